@@ -1,0 +1,137 @@
+#pragma once
+#include "core/DataPoint.h"
+#include "core/DataPointEntry.h"
+
+#include <Poco/Dynamic/Var.h>
+#include <Poco/JSON/Object.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tvq {
+
+// In-memory owner of every data point: rules, stored values (with their variable names) and
+// subscriptions. It does no I/O: persistence, broadcasting, subscribing and rule firing go
+// through callbacks that others install. Every operation may be called from any thread.
+//
+// Locking: the entry lock guards the three lists, the callback lock guards the callback
+// slots and listeners. The two are never held together, and no callback runs under either:
+// callbacks are copied under the callback lock and called afterwards on the calling thread.
+// An exception thrown by a callback is dropped; the remaining callbacks are still called.
+class ValueStore {
+public:
+    enum class Kind : int { Rule = 0, Store = 1, Subscribe = 2 };
+    enum class Event : int { Added = 0, Updated = 1, Removed = 2 };
+    enum class ImportResult : int { Added = 0, Updated = 1, Unchanged = 2, Rejected = 3 };
+
+    using Listener = std::function<void(const DataPoint&)>;
+    using RuleTrigger = std::function<void(const DataPoint&)>;
+    using PersistCallback = std::function<void(Event, Kind, const DataPoint&)>;
+    using TemplateListener = std::function<void(const std::vector<std::string>&)>;
+    using SubscribeCallback = std::function<void(const DataPoint&)>;
+
+    // "rule", "store", "subscribe" (snapshot keys and the database's kind column).
+    static const char* kindName(Kind kind);
+    // Inverse of kindName; nullopt for any other text.
+    static std::optional<Kind> kindFromName(std::string_view name);
+
+    ValueStore();
+    ~ValueStore();
+    ValueStore(const ValueStore&) = delete;
+    ValueStore& operator=(const ValueStore&) = delete;
+
+    // ---- reading ----
+    // Copies the entry with that id (UUID text) into out; false when there is none.
+    bool find(Kind kind, const std::string& id, DataPoint& out) const;
+    std::vector<DataPoint> rules() const;
+    std::vector<DataPoint> stores() const;
+    std::vector<DataPoint> subscribes() const;
+    // {"rule": [...], "store": [...], "subscribe": [...]}, one consistent snapshot.
+    Poco::JSON::Object::Ptr snapshotJson() const;
+    // True when the first rule named name (non-empty) has another source.
+    bool ruleNameTaken(const std::string& name, const std::string& protocol, const std::string& ip,
+                       const std::string& path) const;
+    // Active "string" rule with a destination and a "manual" source below "/rule/".
+    static bool isLiveTemplate(const DataPoint& dp);
+
+    // ---- creating and loading ----
+    // Creates the entry or updates the one with the same source (for rules: and the same
+    // destination). A new rule or store entry for a source without a subscribe entry also
+    // gets a derived subscribe entry. Returns the id text of the created or updated entry.
+    std::string upsert(Kind kind, const std::string& name, const std::string& protocol, const std::string& ip,
+                       const std::string& path, const Poco::Dynamic::Var& value,
+                       const std::string& destination = std::string());
+    // Puts one stored entry back at start-up; calls no callback and derives nothing. False
+    // when the id does not parse or already exists in that kind's list.
+    bool loadEntry(Kind kind, const std::string& id, const std::string& name, const std::string& protocol,
+                   const std::string& ip, const std::string& path, const std::string& value,
+                   const std::string& variable, const std::string& destination, const std::string& mode,
+                   const std::string& code, bool active, bool logEnabled);
+    // Lowest free "var%05llu" among the store entries' variables.
+    std::string nextVariableName() const;
+
+    // ---- editing: true only when the entry exists and the field really changed ----
+    bool setActive(Kind kind, const std::string& id, bool active);
+    bool setCode(Kind kind, const std::string& id, const std::string& code);
+    bool setDestination(Kind kind, const std::string& id, const std::string& destination);
+    bool setMode(Kind kind, const std::string& id, const std::string& mode);
+    bool setLogEnabled(Kind kind, const std::string& id, bool enabled);
+    // Number of entries of that kind and name whose flag changed.
+    std::size_t setLogEnabledByName(Kind kind, const std::string& name, bool enabled);
+
+    // ---- removing ----
+    // Removes the entry (and the derived subscribe entry of its source once no rule or store
+    // entry is left for it). A store entry whose variable a rule's code uses is refused;
+    // then *error (when given) gets the reason. Listeners are not told of removals.
+    bool remove(Kind kind, const std::string& id, std::string* error = nullptr);
+
+    // ---- values arriving and rule outcomes ----
+    // Updates every entry of that source, tells the listeners, fires the active rules with a
+    // destination and names the live templates that use a changed variable. Never persisted.
+    bool ingest(const std::string& protocol, const std::string& ip, const std::string& path,
+                const Poco::Dynamic::Var& value);
+    // Calls the rule trigger for every rule with that name (optionally with value as its
+    // value); returns the number of calls that returned normally.
+    int fireRule(const std::string& name, const std::optional<std::string>& value = std::nullopt);
+    bool markFired(Kind kind, const std::string& id);
+    bool setSentValue(Kind kind, const std::string& id, const std::string& value);
+
+    // ---- configuration import ----
+    // Imports one store entry or rule under the document's id. On Rejected, *error (when
+    // given) says why.
+    ImportResult importEntry(Kind kind, const DataPointEntry& entry, std::string* error = nullptr);
+
+    // ---- hooks ----
+    // Listeners stay for the store's life; ids start at 1 and are never reused.
+    uint64_t addListener(Listener listener);
+    void setRuleTrigger(RuleTrigger trigger);
+    void setPersistCallback(PersistCallback callback);
+    void setTemplateListener(TemplateListener listener);
+    void setSubscribeCallbacks(SubscribeCallback added, SubscribeCallback removed);
+    // Hands a non-empty list of live-template rule ids to the template listener.
+    void notifyTemplateRules(const std::vector<std::string>& ruleIds);
+
+private:
+    struct Impl;
+    struct Hooks;
+
+    std::shared_ptr<const Hooks> hooks() const;
+    void updateHooks(const std::function<void(Hooks&)>& change);
+
+    std::unique_ptr<Impl> impl_;                 // lists and their indexes, under the entry lock
+    mutable std::recursive_mutex entryMutex_;
+    mutable std::mutex callbackMutex_;
+    std::shared_ptr<const Hooks> hooks_;         // replaced whole under the callback lock
+    uint64_t nextListenerId_ = 1;
+};
+
+} // namespace tvq
