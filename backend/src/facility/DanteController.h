@@ -1,0 +1,107 @@
+#pragma once
+#include <Poco/Logger.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tvq {
+
+// Keeps the known Dante and RAVENNA devices and carries out queued Dante routing
+// commands on its own control thread, reporting each outcome to its listeners.
+class DanteController {
+public:
+    struct Channel {
+        int id = 0;
+        std::string name;
+        std::string subDevice;  // transmitting device of a receive channel's subscription
+        std::string subChannel;
+        int subStatus = 0;
+    };
+    struct Device {
+        std::string name;
+        std::string fqdn;
+        std::string ip;
+        int numTxChannels = 0;
+        int numRxChannels = 0;
+        std::vector<Channel> txChannels;
+        std::vector<Channel> rxChannels;
+        bool resolved = false;
+        bool channelsLoaded = false;
+    };
+    struct RavennaDevice {
+        std::string name;
+        std::string instance;
+        std::string ip;
+        uint16_t port = 0;
+        std::string serviceType;
+    };
+    struct Command {
+        std::string rxDevice, rxChannel, txDevice, txChannel;
+    };
+    struct SubscribeResult {
+        std::string rxDevice, rxChannel, txDevice, txChannel;
+        bool ok = false;
+        int rcCode = 0;
+        std::string status;
+    };
+    using ResultListener = std::function<void(const SubscribeResult&)>;
+
+    explicit DanteController(Poco::Logger& logger);
+    ~DanteController();
+    DanteController(const DanteController&) = delete;
+    DanteController& operator=(const DanteController&) = delete;
+
+    void setInterface(const std::string& iface);
+    void setRavennaInterface(const std::string& iface);
+    bool start();
+    void stop();
+
+    // Queue a routing command; true only says it was queued.
+    bool subscribe(const std::string& rxDevice, const std::string& rxChannel, const std::string& txDevice,
+                   const std::string& txChannel);
+    bool unsubscribe(const std::string& rxDevice, const std::string& rxChannel);
+
+    std::vector<Device> devices() const;
+    std::vector<RavennaDevice> ravennaDevices() const;
+    int addResultListener(ResultListener listener);
+
+private:
+    void controlPlaneLoop();
+    void processCommands();
+    void notifyResult(const SubscribeResult& result);
+
+    Poco::Logger& logger_;
+
+    std::mutex controlMutex_;
+    std::atomic<bool> running_{false};
+    std::thread controlThread_;
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+
+    mutable std::mutex settingsMutex_;
+    std::string interface_;
+    std::string ravennaInterface_;
+
+    mutable std::mutex deviceMutex_;
+    std::map<std::string, Device> devices_;
+
+    mutable std::mutex ravennaMutex_;
+    std::vector<RavennaDevice> ravennaControl_;
+    std::vector<RavennaDevice> ravennaBrowse_;
+
+    std::mutex queueMutex_;
+    std::vector<Command> queue_;
+
+    std::mutex listenerMutex_;
+    int nextListenerId_ = 1;
+    std::map<int, ResultListener> listeners_;
+};
+
+} // namespace tvq

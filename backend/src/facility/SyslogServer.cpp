@@ -1,0 +1,157 @@
+#include "facility/SyslogServer.h"
+
+#include <Poco/Channel.h>
+#include <Poco/Timestamp.h>
+
+#include <vector>
+
+namespace tvq {
+
+namespace {
+
+// Hands every message the syslog listener decodes to the server.
+class CaptureChannel : public Poco::Channel {
+public:
+    explicit CaptureChannel(SyslogServer* server) : server_(server) {}
+    void log(const Poco::Message& msg) override {
+        try {
+            server_->ingest(msg);
+        } catch (...) {
+            // One bad message must not stop receiving.
+        }
+    }
+    void open() override {}
+    void close() override {}
+
+private:
+    SyslogServer* server_;
+};
+
+std::string severityText(Poco::Message::Priority priority) {
+    switch (priority) {
+    case Poco::Message::PRIO_FATAL: return "emerg";
+    case Poco::Message::PRIO_CRITICAL: return "crit";
+    case Poco::Message::PRIO_ERROR: return "error";
+    case Poco::Message::PRIO_WARNING: return "warning";
+    case Poco::Message::PRIO_NOTICE: return "notice";
+    case Poco::Message::PRIO_DEBUG: return "debug";
+    case Poco::Message::PRIO_TRACE: return "trace";
+    default: return "info";
+    }
+}
+
+std::string propertyOr(const Poco::Message& msg, const std::string& name) {
+    return msg.has(name) ? msg.get(name) : std::string();
+}
+
+} // namespace
+
+SyslogServer::SyslogServer(int port, size_t maxEntries, Poco::Logger& logger)
+    : port_(port), maxEntries_(maxEntries), logger_(logger) {}
+
+SyslogServer::~SyslogServer() { stop(); }
+
+void SyslogServer::start() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    if (listener_) return;
+    try {
+        Poco::AutoPtr<Poco::Net::RemoteSyslogListener> listener(new Poco::Net::RemoteSyslogListener(port_, 2));
+        Poco::AutoPtr<Poco::Channel> capture(new CaptureChannel(this));
+        listener->addChannel(capture);
+        listener->open();
+        listener_ = listener;
+        logger_.information("SyslogServer (RemoteSyslogListener) lauscht auf UDP/" + std::to_string(port_));
+    } catch (const Poco::Exception& e) {
+        logger_.error("SyslogServer start failed: " + e.displayText());
+        listener_.reset();
+    } catch (...) {
+        listener_.reset();
+    }
+}
+
+void SyslogServer::stop() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    if (!listener_) return;
+    try {
+        listener_->close();
+    } catch (...) {
+    }
+    listener_.reset();
+    logger_.information("SyslogServer: UDP-Empfaenger gestoppt");
+}
+
+bool SyslogServer::isRunning() const {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    return !listener_.isNull();
+}
+
+uint64_t SyslogServer::addListener(Listener listener) {
+    std::lock_guard<std::mutex> lock(listenersMutex_);
+    const uint64_t id = nextListenerId_++;
+    listeners_[id] = std::move(listener);
+    return id;
+}
+
+void SyslogServer::ingest(const Poco::Message& msg) {
+    Entry entry;
+    entry.ts = msg.getTime().epochMicroseconds() / 1000000;
+    entry.message = msg.getText();
+    entry.severity = severityText(msg.getPriority());
+    entry.source = propertyOr(msg, "host");
+    entry.app = propertyOr(msg, "app");
+    entry.facility = propertyOr(msg, "facility");
+    if (entry.source.empty()) entry.source = msg.getSource();
+    append(std::move(entry));
+}
+
+void SyslogServer::logInternal(const std::string& severity, const std::string& app, const std::string& message) {
+    Entry entry;
+    entry.ts = Poco::Timestamp().epochMicroseconds() / 1000000;
+    entry.source = "tolvareen";
+    entry.app = app;
+    entry.facility = "local0";
+    entry.severity = severity.empty() ? "info" : severity;
+    entry.message = message;
+    append(std::move(entry));
+}
+
+void SyslogServer::append(Entry entry) {
+    {
+        std::lock_guard<std::mutex> lock(entriesMutex_);
+        entries_.push_back(entry);
+        while (entries_.size() > maxEntries_) entries_.pop_front();
+    }
+    std::vector<Listener> copies;
+    {
+        std::lock_guard<std::mutex> lock(listenersMutex_);
+        copies.reserve(listeners_.size());
+        for (const auto& [id, listener] : listeners_) copies.push_back(listener);
+    }
+    for (const auto& listener : copies) {
+        try {
+            if (listener) listener(entry);
+        } catch (...) {
+            // One failing listener must not keep the entry from the others.
+        }
+    }
+}
+
+Poco::JSON::Object::Ptr SyslogServer::entryToJson(const Entry& entry) {
+    Poco::JSON::Object::Ptr json = new Poco::JSON::Object;
+    json->set("ts", static_cast<Poco::Int64>(entry.ts));
+    json->set("source", entry.source);
+    json->set("app", entry.app);
+    json->set("facility", entry.facility);
+    json->set("severity", entry.severity);
+    json->set("message", entry.message);
+    return json;
+}
+
+Poco::JSON::Array::Ptr SyslogServer::entriesJson() const {
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+    std::lock_guard<std::mutex> lock(entriesMutex_);
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) list->add(entryToJson(*it));
+    return list;
+}
+
+} // namespace tvq

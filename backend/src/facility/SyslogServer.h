@@ -1,0 +1,68 @@
+#pragma once
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/Logger.h>
+#include <Poco/Message.h>
+#include <Poco/Net/RemoteSyslogListener.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace tvq {
+
+// Collects syslog messages from the facility's devices over UDP and keeps the newest in
+// memory; the service adds its own entries (rule firings, scheduled tasks) to the same list.
+class SyslogServer {
+public:
+    struct Entry {
+        int64_t ts = 0; // seconds since the Unix epoch
+        std::string source;
+        std::string app;
+        std::string facility;
+        std::string severity;
+        std::string message;
+    };
+    using Listener = std::function<void(const Entry&)>;
+
+    SyslogServer(int port, size_t maxEntries, Poco::Logger& logger);
+    ~SyslogServer();
+    SyslogServer(const SyslogServer&) = delete;
+    SyslogServer& operator=(const SyslogServer&) = delete;
+
+    // Never throws; isRunning() tells whether the port could be bound.
+    void start();
+    void stop();
+    bool isRunning() const;
+    int port() const { return port_; }
+
+    uint64_t addListener(Listener listener);
+    void logInternal(const std::string& severity, const std::string& app, const std::string& message);
+    Poco::JSON::Array::Ptr entriesJson() const; // newest first
+    static Poco::JSON::Object::Ptr entryToJson(const Entry& entry);
+
+    // Called by the capture channel on the listener's threads.
+    void ingest(const Poco::Message& message);
+
+private:
+    void append(Entry entry);
+
+    const int port_;
+    const size_t maxEntries_;
+    Poco::Logger& logger_;
+
+    mutable std::mutex lifecycleMutex_;
+    Poco::AutoPtr<Poco::Net::RemoteSyslogListener> listener_;
+
+    mutable std::mutex entriesMutex_;
+    std::deque<Entry> entries_;
+
+    mutable std::mutex listenersMutex_;
+    std::map<uint64_t, Listener> listeners_;
+    uint64_t nextListenerId_ = 1;
+};
+
+} // namespace tvq
