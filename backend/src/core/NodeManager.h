@@ -69,7 +69,8 @@ public:
     };
 
     // Starts the supervisor thread; throws std::system_error when it cannot start.
-    NodeManager(Poco::Logger& logger, Kinds kinds, Tuning tuning = Tuning());
+    NodeManager(Poco::Logger& logger, Kinds kinds);
+    NodeManager(Poco::Logger& logger, Kinds kinds, Tuning tuning);
     // Stops the supervisor (bounded wait for running retries); does not disconnect the nodes.
     ~NodeManager();
     NodeManager(const NodeManager&) = delete;

@@ -1,0 +1,337 @@
+#include "core/NodeManager.h"
+
+#include "core/NodeManagerHub.h"
+
+#include <Poco/Exception.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/UUIDGenerator.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
+namespace tvq {
+
+namespace {
+
+void clearStateCallback(const NodeManager::NodePtr& node) {
+    if (!node) return;
+    try {
+        node->setStateCallback({});
+    } catch (...) {
+    }
+}
+
+bool matchesEndpoint(const INode& node, const std::string& transport, const std::string& host, uint16_t port) {
+    return node.host() == host && node.port() == port && transport == nodeTransportText(node.transport());
+}
+
+} // namespace
+
+NodeManager::NodeManager(Poco::Logger& logger, Kinds kinds) : NodeManager(logger, std::move(kinds), Tuning()) {}
+
+NodeManager::NodeManager(Poco::Logger& logger, Kinds kinds, Tuning tuning)
+    : logger_(logger), kinds_(std::move(kinds)), tuning_(std::move(tuning)), hub_(std::make_shared<Hub>()) {
+    supervisor_ = std::thread([this] { runSupervisor(); });
+}
+
+NodeManager::~NodeManager() { stopSupervisor(); }
+
+// --- Factory ----------------------------------------------------------------------------
+
+NodeManager::NodePtr NodeManager::createNode(const std::string& type, std::string id, const std::string& name,
+                                             const std::string& host, uint16_t port, const std::string& password,
+                                             const std::string& options) const {
+    if (!kinds_.create) return nullptr;
+    NodePtr node = kinds_.create(type, std::move(id), name, host, port, password, &logger_);
+    if (node && !options.empty()) node->setOptions(options);
+    return node;
+}
+
+bool NodeManager::isKnownType(const std::string& type) const {
+    try {
+        NodePtr probe = createNode(type, "probe", std::string(), std::string(), 0, std::string(), std::string());
+        const bool known = probe != nullptr;
+        probe.reset();
+        return known;
+    } catch (...) {
+        return false;
+    }
+}
+
+Poco::JSON::Array::Ptr NodeManager::listAvailableTypesJson() const {
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+    try {
+        for (const NodeTypeInfo& info : kinds_.catalog) {
+            Poco::JSON::Object::Ptr entry = new Poco::JSON::Object;
+            entry->set("type", info.type);
+            entry->set("displayName", info.displayName);
+            entry->set("description", info.description);
+            entry->set("defaultPort", static_cast<int>(info.defaultPort));
+            entry->set("transport", std::string(nodeTransportText(info.transport)));
+            entry->set("direction", std::string(nodeDirectionText(info.direction)));
+            list->add(entry);
+        }
+    } catch (const Poco::Exception& e) {
+        logger_.error("listAvailableTypesJson failed: " + e.displayText());
+    } catch (...) {
+    }
+    return list;
+}
+
+bool NodeManager::validateNodeOptions(const std::string& type, const std::string& optionsText,
+                                      std::string& normalized, std::string& error) const {
+    normalized.clear();
+    error.clear();
+    if (kinds_.checkOptions) return kinds_.checkOptions(type, optionsText, normalized, error);
+    return validateOptionlessNodeOptions(type, optionsText, normalized, error);
+}
+
+bool validateOptionlessNodeOptions(const std::string& type, const std::string& optionsText, std::string& normalized,
+                                   std::string& error) {
+    normalized.clear();
+    error.clear();
+    std::string compact;
+    compact.reserve(optionsText.size());
+    for (char c : optionsText) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') continue;
+        compact.push_back(c);
+    }
+    if (compact.empty() || compact == "{}" || compact == "null") return true;
+    error = "node type '" + type + "' takes no options";
+    return false;
+}
+
+// --- Adding, replacing, removing --------------------------------------------------------
+
+void NodeManager::attachObserver(const NodePtr& node, const std::string& id) {
+    if (!node) return;
+    std::weak_ptr<Hub> weakHub = hub_;
+    node->setStateCallback([weakHub, id](NodeState) {
+        if (auto hub = weakHub.lock()) hub->markDirty(id);
+    });
+}
+
+NodeManager::NodePtr NodeManager::storeNode(const std::string& id, const NodePtr& node) {
+    std::lock_guard<std::mutex> lock(nodeMutex_);
+    NodePtr& slot = nodes_[id];
+    NodePtr displaced = std::move(slot);
+    // The displaced node must stop feeding the supervisor before the new one takes its id.
+    clearStateCallback(displaced);
+    slot = node;
+    return displaced;
+}
+
+bool NodeManager::addNodeImpl(const std::string& id, const std::string& type, const std::string& name,
+                              const std::string& host, uint16_t port, const std::string& password,
+                              const std::string& options, NodePtr* displaced) {
+    NodePtr node = createNode(type, id, name, host, port, password, options);
+    if (!node) {
+        logger_.warning("addNode: unknown type '" + type + "'");
+        return false;
+    }
+    attachObserver(node, id);
+    NodePtr old = storeNode(id, node);
+    // A node displaced from its id would otherwise stay connected with nobody able to stop it.
+    if (old) disconnectAsync(old);
+    connectAsync(node);
+    if (displaced) *displaced = std::move(old);
+    return true;
+}
+
+bool NodeManager::addNode(const std::string& id, const std::string& type, const std::string& name,
+                          const std::string& host, uint16_t port, const std::string& password,
+                          const std::string& options) {
+    return addNodeImpl(id, type, name, host, port, password, options, nullptr);
+}
+
+std::string NodeManager::addNewNode(const std::string& type, const std::string& name, const std::string& host,
+                                    uint16_t port, const std::string& password, const std::string& options) {
+    std::string id;
+    try {
+        id = Poco::UUIDGenerator::defaultGenerator().createRandom().toString();
+    } catch (const Poco::Exception& e) {
+        logger_.error("UUID generate failed: " + e.displayText());
+        return std::string();
+    } catch (...) {
+        return std::string();
+    }
+    if (!addNodeImpl(id, type, name, host, port, password, options, nullptr)) return std::string();
+    emit(NodeEvent::Added, id);
+    return id;
+}
+
+bool NodeManager::addNodeWithId(const std::string& id, const std::string& type, const std::string& name,
+                                const std::string& host, uint16_t port, const std::string& password,
+                                const std::string& options) {
+    NodePtr displaced;
+    if (!addNodeImpl(id, type, name, host, port, password, options, &displaced)) return false;
+    emit(displaced ? NodeEvent::Replaced : NodeEvent::Added, id);
+    return true;
+}
+
+bool NodeManager::updateNode(const std::string& id, const std::string& name, const std::string& host,
+                             uint16_t port, const std::string& password, const std::string& options) {
+    NodePtr oldNode;
+    std::string type;
+    {
+        std::lock_guard<std::mutex> lock(nodeMutex_);
+        auto it = nodes_.find(id);
+        if (it == nodes_.end() || !it->second) return false;
+        oldNode = it->second;
+        type = oldNode->type();
+    }
+    NodePtr newNode = createNode(type, id, name, host, port, password, options);
+    if (!newNode) {
+        logger_.warning("updateNode: create failed for type '" + type + "'");
+        return false;
+    }
+    attachObserver(newNode, id);
+    NodePtr displaced;
+    {
+        std::lock_guard<std::mutex> lock(nodeMutex_);
+        NodePtr& slot = nodes_[id];
+        displaced = std::move(slot);
+        slot = newNode;
+    }
+    clearStateCallback(oldNode);
+    // Another thread may have put a different node under the id meanwhile; it is leaving too.
+    if (displaced && displaced != oldNode) {
+        clearStateCallback(displaced);
+        disconnectAsync(displaced);
+    }
+    disconnectAsync(oldNode);
+    connectAsync(newNode);
+    emit(NodeEvent::Replaced, id);
+    return true;
+}
+
+bool NodeManager::removeNode(const std::string& id) {
+    NodePtr node;
+    {
+        std::lock_guard<std::mutex> lock(nodeMutex_);
+        auto it = nodes_.find(id);
+        if (it == nodes_.end()) return false;
+        node = std::move(it->second);
+        nodes_.erase(it);
+    }
+    clearStateCallback(node);
+    if (node) disconnectAsync(node);
+    emit(NodeEvent::Removed, id);
+    return true;
+}
+
+// --- Lookups ----------------------------------------------------------------------------
+
+NodeManager::NodePtr NodeManager::getNode(const std::string& id) const {
+    std::lock_guard<std::mutex> lock(nodeMutex_);
+    auto it = nodes_.find(id);
+    return it == nodes_.end() ? nullptr : it->second;
+}
+
+NodeManager::NodePtr NodeManager::findByEndpoint(const std::string& transport, const std::string& host,
+                                                 uint16_t port) const {
+    std::lock_guard<std::mutex> lock(nodeMutex_);
+    for (const auto& [id, node] : nodes_) {
+        if (node && matchesEndpoint(*node, transport, host, port)) return node;
+    }
+    return nullptr;
+}
+
+std::size_t NodeManager::countByEndpoint(const std::string& transport, const std::string& host,
+                                         uint16_t port) const {
+    std::lock_guard<std::mutex> lock(nodeMutex_);
+    std::size_t count = 0;
+    for (const auto& [id, node] : nodes_) {
+        if (node && matchesEndpoint(*node, transport, host, port)) ++count;
+    }
+    return count;
+}
+
+std::vector<std::string> NodeManager::nodeIds() const {
+    std::lock_guard<std::mutex> lock(nodeMutex_);
+    std::vector<std::string> ids;
+    ids.reserve(nodes_.size());
+    for (const auto& entry : nodes_) ids.push_back(entry.first);
+    return ids;
+}
+
+Poco::JSON::Array::Ptr NodeManager::listInstancesJson() const {
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+    try {
+        std::lock_guard<std::mutex> lock(nodeMutex_);
+        for (const auto& entry : nodes_) {
+            if (entry.second) list->add(entry.second->toStatusJson());
+        }
+    } catch (const Poco::Exception& e) {
+        logger_.error("listInstancesJson failed: " + e.displayText());
+    } catch (...) {
+    }
+    return list;
+}
+
+// --- Listeners --------------------------------------------------------------------------
+
+uint64_t NodeManager::addListener(Listener callback) {
+    if (!callback) return 0;
+    std::lock_guard<std::mutex> lock(listenerMutex_);
+    const uint64_t token = nextToken_++;
+    listeners_.push_back(ListenerEntry{token, std::move(callback)});
+    return token;
+}
+
+void NodeManager::removeListener(uint64_t token) {
+    if (token == 0) return;
+    std::lock_guard<std::mutex> lock(listenerMutex_);
+    listeners_.remove_if([token](const ListenerEntry& entry) { return entry.token == token; });
+}
+
+void NodeManager::emit(NodeEvent event, const std::string& id) {
+    std::vector<Listener> callbacks;
+    {
+        std::lock_guard<std::mutex> lock(listenerMutex_);
+        callbacks.reserve(listeners_.size());
+        for (const ListenerEntry& entry : listeners_) callbacks.push_back(entry.callback);
+    }
+    for (const Listener& callback : callbacks) {
+        try {
+            callback(event, id);
+        } catch (const Poco::Exception& e) {
+            logger_.error("node listener failed: " + e.displayText());
+        } catch (const std::exception& e) {
+            logger_.error(std::string("node listener failed: ") + e.what());
+        } catch (...) {
+            logger_.error("node listener failed (unknown exception)");
+        }
+    }
+}
+
+// --- Threads ----------------------------------------------------------------------------
+
+void NodeManager::startThread(std::function<void()> task) {
+    if (tuning_.startThread) {
+        tuning_.startThread(std::move(task));
+        return;
+    }
+    std::thread(std::move(task)).detach();
+}
+
+void NodeManager::connectAsync(const NodePtr& node) {
+    startThread([node] {
+        try {
+            node->connect();
+        } catch (...) {
+        }
+    });
+}
+
+void NodeManager::disconnectAsync(const NodePtr& node) {
+    startThread([node] {
+        try {
+            node->disconnect();
+        } catch (...) {
+        }
+    });
+}
+
+} // namespace tvq
