@@ -1,0 +1,21 @@
+#pragma once
+#include "core/StubNode.h"
+
+namespace tvq::nodes {
+
+// OBS Studio over its WebSocket protocol.
+class ObsStudioImpl : public StubNode {
+public:
+    ObsStudioImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
+                  Poco::Logger* logger);
+    ~ObsStudioImpl() override;
+
+    static const NodeTypeInfo& typeInfo();
+
+    std::string type() const override;
+    std::string displayName() const override;
+    NodeTransport transport() const override;
+    NodeDirection direction() const override;
+};
+
+} // namespace tvq::nodes

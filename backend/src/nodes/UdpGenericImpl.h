@@ -1,0 +1,21 @@
+#pragma once
+#include "core/StubNode.h"
+
+namespace tvq::nodes {
+
+// Raw UDP sender and receiver.
+class UdpGenericImpl : public StubNode {
+public:
+    UdpGenericImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
+                   Poco::Logger* logger);
+    ~UdpGenericImpl() override;
+
+    static const NodeTypeInfo& typeInfo();
+
+    std::string type() const override;
+    std::string displayName() const override;
+    NodeTransport transport() const override;
+    NodeDirection direction() const override;
+};
+
+} // namespace tvq::nodes
