@@ -126,6 +126,13 @@ private:
 
     std::shared_ptr<const Hooks> hooks() const;
     void updateHooks(const std::function<void(Hooks&)>& change);
+    // The setter family: change returns whether the field really changed.
+    bool applyField(Kind kind, const std::string& id, bool notifyTemplates,
+                    const std::function<bool(DataPoint&)>& change);
+    // markFired / setSentValue: change the entry, stamp it and tell the listeners.
+    bool touchAndBroadcast(Kind kind, const std::string& id,
+                           const std::function<void(DataPoint&, const Poco::Timestamp&)>& change);
+    void deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived);
 
     std::unique_ptr<Impl> impl_;                 // lists and their indexes, under the entry lock
     mutable std::recursive_mutex entryMutex_;

@@ -1,0 +1,50 @@
+#include "core/GlobalVars.h"
+
+#include <Poco/JSON/Object.h>
+
+namespace tvq {
+
+std::string GlobalVars::getValue(std::size_t index) const {
+    if (index >= kSize) return {};
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_[index].value;
+}
+
+std::string GlobalVars::getName(std::size_t index) const {
+    if (index >= kSize) return {};
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_[index].name;
+}
+
+void GlobalVars::setValue(std::size_t index, const std::string& value) {
+    if (index >= kSize) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[index].value = value;
+}
+
+void GlobalVars::setName(std::size_t index, const std::string& name) {
+    if (index >= kSize) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[index].name = name;
+}
+
+Poco::JSON::Array::Ptr GlobalVars::toJson() const {
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+        for (std::size_t i = 0; i < kSize; ++i) {
+            const Slot& slot = slots_[i];
+            if (slot.name.empty() && slot.value.empty()) continue;
+            Poco::JSON::Object::Ptr entry = new Poco::JSON::Object;
+            entry->set("idx", static_cast<Poco::UInt64>(i));
+            entry->set("name", slot.name);
+            entry->set("value", slot.value);
+            list->add(entry);
+        }
+    } catch (...) {
+        // A failed entry ends the walk; what was listed so far is still returned.
+    }
+    return list;
+}
+
+} // namespace tvq

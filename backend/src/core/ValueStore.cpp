@@ -1,0 +1,335 @@
+#include "core/ValueStore.h"
+
+#include "core/ValueStoreImpl.h"
+
+#include <Poco/UUIDGenerator.h>
+
+namespace tvq {
+
+namespace {
+
+Poco::UUID newRandomId() { return Poco::UUIDGenerator::defaultGenerator().createRandom(); }
+
+DataPoint makeEntry(const std::string& name, const std::string& protocol, const std::string& ip,
+                    const std::string& path, const Poco::Dynamic::Var& value) {
+    DataPoint dp;
+    dp.id = newRandomId();
+    dp.name = name;
+    dp.protocol = protocol;
+    dp.ip = ip;
+    dp.path = path;
+    dp.value = value;
+    return dp;
+}
+
+} // namespace
+
+const char* ValueStore::kindName(Kind kind) {
+    switch (kind) {
+    case Kind::Rule: return "rule";
+    case Kind::Store: return "store";
+    case Kind::Subscribe: return "subscribe";
+    }
+    return "";
+}
+
+std::optional<ValueStore::Kind> ValueStore::kindFromName(std::string_view name) {
+    if (name == "rule") return Kind::Rule;
+    if (name == "store") return Kind::Store;
+    if (name == "subscribe") return Kind::Subscribe;
+    return std::nullopt;
+}
+
+ValueStore::ValueStore() : impl_(std::make_unique<Impl>()), hooks_(std::make_shared<Hooks>()) {}
+
+ValueStore::~ValueStore() = default;
+
+// ---- hooks ----
+
+std::shared_ptr<const ValueStore::Hooks> ValueStore::hooks() const {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    return hooks_;
+}
+
+void ValueStore::updateHooks(const std::function<void(Hooks&)>& change) {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    auto next = std::make_shared<Hooks>(*hooks_);
+    change(*next);
+    hooks_ = std::move(next);
+}
+
+uint64_t ValueStore::addListener(Listener listener) {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    const uint64_t id = nextListenerId_++;
+    auto next = std::make_shared<Hooks>(*hooks_);
+    next->listeners.emplace(id, std::move(listener));
+    hooks_ = std::move(next);
+    return id;
+}
+
+void ValueStore::setRuleTrigger(RuleTrigger trigger) {
+    updateHooks([&](Hooks& h) { h.ruleTrigger = std::move(trigger); });
+}
+
+void ValueStore::setPersistCallback(PersistCallback callback) {
+    updateHooks([&](Hooks& h) { h.persist = std::move(callback); });
+}
+
+void ValueStore::setTemplateListener(TemplateListener listener) {
+    updateHooks([&](Hooks& h) { h.templateListener = std::move(listener); });
+}
+
+void ValueStore::setSubscribeCallbacks(SubscribeCallback added, SubscribeCallback removed) {
+    updateHooks([&](Hooks& h) {
+        h.subscribeAdded = std::move(added);
+        h.subscribeRemoved = std::move(removed);
+    });
+}
+
+// ---- reading ----
+
+bool ValueStore::find(Kind kind, const std::string& id, DataPoint& out) const {
+    Poco::UUID uuid;
+    if (!parseUuid(id, uuid)) return false;
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    const DataPoint* dp = impl_->get(kind, impl_->findId(kind, uuid));
+    if (!dp) return false;
+    out = *dp;
+    return true;
+}
+
+namespace {
+
+std::vector<DataPoint> copyList(const std::map<uint64_t, DataPoint>& items) {
+    std::vector<DataPoint> out;
+    out.reserve(items.size());
+    for (const auto& [seq, dp] : items) out.push_back(dp);
+    return out;
+}
+
+} // namespace
+
+std::vector<DataPoint> ValueStore::rules() const {
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    return copyList(impl_->list(Kind::Rule).items);
+}
+
+std::vector<DataPoint> ValueStore::stores() const {
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    return copyList(impl_->list(Kind::Store).items);
+}
+
+std::vector<DataPoint> ValueStore::subscribes() const {
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    return copyList(impl_->list(Kind::Subscribe).items);
+}
+
+Poco::JSON::Object::Ptr ValueStore::snapshotJson() const {
+    Poco::JSON::Object::Ptr snapshot = new Poco::JSON::Object;
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    for (Kind kind : {Kind::Rule, Kind::Store, Kind::Subscribe}) {
+        Poco::JSON::Array::Ptr arr = new Poco::JSON::Array;
+        for (const auto& [seq, dp] : impl_->list(kind).items) arr->add(dataPointToJson(dp));
+        snapshot->set(kindName(kind), arr);
+    }
+    return snapshot;
+}
+
+bool ValueStore::ruleNameTaken(const std::string& name, const std::string& protocol, const std::string& ip,
+                               const std::string& path) const {
+    if (name.empty()) return false;
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    return impl_->ruleNameTaken(name, SourceView{protocol, ip, path}, 0);
+}
+
+bool ValueStore::isLiveTemplate(const DataPoint& dp) {
+    return dp.active && dp.mode == "string" && !dp.destination.empty() && dp.protocol == "manual" &&
+           dp.path.size() >= 6 && dp.path.compare(0, 6, "/rule/") == 0;
+}
+
+// ---- creating and loading ----
+
+std::string ValueStore::upsert(Kind kind, const std::string& name, const std::string& protocol,
+                               const std::string& ip, const std::string& path, const Poco::Dynamic::Var& value,
+                               const std::string& destination) {
+    const SourceView src{protocol, ip, path};
+    DataPoint entry;
+    DataPoint derived;
+    bool added = false;
+    bool hasDerived = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        Impl::Seq seq = 0;
+        if (const Impl::SeqList* seqs = impl_->bySource(kind, src)) {
+            for (Impl::Seq s : *seqs) {
+                if (kind != Kind::Rule || impl_->get(kind, s)->destination == destination) {
+                    seq = s;
+                    break;
+                }
+            }
+        }
+        if (seq) {
+            if (kind == Kind::Rule) {
+                impl_->setRuleName(seq, name);
+                impl_->ruleChanged();
+            }
+            DataPoint* dp = impl_->get(kind, seq);
+            dp->name = name;
+            dp->value = value;
+            dp->updatedAt = Poco::Timestamp();
+            entry = *dp;
+        } else {
+            DataPoint dp = makeEntry(name, protocol, ip, path, value);
+            if (kind == Kind::Rule) dp.destination = destination;
+            if (kind == Kind::Store) dp.variable = impl_->nextVariableName();
+            entry = dp;
+            impl_->append(kind, std::move(dp));
+            added = true;
+            if (kind != Kind::Subscribe && !impl_->firstBySource(Kind::Subscribe, src)) {
+                derived = makeEntry(name, protocol, ip, path, value);
+                impl_->append(Kind::Subscribe, derived);
+                hasDerived = true;
+            }
+        }
+    }
+
+    const auto h = hooks();
+    if (added && kind == Kind::Subscribe) callSafely(h->subscribeAdded, entry);
+    if (hasDerived) callSafely(h->subscribeAdded, derived);
+    callSafely(h->persist, added ? Event::Added : Event::Updated, kind, entry);
+    if (hasDerived) callSafely(h->persist, Event::Added, Kind::Subscribe, derived);
+    for (const auto& [id, listener] : h->listeners) {
+        callSafely(listener, entry);
+        if (hasDerived) callSafely(listener, derived);
+    }
+    return entry.idText();
+}
+
+bool ValueStore::loadEntry(Kind kind, const std::string& id, const std::string& name, const std::string& protocol,
+                           const std::string& ip, const std::string& path, const std::string& value,
+                           const std::string& variable, const std::string& destination, const std::string& mode,
+                           const std::string& code, bool active, bool logEnabled) {
+    DataPoint dp;
+    if (!parseUuid(id, dp.id)) return false;
+    dp.name = name;
+    dp.protocol = protocol;
+    dp.ip = ip;
+    dp.path = path;
+    dp.value = value;
+    dp.variable = variable;
+    dp.destination = destination;
+    dp.mode = mode.empty() ? "1:1" : mode;
+    dp.code = code;
+    dp.active = active;
+    dp.logEnabled = logEnabled;
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    if (impl_->findId(kind, dp.id)) return false;
+    impl_->append(kind, std::move(dp));
+    return true;
+}
+
+std::string ValueStore::nextVariableName() const {
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    return impl_->nextVariableName();
+}
+
+// ---- editing ----
+
+namespace {
+
+// Applies one field change; shared by the setter family.
+template <class T>
+bool assignIfDifferent(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+#define TVQ_VALUESTORE_SETTER(Method, Field, Type, NotifyTemplates)                              \
+    bool ValueStore::Method(Kind kind, const std::string& id, Type value) {                       \
+        return applyField(kind, id, NotifyTemplates,                                             \
+                          [&](DataPoint& dp) { return assignIfDifferent(dp.Field, value); });     \
+    }
+
+bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplates,
+                            const std::function<bool(DataPoint&)>& change) {
+    Poco::UUID uuid;
+    if (!parseUuid(id, uuid)) return false;
+    DataPoint copy;
+    {
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        DataPoint* dp = impl_->get(kind, impl_->findId(kind, uuid));
+        if (!dp || !change(*dp)) return false;
+        dp->updatedAt = Poco::Timestamp();
+        if (kind == Kind::Rule) impl_->ruleChanged();
+        copy = *dp;
+    }
+    const auto h = hooks();
+    for (const auto& [lid, listener] : h->listeners) callSafely(listener, copy);
+    callSafely(h->persist, Event::Updated, kind, copy);
+    if (notifyTemplates && kind == Kind::Rule && isLiveTemplate(copy)) notifyTemplateRules({copy.idText()});
+    return true;
+}
+
+TVQ_VALUESTORE_SETTER(setActive, active, bool, true)
+TVQ_VALUESTORE_SETTER(setCode, code, const std::string&, true)
+TVQ_VALUESTORE_SETTER(setDestination, destination, const std::string&, true)
+TVQ_VALUESTORE_SETTER(setMode, mode, const std::string&, true)
+TVQ_VALUESTORE_SETTER(setLogEnabled, logEnabled, bool, false)
+
+#undef TVQ_VALUESTORE_SETTER
+
+std::size_t ValueStore::setLogEnabledByName(Kind kind, const std::string& name, bool enabled) {
+    std::vector<DataPoint> changed;
+    {
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        for (auto& [seq, dp] : impl_->list(kind).items) {
+            if (dp.name != name || dp.logEnabled == enabled) continue;
+            dp.logEnabled = enabled;
+            dp.updatedAt = Poco::Timestamp();
+            changed.push_back(dp);
+        }
+    }
+    if (changed.empty()) return 0;
+    const auto h = hooks();
+    for (const auto& dp : changed) {
+        for (const auto& [lid, listener] : h->listeners) callSafely(listener, dp);
+        callSafely(h->persist, Event::Updated, kind, dp);
+    }
+    return changed.size();
+}
+
+// ---- removing ----
+
+bool ValueStore::remove(Kind kind, const std::string& id, std::string* error) {
+    Poco::UUID uuid;
+    if (!parseUuid(id, uuid)) return false;
+    DataPoint erased;
+    DataPoint derived;
+    bool hasDerived = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        const Impl::Seq seq = impl_->findId(kind, uuid);
+        const std::string blocker = impl_->removalBlocker(kind, seq);
+        if (!blocker.empty()) {
+            if (error) *error = blocker;
+            return false;
+        }
+        if (!seq) return false;
+        erased = impl_->eraseWithDerived(kind, seq, derived, hasDerived);
+    }
+    deliverRemoval(kind, erased, hasDerived ? &derived : nullptr);
+    return true;
+}
+
+void ValueStore::deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived) {
+    const auto h = hooks();
+    if (kind == Kind::Subscribe) callSafely(h->subscribeRemoved, erased);
+    if (derived) callSafely(h->subscribeRemoved, *derived);
+    callSafely(h->persist, Event::Removed, kind, erased);
+    if (derived) callSafely(h->persist, Event::Removed, Kind::Subscribe, *derived);
+}
+
+} // namespace tvq

@@ -1,0 +1,144 @@
+// Import of one store entry or rule from a configuration document under the document's id.
+#include "core/ValueStore.h"
+
+#include "core/ValueStoreImpl.h"
+
+#include <Poco/UUIDGenerator.h>
+
+namespace tvq {
+
+ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry& entry, std::string* error) {
+    const auto reject = [&](const std::string& message) {
+        if (error) *error = message;
+        return ImportResult::Rejected;
+    };
+    if (kind == Kind::Subscribe) return reject("subscribe entries are derived, not imported");
+    Poco::UUID uuid;
+    if (!parseUuid(entry.id, uuid)) return reject("invalid id '" + entry.id + "'");
+
+    const bool isRule = kind == Kind::Rule;
+    const std::string variable = isRule ? std::string() : entry.variable;
+    const std::string destination = isRule ? entry.destination : std::string();
+    const std::string mode = entry.mode.empty() ? "1:1" : entry.mode;
+    const SourceView src{entry.protocol, entry.ip, entry.path};
+
+    ImportResult result = ImportResult::Unchanged;
+    DataPoint imported;
+    DataPoint derived;
+    bool hasDerived = false;
+    DataPoint replacedEntry;
+    DataPoint replacedDerived;
+    bool replaced = false;
+    bool hasReplacedDerived = false;
+    {
+        // Every check runs before anything changes, so a rejected entry loses nothing, and the
+        // whole step is atomic towards other writers of the store.
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        Impl::Seq seq = impl_->findId(kind, uuid);
+        Impl::Seq replacing = 0;
+        if (seq) {
+            const DataPoint* existing = impl_->get(kind, seq);
+            if (sourceOf(*existing) != src || (isRule && existing->destination != destination)) replacing = seq;
+        }
+        if (replacing) {
+            const std::string blocker = impl_->removalBlocker(kind, replacing);
+            if (!blocker.empty()) return reject(blocker);
+        }
+        if (!variable.empty()) {
+            if (auto it = impl_->storesByVariable.find(variable); it != impl_->storesByVariable.end()) {
+                for (Impl::Seq other : it->second) {
+                    const DataPoint* owner = impl_->get(Kind::Store, other);
+                    if (owner->id != uuid) {
+                        return reject("variable name " + variable + " belongs to another entry (" + owner->name + ")");
+                    }
+                }
+            }
+        }
+        if (!seq || replacing) {
+            if (const Impl::SeqList* seqs = impl_->bySource(kind, src)) {
+                for (Impl::Seq other : *seqs) {
+                    const DataPoint* clash = impl_->get(kind, other);
+                    if (other == replacing || (isRule && clash->destination != destination)) continue;
+                    return reject(std::string("the same source") + (isRule ? " and destination" : "") +
+                                  " is already used by another entry (" + clash->name + ")");
+                }
+            }
+            if (isRule && impl_->ruleNameTaken(entry.name, src, replacing)) {
+                return reject("a rule named '" + entry.name + "' with a different source already exists");
+            }
+        }
+
+        if (replacing) {
+            replacedEntry = impl_->eraseWithDerived(kind, replacing, replacedDerived, hasReplacedDerived);
+            replaced = true;
+            seq = 0;
+        }
+
+        if (!seq) {
+            DataPoint dp;
+            dp.id = uuid;
+            dp.name = entry.name;
+            dp.protocol = entry.protocol;
+            dp.ip = entry.ip;
+            dp.path = entry.path;
+            dp.value = entry.value;
+            dp.variable = variable;
+            dp.destination = destination;
+            dp.mode = mode;
+            dp.code = entry.code;
+            dp.active = entry.active;
+            dp.logEnabled = entry.logEnabled;
+            imported = dp;
+            impl_->append(kind, std::move(dp));
+            result = ImportResult::Added;
+        } else {
+            DataPoint* dp = impl_->get(kind, seq);
+            const bool same = dp->name == entry.name && dp->variable == variable && dp->destination == destination &&
+                              dp->mode == mode && dp->code == entry.code && dp->active == entry.active &&
+                              dp->logEnabled == entry.logEnabled;
+            if (!same) {
+                if (isRule) {
+                    impl_->setRuleName(seq, entry.name);
+                    impl_->ruleChanged();
+                } else {
+                    impl_->setStoreVariable(seq, variable);
+                }
+                dp->name = entry.name;
+                dp->destination = destination;
+                dp->mode = mode;
+                dp->code = entry.code;
+                dp->active = entry.active;
+                dp->logEnabled = entry.logEnabled;
+                dp->updatedAt = Poco::Timestamp();
+                result = ImportResult::Updated;
+            }
+            imported = *dp;
+        }
+
+        if (!impl_->firstBySource(Kind::Subscribe, src)) {
+            derived.id = Poco::UUIDGenerator::defaultGenerator().createRandom();
+            derived.name = entry.name;
+            derived.protocol = entry.protocol;
+            derived.ip = entry.ip;
+            derived.path = entry.path;
+            derived.value = entry.value;
+            impl_->append(Kind::Subscribe, derived);
+            hasDerived = true;
+        }
+    }
+
+    if (replaced) deliverRemoval(kind, replacedEntry, hasReplacedDerived ? &replacedDerived : nullptr);
+    const bool changed = result != ImportResult::Unchanged;
+    const auto h = hooks();
+    if (hasDerived) callSafely(h->subscribeAdded, derived);
+    if (changed) callSafely(h->persist, result == ImportResult::Added ? Event::Added : Event::Updated, kind, imported);
+    if (hasDerived) callSafely(h->persist, Event::Added, Kind::Subscribe, derived);
+    for (const auto& [lid, listener] : h->listeners) {
+        if (changed) callSafely(listener, imported);
+        if (hasDerived) callSafely(listener, derived);
+    }
+    if (changed && isRule && isLiveTemplate(imported)) notifyTemplateRules({imported.idText()});
+    return result;
+}
+
+} // namespace tvq

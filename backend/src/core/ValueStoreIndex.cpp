@@ -1,0 +1,239 @@
+// Lists and indexes behind ValueStore (always used under the entry lock).
+#include "core/ValueStoreImpl.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+namespace tvq {
+
+bool parseUuid(const std::string& text, Poco::UUID& out) {
+    try {
+        return out.tryParse(text);
+    } catch (...) {
+        return false;
+    }
+}
+
+void ValueStore::Impl::insertSorted(SeqList& seqs, Seq seq) {
+    seqs.insert(std::lower_bound(seqs.begin(), seqs.end(), seq), seq);
+}
+
+void ValueStore::Impl::eraseFrom(SeqList& seqs, Seq seq) {
+    auto it = std::lower_bound(seqs.begin(), seqs.end(), seq);
+    if (it != seqs.end() && *it == seq) seqs.erase(it);
+}
+
+DataPoint* ValueStore::Impl::get(Kind kind, Seq seq) {
+    auto& items = list(kind).items;
+    auto it = items.find(seq);
+    return it == items.end() ? nullptr : &it->second;
+}
+
+const DataPoint* ValueStore::Impl::get(Kind kind, Seq seq) const {
+    const auto& items = list(kind).items;
+    auto it = items.find(seq);
+    return it == items.end() ? nullptr : &it->second;
+}
+
+ValueStore::Impl::Seq ValueStore::Impl::findId(Kind kind, const Poco::UUID& id) const {
+    const auto& byId = list(kind).byId;
+    auto it = byId.find(id);
+    return it == byId.end() ? 0 : it->second;
+}
+
+const ValueStore::Impl::SeqList* ValueStore::Impl::bySource(Kind kind, const SourceView& src) const {
+    const auto& index = list(kind).bySource;
+    auto it = index.find(src);
+    return it == index.end() ? nullptr : &it->second;
+}
+
+ValueStore::Impl::Seq ValueStore::Impl::firstBySource(Kind kind, const SourceView& src) const {
+    const SeqList* seqs = bySource(kind, src);
+    return seqs && !seqs->empty() ? seqs->front() : 0;
+}
+
+ValueStore::Impl::Seq ValueStore::Impl::append(Kind kind, DataPoint dp) {
+    const Seq seq = nextSeq++;
+    List& l = list(kind);
+    l.byId.emplace(dp.id, seq);
+    auto srcIt = l.bySource.find(sourceOf(dp));
+    if (srcIt == l.bySource.end()) {
+        srcIt = l.bySource.emplace(SourceKey{dp.protocol, dp.ip, dp.path}, SeqList{}).first;
+    }
+    srcIt->second.push_back(seq);
+    if (kind == Kind::Rule) {
+        rulesByName[dp.name].push_back(seq);
+        ruleChanged();
+    } else if (kind == Kind::Store && !dp.variable.empty()) {
+        storesByVariable[dp.variable].push_back(seq);
+    }
+    l.items.emplace_hint(l.items.end(), seq, std::move(dp));
+    return seq;
+}
+
+DataPoint ValueStore::Impl::erase(Kind kind, Seq seq) {
+    List& l = list(kind);
+    auto it = l.items.find(seq);
+    DataPoint dp = std::move(it->second);
+    l.items.erase(it);
+    l.byId.erase(dp.id);
+    auto srcIt = l.bySource.find(sourceOf(dp));
+    if (srcIt != l.bySource.end()) {
+        eraseFrom(srcIt->second, seq);
+        if (srcIt->second.empty()) l.bySource.erase(srcIt);
+    }
+    if (kind == Kind::Rule) {
+        auto nameIt = rulesByName.find(dp.name);
+        if (nameIt != rulesByName.end()) {
+            eraseFrom(nameIt->second, seq);
+            if (nameIt->second.empty()) rulesByName.erase(nameIt);
+        }
+        ruleChanged();
+    } else if (kind == Kind::Store && !dp.variable.empty()) {
+        auto varIt = storesByVariable.find(dp.variable);
+        if (varIt != storesByVariable.end()) {
+            eraseFrom(varIt->second, seq);
+            if (varIt->second.empty()) storesByVariable.erase(varIt);
+        }
+    }
+    return dp;
+}
+
+void ValueStore::Impl::setRuleName(Seq seq, const std::string& name) {
+    DataPoint* dp = get(Kind::Rule, seq);
+    if (!dp || dp->name == name) return;
+    auto nameIt = rulesByName.find(dp->name);
+    if (nameIt != rulesByName.end()) {
+        eraseFrom(nameIt->second, seq);
+        if (nameIt->second.empty()) rulesByName.erase(nameIt);
+    }
+    insertSorted(rulesByName[name], seq);
+    dp->name = name;
+}
+
+void ValueStore::Impl::setStoreVariable(Seq seq, const std::string& variable) {
+    DataPoint* dp = get(Kind::Store, seq);
+    if (!dp || dp->variable == variable) return;
+    if (!dp->variable.empty()) {
+        auto varIt = storesByVariable.find(dp->variable);
+        if (varIt != storesByVariable.end()) {
+            eraseFrom(varIt->second, seq);
+            if (varIt->second.empty()) storesByVariable.erase(varIt);
+        }
+    }
+    if (!variable.empty()) insertSorted(storesByVariable[variable], seq);
+    dp->variable = variable;
+}
+
+namespace {
+
+bool isWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool usesAsWord(const std::string& code, const std::string& word) {
+    std::size_t pos = 0;
+    while ((pos = code.find(word, pos)) != std::string::npos) {
+        const std::size_t after = pos + word.size();
+        const bool startOk = pos == 0 || !isWordChar(code[pos - 1]);
+        const bool endOk = after >= code.size() || !isWordChar(code[after]);
+        if (startOk && endOk) return true;
+        pos = after;
+    }
+    return false;
+}
+
+const char* languageOf(const std::string& mode) {
+    if (mode == "lua") return "Lua";
+    if (mode == "js") return "JavaScript";
+    if (mode == "string") return "String";
+    return "Lua/JavaScript";
+}
+
+} // namespace
+
+std::string ValueStore::Impl::removalBlocker(Kind kind, Seq seq) const {
+    if (kind != Kind::Store) return {};
+    const DataPoint* store = get(Kind::Store, seq);
+    if (!store || store->variable.empty()) return {};
+    for (const auto& [ruleSeq, rule] : list(Kind::Rule).items) {
+        if (!usesAsWord(rule.code, store->variable)) continue;
+        const std::string label = rule.name.empty() ? rule.idText() : rule.name;
+        return "variable " + store->variable + " in use in script " + languageOf(rule.mode) + " " + label +
+               ". delete it first in Script.";
+    }
+    return {};
+}
+
+DataPoint ValueStore::Impl::eraseWithDerived(Kind kind, Seq seq, DataPoint& derived, bool& hasDerived) {
+    hasDerived = false;
+    DataPoint erased = erase(kind, seq);
+    if ((kind == Kind::Rule || kind == Kind::Store) && !erased.protocol.empty()) {
+        const SourceView src = sourceOf(erased);
+        if (!firstBySource(Kind::Rule, src) && !firstBySource(Kind::Store, src)) {
+            if (const Seq subSeq = firstBySource(Kind::Subscribe, src)) {
+                derived = erase(Kind::Subscribe, subSeq);
+                hasDerived = true;
+            }
+        }
+    }
+    return erased;
+}
+
+bool ValueStore::Impl::ruleNameTaken(const std::string& name, const SourceView& src, Seq exclude) const {
+    if (name.empty()) return false;
+    auto it = rulesByName.find(name);
+    if (it == rulesByName.end()) return false;
+    for (Seq seq : it->second) {
+        if (seq == exclude) continue;
+        const DataPoint* rule = get(Kind::Rule, seq);
+        return rule && sourceOf(*rule) != src;
+    }
+    return false;
+}
+
+std::string ValueStore::Impl::nextVariableName() const {
+    std::set<unsigned long long> used;
+    for (const auto& [variable, seqs] : storesByVariable) {
+        if (variable.size() < 4 || variable.compare(0, 3, "var") != 0) continue;
+        const char* digits = variable.c_str() + 3;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long n = std::strtoull(digits, &end, 10);
+        if (end == digits || errno == ERANGE) continue;
+        used.insert(n);
+    }
+    unsigned long long n = 1;
+    for (unsigned long long u : used) {
+        if (u < n) continue;
+        if (u != n) break;
+        ++n;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "var%05llu", n);
+    return buf;
+}
+
+std::vector<std::string> ValueStore::Impl::templatesUsing(const std::string& variable) {
+    if (templatesDirty) {
+        templatesByVariable.clear();
+        for (const auto& [seq, rule] : list(Kind::Rule).items) {
+            if (!ValueStore::isLiveTemplate(rule)) continue;
+            for (const auto& name : collectTemplateVariables(rule.code)) templatesByVariable[name].push_back(seq);
+        }
+        templatesDirty = false;
+    }
+    std::vector<std::string> ids;
+    auto it = templatesByVariable.find(variable);
+    if (it == templatesByVariable.end()) return ids;
+    for (Seq seq : it->second) {
+        if (const DataPoint* rule = get(Kind::Rule, seq)) ids.push_back(rule->idText());
+    }
+    return ids;
+}
+
+} // namespace tvq
