@@ -56,6 +56,12 @@ void FakeNode::disconnect() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++disconnects_;
     changed_.notify_all();
+    if (disconnectThrows_) throw std::runtime_error("fake disconnect failed");
+}
+
+void FakeNode::setDisconnectThrows(bool fail) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    disconnectThrows_ = fail;
 }
 
 bool FakeNode::subscribe(const std::string& path, ValueCallback callback) {

@@ -56,6 +56,8 @@ public:
     void releaseConnects();
     void setSetResult(bool result);
     void setSubscribeResult(bool result);
+    // disconnect() counts and changes state as usual, then throws std::runtime_error.
+    void setDisconnectThrows(bool fail);
 
     // Drive the node from the test
     // Calls the subscriber of `path` (if any) on the calling thread; false when none.
@@ -90,6 +92,7 @@ private:
     int setOptionsCalls_ = 0;
     bool setResult_ = true;
     bool subscribeResult_ = true;
+    bool disconnectThrows_ = false;
     std::string options_;
     std::vector<Write> writes_;
     std::map<std::string, std::shared_ptr<const ValueCallback>> subscribers_;
