@@ -1,0 +1,97 @@
+#include "api/ApiHandler.h"
+
+#include "api/ApiReply.h"
+#include "api/ApiRoutes.h"
+#include "service/Roles.h"
+
+#include <Poco/Exception.h>
+
+namespace tvq {
+
+namespace {
+
+void logQuietly(Poco::Logger& logger, const std::string& text) {
+    try {
+        logger.error(text);
+    } catch (...) {
+    }
+}
+
+using RouteFamily = bool (*)(ApiRequest&);
+
+// Test order of the route table.
+constexpr RouteFamily kFamilies[] = {
+    &handleSessionRoutes,
+};
+
+}  // namespace
+
+ApiHandler::ApiHandler(std::shared_ptr<Database> database, std::shared_ptr<GlobalVars> globalVars,
+                       std::shared_ptr<NodeManager> nodeManager,
+                       std::shared_ptr<RuleEngine> ruleEngine, SyslogServer* syslogServer,
+                       std::shared_ptr<ValueStore> valueStore, DiscoveryService* discoveryService,
+                       DanteController* danteController, LivewireController* livewireController,
+                       Poco::Logger& logger) {
+    services_.database = std::move(database);
+    services_.globalVars = std::move(globalVars);
+    services_.nodeManager = std::move(nodeManager);
+    services_.ruleEngine = std::move(ruleEngine);
+    services_.syslogServer = syslogServer;
+    services_.valueStore = std::move(valueStore);
+    services_.discoveryService = discoveryService;
+    services_.danteController = danteController;
+    services_.livewireController = livewireController;
+    services_.logger = &logger;
+}
+
+bool ApiHandler::route(ApiRequest& r) {
+    for (RouteFamily family : kFamilies)
+        if (family(r)) return true;
+    return false;
+}
+
+void ApiHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
+                               Poco::Net::HTTPServerResponse& response) {
+    Poco::Logger& logger = *services_.logger;
+    std::string target, method;
+    try {
+        target = request.getURI();
+        method = request.getMethod();
+    } catch (const Poco::Exception& e) {
+        logQuietly(logger, "ApiHandler URI failed: " + e.displayText());
+        sendError(response, 400, "bad request");
+        return;
+    } catch (...) {
+        sendError(response, 400, "bad request");
+        return;
+    }
+
+    const std::vector<std::string> seg = splitApiPath(target);
+    if (seg.size() < 2 || seg[0] != "api") {
+        sendError(response, 404, "not found");
+        return;
+    }
+
+    if (method == "POST" || method == "PUT" || method == "DELETE") {
+        if (!requireAdmin(request, response)) return;
+    }
+
+    ApiRequest r{request, response, method, target, seg, services_};
+    try {
+        if (route(r)) return;
+        sendError(response, 404, "no route for " + method + " " + target);
+    } catch (const BodyTooLarge& e) {
+        response.set("Connection", "close");
+        sendError(response, 413, e.what());
+    } catch (const Poco::Exception& e) {
+        logQuietly(logger, "ApiHandler exception: " + e.displayText());
+        sendError(response, 500, e.displayText());
+    } catch (const std::exception& e) {
+        logQuietly(logger, std::string("ApiHandler std::exception: ") + e.what());
+        sendError(response, 500, e.what());
+    } catch (...) {
+        sendError(response, 500, "unknown error");
+    }
+}
+
+}  // namespace tvq

@@ -1,0 +1,132 @@
+#include "api/ApiReply.h"
+
+#include <Poco/JSON/Parser.h>
+#include <Poco/Net/HTTPResponse.h>
+
+#include <istream>
+#include <sstream>
+
+namespace tvq {
+
+std::vector<std::string> splitApiPath(const std::string& target) {
+    const std::string path = target.substr(0, target.find('?'));
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > start) out.push_back(path.substr(start, end - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return out;
+}
+
+std::string readBodyLimited(Poco::Net::HTTPServerRequest& request, std::size_t limit) {
+    if (request.hasContentLength() &&
+        request.getContentLength64() > static_cast<Poco::Int64>(limit))
+        throw BodyTooLarge();
+    std::string body;
+    std::istream& in = request.stream();
+    char buf[8192];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        body.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (body.size() > limit) throw BodyTooLarge();
+    }
+    return body;
+}
+
+Poco::JSON::Object::Ptr parseJsonBody(Poco::Net::HTTPServerRequest& request) {
+    std::string body;
+    try {
+        body = readBodyLimited(request, kMaxJsonBody);
+    } catch (const BodyTooLarge&) {
+        throw;
+    } catch (...) {
+        return nullptr;
+    }
+    if (body.empty()) return nullptr;
+    try {
+        Poco::JSON::Parser parser;
+        Poco::Dynamic::Var root = parser.parse(body);
+        if (root.type() != typeid(Poco::JSON::Object::Ptr)) return nullptr;
+        return root.extract<Poco::JSON::Object::Ptr>();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void sendJsonText(Poco::Net::HTTPServerResponse& response, int status, const std::string& text) {
+    try {
+        response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
+        response.setContentType("application/json; charset=utf-8");
+        response.set("Cache-Control", "no-store");
+        response.send() << text;
+    } catch (...) {
+    }
+}
+
+void sendJsonObject(Poco::Net::HTTPServerResponse& response, int status,
+                    const Poco::JSON::Object::Ptr& obj) {
+    std::string text = "{}";
+    if (obj) {
+        try {
+            std::ostringstream out;
+            obj->stringify(out);
+            text = out.str();
+        } catch (...) {
+            text = "{}";
+        }
+    }
+    sendJsonText(response, status, text);
+}
+
+void sendJsonArray(Poco::Net::HTTPServerResponse& response, int status,
+                   const Poco::JSON::Array::Ptr& arr) {
+    std::string text = "[]";
+    if (arr) {
+        try {
+            std::ostringstream out;
+            arr->stringify(out);
+            text = out.str();
+        } catch (...) {
+            text = "[]";
+        }
+    }
+    sendJsonText(response, status, text);
+}
+
+void sendError(Poco::Net::HTTPServerResponse& response, int status, const std::string& message) {
+    Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+    try {
+        obj->set("error", message);
+        obj->set("ok", false);
+    } catch (...) {
+    }
+    sendJsonObject(response, status, obj);
+}
+
+bool nodeOptionsFromBody(const Poco::JSON::Object::Ptr& body, bool& present, std::string& options,
+                         std::string& error) {
+    present = false;
+    options.clear();
+    try {
+        if (!body || !body->has("options")) return true;
+        present = true;
+        Poco::Dynamic::Var v = body->get("options");
+        if (v.isEmpty()) return true;
+        if (v.type() == typeid(Poco::JSON::Object::Ptr)) {
+            std::ostringstream out;
+            v.extract<Poco::JSON::Object::Ptr>()->stringify(out);
+            options = out.str();
+        } else {
+            options = v.convert<std::string>();
+        }
+        return true;
+    } catch (...) {
+        error = "'options' must be a JSON object";
+        return false;
+    }
+}
+
+}  // namespace tvq

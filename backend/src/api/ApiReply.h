@@ -1,0 +1,50 @@
+#pragma once
+// Reply and body functions shared by every REST route. JSON replies announce no length, so the
+// server closes the connection after each one.
+
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tvq {
+
+// Largest JSON body a route reads; the configuration import has its own limit.
+constexpr std::size_t kMaxJsonBody = 8u * 1024u * 1024u;
+
+// Thrown by readBodyLimited/parseJsonBody for an oversized body; the dispatcher answers 413.
+class BodyTooLarge : public std::runtime_error {
+public:
+    BodyTooLarge() : std::runtime_error("request body too large") {}
+};
+
+// The target cut at its first "?", split at "/", empty pieces dropped; nothing decoded.
+std::vector<std::string> splitApiPath(const std::string& target);
+
+// The whole body; throws BodyTooLarge past limit bytes.
+std::string readBodyLimited(Poco::Net::HTTPServerRequest& request, std::size_t limit);
+
+// The body as a JSON object; null for an empty body, invalid JSON or a root that is not an
+// object. Throws BodyTooLarge past kMaxJsonBody, nothing else.
+Poco::JSON::Object::Ptr parseJsonBody(Poco::Net::HTTPServerRequest& request);
+
+void sendJsonText(Poco::Net::HTTPServerResponse& response, int status, const std::string& text);
+void sendJsonObject(Poco::Net::HTTPServerResponse& response, int status,
+                    const Poco::JSON::Object::Ptr& obj);
+void sendJsonArray(Poco::Net::HTTPServerResponse& response, int status,
+                   const Poco::JSON::Array::Ptr& arr);
+// {"error": message, "ok": false}
+void sendError(Poco::Net::HTTPServerResponse& response, int status, const std::string& message);
+
+// The "options" member of a node body: present tells whether the member exists; options is an
+// object's compact JSON text or another value's text form ("" for null). False with error set
+// when the member cannot be read.
+bool nodeOptionsFromBody(const Poco::JSON::Object::Ptr& body, bool& present, std::string& options,
+                         std::string& error);
+
+}  // namespace tvq

@@ -1,0 +1,26 @@
+#pragma once
+// Small request and reply helpers shared by the login, logout and refusal handlers.
+
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+
+#include <cstddef>
+#include <string>
+
+namespace tvq {
+
+constexpr std::size_t kMaxLoginBody = 4096;
+
+// Reads the request body to its end and discards it; never throws.
+void drainRequestBody(Poco::Net::HTTPServerRequest& request);
+
+// Status, JSON content type, the text as body; no length, so the connection closes after it.
+// Never throws.
+void sendAuthJson(Poco::Net::HTTPServerResponse& response, int status, const std::string& text);
+
+// The "password" member of a JSON object body (another JSON value in its text form); "" for an
+// empty body, a body that is not a JSON object, or no such member. A body longer than
+// kMaxLoginBody sets tooLarge and gives "".
+std::string readLoginPassword(Poco::Net::HTTPServerRequest& request, bool& tooLarge);
+
+}  // namespace tvq

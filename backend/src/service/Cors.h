@@ -1,0 +1,44 @@
+#pragma once
+// Cross-origin rules of the HTTP front. Only the two origins of the web app's development
+// server on this machine get CORS replies; the list is fixed on purpose.
+
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+
+#include <string>
+
+namespace tvq {
+
+namespace cors {
+
+bool isAllowedOrigin(const std::string& origin);
+
+// Adds the CORS reply headers when the request comes from an allowed origin; never throws.
+void applyHeaders(const Poco::Net::HTTPServerRequest& request,
+                  Poco::Net::HTTPServerResponse& response);
+
+}  // namespace cors
+
+// Applies the CORS headers, then runs the wrapped handler (owned, may be null).
+class CorsWrapper : public Poco::Net::HTTPRequestHandler {
+public:
+    explicit CorsWrapper(Poco::Net::HTTPRequestHandler* inner) : inner_(inner) {}
+    ~CorsWrapper() override { delete inner_; }
+    CorsWrapper(const CorsWrapper&) = delete;
+    CorsWrapper& operator=(const CorsWrapper&) = delete;
+    void handleRequest(Poco::Net::HTTPServerRequest& request,
+                       Poco::Net::HTTPServerResponse& response) override;
+
+private:
+    Poco::Net::HTTPRequestHandler* inner_;
+};
+
+// Answers an "OPTIONS" preflight with 204 on every path, before any login test.
+class CorsPreflightHandler : public Poco::Net::HTTPRequestHandler {
+public:
+    void handleRequest(Poco::Net::HTTPServerRequest& request,
+                       Poco::Net::HTTPServerResponse& response) override;
+};
+
+}  // namespace tvq

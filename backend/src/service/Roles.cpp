@@ -1,0 +1,105 @@
+#include "service/Roles.h"
+
+#include "service/AuthReplies.h"
+
+#include <Poco/Exception.h>
+#include <Poco/String.h>
+#include <Poco/StringTokenizer.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace tvq {
+
+namespace {
+
+std::atomic<bool> standaloneAdmin{true};
+
+std::mutex proxiesMutex;
+std::shared_ptr<const std::vector<Poco::Net::IPAddress>> trustedProxies =
+    std::make_shared<const std::vector<Poco::Net::IPAddress>>();
+
+bool fromTrustedProxy(const Poco::Net::HTTPServerRequest& request) {
+    std::shared_ptr<const std::vector<Poco::Net::IPAddress>> list;
+    {
+        std::lock_guard<std::mutex> lock(proxiesMutex);
+        list = trustedProxies;
+    }
+    if (list->empty()) return false;
+    const Poco::Net::IPAddress client = request.clientAddress().host();
+    for (const auto& proxy : *list)
+        if (proxy == client) return true;
+    return false;
+}
+
+}  // namespace
+
+const char* roleName(Role role) {
+    switch (role) {
+        case Role::Admin: return "admin";
+        case Role::Operator: return "operator";
+        case Role::Viewer: return "viewer";
+        default: return "none";
+    }
+}
+
+void setStandaloneAdmin(bool flag) {
+    standaloneAdmin.exchange(flag);
+}
+
+void setTrustedProxies(const std::vector<Poco::Net::IPAddress>& proxies) {
+    auto list = std::make_shared<const std::vector<Poco::Net::IPAddress>>(proxies);
+    std::lock_guard<std::mutex> lock(proxiesMutex);
+    trustedProxies = std::move(list);
+}
+
+std::vector<Poco::Net::IPAddress> parseProxyList(const std::string& text) {
+    std::vector<Poco::Net::IPAddress> out;
+    Poco::StringTokenizer tok(text, ", \t",
+                              Poco::StringTokenizer::TOK_IGNORE_EMPTY | Poco::StringTokenizer::TOK_TRIM);
+    for (const std::string& item : tok) {
+        Poco::Net::IPAddress addr;
+        if (!Poco::Net::IPAddress::tryParse(item, addr))
+            throw Poco::InvalidArgumentException("not an IP address", item);
+        out.push_back(addr);
+    }
+    return out;
+}
+
+Role requestRole(const Poco::Net::HTTPServerRequest& request) {
+    try {
+        if (request.has("X-Norvelcom-Role") && fromTrustedProxy(request)) {
+            const std::string value = Poco::toLower(request.get("X-Norvelcom-Role"));
+            if (value == "admin") return Role::Admin;
+            if (value == "operator") return Role::Operator;
+            if (value == "viewer") return Role::Viewer;
+            return Role::None;
+        }
+        return standaloneAdmin.load() ? Role::Admin : Role::None;
+    } catch (...) {
+        return Role::None;
+    }
+}
+
+std::string requestUser(const Poco::Net::HTTPServerRequest& request) {
+    try {
+        if (!fromTrustedProxy(request)) return {};
+        return request.get("X-Norvelcom-User", "");
+    } catch (...) {
+        return {};
+    }
+}
+
+bool requireAdmin(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+    if (requestRole(request) == Role::Admin) return true;
+    drainRequestBody(request);
+    try {
+        response.set("Connection", "close");
+    } catch (...) {
+    }
+    sendAuthJson(response, 403, R"({"ok":false,"error":"admin role required"})");
+    return false;
+}
+
+}  // namespace tvq

@@ -1,0 +1,50 @@
+#pragma once
+// Who may use the API and the WebSocket from the network. Loopback clients are always
+// admitted; remote ones only while a UI password is set and with a live session cookie that
+// "/api/login" hands out. The password lives as a PBKDF2-HMAC-SHA256 record in one text file;
+// sessions live in memory and end with the process. Process-wide state, any thread.
+
+#include <Poco/Net/HTTPServerRequest.h>
+
+#include <string>
+
+namespace tvq::SessionAuth {
+
+constexpr const char* kCookieName = "tvq_session";
+constexpr int kIterations = 200000;
+constexpr int kSessionLifetimeSeconds = 604800;  // seven days, as the cookie
+constexpr std::size_t kMaxSessions = 1000;        // the oldest is dropped past this
+
+// Remembers the password file and loads it. A missing, empty or malformed file means no password.
+void init(const std::string& path);
+
+bool passwordSet();
+
+// Sets (non-empty) or clears (empty) the password. The file is replaced atomically first; only
+// when that succeeded does the password in memory change and every session end. False when
+// the file could not be written or removed (nothing changed then).
+bool setPassword(const std::string& password);
+
+bool verifyPassword(const std::string& password);
+
+bool isLoopback(const Poco::Net::HTTPServerRequest& request);
+// Loopback, or a password is set and the request carries a live session cookie.
+bool isAuthorized(const Poco::Net::HTTPServerRequest& request);
+// Not loopback and no password set: remote access is closed.
+bool blockedWithoutPassword(const Poco::Net::HTTPServerRequest& request);
+bool hasValidSession(const Poco::Net::HTTPServerRequest& request);
+std::string sessionCookie(const Poco::Net::HTTPServerRequest& request);
+
+// A new live token (64 hex characters), or "" when none could be made.
+std::string createSession();
+void destroySession(const std::string& token);
+
+// Splits "pbkdf2$<iterations>$<salt>$<hash>"; false for a malformed record.
+bool parseStoredHash(const std::string& record, int& iterations, std::string& salt,
+                     std::string& hash);
+// 64 lower-case hex characters of PBKDF2-HMAC-SHA256 over the salt text's own bytes.
+std::string hashPassword(const std::string& password, const std::string& salt, int iterations);
+// A random UUID's text without dashes (32 characters), or "" on failure.
+std::string randomHex();
+
+}  // namespace tvq::SessionAuth

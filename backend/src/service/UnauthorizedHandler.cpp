@@ -1,0 +1,23 @@
+#include "service/UnauthorizedHandler.h"
+
+#include "service/AuthReplies.h"
+
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+
+namespace tvq {
+
+void UnauthorizedHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
+                                        Poco::Net::HTTPServerResponse& response) {
+    drainRequestBody(request);
+    try {
+        response.set("Connection", "close");
+    } catch (...) {
+    }
+    if (needsPassword_)
+        sendAuthJson(response, 403, R"({"ok":false,"error":"Set a password for LAN/WAN login"})");
+    else
+        sendAuthJson(response, 401, R"({"ok":false,"error":"login required"})");
+}
+
+}  // namespace tvq

@@ -1,0 +1,203 @@
+// Remote browsers against the HTTP front, from a non-loopback address inside a private network
+// namespace: closed until a password is set, then login, cookie, logout; role headers only from
+// trusted proxies.
+
+#include "FrontTestServer.h"
+#include "PrivateNetwork.h"
+#include "support/LogCapture.h"
+
+#include "service/Roles.h"
+#include "service/SessionAuth.h"
+
+#include <Poco/File.h>
+#include <Poco/FileStream.h>
+#include <Poco/StreamCopier.h>
+#include <Poco/String.h>
+#include <Poco/TemporaryFile.h>
+#include <gtest/gtest.h>
+
+namespace tvq {
+namespace {
+
+bool networkReady = false;
+std::string networkProblem;
+
+class NetworkEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { networkReady = test::PrivateNetwork::enter(networkProblem); }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new NetworkEnvironment);
+
+class RemoteAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!networkReady) GTEST_SKIP() << "no private network namespace: " << networkProblem;
+        dir_.createDirectories();
+        passwordFile_ = dir_.path() + "/ui_password.dat";
+        SessionAuth::init(passwordFile_);
+        setStandaloneAdmin(true);
+        setTrustedProxies({});
+        server_ = std::make_unique<test::FrontTestServer>(log_.logger(),
+                                                          test::PrivateNetwork::serverAddress);
+    }
+    void TearDown() override { setTrustedProxies({}); }
+
+    test::Reply remote(const std::string& method, const std::string& uri,
+                       const std::string& body = "",
+                       const std::map<std::string, std::string>& h = {}) {
+        return test::request(server_->host(), server_->port(), method, uri, body, h,
+                             test::PrivateNetwork::clientAddress);
+    }
+    std::string cookieHeader(const test::Reply& login) {
+        for (const auto& c : login.cookies)
+            if (c.getName() == "tvq_session") return "tvq_session=" + c.getValue();
+        return {};
+    }
+
+    Poco::TemporaryFile dir_{};
+    std::string passwordFile_;
+    test::LogCapture log_;
+    std::unique_ptr<test::FrontTestServer> server_;
+};
+
+TEST_F(RemoteAccessTest, ClosedUntilPasswordIsSet) {
+    auto api = remote("GET", "/api/health");
+    EXPECT_EQ(api.status, 403);
+    EXPECT_EQ(api.body, R"({"ok":false,"error":"Set a password for LAN/WAN login"})");
+    EXPECT_EQ(Poco::toLower(api.header("Connection")), "close");
+    EXPECT_TRUE(log_.contains(std::string("Blocked unauthorized GET /api/health from ") +
+                              test::PrivateNetwork::clientAddress + ":"));
+
+    auto ws = remote("GET", "/ws?x=1");
+    EXPECT_EQ(ws.status, 403);
+    EXPECT_TRUE(log_.contains("Blocked unauthorized GET /ws from "));
+
+    auto login = remote("POST", "/api/login", R"({"password":"x"})");
+    EXPECT_EQ(login.status, 403);
+    EXPECT_EQ(login.body, R"({"ok":false,"error":"Set a password for LAN/WAN login"})");
+
+    auto me = remote("GET", "/api/me");
+    EXPECT_EQ(me.status, 200);
+    EXPECT_EQ(me.body,
+              R"({"authed":false,"local":false,"loginRequired":false,"needsPassword":true,"role":"admin","user":""})");
+
+    // Public paths and the embedded app need no login.
+    EXPECT_EQ(remote("GET", "/health").status, 200);
+    EXPECT_EQ(remote("GET", "/api/manifest").status, 200);
+}
+
+TEST_F(RemoteAccessTest, LoginCookieLogoutCycle) {
+    ASSERT_TRUE(SessionAuth::setPassword("s3cret"));
+
+    auto blocked = remote("GET", "/api/health");
+    EXPECT_EQ(blocked.status, 401);
+    EXPECT_EQ(blocked.body, R"({"ok":false,"error":"login required"})");
+
+    auto wrong = remote("POST", "/api/login", R"({"password":"nope"})");
+    EXPECT_EQ(wrong.status, 401);
+    EXPECT_EQ(wrong.body, R"({"ok":false,"error":"wrong password"})");
+    EXPECT_TRUE(wrong.cookies.empty());
+    EXPECT_TRUE(log_.contains(std::string("Failed UI login from ") + test::PrivateNetwork::clientAddress));
+
+    auto login = remote("POST", "/api/login/?next=1", R"({"password":"s3cret"})");
+    EXPECT_EQ(login.status, 200);
+    EXPECT_EQ(login.body, R"({"ok":true})");
+    const std::string setCookie = login.header("Set-Cookie");
+    EXPECT_EQ(setCookie.rfind("tvq_session=", 0), 0u) << setCookie;
+    EXPECT_NE(setCookie.find("; path=/"), std::string::npos) << setCookie;
+    EXPECT_NE(setCookie.find("; expires="), std::string::npos) << setCookie;
+    EXPECT_NE(setCookie.find("; HttpOnly"), std::string::npos) << setCookie;
+    EXPECT_NE(setCookie.find("; SameSite=Lax"), std::string::npos) << setCookie;
+    const std::string cookie = cookieHeader(login);
+    ASSERT_EQ(cookie.size(), std::string("tvq_session=").size() + 64);
+
+    auto api = remote("GET", "/api/health", "", {{"Cookie", cookie}});
+    EXPECT_EQ(api.status, 200);
+    auto me = remote("GET", "/api/me", "", {{"Cookie", cookie}});
+    EXPECT_EQ(me.body,
+              R"({"authed":true,"local":false,"loginRequired":true,"needsPassword":false,"role":"admin","user":""})");
+
+    auto logout = remote("POST", "/api/logout", "", {{"Cookie", cookie}});
+    EXPECT_EQ(logout.status, 200);
+    EXPECT_EQ(logout.body, R"({"ok":true})");
+    ASSERT_FALSE(logout.cookies.empty());
+    EXPECT_EQ(logout.cookies[0].getValue(), "");
+    EXPECT_EQ(remote("GET", "/api/health", "", {{"Cookie", cookie}}).status, 401);
+}
+
+TEST_F(RemoteAccessTest, PasswordChangeEndsEverySession) {
+    ASSERT_TRUE(SessionAuth::setPassword("one"));
+    const std::string a = cookieHeader(remote("POST", "/api/login", R"({"password":"one"})"));
+    const std::string b = cookieHeader(remote("POST", "/api/login", R"({"password":"one"})"));
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(remote("GET", "/api/health", "", {{"Cookie", a}}).status, 200);
+    EXPECT_EQ(remote("GET", "/api/health", "", {{"Cookie", b}}).status, 200);
+    remote("POST", "/api/logout", "", {{"Cookie", a}});
+    EXPECT_EQ(remote("GET", "/api/health", "", {{"Cookie", b}}).status, 200);
+
+    ASSERT_TRUE(SessionAuth::setPassword(""));
+    auto after = remote("GET", "/api/health", "", {{"Cookie", b}});
+    EXPECT_EQ(after.status, 403);
+    EXPECT_EQ(after.body, R"({"ok":false,"error":"Set a password for LAN/WAN login"})");
+}
+
+TEST_F(RemoteAccessTest, PasswordRouteFromRemoteNeedsLoginAndWritesTheFile) {
+    EXPECT_EQ(remote("POST", "/api/password", R"({"password":"pw"})").status, 403);
+    EXPECT_FALSE(Poco::File(passwordFile_).exists());
+
+    ASSERT_TRUE(SessionAuth::setPassword("first"));
+    const std::string c = cookieHeader(remote("POST", "/api/login", R"({"password":"first"})"));
+    auto set = remote("POST", "/api/auth/password", R"({"password":"second"})", {{"Cookie", c}});
+    EXPECT_EQ(set.status, 200);
+    EXPECT_EQ(set.body, R"({"loginRequired":true,"ok":true,"passwordSet":true})");
+    // The change ended the caller's own session too.
+    EXPECT_EQ(remote("GET", "/api/health", "", {{"Cookie", c}}).status, 401);
+
+    std::string content;
+    Poco::FileInputStream in(passwordFile_);
+    Poco::StreamCopier::copyToString(in, content);
+    EXPECT_EQ(content.size(), 111u);
+    EXPECT_EQ(content.rfind("pbkdf2$200000$", 0), 0u);
+    EXPECT_EQ(remote("POST", "/api/login", R"({"password":"second"})").status, 200);
+}
+
+TEST_F(RemoteAccessTest, LoginBodyIsBounded) {
+    ASSERT_TRUE(SessionAuth::setPassword("pw"));
+    const std::string big = R"({"password":")" + std::string(5000, 'a') + R"("})";
+    auto r = remote("POST", "/api/login", big);
+    EXPECT_EQ(r.status, 413);
+    EXPECT_EQ(r.body, R"({"ok":false,"error":"request body too large"})");
+}
+
+TEST_F(RemoteAccessTest, RoleHeadersCountOnlyFromTrustedProxies) {
+    ASSERT_TRUE(SessionAuth::setPassword("pw"));
+    const std::string c = cookieHeader(remote("POST", "/api/login", R"({"password":"pw"})"));
+    const std::map<std::string, std::string> viewer{
+        {"Cookie", c}, {"X-Norvelcom-Role", "viewer"}, {"X-Norvelcom-User", "eve"}};
+
+    // Not a trusted proxy: the headers are ignored and the standalone default applies.
+    auto me = remote("GET", "/api/me", "", viewer);
+    EXPECT_NE(me.body.find(R"("role":"admin","user":"")"), std::string::npos) << me.body;
+    EXPECT_EQ(remote("POST", "/api/health", "{}", viewer).status, 200);
+
+    setTrustedProxies(parseProxyList(test::PrivateNetwork::clientAddress));
+    me = remote("GET", "/api/me", "", viewer);
+    EXPECT_NE(me.body.find(R"("role":"viewer","user":"eve")"), std::string::npos) << me.body;
+    auto refused = remote("POST", "/api/health", "{}", viewer);
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.body, R"({"ok":false,"error":"admin role required"})");
+    EXPECT_EQ(remote("GET", "/api/health", "", viewer).status, 200);
+
+    auto upper = viewer;
+    upper["X-Norvelcom-Role"] = "ADMIN";
+    EXPECT_EQ(remote("POST", "/api/health", "{}", upper).status, 200);
+    auto empty = viewer;
+    empty["X-Norvelcom-Role"] = "";
+    me = remote("GET", "/api/me", "", empty);
+    EXPECT_NE(me.body.find(R"("role":"none")"), std::string::npos) << me.body;
+}
+
+}  // namespace
+}  // namespace tvq
