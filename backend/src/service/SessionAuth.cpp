@@ -209,7 +209,10 @@ std::string sessionCookie(const Poco::Net::HTTPServerRequest& request) {
 }
 
 bool hasValidSession(const Poco::Net::HTTPServerRequest& request) {
-    const std::string token = sessionCookie(request);
+    return sessionLive(sessionCookie(request));
+}
+
+bool sessionLive(const std::string& token) {
     if (token.empty()) return false;
     State& st = state();
     std::lock_guard<std::mutex> lock(st.mutex);

@@ -33,6 +33,8 @@ bool isAuthorized(const Poco::Net::HTTPServerRequest& request);
 // Not loopback and no password set: remote access is closed.
 bool blockedWithoutPassword(const Poco::Net::HTTPServerRequest& request);
 bool hasValidSession(const Poco::Net::HTTPServerRequest& request);
+// The token names a live, unexpired session.
+bool sessionLive(const std::string& token);
 std::string sessionCookie(const Poco::Net::HTTPServerRequest& request);
 
 // A new live token (64 hex characters), or "" when none could be made.

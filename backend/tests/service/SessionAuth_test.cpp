@@ -1,0 +1,191 @@
+// The password record, its file and the session set.
+
+#include "service/SessionAuth.h"
+
+#include <Poco/File.h>
+#include <Poco/FileStream.h>
+#include <Poco/StreamCopier.h>
+#include <Poco/TemporaryFile.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace tvq {
+namespace {
+
+std::string readFile(const std::string& path) {
+    Poco::FileInputStream in(path);
+    std::string s;
+    Poco::StreamCopier::copyToString(in, s);
+    return s;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    Poco::FileOutputStream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+TEST(SessionAuthRecord, ParsesWellFormedAndRefusesMalformed) {
+    struct Case {
+        std::string record;
+        bool ok;
+        int iterations;
+        std::string salt, hash;
+    } cases[] = {
+        {"pbkdf2$200000$abc$def", true, 200000, "abc", "def"},
+        {"pbkdf2$12ab$s$h", true, 12, "s", "h"},
+        {"pbkdf2$5$s$h$with$dollars", true, 5, "s", "h$with$dollars"},
+        {"pbkdf2$ 7$s$h", true, 7, "s", "h"},
+        {"pbkdf2$0$s$h", false, 0, "", ""},
+        {"pbkdf2$-3$s$h", false, 0, "", ""},
+        {"pbkdf2$x1$s$h", false, 0, "", ""},
+        {"pbkdf2$99999999999$s$h", false, 0, "", ""},
+        {"pbkdf2$1$$h", false, 0, "", ""},
+        {"pbkdf2$1$s$", false, 0, "", ""},
+        {"pbkdf2$1$s", false, 0, "", ""},
+        {"pbkdf2$", false, 0, "", ""},
+        {" pbkdf2$1$s$h", false, 0, "", ""},
+        {"sha1$1$s$h", false, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        int it = 0;
+        std::string salt, hash;
+        EXPECT_EQ(SessionAuth::parseStoredHash(c.record, it, salt, hash), c.ok) << c.record;
+        if (c.ok) {
+            EXPECT_EQ(it, c.iterations) << c.record;
+            EXPECT_EQ(salt, c.salt) << c.record;
+            EXPECT_EQ(hash, c.hash) << c.record;
+        }
+    }
+}
+
+TEST(SessionAuthRecord, HashIsPbkdf2HmacSha256OverTheSaltText) {
+    // RFC 7914 / common PBKDF2-HMAC-SHA256 vectors.
+    EXPECT_EQ(SessionAuth::hashPassword("password", "salt", 1),
+              "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+    EXPECT_EQ(SessionAuth::hashPassword("password", "salt", 4096),
+              "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+}
+
+TEST(SessionAuthRecord, RandomHexIsUuidWithoutDashes) {
+    const std::string h = SessionAuth::randomHex();
+    ASSERT_EQ(h.size(), 32u);
+    EXPECT_EQ(h.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(h[12], '4');
+    EXPECT_NE(std::string("89ab").find(h[16]), std::string::npos);
+}
+
+class SessionAuthFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_.createDirectories();
+        path_ = dir_.path() + "/ui_password.dat";
+    }
+    Poco::TemporaryFile dir_{};
+    std::string path_;
+};
+
+TEST_F(SessionAuthFileTest, SetPasswordWritesTheRecordAtomically) {
+    SessionAuth::init(path_);
+    EXPECT_FALSE(SessionAuth::passwordSet());
+    EXPECT_FALSE(SessionAuth::verifyPassword(""));
+
+    ASSERT_TRUE(SessionAuth::setPassword("hunter2"));
+    EXPECT_TRUE(SessionAuth::passwordSet());
+    const std::string record = readFile(path_);
+    ASSERT_EQ(record.size(), 111u);
+    int it = 0;
+    std::string salt, hash;
+    ASSERT_TRUE(SessionAuth::parseStoredHash(record, it, salt, hash));
+    EXPECT_EQ(it, 200000);
+    EXPECT_EQ(salt.size(), 32u);
+    EXPECT_EQ(hash, SessionAuth::hashPassword("hunter2", salt, 200000));
+    EXPECT_FALSE(Poco::File(path_ + ".tmp").exists());
+
+    EXPECT_TRUE(SessionAuth::verifyPassword("hunter2"));
+    EXPECT_FALSE(SessionAuth::verifyPassword("hunter3"));
+    EXPECT_FALSE(SessionAuth::verifyPassword(""));
+
+    // Survives a restart.
+    SessionAuth::init(path_);
+    EXPECT_TRUE(SessionAuth::verifyPassword("hunter2"));
+
+    ASSERT_TRUE(SessionAuth::setPassword(""));
+    EXPECT_FALSE(SessionAuth::passwordSet());
+    EXPECT_FALSE(Poco::File(path_).exists());
+    EXPECT_TRUE(SessionAuth::setPassword(""));  // clearing twice is fine
+}
+
+TEST_F(SessionAuthFileTest, LoadsRecordsWrittenElsewhere) {
+    const std::string salt = "somesalt";
+    const std::string record = "pbkdf2$1000$" + salt + "$" + SessionAuth::hashPassword("pw", salt, 1000);
+    struct Case {
+        std::string content;
+        bool set;
+    } cases[] = {{record, true},
+                 {record + "\r\n \t", true},
+                 {" " + record, false},
+                 {"", false},
+                 {"garbage", false}};
+    for (const auto& c : cases) {
+        writeFile(path_, c.content);
+        SessionAuth::init(path_);
+        EXPECT_EQ(SessionAuth::passwordSet(), c.set) << c.content;
+        EXPECT_EQ(SessionAuth::verifyPassword("pw"), c.set) << c.content;
+    }
+    // A malformed file stays untouched.
+    EXPECT_EQ(readFile(path_), "garbage");
+}
+
+TEST_F(SessionAuthFileTest, UpperCaseStoredHashNeverMatches) {
+    std::string hash = SessionAuth::hashPassword("pw", "s", 10);
+    for (char& ch : hash) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    writeFile(path_, "pbkdf2$10$s$" + hash);
+    SessionAuth::init(path_);
+    EXPECT_TRUE(SessionAuth::passwordSet());
+    EXPECT_FALSE(SessionAuth::verifyPassword("pw"));
+}
+
+TEST_F(SessionAuthFileTest, FailedWriteChangesNothing) {
+    SessionAuth::init(path_);
+    ASSERT_TRUE(SessionAuth::setPassword("old"));
+    const std::string token = SessionAuth::createSession();
+    ASSERT_FALSE(token.empty());
+
+    // A directory where the temporary file should go makes the write fail.
+    Poco::File(path_ + ".tmp").createDirectories();
+    EXPECT_FALSE(SessionAuth::setPassword("new"));
+    EXPECT_TRUE(SessionAuth::verifyPassword("old"));
+    EXPECT_FALSE(SessionAuth::verifyPassword("new"));
+    Poco::File(path_ + ".tmp").remove(true);
+    SessionAuth::destroySession(token);
+}
+
+TEST_F(SessionAuthFileTest, WithoutInitNothingCanBeSet) {
+    SessionAuth::init("");
+    EXPECT_FALSE(SessionAuth::setPassword("x"));
+    EXPECT_FALSE(SessionAuth::passwordSet());
+}
+
+TEST(SessionAuthSessions, TokensAreUniqueLiveAndCapped) {
+    const std::string first = SessionAuth::createSession();
+    ASSERT_EQ(first.size(), 64u);
+    EXPECT_TRUE(SessionAuth::sessionLive(first));
+    const std::string second = SessionAuth::createSession();
+    EXPECT_NE(first, second);
+
+    SessionAuth::destroySession(second);
+    EXPECT_FALSE(SessionAuth::sessionLive(second));
+    EXPECT_TRUE(SessionAuth::sessionLive(first));
+    EXPECT_FALSE(SessionAuth::sessionLive(""));
+    EXPECT_FALSE(SessionAuth::sessionLive("unknown"));
+
+    // Filling the set past its cap drops the oldest session first.
+    std::string last;
+    for (std::size_t i = 0; i < SessionAuth::kMaxSessions; ++i) last = SessionAuth::createSession();
+    EXPECT_FALSE(SessionAuth::sessionLive(first));
+    EXPECT_TRUE(SessionAuth::sessionLive(last));
+}
+
+}  // namespace
+}  // namespace tvq
