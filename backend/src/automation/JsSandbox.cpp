@@ -1,0 +1,317 @@
+#include "automation/JsSandbox.h"
+
+#include "automation/JsEngine.h"
+#include "automation/ScriptLimitText.h"
+#include "automation/ScriptValue.h"
+#include "automation/ScriptWatchdog.h"
+
+#include <js/CharacterEncoding.h>
+#include <js/CompilationAndEvaluation.h>
+#include <js/Conversions.h>
+#include <js/Exception.h>
+#include <js/GlobalObject.h>
+#include <js/Object.h>
+#include <js/Interrupt.h>
+#include <js/PropertyAndElement.h>
+#include <js/RealmOptions.h>
+#include <js/SourceText.h>
+#include <js/String.h>
+#include <jsapi.h>
+
+#include <optional>
+
+namespace tvq {
+
+namespace {
+
+constexpr uint32_t kSandboxSlot = 0;
+
+const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH_SLOTS(1),
+                              &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+
+// The text rule of the script API: null and undefined give the empty text, anything else
+// its string conversion. A conversion that throws gives the empty text; nullopt means the
+// run was stopped from outside while converting, which must end the script.
+std::optional<std::string> textOf(JSContext* cx, JS::HandleValue value) {
+    if (value.isNullOrUndefined()) return std::string();
+    JS::RootedString str(cx, JS::ToString(cx, value));
+    if (!str) {
+        if (!JS_IsExceptionPending(cx)) return std::nullopt;
+        JS_ClearPendingException(cx);
+        return std::string();
+    }
+    JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, str);
+    if (!utf8) {
+        if (!JS_IsExceptionPending(cx)) return std::nullopt;
+        JS_ClearPendingException(cx);
+        return std::string();
+    }
+    return std::string(utf8.get());
+}
+
+// A JS string from bytes: UTF-8 when they are, else each byte as one Latin-1 character.
+JSString* newString(JSContext* cx, const std::string& text) {
+    JSString* str = JS_NewStringCopyUTF8N(cx, JS::UTF8Chars(text.data(), text.size()));
+    if (str) return str;
+    JS_ClearPendingException(cx);
+    return JS_NewStringCopyN(cx, text.data(), text.size());
+}
+
+// ToInt32 of an index; whatever fails gives 0 (the API raises no argument errors).
+int32_t indexOf(JSContext* cx, JS::HandleValue value) {
+    int32_t index = 0;
+    if (!JS::ToInt32(cx, value, &index)) {
+        JS_ClearPendingException(cx);
+        return 0;
+    }
+    return index;
+}
+
+} // namespace
+
+struct JsSandbox::Realm {
+    JSContext* cx;
+    JS::PersistentRootedObject global;
+
+    Realm(JSContext* context, JSObject* object) : cx(context), global(context, object) {}
+};
+
+namespace {
+
+ScriptApi* apiOf(JSContext* cx);
+
+bool logCall(JSContext* cx, unsigned argc, JS::Value* vp, ScriptApi::Level level) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setUndefined();
+    ScriptApi* api = apiOf(cx);
+    if (!api) return true;
+    try {
+        std::string message;
+        for (unsigned i = 0; i < args.length(); ++i) {
+            auto text = textOf(cx, args[i]);
+            if (!text) return false;
+            if (i > 0) message += ' ';
+            message += *text;
+        }
+        api->writeLog("[js] ", level, message);
+        api->capture(level, message);
+    } catch (...) {
+    }
+    return true;
+}
+
+bool logInfo(JSContext* cx, unsigned argc, JS::Value* vp) { return logCall(cx, argc, vp, ScriptApi::Level::Info); }
+bool logWarn(JSContext* cx, unsigned argc, JS::Value* vp) { return logCall(cx, argc, vp, ScriptApi::Level::Warn); }
+bool logError(JSContext* cx, unsigned argc, JS::Value* vp) { return logCall(cx, argc, vp, ScriptApi::Level::Error); }
+
+template <bool Name>
+bool varsRead(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string text;
+    ScriptApi* api = apiOf(cx);
+    if (api && args.length() >= 1) {
+        const int32_t index = indexOf(cx, args[0]);
+        try {
+            text = Name ? api->varName(index) : api->varValue(index);
+        } catch (...) {
+        }
+    }
+    JSString* str = newString(cx, text);
+    if (!str) return false;
+    args.rval().setString(str);
+    return true;
+}
+
+bool varsSet(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setUndefined();
+    ScriptApi* api = apiOf(cx);
+    if (!api || args.length() < 2) return true;
+    const int32_t index = indexOf(cx, args[0]);
+    auto text = textOf(cx, args[1]);
+    if (!text) return false;
+    try {
+        api->setVarValue(index, *text);
+    } catch (...) {
+    }
+    return true;
+}
+
+bool nodeSend(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setBoolean(false);
+    ScriptApi* api = apiOf(cx);
+    if (!api || args.length() < 3) return true;
+    auto id = textOf(cx, args[0]);
+    auto path = id ? textOf(cx, args[1]) : std::nullopt;
+    auto value = path ? textOf(cx, args[2]) : std::nullopt;
+    if (!value) return false;
+    bool ok = false;
+    try {
+        ok = api->sendToNode(*id, *path, *value);
+    } catch (...) {
+    }
+    args.rval().setBoolean(ok);
+    return true;
+}
+
+ScriptApi* apiOf(JSContext* cx) {
+    JSObject* global = JS::CurrentGlobalOrNull(cx);
+    if (!global) return nullptr;
+    const JS::Value slot = JS::GetReservedSlot(global, kSandboxSlot);
+    return slot.isUndefined() ? nullptr : static_cast<ScriptApi*>(slot.toPrivate());
+}
+
+bool defineObject(JSContext* cx, JS::HandleObject parent, const char* name, const JSFunctionSpec* fns) {
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj || !JS_DefineFunctions(cx, obj, fns)) return false;
+    return JS_DefineProperty(cx, parent, name, obj, JSPROP_ENUMERATE);
+}
+
+bool defineApi(JSContext* cx, JS::HandleObject global) {
+    static const JSFunctionSpec log[] = {JS_FN("info", logInfo, 1, JSPROP_ENUMERATE),
+                                         JS_FN("warn", logWarn, 1, JSPROP_ENUMERATE),
+                                         JS_FN("error", logError, 1, JSPROP_ENUMERATE), JS_FS_END};
+    static const JSFunctionSpec node[] = {JS_FN("send", nodeSend, 3, JSPROP_ENUMERATE), JS_FS_END};
+    static const JSFunctionSpec vars[] = {JS_FN("get", varsRead<false>, 1, JSPROP_ENUMERATE),
+                                          JS_FN("set", varsSet, 2, JSPROP_ENUMERATE),
+                                          JS_FN("name", varsRead<true>, 1, JSPROP_ENUMERATE), JS_FS_END};
+    static const JSFunctionSpec console[] = {JS_FN("log", logInfo, 1, JSPROP_ENUMERATE),
+                                             JS_FN("warn", logWarn, 1, JSPROP_ENUMERATE),
+                                             JS_FN("error", logError, 1, JSPROP_ENUMERATE), JS_FS_END};
+    JS::RootedObject tvq(cx, JS_NewPlainObject(cx));
+    if (!tvq) return false;
+    if (!defineObject(cx, tvq, "log", log) || !defineObject(cx, tvq, "node", node) ||
+        !defineObject(cx, tvq, "vars", vars))
+        return false;
+    if (!JS_DefineProperty(cx, global, "tvq", tvq, JSPROP_ENUMERATE)) return false;
+    return defineObject(cx, global, "console", console);
+}
+
+} // namespace
+
+JsSandbox::JsSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logger, Limits limits)
+    : api_(globals, nodes, logger), limits_(limits) {
+    JSContext* cx = JsEngine::threadContext();
+    if (!cx) return;
+    JS::RealmOptions options;
+    JS::RootedObject global(
+        cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+    if (!global) {
+        JS_ClearPendingException(cx);
+        return;
+    }
+    JSAutoRealm inRealm(cx, global);
+    JS::SetReservedSlot(global, kSandboxSlot, JS::PrivateValue(&api_));
+    if (!defineApi(cx, global)) {
+        JS_ClearPendingException(cx);
+        return;
+    }
+    realm_ = std::make_unique<Realm>(cx, global);
+}
+
+JsSandbox::~JsSandbox() {
+    if (!realm_) return;
+    // Nothing of this run may reach the API once the sandbox is gone.
+    JS::SetReservedSlot(realm_->global, kSandboxSlot, JS::UndefinedValue());
+}
+
+Poco::JSON::Object::Ptr JsSandbox::logs() const { return realm_ ? api_.logs() : Poco::JSON::Object::Ptr(); }
+
+void JsSandbox::setGlobal(const std::string& name, const std::string& value) {
+    if (!realm_ || name.empty()) return;
+    JSContext* cx = realm_->cx;
+    JSAutoRealm inRealm(cx, realm_->global);
+    const ScriptValue typed = ScriptValue::typed(value);
+    JS::RootedValue v(cx);
+    switch (typed.kind) {
+    case ScriptValue::Kind::Boolean: v.setBoolean(typed.boolean); break;
+    case ScriptValue::Kind::Integer:
+        if (typed.integer >= INT32_MIN && typed.integer <= INT32_MAX) v.setInt32(static_cast<int32_t>(typed.integer));
+        else v.setDouble(static_cast<double>(typed.integer));
+        break;
+    case ScriptValue::Kind::Number: v.setDouble(typed.number); break;
+    case ScriptValue::Kind::Text: {
+        JSString* str = newString(cx, value);
+        if (!str) {
+            JS_ClearPendingException(cx);
+            return;
+        }
+        v.setString(str);
+        break;
+    }
+    }
+    JS::RootedString key(cx, newString(cx, name));
+    JS::RootedId id(cx);
+    if (!key || !JS_StringToId(cx, key, &id) || !JS_SetPropertyById(cx, realm_->global, id, v))
+        JS_ClearPendingException(cx);
+}
+
+bool JsSandbox::run(const std::string& code, std::string& error, std::string* result) {
+    if (!realm_) {
+        error = "JS context alloc failed";
+        return false;
+    }
+    JSContext* cx = realm_->cx;
+    JSAutoRealm inRealm(cx, realm_->global);
+    JsEngine::RunState& state = JsEngine::runState(cx);
+    state.stopReason.store(ScriptWatchdog::None);
+    state.running = true;
+    JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(limits_.memoryBytes));
+
+    ScriptWatchdog& watchdog = ScriptWatchdog::instance();
+    ScriptWatchdog::Run watch;
+    watch.deadline = std::chrono::steady_clock::now() + limits_.time;
+    watch.memoryLimit = limits_.memoryBytes;
+    watch.reason = &state.stopReason;
+    watch.interrupt = [cx] { JS_RequestInterruptCallback(cx); };
+    const uint64_t token = watchdog.watch(std::move(watch));
+
+    const std::string source = "(()=>{" + code + "\n})()";
+    JS::CompileOptions options(cx);
+    options.setFileAndLine("<rule>", 1);
+    JS::SourceText<mozilla::Utf8Unit> text;
+    JS::RootedValue rval(cx);
+    bool ok = text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed) &&
+              JS::Evaluate(cx, options, text, &rval);
+    // Texts are taken while the run is still watched: a thrown object's toString or stack
+    // getter is script code too.
+    std::optional<std::string> resultText;
+    std::string message;
+    if (ok && result && !rval.isNullOrUndefined()) {
+        resultText = textOf(cx, rval);
+        if (!resultText) ok = false;
+    } else if (!ok) {
+        JS::RootedValue exception(cx);
+        if (JS_IsExceptionPending(cx) && JS_GetPendingException(cx, &exception)) {
+            JS_ClearPendingException(cx);
+            message = textOf(cx, exception).value_or(std::string());
+            if (exception.isObject()) {
+                JS::RootedObject obj(cx, &exception.toObject());
+                JS::RootedValue stack(cx);
+                if (JS_GetProperty(cx, obj, "stack", &stack) && !stack.isNullOrUndefined())
+                    message += "\n" + textOf(cx, stack).value_or(std::string());
+                JS_ClearPendingException(cx);
+            }
+        }
+    }
+
+    watchdog.unwatch(token);
+    state.running = false;
+    const int stopped = state.stopReason.load();
+    if (stopped != ScriptWatchdog::None) {
+        JS_ClearPendingException(cx);
+        // Give back what the stopped script held (a big typed array waits for no one).
+        JS_GC(cx);
+        error = stopped == ScriptWatchdog::Time ? timeLimitText(limits_.time) : memoryLimitText(limits_.memoryBytes);
+        return false;
+    }
+    if (!ok) {
+        error = message.empty() ? "js runtime error" : message;
+        return false;
+    }
+    if (result) *result = resultText.value_or(std::string());
+    return true;
+}
+
+} // namespace tvq

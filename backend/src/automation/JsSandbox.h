@@ -1,0 +1,41 @@
+#pragma once
+#include "automation/ScriptApi.h"
+#include "automation/ScriptSandbox.h"
+
+#include <Poco/Logger.h>
+
+#include <memory>
+#include <string>
+
+namespace tvq {
+
+class GlobalVars;
+class NodeManager;
+
+// A JavaScript global for one script run, with the script API `tvq` and `console`, on
+// the calling thread's cached engine context (see JsEngine). The code runs as the body
+// of an arrow function called at once, so it returns its result with `return`. Each
+// sandbox gets a fresh global: nothing a script leaves behind is seen by another run.
+// Bounds: memory and native stack per run, and a wall-time deadline enforced by the
+// script watchdog, which a script cannot catch.
+class JsSandbox : public ScriptSandbox {
+public:
+    JsSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logger, Limits limits = Limits());
+    ~JsSandbox() override;
+    JsSandbox(const JsSandbox&) = delete;
+    JsSandbox& operator=(const JsSandbox&) = delete;
+
+    void setGlobal(const std::string& name, const std::string& value) override;
+    bool run(const std::string& code, std::string& error, std::string* result = nullptr) override;
+    Poco::JSON::Object::Ptr logs() const override;
+
+    // Engine objects of one sandbox; defined in the .cpp so callers need no engine headers.
+    struct Realm;
+
+private:
+    ScriptApi api_;
+    Limits limits_;
+    std::unique_ptr<Realm> realm_;
+};
+
+} // namespace tvq

@@ -1,0 +1,420 @@
+#include "automation/LuaSandbox.h"
+
+#include "automation/ScriptLimitText.h"
+#include "automation/ScriptValue.h"
+#include "core/GlobalVars.h"
+
+#include <lua.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Lua raises errors with longjmp. The C functions below therefore never keep a C++ object
+// with a destructor alive across a Lua call that may raise: they convert arguments with
+// Lua first, hand plain pointers to C++ in a closed block, and push results through a
+// protected call.
+
+namespace tvq {
+
+namespace {
+
+const char* const kSelfKey = "tvq.sandbox.self";
+// Instructions between two looks at the clock.
+constexpr int kHookCount = 1000;
+
+} // namespace
+
+struct LuaSandbox::Guard {
+    Limits limits;
+    std::size_t used = 0;
+    bool refused = false; // the allocator said no at least once
+
+    bool armed = false;
+    bool expired = false;
+    std::chrono::steady_clock::time_point deadline;
+    lua_State* main = nullptr;
+    lua_State* thread = nullptr;
+};
+
+namespace {
+
+using Guard = LuaSandbox::Guard;
+
+Guard* guardOf(lua_State* L) {
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    return static_cast<Guard*>(ud);
+}
+
+// Counts every byte the state holds and refuses growth past the limit. Shrinking and
+// freeing never fail, as Lua requires.
+void* boundedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* guard = static_cast<Guard*>(ud);
+    const std::size_t old = ptr ? osize : 0;
+    if (nsize == 0) {
+        std::free(ptr);
+        guard->used -= old;
+        return nullptr;
+    }
+    if (nsize > old && guard->used - old + nsize > guard->limits.memoryBytes) {
+        guard->refused = true;
+        return nullptr;
+    }
+    void* block = std::realloc(ptr, nsize);
+    if (!block) return nullptr;
+    guard->used = guard->used - old + nsize;
+    return block;
+}
+
+int panicHandler(lua_State* L) {
+    const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "error object is not a string";
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", msg);
+    return 0;
+}
+
+// Once the deadline has passed the hook fires on every instruction: it yields the run's
+// coroutine where it can (pcall cannot catch a yield) and raises an error where a C
+// function stands in between, until the run is back at a point where it can yield.
+void limitHook(lua_State* L, lua_Debug*) {
+    Guard* guard = guardOf(L);
+    if (!guard->expired) {
+        if (!guard->armed || std::chrono::steady_clock::now() <= guard->deadline) return;
+        guard->expired = true;
+        if (guard->thread) lua_sethook(guard->thread, limitHook, LUA_MASKCOUNT, 1);
+        lua_sethook(guard->main, limitHook, LUA_MASKCOUNT, 1);
+    }
+    if (lua_isyieldable(L)) {
+        lua_yield(L, 0);
+        return;
+    }
+    lua_pushliteral(L, "script time limit exceeded");
+    lua_error(L);
+}
+
+// Text of a number the way Lua prints it, without touching the state.
+std::string numberText(lua_State* L, int index) {
+    char buf[64];
+    if (lua_isinteger(L, index)) {
+        std::snprintf(buf, sizeof buf, LUA_INTEGER_FMT, static_cast<LUAI_UACINT>(lua_tointeger(L, index)));
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumber(L, index)));
+    if (buf[std::strspn(buf, "-0123456789")] == '\0') std::strcat(buf, ".0");
+    return buf;
+}
+
+// The engine's error value as text: strings and numbers as they are, else the fallback.
+std::string errorValueText(lua_State* L, int index, const char* fallback) {
+    if (lua_type(L, index) == LUA_TSTRING) {
+        size_t len = 0;
+        const char* s = lua_tolstring(L, index, &len);
+        return std::string(s, len);
+    }
+    if (lua_type(L, index) == LUA_TNUMBER) return numberText(L, index);
+    return fallback;
+}
+
+int pushTextProtected(lua_State* L) {
+    const auto* text = static_cast<const std::string*>(lua_touserdata(L, 1));
+    lua_pushlstring(L, text->data(), text->size());
+    return 1;
+}
+
+// Pushes a copy of `text`; on failure (out of memory) the error value is pushed instead.
+int pushText(lua_State* L, const std::string& text) {
+    lua_pushcfunction(L, pushTextProtected);
+    lua_pushlightuserdata(L, const_cast<std::string*>(&text));
+    return lua_pcall(L, 1, 1, 0);
+}
+
+int toTextProtected(lua_State* L) {
+    luaL_tolstring(L, 1, nullptr);
+    return 1;
+}
+
+} // namespace
+
+struct LuaSandbox::Binding {
+    static ScriptApi* api(lua_State* L) {
+        lua_getfield(L, LUA_REGISTRYINDEX, kSelfKey);
+        auto* self = static_cast<LuaSandbox*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        return self ? &self->api_ : nullptr;
+    }
+
+    // Every argument in Lua's own text form, joined with single spaces.
+    static int log(lua_State* L, ScriptApi::Level level) {
+        ScriptApi* api = Binding::api(L);
+        if (!api) return 0;
+        const int n = lua_gettop(L);
+        luaL_Buffer buffer;
+        luaL_buffinit(L, &buffer);
+        for (int i = 1; i <= n; ++i) {
+            if (i > 1) luaL_addchar(&buffer, ' ');
+            luaL_tolstring(L, i, nullptr);
+            luaL_addvalue(&buffer);
+        }
+        luaL_pushresult(&buffer);
+        size_t len = 0;
+        const char* text = lua_tolstring(L, -1, &len);
+        try {
+            const std::string message(text, len);
+            api->capture(level, message);
+            api->writeLog("[lua] ", level, message);
+        } catch (...) {
+        }
+        return 0;
+    }
+    static int logInfo(lua_State* L) { return log(L, ScriptApi::Level::Info); }
+    static int logWarn(lua_State* L) { return log(L, ScriptApi::Level::Warn); }
+    static int logError(lua_State* L) { return log(L, ScriptApi::Level::Error); }
+
+    template <bool Name>
+    static int varsRead(lua_State* L) {
+        ScriptApi* api = Binding::api(L);
+        if (!api) {
+            lua_pushliteral(L, "");
+            return 1;
+        }
+        const lua_Integer index = luaL_checkinteger(L, 1);
+        int status = LUA_OK;
+        {
+            std::string text;
+            try {
+                text = Name ? api->varName(index) : api->varValue(index);
+            } catch (...) {
+            }
+            status = pushText(L, text);
+        }
+        if (status != LUA_OK) return lua_error(L);
+        return 1;
+    }
+
+    static int varsSet(lua_State* L) {
+        ScriptApi* api = Binding::api(L);
+        if (!api) return 0;
+        const lua_Integer index = luaL_checkinteger(L, 1);
+        if (index < 0 || index >= static_cast<lua_Integer>(GlobalVars::kSize)) return 0;
+        const char* text = "";
+        size_t len = 0;
+        switch (lua_type(L, 2)) {
+        case LUA_TSTRING:
+        case LUA_TNUMBER: text = luaL_tolstring(L, 2, &len); break;
+        case LUA_TBOOLEAN:
+            text = lua_toboolean(L, 2) ? "true" : "false";
+            len = std::strlen(text);
+            break;
+        default: break;
+        }
+        try {
+            api->setVarValue(index, std::string(text, len));
+        } catch (...) {
+        }
+        return 0;
+    }
+
+    static int nodeSend(lua_State* L) {
+        ScriptApi* api = Binding::api(L);
+        if (!api) {
+            lua_pushboolean(L, 0);
+            return 1;
+        }
+        size_t idLen = 0, pathLen = 0, valueLen = 0;
+        const char* id = luaL_checklstring(L, 1, &idLen);
+        const char* path = luaL_checklstring(L, 2, &pathLen);
+        const char* value = luaL_optlstring(L, 3, "", &valueLen);
+        bool ok = false;
+        try {
+            ok = api->sendToNode(std::string(id, idLen), std::string(path, pathLen), std::string(value, valueLen));
+        } catch (...) {
+        }
+        lua_pushboolean(L, ok ? 1 : 0);
+        return 1;
+    }
+
+    // A finalizer runs with hooks off, where no time limit can reach it (also while the
+    // state closes), so scripts may not register one.
+    static int setMetatable(lua_State* L) {
+        if (lua_type(L, 2) == LUA_TTABLE) {
+            lua_pushliteral(L, "__gc");
+            if (lua_rawget(L, 2) != LUA_TNIL) return luaL_error(L, "__gc metamethods are not available to scripts");
+            lua_pop(L, 1);
+        }
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, lua_gettop(L) - 1, 1);
+        return 1;
+    }
+
+    static void addFunctions(lua_State* L, const luaL_Reg* fns) {
+        lua_newtable(L);
+        luaL_setfuncs(L, fns, 0);
+    }
+
+    // Runs protected: opens the libraries and builds `tvq`. Upvalue 1 is the sandbox.
+    static int init(lua_State* L) {
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_setfield(L, LUA_REGISTRYINDEX, kSelfKey);
+
+        luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
+        luaL_requiref(L, LUA_MATHLIBNAME, luaopen_math, 1);
+        luaL_requiref(L, LUA_STRLIBNAME, luaopen_string, 1);
+        luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
+        lua_settop(L, 0);
+
+        lua_pushcfunction(L, logInfo);
+        lua_setglobal(L, "print");
+        for (const char* name : {"dofile", "loadfile", "load", "require"}) {
+            lua_pushnil(L);
+            lua_setglobal(L, name);
+        }
+        lua_getglobal(L, "setmetatable");
+        lua_pushcclosure(L, setMetatable, 1);
+        lua_setglobal(L, "setmetatable");
+
+        static const luaL_Reg vars[] = {
+            {"get", varsRead<false>}, {"set", varsSet}, {"name", varsRead<true>}, {nullptr, nullptr}};
+        static const luaL_Reg log[] = {
+            {"info", logInfo}, {"warn", logWarn}, {"error", logError}, {nullptr, nullptr}};
+        static const luaL_Reg node[] = {{"send", nodeSend}, {nullptr, nullptr}};
+        lua_newtable(L);
+        addFunctions(L, vars);
+        lua_setfield(L, -2, "vars");
+        addFunctions(L, log);
+        lua_setfield(L, -2, "log");
+        addFunctions(L, node);
+        lua_setfield(L, -2, "node");
+        lua_setglobal(L, "tvq");
+        return 0;
+    }
+
+    // Runs protected: global name (upvalue-free, light userdata args) = typed value.
+    static int setGlobal(lua_State* L) {
+        const auto* name = static_cast<const std::string*>(lua_touserdata(L, 1));
+        const auto* text = static_cast<const std::string*>(lua_touserdata(L, 2));
+        const auto* typed = static_cast<const ScriptValue*>(lua_touserdata(L, 3));
+        switch (typed->kind) {
+        case ScriptValue::Kind::Boolean: lua_pushboolean(L, typed->boolean ? 1 : 0); break;
+        case ScriptValue::Kind::Integer: lua_pushinteger(L, static_cast<lua_Integer>(typed->integer)); break;
+        case ScriptValue::Kind::Number: lua_pushnumber(L, static_cast<lua_Number>(typed->number)); break;
+        case ScriptValue::Kind::Text: lua_pushlstring(L, text->data(), text->size()); break;
+        }
+        lua_setglobal(L, name->c_str());
+        return 0;
+    }
+
+    // Runs protected: moves the loaded chunk into a new coroutine and returns it.
+    static int startThread(lua_State* L) {
+        lua_State* co = lua_newthread(L);
+        lua_pushvalue(L, 1);
+        lua_xmove(L, co, 1);
+        return 1;
+    }
+};
+
+LuaSandbox::LuaSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logger, Limits limits)
+    : api_(globals, nodes, logger), guard_(std::make_unique<Guard>()) {
+    guard_->limits = limits;
+    lua_State* L = lua_newstate(boundedAlloc, guard_.get());
+    if (!L) return;
+    lua_atpanic(L, panicHandler);
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, Binding::init, 1);
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+        lua_close(L);
+        return;
+    }
+    guard_->main = L;
+    lua_sethook(L, limitHook, LUA_MASKCOUNT, kHookCount);
+    state_ = L;
+}
+
+LuaSandbox::~LuaSandbox() {
+    if (state_) lua_close(state_);
+}
+
+void LuaSandbox::setGlobal(const std::string& name, const std::string& value) {
+    if (!state_ || name.empty()) return;
+    const ScriptValue typed = ScriptValue::typed(value);
+    lua_State* L = state_;
+    lua_pushcfunction(L, Binding::setGlobal);
+    lua_pushlightuserdata(L, const_cast<std::string*>(&name));
+    lua_pushlightuserdata(L, const_cast<std::string*>(&value));
+    lua_pushlightuserdata(L, const_cast<ScriptValue*>(&typed));
+    if (lua_pcall(L, 3, 0, 0) != LUA_OK) lua_pop(L, 1);
+}
+
+Poco::JSON::Object::Ptr LuaSandbox::logs() const {
+    return state_ ? api_.logs() : Poco::JSON::Object::Ptr();
+}
+
+bool LuaSandbox::run(const std::string& code, std::string& error, std::string* result) {
+    if (!state_) {
+        error = "lua_State alloc failed";
+        return false;
+    }
+    lua_State* L = state_;
+    const int base = lua_gettop(L);
+    Guard& guard = *guard_;
+    guard.refused = false;
+    guard.expired = false;
+    guard.deadline = std::chrono::steady_clock::now() + guard.limits.time;
+    guard.armed = true;
+    struct Disarm {
+        Guard& g;
+        ~Disarm() { g.armed = false; }
+    } disarm{guard};
+
+    const auto failWith = [&](std::string text) {
+        if (guard.expired) text = timeLimitText(guard.limits.time);
+        error = std::move(text);
+        lua_settop(L, base);
+        return false;
+    };
+
+    // Text chunks only: a binary chunk is refused by the loader. The chunk is named by its
+    // code and, like a C string, ends at the first zero byte.
+    const char* source = code.c_str();
+    if (luaL_loadbufferx(L, source, std::strlen(source), source, "t") != LUA_OK)
+        return failWith(errorValueText(L, -1, "lua compile error"));
+
+    // The script runs in a coroutine so that the time limit can yield through pcall.
+    lua_pushcfunction(L, Binding::startThread);
+    lua_insert(L, -2);
+    if (lua_pcall(L, 1, 1, 0) != LUA_OK) return failWith(errorValueText(L, -1, "lua runtime error"));
+    lua_State* co = lua_tothread(L, -1);
+    guard.thread = co;
+    struct Forget {
+        Guard& g;
+        ~Forget() { g.thread = nullptr; }
+    } forget{guard};
+
+    int nresults = 0;
+    const int status = lua_resume(co, L, 0, &nresults);
+    if (status == LUA_YIELD) return failWith("lua runtime error");
+    if (status != LUA_OK) {
+        std::string text = errorValueText(co, -1, "lua runtime error");
+        if (status == LUA_ERRMEM && guard.refused) text += " (" + memoryLimitText(guard.limits.memoryBytes) + ")";
+        return failWith(std::move(text));
+    }
+    if (result) {
+        result->clear();
+        if (nresults > 0) lua_settop(co, 1); // the first returned value
+        else lua_pushnil(co);
+        if (!lua_checkstack(L, 3)) return failWith("not enough memory");
+        lua_pushcfunction(L, toTextProtected);
+        lua_xmove(co, L, 1);
+        if (lua_pcall(L, 1, 1, 0) != LUA_OK) return failWith(errorValueText(L, -1, "lua runtime error"));
+        size_t len = 0;
+        const char* text = lua_tolstring(L, -1, &len);
+        result->assign(text, len);
+    }
+    if (guard.expired) return failWith("");
+    lua_settop(L, base);
+    return true;
+}
+
+} // namespace tvq

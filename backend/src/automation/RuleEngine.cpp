@@ -1,0 +1,139 @@
+#include "automation/RuleEngine.h"
+
+#include "automation/LuaSandbox.h"
+
+#include <Poco/Exception.h>
+#include <Poco/UUIDGenerator.h>
+
+namespace tvq {
+
+RuleEngine::RuleEngine(std::shared_ptr<GlobalVars> globals, std::shared_ptr<NodeManager> nodes,
+                       Poco::Logger& logger, std::chrono::milliseconds runTimeLimit)
+    : globals_(std::move(globals)), nodes_(std::move(nodes)), logger_(logger), runTimeLimit_(runTimeLimit) {
+    if (!globals_ || !nodes_) throw Poco::InvalidArgumentException("RuleEngine needs global variables and nodes");
+}
+
+std::string RuleEngine::create(const ScriptRule& rule) {
+    ScriptRule copy = rule;
+    try {
+        copy.id = Poco::UUIDGenerator::defaultGenerator().createRandom().toString();
+    } catch (const Poco::Exception& e) {
+        logger_.error("UUID generate failed: " + e.displayText());
+        return {};
+    } catch (...) {
+        return {};
+    }
+    const std::string id = copy.id;
+    std::lock_guard<std::mutex> lock(mutex_);
+    rules_[id] = std::move(copy);
+    return id;
+}
+
+bool RuleEngine::load(const ScriptRule& rule) {
+    if (rule.id.empty()) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    rules_[rule.id] = rule;
+    return true;
+}
+
+bool RuleEngine::update(const std::string& id, const ScriptRule& rule) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = rules_.find(id);
+    if (it == rules_.end()) return false;
+    ScriptRule& stored = it->second;
+    stored.name = rule.name;
+    stored.language = rule.language;
+    stored.code = rule.code;
+    stored.outputNodeId = rule.outputNodeId;
+    stored.outputPath = rule.outputPath;
+    return true;
+}
+
+bool RuleEngine::remove(const std::string& id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return rules_.erase(id) > 0;
+}
+
+Poco::JSON::Object::Ptr RuleEngine::ruleToJson(const ScriptRule& rule) {
+    Poco::JSON::Object::Ptr json(new Poco::JSON::Object);
+    json->set("id", rule.id);
+    json->set("name", rule.name);
+    json->set("language", scriptLanguageName(rule.language));
+    json->set("code", rule.code);
+    json->set("outputNodeId", rule.outputNodeId);
+    json->set("outputPath", rule.outputPath);
+    return json;
+}
+
+Poco::JSON::Array::Ptr RuleEngine::listJson() const {
+    Poco::JSON::Array::Ptr list(new Poco::JSON::Array);
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+        for (const auto& [id, rule] : rules_) list->add(ruleToJson(rule));
+    } catch (...) {
+    }
+    return list;
+}
+
+bool RuleEngine::run(const std::string& id, Poco::JSON::Object::Ptr& result) {
+    ScriptRule rule;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = rules_.find(id);
+        if (it == rules_.end()) return false;
+        rule = it->second;
+    }
+    const std::string language = scriptLanguageName(rule.language);
+    try {
+        logger_.information("RuleEngine: running '" + rule.name + "' (" + language + ") -> " +
+                            (rule.outputNodeId.empty() ? std::string("vars") : rule.outputNodeId));
+    } catch (...) {
+    }
+    result = new Poco::JSON::Object;
+    if (rule.language != ScriptLanguage::Lua) {
+        try {
+            result->set("ok", true);
+            result->set("rule", id);
+            result->set("note", "Runtime '" + language + "' not yet wired up.");
+        } catch (...) {
+        }
+        return true;
+    }
+    runLua(rule, result);
+    return true;
+}
+
+void RuleEngine::runLua(const ScriptRule& rule, Poco::JSON::Object::Ptr& result) {
+    const auto fail = [&](const std::string& error) {
+        try {
+            result->set("ok", false);
+            result->set("rule", rule.id);
+            result->set("error", error);
+        } catch (...) {
+        }
+    };
+    try {
+        ScriptSandbox::Limits limits;
+        limits.time = runTimeLimit_;
+        LuaSandbox sandbox(*globals_, *nodes_, logger_, limits);
+        std::string error;
+        const bool ok = sandbox.run(rule.code, error);
+        const auto captured = sandbox.logs();
+        try {
+            result->set("ok", ok);
+            result->set("rule", rule.id);
+            if (!ok) result->set("error", error);
+            if (captured && captured->has("logs")) result->set("logs", captured->get("logs"));
+        } catch (...) {
+        }
+    } catch (const Poco::Exception& e) {
+        logger_.error("Lua sandbox failed: " + e.displayText());
+        fail(e.displayText());
+    } catch (const std::exception& e) {
+        fail(e.what());
+    } catch (...) {
+        fail("unknown lua failure");
+    }
+}
+
+} // namespace tvq

@@ -1,0 +1,75 @@
+#include "automation/ScriptWatchdog.h"
+
+#include <malloc.h>
+
+namespace tvq {
+
+namespace {
+
+// How often memory is looked at while scripts run.
+constexpr std::chrono::milliseconds kPoll{2};
+
+} // namespace
+
+ScriptWatchdog& ScriptWatchdog::instance() {
+    static ScriptWatchdog watchdog;
+    return watchdog;
+}
+
+ScriptWatchdog::~ScriptWatchdog() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::size_t ScriptWatchdog::heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+uint64_t ScriptWatchdog::watch(Run run) {
+    Entry entry{std::move(run), heapInUse()};
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+    const uint64_t token = nextToken_++;
+    const bool wasIdle = runs_.empty();
+    runs_.emplace(token, std::move(entry));
+    if (wasIdle) wake_.notify_all();
+    return token;
+}
+
+void ScriptWatchdog::unwatch(uint64_t token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    runs_.erase(token);
+}
+
+void ScriptWatchdog::loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        if (runs_.empty()) {
+            wake_.wait(lock);
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        auto next = now + kPoll;
+        const std::size_t heap = heapInUse();
+        for (auto& [token, entry] : runs_) {
+            Run& run = entry.run;
+            int reason = run.reason->load();
+            if (reason == None) {
+                if (now > run.deadline) reason = Time;
+                else if (heap > entry.baseline && heap - entry.baseline > run.memoryLimit) reason = Memory;
+                if (reason != None) run.reason->store(reason);
+                else if (run.deadline < next) next = run.deadline + std::chrono::microseconds(50);
+            }
+            // Ask again on every poll: an engine may swallow one request inside a host call.
+            if (reason != None && run.interrupt) run.interrupt();
+        }
+        wake_.wait_until(lock, next);
+    }
+}
+
+} // namespace tvq

@@ -1,0 +1,99 @@
+#pragma once
+// Shared set-up of the script sandbox and script rule tests: global variables, a node
+// registry with one node that answers actions, and a log capture.
+#include "core/GlobalVars.h"
+#include "core/NodeManager.h"
+#include "core/StubNode.h"
+#include "support/LogCapture.h"
+
+#include <Poco/Dynamic/Var.h>
+#include <Poco/JSON/Object.h>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tvq::test {
+
+// A node whose actions are recorded and answered with a configurable "ok" member.
+class ActionNode : public StubNode {
+public:
+    struct Call {
+        std::string path;
+        std::string value;
+    };
+
+    using StubNode::StubNode;
+    std::string type() const override { return "action"; }
+    std::string displayName() const override { return "Action"; }
+    NodeTransport transport() const override { return OtherTransport; }
+
+    Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back({path, value});
+        if (throws_) throw std::runtime_error("device gone");
+        if (noResult_) return {};
+        Poco::JSON::Object::Ptr answer(new Poco::JSON::Object);
+        if (!ok_.isEmpty()) answer->set("ok", ok_);
+        return answer;
+    }
+
+    // Empty: the answer has no "ok" member.
+    void answer(Poco::Dynamic::Var ok) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ok_ = std::move(ok);
+    }
+    void answerNothing() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        noResult_ = true;
+    }
+    void throwOnAction() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        throws_ = true;
+    }
+    std::vector<Call> calls() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Call> calls_;
+    Poco::Dynamic::Var ok_ = true;
+    bool noResult_ = false;
+    bool throws_ = false;
+};
+
+// A node kind with no actions of its own (the base node answers "ok": false).
+class PlainNode : public StubNode {
+public:
+    using StubNode::StubNode;
+    std::string type() const override { return "plain"; }
+    std::string displayName() const override { return "Plain"; }
+    NodeTransport transport() const override { return OtherTransport; }
+};
+
+struct ScriptFixture {
+    LogCapture log;
+    std::shared_ptr<GlobalVars> globals = std::make_shared<GlobalVars>();
+    std::shared_ptr<NodeManager> nodes;
+    std::shared_ptr<ActionNode> actionNode; // registered as "act"
+
+    ScriptFixture() {
+        NodeManager::Kinds kinds;
+        kinds.create = [](const std::string& type, std::string id, const std::string& name, const std::string& host,
+                          uint16_t port, const std::string& password, Poco::Logger* logger) -> NodeManager::NodePtr {
+            if (type == "action") return std::make_shared<ActionNode>(id, name, host, port, password, logger);
+            if (type == "plain") return std::make_shared<PlainNode>(id, name, host, port, password, logger);
+            return {};
+        };
+        nodes = std::make_shared<NodeManager>(log.logger(), kinds);
+        nodes->addNode("act", "action", "Action", "127.0.0.1", 0, "", "");
+        nodes->addNode("plain", "plain", "Plain", "127.0.0.1", 0, "", "");
+        actionNode = std::dynamic_pointer_cast<ActionNode>(nodes->getNode("act"));
+    }
+};
+
+} // namespace tvq::test
