@@ -1,6 +1,18 @@
 #include "nodes/UdpGenericImpl.h"
 
+#include "nodes/TreeBuilders.h"
+
+#include <Poco/Exception.h>
+
+#include <vector>
+
 namespace tvq::nodes {
+
+std::string stripUdpPrefix(const std::string& path) {
+    if (path.rfind("/UDP-Generic", 0) == 0) return path.substr(12);
+    if (path.rfind("/UDP", 0) == 0) return path.substr(4);
+    return path;
+}
 
 UdpGenericImpl::UdpGenericImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                                Poco::Logger* logger)
@@ -19,5 +31,235 @@ std::string UdpGenericImpl::type() const { return typeInfo().type; }
 std::string UdpGenericImpl::displayName() const { return typeInfo().displayName; }
 NodeTransport UdpGenericImpl::transport() const { return typeInfo().transport; }
 NodeDirection UdpGenericImpl::direction() const { return typeInfo().direction; }
+
+bool UdpGenericImpl::connect() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    if (running_.exchange(true)) return true;
+    setState(Connecting);
+    int32_t localPort = 0;
+    try {
+        Poco::Net::SocketAddress target(host(), port());
+        const bool v6 = target.family() == Poco::Net::SocketAddress::IPv6;
+        auto socket = std::make_unique<Poco::Net::DatagramSocket>(
+            Poco::Net::SocketAddress(v6 ? "::" : "0.0.0.0", 0), true, false);
+        localPort = socket->address().port();
+        socket_ = std::move(socket);
+        target_ = target;
+        std::lock_guard<std::mutex> stats(statsMutex_);
+        localPort_ = localPort;
+    } catch (const Poco::Exception& e) {
+        logger().warning("UDP-Generic connect failed: " + e.displayText());
+        running_ = false;
+        setState(Failed);
+        return false;
+    } catch (...) {
+        running_ = false;
+        setState(Failed);
+        return false;
+    }
+    setState(Connected);
+    try {
+        logger().information("UDP-Generic target: " + host() + ":" + std::to_string(port()) + " (local port " +
+                             std::to_string(localPort) + ")");
+    } catch (...) {
+    }
+    try {
+        receiveThread_ = std::thread([this] { receiveLoop(); });
+    } catch (const std::exception&) {
+        // Without its thread the node can neither send nor receive.
+        running_ = false;
+        socket_.reset();
+        setState(Failed);
+        return false;
+    }
+    return true;
+}
+
+void UdpGenericImpl::disconnect() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    if (running_.exchange(false)) {
+        waker_.wake();
+        try {
+            if (receiveThread_.joinable()) receiveThread_.join();
+        } catch (...) {
+        }
+        try {
+            if (socket_) socket_->close();
+        } catch (...) {
+        }
+        socket_.reset();
+        std::lock_guard<std::mutex> queueLock(queueMutex_);
+        queue_.clear();
+    }
+    StubNode::disconnect();
+}
+
+void UdpGenericImpl::sendQueued() {
+    std::deque<std::string> batch;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        batch.swap(queue_);
+    }
+    for (const auto& datagram : batch) {
+        try {
+            socket_->sendTo(datagram.data(), static_cast<int>(datagram.size()), target_);
+        } catch (const Poco::Exception& e) {
+            logger().warning("UDP-Generic send failed: " + e.displayText());
+        } catch (...) {
+        }
+    }
+}
+
+bool UdpGenericImpl::acceptSender(const Poco::Net::SocketAddress& sender) {
+    if (sender.host() == target_.host()) return true;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(statsMutex_);
+        first = dropped_++ == 0;
+    }
+    if (first) {
+        try {
+            logger().warning("UDP-Generic: dropping datagrams from " + sender.toString() + " (only " +
+                             target_.host().toString() + " is accepted)");
+        } catch (...) {
+        }
+    }
+    return false;
+}
+
+void UdpGenericImpl::receiveLoop() {
+    try {
+        socket_->setReceiveTimeout(Poco::Timespan(1, 0));
+    } catch (...) {
+    }
+    char buffer[8192];
+    while (running_) {
+        sendQueued();
+        try {
+            if (!waitReadable(waker_, *socket_, Poco::Timespan(1, 0))) continue;
+        } catch (...) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        Poco::Net::SocketAddress sender;
+        int length = 0;
+        try {
+            length = socket_->receiveFrom(buffer, sizeof(buffer), sender);
+        } catch (const Poco::TimeoutException&) {
+            continue;
+        } catch (const Poco::Exception& e) {
+            logger().warning("UDP-Generic receive error: " + e.displayText());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        } catch (...) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        if (length <= 0 || !acceptSender(sender)) continue;
+        std::string payload(buffer, static_cast<std::size_t>(length));
+        std::string senderText;
+        try {
+            senderText = sender.toString();
+        } catch (...) {
+        }
+        {
+            std::lock_guard<std::mutex> lock(statsMutex_);
+            lastMessage_ = payload;
+            lastSender_ = std::move(senderText);
+            ++count_;
+        }
+        notifySubscribers("/UDP/lastMessage", payload);
+    }
+}
+
+void UdpGenericImpl::notifySubscribers(const std::string& path, const std::string& value) {
+    std::vector<std::pair<std::string, ValueCallback>> matched;
+    {
+        std::lock_guard<std::mutex> lock(subscriberMutex_);
+        if (subscribers_.empty()) return;
+        const std::string stripped = stripUdpPrefix(path);
+        for (const auto& [subscribed, callback] : subscribers_)
+            if (subscribed == path || stripUdpPrefix(subscribed) == stripped) matched.emplace_back(subscribed, callback);
+    }
+    for (const auto& [subscribed, callback] : matched) {
+        try {
+            if (callback) callback(subscribed, value);
+        } catch (...) {
+        }
+    }
+}
+
+bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
+    if (state() != Connected) {
+        logger().warning("UDP-Generic set: not connected");
+        return false;
+    }
+    if (stripUdpPrefix(path) != "/send") {
+        logger().warning("UDP-Generic set: bad path '" + path + "'");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        while (queue_.size() >= kMaxQueued) queue_.pop_front();
+        queue_.push_back(value);
+    }
+    waker_.wake();
+    std::lock_guard<std::mutex> lock(statsMutex_);
+    lastSent_ = value;
+    return true;
+}
+
+Poco::JSON::Object::Ptr UdpGenericImpl::action(const std::string& path, const std::string& value) {
+    Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
+    if (static_cast<INode*>(this)->set(path, value)) {
+        result->set("ok", true);
+    } else {
+        result->set("ok", false);
+        result->set("error", "UDP-Generic action failed (path '" + path + "')");
+    }
+    return result;
+}
+
+bool UdpGenericImpl::subscribe(const std::string& path, ValueCallback callback) {
+    std::lock_guard<std::mutex> lock(subscriberMutex_);
+    subscribers_[path] = std::move(callback);
+    return true;
+}
+
+bool UdpGenericImpl::unsubscribe(const std::string& path) {
+    std::lock_guard<std::mutex> lock(subscriberMutex_);
+    return subscribers_.erase(path) > 0;
+}
+
+Poco::JSON::Array::Ptr UdpGenericImpl::tree() {
+    std::string lastMessage, lastSender, lastSent;
+    uint64_t count = 0, dropped = 0;
+    int32_t localPort = 0;
+    {
+        std::lock_guard<std::mutex> lock(statsMutex_);
+        lastMessage = lastMessage_;
+        lastSender = lastSender_;
+        lastSent = lastSent_;
+        count = count_;
+        dropped = dropped_;
+        localPort = localPort_;
+    }
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    addLeaf(children, "state", "string", nodeStateText(state()), true);
+    addLeaf(children, "target", "string", "udp://" + host() + ":" + std::to_string(port()), true);
+    addLeaf(children, "localPort", "integer", std::to_string(localPort), true);
+    addLeaf(children, "count", "integer", std::to_string(count), true);
+    addLeaf(children, "dropped", "integer", std::to_string(dropped), true);
+    addLeaf(children, "lastMessage", "string", truncateForDisplay(lastMessage), true);
+    addLeaf(children, "lastSender", "string", lastSender, true);
+    addLeaf(children, "send", "string", truncateForDisplay(lastSent), false);
+    Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
+    device->set("name", "UDP");
+    device->set("type", "device");
+    device->set("children", children);
+    Poco::JSON::Array::Ptr roots = new Poco::JSON::Array;
+    roots->add(device);
+    return roots;
+}
 
 } // namespace tvq::nodes

@@ -1,9 +1,23 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/SocketWaker.h"
+
+#include <Poco/Net/DatagramSocket.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace tvq::nodes {
 
-// Raw UDP sender and receiver.
+// Raw UDP with one target: every write of "/send" goes out as one datagram to host:port,
+// every datagram from the target host that arrives on the node's (ephemeral) local port
+// becomes "/UDP/lastMessage". One receive thread does all socket I/O; writers only queue.
 class UdpGenericImpl : public StubNode {
 public:
     UdpGenericImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -16,6 +30,47 @@ public:
     std::string displayName() const override;
     NodeTransport transport() const override;
     NodeDirection direction() const override;
+
+    bool connect() override;
+    void disconnect() override;
+    Poco::JSON::Array::Ptr tree() override;
+    Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
+    bool subscribe(const std::string& path, ValueCallback callback) override;
+    bool unsubscribe(const std::string& path) override;
+    bool set(const std::string& path, const std::string& value) override;
+
+    static constexpr std::size_t kMaxQueued = 256;
+
+private:
+    void receiveLoop();
+    void sendQueued();
+    void notifySubscribers(const std::string& path, const std::string& value);
+    // Datagrams are taken only from the target's host; others are counted and dropped.
+    bool acceptSender(const Poco::Net::SocketAddress& sender);
+
+    std::mutex lifecycleMutex_;
+    std::thread receiveThread_;
+    std::atomic<bool> running_{false};
+    std::unique_ptr<Poco::Net::DatagramSocket> socket_;
+    Poco::Net::SocketAddress target_;
+
+    std::mutex queueMutex_;
+    std::deque<std::string> queue_;
+    SocketWaker waker_;
+
+    mutable std::mutex statsMutex_;
+    std::string lastMessage_;
+    std::string lastSender_;
+    std::string lastSent_;
+    uint64_t count_ = 0;
+    uint64_t dropped_ = 0;
+    int32_t localPort_ = 0;
+
+    std::mutex subscriberMutex_;
+    std::map<std::string, ValueCallback> subscribers_;
 };
+
+// Removes a leading "/UDP-Generic" or else "/UDP" (a plain prefix test).
+std::string stripUdpPrefix(const std::string& path);
 
 } // namespace tvq::nodes

@@ -1,0 +1,246 @@
+// Firing one rule: record it, compute the mode's result and write it to the destination.
+#include "automation/SubscriptionManager.h"
+
+#include "core/PrintablePreview.h"
+#include "facility/SyslogServer.h"
+
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+
+namespace tvq {
+
+namespace {
+
+struct Endpoint {
+    std::string scheme;
+    std::string host;
+    uint16_t port = 0;
+    std::string path;
+    bool complete() const { return !scheme.empty() && !host.empty() && port != 0 && !path.empty(); }
+};
+
+// Throws Poco::SyntaxException for an unparsable address.
+Endpoint parseEndpoint(const std::string& destination) {
+    Poco::URI uri(destination);
+    return {uri.getScheme(), uri.getHost(), uri.getPort(), uri.getPath()};
+}
+
+// "node://<id>/<path>": false when the id is missing or empty.
+bool splitNodeAddress(const std::string& destination, std::string& id, std::string& path) {
+    const std::string rest = destination.substr(7);
+    const auto slash = rest.find('/');
+    if (rest.empty() || slash == std::string::npos || slash == 0) return false;
+    id = rest.substr(0, slash);
+    path = rest.substr(slash);
+    return true;
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string ruleSource(const DataPoint& rule) { return rule.protocol + "://" + rule.ip + rule.path; }
+
+} // namespace
+
+void SubscriptionManager::dispatchRule(const DataPoint& rule) {
+    const std::string mode = rule.mode.empty() ? "1:1" : rule.mode;
+    const std::string value = valueText(rule.value);
+    const std::string id = rule.idText();
+    if (store_) store_->markFired(ValueStore::Kind::Rule, id);
+
+    if (rule.logEnabled) {
+        if (auto* syslog = syslog_.load()) {
+            try {
+                const std::string source = rule.protocol.empty() ? "(no source)" : ruleSource(rule);
+                std::string message = "rule '" + rule.name + "' fired: " + source + " = '" + value + "'";
+                if (!rule.destination.empty())
+                    message += " → " + rule.destination + " [mode=" + mode + "]";
+                else
+                    message += " [no destination — manual execute or stub rule]";
+                syslog->logInternal("info", "rule", message);
+            } catch (...) {
+            }
+        }
+    }
+    if (rule.destination.empty()) return;
+
+    if (mode == "string") {
+        const std::string text = renderStringRule(rule, value);
+        std::string error;
+        const bool ok = writeDestination(rule.destination, text, error);
+        logger_.information("Rule string → " + rule.destination + " = " + previewText(text) +
+                            (ok ? "" : " (FAIL: " + error + ")"));
+        if (store_) store_->setSentValue(ValueStore::Kind::Rule, id, text);
+    } else if (mode == "lua" || mode == "js") {
+        dispatchScriptMode(rule, mode, value);
+    } else {
+        dispatchPassThrough(rule, value);
+    }
+}
+
+void SubscriptionManager::dispatchScriptMode(const DataPoint& rule, const std::string& mode,
+                                             const std::string& value) {
+    if (!globals_ || !nodes_ || !store_) return;
+    const std::string label = mode == "lua" ? "Rule lua" : "Rule js";
+    std::string error;
+    std::string result;
+    if (!runScript(mode, rule.code, value, error, &result, nullptr)) {
+        logger_.error(label + ": " + previewLong(error));
+        return;
+    }
+    std::string writeError;
+    const bool ok = writeDestination(rule.destination, result, writeError);
+    logger_.information(label + " → " + rule.destination + " = " + previewText(result) +
+                        (ok ? "" : " (FAIL: " + writeError + ")"));
+    store_->setSentValue(ValueStore::Kind::Rule, rule.idText(), result);
+}
+
+void SubscriptionManager::runInlineScript(const DataPoint& rule, const std::string& language,
+                                          const std::string& code, const std::string& value) {
+    if (!globals_ || !nodes_ || !store_) {
+        logger_.error("Rule dispatch: " + language + " run - missing deps");
+        return;
+    }
+    std::string error;
+    std::size_t scope = 0;
+    const std::string label = language == "lua" ? "Rule lua" : "Rule js";
+    if (runScript(language, code, value, error, nullptr, &scope))
+        logger_.information(label + " ok - value=" + previewText(value) + " (varXXXXX " + std::to_string(scope) +
+                            " vars in scope)");
+    else
+        logger_.error(label + ": " + previewLong(error) + " (src " + ruleSource(rule) +
+                      " value=" + previewText(value) + ")");
+}
+
+bool SubscriptionManager::setOnNode(const NodeManager::NodePtr& node, const std::string& path,
+                                    const std::string& value) {
+    try {
+        return node->set(path, value);
+    } catch (const Poco::Exception& e) {
+        logger_.error("Rule dispatch: " + node->type() + "->set failed: " + e.displayText());
+    } catch (...) {
+    }
+    return false;
+}
+
+void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::string& value) {
+    const std::string& destination = rule.destination;
+    const auto colon = destination.find(':');
+    if (colon != std::string::npos) {
+        const std::string scheme = destination.substr(0, colon);
+        if (scheme == "lua" || scheme == "js") {
+            runInlineScript(rule, scheme, destination.substr(colon + 1), value);
+            return;
+        }
+    }
+
+    const std::string id = rule.idText();
+    if (startsWith(destination, "node://")) {
+        std::string nodeId, path;
+        if (!splitNodeAddress(destination, nodeId, path) || !nodes_) {
+            logger_.warning("Rule dispatch: bad node:// destination '" + destination + "'");
+            return;
+        }
+        auto node = nodes_->getNode(nodeId);
+        if (!node) {
+            logger_.warning("Rule dispatch: no node with id " + nodeId);
+            return;
+        }
+        if (setOnNode(node, path, value)) {
+            logger_.information("Rule fired: " + destination + " = " + previewText(value));
+            if (store_) store_->setSentValue(ValueStore::Kind::Rule, id, value);
+        } else {
+            logger_.warning("Rule fired (set rejected): " + destination);
+        }
+        return;
+    }
+
+    Endpoint endpoint;
+    try {
+        endpoint = parseEndpoint(destination);
+    } catch (const Poco::Exception& e) {
+        logger_.warning("Rule dispatch: bad destination URL '" + destination + "': " + e.displayText());
+        return;
+    } catch (...) {
+        return;
+    }
+    if (!endpoint.complete()) {
+        logger_.warning("Rule dispatch: incomplete destination '" + destination + "'");
+        return;
+    }
+    if (!nodes_) return;
+    auto node = nodes_->findByEndpoint(endpoint.scheme, endpoint.host, endpoint.port);
+    if (!node) {
+        logger_.warning("Rule dispatch: no node for " + endpoint.scheme + "://" + endpoint.host + ":" +
+                        std::to_string(endpoint.port));
+        return;
+    }
+    if (setOnNode(node, endpoint.path, value)) {
+        logger_.information("Rule fired: " + ruleSource(rule) + " = " + previewText(value) + " → " + destination);
+        if (store_) store_->setSentValue(ValueStore::Kind::Rule, id, value);
+    } else {
+        logger_.warning("Rule fired (set rejected): " + destination);
+    }
+}
+
+bool SubscriptionManager::writeDestination(const std::string& destination, const std::string& value,
+                                           std::string& error) {
+    if (destination.empty()) {
+        error = "empty destination";
+        return false;
+    }
+    if (destination == "tvq://dummy") return true;
+
+    NodeManager::NodePtr node;
+    std::string path;
+    if (startsWith(destination, "node://")) {
+        std::string nodeId;
+        if (!splitNodeAddress(destination, nodeId, path)) {
+            error = "node:// needs <id>/<path>";
+            return false;
+        }
+        if (!nodes_) {
+            error = "no NodeManager";
+            return false;
+        }
+        node = nodes_->getNode(nodeId);
+        if (!node) {
+            error = "no node with id " + nodeId;
+            return false;
+        }
+    } else {
+        Endpoint endpoint;
+        try {
+            endpoint = parseEndpoint(destination);
+        } catch (const Poco::Exception& e) {
+            error = e.displayText();
+            return false;
+        } catch (...) {
+            error = "URI parse";
+            return false;
+        }
+        if (!endpoint.complete()) {
+            error = "incomplete URL";
+            return false;
+        }
+        if (!nodes_) {
+            error = "no NodeManager";
+            return false;
+        }
+        node = nodes_->findByEndpoint(endpoint.scheme, endpoint.host, endpoint.port);
+        if (!node) {
+            error = "no matching node";
+            return false;
+        }
+        path = endpoint.path;
+    }
+    try {
+        return node->set(path, value);
+    } catch (const Poco::Exception& e) {
+        error = e.displayText();
+    } catch (...) {
+        error = "set threw";
+    }
+    return false;
+}
+
+} // namespace tvq

@@ -1,0 +1,236 @@
+#include "automation/SubscriptionManager.h"
+
+#include "automation/SourceAddress.h"
+
+#include <Poco/Exception.h>
+
+namespace tvq {
+
+SubscriptionManager::SubscriptionManager(std::shared_ptr<NodeManager> nodes, std::shared_ptr<ValueStore> store,
+                                         std::shared_ptr<GlobalVars> globals, Poco::Logger& logger)
+    : nodes_(std::move(nodes)), store_(std::move(store)), globals_(std::move(globals)), logger_(logger) {
+    if (store_) {
+        store_->setSubscribeCallbacks([this](const DataPoint& e) { onSubscribeAdded(e); },
+                                      [this](const DataPoint& e) { onSubscribeRemoved(e); });
+        store_->setRuleTrigger([this](const DataPoint& rule) { dispatchRule(rule); });
+        store_->setTemplateListener([this](const std::vector<std::string>& ids) { onTemplateRulesChanged(ids); });
+    }
+    if (nodes_) {
+        listenerToken_ = nodes_->addListener([this](NodeEvent event, const std::string& id) {
+            if (event != NodeEvent::Replaced && event != NodeEvent::Removed) event = NodeEvent::Added;
+            onNodeEvent(event, id);
+        });
+    }
+}
+
+SubscriptionManager::~SubscriptionManager() {
+    if (store_) store_->setTemplateListener({});
+    {
+        std::lock_guard<std::mutex> lock(templateMutex_);
+        templateStop_ = true;
+        pendingRuleIds_.clear();
+    }
+    templateSignal_.notify_all();
+    if (templateThread_.joinable()) templateThread_.join();
+
+    if (nodes_ && listenerToken_ != 0) nodes_->removeListener(listenerToken_);
+    {
+        std::lock_guard<std::mutex> lock(eventMutex_);
+        eventStop_ = true;
+        eventQueue_.clear();
+    }
+    eventSignal_.notify_all();
+    if (worker_.joinable()) worker_.join();
+
+    if (store_) {
+        store_->setSubscribeCallbacks({}, {});
+        store_->setRuleTrigger({});
+    }
+}
+
+NodeManager::NodePtr SubscriptionManager::resolveSourceNode(const DataPoint& entry, bool log) {
+    if (!nodes_) return {};
+    if (entry.protocol == "node") {
+        auto node = nodes_->getNode(entry.ip);
+        if (!node && log)
+            logger_.warning("Subscribe: no node with id '" + entry.ip + "' for " + sourceKey(entry));
+        return node;
+    }
+    std::string host;
+    uint16_t port = 0;
+    splitHostPort(entry.ip, host, port);
+    auto node = nodes_->findByEndpoint(entry.protocol, host, port);
+    if (!node) {
+        if (log) logger_.warning("Subscribe: no matching node for " + entry.protocol + "://" + entry.ip);
+        return {};
+    }
+    if (log) {
+        const auto count = nodes_->countByEndpoint(entry.protocol, host, port);
+        if (count > 1)
+            logger_.warning("Subscribe: ambiguous endpoint " + entry.protocol + "://" + entry.ip + " - " +
+                            std::to_string(count) +
+                            " nodes share it, the source is attached to an arbitrary one (path=" + entry.path +
+                            "). Create the source again from the node tree: it is then addressed by node id.");
+    }
+    return node;
+}
+
+bool SubscriptionManager::isRecorded(const std::string& key) {
+    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+    return sourceTable_.count(key) > 0;
+}
+
+void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
+    const std::string key = sourceKey(entry);
+    if (isRecorded(key)) return;
+    auto node = resolveSourceNode(entry, true);
+    if (!node) return;
+
+    std::shared_ptr<ValueStore> store = store_;
+    const std::string protocol = entry.protocol;
+    const std::string ip = entry.ip;
+    auto callback = [store, protocol, ip](const std::string& path, const std::string& value) {
+        if (!store) return;
+        try {
+            store->ingest(protocol, ip, path, Poco::Dynamic::Var(value));
+        } catch (...) {
+            // A failure inside the store must never reach the node's thread.
+        }
+    };
+
+    bool ok = false;
+    try {
+        ok = node->subscribe(entry.path, std::move(callback));
+    } catch (const Poco::Exception& e) {
+        logger_.error("Plugin subscribe failed: " + e.displayText());
+    } catch (...) {
+        logger_.error("Plugin subscribe failed (unknown exception)");
+    }
+    if (!ok) {
+        logger_.warning("Plugin '" + node->type() + "' does not support subscribe (path=" + entry.path + ")");
+        return;
+    }
+    const std::string id = node->id();
+    auto current = nodes_ ? nodes_->getNode(id) : NodeManager::NodePtr();
+    if (current != node) {
+        logger_.information("Subscribe: " + key + " not recorded, node " + id + " was replaced or removed meanwhile");
+        return;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+        sourceTable_[key] = id;
+    }
+    logger_.information("Subscribed: " + key);
+}
+
+void SubscriptionManager::onSubscribeRemoved(const DataPoint& entry) {
+    const std::string key = sourceKey(entry);
+    {
+        std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+        auto it = sourceTable_.find(key);
+        if (it == sourceTable_.end()) return;
+        sourceTable_.erase(it);
+    }
+    auto node = resolveSourceNode(entry, false);
+    if (!node) return;
+    try {
+        node->unsubscribe(entry.path);
+    } catch (const Poco::Exception& e) {
+        logger_.error("Plugin unsubscribe failed: " + e.displayText());
+    } catch (...) {
+    }
+    logger_.information("Unsubscribed: " + key);
+}
+
+void SubscriptionManager::rehydrate() {
+    if (!store_) return;
+    for (const auto& entry : store_->subscribes()) onSubscribeAdded(entry);
+}
+
+void SubscriptionManager::onNodeEvent(NodeEvent event, const std::string& nodeId) {
+    {
+        std::lock_guard<std::mutex> lock(eventMutex_);
+        if (eventStop_) return;
+        for (const auto& queued : eventQueue_)
+            if (queued.event == event && queued.nodeId == nodeId) return;
+        eventQueue_.push_back({event, nodeId});
+        if (!worker_.joinable()) {
+            try {
+                worker_ = std::thread([this] { eventLoop(); });
+            } catch (const std::exception&) {
+                eventQueue_.pop_back();
+                logger_.error("Node event: cannot start the worker thread, subscriptions of node " + nodeId +
+                              " are not rebuilt");
+                return;
+            }
+        }
+    }
+    eventSignal_.notify_one();
+}
+
+void SubscriptionManager::eventLoop() {
+    for (;;) {
+        QueuedEvent next;
+        {
+            std::unique_lock<std::mutex> lock(eventMutex_);
+            eventSignal_.wait(lock, [this] { return eventStop_ || !eventQueue_.empty(); });
+            if (eventStop_) return;
+            next = std::move(eventQueue_.front());
+            eventQueue_.pop_front();
+        }
+        try {
+            handleNodeEvent(next.event, next.nodeId);
+        } catch (const Poco::Exception& e) {
+            logger_.error("Node event failed: " + e.displayText());
+        } catch (const std::exception& e) {
+            logger_.error(std::string("Node event failed: ") + e.what());
+        } catch (...) {
+            logger_.error("Node event failed (unknown exception)");
+        }
+    }
+}
+
+std::unordered_set<std::string> SubscriptionManager::dropSubscriptionsOfNode(const std::string& nodeId) {
+    std::unordered_set<std::string> dropped;
+    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+    for (auto it = sourceTable_.begin(); it != sourceTable_.end();) {
+        if (it->second == nodeId) {
+            dropped.insert(it->first);
+            it = sourceTable_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
+void SubscriptionManager::handleNodeEvent(NodeEvent event, const std::string& nodeId) {
+    if (!store_) return;
+    std::unordered_set<std::string> dropped;
+    if (event == NodeEvent::Replaced || event == NodeEvent::Removed) dropped = dropSubscriptionsOfNode(nodeId);
+    if (event == NodeEvent::Removed) {
+        if (!dropped.empty())
+            logger_.information("Node " + nodeId + " removed: " + std::to_string(dropped.size()) +
+                                " source subscription(s) dropped");
+        return;
+    }
+    std::size_t sources = 0;
+    std::size_t established = 0;
+    for (const auto& entry : store_->subscribes()) {
+        const std::string key = sourceKey(entry);
+        if (!dropped.count(key)) {
+            if (isRecorded(key)) continue;
+            auto node = resolveSourceNode(entry, false);
+            if (!node || node->id() != nodeId) continue;
+        }
+        ++sources;
+        onSubscribeAdded(entry);
+        if (isRecorded(key)) ++established;
+    }
+    if (sources > 0)
+        logger_.information("Node " + nodeId + (event == NodeEvent::Replaced ? " replaced: " : " added: ") +
+                            std::to_string(established) + " of " + std::to_string(sources) +
+                            " source subscription(s) established");
+}
+
+} // namespace tvq

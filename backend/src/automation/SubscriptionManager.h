@@ -1,0 +1,118 @@
+#pragma once
+#include "core/DataPoint.h"
+#include "core/GlobalVars.h"
+#include "core/INode.h"
+#include "core/NodeManager.h"
+#include "core/ValueStore.h"
+
+#include <Poco/Logger.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tvq {
+
+class SyslogServer;
+
+// Connects the value store to the nodes: subscribes every source of the store on its node
+// and routes reported values into ValueStore::ingest; re-resolves sources when nodes are
+// added, replaced or removed (on its worker thread); fires rules and renders string and
+// live templates (on the template thread).
+class SubscriptionManager {
+public:
+    SubscriptionManager(std::shared_ptr<NodeManager> nodes, std::shared_ptr<ValueStore> store,
+                        std::shared_ptr<GlobalVars> globals, Poco::Logger& logger);
+    ~SubscriptionManager();
+    SubscriptionManager(const SubscriptionManager&) = delete;
+    SubscriptionManager& operator=(const SubscriptionManager&) = delete;
+
+    // ---- sources ----
+    void onSubscribeAdded(const DataPoint& entry);
+    void onSubscribeRemoved(const DataPoint& entry);
+    // Subscribes every stored source; called once at start-up after the data points are loaded.
+    void rehydrate();
+    void onNodeEvent(NodeEvent event, const std::string& nodeId);
+
+    // ---- rules ----
+    void dispatchRule(const DataPoint& rule);
+    // Writer shared by the string and script modes; on false `error` says why.
+    bool writeDestination(const std::string& destination, const std::string& value, std::string& error);
+
+    // ---- live templates ----
+    void onTemplateRulesChanged(const std::vector<std::string>& ruleIds);
+    void setTemplateDelayMs(int milliseconds);
+
+    // Rule firings write internal syslog entries while a server is set (nullptr clears it).
+    void setSyslog(SyslogServer* syslog) { syslog_.store(syslog); }
+
+private:
+    struct QueuedEvent {
+        NodeEvent event;
+        std::string nodeId;
+    };
+
+    // sources
+    void handleNodeEvent(NodeEvent event, const std::string& nodeId);
+    NodeManager::NodePtr resolveSourceNode(const DataPoint& entry, bool log);
+    std::unordered_set<std::string> dropSubscriptionsOfNode(const std::string& nodeId);
+    bool isRecorded(const std::string& key);
+    void eventLoop();
+
+    // rules
+    void dispatchPassThrough(const DataPoint& rule, const std::string& value);
+    void dispatchScriptMode(const DataPoint& rule, const std::string& mode, const std::string& value);
+    void runInlineScript(const DataPoint& rule, const std::string& language, const std::string& code,
+                         const std::string& value);
+    // Runs code in a fresh sandbox of `language` ("lua" or "js") with "value" and the store
+    // variables as globals. `scopeSize` gets the number of store entries taken.
+    bool runScript(const std::string& language, const std::string& code, const std::string& value,
+                   std::string& error, std::string* result, std::size_t* scopeSize);
+    bool setOnNode(const NodeManager::NodePtr& node, const std::string& path, const std::string& value);
+
+    // templates
+    std::string renderStringRule(const DataPoint& rule, const std::string& value);
+    void warnTemplateOnce(const DataPoint& rule, const std::string& message);
+    void templateLoop();
+    void renderLiveTemplate(const std::string& ruleId);
+
+    std::shared_ptr<NodeManager> nodes_;
+    std::shared_ptr<ValueStore> store_;
+    std::shared_ptr<GlobalVars> globals_;
+    Poco::Logger& logger_;
+    std::atomic<SyslogServer*> syslog_{nullptr};
+
+    std::recursive_mutex tableMutex_;
+    std::unordered_map<std::string, std::string> sourceTable_; // source key -> node id
+
+    uint64_t listenerToken_ = 0;
+
+    std::mutex eventMutex_;
+    std::condition_variable eventSignal_;
+    std::deque<QueuedEvent> eventQueue_;
+    bool eventStop_ = false;
+    std::thread worker_;
+
+    std::mutex templateMutex_;
+    std::condition_variable templateSignal_;
+    std::set<std::string> pendingRuleIds_;
+    std::chrono::steady_clock::time_point deadline_{};
+    uint32_t templateDelayMs_ = 150;
+    bool templateStop_ = false;
+    std::thread templateThread_;
+
+    std::mutex warningMutex_;
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> warnings_;
+};
+
+} // namespace tvq

@@ -1,0 +1,23 @@
+#pragma once
+#include <Poco/Dynamic/Var.h>
+#include <Poco/JSON/Array.h>
+
+#include <string>
+
+namespace tvq::nodes {
+
+// Appends {"name","type","value"} (all strings) and "readonly": true only for read-only leaves.
+void addLeaf(Poco::JSON::Array::Ptr children, const std::string& name, const std::string& type,
+             const std::string& value, bool readonly);
+
+// Appends {"name": pattern, "type": "string", "description": what a write to it does}.
+void addDescribedLeaf(Poco::JSON::Array::Ptr children, const char* name, const char* description);
+
+// Texts above 1024 bytes become their first 1024 bytes and "…" (a byte cut).
+std::string truncateForDisplay(const std::string& text);
+
+// A parsed JSON value as text: null -> "", object/array -> compact JSON, scalars -> their text.
+// Never throws; a failed conversion gives "".
+std::string jsonValueToText(const Poco::Dynamic::Var& value);
+
+} // namespace tvq::nodes

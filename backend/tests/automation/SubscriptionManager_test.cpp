@@ -1,0 +1,254 @@
+#include "automation/SubscriptionManager.h"
+#include "facility/SyslogServer.h"
+#include "support/FakeNode.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace tvq;
+using tvq::test::FakeNode;
+using tvq::test::FakeNodeKinds;
+using tvq::test::LogCapture;
+using Kind = ValueStore::Kind;
+
+namespace {
+
+// A registry of fake nodes, a store, variables and the manager under test.
+struct Rig {
+    LogCapture log;
+    FakeNodeKinds fakes;
+    std::shared_ptr<NodeManager> nodes;
+    std::shared_ptr<ValueStore> store = std::make_shared<ValueStore>();
+    std::shared_ptr<GlobalVars> globals = std::make_shared<GlobalVars>();
+    std::unique_ptr<SubscriptionManager> manager;
+
+    Rig() {
+        FakeNode::Descriptor udp;
+        udp.type = "fake-udp";
+        udp.transport = Udp;
+        fakes.addKind(udp);
+        nodes = std::make_shared<NodeManager>(log.logger(), fakes.kinds());
+        manager = std::make_unique<SubscriptionManager>(nodes, store, globals, log.logger());
+    }
+    ~Rig() {
+        manager.reset();
+        nodes->disconnectAll();
+    }
+    std::shared_ptr<FakeNode> addNode(const std::string& id, const std::string& type = "fake",
+                                      const std::string& host = "127.0.0.1", uint16_t port = 9000) {
+        EXPECT_TRUE(nodes->addNode(id, type, id, host, port, "", ""));
+        return fakes.node(id);
+    }
+    // A rule from node `src` path `/in` to `destination`.
+    std::string addRule(const std::string& name, const std::string& destination, const std::string& mode = "1:1",
+                        const std::string& code = "") {
+        const std::string id = store->upsert(Kind::Rule, name, "node", "src", "/in", Poco::Dynamic::Var(), destination);
+        store->setMode(Kind::Rule, id, mode);
+        store->setCode(Kind::Rule, id, code);
+        store->setActive(Kind::Rule, id, true);
+        return id;
+    }
+    DataPoint rule(const std::string& id) {
+        DataPoint dp;
+        EXPECT_TRUE(store->find(Kind::Rule, id, dp));
+        return dp;
+    }
+};
+
+} // namespace
+
+TEST(SubscriptionManager, ValueTravelsFromSourceNodeThroughRuleToDestination) {
+    Rig rig;
+    auto src = rig.addNode("src");
+    auto dst = rig.addNode("dst");
+    SyslogServer syslog(0, 100, rig.log.logger());
+    rig.manager->setSyslog(&syslog);
+    const std::string id = rig.addRule("Gain", "node://dst/level");
+    rig.store->setLogEnabled(Kind::Rule, id, true);
+
+    ASSERT_TRUE(rig.log.contains("Subscribed: node://src/in"));
+    ASSERT_TRUE(src->publish("/in", "0.75"));
+
+    ASSERT_EQ(dst->writes().size(), 1u);
+    EXPECT_EQ(dst->writes()[0].path, "/level");
+    EXPECT_EQ(dst->writes()[0].value, "0.75");
+    EXPECT_TRUE(rig.log.contains("Rule fired: node://dst/level = 0.75"));
+    auto rule = rig.rule(id);
+    EXPECT_EQ(rule.sentValue, "0.75");
+    EXPECT_GT(rule.lastFired.epochMicroseconds(), 0);
+    auto entry = syslog.entriesJson()->getObject(0);
+    EXPECT_EQ(entry->getValue<std::string>("app"), "rule");
+    EXPECT_EQ(entry->getValue<std::string>("message"),
+              "rule 'Gain' fired: node://src/in = '0.75' → node://dst/level [mode=1:1]");
+}
+
+TEST(SubscriptionManager, SyslogLineOfRuleWithoutSourceAndDestination) {
+    Rig rig;
+    SyslogServer syslog(0, 100, rig.log.logger());
+    rig.manager->setSyslog(&syslog);
+    DataPoint rule;
+    rule.name = "Gain";
+    rule.value = Poco::Dynamic::Var(std::string("5"));
+    rule.logEnabled = true;
+    rig.manager->dispatchRule(rule);
+    EXPECT_EQ(syslog.entriesJson()->getObject(0)->getValue<std::string>("message"),
+              "rule 'Gain' fired: (no source) = '5' [no destination — manual execute or stub rule]");
+}
+
+TEST(SubscriptionManager, PassThroughDestinations) {
+    Rig rig;
+    rig.addNode("src");
+    auto abc = rig.addNode("abc");
+    auto tcpNode = rig.addNode("tcpnode", "fake", "10.0.0.5", 9000);
+    struct Case {
+        const char* destination;
+        const char* logPart;      // expected log line part
+        std::shared_ptr<FakeNode> target;
+        const char* path;         // expected written path, empty when nothing is written
+    } cases[] = {
+        {"node://abc/fader/1", "Rule fired: node://abc/fader/1 = 7", abc, "/fader/1"},
+        {"node://abc/", "Rule fired: node://abc/ = 7", abc, "/"},
+        {"node://abc", "Rule dispatch: bad node:// destination 'node://abc'", nullptr, ""},
+        {"node:///x", "Rule dispatch: bad node:// destination 'node:///x'", nullptr, ""},
+        {"node://nope/x", "Rule dispatch: no node with id nope", nullptr, ""},
+        {"tcp://10.0.0.5:9000/level", "= 7 → tcp://10.0.0.5:9000/level", tcpNode, "/level"},
+        {"TCP://10.0.0.5:9000/level", "= 7 → TCP://10.0.0.5:9000/level", tcpNode, "/level"},
+        {"http://10.0.0.5/level", "Rule dispatch: no node for http://10.0.0.5:80", nullptr, ""},
+        {"udp://10.0.0.5:9000", "Rule dispatch: incomplete destination 'udp://10.0.0.5:9000'", nullptr, ""},
+        {"udp://10.0.0.5:0/x", "Rule dispatch: bad destination URL 'udp://10.0.0.5:0/x'", nullptr, ""},
+        {"tvq://dummy", "Rule dispatch: incomplete destination 'tvq://dummy'", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        rig.log.clear();
+        const auto before = c.target ? c.target->writes().size() : 0;
+        DataPoint rule;
+        rule.protocol = "node";
+        rule.ip = "src";
+        rule.path = "/in";
+        rule.value = Poco::Dynamic::Var(std::string("7"));
+        rule.destination = c.destination;
+        rule.mode = "";
+        rig.manager->dispatchRule(rule);
+        EXPECT_TRUE(rig.log.contains(c.logPart)) << c.destination;
+        if (c.target) {
+            ASSERT_EQ(c.target->writes().size(), before + 1) << c.destination;
+            EXPECT_EQ(c.target->writes().back().path, c.path);
+        }
+    }
+}
+
+TEST(SubscriptionManager, RejectedSetKeepsSentValueInPassThroughButNotInStringMode) {
+    Rig rig;
+    rig.addNode("src");
+    auto dst = rig.addNode("dst");
+    dst->setSetResult(false);
+    const std::string passId = rig.addRule("pass", "node://dst/x");
+    const std::string strId = rig.addRule("str", "node://dst/y", "string", "v=${value}");
+    rig.fakes.node("src")->publish("/in", "3");
+    EXPECT_TRUE(rig.log.contains("Rule fired (set rejected): node://dst/x"));
+    EXPECT_EQ(rig.rule(passId).sentValue, "");
+    EXPECT_EQ(rig.rule(strId).sentValue, "v=3");
+    EXPECT_TRUE(rig.log.contains("Rule string → node://dst/y = v=3 (FAIL: "));
+}
+
+TEST(SubscriptionManager, WriteDestinationErrors) {
+    Rig rig;
+    rig.addNode("abc");
+    struct Case {
+        const char* destination;
+        bool ok;
+        const char* error;
+    } cases[] = {
+        {"", false, "empty destination"},
+        {"tvq://dummy", true, ""},
+        {"node://abc", false, "node:// needs <id>/<path>"},
+        {"node://zzz/x", false, "no node with id zzz"},
+        {"js:1+1", false, "incomplete URL"},
+        {"udp://1.2.3.4:5/x", false, "no matching node"},
+        {"node://abc/p", true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(rig.manager->writeDestination(c.destination, "v", error), c.ok) << c.destination;
+        if (!c.ok) EXPECT_EQ(error, c.error) << c.destination;
+    }
+}
+
+TEST(SubscriptionManager, ScriptModesAndInlineScripts) {
+    Rig rig;
+    rig.addNode("src");
+    auto dst = rig.addNode("dst");
+    const std::string luaId = rig.addRule("l", "node://dst/lua", "lua", "return value * 2");
+    const std::string jsId = rig.addRule("j", "node://dst/js", "js", "return value + 1");
+    rig.addRule("inline", "js:tvq.log('seen ' + value)");
+    rig.addRule("bad", "node://dst/never", "lua", "error('nope')");
+    rig.fakes.node("src")->publish("/in", "20");
+    std::map<std::string, std::string> written;
+    for (const auto& w : dst->writes()) written[w.path] = w.value;
+    EXPECT_EQ(written["/lua"], "40");
+    EXPECT_EQ(written["/js"], "21");
+    EXPECT_EQ(written.count("/never"), 0u);
+    EXPECT_EQ(rig.rule(luaId).sentValue, "40");
+    EXPECT_EQ(rig.rule(jsId).sentValue, "21");
+    EXPECT_TRUE(rig.log.contains("Rule js ok - value=20 (varXXXXX "));
+    EXPECT_TRUE(rig.log.contains("Rule lua: "));
+}
+
+TEST(SubscriptionManager, TemplatesWarnOncePerMinute) {
+    Rig rig;
+    rig.addNode("src");
+    rig.addNode("dst");
+    rig.addRule("t", "tvq://dummy", "string", "${var00099}|${var00001|upper}");
+    auto src = rig.fakes.node("src");
+    src->publish("/in", "1");
+    src->publish("/in", "2");
+    EXPECT_EQ(rig.log.count("Rule 't' template: variable var00099 does not exist - written as empty text"), 1u);
+    EXPECT_EQ(rig.log.count("Rule 't' template: unknown filter in ${var00001|upper} - left as written"), 1u);
+    EXPECT_TRUE(rig.log.contains("Rule string → tvq://dummy = |${var00001|upper}"));
+}
+
+TEST(SubscriptionManager, NodeEventsRebuildSubscriptions) {
+    Rig rig;
+    // Sources exist before their node does.
+    rig.store->upsert(Kind::Store, "a", "udp", "10.0.0.7:8000", "/a", Poco::Dynamic::Var());
+    rig.store->upsert(Kind::Store, "b", "udp", "10.0.0.7:8000", "/b", Poco::Dynamic::Var());
+    EXPECT_TRUE(rig.log.contains("Subscribe: no matching node for udp://10.0.0.7:8000"));
+
+    ASSERT_TRUE(rig.nodes->addNodeWithId("u1", "fake-udp", "u1", "10.0.0.7", 8000, "", ""));
+    ASSERT_TRUE(rig.log.waitFor("Node u1 added: 2 of 2 source subscription(s) established"));
+
+    rig.fakes.setDefaultOutcome("fake-udp", Connected);
+    ASSERT_TRUE(rig.nodes->updateNode("u1", "u1", "10.0.0.7", 8000, "", ""));
+    ASSERT_TRUE(rig.log.waitFor("Node u1 replaced: 2 of 2 source subscription(s) established"));
+
+    ASSERT_TRUE(rig.nodes->removeNode("u1"));
+    ASSERT_TRUE(rig.log.waitFor("Node u1 removed: 2 source subscription(s) dropped"));
+}
+
+TEST(SubscriptionManager, LiveTemplateRendersOncePerBurst) {
+    Rig rig;
+    rig.addNode("src");
+    auto dst = rig.addNode("dst");
+    rig.manager->setTemplateDelayMs(50);
+    const std::string varId = rig.store->upsert(Kind::Store, "level", "node", "src", "/lvl", Poco::Dynamic::Var());
+    DataPoint var;
+    ASSERT_TRUE(rig.store->find(Kind::Store, varId, var));
+    ASSERT_FALSE(var.variable.empty());
+    const std::string ruleId =
+        rig.store->upsert(Kind::Rule, "live", "manual", "", "/rule/live", Poco::Dynamic::Var(), "node://dst/text");
+    rig.store->setMode(Kind::Rule, ruleId, "string");
+    rig.store->setCode(Kind::Rule, ruleId, "L=${" + var.variable + "}");
+    rig.store->setActive(Kind::Rule, ruleId, true);
+    DataPoint rule;
+    ASSERT_TRUE(rig.store->find(Kind::Rule, ruleId, rule));
+    ASSERT_TRUE(ValueStore::isLiveTemplate(rule)) << "manual source below /rule/ makes a live template";
+
+    auto src = rig.fakes.node("src");
+    for (const char* v : {"1", "2", "3"}) src->publish("/lvl", v);
+    for (int i = 0; i < 200 && dst->writes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_EQ(dst->writes().size(), 1u);
+    EXPECT_EQ(dst->writes()[0].value, "L=3");
+}

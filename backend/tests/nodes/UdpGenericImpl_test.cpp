@@ -1,0 +1,170 @@
+#include "nodes/TreeBuilders.h"
+#include "nodes/UdpGenericImpl.h"
+#include "support/LogCapture.h"
+
+#include <Poco/Net/DatagramSocket.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace tvq;
+using tvq::nodes::UdpGenericImpl;
+using tvq::test::LogCapture;
+
+namespace {
+
+// A UDP peer on a loopback address.
+struct Peer {
+    Poco::Net::DatagramSocket socket;
+    explicit Peer(const std::string& address = "127.0.0.1") : socket(Poco::Net::SocketAddress(address, 0), false) {
+        socket.setReceiveTimeout(Poco::Timespan(2, 0));
+    }
+    uint16_t port() const { return socket.address().port(); }
+    std::string receive() {
+        char buffer[9000];
+        Poco::Net::SocketAddress from;
+        const int n = socket.receiveFrom(buffer, sizeof(buffer), from);
+        return std::string(buffer, static_cast<std::size_t>(n));
+    }
+    void sendTo(const std::string& payload, uint16_t port) {
+        socket.sendTo(payload.data(), static_cast<int>(payload.size()), Poco::Net::SocketAddress("127.0.0.1", port));
+    }
+};
+
+// Collects published values.
+struct Inbox {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::pair<std::string, std::string>> got;
+    INode::ValueCallback callback() {
+        return [this](const std::string& path, const std::string& value) {
+            std::lock_guard<std::mutex> lock(mutex);
+            got.emplace_back(path, value);
+            cv.notify_all();
+        };
+    }
+    bool waitFor(std::size_t n) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(3), [&] { return got.size() >= n; });
+    }
+};
+
+std::string leaf(UdpGenericImpl& node, const std::string& name) {
+    auto children = node.tree()->getObject(0)->getArray("children");
+    for (std::size_t i = 0; i < children->size(); ++i)
+        if (children->getObject(i)->getValue<std::string>("name") == name)
+            return children->getObject(i)->getValue<std::string>("value");
+    return "<missing>";
+}
+
+} // namespace
+
+TEST(UdpGenericImpl, SendsAndReceivesDatagramsWithTheTarget) {
+    LogCapture log;
+    Peer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    EXPECT_TRUE(node.connect()) << "a second connect changes nothing";
+    EXPECT_EQ(node.state(), Connected);
+    const std::string localPort = leaf(node, "localPort");
+    EXPECT_TRUE(log.contains("UDP-Generic target: 127.0.0.1:" + std::to_string(peer.port()) + " (local port " +
+                             localPort + ")"));
+
+    for (const char* path : {"/send", "/UDP/send", "/UDP-Generic/send"}) {
+        ASSERT_TRUE(node.set(path, std::string("to ") + path));
+        EXPECT_EQ(peer.receive(), std::string("to ") + path);
+    }
+    ASSERT_TRUE(node.set("/send", ""));
+    EXPECT_EQ(peer.receive(), "") << "an empty value is an empty datagram";
+
+    Inbox a, b, c, other;
+    node.subscribe("/UDP/lastMessage", a.callback());
+    node.subscribe("/UDP-Generic/lastMessage", b.callback());
+    node.subscribe("/lastMessage", c.callback());
+    node.subscribe("/UDP/count", other.callback());
+    const std::string payload("ab\0cdefghi", 10);
+    peer.sendTo("", static_cast<uint16_t>(std::stoi(localPort)));
+    peer.sendTo(payload, static_cast<uint16_t>(std::stoi(localPort)));
+    ASSERT_TRUE(a.waitFor(1) && b.waitFor(1) && c.waitFor(1));
+    EXPECT_EQ(a.got[0], std::make_pair(std::string("/UDP/lastMessage"), payload));
+    EXPECT_EQ(b.got[0].first, "/UDP-Generic/lastMessage");
+    EXPECT_EQ(c.got[0].second.size(), 10u);
+    EXPECT_TRUE(other.got.empty());
+    EXPECT_EQ(leaf(node, "count"), "1") << "the empty datagram is not counted";
+    EXPECT_EQ(leaf(node, "lastSender"), "127.0.0.1:" + std::to_string(peer.port()));
+
+    node.disconnect();
+    EXPECT_EQ(node.state(), Disconnected);
+    EXPECT_EQ(leaf(node, "count"), "1") << "statistics survive a disconnect";
+}
+
+TEST(UdpGenericImpl, DropsDatagramsFromOtherHosts) {
+    LogCapture log;
+    Peer target;
+    Peer stranger("127.0.0.2");
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", target.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    Inbox inbox;
+    node.subscribe("/UDP/lastMessage", inbox.callback());
+    const auto localPort = static_cast<uint16_t>(std::stoi(leaf(node, "localPort")));
+    stranger.sendTo("intruder", localPort);
+    target.sendTo("welcome", localPort);
+    ASSERT_TRUE(inbox.waitFor(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(inbox.got.size(), 1u);
+    EXPECT_EQ(inbox.got[0].second, "welcome");
+    EXPECT_EQ(leaf(node, "dropped"), "1");
+    EXPECT_TRUE(log.contains("UDP-Generic: dropping datagrams from 127.0.0.2:"));
+}
+
+TEST(UdpGenericImpl, RefusesBadPathsAndWritesWhileDisconnected) {
+    LogCapture log;
+    Peer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    EXPECT_FALSE(node.set("/send", "x"));
+    EXPECT_TRUE(log.contains("UDP-Generic set: not connected"));
+    auto refused = node.action("/UDP/send", "x");
+    EXPECT_FALSE(refused->getValue<bool>("ok"));
+    EXPECT_EQ(refused->getValue<std::string>("error"), "UDP-Generic action failed (path '/UDP/send')");
+
+    ASSERT_TRUE(node.connect());
+    for (const char* path : {"/Send", "/udp/send", "/send/", "/UDPsend", "send"}) {
+        log.clear();
+        EXPECT_FALSE(node.set(path, "x")) << path;
+        EXPECT_TRUE(log.contains(std::string("UDP-Generic set: bad path '") + path + "'")) << path;
+    }
+    EXPECT_TRUE(node.action("/UDP/send", "x")->getValue<bool>("ok"));
+    EXPECT_FALSE(node.unsubscribe("/never"));
+}
+
+TEST(UdpGenericImpl, UnknownHostFailsTheConnect) {
+    LogCapture log;
+    UdpGenericImpl node("n1", "udp", "not an address", 5000, "", &log.logger());
+    EXPECT_FALSE(node.connect());
+    EXPECT_EQ(node.state(), Failed);
+    EXPECT_TRUE(log.contains("UDP-Generic connect failed: "));
+    node.disconnect();
+    EXPECT_TRUE(log.contains("Node udp-generic (n1) disconnect stub"));
+}
+
+TEST(TreeBuilders, LeavesAndDisplayText) {
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    nodes::addLeaf(children, "a", "string", "v", false);
+    nodes::addLeaf(children, "b", "integer", "1", true);
+    EXPECT_EQ(children->getObject(0)->size(), 3u);
+    EXPECT_TRUE(children->getObject(1)->getValue<bool>("readonly"));
+
+    EXPECT_EQ(nodes::truncateForDisplay(std::string(1024, 'x')).size(), 1024u);
+    EXPECT_EQ(nodes::truncateForDisplay(std::string(1025, 'x')), std::string(1024, 'x') + "…");
+
+    Poco::JSON::Array::Ptr numbers = new Poco::JSON::Array;
+    numbers->add(1);
+    numbers->add(2);
+    EXPECT_EQ(nodes::jsonValueToText(numbers), "[1,2]");
+    EXPECT_EQ(nodes::jsonValueToText(true), "true");
+    EXPECT_EQ(nodes::jsonValueToText(std::string("text")), "text");
+    EXPECT_EQ(nodes::jsonValueToText(Poco::Dynamic::Var()), "");
+}
