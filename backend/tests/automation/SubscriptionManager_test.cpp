@@ -182,7 +182,7 @@ TEST(SubscriptionManager, ScriptModesAndInlineScripts) {
     auto dst = rig.addNode("dst");
     const std::string luaId = rig.addRule("l", "node://dst/lua", "lua", "return value * 2");
     const std::string jsId = rig.addRule("j", "node://dst/js", "js", "return value + 1");
-    rig.addRule("inline", "js:tvq.log('seen ' + value)");
+    rig.addRule("inline", "js:tvq.log.info('seen ' + value)");
     rig.addRule("bad", "node://dst/never", "lua", "error('nope')");
     rig.fakes.node("src")->publish("/in", "20");
     std::map<std::string, std::string> written;
@@ -192,7 +192,7 @@ TEST(SubscriptionManager, ScriptModesAndInlineScripts) {
     EXPECT_EQ(written.count("/never"), 0u);
     EXPECT_EQ(rig.rule(luaId).sentValue, "40");
     EXPECT_EQ(rig.rule(jsId).sentValue, "21");
-    EXPECT_TRUE(rig.log.contains("Rule js ok - value=20 (varXXXXX "));
+    EXPECT_TRUE(rig.log.contains("Rule js ok - value=20 (varXXXXX ")) << [&] { std::string all; for (auto& l : rig.log.lines()) all += l.text + "\n"; return all; }();
     EXPECT_TRUE(rig.log.contains("Rule lua: "));
 }
 
