@@ -1,0 +1,183 @@
+// The configuration document: every member in a fixed order.
+#include "core/GlobalVars.h"
+#include "core/NodeManager.h"
+#include "core/ValueStore.h"
+#include "storage/ConfigTransfer.h"
+#include "storage/Database.h"
+#include "storage/ImportMutex.h"
+
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/Timestamp.h>
+
+namespace tvq {
+
+namespace {
+
+using Poco::JSON::Array;
+using Poco::JSON::Object;
+
+Object::Ptr orderedObject()
+{
+    return new Object(true);
+}
+
+// The keys of the settings that travel with the configuration, in document order.
+const char* const kExportedSettings[] = {"discovery.sap",      "discovery.mdns",      "discovery.dante",
+                                         "discovery.livewire", "discovery.interface", "syslog.enabled"};
+
+Object::Ptr parsedOptions(const std::string& text)
+{
+    if (text.empty())
+        return nullptr;
+    try {
+        Poco::JSON::Parser parser;
+        const Poco::Dynamic::Var value = parser.parse(text);
+        if (value.type() == typeid(Object::Ptr))
+            return value.extract<Object::Ptr>();
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+Object::Ptr dataPointObject(const DataPoint& dp, bool isRule)
+{
+    Object::Ptr o = orderedObject();
+    o->set("id", dp.idText());
+    o->set("name", dp.name);
+    o->set("protocol", dp.protocol);
+    o->set("ip", dp.ip);
+    o->set("path", dp.path);
+    o->set("value", valueText(dp.value));
+    if (isRule) {
+        o->set("destination", dp.destination);
+        o->set("mode", dp.mode);
+        o->set("code", dp.code);
+        o->set("active", dp.active);
+        o->set("logEnabled", dp.logEnabled);
+    } else {
+        o->set("variable", dp.variable);
+    }
+    return o;
+}
+
+} // namespace
+
+ConfigTransfer::ConfigTransfer(std::shared_ptr<Database> database, std::shared_ptr<GlobalVars> globalVars,
+                               std::shared_ptr<NodeManager> nodeManager, std::shared_ptr<ValueStore> valueStore,
+                               Poco::Logger& logger, std::string dataRoot)
+    : database_(std::move(database)), globalVars_(std::move(globalVars)), nodeManager_(std::move(nodeManager)),
+      valueStore_(std::move(valueStore)), logger_(logger)
+{
+    if (!dataRoot.empty() && dataRoot.back() != '/')
+        dataRoot += '/';
+    backupFolder_ = dataRoot + "backup";
+}
+
+ConfigTransfer::~ConfigTransfer() = default;
+
+Object::Ptr ConfigTransfer::exportConfig(bool includeSecrets)
+{
+    std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
+
+    Object::Ptr doc = orderedObject();
+    doc->set("format", "norvelcom-tolvareen-config");
+    doc->set("formatVersion", 1);
+    doc->set("exportedAt", Poco::DateTimeFormatter::format(Poco::Timestamp(), "%Y-%m-%dT%H:%M:%S%z"));
+    Object::Ptr app = orderedObject();
+    app->set("name", "Tolvareen");
+    app->set("version", "35.1106");
+    doc->set("app", app);
+    doc->set("includesSecrets", includeSecrets);
+
+    Array::Ptr nodes = new Array;
+    for (const NodeRow& row : database_->loadNodeRows()) {
+        Object::Ptr o = orderedObject();
+        o->set("id", row.id);
+        o->set("type", row.type);
+        o->set("name", row.name);
+        o->set("ip", row.ip);
+        o->set("port", static_cast<int>(row.port));
+        if (includeSecrets)
+            o->set("password", row.password);
+        if (Object::Ptr options = parsedOptions(row.options))
+            o->set("options", options);
+        nodes->add(o);
+    }
+    doc->set("nodes", nodes);
+
+    Array::Ptr rules = new Array;
+    for (const DataPoint& dp : valueStore_->rules())
+        rules->add(dataPointObject(dp, true));
+    doc->set("rules", rules);
+
+    Array::Ptr variables = new Array;
+    for (const DataPoint& dp : valueStore_->stores())
+        variables->add(dataPointObject(dp, false));
+    doc->set("variables", variables);
+
+    Array::Ptr tasks = new Array;
+    for (const ScheduledTask& t : database_->loadScheduledTasks()) {
+        Object::Ptr o = orderedObject();
+        o->set("id", t.id);
+        o->set("name", t.name);
+        o->set("enabled", t.enabled);
+        o->set("logEnabled", t.logEnabled);
+        o->set("cron", t.cron);
+        o->set("action", taskActionName(t.action));
+        o->set("targetId", t.targetId);
+        o->set("payload", t.payload);
+        tasks->add(o);
+    }
+    doc->set("scheduledTasks", tasks);
+
+    Array::Ptr groups = new Array;
+    for (const RoutingGroup& listed : database_->loadRoutingGroups()) {
+        RoutingGroup full;
+        const RoutingGroup& g = database_->loadRoutingGroup(listed.id, full) ? full : listed;
+        Object::Ptr o = orderedObject();
+        o->set("id", g.id);
+        o->set("name", g.name);
+        o->set("description", g.description);
+        o->set("isDefault", g.isDefault);
+        o->set("logEnabled", g.logEnabled);
+        Array::Ptr subs = new Array;
+        for (const RoutingGroupSub& s : g.subs) {
+            Object::Ptr so = orderedObject();
+            so->set("kind", s.kind);
+            so->set("rxDevice", s.rxDevice);
+            so->set("rxChannel", s.rxChannel);
+            so->set("txDevice", s.txDevice);
+            so->set("txChannel", s.txChannel);
+            subs->add(so);
+        }
+        o->set("subs", subs);
+        groups->add(o);
+    }
+    doc->set("routingGroups", groups);
+
+    Array::Ptr vars = new Array;
+    for (std::size_t i = 0; i < GlobalVars::kSize; ++i) {
+        const std::string name = globalVars_->getName(i), value = globalVars_->getValue(i);
+        if (name.empty() && value.empty())
+            continue;
+        Object::Ptr o = orderedObject();
+        o->set("index", static_cast<int>(i));
+        o->set("name", name);
+        o->set("value", value);
+        vars->add(o);
+    }
+    doc->set("globalVars", vars);
+
+    Object::Ptr settings = orderedObject();
+    for (const char* key : kExportedSettings) {
+        const std::string value = database_->getSetting(key, "");
+        if (!value.empty())
+            settings->set(key, value);
+    }
+    doc->set("settings", settings);
+    return doc;
+}
+
+} // namespace tvq

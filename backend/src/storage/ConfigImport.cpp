@@ -1,0 +1,406 @@
+// Applies a validated configuration document entry by entry, after a safety copy.
+#include "core/GlobalVars.h"
+#include "core/NodeManager.h"
+#include "core/ValueStore.h"
+#include "storage/ConfigTransfer.h"
+#include "storage/Database.h"
+#include "storage/ImportMutex.h"
+
+#include <Poco/JSON/Array.h>
+#include <Poco/Message.h>
+#include <Poco/Timestamp.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+namespace tvq {
+
+namespace {
+
+using Poco::JSON::Array;
+using Poco::JSON::Object;
+
+Object::Ptr failure(const std::string& phase, const std::string& error)
+{
+    Object::Ptr o = new Object(true);
+    o->set("ok", false);
+    o->set("phase", phase);
+    o->set("error", error);
+    return o;
+}
+
+Object::Ptr sectionCounters()
+{
+    Object::Ptr o = new Object(true);
+    o->set("added", 0);
+    o->set("updated", 0);
+    o->set("unchanged", 0);
+    o->set("skipped", 0);
+    return o;
+}
+
+void bump(Object::Ptr counters, const std::string& key)
+{
+    counters->set(key, counters->getValue<int>(key) + 1);
+}
+
+int64_t nowSeconds()
+{
+    return Poco::Timestamp().epochMicroseconds() / 1000000;
+}
+
+std::size_t arraySize(const Object::Ptr& doc, const std::string& key)
+{
+    Array::Ptr a = doc->getArray(key);
+    return a ? a->size() : 0;
+}
+
+bool sameSubs(std::vector<RoutingGroupSub> a, std::vector<RoutingGroupSub> b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto key = [](const RoutingGroupSub& s) {
+        return std::tie(s.kind, s.rxDevice, s.rxChannel, s.txDevice, s.txChannel);
+    };
+    auto less = [&](const RoutingGroupSub& x, const RoutingGroupSub& y) { return key(x) < key(y); };
+    std::sort(a.begin(), a.end(), less);
+    std::sort(b.begin(), b.end(), less);
+    return a == b;
+}
+
+} // namespace
+
+// Counters and the skipped list of one import.
+struct ConfigTransfer::ImportRun {
+    Poco::Logger& logger;
+    Object::Ptr nodes = sectionCounters();
+    Object::Ptr variables = sectionCounters();
+    Object::Ptr rules = sectionCounters();
+    Object::Ptr scheduledTasks = sectionCounters();
+    Object::Ptr routingGroups = sectionCounters();
+    Array::Ptr skipped = new Array;
+    Array::Ptr warnings = new Array;
+    int removedInPlace = 0; // entries removed by an append (a changed source that was then refused)
+
+    void log(int priority, const std::string& text)
+    {
+        try {
+            const auto prio = static_cast<Poco::Message::Priority>(priority);
+            if (logger.is(prio))
+                logger.log(Poco::Message(logger.name(), text, prio));
+        } catch (...) {
+        }
+    }
+
+    void skip(Object::Ptr counters, const std::string& section, const std::string& id,
+              const std::string& name, const std::string& reason)
+    {
+        Object::Ptr o = new Object(true);
+        o->set("section", section);
+        o->set("id", id);
+        o->set("name", name);
+        o->set("reason", reason);
+        skipped->add(o);
+        bump(counters, "skipped");
+        log(Poco::Message::PRIO_WARNING,
+            "config import: skipped " + section + " " + (name.empty() ? id : name) + ": " + reason);
+    }
+
+    int changes() const
+    {
+        int n = removedInPlace;
+        for (const Object::Ptr& c : {nodes, variables, rules, scheduledTasks, routingGroups})
+            n += c->getValue<int>("added") + c->getValue<int>("updated");
+        return n;
+    }
+};
+
+Object::Ptr ConfigTransfer::importConfig(const Object::Ptr& document, ImportMode mode)
+{
+    std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
+
+    if (!document)
+        return failure("validate", "no configuration document");
+
+    ImportDocument doc;
+    ValidationErrors errors;
+    if (!validateDocument(*document, doc, errors)) {
+        Object::Ptr f = failure("validate", errors.messages.empty() ? std::string("the configuration file is not valid")
+                                                                    : errors.messages.front());
+        Array::Ptr list = new Array;
+        for (const std::string& m : errors.messages)
+            list->add(m);
+        f->set("errors", list);
+        if (errors.overflow)
+            f->set("moreErrors", true);
+        return f;
+    }
+    if (mode == ImportMode::Replace && doc.entryCount() == 0)
+        return failure("validate",
+                       "the file contains no configuration items - refusing to replace the whole configuration with "
+                       "nothing");
+
+    ImportRun run{logger_};
+
+    // Safety copy of the current configuration, secrets included: it exists to restore.
+    std::string backupPath;
+    {
+        Object::Ptr current;
+        try {
+            current = exportConfig(true);
+        } catch (const Poco::Exception& e) {
+            return failure("backup", "the current configuration could not be read: " + e.displayText());
+        } catch (...) {
+            return failure("backup", "the current configuration could not be read");
+        }
+        std::size_t count = 0;
+        for (const char* key : {"nodes", "rules", "variables", "scheduledTasks", "routingGroups", "globalVars"})
+            count += arraySize(current, key);
+        if (count > 0) {
+            std::string text;
+            try {
+                std::ostringstream out;
+                current->stringify(out, 2);
+                text = out.str();
+            } catch (...) {
+                return failure("backup", "the current configuration could not be serialized");
+            }
+            std::string reason;
+            backupPath = writeSafetyCopy(text, reason);
+            if (backupPath.empty())
+                return failure("backup", "the safety copy of the current configuration could not be written (" +
+                                             reason + ") - nothing was changed");
+            run.log(Poco::Message::PRIO_INFORMATION, "config import: safety copy written to " + backupPath);
+        }
+    }
+
+    for (const std::string& w : doc.warnings)
+        run.warnings->add(w);
+
+    // One transaction for all database writes of this import (other writers may join it).
+    Database::Batch batch(*database_);
+
+    // Stored passwords, read before anything is removed: an entry without a password keeps
+    // the one its node already has.
+    std::map<std::string, std::string> storedPasswords;
+    for (const NodeRow& row : database_->loadNodeRows())
+        storedPasswords[row.id] = row.password;
+
+    Object::Ptr removed;
+    if (mode == ImportMode::Replace) {
+        int nodes = 0, rules = 0, variables = 0, tasks = 0, groups = 0, vars = 0;
+        for (const std::string& id : nodeManager_->nodeIds()) {
+            if (nodeManager_->removeNode(id))
+                ++nodes;
+            database_->deleteNode(id);
+        }
+        for (const NodeRow& row : database_->loadNodeRows())
+            database_->deleteNode(row.id);
+        for (const DataPoint& dp : valueStore_->rules())
+            if (valueStore_->remove(ValueStore::Kind::Rule, dp.idText()))
+                ++rules;
+        for (const DataPoint& dp : valueStore_->stores()) {
+            std::string error;
+            if (valueStore_->remove(ValueStore::Kind::Store, dp.idText(), &error))
+                ++variables;
+            else
+                run.warnings->add("variable " + dp.variable + " could not be removed: " + error);
+        }
+        for (const DataPoint& dp : valueStore_->subscribes())
+            valueStore_->remove(ValueStore::Kind::Subscribe, dp.idText());
+        for (const ScheduledTask& t : database_->loadScheduledTasks())
+            if (database_->deleteScheduledTask(t.id))
+                ++tasks;
+        for (const RoutingGroup& g : database_->loadRoutingGroups())
+            if (database_->deleteRoutingGroup(g.id))
+                ++groups;
+        for (std::size_t i = 0; i < GlobalVars::kSize; ++i) {
+            if (globalVars_->getName(i).empty() && globalVars_->getValue(i).empty())
+                continue;
+            globalVars_->setValue(i, "");
+            globalVars_->setName(i, "");
+            database_->saveGlobalVar(static_cast<unsigned>(i), "", "");
+            ++vars;
+        }
+        removed = new Object(true);
+        removed->set("nodes", nodes);
+        removed->set("rules", rules);
+        removed->set("variables", variables);
+        removed->set("scheduledTasks", tasks);
+        removed->set("routingGroups", groups);
+        removed->set("globalVars", vars);
+    }
+
+    // Nodes.
+    std::map<std::string, NodeRow> rows;
+    for (NodeRow& row : database_->loadNodeRows())
+        rows.emplace(row.id, std::move(row));
+    for (const NodeEntry& e : doc.nodes) {
+        std::string reason;
+        std::string normalized, optionsError;
+        std::string password = e.password;
+        if (!e.hasPassword) {
+            auto it = storedPasswords.find(e.id);
+            password = it != storedPasswords.end() ? it->second : std::string();
+        }
+        if (!nodeManager_->isKnownType(e.type)) {
+            reason = "unknown node type '" + e.type + "'";
+        } else if (!nodeManager_->validateNodeOptions(e.type, e.options, normalized, optionsError)) {
+            reason = optionsError;
+        } else if (NodeManager::NodePtr existing = nodeManager_->getNode(e.id)) {
+            const std::string existingType = existing->type();
+            if (existingType != e.type) {
+                reason = "the id belongs to an existing node of another type (" + existingType + ")";
+            } else {
+                auto it = rows.find(e.id);
+                if (it != rows.end() && it->second.type == e.type && it->second.name == e.name &&
+                    it->second.ip == e.ip && it->second.port == e.port && it->second.password == password &&
+                    it->second.options == normalized) {
+                    bump(run.nodes, "unchanged");
+                } else if (nodeManager_->updateNode(e.id, e.name, e.ip, e.port, password, normalized)) {
+                    database_->updateNode(e.id, e.name, e.ip, e.port, password, normalized);
+                    bump(run.nodes, "updated");
+                } else {
+                    reason = "the node could not be updated";
+                }
+            }
+        } else if (nodeManager_->addNodeWithId(e.id, e.type, e.name, e.ip, e.port, password, normalized)) {
+            if (!database_->saveNode(e.id, e.type, e.name, e.ip, e.port, password, normalized))
+                database_->updateNode(e.id, e.name, e.ip, e.port, password, normalized);
+            bump(run.nodes, "added");
+        } else {
+            reason = "the node could not be created";
+        }
+        if (!reason.empty())
+            run.skip(run.nodes, "nodes", e.id, e.name, reason);
+    }
+
+    // Variables, then rules.
+    auto importEntries = [&](const std::vector<DataPointEntry>& list, ValueStore::Kind kind,
+                             Object::Ptr counters, const std::string& section) {
+        for (const DataPointEntry& e : list) {
+            DataPoint before;
+            const bool existed = valueStore_->find(kind, e.id, before);
+            std::string error;
+            switch (valueStore_->importEntry(kind, e, &error)) {
+            case ValueStore::ImportResult::Added: bump(counters, "added"); break;
+            case ValueStore::ImportResult::Updated: bump(counters, "updated"); break;
+            case ValueStore::ImportResult::Unchanged: bump(counters, "unchanged"); break;
+            default: {
+                DataPoint after;
+                if (existed && !valueStore_->find(kind, e.id, after))
+                    ++run.removedInPlace;
+                run.skip(counters, section, e.id, e.name.empty() ? e.variable : e.name, error);
+            }
+            }
+        }
+    };
+    importEntries(doc.variables, ValueStore::Kind::Store, run.variables, "variables");
+    importEntries(doc.rules, ValueStore::Kind::Rule, run.rules, "rules");
+
+    // Scheduled tasks.
+    for (ScheduledTask task : doc.scheduledTasks) {
+        ScheduledTask stored;
+        const bool exists = database_->loadScheduledTask(task.id, stored);
+        if (exists && stored.name == task.name && stored.enabled == task.enabled &&
+            stored.logEnabled == task.logEnabled && stored.cron == task.cron && stored.action == task.action &&
+            stored.targetId == task.targetId && stored.payload == task.payload) {
+            bump(run.scheduledTasks, "unchanged");
+            continue;
+        }
+        const int64_t now = nowSeconds();
+        task.lastTriggered = exists ? stored.lastTriggered : 0;
+        task.createdAt = exists ? stored.createdAt : now;
+        task.updatedAt = now;
+        if (database_->saveScheduledTask(task))
+            bump(run.scheduledTasks, exists ? "updated" : "added");
+        else
+            run.skip(run.scheduledTasks, "scheduledTasks", task.id, task.name, "the task could not be saved");
+    }
+
+    // Routing groups.
+    for (RoutingGroup group : doc.routingGroups) {
+        RoutingGroup stored;
+        const bool exists = database_->loadRoutingGroup(group.id, stored);
+        if (exists && stored.name == group.name && stored.description == group.description &&
+            stored.isDefault == group.isDefault && stored.logEnabled == group.logEnabled &&
+            sameSubs(stored.subs, group.subs)) {
+            bump(run.routingGroups, "unchanged");
+            continue;
+        }
+        const int64_t now = nowSeconds();
+        group.createdAt = exists ? stored.createdAt : now;
+        group.updatedAt = now;
+        if (database_->saveRoutingGroup(group)) {
+            if (group.isDefault)
+                database_->setRoutingGroupDefault(group.id, true);
+            bump(run.routingGroups, exists ? "updated" : "added");
+        } else {
+            run.skip(run.routingGroups, "routingGroups", group.id, group.name, "the group could not be saved");
+        }
+    }
+
+    // Global variables.
+    int varsSet = 0;
+    for (const GlobalVarEntry& v : doc.globalVars) {
+        const auto index = static_cast<std::size_t>(v.index);
+        if (globalVars_->getName(index) == v.name && globalVars_->getValue(index) == v.value)
+            continue;
+        globalVars_->setValue(index, v.value);
+        globalVars_->setName(index, v.name);
+        if (database_->saveGlobalVar(static_cast<unsigned>(v.index), v.name, v.value))
+            ++varsSet;
+    }
+
+    // Settings.
+    int settingsSet = 0;
+    for (const auto& [key, value] : doc.settings) {
+        if (database_->getSetting(key, "") == value)
+            continue;
+        if (database_->setSetting(key, value))
+            ++settingsSet;
+    }
+    if (settingsSet > 0)
+        run.warnings->add(std::string("the settings (discovery, syslog) take effect at the next service start"));
+
+    const int changes = settingsSet + varsSet + run.changes();
+    if (!backupPath.empty() && mode == ImportMode::Append && changes == 0) {
+        std::error_code ec;
+        if (std::filesystem::remove(backupPath, ec) && !ec) {
+            backupPath.clear();
+            run.log(Poco::Message::PRIO_INFORMATION, "config import: nothing changed, safety copy removed again");
+        }
+    }
+
+    Object::Ptr report = new Object(true);
+    report->set("ok", true);
+    report->set("mode", importModeName(mode));
+    if (!backupPath.empty())
+        report->set("backup", backupPath);
+    if (removed)
+        report->set("removed", removed);
+    report->set("nodes", run.nodes);
+    report->set("variables", run.variables);
+    report->set("rules", run.rules);
+    report->set("scheduledTasks", run.scheduledTasks);
+    report->set("routingGroups", run.routingGroups);
+    Object::Ptr globalVarsSet = new Object(true);
+    globalVarsSet->set("set", varsSet);
+    report->set("globalVars", globalVarsSet);
+    Object::Ptr settingsWritten = new Object(true);
+    settingsWritten->set("set", settingsSet);
+    report->set("settings", settingsWritten);
+    report->set("skipped", run.skipped);
+    report->set("warnings", run.warnings);
+
+    run.log(Poco::Message::PRIO_INFORMATION,
+            std::string("config import (") + importModeName(mode) + "): " + std::to_string(doc.nodes.size()) +
+                " nodes, " + std::to_string(doc.rules.size()) + " rules, " + std::to_string(doc.variables.size()) +
+                " variables in the file; " + std::to_string(run.skipped->size()) + " skipped");
+    return report;
+}
+
+} // namespace tvq

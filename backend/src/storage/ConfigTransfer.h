@@ -1,0 +1,58 @@
+#pragma once
+#include "storage/ImportDocument.h"
+#include "storage/ImportMode.h"
+
+#include <Poco/JSON/Object.h>
+#include <Poco/Logger.h>
+
+#include <memory>
+#include <string>
+
+namespace tvq {
+
+class Database;
+class GlobalVars;
+class NodeManager;
+class ValueStore;
+
+// Export and import of the whole configuration as one JSON document. Holds no state of
+// its own: build one per request from the long-lived service objects, call one operation.
+// Export and import never overlap (ImportMutex).
+class ConfigTransfer {
+public:
+    // dataRoot: the service's data folder (with or without a trailing '/'); safety copies
+    // go to its "backup" folder.
+    ConfigTransfer(std::shared_ptr<Database> database, std::shared_ptr<GlobalVars> globalVars,
+                   std::shared_ptr<NodeManager> nodeManager, std::shared_ptr<ValueStore> valueStore,
+                   Poco::Logger& logger, std::string dataRoot);
+    ~ConfigTransfer();
+
+    // The configuration document. Node passwords are written only when includeSecrets is
+    // set ("includesSecrets" tells which); safety copies always include them.
+    Poco::JSON::Object::Ptr exportConfig(bool includeSecrets = false);
+
+    // Checks the document and brings the configuration in line with it; returns the
+    // report, or {"ok": false, "phase", "error"[, "errors", "moreErrors"]} with nothing changed.
+    Poco::JSON::Object::Ptr importConfig(const Poco::JSON::Object::Ptr& document, ImportMode mode);
+
+    // True when no message was produced; fills doc with every entry that passed.
+    static bool validateDocument(const Poco::JSON::Object& document, ImportDocument& doc, ValidationErrors& errors);
+
+    // Writes text as a numbered safety copy below dataRoot/backup (owner-only), keeps the
+    // ten newest; returns the path, or empty text with reason filled in.
+    std::string writeSafetyCopy(const std::string& text, std::string& reason);
+
+    const std::string& backupFolder() const { return backupFolder_; }
+
+private:
+    struct ImportRun;
+
+    std::shared_ptr<Database> database_;
+    std::shared_ptr<GlobalVars> globalVars_;
+    std::shared_ptr<NodeManager> nodeManager_;
+    std::shared_ptr<ValueStore> valueStore_;
+    Poco::Logger& logger_;
+    std::string backupFolder_;
+};
+
+} // namespace tvq

@@ -1,0 +1,301 @@
+// Member-by-member check of a configuration document before anything is imported.
+#include "storage/ConfigTransfer.h"
+#include "storage/DocumentReaders.h"
+
+#include <set>
+#include <sstream>
+
+namespace tvq {
+
+namespace {
+
+using Poco::JSON::Array;
+using Poco::JSON::Object;
+
+const char* const kFormat = "norvelcom-tolvareen-config";
+constexpr int64_t kFormatVersion = 1;
+
+std::string entryPath(const std::string& section, std::size_t index)
+{
+    return section + "[" + std::to_string(index) + "]";
+}
+
+// Runs check on every element of a section that is an object; other elements get
+// "<path>: must be an object". False ends the whole validation.
+template <class Check>
+bool forEachEntry(const Object& document, const std::string& section, ValidationErrors& errors, Check&& check)
+{
+    Array::Ptr list;
+    if (!readListMember(document, section, list, errors))
+        return false;
+    if (!list)
+        return true;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const std::string path = entryPath(section, i);
+        Object::Ptr entry = list->getObject(static_cast<unsigned>(i));
+        if (!entry) {
+            errors.add(path + ": must be an object");
+            continue;
+        }
+        check(*entry, path);
+    }
+    return true;
+}
+
+bool acceptId(std::set<std::string>& ids, const std::string& id, const std::string& path, ValidationErrors& errors)
+{
+    if (!ids.insert(id).second) {
+        errors.add(path + ": the id " + id + " appears twice");
+        return false;
+    }
+    return true;
+}
+
+bool readNodeOptions(const Object& entry, const std::string& path, std::string& out, ValidationErrors& errors)
+{
+    out.clear();
+    if (!entry.has("options") || entry.get("options").isEmpty())
+        return true;
+    const Poco::Dynamic::Var value = entry.get("options");
+    if (value.type() == typeid(Object::Ptr)) {
+        std::ostringstream text;
+        value.extract<Object::Ptr>()->stringify(text, 0);
+        out = text.str();
+    } else if (value.isString()) {
+        out = value.extract<std::string>();
+    } else {
+        errors.add(path + ": \"options\" must be an object");
+        return false;
+    }
+    if (out == "{}")
+        out.clear();
+    return true;
+}
+
+void readNode(const Object& entry, const std::string& path, ImportDocument& doc, std::set<std::string>& ids,
+              ValidationErrors& errors)
+{
+    NodeEntry node;
+    int64_t port = 0;
+    bool ok = readIdMember(entry, path, "id", node.id, errors);
+    ok = readTextMember(entry, path, "type", true, node.type, errors) && ok;
+    ok = readTextMember(entry, path, "name", false, node.name, errors) && ok;
+    ok = readTextMember(entry, path, "ip", false, node.ip, errors) && ok;
+    ok = readTextMember(entry, path, "password", false, node.password, errors) && ok;
+    node.hasPassword = entry.has("password") && !entry.get("password").isEmpty();
+    ok = readIntegerMember(entry, path, "port", 0, 65535, 0, port, errors) && ok;
+    node.port = static_cast<uint16_t>(port);
+    ok = readNodeOptions(entry, path, node.options, errors) && ok;
+    if (ok && acceptId(ids, node.id, path, errors))
+        doc.nodes.push_back(std::move(node));
+}
+
+void readTask(const Object& entry, const std::string& path, ImportDocument& doc, std::set<std::string>& ids,
+              ValidationErrors& errors)
+{
+    ScheduledTask task;
+    std::string action;
+    bool ok = readIdMember(entry, path, "id", task.id, errors);
+    ok = readTextMember(entry, path, "name", true, task.name, errors) && ok;
+    ok = readTextMember(entry, path, "cron", true, task.cron, errors) && ok;
+    ok = readTextMember(entry, path, "targetId", true, task.targetId, errors) && ok;
+    ok = readTextMember(entry, path, "payload", false, task.payload, errors) && ok;
+    ok = readTextMember(entry, path, "action", false, action, errors) && ok;
+    ok = readBoolMember(entry, path, "enabled", true, task.enabled, errors) && ok;
+    ok = readBoolMember(entry, path, "logEnabled", false, task.logEnabled, errors) && ok;
+    if (!ok)
+        return;
+    if (!action.empty() && action != "routing-group" && action != "rule-destination") {
+        errors.add(path + ": unknown action \"" + action + "\"");
+        return;
+    }
+    task.action = parseTaskAction(action);
+    if (acceptId(ids, task.id, path, errors))
+        doc.scheduledTasks.push_back(std::move(task));
+}
+
+void readGroup(const Object& entry, const std::string& path, ImportDocument& doc, std::set<std::string>& ids,
+               ValidationErrors& errors)
+{
+    RoutingGroup group;
+    bool ok = readIdMember(entry, path, "id", group.id, errors);
+    ok = readTextMember(entry, path, "name", true, group.name, errors) && ok;
+    ok = readTextMember(entry, path, "description", false, group.description, errors) && ok;
+    ok = readBoolMember(entry, path, "isDefault", false, group.isDefault, errors) && ok;
+    ok = readBoolMember(entry, path, "logEnabled", false, group.logEnabled, errors) && ok;
+
+    if (entry.has("subs") && !entry.get("subs").isEmpty()) {
+        const Poco::Dynamic::Var subsValue = entry.get("subs");
+        if (subsValue.type() != typeid(Array::Ptr)) {
+            errors.add(path + ": \"subs\" must be a list");
+            return;
+        }
+        const Array::Ptr subs = subsValue.extract<Array::Ptr>();
+        std::set<std::pair<std::string, std::string>> receivers;
+        for (std::size_t i = 0; subs && i < subs->size(); ++i) {
+            const std::string subPath = path + ".subs[" + std::to_string(i) + "]";
+            const Object::Ptr subObject = subs->getObject(static_cast<unsigned>(i));
+            if (!subObject) {
+                errors.add(subPath + ": must be an object");
+                ok = false;
+                continue;
+            }
+            RoutingGroupSub sub;
+            bool subOk = readTextMember(*subObject, subPath, "kind", false, sub.kind, errors);
+            subOk = readTextMember(*subObject, subPath, "rxDevice", true, sub.rxDevice, errors) && subOk;
+            subOk = readTextMember(*subObject, subPath, "rxChannel", true, sub.rxChannel, errors) && subOk;
+            subOk = readTextMember(*subObject, subPath, "txDevice", false, sub.txDevice, errors) && subOk;
+            subOk = readTextMember(*subObject, subPath, "txChannel", false, sub.txChannel, errors) && subOk;
+            if (!subOk) {
+                ok = false;
+                continue;
+            }
+            if (!receivers.emplace(sub.rxDevice, sub.rxChannel).second) {
+                errors.add(subPath + ": the receiver " + sub.rxDevice + " / " + sub.rxChannel +
+                           " appears twice in this group");
+                ok = false;
+                continue;
+            }
+            group.subs.push_back(std::move(sub));
+        }
+    }
+    if (ok && acceptId(ids, group.id, path, errors))
+        doc.routingGroups.push_back(std::move(group));
+}
+
+void readGlobalVar(const Object& entry, const std::string& path, ImportDocument& doc, std::set<int>& indexes,
+                   ValidationErrors& errors)
+{
+    GlobalVarEntry var;
+    int64_t index = -1;
+    bool ok = readIntegerMember(entry, path, "index", 0, 999, -1, index, errors);
+    ok = readTextMember(entry, path, "name", false, var.name, errors) && ok;
+    ok = readTextMember(entry, path, "value", false, var.value, errors) && ok;
+    if (ok && index == -1) {
+        errors.add(path + ": \"index\" is required");
+        ok = false;
+    }
+    if (!ok)
+        return;
+    var.index = static_cast<int>(index);
+    if (!indexes.insert(var.index).second) {
+        errors.add(path + ": the index " + std::to_string(var.index) + " appears twice");
+        return;
+    }
+    doc.globalVars.push_back(std::move(var));
+}
+
+bool isSwitchValue(const Poco::Dynamic::Var& value)
+{
+    if (!value.isString())
+        return false;
+    const std::string& text = value.extract<std::string>();
+    return text == "0" || text == "1";
+}
+
+bool isInterfaceValue(const Poco::Dynamic::Var& value)
+{
+    if (!value.isString())
+        return false;
+    const std::string& text = value.extract<std::string>();
+    if (text.size() > 64)
+        return false;
+    for (char c : text) {
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '.' ||
+                        c == ':' || c == '%';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool readSettings(const Object& document, ImportDocument& doc, ValidationErrors& errors)
+{
+    if (!document.has("settings") || document.get("settings").isEmpty())
+        return true;
+    const Poco::Dynamic::Var value = document.get("settings");
+    if (value.type() != typeid(Object::Ptr)) {
+        errors.add("\"settings\" must be an object");
+        return false;
+    }
+    const Object::Ptr settings = value.extract<Object::Ptr>();
+    if (!settings)
+        return true;
+    for (const auto& member : *settings) {
+        const std::string& key = member.first;
+        bool known = true, valid = false;
+        if (key == "discovery.sap" || key == "discovery.mdns" || key == "discovery.dante" ||
+            key == "discovery.livewire" || key == "syslog.enabled")
+            valid = isSwitchValue(member.second);
+        else if (key == "discovery.interface")
+            valid = isInterfaceValue(member.second);
+        else
+            known = false;
+        if (!known)
+            doc.warnings.push_back("setting \"" + key + "\" ignored (not a known setting)");
+        else if (!valid)
+            errors.add("settings." + key + ": not a valid value");
+        else
+            doc.settings.emplace_back(key, member.second.extract<std::string>());
+    }
+    return true;
+}
+
+} // namespace
+
+bool ConfigTransfer::validateDocument(const Object& document, ImportDocument& doc, ValidationErrors& errors)
+{
+    if (!document.has("format") || !document.get("format").isString()) {
+        errors.add("this is not a Tolvareen configuration file (\"format\" is missing)");
+        return false;
+    }
+    const std::string format = document.get("format").extract<std::string>();
+    if (format != kFormat) {
+        errors.add("this is not a Tolvareen configuration file (format \"" + format + "\")");
+        return false;
+    }
+    int64_t version = 0;
+    if (!readIntegerMember(document, "document", "formatVersion", 1, 1000000, 0, version, errors))
+        return false;
+    if (version == 0) {
+        errors.add("\"formatVersion\" is missing");
+        return false;
+    }
+    if (version > kFormatVersion) {
+        errors.add("the file has format version " + std::to_string(version) + "; this Tolvareen understands up to " +
+                   std::to_string(kFormatVersion) + " - update Tolvareen first");
+        return false;
+    }
+
+    std::set<std::string> nodeIds, variableIds, ruleIds, taskIds, groupIds;
+    std::set<int> indexes;
+    if (!forEachEntry(document, "nodes", errors,
+                      [&](const Object& e, const std::string& p) { readNode(e, p, doc, nodeIds, errors); }))
+        return false;
+    if (!forEachEntry(document, "variables", errors, [&](const Object& e, const std::string& p) {
+            DataPointEntry dp;
+            if (readDataPointEntry(e, false, p, dp, errors) && acceptId(variableIds, dp.id, p, errors))
+                doc.variables.push_back(std::move(dp));
+        }))
+        return false;
+    if (!forEachEntry(document, "rules", errors, [&](const Object& e, const std::string& p) {
+            DataPointEntry dp;
+            if (readDataPointEntry(e, true, p, dp, errors) && acceptId(ruleIds, dp.id, p, errors))
+                doc.rules.push_back(std::move(dp));
+        }))
+        return false;
+    if (!forEachEntry(document, "scheduledTasks", errors,
+                      [&](const Object& e, const std::string& p) { readTask(e, p, doc, taskIds, errors); }))
+        return false;
+    if (!forEachEntry(document, "routingGroups", errors,
+                      [&](const Object& e, const std::string& p) { readGroup(e, p, doc, groupIds, errors); }))
+        return false;
+    if (!forEachEntry(document, "globalVars", errors,
+                      [&](const Object& e, const std::string& p) { readGlobalVar(e, p, doc, indexes, errors); }))
+        return false;
+    if (!readSettings(document, doc, errors))
+        return false;
+    return errors.empty();
+}
+
+} // namespace tvq

@@ -1,0 +1,194 @@
+#include "storage/Database.h"
+
+#include "storage/DatabaseSavepoint.h"
+#include "storage/DatabaseSupport.h"
+
+#include <Poco/Data/DataException.h>
+#include <Poco/Data/SQLite/Connector.h>
+#include <Poco/Data/Statement.h>
+#include <Poco/Exception.h>
+#include <Poco/Timestamp.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Poco::Data::Keywords;
+
+namespace tvq {
+
+namespace {
+
+// The file holds node passwords: keep it readable by the service's own user only.
+void prepareOwnerOnlyFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) // fail at once instead of letting the connector retry until its timeout
+        throw Poco::OpenFileException(path);
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
+} // namespace
+
+Database::Database(std::string path, Poco::Logger& logger) : path_(std::move(path)), logger_(logger) {}
+
+Database::~Database()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    try {
+        if (session_)
+            session_->close();
+    } catch (...) {
+    }
+    session_.reset();
+}
+
+int64_t Database::nowSeconds()
+{
+    return Poco::Timestamp().epochMicroseconds() / 1000000;
+}
+
+bool Database::open()
+{
+    try {
+        static const bool registered = [] {
+            Poco::Data::SQLite::Connector::registerConnector();
+            return true;
+        }();
+        (void)registered;
+        prepareOwnerOnlyFile(path_);
+        auto session = std::make_unique<Poco::Data::Session>("SQLite", path_, 60);
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        session_ = std::move(session);
+    } catch (const Poco::Exception& e) {
+        dbsupport::logAt(logger_, 2, "DB open failed: " + e.displayText());
+        return false;
+    } catch (...) {
+        return false;
+    }
+    return initSchema();
+}
+
+bool Database::runSchemaStep(const std::string& sql)
+{
+    try {
+        *session_ << sql, now;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The older node table is copied into the current one exactly once: in the same
+// transaction that creates the current table. A file whose nodes were all removed later
+// therefore never gets the old rows back.
+void Database::copyLegacyNodesOnce()
+{
+    int exists = 0;
+    *session_ << "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='tq_1_nodes'", into(exists), now;
+    const std::string create =
+        "CREATE TABLE IF NOT EXISTS tq_1_nodes (  id TEXT PRIMARY KEY,  type TEXT NOT NULL,  name TEXT,  ip TEXT NOT "
+        "NULL,  port INTEGER NOT NULL,  password TEXT,  created_at INTEGER NOT NULL)";
+    if (exists != 0) {
+        *session_ << create, now;
+        return;
+    }
+    Savepoint sp(*this);
+    *session_ << create, now;
+    runSchemaStep("INSERT INTO tq_1_nodes (id,type,name,ip,port,password,created_at) SELECT id, type, "
+                  "COALESCE(name,''), ip, port,        COALESCE(password,''), created_at FROM nodes");
+    sp.release();
+}
+
+bool Database::initSchema()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    try {
+        if (!session_)
+            throw Poco::Data::NotConnectedException("no open database connection");
+        auto step = [this](const std::string& sql) { *session_ << sql, now; };
+        auto guarded = [this](const std::string& sql) { runSchemaStep(sql); };
+
+        step("CREATE TABLE IF NOT EXISTS nodes (  id TEXT PRIMARY KEY,  type TEXT NOT NULL,  name TEXT,  ip TEXT NOT "
+             "NULL,  port INTEGER NOT NULL,  password TEXT,  created_at INTEGER NOT NULL)");
+        guarded("ALTER TABLE nodes ADD COLUMN password TEXT");
+        guarded("ALTER TABLE nodes ADD COLUMN name TEXT");
+        step("CREATE TABLE IF NOT EXISTS rules (  id TEXT PRIMARY KEY,  name TEXT NOT NULL,  language TEXT NOT NULL,  "
+             "code TEXT NOT NULL,  output_node_id TEXT,  output_path TEXT,  updated_at INTEGER NOT NULL)");
+        step("CREATE TABLE IF NOT EXISTS vars (  idx INTEGER PRIMARY KEY,  name TEXT,  value TEXT)");
+        step("CREATE TABLE IF NOT EXISTS logs (  id INTEGER PRIMARY KEY AUTOINCREMENT,  ts INTEGER NOT NULL,  source "
+             "TEXT NOT NULL,  level TEXT NOT NULL,  message TEXT NOT NULL)");
+        copyLegacyNodesOnce();
+        guarded("ALTER TABLE tq_1_nodes ADD COLUMN options TEXT NOT NULL DEFAULT ''");
+        step("CREATE TABLE IF NOT EXISTS tq_1_datapoints (  id TEXT PRIMARY KEY,  kind TEXT NOT NULL,  name TEXT,  "
+             "protocol TEXT,  ip TEXT,  path TEXT,  value TEXT,  variable TEXT,  destination TEXT,  mode TEXT NOT NULL "
+             "DEFAULT '1:1',  code TEXT,  active INTEGER NOT NULL DEFAULT 0)");
+        guarded("ALTER TABLE tq_1_datapoints ADD COLUMN mode TEXT NOT NULL DEFAULT '1:1'");
+        guarded("ALTER TABLE tq_1_datapoints ADD COLUMN code TEXT");
+        guarded("ALTER TABLE tq_1_datapoints ADD COLUMN log_enabled INTEGER NOT NULL DEFAULT 0");
+        guarded("DROP INDEX IF EXISTS tq_1_datapoints_kind_path");
+        guarded("CREATE UNIQUE INDEX IF NOT EXISTS   tq_1_datapoints_kind_path_dest   ON tq_1_datapoints(kind, "
+                "protocol, ip, path, destination)");
+        step("CREATE TABLE IF NOT EXISTS tq_1_settings (  key   TEXT PRIMARY KEY NOT NULL,  value TEXT NOT NULL "
+             "DEFAULT '')");
+        step("CREATE TABLE IF NOT EXISTS tq_1_routing_groups (  id          TEXT PRIMARY KEY NOT NULL,  name        "
+             "TEXT NOT NULL,  description TEXT NOT NULL DEFAULT '',  is_default  INTEGER NOT NULL DEFAULT 0,  "
+             "log_enabled INTEGER NOT NULL DEFAULT 0,  created_at  INTEGER NOT NULL,  updated_at  INTEGER NOT NULL)");
+        guarded("ALTER TABLE tq_1_routing_groups ADD COLUMN log_enabled INTEGER NOT NULL DEFAULT 0");
+        step("CREATE TABLE IF NOT EXISTS tq_1_routing_group_subs (  group_id    TEXT NOT NULL,  kind        TEXT NOT "
+             "NULL,  rx_device   TEXT NOT NULL,  rx_channel  TEXT NOT NULL,  tx_device   TEXT NOT NULL,  tx_channel  "
+             "TEXT NOT NULL,  PRIMARY KEY (group_id, rx_device, rx_channel))");
+        step("CREATE TABLE IF NOT EXISTS tq_1_scheduled_tasks (  id              TEXT PRIMARY KEY NOT NULL,  name     "
+             "       TEXT NOT NULL,  enabled         INTEGER NOT NULL DEFAULT 1,  log_enabled     INTEGER NOT NULL "
+             "DEFAULT 0,  cron            TEXT NOT NULL,  action          TEXT NOT NULL,  target_id       TEXT NOT "
+             "NULL,  payload         TEXT NOT NULL DEFAULT '',  last_triggered  INTEGER NOT NULL DEFAULT 0,  "
+             "created_at      INTEGER NOT NULL,  updated_at      INTEGER NOT NULL)");
+        guarded("ALTER TABLE tq_1_scheduled_tasks ADD COLUMN log_enabled INTEGER NOT NULL DEFAULT 0");
+        return true;
+    } catch (const Poco::Exception& e) {
+        dbsupport::logAt(logger_, 2, "DB initSchema failed: " + e.displayText());
+    } catch (...) {
+    }
+    return false;
+}
+
+Database::Batch::Batch(Database& db) : db_(db)
+{
+    std::lock_guard<std::recursive_mutex> lock(db_.mutex_);
+    try {
+        if (db_.session_ && db_.savepointDepth_ == 0) {
+            *db_.session_ << "SAVEPOINT tvq_batch", now;
+            ++db_.savepointDepth_;
+            open_ = true;
+        }
+    } catch (...) {
+    }
+}
+
+Database::Batch::~Batch()
+{
+    if (!open_)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(db_.mutex_);
+    try {
+        *db_.session_ << "RELEASE tvq_batch", now;
+    } catch (const Poco::Exception& e) {
+        dbsupport::logAt(db_.logger_, 3, "batch commit failed: " + e.displayText());
+    } catch (...) {
+    }
+    --db_.savepointDepth_;
+}
+
+} // namespace tvq
+
+namespace tvq {
+
+Poco::Data::Session& Database::session()
+{
+    if (!session_)
+        throw Poco::Data::NotConnectedException("no open database connection");
+    return *session_;
+}
+
+} // namespace tvq

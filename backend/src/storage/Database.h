@@ -1,0 +1,113 @@
+#pragma once
+#include "core/DataPoint.h"
+#include "core/ValueStore.h"
+#include "storage/LogRow.h"
+#include "storage/NodeRow.h"
+#include "storage/RoutingGroup.h"
+#include "storage/ScheduledTask.h"
+
+#include <Poco/Data/Session.h>
+#include <Poco/Logger.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tvq {
+
+class GlobalVars;
+class NodeManager;
+class RuleEngine;
+
+// The one SQLite database of the service: owns the connection, creates and migrates the
+// schema, and holds every SQL statement the system runs. Every operation takes the one
+// recursive mutex for its whole duration, binds its parameters (never splices text into
+// SQL), logs a failure with the operation's name and returns its failure value instead of
+// throwing. Build it, call open() once, then use it from any thread.
+class Database {
+public:
+    Database(std::string path, Poco::Logger& logger);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the file (created owner-only when new) and brings the schema up to date.
+    bool open();
+    bool initSchema();
+    const std::string& path() const { return path_; }
+
+    // ---- nodes, data points, global variables, script rules ----
+    void loadNodes(NodeManager& nodes);
+    std::vector<NodeRow> loadNodeRows(); // oldest first, ties by id
+    bool saveNode(const std::string& id, const std::string& type, const std::string& name, const std::string& ip,
+                  uint16_t port, const std::string& password, const std::string& options);
+    bool updateNode(const std::string& id, const std::string& name, const std::string& ip, uint16_t port,
+                    const std::string& password, const std::string& options);
+    bool deleteNode(const std::string& id);
+
+    void loadDataPoints(ValueStore& store);
+    bool saveDataPoint(ValueStore::Kind kind, const DataPoint& dp);
+    bool deleteDataPoint(ValueStore::Kind kind, const std::string& id);
+
+    void loadGlobalVars(GlobalVars& vars);
+    bool saveGlobalVar(unsigned index, const std::string& name, const std::string& value);
+
+    void loadRules(RuleEngine& engine);
+    bool saveRule(const std::string& id, const std::string& name, const std::string& language,
+                  const std::string& code, const std::string& outputNodeId, const std::string& outputPath);
+    bool deleteRule(const std::string& id);
+
+    // ---- settings and log rows ----
+    std::string getSetting(const std::string& key, const std::string& fallback);
+    bool setSetting(const std::string& key, const std::string& value);
+    std::vector<LogRow> recentLogs(unsigned limit); // newest first
+
+    // ---- routing groups and scheduled tasks ----
+    std::vector<RoutingGroup> loadRoutingGroups(); // name order, without subscriptions
+    bool loadRoutingGroup(const std::string& id, RoutingGroup& out);
+    // Saves the group and replaces its subscriptions in one transaction: a failure leaves
+    // the previously stored group and subscriptions as they were.
+    bool saveRoutingGroup(const RoutingGroup& group);
+    bool deleteRoutingGroup(const std::string& id);
+    // Flag true marks this group as the only default; false clears only its mark. An id
+    // without a row changes nothing and returns false.
+    bool setRoutingGroupDefault(const std::string& id, bool flag);
+    std::vector<ScheduledTask> loadScheduledTasks(); // name order
+    bool loadScheduledTask(const std::string& id, ScheduledTask& out);
+    bool saveScheduledTask(const ScheduledTask& task);
+    bool deleteScheduledTask(const std::string& id);
+    bool setTaskLastTriggered(const std::string& id, int64_t seconds);
+
+    // Groups many writes into one transaction (one disk sync) while it lives. Other
+    // operations keep working meanwhile; nested transactions of single operations stay
+    // atomic on their own. The writes are committed when the batch ends.
+    class Batch {
+    public:
+        explicit Batch(Database& db);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Database& db_;
+        bool open_ = false;
+    };
+
+private:
+    class Savepoint;
+
+    bool runSchemaStep(const std::string& sql);
+    void copyLegacyNodesOnce();
+    Poco::Data::Session& session();
+    static int64_t nowSeconds();
+
+    const std::string path_;
+    Poco::Logger& logger_;
+    std::recursive_mutex mutex_;
+    std::unique_ptr<Poco::Data::Session> session_;
+    int savepointDepth_ = 0;
+};
+
+} // namespace tvq

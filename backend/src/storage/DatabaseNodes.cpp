@@ -1,0 +1,202 @@
+// Nodes, data points and global variables.
+#include "core/GlobalVars.h"
+#include "core/NodeManager.h"
+#include "storage/Database.h"
+#include "storage/DatabaseSupport.h"
+
+#include <Poco/Data/Statement.h>
+
+using namespace Poco::Data::Keywords;
+using Poco::Data::Statement;
+
+namespace tvq {
+
+namespace {
+
+const char* kindText(ValueStore::Kind kind)
+{
+    switch (kind) {
+    case ValueStore::Kind::Rule: return "rule";
+    case ValueStore::Kind::Store: return "store";
+    case ValueStore::Kind::Subscribe: return "subscribe";
+    }
+    return "unknown";
+}
+
+} // namespace
+
+void Database::loadNodes(NodeManager& nodes)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    dbsupport::attempt(logger_, "loadNodes", 3, [&] {
+        std::string id, type, name, ip, password, options;
+        int port = 0;
+        Statement st(session());
+        st << "SELECT id, type, COALESCE(name,''), ip, port,        COALESCE(password,''), COALESCE(options,'') FROM "
+              "tq_1_nodes",
+            into(id), into(type), into(name), into(ip), into(port), into(password), into(options), range(0, 1);
+        while (!st.done()) {
+            if (st.execute() == 0)
+                break;
+            if (!id.empty())
+                nodes.addNode(id, type, name, ip, static_cast<uint16_t>(port), password, options);
+        }
+    });
+}
+
+std::vector<NodeRow> Database::loadNodeRows()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<NodeRow> rows;
+    dbsupport::attempt(logger_, "loadNodeRows", 3, [&] {
+        NodeRow row;
+        int port = 0;
+        Statement st(session());
+        st << "SELECT id, type, COALESCE(name,''), ip, port,        COALESCE(password,''), COALESCE(options,'') FROM "
+              "tq_1_nodes ORDER BY created_at, id",
+            into(row.id), into(row.type), into(row.name), into(row.ip), into(port), into(row.password),
+            into(row.options), range(0, 1);
+        while (!st.done()) {
+            if (st.execute() == 0)
+                break;
+            if (row.id.empty())
+                continue;
+            row.port = static_cast<uint16_t>(port);
+            rows.push_back(row);
+        }
+    });
+    return rows;
+}
+
+bool Database::saveNode(const std::string& id, const std::string& type, const std::string& name,
+                        const std::string& ip, uint16_t port, const std::string& password, const std::string& options)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return dbsupport::attempt(logger_, "saveNode", 3, [&] {
+        std::string i = id, t = type, n = name, h = ip, pw = password, o = options;
+        int p = port;
+        Poco::Int64 created = nowSeconds();
+        Statement st(session());
+        st << "INSERT INTO tq_1_nodes(id,type,name,ip,port,password,options,created_at) VALUES(?,?,?,?,?,?,?,?)",
+            use(i), use(t), use(n), use(h), use(p), use(pw), use(o), use(created), now;
+    });
+}
+
+bool Database::updateNode(const std::string& id, const std::string& name, const std::string& ip, uint16_t port,
+                          const std::string& password, const std::string& options)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return dbsupport::attempt(logger_, "updateNode", 3, [&] {
+        std::string i = id, n = name, h = ip, pw = password, o = options;
+        int p = port;
+        Statement st(session());
+        st << "UPDATE tq_1_nodes SET name=?, ip=?, port=?, password=?, options=? WHERE id=?", use(n), use(h), use(p),
+            use(pw), use(o), use(i), now;
+    });
+}
+
+bool Database::deleteNode(const std::string& id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return dbsupport::attempt(logger_, "deleteNode", 3, [&] {
+        std::string i = id;
+        Statement st(session());
+        st << "DELETE FROM tq_1_nodes WHERE id=?", use(i), now;
+    });
+}
+
+void Database::loadDataPoints(ValueStore& store)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    dbsupport::attempt(logger_, "loadDataPoints", 3, [&] {
+        std::string id, kind, name, protocol, ip, path, value, variable, destination, mode, code;
+        int active = 0, logEnabled = 0;
+        Statement st(session());
+        st << "SELECT id, kind, COALESCE(name,''), COALESCE(protocol,''),        COALESCE(ip,''), COALESCE(path,''),  "
+              "      COALESCE(value,''), COALESCE(variable,''),        COALESCE(destination,''), COALESCE(mode,'1:1'), "
+              "       COALESCE(code,''), COALESCE(active,0),        COALESCE(log_enabled,0)   FROM tq_1_datapoints",
+            into(id), into(kind), into(name), into(protocol), into(ip), into(path), into(value), into(variable),
+            into(destination), into(mode), into(code), into(active), into(logEnabled), range(0, 1);
+        while (!st.done()) {
+            if (st.execute() == 0)
+                break;
+            if (id.empty())
+                continue;
+            ValueStore::Kind k;
+            if (kind == "store")
+                k = ValueStore::Kind::Store;
+            else if (kind == "subscribe")
+                k = ValueStore::Kind::Subscribe;
+            else if (kind == "rule")
+                k = ValueStore::Kind::Rule;
+            else
+                continue;
+            store.loadEntry(k, id, name, protocol, ip, path, value, variable, destination, mode, code, active != 0,
+                            logEnabled != 0);
+        }
+    });
+}
+
+bool Database::saveDataPoint(ValueStore::Kind kind, const DataPoint& dp)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return dbsupport::attempt(logger_, "saveDataPoint", 3, [&] {
+        std::string id = dp.idText(), k = kindText(kind), name = dp.name, protocol = dp.protocol, ip = dp.ip,
+                    path = dp.path, value = valueText(dp.value), variable = dp.variable,
+                    destination = dp.destination, mode = dp.mode.empty() ? std::string("1:1") : dp.mode,
+                    code = dp.code;
+        int active = dp.active ? 1 : 0, logEnabled = dp.logEnabled ? 1 : 0;
+        Statement st(session());
+        st << "INSERT INTO tq_1_datapoints(id,kind,name,protocol,ip,path,value,variable,destination,mode,code,active,"
+              "log_enabled) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET   kind=excluded.kind, "
+              "name=excluded.name,   protocol=excluded.protocol, ip=excluded.ip,   path=excluded.path, "
+              "value=excluded.value,   variable=excluded.variable,   destination=excluded.destination,   "
+              "mode=excluded.mode, code=excluded.code,   active=excluded.active,   log_enabled=excluded.log_enabled",
+            use(id), use(k), use(name), use(protocol), use(ip), use(path), use(value), use(variable),
+            use(destination), use(mode), use(code), use(active), use(logEnabled), now;
+    });
+}
+
+bool Database::deleteDataPoint(ValueStore::Kind kind, const std::string& id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return dbsupport::attempt(logger_, "deleteDataPoint", 3, [&] {
+        std::string i = id, k = kindText(kind);
+        Statement st(session());
+        st << "DELETE FROM tq_1_datapoints WHERE id=? AND kind=?", use(i), use(k), now;
+    });
+}
+
+void Database::loadGlobalVars(GlobalVars& vars)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    dbsupport::attempt(logger_, "loadGlobalVars", 3, [&] {
+        int idx = 0;
+        std::string name, value;
+        Statement st(session());
+        st << "SELECT idx, name, value FROM vars", into(idx), into(name), into(value), range(0, 1);
+        while (!st.done()) {
+            if (st.execute() == 0)
+                break;
+            if (idx < 0 || idx > 999)
+                continue;
+            vars.setName(static_cast<std::size_t>(idx), name);
+            vars.setValue(static_cast<std::size_t>(idx), value);
+        }
+    });
+}
+
+bool Database::saveGlobalVar(unsigned index, const std::string& name, const std::string& value)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return dbsupport::attempt(logger_, "saveGlobalVar", 3, [&] {
+        int idx = static_cast<int>(index);
+        std::string n = name, v = value;
+        Statement st(session());
+        st << "INSERT INTO vars(idx,name,value) VALUES(?,?,?) ON CONFLICT(idx) DO UPDATE SET name=excluded.name, "
+              "value=excluded.value",
+            use(idx), use(n), use(v), now;
+    });
+}
+
+} // namespace tvq

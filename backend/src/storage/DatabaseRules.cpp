@@ -1,0 +1,65 @@
+// Script rules.
+#include "automation/RuleEngine.h"
+#include "automation/ScriptRule.h"
+#include "storage/Database.h"
+#include "storage/DatabaseSupport.h"
+
+#include <Poco/Data/Statement.h>
+
+using namespace Poco::Data::Keywords;
+using Poco::Data::Statement;
+
+namespace tvq {
+
+bool Database::saveRule(const std::string& id, const std::string& name, const std::string& language,
+                        const std::string& code, const std::string& outputNodeId, const std::string& outputPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return dbsupport::attempt(logger_, "saveRule", 3, [&] {
+        std::string i = id, n = name, l = language, c = code, on = outputNodeId, op = outputPath;
+        Poco::Int64 updated = nowSeconds();
+        Statement st(session());
+        st << "INSERT INTO rules(id,name,language,code,output_node_id,output_path,updated_at) VALUES(?,?,?,?,?,?,?) ON "
+              "CONFLICT(id) DO UPDATE SET   name=excluded.name, language=excluded.language,   code=excluded.code, "
+              "output_node_id=excluded.output_node_id,   output_path=excluded.output_path, "
+              "updated_at=excluded.updated_at",
+            use(i), use(n), use(l), use(c), use(on), use(op), use(updated), now;
+    });
+}
+
+void Database::loadRules(RuleEngine& engine)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    dbsupport::attempt(logger_, "loadRules", 3, [&] {
+        std::string id, name, language, code, outputNodeId, outputPath;
+        Statement st(session());
+        st << "SELECT id, name, language, code, output_node_id, output_path FROM rules", into(id), into(name),
+            into(language), into(code), into(outputNodeId), into(outputPath), range(0, 1);
+        while (!st.done()) {
+            if (st.execute() == 0)
+                break;
+            if (id.empty())
+                continue;
+            ScriptRule rule;
+            rule.id = id;
+            rule.name = name;
+            rule.language = parseScriptLanguage(language);
+            rule.code = code;
+            rule.outputNodeId = outputNodeId;
+            rule.outputPath = outputPath;
+            engine.load(rule);
+        }
+    });
+}
+
+bool Database::deleteRule(const std::string& id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return dbsupport::attempt(logger_, "deleteRule", 3, [&] {
+        std::string i = id;
+        Statement st(session());
+        st << "DELETE FROM rules WHERE id=?", use(i), now;
+    });
+}
+
+} // namespace tvq
