@@ -1,0 +1,204 @@
+import { Fragment } from 'preact';
+import { useEffect, useState } from 'preact/hooks';
+import { api, errorText } from './api';
+import { getLang, setLang, t, type Key } from './i18n';
+import { live } from './live';
+import { navigate, useLangRefresh, useLive, usePath } from './hooks';
+import { LoginScreen, ClosedScreen } from './screens/Login';
+import { NodesScreen } from './screens/Nodes';
+import { PointsScreen } from './screens/Points';
+import { ScriptsScreen } from './screens/Scripts';
+import { VarsScreen } from './screens/Vars';
+import { LogsScreen } from './screens/Logs';
+import { ScheduleScreen } from './screens/Schedule';
+import { ConfigScreen } from './screens/Config';
+import { SecurityScreen } from './screens/Security';
+import { UpdateScreen } from './screens/Update';
+import { Notice } from './components/ui';
+
+export interface Me {
+  authed: boolean;
+  local: boolean;
+  loginRequired: boolean;
+  needsPassword: boolean;
+  role: string;
+  user: string;
+}
+
+interface NavItem {
+  path: string;
+  key: Key;
+  facility?: boolean;
+}
+
+const NAV: NavItem[] = [
+  { path: '/nodes', key: 'nav_nodes' },
+  { path: '/points', key: 'nav_points' },
+  { path: '/scripts', key: 'nav_scripts' },
+  { path: '/variables', key: 'nav_vars' },
+  { path: '/schedule', key: 'nav_schedule' },
+  { path: '/logs', key: 'nav_logs' },
+  { path: '/discovery', key: 'nav_discovery', facility: true },
+  { path: '/syslog', key: 'nav_syslog', facility: true },
+  { path: '/dante', key: 'nav_dante', facility: true },
+  { path: '/ravenna', key: 'nav_ravenna', facility: true },
+  { path: '/livewire', key: 'nav_livewire', facility: true },
+  { path: '/routing-groups', key: 'nav_routing', facility: true },
+  { path: '/monitor', key: 'nav_monitor', facility: true },
+  { path: '/config', key: 'nav_config' },
+  { path: '/security', key: 'nav_security' },
+  { path: '/update', key: 'nav_update' },
+];
+
+function ConnIndicator() {
+  const l = useLive();
+  const label = l.conn === 'open' ? t('conn_open') : l.conn === 'connecting' ? t('conn_connecting') : t('conn_closed');
+  return (
+    <span class={`conn conn-${l.conn}`} data-testid="conn" data-state={l.conn} title={label}>
+      <span class="conn-dot" />
+      {label}
+    </span>
+  );
+}
+
+function Screen(props: { path: string; me: Me }) {
+  const p = props.path.replace(/\/+$/, '') || '/';
+  switch (p) {
+    case '/':
+    case '/nodes':
+      return <NodesScreen />;
+    case '/points':
+      return <PointsScreen />;
+    case '/scripts':
+      return <ScriptsScreen />;
+    case '/variables':
+      return <VarsScreen />;
+    case '/schedule':
+      return <ScheduleScreen />;
+    case '/logs':
+      return <LogsScreen />;
+    case '/config':
+      return <ConfigScreen />;
+    case '/security':
+      return <SecurityScreen me={props.me} />;
+    case '/update':
+      return <UpdateScreen />;
+    default: {
+      const item = NAV.find((n) => n.path === p && n.facility);
+      if (item)
+        return (
+          <section class="screen">
+            <h1>{t(item.key)}</h1>
+            <p class="muted">{t('facility_later')}</p>
+          </section>
+        );
+      return (
+        <section class="screen">
+          <h1>404</h1>
+          <p class="muted">{t('not_found')}</p>
+        </section>
+      );
+    }
+  }
+}
+
+export function App() {
+  useLangRefresh();
+  const path = usePath();
+  const [me, setMe] = useState<Me | null>(null);
+  const [err, setErr] = useState<string | null>(null);
+
+  const loadMe = async () => {
+    try {
+      setErr(null);
+      setMe(await api<Me>('GET', '/api/me'));
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  useEffect(() => {
+    loadMe();
+  }, []);
+  useEffect(() => {
+    if (me?.authed) live.start();
+    else live.stop();
+  }, [me?.authed]);
+
+  if (!me)
+    return (
+      <div class="center-page">
+        <Notice kind="error" text={err} />
+        {err ? <button onClick={loadMe}>{t('retry')}</button> : <p class="muted">{t('loading')}</p>}
+      </div>
+    );
+  if (me.needsPassword) return <ClosedScreen onRetry={loadMe} />;
+  if (!me.authed) return <LoginScreen onLoggedIn={loadMe} />;
+
+  const current = path.replace(/\/+$/, '') || '/nodes';
+  const lang = getLang();
+  const logout = async () => {
+    try {
+      await api('POST', '/api/logout');
+    } finally {
+      loadMe();
+    }
+  };
+  return (
+    <div class="shell">
+      <header class="topbar">
+        <a
+          class="brand"
+          href="/"
+          onClick={(e) => {
+            e.preventDefault();
+            navigate('/nodes');
+          }}
+        >
+          <img src="/norvelcom.svg" alt="Norvelcom" height={22} />
+          <span class="brand-name">Tolvareen</span>
+        </a>
+        <span class="spacer" />
+        <ConnIndicator />
+        <a class="topbar-link" href={`/manual/user_manual_${lang}.html`} target="_blank" rel="noopener">
+          {t('nav_manual')}
+        </a>
+        <select
+          class="lang"
+          aria-label="Sprache / Language"
+          value={lang}
+          onChange={(e) => setLang((e.currentTarget as HTMLSelectElement).value as 'de' | 'en')}
+        >
+          <option value="de">DE</option>
+          <option value="en">EN</option>
+        </select>
+        {!me.local ? (
+          <button class="btn-small" onClick={logout}>
+            {t('logout')}
+          </button>
+        ) : null}
+      </header>
+      <nav class="sidenav">
+        {NAV.map((n, i) => (
+          <Fragment key={n.path}>
+            {n.facility && !NAV[i - 1]?.facility ? <div class="nav-group">{t('nav_facility')}</div> : null}
+            {!n.facility && NAV[i - 1]?.facility ? <div class="nav-sep" /> : null}
+            <a
+              href={n.path}
+              class={`nav-item ${current === n.path || (current === '/' && n.path === '/nodes') ? 'active' : ''} ${n.facility ? 'nav-facility' : ''}`}
+              onClick={(e) => {
+                e.preventDefault();
+                navigate(n.path);
+              }}
+            >
+              {t(n.key)}
+            </a>
+          </Fragment>
+        ))}
+        <img class="company" src="/kestrabond.svg" alt="Kestrabond" />
+      </nav>
+      <main class="content">
+        <Screen path={path} me={me} />
+      </main>
+    </div>
+  );
+}

@@ -1,0 +1,94 @@
+import { useEffect, useState } from 'preact/hooks';
+import { api, errorText } from '../api';
+import { t } from '../i18n';
+import { valueText } from '../logic/datapoints';
+import { Notice } from './ui';
+
+interface TreeNode {
+  name?: string;
+  type?: string;
+  value?: unknown;
+  readonly?: boolean;
+  path?: string;
+  children?: TreeNode[];
+}
+
+function Branch(props: { node: TreeNode; parent: string; onPick: (path: string, as: 'source' | 'destination') => void }) {
+  const { node } = props;
+  const name = node.name ?? '';
+  const path = typeof node.path === 'string' && node.path ? node.path : `${props.parent}/${name}`;
+  const [open, setOpen] = useState(props.parent === '');
+  if (Array.isArray(node.children)) {
+    return (
+      <li class="tree-folder">
+        <button class="tree-toggle" onClick={() => setOpen(!open)} aria-expanded={open}>
+          {open ? '▾' : '▸'} {name} <span class="muted">{node.type}</span>
+        </button>
+        {open ? (
+          <ul>
+            {node.children.map((c, i) => (
+              <Branch key={i} node={c} parent={path} onPick={props.onPick} />
+            ))}
+          </ul>
+        ) : null}
+      </li>
+    );
+  }
+  return (
+    <li class="tree-leaf">
+      <span class="tree-name" title={path}>
+        {name}
+      </span>
+      <span class="tree-value">{valueText(node.value)}</span>
+      {node.readonly ? <span class="badge">{t('readonly')}</span> : null}
+      <span class="tree-actions">
+        <button class="btn-small" onClick={() => props.onPick(path, 'source')}>
+          {t('tree_pick_source')}
+        </button>
+        {!node.readonly ? (
+          <button class="btn-small" onClick={() => props.onPick(path, 'destination')}>
+            {t('tree_pick_dest')}
+          </button>
+        ) : null}
+      </span>
+    </li>
+  );
+}
+
+// Shows one node's parameter tree; each leaf can be taken as a rule source or destination.
+export function TreeBrowser(props: { nodeId: string; onPick: (path: string, as: 'source' | 'destination') => void }) {
+  const [tree, setTree] = useState<TreeNode[] | null>(null);
+  const [err, setErr] = useState<string | null>(null);
+  const load = async () => {
+    setErr(null);
+    try {
+      const data = await api<TreeNode[]>('GET', `/api/nodes/${encodeURIComponent(props.nodeId)}/tree`);
+      setTree(Array.isArray(data) ? data : []);
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  useEffect(() => {
+    setTree(null);
+    load();
+  }, [props.nodeId]);
+  return (
+    <div class="tree" data-testid="tree">
+      <div class="row-actions">
+        <button class="btn-small" onClick={load}>
+          {t('refresh')}
+        </button>
+      </div>
+      <Notice kind="error" text={err} />
+      {tree === null && !err ? <p class="muted">{t('loading')}</p> : null}
+      {tree && tree.length === 0 ? <p class="muted">{t('tree_empty')}</p> : null}
+      {tree ? (
+        <ul class="tree-root">
+          {tree.map((n, i) => (
+            <Branch key={i} node={n} parent="" onPick={props.onPick} />
+          ))}
+        </ul>
+      ) : null}
+    </div>
+  );
+}

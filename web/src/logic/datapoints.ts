@@ -1,0 +1,131 @@
+// The value store as the browser holds it: the three kinds of data points, keyed by id, fed
+// by the snapshot and patched by live updates.
+
+export type Kind = 'rule' | 'store' | 'subscribe';
+export const KINDS: Kind[] = ['rule', 'store', 'subscribe'];
+
+export interface DataPoint {
+  id: string;
+  name: string;
+  protocol: string;
+  ip: string;
+  path: string;
+  value: unknown;
+  url: string;
+  updatedAt: number | string;
+  variable: string;
+  destination: string;
+  mode: string;
+  code: string;
+  active: boolean;
+  logEnabled: boolean;
+  sentValue: unknown;
+  lastFired: number | string;
+}
+
+export interface Snapshot {
+  rule: DataPoint[];
+  store: DataPoint[];
+  subscribe: DataPoint[];
+}
+
+export class PointTable {
+  private byKind: Record<Kind, Map<string, DataPoint>> = {
+    rule: new Map(),
+    store: new Map(),
+    subscribe: new Map(),
+  };
+  private lists: Partial<Record<Kind, DataPoint[]>> = {};
+  version = 0;
+
+  load(snap: Partial<Snapshot> | null | undefined): void {
+    for (const k of KINDS) {
+      const m = new Map<string, DataPoint>();
+      const arr = snap && Array.isArray(snap[k]) ? (snap[k] as DataPoint[]) : [];
+      for (const p of arr) if (p && typeof p.id === 'string') m.set(p.id, p);
+      this.byKind[k] = m;
+    }
+    this.lists = {};
+    this.version++;
+  }
+
+  // Applies one live update. The message carries no kind, so the entry is found by id;
+  // false means the id is unknown here (a new entry) and the caller should reload.
+  update(p: DataPoint): boolean {
+    if (!p || typeof p.id !== 'string') return true;
+    for (const k of KINDS) {
+      const m = this.byKind[k];
+      if (m.has(p.id)) {
+        m.set(p.id, p);
+        delete this.lists[k];
+        this.version++;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  list(kind: Kind): DataPoint[] {
+    let l = this.lists[kind];
+    if (!l) {
+      l = [...this.byKind[kind].values()];
+      this.lists[kind] = l;
+    }
+    return l;
+  }
+
+  get(kind: Kind, id: string): DataPoint | undefined {
+    return this.byKind[kind].get(id);
+  }
+
+  count(kind: Kind): number {
+    return this.byKind[kind].size;
+  }
+}
+
+export function valueText(v: unknown): string {
+  if (v === null || v === undefined) return '';
+  if (typeof v === 'string') return v;
+  if (typeof v === 'number' || typeof v === 'boolean') return String(v);
+  try {
+    return JSON.stringify(v);
+  } catch {
+    return '';
+  }
+}
+
+export function sourceText(p: Pick<DataPoint, 'protocol' | 'ip' | 'path'>): string {
+  if (!p.protocol) return '';
+  return `${p.protocol}://${p.ip}${p.path}`;
+}
+
+export function filterPoints(list: DataPoint[], query: string): DataPoint[] {
+  const q = query.trim().toLowerCase();
+  if (!q) return list;
+  return list.filter(
+    (p) =>
+      p.name.toLowerCase().includes(q) ||
+      sourceText(p).toLowerCase().includes(q) ||
+      (p.variable || '').toLowerCase().includes(q) ||
+      (p.destination || '').toLowerCase().includes(q),
+  );
+}
+
+// Visible slice of a list of fixed-height rows, with a few rows of overscan either side.
+export function visibleRange(scrollTop: number, viewport: number, rowHeight: number, total: number, overscan = 8) {
+  const first = Math.max(0, Math.floor(scrollTop / rowHeight) - overscan);
+  const last = Math.min(total, Math.ceil((scrollTop + viewport) / rowHeight) + overscan);
+  return { first, last };
+}
+
+export function formatTime(t: number | string | undefined | null, lang: string): string {
+  if (t === undefined || t === null || t === '' || t === 0 || t === '0') return '';
+  let ms: number;
+  if (typeof t === 'number') ms = t < 1e12 ? t * 1000 : t;
+  else if (/^\d+$/.test(t)) {
+    const n = Number(t);
+    ms = n < 1e12 ? n * 1000 : n;
+  } else ms = Date.parse(t);
+  if (!Number.isFinite(ms)) return String(t);
+  return new Date(ms).toLocaleString(lang === 'de' ? 'de-DE' : 'en-GB');
+}

@@ -1,0 +1,199 @@
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { api, errorText } from '../api';
+import { getLang, t } from '../i18n';
+import { formatTime } from '../logic/datapoints';
+import { describeCron, nextRuns } from '../logic/cron';
+import { Field, Modal, Notice } from '../components/ui';
+
+interface Task {
+  id: string;
+  name: string;
+  enabled: boolean;
+  logEnabled: boolean;
+  cron: string;
+  action: string;
+  targetId: string;
+  payload: string;
+  lastTriggered: number;
+  createdAt: number;
+  updatedAt: number;
+}
+
+interface Group {
+  id: string;
+  name: string;
+}
+
+const EMPTY: Task = { id: '', name: '', enabled: true, logEnabled: false, cron: '0 6 * * 1-5', action: 'routing-group', targetId: '', payload: '', lastTriggered: 0, createdAt: 0, updatedAt: 0 };
+
+export function CronPreview(props: { cron: string }) {
+  const lang = getLang();
+  const runs = useMemo(() => nextRuns(props.cron, new Date(), 5), [props.cron]);
+  return (
+    <div class="cron-preview" data-testid="cron-preview">
+      <p>{describeCron(props.cron, lang)}</p>
+      {runs.length ? (
+        <>
+          <p class="muted small">
+            {t('next_runs')} ({t('cron_local')}):
+          </p>
+          <ul>
+            {runs.map((d) => (
+              <li key={d.getTime()}>{d.toLocaleString(lang === 'de' ? 'de-DE' : 'en-GB', { weekday: 'short', year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit', second: '2-digit' })}</li>
+            ))}
+          </ul>
+        </>
+      ) : (
+        <p class="muted">{t('cron_never')}</p>
+      )}
+    </div>
+  );
+}
+
+function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCancel: () => void }) {
+  const [d, setD] = useState<Task>(props.task);
+  const [err, setErr] = useState<string | null>(null);
+  const up = (p: Partial<Task>) => setD({ ...d, ...p });
+  const submit = async (e: Event) => {
+    e.preventDefault();
+    setErr(null);
+    const body = { name: d.name, cron: d.cron, enabled: d.enabled, logEnabled: d.logEnabled, action: d.action, targetId: d.targetId, payload: d.payload };
+    try {
+      if (d.id) await api('PUT', `/api/scheduled-tasks/${encodeURIComponent(d.id)}`, body);
+      else await api('POST', '/api/scheduled-tasks', body);
+      props.onDone();
+    } catch (ex) {
+      setErr(errorText(ex));
+    }
+  };
+  return (
+    <form class="form" onSubmit={submit}>
+      <Field label={t('name')}>
+        <input value={d.name} onInput={(e) => up({ name: e.currentTarget.value })} />
+      </Field>
+      <Field label={t('cron')} hint="[s] m h dom mon dow">
+        <input class="mono" value={d.cron} onInput={(e) => up({ cron: e.currentTarget.value })} />
+      </Field>
+      <CronPreview cron={d.cron} />
+      <div class="grid2">
+        <Field label={t('action')}>
+          <select value={d.action} onChange={(e) => up({ action: e.currentTarget.value })}>
+            <option value="routing-group">routing-group</option>
+            <option value="rule-destination">rule-destination</option>
+          </select>
+        </Field>
+        <Field label={t('target')}>
+          {d.action === 'routing-group' ? (
+            <select value={d.targetId} onChange={(e) => up({ targetId: e.currentTarget.value })}>
+              <option value="">—</option>
+              {props.groups.map((g) => (
+                <option key={g.id} value={g.id}>
+                  {g.name}
+                </option>
+              ))}
+              {d.targetId && !props.groups.some((g) => g.id === d.targetId) ? <option value={d.targetId}>{d.targetId}</option> : null}
+            </select>
+          ) : (
+            <input value={d.targetId} onInput={(e) => up({ targetId: e.currentTarget.value })} />
+          )}
+        </Field>
+      </div>
+      <Field label={t('payload')} hint={d.action === 'routing-group' ? 'strict | add' : undefined}>
+        <input value={d.payload} placeholder={d.action === 'routing-group' ? 'strict' : ''} onInput={(e) => up({ payload: e.currentTarget.value })} />
+      </Field>
+      <div class="checks">
+        <label class="check">
+          <input type="checkbox" checked={d.enabled} onChange={(e) => up({ enabled: e.currentTarget.checked })} />
+          {t('enabled')}
+        </label>
+        <label class="check">
+          <input type="checkbox" checked={d.logEnabled} onChange={(e) => up({ logEnabled: e.currentTarget.checked })} />
+          {t('log_flag')}
+        </label>
+      </div>
+      <Notice kind="error" text={err} />
+      <div class="row-actions">
+        <button type="submit" class="primary">{t('save')}</button>
+        <button type="button" onClick={props.onCancel}>{t('cancel')}</button>
+      </div>
+    </form>
+  );
+}
+
+export function ScheduleScreen() {
+  const [tasks, setTasks] = useState<Task[]>([]);
+  const [groups, setGroups] = useState<Group[]>([]);
+  const [err, setErr] = useState<string | null>(null);
+  const [form, setForm] = useState<Task | null>(null);
+  const load = async () => {
+    try {
+      const list = await api<Task[]>('GET', '/api/scheduled-tasks');
+      setTasks(Array.isArray(list) ? list : []);
+      setErr(null);
+    } catch (e) {
+      setErr(errorText(e));
+    }
+    api<Group[]>('GET', '/api/routing-groups')
+      .then((g) => setGroups(Array.isArray(g) ? g : []))
+      .catch(() => setGroups([]));
+  };
+  useEffect(() => {
+    load();
+  }, []);
+  const remove = async (task: Task) => {
+    if (!confirm(`${t('confirm_delete')}\n${task.name}`)) return;
+    try {
+      await api('DELETE', `/api/scheduled-tasks/${encodeURIComponent(task.id)}`);
+    } catch (e) {
+      setErr(errorText(e));
+    }
+    load();
+  };
+  const lang = getLang();
+  const groupName = (id: string) => groups.find((g) => g.id === id)?.name ?? id;
+  return (
+    <section class="screen">
+      <div class="screen-head">
+        <h1>{t('nav_schedule')}</h1>
+        <span class="spacer" />
+        <button class="primary" onClick={() => setForm({ ...EMPTY })}>{t('task_new')}</button>
+      </div>
+      <Notice kind="error" text={err} />
+      <table class="table">
+        <thead>
+          <tr>
+            <th>{t('name')}</th>
+            <th>{t('cron')}</th>
+            <th>{t('action')}</th>
+            <th>{t('target')}</th>
+            <th>{t('enabled')}</th>
+            <th>{t('last_triggered')}</th>
+            <th />
+          </tr>
+        </thead>
+        <tbody>
+          {tasks.map((task) => (
+            <tr key={task.id}>
+              <td>{task.name}</td>
+              <td class="mono" title={describeCron(task.cron, lang)}>{task.cron}</td>
+              <td>{task.action}</td>
+              <td>{task.action === 'routing-group' ? groupName(task.targetId) : task.targetId}</td>
+              <td>{task.enabled ? '✓' : '–'}</td>
+              <td class="small">{formatTime(task.lastTriggered, lang)}</td>
+              <td class="actions">
+                <button class="btn-small" onClick={() => setForm({ ...task })}>{t('edit')}</button>
+                <button class="btn-small danger" onClick={() => remove(task)}>{t('delete')}</button>
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      {tasks.length === 0 ? <p class="muted">{t('no_logs')}</p> : null}
+      {form ? (
+        <Modal title={form.id ? t('edit') : t('task_new')} onClose={() => setForm(null)} wide>
+          <TaskForm task={form} groups={groups} onCancel={() => setForm(null)} onDone={() => { setForm(null); load(); }} />
+        </Modal>
+      ) : null}
+    </section>
+  );
+}

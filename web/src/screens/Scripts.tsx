@@ -1,0 +1,166 @@
+import { useEffect, useState } from 'preact/hooks';
+import { api, errorText } from '../api';
+import { t } from '../i18n';
+import type { NodeInfo } from '../live';
+import { Field, Notice } from '../components/ui';
+import { cachedNodes, fetchNodes } from './Nodes';
+
+interface Rule {
+  id: string;
+  name: string;
+  language: string;
+  code: string;
+  outputNodeId: string;
+  outputPath: string;
+}
+
+interface RunResult {
+  ok?: boolean;
+  error?: string;
+  note?: string;
+  logs?: { level: string; message: string }[] | { logs?: { level: string; message: string }[] };
+}
+
+function logLines(r: RunResult): { level: string; message: string }[] {
+  const l = r.logs as any;
+  if (Array.isArray(l)) return l;
+  if (l && Array.isArray(l.logs)) return l.logs;
+  return [];
+}
+
+const EMPTY: Rule = { id: '', name: '', language: 'lua', code: '', outputNodeId: '', outputPath: '' };
+
+export function ScriptsScreen() {
+  const [rules, setRules] = useState<Rule[]>([]);
+  const [nodes, setNodes] = useState<NodeInfo[]>(cachedNodes());
+  const [sel, setSel] = useState<Rule | null>(null);
+  const [err, setErr] = useState<string | null>(null);
+  const [ok, setOk] = useState<string | null>(null);
+  const [result, setResult] = useState<RunResult | null>(null);
+
+  const load = async () => {
+    try {
+      const list = await api<Rule[]>('GET', '/api/rules');
+      setRules((Array.isArray(list) ? list : []).sort((a, b) => a.name.localeCompare(b.name)));
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  useEffect(() => {
+    load();
+    fetchNodes().then(setNodes).catch(() => undefined);
+  }, []);
+
+  const save = async () => {
+    if (!sel) return;
+    setErr(null);
+    setOk(null);
+    const body = { name: sel.name, language: sel.language, code: sel.code, outputNodeId: sel.outputNodeId, outputPath: sel.outputPath };
+    try {
+      if (sel.id) await api('PUT', `/api/rules/${encodeURIComponent(sel.id)}`, body);
+      else {
+        const r = await api<{ id: string }>('POST', '/api/rules', body);
+        setSel({ ...sel, id: r.id });
+      }
+      setOk(t('saved'));
+      load();
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  const run = async () => {
+    if (!sel?.id) return;
+    setErr(null);
+    setResult(null);
+    try {
+      setResult(await api<RunResult>('POST', `/api/rules/${encodeURIComponent(sel.id)}/run`));
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  const remove = async () => {
+    if (!sel?.id || !confirm(`${t('confirm_delete')}\n${sel.name}`)) return;
+    try {
+      await api('DELETE', `/api/rules/${encodeURIComponent(sel.id)}`);
+      setSel(null);
+      load();
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  const up = (p: Partial<Rule>) => sel && setSel({ ...sel, ...p });
+
+  return (
+    <section class="screen">
+      <div class="screen-head">
+        <h1>{t('nav_scripts')}</h1>
+        <span class="spacer" />
+        <button class="primary" onClick={() => { setSel({ ...EMPTY }); setResult(null); }}>
+          {t('script_new')}
+        </button>
+      </div>
+      <Notice kind="error" text={err} />
+      <div class="split">
+        <ul class="picklist">
+          {rules.map((r) => (
+            <li key={r.id}>
+              <button class={sel?.id === r.id ? 'active' : ''} onClick={() => { setSel({ ...r }); setResult(null); setOk(null); }}>
+                {r.name} <span class="muted small">{r.language}</span>
+              </button>
+            </li>
+          ))}
+          {rules.length === 0 ? <li class="muted">{t('no_logs')}</li> : null}
+        </ul>
+        {sel ? (
+          <div class="form">
+            <div class="grid2">
+              <Field label={t('name')}>
+                <input value={sel.name} onInput={(e) => up({ name: e.currentTarget.value })} />
+              </Field>
+              <Field label={t('language')}>
+                <select value={sel.language} onChange={(e) => up({ language: e.currentTarget.value })}>
+                  <option value="lua">Lua</option>
+                  <option value="javascript">JavaScript</option>
+                </select>
+              </Field>
+            </div>
+            <Field label={t('code')}>
+              <textarea class="code" rows={14} spellcheck={false} value={sel.code} onInput={(e) => up({ code: e.currentTarget.value })} />
+            </Field>
+            <div class="grid2">
+              <Field label={t('output_node')}>
+                <select value={sel.outputNodeId} onChange={(e) => up({ outputNodeId: e.currentTarget.value })}>
+                  <option value="">{t('none')}</option>
+                  {nodes.map((n) => (
+                    <option key={n.id} value={n.id}>
+                      {n.name || n.id}
+                    </option>
+                  ))}
+                  {sel.outputNodeId && !nodes.some((n) => n.id === sel.outputNodeId) ? <option value={sel.outputNodeId}>{sel.outputNodeId}</option> : null}
+                </select>
+              </Field>
+              <Field label={t('output_path')}>
+                <input value={sel.outputPath} onInput={(e) => up({ outputPath: e.currentTarget.value })} />
+              </Field>
+            </div>
+            <Notice kind="ok" text={ok} />
+            <div class="row-actions">
+              <button class="primary" onClick={save}>{t('save')}</button>
+              <button onClick={run} disabled={!sel.id}>{t('run')}</button>
+              <button class="danger" onClick={remove} disabled={!sel.id}>{t('delete')}</button>
+            </div>
+            {result ? (
+              <div class="result" data-testid="run-result">
+                <h3>{t('run_result')}</h3>
+                {result.error ? <Notice kind="error" text={result.error} /> : null}
+                {result.note ? <Notice kind="info" text={result.note} /> : null}
+                {!result.error && !result.note ? <Notice kind="ok" text="ok" /> : null}
+                <pre class="logbox">{logLines(result).map((l) => `[${l.level}] ${l.message}`).join('\n')}</pre>
+              </div>
+            ) : null}
+          </div>
+        ) : null}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,78 @@
+import { useEffect, useState } from 'preact/hooks';
+import { api, errorText } from '../api';
+import { t } from '../i18n';
+import { Field, Notice } from '../components/ui';
+import type { Me } from '../app';
+
+export function SecurityScreen(props: { me: Me }) {
+  const [set, setSet] = useState<boolean | null>(null);
+  const [pw, setPw] = useState('');
+  const [pw2, setPw2] = useState('');
+  const [err, setErr] = useState<string | null>(null);
+  const [ok, setOk] = useState<string | null>(null);
+  const load = async () => {
+    try {
+      const r = await api<{ passwordSet: boolean }>('GET', '/api/password');
+      setSet(!!r.passwordSet);
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  useEffect(() => {
+    load();
+  }, []);
+  const submit = async (password: string) => {
+    setErr(null);
+    setOk(null);
+    if (password && password !== pw2) {
+      setErr(t('sec_mismatch'));
+      return;
+    }
+    try {
+      const r = await api<{ passwordSet: boolean }>('POST', '/api/password', { password });
+      setSet(!!r.passwordSet);
+      setPw('');
+      setPw2('');
+      setOk(t('saved'));
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  return (
+    <section class="screen">
+      <h1>{t('nav_security')}</h1>
+      <div class="card">
+        <p>
+          {t('sec_you')} {props.me.local ? t('sec_local') : t('sec_remote')}. {t('role')}: <b>{props.me.role}</b>
+          {props.me.user ? ` (${props.me.user})` : ''}
+        </p>
+        {set !== null ? <p data-testid="pw-state">{set ? t('sec_state_set') : t('sec_state_unset')}</p> : null}
+      </div>
+      <form
+        class="card form"
+        onSubmit={(e) => {
+          e.preventDefault();
+          submit(pw);
+        }}
+      >
+        <h2>{t('sec_set')}</h2>
+        <Field label={t('password')}>
+          <input type="password" autocomplete="new-password" value={pw} onInput={(e) => setPw(e.currentTarget.value)} />
+        </Field>
+        <Field label={t('password_repeat')}>
+          <input type="password" autocomplete="new-password" value={pw2} onInput={(e) => setPw2(e.currentTarget.value)} />
+        </Field>
+        <Notice kind="error" text={err} />
+        <Notice kind="ok" text={ok} />
+        <div class="row-actions">
+          <button type="submit" class="primary" disabled={!pw}>
+            {t('sec_set')}
+          </button>
+          <button type="button" class="danger" disabled={!set} onClick={() => confirm(t('sec_clear') + '?') && submit('')}>
+            {t('sec_clear')}
+          </button>
+        </div>
+      </form>
+    </section>
+  );
+}

@@ -1,0 +1,71 @@
+import { useState } from 'preact/hooks';
+import { api, errorText } from '../api';
+import { t } from '../i18n';
+import { Notice } from '../components/ui';
+
+interface UpdateInfo {
+  available: boolean;
+  current: string;
+  error: string;
+  latest: string;
+  sha256: string;
+  url: string;
+}
+
+export function UpdateScreen() {
+  const [info, setInfo] = useState<UpdateInfo | null>(null);
+  const [err, setErr] = useState<string | null>(null);
+  const [ok, setOk] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const check = async () => {
+    setBusy(true);
+    setErr(null);
+    setOk(null);
+    try {
+      setInfo(await api<UpdateInfo>('GET', '/api/update/check'));
+    } catch (e) {
+      setErr(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+  const install = async () => {
+    setBusy(true);
+    setErr(null);
+    try {
+      await api('POST', '/api/update/run', {});
+      setOk(t('upd_started'));
+    } catch (e) {
+      setErr(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <section class="screen">
+      <h1>{t('nav_update')}</h1>
+      <div class="card">
+        <button class="primary" onClick={check} disabled={busy}>
+          {t('upd_check')}
+        </button>
+        {info ? (
+          <dl class="facts">
+            <dt>{t('upd_current')}</dt>
+            <dd class="mono">{info.current}</dd>
+            <dt>{t('upd_latest')}</dt>
+            <dd class="mono">{info.latest || '—'}</dd>
+          </dl>
+        ) : null}
+        {info?.error ? <Notice kind="error" text={info.error} /> : null}
+        {info && !info.error ? <Notice kind="info" text={info.available ? t('upd_available') : t('upd_none')} /> : null}
+        {info?.available && !info.error ? (
+          <button onClick={install} disabled={busy}>
+            {t('upd_install')}
+          </button>
+        ) : null}
+        <Notice kind="error" text={err} />
+        <Notice kind="ok" text={ok} />
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,87 @@
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { api, errorText } from '../api';
+import { t } from '../i18n';
+import { Notice, VirtualList } from '../components/ui';
+
+interface Slot {
+  idx: number;
+  name: string;
+  value: string;
+}
+
+function SlotRow(props: { slot: Slot; onSaved: () => void; onError: (e: string) => void }) {
+  const [name, setName] = useState(props.slot.name);
+  const [value, setValue] = useState(props.slot.value);
+  useEffect(() => {
+    setName(props.slot.name);
+    setValue(props.slot.value);
+  }, [props.slot.name, props.slot.value]);
+  const dirty = name !== props.slot.name || value !== props.slot.value;
+  const save = async () => {
+    try {
+      await api('PUT', `/api/vars/${props.slot.idx}`, { name, value });
+      props.onSaved();
+    } catch (e) {
+      props.onError(errorText(e));
+    }
+  };
+  return (
+    <div class="vcells vcols-vars">
+      <span class="mono">{props.slot.idx}</span>
+      <input aria-label={t('name')} value={name} onInput={(e) => setName(e.currentTarget.value)} />
+      <input aria-label={t('value')} value={value} onInput={(e) => setValue(e.currentTarget.value)} onKeyDown={(e) => e.key === 'Enter' && save()} />
+      <button class="btn-small" disabled={!dirty} onClick={save}>
+        {t('save')}
+      </button>
+    </div>
+  );
+}
+
+export function VarsScreen() {
+  const [slots, setSlots] = useState<Map<number, Slot>>(new Map());
+  const [all, setAll] = useState(false);
+  const [err, setErr] = useState<string | null>(null);
+  const load = async () => {
+    try {
+      const list = await api<Slot[]>('GET', '/api/vars');
+      const m = new Map<number, Slot>();
+      for (const s of Array.isArray(list) ? list : []) m.set(Number(s.idx), { idx: Number(s.idx), name: s.name ?? '', value: s.value ?? '' });
+      setSlots(m);
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  useEffect(() => {
+    load();
+  }, []);
+  const items = useMemo(() => {
+    if (!all) {
+      const used = [...slots.values()].sort((a, b) => a.idx - b.idx);
+      const free = Array.from({ length: 1000 }, (_, i) => i).find((i) => !slots.has(i));
+      if (free !== undefined) used.push({ idx: free, name: '', value: '' });
+      return used.sort((a, b) => a.idx - b.idx);
+    }
+    return Array.from({ length: 1000 }, (_, i) => slots.get(i) ?? { idx: i, name: '', value: '' });
+  }, [slots, all]);
+  return (
+    <section class="screen screen-fill">
+      <div class="screen-head">
+        <h1>{t('nav_vars')}</h1>
+        <span class="spacer" />
+        <label class="check">
+          <input type="checkbox" checked={all} onChange={(e) => setAll(e.currentTarget.checked)} />
+          {t('vars_show_all')}
+        </label>
+        <button onClick={load}>{t('refresh')}</button>
+      </div>
+      <Notice kind="error" text={err} />
+      <div class="vhead vcols-vars">
+        <span>{t('idx')}</span>
+        <span>{t('name')}</span>
+        <span>{t('value')}</span>
+        <span />
+      </div>
+      <VirtualList items={items} rowHeight={40} height="calc(100vh - 200px)" keyOf={(s) => String(s.idx)} render={(s) => <SlotRow slot={s} onSaved={load} onError={setErr} />} />
+    </section>
+  );
+}

@@ -1,0 +1,59 @@
+import { describe, expect, it } from 'vitest';
+import { filterPoints, PointTable, sourceText, valueText, visibleRange, type DataPoint } from '../../src/logic/datapoints';
+import { fileOptsFrom, fileOptsToJson } from '../../src/logic/fileOptions';
+
+function dp(id: string, over: Partial<DataPoint> = {}): DataPoint {
+  return {
+    id, name: `n${id}`, protocol: 'node', ip: 'abc', path: `/p/${id}`, value: '', url: '', updatedAt: 0, variable: '',
+    destination: '', mode: '1:1', code: '', active: true, logEnabled: false, sentValue: '', lastFired: 0, ...over,
+  };
+}
+
+describe('PointTable', () => {
+  it('patches known entries in place and reports unknown ids', () => {
+    const t = new PointTable();
+    t.load({ rule: [dp('1')], store: [dp('2', { variable: 'var00001' })], subscribe: [] });
+    const v = t.version;
+    expect(t.update(dp('2', { value: 42, variable: 'var00001' }))).toBe(true);
+    expect(t.get('store', '2')?.value).toBe(42);
+    expect(t.version).toBeGreaterThan(v);
+    expect(t.update(dp('9'))).toBe(false);
+    expect(t.count('rule')).toBe(1);
+  });
+  it('a snapshot replaces everything, bad members are dropped', () => {
+    const t = new PointTable();
+    t.load({ rule: [dp('1'), dp('3')] });
+    t.load({ rule: 'nope' as any, subscribe: [dp('5'), null as any] });
+    expect(t.count('rule')).toBe(0);
+    expect(t.list('subscribe').map((p) => p.id)).toEqual(['5']);
+  });
+  it('filters 10000 entries by name, source and variable', () => {
+    const list = Array.from({ length: 10000 }, (_, i) => dp(String(i), { variable: `var${String(i).padStart(5, '0')}` }));
+    expect(filterPoints(list, 'var09999').length).toBe(1);
+    expect(filterPoints(list, '/p/123').length).toBe(11);
+    expect(filterPoints(list, '  ').length).toBe(10000);
+  });
+});
+
+describe('helpers', () => {
+  it('turns values into text without markup interpretation', () => {
+    expect(valueText('<b>x</b>')).toBe('<b>x</b>');
+    expect(valueText(1.5)).toBe('1.5');
+    expect(valueText(null)).toBe('');
+    expect(valueText({ a: 1 })).toBe('{"a":1}');
+    expect(sourceText(dp('1'))).toBe('node://abc/p/1');
+    expect(sourceText(dp('1', { protocol: '' }))).toBe('');
+  });
+  it('computes the rendered slice of a virtual list', () => {
+    expect(visibleRange(0, 340, 34, 10000)).toEqual({ first: 0, last: 18 });
+    expect(visibleRange(34000, 340, 34, 10000)).toEqual({ first: 992, last: 1018 });
+    expect(visibleRange(339660, 340, 34, 10000).last).toBe(10000);
+  });
+  it('sends only non-default File options and reads stored ones back', () => {
+    expect(fileOptsToJson({ format: 'auto', header: true, delimiter: 'auto' })).toEqual({});
+    expect(fileOptsToJson({ format: 'csv', header: false, delimiter: ';' })).toEqual({ format: 'csv', header: false, delimiter: ';' });
+    expect(fileOptsFrom('{"format":"csv","header":false,"delimiter":"tab"}')).toEqual({ format: 'csv', header: false, delimiter: 'tab' });
+    expect(fileOptsFrom({ format: 'TXT', delimiter: 'Semicolon' })).toEqual({ format: 'text', header: true, delimiter: ';' });
+    expect(fileOptsFrom('not json')).toEqual({ format: 'auto', header: true, delimiter: 'auto' });
+  });
+});

@@ -1,0 +1,27 @@
+import { defineConfig } from 'vitest/config';
+
+// One script bundle and one stylesheet with content-hashed names under assets/; the fonts keep
+// their own hashed files so the browser caches them apart from the app.
+export default defineConfig({
+  base: './',
+  esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
+  build: {
+    outDir: process.env.TVQ_WEB_OUT || 'dist',
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    cssCodeSplit: false,
+    modulePreload: false,
+    sourcemap: false,
+    target: 'es2020',
+    rollupOptions: {
+      output: {
+        inlineDynamicImports: true,
+        entryFileNames: 'assets/index-[hash].js',
+        assetFileNames: (info) =>
+          info.names?.[0]?.endsWith('.css') ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
+      },
+    },
+  },
+  server: { port: 5173, proxy: { '/api': 'http://127.0.0.1:9164', '/ws': { target: 'ws://127.0.0.1:9164', ws: true } } },
+  test: { environment: 'node', include: ['tests/unit/**/*.test.ts'] },
+});
