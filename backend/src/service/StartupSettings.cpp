@@ -1,0 +1,74 @@
+#include "service/StartupSettings.h"
+
+#include "service/Roles.h"
+
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <Poco/Path.h>
+
+namespace tvq {
+
+HttpSettings readHttpSettings(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger) {
+    HttpSettings s;
+    try {
+        s.host = cfg.getString("http.host", s.host);
+        s.port = static_cast<Poco::UInt16>(cfg.getUInt("http.port", s.port) & 0xFFFFu);
+        s.threads = cfg.getInt("http.threads", s.threads);
+        s.maxQueued = cfg.getInt("http.maxQueued", s.maxQueued);
+    } catch (const Poco::Exception& e) {
+        logger.warning("Read http.* failed: " + e.displayText());
+    }
+    return s;
+}
+
+void applyAuthSettings(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger) {
+    try {
+        setStandaloneAdmin(cfg.getBool("auth.standalone_admin", true));
+    } catch (const Poco::Exception& e) {
+        logger.warning("Read auth.standalone_admin failed: " + e.displayText());
+    }
+    try {
+        setTrustedProxies(parseProxyList(cfg.getString("auth.trusted_proxies", "")));
+    } catch (const Poco::Exception& e) {
+        logger.warning("Read auth.trusted_proxies failed: " + e.displayText());
+    }
+}
+
+std::string resolveDatabasePath(const Poco::Util::AbstractConfiguration& cfg,
+                                const std::string& dataRoot, const std::string& exeDir,
+                                Poco::Logger& logger) {
+    std::string folder = "data";
+    std::string file = "tolvareen.db";
+    try {
+        folder = cfg.getString("database.dir", folder);
+        file = cfg.getString("database.path", file);
+    } catch (...) {
+    }
+    try {
+        if (Poco::Path(file).isAbsolute()) return file;
+        try {
+            Poco::File(dataRoot + folder).createDirectories();
+        } catch (const Poco::Exception& e) {
+            logger.warning("create data dir failed: " + e.displayText());
+        }
+        const std::string dbPath = dataRoot + folder + "/" + file;
+        for (const std::string& candidate : {exeDir + folder + "/" + file, exeDir + file}) {
+            if (candidate == dbPath) continue;
+            try {
+                if (Poco::File(candidate).exists() && !Poco::File(dbPath).exists()) {
+                    Poco::File(candidate).copyTo(dbPath);
+                    logger.information("DB migrated: " + candidate + " -> " + dbPath);
+                    break;
+                }
+            } catch (const Poco::Exception& e) {
+                logger.warning("DB migration skipped (" + candidate + "): " + e.displayText());
+            } catch (...) {
+            }
+        }
+        return dbPath;
+    } catch (...) {
+        return exeDir + file;
+    }
+}
+
+}  // namespace tvq

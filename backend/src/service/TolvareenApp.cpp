@@ -1,0 +1,379 @@
+#include "service/TolvareenApp.h"
+
+#include "automation/RuleEngine.h"
+#include "automation/SubscriptionManager.h"
+#include "core/GlobalVars.h"
+#include "core/NodeManager.h"
+#include "core/ValueStore.h"
+#include "facility/DanteController.h"
+#include "facility/SyslogServer.h"
+#include "nodes/FileImpl.h"
+#include "nodes/NodeFactory.h"
+#include "service/AppPaths.h"
+#include "service/ConfigFiles.h"
+#include "service/Logging.h"
+#include "service/RequestHandlerFactory.h"
+#include "service/SessionAuth.h"
+#include "service/StartupSettings.h"
+#include "storage/Database.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/ThreadPool.h>
+#include <Poco/Util/HelpFormatter.h>
+#include <Poco/Util/Option.h>
+#include <Poco/Util/OptionCallback.h>
+
+#include <iostream>
+#include <memory>
+#include <thread>
+
+namespace tvq {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitSoftware = 70;
+
+// Every object the running service consists of, released in reverse order of creation.
+struct Services {
+    std::shared_ptr<Database> database;
+    std::shared_ptr<GlobalVars> globalVars;
+    std::shared_ptr<ValueStore> valueStore;
+    std::shared_ptr<NodeManager> nodeManager;
+    std::shared_ptr<RuleEngine> ruleEngine;
+    std::unique_ptr<SubscriptionManager> subscriptions;
+    std::unique_ptr<DanteController> dante;
+    std::unique_ptr<SyslogServer> syslog;
+    std::thread rehydrate;
+
+    void joinThreads() {
+        if (rehydrate.joinable()) rehydrate.join();
+    }
+
+    void release() {
+        joinThreads();
+        if (subscriptions) subscriptions->setSyslog(nullptr);
+        syslog.reset();
+        dante.reset();
+        subscriptions.reset();
+        ruleEngine.reset();
+        nodeManager.reset();
+        valueStore.reset();
+        globalVars.reset();
+        database.reset();
+    }
+};
+
+void logQuietly(Poco::Logger& logger, Poco::Message::Priority prio, const std::string& text) {
+    try {
+        logger.log(Poco::Message(logger.name(), text, prio));
+    } catch (...) {
+    }
+}
+
+// Steps of the start-up after the database: each failure is logged and the step skipped.
+void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Logger& log) {
+    s.globalVars = std::make_shared<GlobalVars>();
+    s.valueStore = std::make_shared<ValueStore>();
+    s.nodeManager = std::make_shared<NodeManager>(log, nodes::nodeKinds());
+    s.ruleEngine = std::make_shared<RuleEngine>(s.globalVars, s.nodeManager, log);
+
+    try {
+        s.nodeManager->setRetrySeconds(cfg.getInt("nodes.retry_seconds", 30));
+    } catch (const Poco::Exception& e) {
+        log.warning("Read nodes.retry_seconds failed (default 30 s): " + e.displayText());
+    }
+
+    s.subscriptions = std::make_unique<SubscriptionManager>(s.nodeManager, s.valueStore, s.globalVars, log);
+    try {
+        unsigned delay = cfg.getUInt("rules.template_delay_ms", 150);
+        s.subscriptions->setTemplateDelayMs(static_cast<int>(std::min(delay, 5000u)));
+    } catch (const Poco::Exception& e) {
+        log.warning("Read rules.template_delay_ms failed (default 150 ms): " + e.displayText());
+    }
+
+    // Changes made through the API and the import are written to the database; values that
+    // arrive from devices are not.
+    std::shared_ptr<Database> db = s.database;
+    s.valueStore->setPersistCallback(
+        [db](ValueStore::Event event, ValueStore::Kind kind, const DataPoint& dp) {
+            if (event == ValueStore::Event::Removed)
+                db->deleteDataPoint(kind, dp.id.toString());
+            else
+                db->saveDataPoint(kind, dp);
+        });
+    try {
+        s.database->loadGlobalVars(*s.globalVars);
+        s.database->loadNodes(*s.nodeManager);
+        s.database->loadRules(*s.ruleEngine);
+        s.database->loadDataPoints(*s.valueStore);
+    } catch (const Poco::Exception& e) {
+        log.error("DB hydrate failed: " + e.displayText());
+    } catch (...) {
+        log.error("DB hydrate failed (unknown).");
+    }
+
+    SubscriptionManager* subs = s.subscriptions.get();
+    s.rehydrate = std::thread([subs, &log] {
+        try {
+            subs->rehydrate();
+        } catch (const Poco::Exception& e) {
+            logQuietly(log, Poco::Message::PRIO_ERROR, "subMgr rehydrate failed: " + e.displayText());
+        } catch (...) {
+        }
+    });
+
+    // Discovery listeners: the discovery service is not part of this build.
+
+    s.dante = std::make_unique<DanteController>(log);
+    try {
+        std::string iface = cfg.getString("dante.interface", "");
+        std::string ravenna = cfg.getString("ravenna.interface", "");
+        const std::string shared = s.database->getSetting("discovery.interface", "");
+        if (!shared.empty()) {
+            iface = shared;
+            ravenna.clear();
+        }
+        if (!iface.empty()) s.dante->setInterface(iface);
+        if (!ravenna.empty()) s.dante->setRavennaInterface(ravenna);
+    } catch (...) {
+    }
+    try {
+        if (!s.dante->start()) log.warning("DanteController::start failed");
+    } catch (const std::exception& e) {
+        log.error(std::string("DanteController::start exception: ") + e.what());
+    } catch (...) {
+        log.error("DanteController::start exception (unknown)");
+    }
+
+    // Livewire controller and scheduler: not part of this build.
+
+    try {
+        const Poco::UInt16 port = static_cast<Poco::UInt16>(cfg.getUInt("syslog.port", 514) & 0xFFFFu);
+        const unsigned maxEntries = cfg.getUInt("syslog.maxEntries", 10000);
+        s.syslog = std::make_unique<SyslogServer>(port, maxEntries, log);
+        bool on = false;
+        const std::string stored = s.database->getSetting("syslog.enabled", "");
+        if (!stored.empty()) {
+            on = stored == "1";
+        } else {
+            on = cfg.getBool("syslog.enabled", false);
+            s.database->setSetting("syslog.enabled", on ? "1" : "0");
+        }
+        if (on) s.syslog->start();
+        log.information(std::string("SyslogServer: Empfaenger ") + (on ? "aktiv" : "aus"));
+    } catch (const Poco::Exception& e) {
+        log.error("SyslogServer setup failed: " + e.displayText());
+    } catch (...) {
+        log.error("SyslogServer setup failed (unknown).");
+    }
+    s.subscriptions->setSyslog(s.syslog.get());
+
+    // WebSocket hub, audio monitor, live bridges and device-list pollers: not part of this build.
+}
+
+}  // namespace
+
+void TolvareenApp::loadConfigFile(const std::string& path) {
+    tvq::loadConfigFile(config(), path, std::cerr);
+}
+
+void TolvareenApp::defineOptions(Poco::Util::OptionSet& options) {
+    try {
+        config().setString("application.baseName", "norvelcom-tolvareen");
+    } catch (const Poco::Exception& e) {
+        std::cerr << "application.baseName konnte nicht gesetzt werden: " << e.displayText() << '\n';
+    } catch (...) {
+    }
+    try {
+        ServerApplication::defineOptions(options);
+    } catch (const Poco::Exception& e) {
+        std::cerr << "ServerApplication::defineOptions failed: " << e.displayText() << '\n';
+    } catch (...) {
+    }
+    try {
+        options.addOption(Poco::Util::Option("help", "h", "Hilfe anzeigen")
+                              .required(false)
+                              .repeatable(false)
+                              .callback(Poco::Util::OptionCallback<TolvareenApp>(this, &TolvareenApp::handleHelp)));
+        options.addOption(Poco::Util::Option("config", "c", "Pfad zur Config-Datei")
+                              .required(false)
+                              .repeatable(false)
+                              .argument("FILE", true)
+                              .callback(Poco::Util::OptionCallback<TolvareenApp>(this, &TolvareenApp::handleConfig)));
+    } catch (const Poco::Exception& e) {
+        std::cerr << "OptionSet::addOption failed: " << e.displayText() << '\n';
+    } catch (...) {
+    }
+}
+
+void TolvareenApp::handleHelp(const std::string&, const std::string&) {
+    try {
+        Poco::Util::HelpFormatter help(options());
+        help.setCommand(config().getString("application.name", commandName()));
+        help.setUsage("[OPTIONS]");
+        help.setHeader(
+            "tolvareen \xe2\x80\x94 POCO-basierter Broadcast-Control-Hub. Embedded WebUI, "
+            "Plugin-Architektur fuer Nodes (DHD, Ember+, MQTT, ATEM, OBS, ...), Rules-Engine "
+            "(Lua/JS/AI), Syslog-Server, SQLite-Persistenz.");
+        help.format(std::cout);
+    } catch (const Poco::Exception& e) {
+        std::cerr << "HelpFormatter failed: " << e.displayText() << '\n';
+    } catch (...) {
+    }
+    helpRequested_ = true;
+    stopOptionsProcessing();
+}
+
+void TolvareenApp::handleConfig(const std::string&, const std::string& value) {
+    loadConfigFile(value);
+}
+
+void TolvareenApp::initialize(Poco::Util::Application& self) {
+    // With --help nothing is created: no data root, no log file.
+    if (!helpRequested_) {
+        determinePaths();
+        loadDefaultConfig(config(), dataRoot, exeDir, std::cerr);
+        const bool interactive = !config().getBool("application.runAsService", false) &&
+                                 !config().getBool("application.runAsDaemon", false);
+        setupLogging(config(), dataRoot, interactive);
+    }
+    try {
+        ServerApplication::initialize(self);
+    } catch (const Poco::Exception& e) {
+        std::cerr << "ServerApplication::initialize failed: " << e.displayText() << '\n';
+    } catch (...) {
+        std::cerr << "ServerApplication::initialize failed (unknown)." << '\n';
+    }
+}
+
+int TolvareenApp::main(const std::vector<std::string>&) {
+    if (helpRequested_) return kExitOk;
+    Poco::Logger& log = logger();
+    Poco::Util::LayeredConfiguration& cfg = config();
+
+    const HttpSettings http = readHttpSettings(cfg, log);
+    applyAuthSettings(cfg, log);
+
+    // Ember+ key function names: the Ember+ node takes them once it offers a setter.
+
+    unsigned long long maxSizeMb = 10;
+    try {
+        maxSizeMb = cfg.getUInt64("file.max_size_mb", 10);
+    } catch (const Poco::Exception& e) {
+        log.warning("Read file.max_size_mb failed (default 10 MB): " + e.displayText());
+    }
+    try {
+        nodes::setFileNodeConfig(cfg.getString("file.directory", ""), maxSizeMb * 1048576ull);
+    } catch (const Poco::Exception& e) {
+        log.warning("Read file.* failed: " + e.displayText());
+    }
+
+    const std::string dbPath = resolveDatabasePath(cfg, dataRoot, exeDir, log);
+    Services s;
+    s.database = std::make_shared<Database>(dbPath, log);
+    if (!s.database->open()) {
+        log.critical("Database::open failed at " + dbPath);
+        return kExitSoftware;
+    }
+    SessionAuth::init(dataRoot + "ui_password.dat");
+    buildServices(s, cfg, log);
+
+    int rc = kExitOk;
+    try {
+        Poco::Net::ServerSocket socket;
+        // No SO_REUSEPORT: a second instance on the same port must fail, not share it.
+        socket.bind(Poco::Net::SocketAddress(http.host, http.port), true, false);
+        socket.listen(64);
+
+        Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
+        params->setMaxThreads(http.threads);
+        params->setMaxQueued(http.maxQueued);
+        params->setKeepAlive(true);
+        params->setServerName("tolvareen");
+        params->setSoftwareVersion("tolvareen/0.1");
+
+        // A pool of our own, so shut-down can wait for every request thread (WebSocket
+        // connections included) before the services they use are released.
+        Poco::ThreadPool pool(1, http.threads);
+        auto* factory = new RequestHandlerFactory(cfg, log, s.database, s.globalVars, s.nodeManager,
+                                                  s.ruleEngine, s.syslog.get(), s.valueStore,
+                                                  nullptr, s.dante.get(), nullptr, nullptr, nullptr);
+        Poco::Net::HTTPServer server(factory, pool, socket, params);
+        try {
+            server.start();
+        } catch (const Poco::Exception& e) {
+            log.critical("HTTPServer::start failed: " + e.displayText());
+            s.release();
+            return kExitSoftware;
+        } catch (...) {
+            log.critical("HTTPServer::start failed (unknown).");
+            s.release();
+            return kExitSoftware;
+        }
+        log.information("Tolvareen started at port " + std::to_string(http.port) + " (http://" +
+                        http.host + ":" + std::to_string(http.port) + ")");
+        try {
+            log.information("Executable " + cfg.getString("application.name", "?") +
+                            ", Windows service name " + cfg.getString("application.baseName", "?"));
+        } catch (const Poco::Exception& e) {
+            log.warning("Executable/service name not logged: " + e.displayText());
+        }
+
+        try {
+            waitForTerminationRequest();
+        } catch (const Poco::Exception& e) {
+            log.error("waitForTerminationRequest failed: " + e.displayText());
+        }
+
+        logQuietly(log, Poco::Message::PRIO_INFORMATION, "Stop-Signal - tolvareen faehrt herunter ...");
+        try {
+            // Closes open connections (WebSockets included) and waits for their threads.
+            server.stopAll(true);
+            pool.joinAll();
+        } catch (const Poco::Exception& e) {
+            logQuietly(log, Poco::Message::PRIO_ERROR, "HTTPServer::stop: " + e.displayText());
+        } catch (...) {
+        }
+        if (s.subscriptions) s.subscriptions->setSyslog(nullptr);
+        if (s.syslog) {
+            try {
+                s.syslog->stop();
+            } catch (const Poco::Exception& e) {
+                logQuietly(log, Poco::Message::PRIO_ERROR, "SyslogServer::stop: " + e.displayText());
+            } catch (...) {
+            }
+        }
+        if (s.dante) {
+            try {
+                s.dante->stop();
+            } catch (...) {
+            }
+        }
+        try {
+            s.nodeManager->stopSupervisor();
+            s.nodeManager->disconnectAll();
+        } catch (const Poco::Exception& e) {
+            logQuietly(log, Poco::Message::PRIO_ERROR, "NodeManager::disconnectAll: " + e.displayText());
+        } catch (...) {
+        }
+    } catch (const Poco::Net::NetException& e) {
+        log.critical("HTTP-Bootstrap (network) failed: " + e.displayText());
+        rc = kExitSoftware;
+    } catch (const Poco::Exception& e) {
+        log.critical("HTTP-Bootstrap failed: " + e.displayText());
+        rc = kExitSoftware;
+    } catch (...) {
+        log.critical("HTTP-Bootstrap failed (unknown).");
+        rc = kExitSoftware;
+    }
+    if (rc == kExitOk) logQuietly(log, Poco::Message::PRIO_INFORMATION, "tolvareen beendet.");
+    s.release();
+    return rc;
+}
+
+}  // namespace tvq

@@ -1,0 +1,28 @@
+// Entry point of the service executable.
+
+#include "service/TolvareenApp.h"
+
+#include <Poco/Exception.h>
+
+#include <csignal>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    // Every thread inherits this mask, so the stop signals reach only the thread that waits
+    // for them (the application's wait for the termination request) and end the process
+    // through the orderly shut-down.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGQUIT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        tvq::TolvareenApp app;
+        return app.run(argc, argv);
+    } catch (const Poco::Exception& e) {
+        std::cerr << e.displayText() << '\n';
+        return 70;
+    }
+}
