@@ -2,6 +2,7 @@
 
 #include "support/FakeNode.h"
 #include "support/LogCapture.h"
+#include "support/TrackedThreads.h"
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Object.h>
@@ -20,6 +21,7 @@ namespace {
 using test::FakeNode;
 using test::FakeNodeKinds;
 using test::LogCapture;
+using test::TrackedThreads;
 
 struct EventRecord {
     NodeEvent event;
@@ -34,12 +36,23 @@ protected:
         other.type = "fake-usb";
         other.transport = OtherTransport;
         fakes.addKind(other);
-        manager = std::make_unique<NodeManager>(log.logger(), fakes.kinds());
+        manager = std::make_unique<NodeManager>(log.logger(), fakes.kinds(), tuning());
         manager->addListener([this](NodeEvent event, const std::string& id) {
             const bool registered = manager->getNode(id) != nullptr;
             std::lock_guard<std::mutex> lock(mutex);
             events.push_back({event, id, registered});
         });
+    }
+
+    ~NodeManagerTest() override {
+        manager.reset();
+        EXPECT_TRUE(threads.waitAll()) << "connect or disconnect threads still running";
+    }
+
+    NodeManager::Tuning tuning() const {
+        NodeManager::Tuning tuning;
+        tuning.startThread = threads.starter();
+        return tuning;
     }
 
     std::vector<EventRecord> takeEvents() {
@@ -49,6 +62,7 @@ protected:
 
     LogCapture log;
     FakeNodeKinds fakes;
+    TrackedThreads threads;
     std::unique_ptr<NodeManager> manager;
     std::mutex mutex;
     std::vector<EventRecord> events;
@@ -172,7 +186,7 @@ TEST_F(NodeManagerTest, UpdateWhoseNodeCannotBeBuiltIsRefused) {
         if (host == "refuse") return nullptr;
         return create(type, std::move(id), name, host, port, password, logger);
     };
-    NodeManager registry(log.logger(), picky);
+    NodeManager registry(log.logger(), picky, tuning());
     ASSERT_TRUE(registry.addNode("n1", "fake", "", "ok", 1, "", ""));
     auto node = registry.getNode("n1");
     EXPECT_FALSE(registry.updateNode("n1", "", "refuse", 1, "", ""));
@@ -230,7 +244,7 @@ TEST_F(NodeManagerTest, EndpointsMatchHostPortAndTransportTextExactly) {
 }
 
 TEST_F(NodeManagerTest, ListenerTokensAndFailingListeners) {
-    NodeManager registry(log.logger(), fakes.kinds());
+    NodeManager registry(log.logger(), fakes.kinds(), tuning());
     EXPECT_EQ(registry.addListener({}), 0u);
     std::vector<std::string> heard;
     std::mutex heardMutex;
@@ -316,7 +330,7 @@ TEST_F(NodeManagerTest, KnownTypesAndKindListComeFromTheKindsHandedIn) {
     ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ(list->getObject(1)->getValue<std::string>("transport"), "unknown");
 
-    NodeManager empty(log.logger(), NodeManager::Kinds());
+    NodeManager empty(log.logger(), NodeManager::Kinds(), tuning());
     EXPECT_FALSE(empty.isKnownType("fake"));
     EXPECT_EQ(empty.listAvailableTypesJson()->size(), 0u);
     EXPECT_FALSE(empty.addNode("x", "fake", "", "", 0, "", ""));
@@ -347,7 +361,7 @@ TEST_F(NodeManagerTest, OptionsCheckOfTheKindsIsUsedWhenGiven) {
         normalized = "{\"checked\":true}";
         return true;
     };
-    NodeManager registry(log.logger(), kinds);
+    NodeManager registry(log.logger(), kinds, tuning());
     std::string normalized, error;
     EXPECT_TRUE(registry.validateNodeOptions("fake", "{\"x\":1}", normalized, error));
     EXPECT_EQ(normalized, "{\"checked\":true}");

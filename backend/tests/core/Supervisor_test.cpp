@@ -2,6 +2,7 @@
 
 #include "support/FakeNode.h"
 #include "support/LogCapture.h"
+#include "support/TrackedThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,7 @@ using namespace std::chrono_literals;
 using test::FakeNode;
 using test::FakeNodeKinds;
 using test::LogCapture;
-
-// One "second" of the retry period lasts 10 ms here, and the stop waits at most 300 ms.
-NodeManager::Tuning fastTuning() {
-    NodeManager::Tuning tuning;
-    tuning.retryUnit = 10ms;
-    tuning.stopWait = 300ms;
-    return tuning;
-}
+using test::TrackedThreads;
 
 // Collects the state reports of the supervisor.
 class Reports {
@@ -68,7 +62,22 @@ void expectNoRepeats(const std::vector<NodeState>& states) {
 
 class SupervisorTest : public ::testing::Test {
 protected:
-    void build(NodeManager::Tuning tuning = fastTuning()) {
+    ~SupervisorTest() override {
+        manager.reset();
+        EXPECT_TRUE(threads.waitAll()) << "connect, disconnect or retry threads still running";
+    }
+
+    // One "second" of the retry period lasts 10 ms here, and the stop waits at most 300 ms.
+    NodeManager::Tuning fastTuning() const {
+        NodeManager::Tuning tuning;
+        tuning.retryUnit = 10ms;
+        tuning.stopWait = 300ms;
+        tuning.startThread = threads.starter();
+        return tuning;
+    }
+
+    void build() { build(fastTuning()); }
+    void build(NodeManager::Tuning tuning) {
         manager = std::make_unique<NodeManager>(log.logger(), fakes.kinds(), std::move(tuning));
         manager->setStateListener(reports.listener());
     }
@@ -84,6 +93,7 @@ protected:
 
     LogCapture log;
     FakeNodeKinds fakes;
+    TrackedThreads threads;
     Reports reports;
     std::unique_ptr<NodeManager> manager;
 };
@@ -92,7 +102,7 @@ TEST_F(SupervisorTest, DefaultsAreThoseOfTheService) {
     NodeManager::Tuning tuning;
     EXPECT_EQ(tuning.retryUnit, 1s);
     EXPECT_EQ(tuning.stopWait, 8s);
-    NodeManager registry(log.logger(), fakes.kinds());
+    NodeManager registry(log.logger(), fakes.kinds(), fastTuning());
     EXPECT_EQ(registry.retrySeconds(), 30);
 }
 
@@ -255,20 +265,14 @@ TEST_F(SupervisorTest, StopReturnsAtOnceWhenNoRetryRuns) {
 }
 
 TEST_F(SupervisorTest, ARetryThreadThatCannotStartIsRescheduled) {
-    std::atomic<bool> failNextStart{false};
     NodeManager::Tuning tuning = fastTuning();
     tuning.stopWait = 60s;
-    tuning.startThread = [&failNextStart](std::function<void()> task) {
-        if (failNextStart.exchange(false))
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        std::thread(std::move(task)).detach();
-    };
     build(tuning);
     manager->setRetrySeconds(0);
     fakes.setDefaultOutcome("fake", Failed);
     auto node = addSettled("n1", Failed);
 
-    failNextStart = true;
+    threads.failNextStarts(1);
     manager->setRetrySeconds(1);
     ASSERT_TRUE(log.waitFor("Node 'n1': retry thread could not start"));
     ASSERT_TRUE(node->waitForConnects(2)); // the supervisor lives on and retries again
