@@ -273,15 +273,18 @@ TEST_F(LuaSandboxTest, DefaultTimeLimitIs200Ms) {
 }
 
 TEST_F(LuaSandboxTest, MemoryBombsAreRefused) {
-    RunOutcome out = run("return #string.rep('x', 1e9)");
+    // Time enough that only the memory bound can end these runs.
+    ScriptSandbox::Limits limits;
+    limits.time = std::chrono::seconds(30);
+    RunOutcome out = run("return #string.rep('x', 1e9)", limits);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, "not enough memory (script memory limit of 16 MiB reached)");
 
-    out = run("local t = {} for i = 1, 1e9 do t[i] = i end");
+    out = run("local t = {} for i = 1, 1e9 do t[i] = i end", limits);
     EXPECT_FALSE(out.ok);
     EXPECT_NE(out.error.find("script memory limit of 16 MiB reached"), std::string::npos) << out.error;
 
-    out = run("local s = 'x' while true do s = s .. s end");
+    out = run("local s = 'x' while true do s = s .. s end", limits);
     EXPECT_FALSE(out.ok);
     EXPECT_NE(out.error.find("not enough memory"), std::string::npos) << out.error;
 

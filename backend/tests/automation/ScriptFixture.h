@@ -4,9 +4,14 @@
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/StubNode.h"
-#include "support/LogCapture.h"
 
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
 #include <Poco/Dynamic/Var.h>
+#include <Poco/Logger.h>
+#include <Poco/Message.h>
+
+#include <atomic>
 #include <Poco/JSON/Object.h>
 
 #include <memory>
@@ -16,6 +21,40 @@
 #include <vector>
 
 namespace tvq::test {
+
+// A logger of its own whose lines are kept for the test.
+class ScriptLog {
+public:
+    ScriptLog() : sink_(new Sink) {
+        static std::atomic<unsigned> counter{0};
+        logger_ = &Poco::Logger::get("tvq.test.scripts." + std::to_string(++counter));
+        logger_->setChannel(Poco::Channel::Ptr(sink_.get(), true)); // a reference of the logger's own
+        logger_->setLevel(Poco::Message::PRIO_TRACE);
+    }
+    // The logger stays registered with the sink: threads that outlive the test may still log.
+
+    Poco::Logger& logger() { return *logger_; }
+
+    std::size_t count(const std::string& part, int priority = 0) const {
+        std::lock_guard<std::mutex> lock(sink_->mutex);
+        std::size_t n = 0;
+        for (const auto& [prio, text] : sink_->lines)
+            if ((priority == 0 || prio == priority) && text.find(part) != std::string::npos) ++n;
+        return n;
+    }
+
+private:
+    struct Sink : Poco::Channel {
+        void log(const Poco::Message& message) override {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.emplace_back(message.getPriority(), message.getText());
+        }
+        mutable std::mutex mutex;
+        std::vector<std::pair<int, std::string>> lines;
+    };
+    Poco::AutoPtr<Sink> sink_;
+    Poco::Logger* logger_;
+};
 
 // A node whose actions are recorded and answered with a configurable "ok" member.
 class ActionNode : public StubNode {
@@ -76,7 +115,7 @@ public:
 };
 
 struct ScriptFixture {
-    LogCapture log;
+    ScriptLog log;
     std::shared_ptr<GlobalVars> globals = std::make_shared<GlobalVars>();
     std::shared_ptr<NodeManager> nodes;
     std::shared_ptr<ActionNode> actionNode; // registered as "act"

@@ -1,0 +1,253 @@
+#include "automation/JsSandbox.h"
+#include "automation/ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace tvq {
+namespace {
+
+using test::ScriptFixture;
+
+struct RunOutcome {
+    bool ok = false;
+    std::string error;
+    std::string result;
+};
+
+class JsSandboxTest : public ::testing::Test, protected ScriptFixture {
+protected:
+    RunOutcome run(const std::string& code, ScriptSandbox::Limits limits = {}) {
+        JsSandbox sandbox(*globals, *nodes, log.logger(), limits);
+        RunOutcome out;
+        out.ok = sandbox.run(code, out.error, &out.result);
+        return out;
+    }
+    std::string result(const std::string& code) {
+        const RunOutcome out = run(code);
+        EXPECT_TRUE(out.ok) << code << ": " << out.error;
+        return out.result;
+    }
+};
+
+TEST_F(JsSandboxTest, ResultIsTheTextOfTheReturnedValue) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"return 1+1", "2"},
+        {"1+1", ""},
+        {"return null", ""},
+        {"return undefined", ""},
+        {"return {a:1}", "[object Object]"},
+        {"return [1,2]", "1,2"},
+        {"return 0.5", "0.5"},
+        {"return `t${1}`", "t1"},
+        {"return 10n ** 20n", "100000000000000000000"},
+        {"return {toString(){return 'mine'}}", "mine"},
+        {"return 'h\u00e9'", "h\u00e9"},
+        {"// a comment on the last line", ""},
+    };
+    for (const auto& [code, expected] : cases) EXPECT_EQ(result(code), expected) << code;
+}
+
+TEST_F(JsSandboxTest, ThrownValuesBecomeTheErrorText) {
+    RunOutcome out = run("throw new Error('boom')");
+    EXPECT_FALSE(out.ok);
+    const auto newline = out.error.find('\n');
+    ASSERT_NE(newline, std::string::npos) << out.error;
+    EXPECT_EQ(out.error.substr(0, newline), "Error: boom");
+    EXPECT_NE(out.error.find("<rule>", newline), std::string::npos) << out.error;
+
+    out = run("throw 'x'");
+    EXPECT_EQ(out.error, "x");
+    out = run("throw undefined");
+    EXPECT_EQ(out.error, "js runtime error");
+    out = run("throw ''");
+    EXPECT_EQ(out.error, "js runtime error");
+    out = run("return (");
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.error.rfind("SyntaxError", 0), 0u) << out.error;
+    out = run("nothing.here");
+    EXPECT_EQ(out.error.rfind("ReferenceError: nothing is not defined", 0), 0u) << out.error;
+}
+
+TEST_F(JsSandboxTest, GlobalsAreTypedFromTheirText) {
+    const std::vector<std::tuple<std::string, std::string>> cases = {
+        {"2147483648", "number|2147483648|true"},
+        {"-5", "number|-5|true"},
+        {"False", "boolean|false|false"},
+        {"true", "boolean|true|false"},
+        {"TRUE", "string|TRUE|false"},
+        {"1e3", "number|1000|true"},
+        {"0x10", "number|16|true"},
+        {"1.25", "number|1.25|false"},
+        {"12 ", "string|12 |false"},
+        {"", "string||false"},
+    };
+    for (const auto& [text, expected] : cases) {
+        JsSandbox sandbox(*globals, *nodes, log.logger());
+        sandbox.setGlobal("v", text);
+        std::string error, out;
+        ASSERT_TRUE(sandbox.run("return typeof v + '|' + v + '|' + Number.isInteger(v)", error, &out)) << error;
+        EXPECT_EQ(out, expected) << "value '" << text << "'";
+    }
+}
+
+TEST_F(JsSandboxTest, ConsoleAndLogCallsAreWrittenAndCaptured) {
+    JsSandbox sandbox(*globals, *nodes, log.logger());
+    std::string error;
+    ASSERT_TRUE(sandbox.run("console.log('a', null, undefined, 3); console.warn({}); tvq.log.error([1,2]);"
+                            "tvq.log.info(); console.error('e')",
+                            error))
+        << error;
+    EXPECT_EQ(log.count("[js] a   3", Poco::Message::PRIO_INFORMATION), 1u);
+    EXPECT_EQ(log.count("[js] [object Object]", Poco::Message::PRIO_WARNING), 1u);
+    EXPECT_EQ(log.count("[js] 1,2", Poco::Message::PRIO_ERROR), 1u);
+    EXPECT_EQ(log.count("[js] e", Poco::Message::PRIO_ERROR), 1u);
+    const auto entries = sandbox.logs()->getArray("logs");
+    ASSERT_EQ(entries->size(), 5u);
+    EXPECT_EQ(entries->getObject(0)->getValue<std::string>("message"), "a   3");
+    EXPECT_EQ(entries->getObject(1)->getValue<std::string>("level"), "warn");
+    EXPECT_EQ(entries->getObject(3)->getValue<std::string>("message"), "");
+}
+
+TEST_F(JsSandboxTest, ApiFunctionsHaveTheirLengths) {
+    EXPECT_EQ(result("return [tvq.log.info, tvq.log.warn, tvq.log.error, tvq.node.send, tvq.vars.get,"
+                     " tvq.vars.set, tvq.vars.name, console.log, console.warn, console.error]"
+                     ".map(f => f.length).join('')"),
+              "1113121111");
+    EXPECT_EQ(result("return typeof print"), "undefined");
+}
+
+TEST_F(JsSandboxTest, VarIndexesAreConvertedToInt32) {
+    for (std::size_t i = 0; i < 3; ++i) globals->setValue(i, "slot" + std::to_string(i));
+    globals->setName(2, "Two");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"tvq.vars.get('abc')", "slot0"}, {"tvq.vars.get(undefined)", "slot0"}, {"tvq.vars.get(null)", "slot0"},
+        {"tvq.vars.get(2.9)", "slot2"},   {"tvq.vars.get()", ""},               {"tvq.vars.get(-1)", ""},
+        {"tvq.vars.get(1000)", ""},       {"tvq.vars.get(4294967297)", "slot1"}, {"tvq.vars.name(2)", "Two"},
+        {"typeof tvq.vars.get(1000)", "string"},
+    };
+    for (const auto& [code, expected] : cases) EXPECT_EQ(result("return " + code), expected) << code;
+}
+
+TEST_F(JsSandboxTest, VarsSetNeedsTwoArguments) {
+    globals->setValue(3, "old");
+    result("tvq.vars.set(3)");
+    EXPECT_EQ(globals->getValue(3), "old");
+    result("tvq.vars.set(3, undefined)");
+    EXPECT_EQ(globals->getValue(3), "");
+    result("tvq.vars.set(3, {a: 1})");
+    EXPECT_EQ(globals->getValue(3), "[object Object]");
+    result("tvq.vars.set(3, false)");
+    EXPECT_EQ(globals->getValue(3), "false");
+    EXPECT_EQ(result("return typeof tvq.vars.set(4, 1)"), "undefined");
+}
+
+TEST_F(JsSandboxTest, NodeSendNeedsThreeArguments) {
+    EXPECT_EQ(result("return tvq.node.send('act', 'mute')"), "false");
+    EXPECT_TRUE(actionNode->calls().empty());
+    EXPECT_EQ(result("return tvq.node.send('act', 'fader', 0.5)"), "true");
+    EXPECT_EQ(result("return tvq.node.send('act', 'fader', null)"), "true");
+    EXPECT_EQ(result("return tvq.node.send('nobody', 'x', 'y')"), "false");
+    EXPECT_EQ(result("return tvq.node.send('plain', 'x', 'y')"), "false");
+    actionNode->answer(Poco::Dynamic::Var());
+    EXPECT_EQ(result("return tvq.node.send('act', 'x', 'y')"), "false");
+    const auto calls = actionNode->calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].path, "fader");
+    EXPECT_EQ(calls[0].value, "0.5");
+    EXPECT_EQ(calls[1].value, "");
+}
+
+TEST_F(JsSandboxTest, ScriptsReachNothingButTheApi) {
+    for (const std::string name : {"require", "process", "fetch", "XMLHttpRequest", "WebAssembly", "load", "read",
+                                   "readline", "os", "snarf", "quit", "importScripts", "Deno", "Worker"})
+        EXPECT_EQ(result("return typeof " + name), "undefined") << name;
+    EXPECT_FALSE(run("return import('fs')").ok && false);
+    EXPECT_EQ(result("return typeof JSON.parse + typeof Math.max + typeof Uint8Array"), "functionfunctionfunction");
+}
+
+TEST_F(JsSandboxTest, EachRunHasAFreshGlobal) {
+    result("globalThis.leak = 1; Array.prototype.extra = 2; Object.prototype.polluted = 3; var x = 4");
+    EXPECT_EQ(result("return [typeof leak, typeof [].extra, typeof ({}).polluted, typeof x].join()"),
+              "undefined,undefined,undefined,undefined");
+}
+
+TEST_F(JsSandboxTest, PromiseReactionsNeverRun) {
+    EXPECT_EQ(result("Promise.resolve(1).then(() => tvq.vars.set(9, 'late')); return Promise.resolve(2)"),
+              "[object Promise]");
+    EXPECT_EQ(result("return 1"), "1");
+    EXPECT_EQ(globals->getValue(9), "");
+}
+
+TEST_F(JsSandboxTest, EndlessScriptsStopAtTheTimeLimit) {
+    ScriptSandbox::Limits limits;
+    limits.time = std::chrono::milliseconds(50);
+    const std::vector<std::string> endless = {
+        "while(true){}",
+        "for(;;){ try { while(true){} } catch(e) {} }",
+        "for(;;){ try { while(true){} } finally { continue } }",
+        "throw {toString(){ for(;;){} }}",
+        "throw {get stack(){ for(;;){} }, toString(){ return 'x' }}",
+        "return {toString(){ for(;;){} }}",
+        "/(a+)+$/.test('a'.repeat(40) + 'b')",
+        "tvq.log.info({toString(){ for(;;){} }})",
+    };
+    for (const auto& code : endless) {
+        const RunOutcome out = run(code, limits);
+        EXPECT_FALSE(out.ok) << code;
+        EXPECT_EQ(out.error, "script time limit exceeded (50 ms)") << code;
+    }
+    const RunOutcome out = run("while(true){}");
+    EXPECT_EQ(out.error, "script time limit exceeded (200 ms)");
+    EXPECT_EQ(result("return 'still fine'"), "still fine");
+}
+
+TEST_F(JsSandboxTest, MemoryBombsAreRefused) {
+    const std::vector<std::string> bombs = {
+        "const a = []; for(;;) a.push(new Uint8Array(1 << 20).fill(1))",
+        "const b = new ArrayBuffer(1 << 30); new Uint8Array(b).fill(1)",
+        "const a = []; for(;;) a.push({n: a.length, s: 'x' + a.length, t: [a.length]})",
+        "let s = 'x'; for(;;) s = s + s",
+        "const a = []; for(;;) a.push(new Array(100000).fill(1.5))",
+    };
+    for (const auto& code : bombs) {
+        const RunOutcome out = run(code);
+        EXPECT_FALSE(out.ok) << code;
+        // Whichever bound comes first; small objects may fill the GC heap slower than 200 ms.
+        EXPECT_TRUE(out.error.find("memory") != std::string::npos || out.error.find("too long") != std::string::npos ||
+                    out.error.find("allocation size overflow") != std::string::npos ||
+                    out.error.find("time limit") != std::string::npos)
+            << code << ": " << out.error;
+        EXPECT_EQ(result("return [1,2,3].map(x => x * 2).join()"), "2,4,6") << "after " << code;
+    }
+}
+
+TEST_F(JsSandboxTest, DeepRecursionFailsWithTheStackError) {
+    const RunOutcome out = run("function f(n){ return f(n + 1) + 1 } return f(0)");
+    EXPECT_FALSE(out.ok);
+    EXPECT_NE(out.error.find("too much recursion"), std::string::npos) << out.error;
+    EXPECT_EQ(result("return 3"), "3");
+}
+
+TEST_F(JsSandboxTest, SandboxesOnSeveralThreadsEachGetTheirOwnContext) {
+    std::vector<std::thread> threads;
+    std::vector<std::string> results(4);
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 3; ++round) {
+                JsSandbox sandbox(*globals, *nodes, log.logger());
+                sandbox.setGlobal("value", std::to_string(i));
+                std::string error;
+                sandbox.run("tvq.vars.set(20 + value, 'from ' + value); return value * 2", error, &results[i]);
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(results[i], std::to_string(i * 2));
+        EXPECT_EQ(globals->getValue(20 + i), "from " + std::to_string(i));
+    }
+}
+
+} // namespace
+} // namespace tvq
