@@ -1,6 +1,6 @@
 #include "nodes/FileImpl.h"
 
-#include "file/FileTestSupport.h"
+#include "nodes/file/FileTestSupport.h"
 
 #include <Poco/Util/MapConfiguration.h>
 #include <gtest/gtest.h>

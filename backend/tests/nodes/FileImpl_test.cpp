@@ -1,6 +1,6 @@
 #include "nodes/FileImpl.h"
 
-#include "file/FileTestSupport.h"
+#include "nodes/file/FileTestSupport.h"
 
 #include <Poco/JSON/Stringifier.h>
 #include <gtest/gtest.h>

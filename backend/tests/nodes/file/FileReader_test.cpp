@@ -1,6 +1,6 @@
 #include "nodes/file/FileReader.h"
 
-#include "file/FileTestSupport.h"
+#include "nodes/file/FileTestSupport.h"
 #include "nodes/file/DirectoryNotifier.h"
 #include "nodes/file/FilesFolder.h"
 

@@ -1,6 +1,6 @@
 #include "nodes/file/FilesFolder.h"
 
-#include "file/FileTestSupport.h"
+#include "nodes/file/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
