@@ -77,7 +77,8 @@ bool readIdMember(const Poco::JSON::Object& object, const std::string& path, con
     if (!readTextMember(object, path, key, true, text, errors))
         return false;
     Poco::UUID uuid;
-    if (!uuid.tryParse(text)) {
+    // The parser itself ignores text after the 36th character; an id is exactly one UUID.
+    if ((text.size() != 32 && text.size() != 36) || !uuid.tryParse(text)) {
         errors.add(memberMessage(path, key, " is not a valid id (UUID)"));
         return false;
     }
