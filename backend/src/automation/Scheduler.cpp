@@ -1,0 +1,220 @@
+#include "automation/Scheduler.h"
+
+#include "automation/CronMatch.h"
+#include "facility/SyslogServer.h"
+#include "storage/Database.h"
+#include "storage/RoutingGroup.h"
+
+#include <Poco/Message.h>
+
+#include <chrono>
+#include <ctime>
+#include <set>
+
+namespace tvq {
+
+namespace {
+
+int64_t nowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// True when two different seconds show the same local wall-clock time: the hour that
+// repeats when daylight saving ends. A task fires once per local time, not twice.
+bool sameLocalTime(int64_t a, int64_t b)
+{
+    if (a <= 0 || b - a > 3 * 3600)
+        return false;
+    const std::time_t ta = static_cast<std::time_t>(a), tb = static_cast<std::time_t>(b);
+    std::tm la{}, lb{};
+    if (!localtime_r(&ta, &la) || !localtime_r(&tb, &lb))
+        return false;
+    return la.tm_year == lb.tm_year && la.tm_yday == lb.tm_yday && la.tm_hour == lb.tm_hour &&
+           la.tm_min == lb.tm_min && la.tm_sec == lb.tm_sec;
+}
+
+void logAt(Poco::Logger& logger, Poco::Message::Priority prio, const std::string& text)
+{
+    try {
+        if (logger.is(prio))
+            logger.log(Poco::Message(logger.name(), text, prio));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+Scheduler::Scheduler(Database& database, DanteController* dante, ValueStore* valueStore, Poco::Logger& logger)
+    : database_(database), valueStore_(valueStore), logger_(logger)
+{
+    if (dante) {
+        hasDante_ = true;
+        dante_.subscribe = [dante](const std::string& rd, const std::string& rc, const std::string& td,
+                                   const std::string& tc) { return dante->subscribe(rd, rc, td, tc); };
+        dante_.unsubscribe = [dante](const std::string& rd, const std::string& rc) {
+            return dante->unsubscribe(rd, rc);
+        };
+        dante_.devices = [dante] { return dante->devices(); };
+    }
+}
+
+Scheduler::Scheduler(Database& database, DanteAccess dante, ValueStore* valueStore, Poco::Logger& logger)
+    : database_(database), dante_(std::move(dante)), valueStore_(valueStore), logger_(logger)
+{
+    hasDante_ = dante_.subscribe && dante_.unsubscribe && dante_.devices;
+}
+
+Scheduler::~Scheduler()
+{
+    stop();
+}
+
+bool Scheduler::start()
+{
+    if (running_.exchange(true))
+        return true;
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (...) {
+        running_.store(false);
+        return false;
+    }
+    return true;
+}
+
+void Scheduler::stop()
+{
+    const bool wasRunning = running_.exchange(false);
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+    }
+    wake_.notify_all();
+    if (!wasRunning || !thread_.joinable() || thread_.get_id() == std::this_thread::get_id())
+        return;
+    try {
+        thread_.join();
+    } catch (...) {
+    }
+}
+
+void Scheduler::setSyslog(SyslogServer* syslog)
+{
+    std::lock_guard<std::mutex> lock(syslogMutex_);
+    syslog_ = syslog;
+}
+
+bool Scheduler::sleepUntilNextSecond()
+{
+    int64_t wait = 1000 - nowMilliseconds() % 1000;
+    if (wait <= 0)
+        wait = 1000;
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(wait), [this] { return !running_.load(); });
+    return running_.load();
+}
+
+void Scheduler::run()
+{
+    if (nowMilliseconds() % 1000 > 0 && !sleepUntilNextSecond())
+        return;
+    while (running_.load()) {
+        runPass(nowMilliseconds() / 1000);
+        if (!sleepUntilNextSecond())
+            break;
+    }
+}
+
+void Scheduler::runPass(int64_t now)
+{
+    std::vector<ScheduledTask> tasks;
+    try {
+        tasks = database_.loadScheduledTasks();
+    } catch (...) {
+        return;
+    }
+    for (const ScheduledTask& task : tasks) {
+        if (!task.enabled || task.cron.empty() || task.lastTriggered >= now || !cronMatches(task.cron, now) ||
+            sameLocalTime(task.lastTriggered, now))
+            continue;
+        try {
+            fire(task);
+        } catch (...) {
+            continue;
+        }
+        try {
+            database_.setTaskLastTriggered(task.id, now);
+        } catch (...) {
+        }
+    }
+}
+
+void Scheduler::fire(const ScheduledTask& listed)
+{
+    ScheduledTask task;
+    if (!database_.loadScheduledTask(listed.id, task))
+        return;
+    const std::string action = taskActionName(task.action);
+    logAt(logger_, Poco::Message::PRIO_INFORMATION,
+          "Scheduler: firing '" + task.name + "' (" + action + " \xE2\x86\x92 " + task.targetId + ")");
+
+    if (task.logEnabled) {
+        try {
+            std::lock_guard<std::mutex> lock(syslogMutex_);
+            if (syslog_) {
+                std::string message = "scheduler task '" + task.name + "' fired [" + action + " target=" + task.targetId;
+                if (!task.payload.empty())
+                    message += " payload='" + task.payload + "'";
+                message += "]";
+                syslog_->logInternal("info", "scheduler", message);
+            }
+        } catch (...) {
+        }
+    }
+
+    if (task.action == TaskAction::RuleDestination) {
+        logAt(logger_, Poco::Message::PRIO_WARNING,
+              "Scheduler: rule-destination action for '" + task.name + "' not yet implemented (targetId=" +
+                  task.targetId + ", payload='" + task.payload + "')");
+        return;
+    }
+
+    if (!hasDante_)
+        return;
+    RoutingGroup group;
+    if (!database_.loadRoutingGroup(task.targetId, group))
+        return;
+    const std::string mode = task.payload.empty() ? std::string("strict") : task.payload;
+
+    std::set<std::pair<std::string, std::string>> wanted;
+    for (const RoutingGroupSub& sub : group.subs) {
+        if (sub.kind != "dante")
+            continue;
+        wanted.emplace(sub.rxDevice, sub.rxChannel);
+        try {
+            dante_.subscribe(sub.rxDevice, sub.rxChannel, sub.txDevice, sub.txChannel);
+        } catch (...) {
+        }
+    }
+    if (mode != "strict")
+        return;
+
+    // A group names a receive channel by its name or by its number; the device reports both,
+    // so a channel is kept when either identity is wanted.
+    for (const DanteController::Device& device : dante_.devices()) {
+        for (const DanteController::Channel& channel : device.rxChannels) {
+            if (channel.subDevice.empty())
+                continue;
+            if (wanted.count({device.name, channel.name}) || wanted.count({device.name, std::to_string(channel.id)}))
+                continue;
+            try {
+                dante_.unsubscribe(device.name, channel.name);
+            } catch (...) {
+            }
+        }
+    }
+}
+
+} // namespace tvq
