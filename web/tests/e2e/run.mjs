@@ -1,0 +1,277 @@
+// End-to-end test of the built web app served by the real service, driven in headless
+// Chromium. Runs inside a private network namespace (only loopback, plus a second address
+// 10.77.0.1 on it that counts as a remote client), so nothing leaves the machine.
+//
+// usage: node run.mjs --service <exe> --chromium <exe> --artifacts <dir>
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const SKIP = 77;
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
+);
+const here = path.dirname(fileURLToPath(import.meta.url));
+const REMOTE_IP = '10.77.0.1';
+
+if (!process.env.TVQ_E2E_NS) {
+  // Re-run this script inside a new user and network namespace.
+  const inner = `ip link set lo up && ip addr add ${REMOTE_IP}/32 dev lo && exec "$0" "$@"`;
+  const r = spawnSync('unshare', ['-rn', 'sh', '-c', inner, process.execPath, ...process.argv.slice(1)], {
+    stdio: 'inherit',
+    env: { ...process.env, TVQ_E2E_NS: '1' },
+  });
+  if (r.error) {
+    console.log(`SKIP: cannot create a network namespace (${r.error.message})`);
+    process.exit(SKIP);
+  }
+  process.exit(r.status ?? 1);
+}
+
+const { chromium } = await import('playwright-core');
+
+const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-artifacts'));
+fs.mkdirSync(artifacts, { recursive: true });
+const results = [];
+let failures = 0;
+function check(name, ok, detail = '') {
+  results.push(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''}`);
+  console.log(results.at(-1));
+  if (!ok) failures++;
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const p = s.address().port;
+      s.close(() => resolve(p));
+    });
+  });
+}
+
+// A step whose failure is recorded while the run goes on.
+async function step(name, fn) {
+  try {
+    await fn();
+    check(name, true);
+  } catch (e) {
+    check(name, false, (e && e.message ? e.message : String(e)).split('\n')[0]);
+  }
+}
+
+async function waitFor(fn, ms, what) {
+  const end = Date.now() + ms;
+  let last;
+  while (Date.now() < end) {
+    try {
+      if (await fn()) return;
+    } catch (e) {
+      last = e;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timeout waiting for ${what}${last ? `: ${last.message}` : ''}`);
+}
+
+// --- start the service with its own data root ---------------------------------------------
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-'));
+const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
+fs.mkdirSync(path.join(root, 'config'), { recursive: true });
+fs.mkdirSync(path.join(root, 'files'), { recursive: true });
+fs.writeFileSync(path.join(root, 'files', 'e2e.txt'), 'hello from the file\n');
+const port = await freePort();
+fs.writeFileSync(
+  path.join(root, 'config', 'tolvareen.cfg'),
+  [
+    '[http]', 'host = 0.0.0.0', `port = ${port}`,
+    '[dante]', 'interface = 127.0.0.1', '[ravenna]', 'interface = 127.0.0.1', '[livewire]', 'interface = 127.0.0.1',
+    '[nodes]', 'retry_seconds = 0', '',
+  ].join('\n'),
+);
+const serviceLog = fs.openSync(path.join(artifacts, 'service-stdout.log'), 'w');
+const svc = spawn(args.service, [], {
+  env: { ...process.env, PROGRAMDATA: tmp },
+  stdio: ['ignore', serviceLog, serviceLog],
+});
+let svcExited = false;
+svc.on('exit', () => (svcExited = true));
+const base = `http://127.0.0.1:${port}`;
+const remoteBase = `http://${REMOTE_IP}:${port}`;
+
+let browser;
+try {
+  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, 20000, 'the service');
+
+  // --- embedded assets over real HTTP ---------------------------------------------------------
+  for (const p of ['/', '/settings', '/a.b/c']) {
+    const r = await fetch(base + p);
+    const body = await r.text();
+    check(`GET ${p} gives the start page with no-cache`, r.status === 200 && r.headers.get('cache-control') === 'no-cache' && body.includes('<div id="app"></div>'));
+  }
+  check('GET /favicon.ico is 404', (await fetch(`${base}/favicon.ico`)).status === 404);
+  const page0 = await (await fetch(base + '/')).text();
+  const jsPath = /src="\.\/(assets\/index-[\w-]+\.js)"/.exec(page0)?.[1];
+  const cssPath = /href="\.\/(assets\/index-[\w-]+\.css)"/.exec(page0)?.[1];
+  const jsRes = await fetch(`${base}/${jsPath}?v=1`);
+  check('bundle with ?v=1 is immutable', jsRes.status === 200 && jsRes.headers.get('cache-control') === 'public, max-age=31536000, immutable');
+  const jsBytes = Buffer.from(await jsRes.arrayBuffer());
+  const cssBytes = Buffer.from(await (await fetch(`${base}/${cssPath}`)).arrayBuffer());
+  for (const l of ['de', 'en', 'es', 'fr', 'it', 'nl', 'pt']) {
+    const r = await fetch(`${base}/manual/user_manual_${l}.html`);
+    check(`manual ${l}`, r.status === 200 && r.headers.get('cache-control') === 'no-cache' && (await r.text()).includes(`<html lang="${l}">`));
+  }
+  const gz = zlib.gzipSync(jsBytes, { level: 9 }).length + zlib.gzipSync(cssBytes, { level: 9 }).length;
+  results.push(`INFO gzip size of JS+CSS: ${(gz / 1024).toFixed(1)} KB (JS ${jsBytes.length} B, CSS ${cssBytes.length} B raw)`);
+  console.log(results.at(-1));
+  check('gzip JS+CSS under 250 KB', gz < 250 * 1024);
+
+  // --- the app in Chromium -------------------------------------------------------------------
+  browser = await chromium.launch({
+    executablePath: args.chromium || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1400, height: 900 } });
+  const page = await ctx.newPage();
+  const consoleErrors = [];
+  page.on('console', (m) => m.type() === 'error' && consoleErrors.push(m.text()));
+  page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  await page.goto(base + '/');
+  await page.waitForSelector('.sidenav');
+  check('app loads', true);
+  await step('live connection opens', () => page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 10000 }));
+  await page.screenshot({ path: path.join(artifacts, '01-nodes-empty.png') });
+
+  // Add a File node through the form; its state must change live.
+  await page.click('[data-testid=node-add]');
+  await page.selectOption('[data-testid=node-form] select[name=type]', 'file');
+  await page.fill('[data-testid=node-form] input[name=name]', 'E2E file');
+  await page.fill('[data-testid=node-form] input[name=ip]', 'e2e.txt');
+  await page.screenshot({ path: path.join(artifacts, '02-node-form.png') });
+  await page.click('[data-testid=node-form] button[type=submit]');
+  const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'E2E file' });
+  await row.waitFor();
+  const states = new Set();
+  await step('node added through the form reaches "connected" live', () =>
+    waitFor(async () => {
+      const s = (await row.locator('.badge').textContent())?.trim();
+      if (s) states.add(s);
+      return s === 'connected';
+    }, 15000, `the File node to connect (seen: ${[...states].join(', ')})`));
+  await page.screenshot({ path: path.join(artifacts, '03-nodes.png') });
+  await row.locator('button', { hasText: 'Parameter tree' }).click();
+  await page.waitForSelector('[data-testid=tree] .tree-root');
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: path.join(artifacts, '04-tree.png') });
+  await page.keyboard.press('Escape');
+
+  // Create a rule, fire it and see its sent value without reload.
+  await page.click('a.nav-item[href="/points"]');
+  await page.click('[data-testid=point-add]');
+  const form = page.locator('[data-testid=point-form]');
+  await form.locator('select[name=kind]').selectOption('rule');
+  await form.locator('input[name=name]').fill('e2e-rule');
+  await form.locator('input[name=protocol]').fill('e2e');
+  await form.locator('input[name=ip]').fill('host');
+  await form.locator('input[name=path]').fill('/in');
+  await form.locator('input[name=destination]').fill('tvq://dummy');
+  await form.locator('button[type=submit]').click();
+  const ruleRow = page.locator('[data-testid=points-list] .vcells', { hasText: 'e2e-rule' });
+  await ruleRow.waitFor({ timeout: 10000 });
+  await ruleRow.click();
+  const ed = page.locator('[data-testid=point-editor]');
+  await ed.locator('select[name=mode]').selectOption('string');
+  await ed.locator('textarea[name=code]').fill('v=${value}');
+  await ed.locator('[data-testid=point-save]').click();
+  await ed.locator('.notice-ok').waitFor();
+  await ed.locator('input[placeholder="Value (optional)"]').fill('42');
+  await ed.locator('[data-testid=point-fire]').click();
+  await step('rule created, fired, sent value shown live', () =>
+    waitFor(async () => (await ed.locator('[data-testid=editor-sent]').textContent())?.trim() === 'v=42', 10000, 'the sent value'));
+  await page.screenshot({ path: path.join(artifacts, '05-rule-editor.png') });
+  await page.keyboard.press('Escape');
+
+  for (const [i, p] of ['/points', '/scripts', '/variables', '/schedule', '/logs', '/config', '/security', '/update'].entries()) {
+    await page.click(`a.nav-item[href="${p}"]`);
+    await page.waitForTimeout(400);
+    await page.screenshot({ path: path.join(artifacts, `${String(10 + i)}-${p.slice(1)}.png`) });
+  }
+  check('no console errors', consoleErrors.length === 0, consoleErrors.join(' | '));
+
+  // --- 10,000 data points --------------------------------------------------------------------
+  const N = 10000;
+  const t0 = Date.now();
+  let next = 0;
+  async function worker() {
+    while (next < N) {
+      const i = next++;
+      const r = await fetch(`${base}/api/store/store`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ name: `p${i}`, protocol: 'bulk', ip: 'h', path: `/p/${i}`, value: String(i) }),
+      });
+      if (!r.ok) throw new Error(`seeding failed at ${i}: ${r.status}`);
+      await r.arrayBuffer();
+    }
+  }
+  await Promise.all(Array.from({ length: 16 }, worker));
+  results.push(`INFO seeded ${N} store entries in ${Date.now() - t0} ms`);
+  console.log(results.at(-1));
+  const perf = await ctx.newPage();
+  await perf.goto(`${base}/points`);
+  await step('store snapshot with 10,000 entries arrives', () => perf.waitForFunction(
+    (n) => [...document.querySelectorAll('.tab .count')].some((c) => Number(c.textContent) >= n),
+    N,
+    { timeout: 30000 },
+  ));
+  const firstMs = await perf.evaluate(() => performance.now());
+  const tabMs = await perf.evaluate(async () => {
+    const t = performance.now();
+    [...document.querySelectorAll('.tab')].find((b) => b.textContent.startsWith('Store')).click();
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return performance.now() - t;
+  });
+  const rows = await perf.locator('[data-testid=points-list] .vrow').count();
+  results.push(`INFO data point screen with ${N} entries: first render ${firstMs.toFixed(0)} ms after navigation start, store tab ${tabMs.toFixed(0)} ms, ${rows} rows in the DOM`);
+  console.log(results.at(-1));
+  check('data point screen renders 10,000 entries within 1 s', firstMs < 1000);
+  check('list is virtualised', rows > 0 && rows < 200);
+  await perf.screenshot({ path: path.join(artifacts, '20-points-10000.png') });
+
+  // --- a remote-looking client -------------------------------------------------------------
+  const rctx = await browser.newContext({ locale: 'en-US' });
+  const rpage = await rctx.newPage();
+  await rpage.goto(remoteBase + '/');
+  await rpage.waitForSelector('[data-testid=closed]');
+  check('remote client sees "remote access closed" while no password is set', true);
+  await rpage.screenshot({ path: path.join(artifacts, '30-remote-closed.png') });
+  const setPw = await fetch(`${base}/api/password`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ password: 'e2e-secret' }) });
+  check('password set from the machine itself', setPw.ok);
+  await rpage.reload();
+  await rpage.waitForSelector('[data-testid=login]');
+  check('remote client sees the login page', true);
+  await rpage.screenshot({ path: path.join(artifacts, '31-remote-login.png') });
+  await rpage.fill('[data-testid=login] input[type=password]', 'wrong');
+  await rpage.click('[data-testid=login] button[type=submit]');
+  await rpage.waitForSelector('[data-testid=login] .notice-error');
+  await rpage.fill('[data-testid=login] input[type=password]', 'e2e-secret');
+  await rpage.click('[data-testid=login] button[type=submit]');
+  await rpage.waitForSelector('.sidenav');
+  check('remote client logs in', true);
+  await step('remote client gets the live connection', () => rpage.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 10000 }));
+} catch (e) {
+  check('e2e run', false, e.stack || String(e));
+} finally {
+  await browser?.close().catch(() => undefined);
+  svc.kill('SIGTERM');
+  await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  fs.writeFileSync(path.join(artifacts, 'results.txt'), results.join('\n') + '\n');
+  fs.rmSync(tmp, { recursive: true, force: true });
+}
+console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
+process.exit(failures ? 1 : 0);
