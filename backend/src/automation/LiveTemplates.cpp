@@ -15,11 +15,7 @@ std::string SubscriptionManager::renderStringRule(const DataPoint& rule, const s
     const std::string tmpl = rule.code.empty() ? "${value}" : rule.code;
     const auto used = collectTemplateVariables(tmpl);
     std::map<std::string, std::string> values;
-    if (!used.empty() && store_) {
-        for (const auto& entry : store_->stores())
-            if (!entry.variable.empty() && used.count(entry.variable))
-                values[entry.variable] = valueText(entry.value);
-    }
+    if (!used.empty() && store_) values = store_->variableTexts(used);
     RenderReport report;
     const std::string text = renderTemplate(
         tmpl,

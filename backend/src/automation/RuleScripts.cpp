@@ -14,10 +14,7 @@ bool SubscriptionManager::runScript(const std::string& language, const std::stri
     else
         sandbox = std::make_unique<JsSandbox>(*globals_, *nodes_, logger_);
     sandbox->setGlobal("value", value);
-    const auto stores = store_->stores();
-    for (const auto& entry : stores)
-        if (!entry.variable.empty()) sandbox->setGlobal(entry.variable, valueText(entry.value));
-    if (scopeSize) *scopeSize = stores.size();
+    for (const auto& [variable, text] : store_->allVariableTexts(scopeSize)) sandbox->setGlobal(variable, text);
     return sandbox->run(code, error, result);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,12 @@ public:
     std::vector<DataPoint> subscribes() const;
     // {"rule": [...], "store": [...], "subscribe": [...]}, one consistent snapshot.
     Poco::JSON::Object::Ptr snapshotJson() const;
+    // Current value text of each named variable that a store entry carries (the later entry
+    // in list order wins); names without an entry are left out. Copies no data point.
+    std::map<std::string, std::string> variableTexts(const std::set<std::string>& names) const;
+    // (variable, value text) of every store entry with a variable, in list order, and the
+    // number of store entries in all.
+    std::vector<std::pair<std::string, std::string>> allVariableTexts(std::size_t* storeCount = nullptr) const;
     // True when the first rule named name (non-empty) has another source.
     bool ruleNameTaken(const std::string& name, const std::string& protocol, const std::string& ip,
                        const std::string& path) const;
