@@ -9,6 +9,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
 #include <js/Exception.h>
+#include <js/GCAPI.h>
 #include <js/GlobalObject.h>
 #include <js/Object.h>
 #include <js/Interrupt.h>
@@ -194,9 +195,11 @@ JsSandbox::JsSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logg
     : api_(globals, nodes, logger), limits_(limits) {
     JSContext* cx = JsEngine::threadContext();
     if (!cx) return;
+    // The globals of earlier runs on this thread are garbage, each in a zone of its own that
+    // the engine's own triggers are slow to collect: collect them once they fill half the heap.
+    if (JS_GetGCParameter(cx, JSGC_BYTES) > JS_GetGCParameter(cx, JSGC_MAX_BYTES) / 2) JS_GC(cx);
     JS::RealmOptions options;
-    JS::RootedObject global(
-        cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) {
         JS_ClearPendingException(cx);
         return;
