@@ -1,0 +1,95 @@
+#include "service/WsHandler.h"
+
+#include "core/ValueStore.h"
+#include "facility/DanteController.h"
+#include "facility/SyslogServer.h"
+#include "poco-ws-fix/WsHandshake.h"
+#include "service/WsRegistry.h"
+#include "service/WsSession.h"
+#include "service/WsSnapshots.h"
+
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/NetException.h>
+
+#include <functional>
+
+namespace tvq {
+
+namespace {
+
+const char* const kWelcome = R"({"pluginId":"tolvareen","type":"session.welcome","version":"36.0520"})";
+
+// Each snapshot is built and queued inside its own guard: a failure skips only that one.
+void sendGuarded(WsRegistry::Subscriber& subscriber, const std::string& type,
+                 const std::function<Poco::JSON::Object::Ptr()>& build)
+{
+    try {
+        subscriber.sendText(WsSnapshots::envelope(type, build()));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+WsHandler::WsHandler(std::shared_ptr<WsRegistry> registry, std::shared_ptr<ValueStore> valueStore,
+                     DiscoveryService* discovery, DanteController* dante, LivewireController* livewire,
+                     std::shared_ptr<NodeManager> nodeManager, SyslogServer* syslog, MonitorService* monitor,
+                     Poco::Logger& logger)
+    : registry_(std::move(registry)), valueStore_(std::move(valueStore)), discovery_(discovery), dante_(dante),
+      livewire_(livewire), nodeManager_(std::move(nodeManager)), syslog_(syslog), monitor_(monitor), logger_(logger)
+{
+}
+
+void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+{
+    std::unique_ptr<WsFrameSocket> ws;
+    try {
+        ws = WsHandshake::accept(request, response);
+    } catch (const Poco::Net::WebSocketException& e) {
+        try {
+            logger_.warning("ws upgrade rejected: " + e.displayText());
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
+            response.setContentLength(0);
+            response.send();
+        } catch (...) {
+        }
+        return;
+    } catch (const Poco::Exception& e) {
+        try {
+            logger_.warning("ws upgrade error: " + e.displayText());
+        } catch (...) {
+        }
+        return;
+    } catch (...) {
+        return;
+    }
+    try {
+        ws->setReceiveTimeout(Poco::Timespan(WsSession::kIdleSeconds, 0));
+    } catch (...) {
+    }
+    try {
+        ws->setSendTimeout(Poco::Timespan(10, 0));
+    } catch (...) {
+    }
+
+    auto subscriber = registry_->add(std::move(ws));
+    subscriber->sendText(kWelcome);
+    if (valueStore_)
+        sendGuarded(*subscriber, "tolvareen.store.snapshot", [this] { return valueStore_->snapshotJson(); });
+    sendGuarded(*subscriber, "tolvareen.discovery.snapshot",
+                [] { return WsSnapshots::discovery({}, WsSnapshots::DiscoveryFlags{}); });
+    if (syslog_)
+        sendGuarded(*subscriber, "tolvareen.syslog.snapshot", [this] { return WsSnapshots::syslog(*syslog_); });
+    if (dante_)
+        sendGuarded(*subscriber, "tolvareen.dante.snapshot", [this] { return WsSnapshots::dante(dante_->devices()); });
+    sendGuarded(*subscriber, "tolvareen.livewire.snapshot", [] { return WsSnapshots::livewireEmpty(); });
+    subscriber->open();
+
+    auto session = std::make_shared<WsSession>(registry_, subscriber, nodeManager_, logger_);
+    if (!registry_->run([session] { session->run(); })) {
+        registry_->remove(subscriber);
+        subscriber->close();
+    }
+}
+
+} // namespace tvq

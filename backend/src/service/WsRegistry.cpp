@@ -1,0 +1,237 @@
+#include "service/WsRegistry.h"
+
+#include <algorithm>
+
+namespace tvq {
+
+// ---- Subscriber ----
+
+WsRegistry::Subscriber::Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id)
+    : socket_(std::move(socket)), id_(id)
+{
+}
+
+WsRegistry::Subscriber::~Subscriber() = default;
+
+bool WsRegistry::Subscriber::enqueue(Outgoing item, bool direct)
+{
+    if (!alive_.load() || !socket_ || closing_.load())
+        return false;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (overflowed_)
+            return false;
+        auto& target = (open_ || direct) ? queue_ : held_;
+        if (queue_.size() + held_.size() + 1 > kMaxQueuedMessages ||
+            queuedBytes_ + item.payload.size() > kMaxQueuedBytes) {
+            overflowed_ = true;
+            queue_.clear();
+            held_.clear();
+            queuedBytes_ = 0;
+        } else {
+            queuedBytes_ += item.payload.size();
+            target.push_back(std::move(item));
+        }
+    }
+    waker_.wake();
+    std::lock_guard lock(queueMutex_);
+    return !overflowed_;
+}
+
+bool WsRegistry::Subscriber::sendFrame(int opcode, const char* data, std::size_t length)
+{
+    return enqueue(Outgoing{WsFrameSocket::FrameFin | (opcode & WsFrameSocket::OpMask), std::string(data, length)},
+                   true);
+}
+
+bool WsRegistry::Subscriber::sendText(const std::string& text)
+{
+    return enqueue(Outgoing{WsFrameSocket::FrameText, text}, true);
+}
+
+bool WsRegistry::Subscriber::takeQueued(std::deque<Outgoing>& out)
+{
+    std::lock_guard lock(queueMutex_);
+    if (overflowed_)
+        return false;
+    out.swap(queue_);
+    queue_.clear();
+    queuedBytes_ = 0;
+    for (const auto& item : held_)
+        queuedBytes_ += item.payload.size();
+    return true;
+}
+
+void WsRegistry::Subscriber::open()
+{
+    {
+        std::lock_guard lock(queueMutex_);
+        open_ = true;
+        for (auto& item : held_)
+            queue_.push_back(std::move(item));
+        held_.clear();
+    }
+    waker_.wake();
+}
+
+void WsRegistry::Subscriber::close()
+{
+    if (closing_.exchange(true))
+        return;
+    waker_.wake();
+    try {
+        if (socket_)
+            socket_->shutdown(); // ends a receive or send in progress on the connection thread
+    } catch (...) {
+    }
+}
+
+// ---- WsRegistry ----
+
+WsRegistry::WsRegistry(Poco::Logger& logger) : logger_(logger) {}
+
+WsRegistry::~WsRegistry()
+{
+    stop();
+}
+
+WsRegistry::SubscriberPtr WsRegistry::add(std::unique_ptr<WsFrameSocket> socket)
+{
+    auto subscriber = std::make_shared<Subscriber>(std::move(socket), nextId_.fetch_add(1));
+    {
+        std::lock_guard lock(mutex_);
+        subscribers_.insert(subscriber);
+    }
+    try {
+        logger_.information("ws: subscriber #" + std::to_string(subscriber->id()) + " connected");
+    } catch (...) {
+    }
+    return subscriber;
+}
+
+void WsRegistry::remove(const SubscriberPtr& subscriber)
+{
+    if (!subscriber)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        subscribers_.erase(subscriber);
+    }
+    subscriber->alive_.store(false);
+    try {
+        logger_.information("ws: subscriber #" + std::to_string(subscriber->id()) + " gone");
+    } catch (...) {
+    }
+}
+
+void WsRegistry::broadcast(const std::string& text)
+{
+    sendToAll(nullptr, text);
+}
+
+void WsRegistry::sendToTopic(const std::string& topic, const std::string& text)
+{
+    sendToAll(&topic, text);
+}
+
+void WsRegistry::sendToAll(const std::string* topic, const std::string& text)
+{
+    std::vector<SubscriberPtr> targets;
+    {
+        std::lock_guard lock(mutex_);
+        targets.reserve(subscribers_.size());
+        for (const auto& s : subscribers_)
+            if (!topic || s->topics_.count(*topic))
+                targets.push_back(s);
+    }
+    std::vector<SubscriberPtr> failed;
+    for (const auto& s : targets)
+        if (!s->enqueue(Subscriber::Outgoing{WsFrameSocket::FrameText, text}, false))
+            failed.push_back(s);
+    if (failed.empty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& s : failed)
+            subscribers_.erase(s);
+    }
+    // A dropped subscriber would silently miss every later update: close it so its
+    // browser reconnects and starts again from fresh snapshots.
+    for (const auto& s : failed)
+        s->close();
+}
+
+void WsRegistry::addTopic(const SubscriberPtr& subscriber, const std::string& topic)
+{
+    if (!subscriber)
+        return;
+    std::lock_guard lock(mutex_);
+    subscriber->topics_.insert(topic);
+}
+
+void WsRegistry::removeTopic(const SubscriberPtr& subscriber, const std::string& topic)
+{
+    if (!subscriber)
+        return;
+    std::lock_guard lock(mutex_);
+    subscriber->topics_.erase(topic);
+}
+
+std::size_t WsRegistry::size() const
+{
+    std::lock_guard lock(mutex_);
+    return subscribers_.size();
+}
+
+void WsRegistry::reapFinished()
+{
+    // Caller holds threadMutex_.
+    for (const auto id : finished_) {
+        auto it = std::find_if(threads_.begin(), threads_.end(), [id](const std::thread& t) { return t.get_id() == id; });
+        if (it != threads_.end()) {
+            it->join();
+            threads_.erase(it);
+        }
+    }
+    finished_.clear();
+}
+
+bool WsRegistry::run(std::function<void()> connectionLoop)
+{
+    std::lock_guard lock(threadMutex_);
+    if (stopping_.load())
+        return false;
+    reapFinished();
+    threads_.emplace_back([this, loop = std::move(connectionLoop)] {
+        try {
+            loop();
+        } catch (...) {
+        }
+        std::lock_guard done(threadMutex_);
+        finished_.push_back(std::this_thread::get_id());
+    });
+    return true;
+}
+
+void WsRegistry::stop()
+{
+    stopping_.store(true);
+    std::vector<SubscriberPtr> all;
+    {
+        std::lock_guard lock(mutex_);
+        all.assign(subscribers_.begin(), subscribers_.end());
+    }
+    for (const auto& s : all)
+        s->close();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(threadMutex_);
+        threads.swap(threads_);
+        finished_.clear();
+    }
+    for (auto& t : threads)
+        if (t.joinable())
+            t.join();
+}
+
+} // namespace tvq

@@ -1,0 +1,129 @@
+#pragma once
+#include "nodes/SocketWaker.h"
+#include "poco-ws-fix/WsFrameSocket.h"
+
+#include <Poco/Logger.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace tvq {
+
+// The one registry of connected browsers. Everything pushed to browsers goes through it.
+//
+// Sending never blocks the caller: each subscriber has a bounded outgoing queue that its
+// own connection thread drains (WsSession), so a browser that stops reading holds up
+// neither the thread that raised an event nor the other browsers. A subscriber whose
+// queue overflows, or whose send fails, is closed and dropped; its browser reconnects
+// and gets fresh snapshots. Messages to one subscriber keep their order.
+//
+// The registry also owns the connection threads, so they do not occupy HTTP workers;
+// stop() closes every connection and joins them.
+class WsRegistry {
+public:
+    class Subscriber {
+    public:
+        // Bounds of the outgoing queue; one more message closes the subscriber.
+        static constexpr std::size_t kMaxQueuedMessages = 4096;
+        static constexpr std::size_t kMaxQueuedBytes = 64u * 1024 * 1024;
+
+        Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id);
+        ~Subscriber();
+
+        // Queues one final frame with the given opcode; false when the subscriber is not
+        // alive, has no socket, or its queue just overflowed.
+        bool sendFrame(int opcode, const char* data, std::size_t length);
+        bool sendText(const std::string& text);
+
+        uint64_t id() const { return id_; }
+        bool alive() const { return alive_.load(); }
+
+        // ---- used by the connection thread ----
+        struct Outgoing {
+            int flags = 0;
+            std::string payload;
+        };
+        // Takes everything queued; false once the queue overflowed.
+        bool takeQueued(std::deque<Outgoing>& out);
+        WsFrameSocket& socket() { return *socket_; }
+        SocketWaker& waker() { return waker_; }
+        // Lets broadcasts through: until then they wait behind the welcome and snapshots.
+        void open();
+        // Ends the connection from any thread: the connection thread sees it at once.
+        void close();
+        bool closing() const { return closing_.load(); }
+
+    private:
+        friend class WsRegistry;
+
+        std::unordered_set<std::string> topics_; // guarded by the registry lock
+        std::unique_ptr<WsFrameSocket> socket_;
+        std::atomic<bool> alive_{true};
+        std::atomic<bool> closing_{false};
+        const uint64_t id_;
+        SocketWaker waker_;
+
+        std::mutex queueMutex_;
+        std::deque<Outgoing> queue_;
+        std::deque<Outgoing> held_; // broadcasts that arrived before open()
+        std::size_t queuedBytes_ = 0;
+        bool open_ = false;
+        bool overflowed_ = false;
+
+        bool enqueue(Outgoing item, bool direct);
+    };
+    using SubscriberPtr = std::shared_ptr<Subscriber>;
+
+    explicit WsRegistry(Poco::Logger& logger);
+    ~WsRegistry();
+
+    WsRegistry(const WsRegistry&) = delete;
+    WsRegistry& operator=(const WsRegistry&) = delete;
+
+    // Registers a new subscriber (alive, no topics). Broadcasts are held for it until
+    // Subscriber::open(), so the caller's welcome and snapshots come first.
+    SubscriberPtr add(std::unique_ptr<WsFrameSocket> socket);
+    // Erases it from the set, marks it not alive and logs "gone". Null is ignored.
+    void remove(const SubscriberPtr& subscriber);
+
+    // Queues the text as one final text frame to every subscriber (or those with the
+    // topic); a subscriber whose queue refuses it is erased and closed.
+    void broadcast(const std::string& text);
+    void sendToTopic(const std::string& topic, const std::string& text);
+    void addTopic(const SubscriberPtr& subscriber, const std::string& topic);
+    void removeTopic(const SubscriberPtr& subscriber, const std::string& topic);
+
+    std::size_t size() const;
+
+    // Runs a connection's loop on a thread of its own, joined by stop(). False when the
+    // registry is stopping (the connection is not run).
+    bool run(std::function<void()> connectionLoop);
+    // Closes every connection and joins every connection thread. Idempotent.
+    void stop();
+    bool stopping() const { return stopping_.load(); }
+
+private:
+    void sendToAll(const std::string* topic, const std::string& text);
+    void reapFinished();
+
+    Poco::Logger& logger_;
+    mutable std::mutex mutex_;
+    std::set<SubscriberPtr> subscribers_;
+    std::atomic<uint64_t> nextId_{1};
+
+    std::mutex threadMutex_;
+    std::vector<std::thread> threads_;
+    std::vector<std::thread::id> finished_;
+    std::atomic<bool> stopping_{false};
+};
+
+} // namespace tvq

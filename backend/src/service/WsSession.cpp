@@ -1,0 +1,156 @@
+#include "service/WsSession.h"
+
+#include "nodes/WsJsonExchange.h"
+#include "poco-ws-fix/WsFrameBuffer.h"
+#include "service/JsonFields.h"
+
+#include <Poco/Exception.h>
+#include <Poco/JSON/Parser.h>
+
+#include <chrono>
+#include <sstream>
+
+namespace tvq {
+
+namespace {
+
+std::string compact(const Poco::JSON::Object& object)
+{
+    std::ostringstream out;
+    object.stringify(out);
+    return out.str();
+}
+
+} // namespace
+
+WsSession::WsSession(std::shared_ptr<WsRegistry> registry, WsRegistry::SubscriberPtr subscriber,
+                     std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger)
+    : registry_(std::move(registry)), subscriber_(std::move(subscriber)), nodeManager_(std::move(nodeManager)),
+      logger_(logger)
+{
+}
+
+bool WsSession::flush()
+{
+    std::deque<WsRegistry::Subscriber::Outgoing> batch;
+    if (!subscriber_->takeQueued(batch))
+        return false; // overflowed: the browser fell too far behind
+    for (const auto& item : batch) {
+        try {
+            subscriber_->socket().sendFrame(item.payload.data(), int(item.payload.size()), item.flags);
+        } catch (...) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void WsSession::run()
+{
+    using Clock = std::chrono::steady_clock;
+    WsFrameSocket& ws = subscriber_->socket();
+    WsFrameBuffer frames(kMaxFramePayload, kInitialFrameBuffer);
+    std::string message;
+    auto lastReceive = Clock::now();
+    const auto idleLimit = std::chrono::seconds(kIdleSeconds);
+
+    while (subscriber_->alive() && !subscriber_->closing() && !registry_->stopping()) {
+        if (!flush())
+            break;
+        const auto idle = Clock::now() - lastReceive;
+        if (idle >= idleLimit) {
+            if (!subscriber_->sendFrame(WsFrameSocket::OpPing, "", 0))
+                break;
+            lastReceive = Clock::now();
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(idleLimit - idle);
+        bool readable = false;
+        try {
+            readable = waitReadable(subscriber_->waker(), ws, Poco::Timespan(left.count()));
+        } catch (...) {
+            break;
+        }
+        if (!readable)
+            continue; // queued work, a close request, or the idle deadline
+        if (subscriber_->closing())
+            break;
+
+        int flags = 0;
+        int n = 0;
+        try {
+            n = frames.receiveFrame(ws, flags);
+        } catch (const Poco::TimeoutException&) {
+            if (!subscriber_->sendFrame(WsFrameSocket::OpPing, "", 0))
+                break;
+            lastReceive = Clock::now();
+            continue;
+        } catch (...) {
+            break; // network error, "Payload too big", "Incomplete frame received"
+        }
+        lastReceive = Clock::now();
+        if (n < 0 || (n == 0 && flags == 0))
+            break;
+        const int opcode = flags & WsFrameSocket::OpMask;
+        if (opcode == WsFrameSocket::OpClose)
+            break;
+        if (opcode == WsFrameSocket::OpPing) {
+            if (!subscriber_->sendFrame(WsFrameSocket::OpPong, frames.data(), std::size_t(n)))
+                break;
+            continue;
+        }
+        if (opcode != WsFrameSocket::OpContinuation && opcode != WsFrameSocket::OpText)
+            continue;
+        if (n > 0) {
+            if (message.size() + std::size_t(n) > kMaxMessage) {
+                message.clear();
+                break; // "WebSocket message too large"
+            }
+            message.append(frames.data(), std::size_t(n));
+        }
+        if (flags & WsFrameSocket::FrameFin) {
+            std::string text;
+            text.swap(message);
+            handleMessage(text);
+        }
+    }
+    registry_->remove(subscriber_);
+    subscriber_->close();
+}
+
+void WsSession::handleMessage(const std::string& text)
+{
+    try {
+        Poco::JSON::Parser parser;
+        const Poco::Dynamic::Var parsed = parser.parse(text);
+        if (parsed.type() != typeid(Poco::JSON::Object::Ptr))
+            return;
+        const auto msg = parsed.extract<Poco::JSON::Object::Ptr>();
+        if (!msg->has("type"))
+            return;
+        const std::string type = jsonStringOr(msg, "type", "");
+        if (type == "tolvareen.ping") {
+            Poco::JSON::Object pong;
+            pong.set("type", "tolvareen.pong");
+            subscriber_->sendText(compact(pong));
+        } else if (type == "tolvareen.dhd.levels.subscribe") {
+            const std::string nodeId = jsonStringOr(msg, "nodeId", "");
+            if (nodeId.empty())
+                return;
+            registry_->addTopic(subscriber_, nodeId);
+            Poco::JSON::Object reply;
+            reply.set("type", "tolvareen.dhd.levels.subscribed");
+            reply.set("nodeId", nodeId);
+            subscriber_->sendText(compact(reply));
+        } else if (type == "tolvareen.dhd.levels.unsubscribe") {
+            if (!msg->has("nodeId"))
+                return;
+            registry_->removeTopic(subscriber_, jsonStringOr(msg, "nodeId", ""));
+        }
+        // The audio monitor messages need the monitor service, which this build lacks.
+    } catch (...) {
+        // a message that cannot be handled is dropped; the connection goes on
+    }
+}
+
+} // namespace tvq

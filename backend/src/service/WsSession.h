@@ -1,0 +1,40 @@
+#pragma once
+#include "service/WsRegistry.h"
+
+#include <Poco/JSON/Object.h>
+#include <Poco/Logger.h>
+
+#include <memory>
+#include <string>
+
+namespace tvq {
+
+class NodeManager;
+
+// One browser connection after the upgrade, on a thread of the registry's own: sends
+// what the subscriber's queue holds, receives and answers frames, and handles the
+// browser's messages. Ends on close, network or frame errors, a message above 1 MiB or a
+// frame above 256 KiB; then removes the subscriber and closes the connection.
+class WsSession {
+public:
+    static constexpr int kMaxFramePayload = 262144;
+    static constexpr int kInitialFrameBuffer = 65536;
+    static constexpr std::size_t kMaxMessage = 1048576;
+    static constexpr int kIdleSeconds = 60;
+
+    WsSession(std::shared_ptr<WsRegistry> registry, WsRegistry::SubscriberPtr subscriber,
+              std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger);
+
+    void run();
+
+private:
+    bool flush();
+    void handleMessage(const std::string& text);
+
+    std::shared_ptr<WsRegistry> registry_;
+    WsRegistry::SubscriberPtr subscriber_;
+    std::shared_ptr<NodeManager> nodeManager_;
+    Poco::Logger& logger_;
+};
+
+} // namespace tvq

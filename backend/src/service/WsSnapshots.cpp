@@ -1,0 +1,110 @@
+#include "service/WsSnapshots.h"
+
+#include "facility/SyslogServer.h"
+
+#include <Poco/JSON/Array.h>
+
+#include <map>
+#include <sstream>
+
+namespace tvq {
+
+Poco::JSON::Object::Ptr WsSnapshots::discovery(const std::vector<DiscoveryPacket>& newestFirst,
+                                               const DiscoveryFlags& flags)
+{
+    // The list is newest first, so the first packet seen for a key is the newest one.
+    std::map<std::string, const DiscoveryPacket*> byKey;
+    for (const auto& packet : newestFirst)
+        byKey.emplace(packet.kind + ":" + packet.peer, &packet);
+
+    Poco::JSON::Array::Ptr packets = new Poco::JSON::Array;
+    for (const auto& [key, packet] : byKey) {
+        Poco::JSON::Object::Ptr o = new Poco::JSON::Object;
+        o->set("ts", packet->tsMs);
+        o->set("kind", packet->kind);
+        o->set("peer", packet->peer);
+        o->set("length", packet->length);
+        o->set("sender", packet->sender);
+        o->set("summary", packet->summary);
+        o->set("preview", packet->preview);
+        o->set("body", packet->body);
+        if (packet->channels > 0)
+            o->set("channels", packet->channels);
+        packets->add(o);
+    }
+    Poco::JSON::Object::Ptr payload = new Poco::JSON::Object;
+    payload->set("packets", packets);
+    payload->set("sap", flags.sap);
+    payload->set("mdns", flags.mdns);
+    payload->set("dante", flags.dante);
+    payload->set("livewire", flags.livewire);
+    payload->set("totalReceived", int64_t(newestFirst.size()));
+    return payload;
+}
+
+Poco::JSON::Object::Ptr WsSnapshots::syslog(const SyslogServer& server)
+{
+    Poco::JSON::Object::Ptr payload = new Poco::JSON::Object;
+    payload->set("entries", server.entriesJson());
+    return payload;
+}
+
+Poco::JSON::Object::Ptr WsSnapshots::dante(const std::vector<DanteController::Device>& devices)
+{
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+    for (const auto& d : devices) {
+        Poco::JSON::Object::Ptr o = new Poco::JSON::Object;
+        o->set("name", d.name);
+        o->set("fqdn", d.fqdn);
+        o->set("ip", d.ip);
+        o->set("numTxChannels", d.numTxChannels);
+        o->set("numRxChannels", d.numRxChannels);
+        o->set("resolved", d.resolved);
+        o->set("channelsLoaded", d.channelsLoaded);
+        Poco::JSON::Array::Ptr tx = new Poco::JSON::Array;
+        for (const auto& c : d.txChannels) {
+            Poco::JSON::Object::Ptr ch = new Poco::JSON::Object;
+            ch->set("id", c.id);
+            ch->set("name", c.name);
+            tx->add(ch);
+        }
+        Poco::JSON::Array::Ptr rx = new Poco::JSON::Array;
+        for (const auto& c : d.rxChannels) {
+            Poco::JSON::Object::Ptr ch = new Poco::JSON::Object;
+            ch->set("id", c.id);
+            ch->set("name", c.name);
+            if (!c.subDevice.empty())
+                ch->set("subDevice", c.subDevice);
+            if (!c.subChannel.empty())
+                ch->set("subChannel", c.subChannel);
+            if (c.subStatus != 0)
+                ch->set("subStatus", std::to_string(c.subStatus));
+            rx->add(ch);
+        }
+        o->set("txChannels", tx);
+        o->set("rxChannels", rx);
+        list->add(o);
+    }
+    Poco::JSON::Object::Ptr payload = new Poco::JSON::Object;
+    payload->set("devices", list);
+    return payload;
+}
+
+Poco::JSON::Object::Ptr WsSnapshots::livewireEmpty()
+{
+    Poco::JSON::Object::Ptr payload = new Poco::JSON::Object;
+    payload->set("devices", Poco::JSON::Array::Ptr(new Poco::JSON::Array));
+    return payload;
+}
+
+std::string WsSnapshots::envelope(const std::string& type, const Poco::JSON::Object::Ptr& payload)
+{
+    Poco::JSON::Object message;
+    message.set("type", type);
+    message.set("payload", payload);
+    std::ostringstream out;
+    message.stringify(out);
+    return out.str();
+}
+
+} // namespace tvq

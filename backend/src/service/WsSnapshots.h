@@ -1,0 +1,52 @@
+#pragma once
+#include "facility/DanteController.h"
+
+#include <Poco/JSON/Object.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tvq {
+
+class SyslogServer;
+
+// Payloads of the snapshots a browser gets right after connecting. The discovery and
+// Livewire inputs are plain records, so the facility services can feed them as soon as
+// they exist; until then the hub sends them empty.
+struct WsSnapshots {
+    struct DiscoveryPacket {
+        int64_t tsMs = 0;
+        std::string kind; // the discovery service's kind name
+        std::string peer;
+        int length = 0;
+        std::string sender;
+        std::string summary;
+        std::string preview;
+        std::string body;
+        int channels = 0;
+    };
+    struct DiscoveryFlags {
+        bool sap = false;
+        bool mdns = false;
+        bool dante = false;
+        bool livewire = false;
+    };
+
+    // {"packets": one per kind:peer in ascending key order, the NEWEST packet of each
+    // (newestFirst is the service's list, newest first); the four flags;
+    // "totalReceived": the number of packets given}.
+    static Poco::JSON::Object::Ptr discovery(const std::vector<DiscoveryPacket>& newestFirst,
+                                             const DiscoveryFlags& flags);
+    // {"entries": the server's entries, newest first}.
+    static Poco::JSON::Object::Ptr syslog(const SyslogServer& server);
+    // {"devices": [Dante device objects]}.
+    static Poco::JSON::Object::Ptr dante(const std::vector<DanteController::Device>& devices);
+    // {"devices": []}: the Livewire device table is not available in this build.
+    static Poco::JSON::Object::Ptr livewireEmpty();
+
+    // {"payload": payload, "type": type} as compact text.
+    static std::string envelope(const std::string& type, const Poco::JSON::Object::Ptr& payload);
+};
+
+} // namespace tvq

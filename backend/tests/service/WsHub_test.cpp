@@ -1,0 +1,349 @@
+#include "core/ValueStore.h"
+#include "facility/DanteController.h"
+#include "facility/SyslogServer.h"
+#include "poco-ws-fix/WsFrameBuffer.h"
+#include "poco-ws-fix/WsHandshake.h"
+#include "service/WsHandler.h"
+#include "service/WsRegistry.h"
+#include "service/WsSnapshots.h"
+
+#include <Poco/JSON/Parser.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/ServerSocket.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace tvq {
+namespace {
+
+using Poco::Net::HTTPRequest;
+using Poco::Net::HTTPResponse;
+
+// The service side: an HTTP server on loopback whose every request goes to WsHandler.
+class Hub {
+public:
+    explicit Hub(int httpThreads = 4)
+    {
+        auto* params = new Poco::Net::HTTPServerParams;
+        params->setMaxThreads(httpThreads);
+        server_ = std::make_unique<Poco::Net::HTTPServer>(
+            new Factory(*this), Poco::Net::ServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0)), params);
+        server_->start();
+    }
+    ~Hub()
+    {
+        registry->stop();
+        server_->stopAll(true);
+    }
+    uint16_t port() const { return server_->port(); }
+
+    // Waits (bounded) until the registry holds n subscribers.
+    bool waitForSize(std::size_t n) const
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (registry->size() == n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    Poco::Logger& logger = Poco::Logger::get("test");
+    std::shared_ptr<WsRegistry> registry = std::make_shared<WsRegistry>(logger);
+    std::shared_ptr<ValueStore> store = std::make_shared<ValueStore>();
+    SyslogServer syslog{0, 100, logger};
+    DanteController dante{logger};
+
+private:
+    class Factory : public Poco::Net::HTTPRequestHandlerFactory {
+    public:
+        explicit Factory(Hub& hub) : hub_(hub) {}
+        Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
+        {
+            return new WsHandler(hub_.registry, hub_.store, nullptr, &hub_.dante, nullptr, nullptr, &hub_.syslog,
+                                 nullptr, hub_.logger);
+        }
+
+    private:
+        Hub& hub_;
+    };
+    std::unique_ptr<Poco::Net::HTTPServer> server_;
+};
+
+// A browser: our client side of the frame layer with a raw view of every frame.
+class Browser {
+public:
+    explicit Browser(uint16_t port) : session_("127.0.0.1", port)
+    {
+        session_.setTimeout(Poco::Timespan(5, 0));
+        HTTPRequest request(HTTPRequest::HTTP_GET, "/ws", HTTPRequest::HTTP_1_1);
+        HTTPResponse response;
+        ws = WsHandshake::connect(session_, request, response);
+        ws->setReceiveTimeout(Poco::Timespan(10, 0));
+    }
+    // Next frame's payload; flags in lastFlags.
+    std::string frame()
+    {
+        const int n = frames_.receiveFrame(*ws, lastFlags);
+        return n > 0 ? std::string(frames_.data(), std::size_t(n)) : std::string();
+    }
+    // Next text message's "type".
+    std::string nextType()
+    {
+        const std::string text = frame();
+        Poco::JSON::Parser parser;
+        return parser.parse(text).extract<Poco::JSON::Object::Ptr>()->getValue<std::string>("type");
+    }
+    void skipWelcome()
+    {
+        for (int i = 0; i < 6; ++i)
+            frame();
+    }
+    void send(const std::string& text, int flags = WsFrameSocket::FrameText)
+    {
+        ws->sendFrame(text.data(), int(text.size()), flags);
+    }
+    // True when the service ended the connection (a close, or the stream just ends).
+    bool ended()
+    {
+        try {
+            for (;;) {
+                const int n = frames_.receiveFrame(*ws, lastFlags);
+                if (n == 0 && (lastFlags == 0 || (lastFlags & 0x0F) == 8))
+                    return true;
+            }
+        } catch (const Poco::TimeoutException&) {
+            return false;
+        } catch (const Poco::Exception&) {
+            return true;
+        }
+    }
+
+    std::unique_ptr<WsFrameSocket> ws;
+    int lastFlags = 0;
+
+private:
+    Poco::Net::HTTPClientSession session_;
+    WsFrameBuffer frames_{4 << 20, 65536};
+};
+
+TEST(WsHubTest, WelcomeThenFiveSnapshotsInOrder)
+{
+    Hub hub;
+    Browser b(hub.port());
+    EXPECT_EQ(b.frame(), R"({"pluginId":"tolvareen","type":"session.welcome","version":"36.0520"})");
+    EXPECT_EQ(b.lastFlags, 0x81);
+    const std::vector<std::string> snapshots = {"tolvareen.store.snapshot", "tolvareen.discovery.snapshot",
+                                                "tolvareen.syslog.snapshot", "tolvareen.dante.snapshot",
+                                                "tolvareen.livewire.snapshot"};
+    for (const auto& type : snapshots)
+        EXPECT_EQ(b.nextType(), type);
+    b.send(R"({"type":"tolvareen.ping","x":1})");
+    EXPECT_EQ(b.frame(), R"({"type":"tolvareen.pong"})");
+}
+
+TEST(WsHubTest, EmptyServiceSnapshotsCarryEmptyLists)
+{
+    Hub hub;
+    Browser b(hub.port());
+    b.frame();
+    b.frame();
+    EXPECT_EQ(b.frame(), R"({"payload":{"dante":false,"livewire":false,"mdns":false,"packets":[],"sap":false,)"
+                         R"("totalReceived":0},"type":"tolvareen.discovery.snapshot"})");
+    EXPECT_EQ(b.frame(), R"({"payload":{"entries":[]},"type":"tolvareen.syslog.snapshot"})");
+    EXPECT_EQ(b.frame(), R"({"payload":{"devices":[]},"type":"tolvareen.dante.snapshot"})");
+    EXPECT_EQ(b.frame(), R"({"payload":{"devices":[]},"type":"tolvareen.livewire.snapshot"})");
+}
+
+TEST(WsHubTest, IgnoredMessagesKeepTheConnection)
+{
+    Hub hub;
+    Browser b(hub.port());
+    b.skipWelcome();
+    b.send(R"(["tolvareen.ping"])");
+    b.send("not json");
+    b.send(R"({"kind":"tolvareen.ping"})");
+    b.send(R"({"type":"tolvareen.unknown"})");
+    b.send(R"({"type":"tolvareen.dhd.levels.subscribe"})");
+    b.send(R"({"type":"tolvareen.dhd.levels.subscribe","nodeId":""})");
+    b.send("\x01\x02", WsFrameSocket::FrameBinary);
+    b.send(R"({"type":"tolvareen.ping"})");
+    EXPECT_EQ(b.frame(), R"({"type":"tolvareen.pong"})") << "nothing was answered before";
+}
+
+TEST(WsHubTest, FragmentsWithAPingBetweenFormOneMessage)
+{
+    Hub hub;
+    Browser b(hub.port());
+    b.skipWelcome();
+    b.send(R"({"type":)", WsFrameSocket::OpText);
+    b.send("abcde", WsFrameSocket::FrameFin | WsFrameSocket::OpPing);
+    b.send(R"("tolvareen.)", WsFrameSocket::OpContinuation);
+    b.send(R"(ping"})", WsFrameSocket::FrameFin | WsFrameSocket::OpContinuation);
+    EXPECT_EQ(b.frame(), "abcde");
+    EXPECT_EQ(b.lastFlags, 0x8A) << "the ping is answered at once with its payload";
+    EXPECT_EQ(b.frame(), R"({"type":"tolvareen.pong"})");
+}
+
+TEST(WsHubTest, MessageLimitIsOneMebibyte)
+{
+    for (const std::size_t extra : {0, 1}) {
+        Hub hub;
+        Browser b(hub.port());
+        b.skipWelcome();
+        std::string text = R"({"type":"tolvareen.ping","pad":")";
+        text += std::string(1048576 - text.size() - 2 + extra, 'p');
+        text += "\"}";
+        ASSERT_EQ(text.size(), 1048576 + extra);
+        for (std::size_t at = 0; at < text.size(); at += 262144) {
+            const bool last = at + 262144 >= text.size();
+            const std::string part = text.substr(at, 262144);
+            const int op = at == 0 ? WsFrameSocket::OpText : WsFrameSocket::OpContinuation;
+            b.send(part, op | (last ? WsFrameSocket::FrameFin : 0));
+        }
+        if (extra == 0) {
+            EXPECT_EQ(b.frame(), R"({"type":"tolvareen.pong"})");
+        } else {
+            EXPECT_TRUE(b.ended()) << "one byte more ends the connection";
+            EXPECT_TRUE(hub.waitForSize(0));
+        }
+    }
+}
+
+TEST(WsHubTest, FrameAboveTheLimitEndsTheConnection)
+{
+    Hub hub;
+    Browser b(hub.port());
+    b.skipWelcome();
+    b.send(std::string(262144, ' '), WsFrameSocket::FrameFin | WsFrameSocket::OpBinary);
+    b.send(R"({"type":"tolvareen.ping"})");
+    EXPECT_EQ(b.frame(), R"({"type":"tolvareen.pong"})") << "262144 bytes are fine";
+    b.send(std::string(262145, ' '));
+    EXPECT_TRUE(b.ended());
+    EXPECT_TRUE(hub.waitForSize(0));
+}
+
+TEST(WsHubTest, CloseFromTheBrowserGetsNoCloseBack)
+{
+    Hub hub;
+    Browser b(hub.port());
+    b.skipWelcome();
+    ASSERT_TRUE(hub.waitForSize(1));
+    b.send("", WsFrameSocket::FrameFin | WsFrameSocket::OpClose);
+    EXPECT_TRUE(b.ended());
+    EXPECT_EQ(b.lastFlags, 0) << "the connection just ends";
+    EXPECT_TRUE(hub.waitForSize(0));
+}
+
+TEST(WsHubTest, TopicMessagesReachOnlySubscribers)
+{
+    Hub hub;
+    Browser a(hub.port());
+    Browser b(hub.port());
+    a.skipWelcome();
+    b.skipWelcome();
+    a.send(R"({"type":"tolvareen.dhd.levels.subscribe","nodeId":"dhd-1"})");
+    EXPECT_EQ(a.frame(), R"({"nodeId":"dhd-1","type":"tolvareen.dhd.levels.subscribed"})");
+    hub.registry->sendToTopic("dhd-1", "levels");
+    hub.registry->broadcast("everyone");
+    EXPECT_EQ(a.frame(), "levels");
+    EXPECT_EQ(a.frame(), "everyone");
+    EXPECT_EQ(b.frame(), "everyone");
+    a.send(R"({"type":"tolvareen.dhd.levels.unsubscribe","nodeId":"dhd-1"})");
+    a.send(R"({"type":"tolvareen.ping"})");
+    EXPECT_EQ(a.frame(), R"({"type":"tolvareen.pong"})");
+    hub.registry->sendToTopic("dhd-1", "levels");
+    hub.registry->broadcast("again");
+    EXPECT_EQ(a.frame(), "again");
+}
+
+TEST(WsHubTest, ABrowserThatNeverReadsHoldsUpNobody)
+{
+    Hub hub;
+    Browser fast(hub.port());
+    Browser stuck(hub.port());
+    fast.skipWelcome();
+    ASSERT_TRUE(hub.waitForSize(2));
+
+    // Far more than the stuck browser's socket buffers and queue can take; every call
+    // returns at once, and the fast browser gets everything in order meanwhile.
+    const int count = 12000;
+    const std::string pad(2048, 'u');
+    std::thread reader([&] {
+        for (int i = 0; i < count; ++i) {
+            const std::string text = fast.frame();
+            if (text != std::to_string(i) + pad) {
+                ADD_FAILURE() << "message " << i << " out of order";
+                return;
+            }
+        }
+    });
+    for (int i = 0; i < count; ++i)
+        hub.registry->broadcast(std::to_string(i) + pad);
+    reader.join();
+
+    EXPECT_TRUE(hub.waitForSize(1)) << "the stuck browser was dropped";
+    EXPECT_TRUE(stuck.ended()) << "and its connection closed, so it reconnects";
+    hub.registry->broadcast("still here");
+    EXPECT_EQ(fast.frame(), "still here");
+}
+
+TEST(WsHubTest, ConnectionsDoNotOccupyHttpWorkers)
+{
+    Hub hub(1); // one HTTP worker for everything
+    std::vector<std::unique_ptr<Browser>> browsers;
+    for (int i = 0; i < 4; ++i) {
+        browsers.push_back(std::make_unique<Browser>(hub.port()));
+        EXPECT_EQ(browsers.back()->nextType(), "session.welcome");
+    }
+    Poco::Net::HTTPClientSession plain("127.0.0.1", hub.port());
+    plain.setTimeout(Poco::Timespan(5, 0));
+    HTTPRequest request(HTTPRequest::HTTP_GET, "/ws", HTTPRequest::HTTP_1_1);
+    plain.sendRequest(request);
+    HTTPResponse response;
+    plain.receiveResponse(response);
+    EXPECT_EQ(response.getStatus(), HTTPResponse::HTTP_BAD_REQUEST) << "no upgrade: refused";
+}
+
+TEST(WsHubTest, RegistryStopClosesEveryConnection)
+{
+    Hub hub;
+    Browser a(hub.port());
+    Browser b(hub.port());
+    ASSERT_TRUE(hub.waitForSize(2));
+    hub.registry->stop();
+    a.skipWelcome();
+    b.skipWelcome();
+    EXPECT_TRUE(a.ended());
+    EXPECT_TRUE(b.ended());
+}
+
+TEST(WsSnapshotsTest, DiscoveryKeepsTheNewestPacketPerPeer)
+{
+    using P = WsSnapshots::DiscoveryPacket;
+    const std::vector<P> newestFirst = {
+        P{300, "SAP", "10.0.0.1", 10, "s", "newest", "", "", 2},
+        P{250, "mDNS", "10.0.0.9", 5, "", "", "", "", 0},
+        P{200, "SAP", "10.0.0.1", 11, "s", "middle", "", "", 0},
+        P{100, "SAP", "10.0.0.1", 12, "s", "oldest", "", "", 0},
+    };
+    WsSnapshots::DiscoveryFlags flags;
+    flags.sap = true;
+    const auto payload = WsSnapshots::discovery(newestFirst, flags);
+    const auto packets = payload->getArray("packets");
+    ASSERT_EQ(packets->size(), 2u);
+    EXPECT_EQ(packets->getObject(0)->getValue<std::string>("kind"), "SAP") << "ascending kind:peer order";
+    EXPECT_EQ(packets->getObject(0)->getValue<std::string>("summary"), "newest");
+    EXPECT_EQ(packets->getObject(0)->getValue<int>("channels"), 2);
+    EXPECT_FALSE(packets->getObject(1)->has("channels"));
+    EXPECT_EQ(payload->getValue<int>("totalReceived"), 4);
+    EXPECT_TRUE(payload->getValue<bool>("sap"));
+}
+
+} // namespace
+} // namespace tvq
