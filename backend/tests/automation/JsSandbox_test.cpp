@@ -173,6 +173,13 @@ TEST_F(JsSandboxTest, EachRunHasAFreshGlobal) {
               "undefined,undefined,undefined,undefined");
 }
 
+TEST_F(JsSandboxTest, ManyRunsOnOneThreadDoNotFillTheHeap) {
+    for (int i = 0; i < 1500; ++i) {
+        const RunOutcome out = run("return \"x\".repeat(100)");
+        ASSERT_TRUE(out.ok) << "run " << i << ": " << out.error;
+    }
+}
+
 TEST_F(JsSandboxTest, PromiseReactionsNeverRun) {
     EXPECT_EQ(result("Promise.resolve(1).then(() => tvq.vars.set(9, 'late')); return Promise.resolve(2)"),
               "[object Promise]");
