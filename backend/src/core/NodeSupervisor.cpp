@@ -159,7 +159,8 @@ void NodeManager::superviseNodes() {
         for (const DirtyRecord& record : dirtyRecords) {
             auto it = hub->retries.find(record.id);
             if (record.exists && record.state == Failed && hub->retryPeriod > 0) {
-                if (it == hub->retries.end()) hub->retries[record.id] = Hub::RetryEntry{saturatingAdd(now, period), false};
+                if (it == hub->retries.end())
+                    hub->retries[record.id] = Hub::RetryEntry{saturatingAdd(now, period), false};
             } else if (it != hub->retries.end() && !it->second.inFlight) {
                 hub->retries.erase(it);
             }
@@ -214,9 +215,9 @@ void NodeManager::startRetry(const std::string& id) {
             auto it = hub->retries.find(id);
             if (it != hub->retries.end()) {
                 it->second.inFlight = false;
-                if (hub->retryPeriod > 0)
-                    it->second.deadline =
-                        saturatingAdd(monotonicNanos(), static_cast<int64_t>(hub->retryPeriod) * tuning_.retryUnit.count());
+                const int64_t period = static_cast<int64_t>(hub->retryPeriod) * tuning_.retryUnit.count();
+                if (period > 0)
+                    it->second.deadline = saturatingAdd(monotonicNanos(), period);
                 else
                     hub->retries.erase(it);
             }

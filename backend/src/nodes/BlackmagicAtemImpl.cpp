@@ -2,16 +2,19 @@
 
 namespace tvq::nodes {
 
-BlackmagicAtemImpl::BlackmagicAtemImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                                       Poco::Logger* logger)
+BlackmagicAtemImpl::BlackmagicAtemImpl(std::string id, std::string name, std::string host, uint16_t port,
+                                       std::string password, Poco::Logger* logger)
     : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
 
 BlackmagicAtemImpl::~BlackmagicAtemImpl() { BlackmagicAtemImpl::disconnect(); }
 
 const NodeTypeInfo& BlackmagicAtemImpl::typeInfo() {
-    static const NodeTypeInfo info{"blackmagic-atem", "Blackmagic ATEM",
+    static const NodeTypeInfo info{"blackmagic-atem",
+                                   "Blackmagic ATEM",
                                    "ATEM switcher control via UDP/9910 (Hello-Handshake + reachability)",
-                                   9910, Udp, InOut};
+                                   9910,
+                                   Udp,
+                                   InOut};
     return info;
 }
 

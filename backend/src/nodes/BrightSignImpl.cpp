@@ -7,9 +7,13 @@ BrightSignImpl::BrightSignImpl(std::string id, std::string name, std::string hos
     : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
 
 const NodeTypeInfo& BrightSignImpl::typeInfo() {
-    static const NodeTypeInfo info{"brightsign", "BrightSign Player",
-                                   "BrightSign Local DWS (system/diagnostics/registry, Digest-Auth) + Norvelcom-Signage-Player-API (Widget/Video-Content) + Raw-TCP-Escape-Hatch",
-                                   8080, Tcp, InOut};
+    static const NodeTypeInfo info{"brightsign",
+                                   "BrightSign Player",
+                                   "BrightSign Local DWS (system/diagnostics/registry, Digest-Auth) + "
+                                   "Norvelcom-Signage-Player-API (Widget/Video-Content) + Raw-TCP-Escape-Hatch",
+                                   8080,
+                                   Tcp,
+                                   InOut};
     return info;
 }
 

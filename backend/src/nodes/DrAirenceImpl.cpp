@@ -9,9 +9,14 @@ DrAirenceImpl::DrAirenceImpl(std::string id, std::string name, std::string host,
 DrAirenceImpl::~DrAirenceImpl() { DrAirenceImpl::disconnect(); }
 
 const NodeTypeInfo& DrAirenceImpl::typeInfo() {
-    static const NodeTypeInfo info{"dr-airence", "D&R Airence",
-                                   "D&R Airence console over raw USB-HID (VID 0x03EB / PID 0x2402), no vendor library needed. The device field picks one of several consoles; empty waits for the first one to appear. Port and password are unused.",
-                                   0, OtherTransport, InOut};
+    static const NodeTypeInfo info{
+        "dr-airence",
+        "D&R Airence",
+        "D&R Airence console over raw USB-HID (VID 0x03EB / PID 0x2402), no vendor library needed. The device field "
+        "picks one of several consoles; empty waits for the first one to appear. Port and password are unused.",
+        0,
+        OtherTransport,
+        InOut};
     return info;
 }
 

@@ -9,9 +9,14 @@ DrAirliteImpl::DrAirliteImpl(std::string id, std::string name, std::string host,
 DrAirliteImpl::~DrAirliteImpl() { DrAirliteImpl::disconnect(); }
 
 const NodeTypeInfo& DrAirliteImpl::typeInfo() {
-    static const NodeTypeInfo info{"dr-airlite", "D&R Airlite",
-                                   "D&R Airlite console over raw USB-HID (VID 0x03EB / PID 0x2FE4), no vendor library needed. The device field picks one of several consoles; empty waits for the first one to appear. Port and password are unused.",
-                                   0, OtherTransport, InOut};
+    static const NodeTypeInfo info{
+        "dr-airlite",
+        "D&R Airlite",
+        "D&R Airlite console over raw USB-HID (VID 0x03EB / PID 0x2FE4), no vendor library needed. The device field "
+        "picks one of several consoles; empty waits for the first one to appear. Port and password are unused.",
+        0,
+        OtherTransport,
+        InOut};
     return info;
 }
 

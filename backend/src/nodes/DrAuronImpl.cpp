@@ -9,9 +9,13 @@ DrAuronImpl::DrAuronImpl(std::string id, std::string name, std::string host, uin
 DrAuronImpl::~DrAuronImpl() { DrAuronImpl::disconnect(); }
 
 const NodeTypeInfo& DrAuronImpl::typeInfo() {
-    static const NodeTypeInfo info{"dr-auron", "D&R Auron",
-                                   "D&R Auron mixing console — Websocket API (ws://<host>/auron), subscribes all topics for live push",
-                                   80, Tcp, InOut};
+    static const NodeTypeInfo info{
+        "dr-auron",
+        "D&R Auron",
+        "D&R Auron mixing console — Websocket API (ws://<host>/auron), subscribes all topics for live push",
+        80,
+        Tcp,
+        InOut};
     return info;
 }
 

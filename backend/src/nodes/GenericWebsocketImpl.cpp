@@ -2,16 +2,15 @@
 
 namespace tvq::nodes {
 
-GenericWebsocketImpl::GenericWebsocketImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                                           Poco::Logger* logger)
+GenericWebsocketImpl::GenericWebsocketImpl(std::string id, std::string name, std::string host, uint16_t port,
+                                           std::string password, Poco::Logger* logger)
     : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
 
 GenericWebsocketImpl::~GenericWebsocketImpl() { GenericWebsocketImpl::disconnect(); }
 
 const NodeTypeInfo& GenericWebsocketImpl::typeInfo() {
-    static const NodeTypeInfo info{"ws-generic", "Generic WebSocket",
-                                   "Generic WebSocket client (text frames, JSON-aware)",
-                                   8080, Tcp, InOut};
+    static const NodeTypeInfo info{
+        "ws-generic", "Generic WebSocket", "Generic WebSocket client (text frames, JSON-aware)", 8080, Tcp, InOut};
     return info;
 }
 

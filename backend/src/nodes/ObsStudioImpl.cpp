@@ -9,9 +9,13 @@ ObsStudioImpl::ObsStudioImpl(std::string id, std::string name, std::string host,
 ObsStudioImpl::~ObsStudioImpl() { ObsStudioImpl::disconnect(); }
 
 const NodeTypeInfo& ObsStudioImpl::typeInfo() {
-    static const NodeTypeInfo info{"obs-studio", "OBS Studio",
-                                   "OBS WebSocket v5 — persistente Verbindung, Live-Events (Scenes/Outputs/Inputs), Steuerung via set()",
-                                   4455, Tcp, InOut};
+    static const NodeTypeInfo info{
+        "obs-studio",
+        "OBS Studio",
+        "OBS WebSocket v5 — persistente Verbindung, Live-Events (Scenes/Outputs/Inputs), Steuerung via set()",
+        4455,
+        Tcp,
+        InOut};
     return info;
 }
 

@@ -9,9 +9,14 @@ OscImpl::OscImpl(std::string id, std::string name, std::string host, uint16_t po
 OscImpl::~OscImpl() { OscImpl::disconnect(); }
 
 const NodeTypeInfo& OscImpl::typeInfo() {
-    static const NodeTypeInfo info{"osc", "OSC",
-                                   "Sendet OSC 1.0 ueber UDP als Rule-Ziel an die Module eines Playout-Systems. Nur Senden, kein Empfang; der Port wird je empfangendem Modul gewaehlt, voreingestellt ist 9253.",
-                                   9253, Osc, Out};
+    static const NodeTypeInfo info{
+        "osc",
+        "OSC",
+        "Sendet OSC 1.0 ueber UDP als Rule-Ziel an die Module eines Playout-Systems. Nur Senden, kein Empfang; der "
+        "Port wird je empfangendem Modul gewaehlt, voreingestellt ist 9253.",
+        9253,
+        Osc,
+        Out};
     return info;
 }
 

@@ -9,9 +9,13 @@ UsbMidiImpl::UsbMidiImpl(std::string id, std::string name, std::string host, uin
 UsbMidiImpl::~UsbMidiImpl() { UsbMidiImpl::disconnect(); }
 
 const NodeTypeInfo& UsbMidiImpl::typeInfo() {
-    static const NodeTypeInfo info{"usb-midi", "USB-MIDI",
-                                   "USB-MIDI (libremidi 5.4.3 / WinMM). Verbunden wird ueber den Geraetenamen aus der Auswahlliste; leer = erstes verfuegbares Geraet.",
-                                   0, OtherTransport, InOut};
+    static const NodeTypeInfo info{"usb-midi",
+                                   "USB-MIDI",
+                                   "USB-MIDI (libremidi 5.4.3 / WinMM). Verbunden wird ueber den Geraetenamen aus der "
+                                   "Auswahlliste; leer = erstes verfuegbares Geraet.",
+                                   0,
+                                   OtherTransport,
+                                   InOut};
     return info;
 }
 

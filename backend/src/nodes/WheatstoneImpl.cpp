@@ -9,9 +9,13 @@ WheatstoneImpl::WheatstoneImpl(std::string id, std::string name, std::string hos
 WheatstoneImpl::~WheatstoneImpl() { WheatstoneImpl::disconnect(); }
 
 const NodeTypeInfo& WheatstoneImpl::typeInfo() {
-    static const NodeTypeInfo info{"wheatstone", "Wheatstone",
-                                   "Wheatstone WheatNet-IP control surface — TCP text protocol (<INPUT:n|ON:1>), subscribe-driven",
-                                   55777, Tcp, InOut};
+    static const NodeTypeInfo info{
+        "wheatstone",
+        "Wheatstone",
+        "Wheatstone WheatNet-IP control surface — TCP text protocol (<INPUT:n|ON:1>), subscribe-driven",
+        55777,
+        Tcp,
+        InOut};
     return info;
 }
 
