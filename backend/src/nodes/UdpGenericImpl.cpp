@@ -9,10 +9,8 @@
 namespace tvq::nodes {
 
 std::string stripUdpPrefix(const std::string& path) {
-    if (path.rfind("/UDP-Generic", 0) == 0)
-        return path.substr(12);
-    if (path.rfind("/UDP", 0) == 0)
-        return path.substr(4);
+    if (path.rfind("/UDP-Generic", 0) == 0) return path.substr(12);
+    if (path.rfind("/UDP", 0) == 0) return path.substr(4);
     return path;
 }
 
@@ -23,13 +21,9 @@ UdpGenericImpl::UdpGenericImpl(std::string id, std::string name, std::string hos
 UdpGenericImpl::~UdpGenericImpl() { UdpGenericImpl::disconnect(); }
 
 const NodeTypeInfo& UdpGenericImpl::typeInfo() {
-    static const NodeTypeInfo info{
-        "udp-generic",
-        "UDP Generic",
-        "Raw UDP send/receive — universelles Rule-Ziel fuer beliebige UDP-Endpunkte ohne eingebautes Protokoll/Framing",
-        5000,
-        Udp,
-        Out};
+    static const NodeTypeInfo info{"udp-generic", "UDP Generic",
+                                   "Raw UDP send/receive — universelles Rule-Ziel fuer beliebige UDP-Endpunkte ohne eingebautes Protokoll/Framing",
+                                   5000, Udp, Out};
     return info;
 }
 
@@ -40,15 +34,14 @@ NodeDirection UdpGenericImpl::direction() const { return typeInfo().direction; }
 
 bool UdpGenericImpl::connect() {
     std::lock_guard<std::mutex> lock(lifecycleMutex_);
-    if (running_.exchange(true))
-        return true;
+    if (running_.exchange(true)) return true;
     setState(Connecting);
     int32_t localPort = 0;
     try {
         Poco::Net::SocketAddress target(host(), port());
         const bool v6 = target.family() == Poco::Net::SocketAddress::IPv6;
-        auto socket = std::make_unique<Poco::Net::DatagramSocket>(Poco::Net::SocketAddress(v6 ? "::" : "0.0.0.0", 0),
-                                                                  true, false);
+        auto socket = std::make_unique<Poco::Net::DatagramSocket>(
+            Poco::Net::SocketAddress(v6 ? "::" : "0.0.0.0", 0), true, false);
         localPort = socket->address().port();
         socket_ = std::move(socket);
         target_ = target;
@@ -87,13 +80,11 @@ void UdpGenericImpl::disconnect() {
     if (running_.exchange(false)) {
         waker_.wake();
         try {
-            if (receiveThread_.joinable())
-                receiveThread_.join();
+            if (receiveThread_.joinable()) receiveThread_.join();
         } catch (...) {
         }
         try {
-            if (socket_)
-                socket_->close();
+            if (socket_) socket_->close();
         } catch (...) {
         }
         socket_.reset();
@@ -120,8 +111,7 @@ void UdpGenericImpl::sendQueued() {
 }
 
 bool UdpGenericImpl::acceptSender(const Poco::Net::SocketAddress& sender) {
-    if (sender.host() == target_.host())
-        return true;
+    if (sender.host() == target_.host()) return true;
     bool first = false;
     {
         std::lock_guard<std::mutex> lock(statsMutex_);
@@ -146,8 +136,7 @@ void UdpGenericImpl::receiveLoop() {
     while (running_) {
         sendQueued();
         try {
-            if (!waitReadable(waker_, *socket_, Poco::Timespan(1, 0)))
-                continue;
+            if (!waitReadable(waker_, *socket_, Poco::Timespan(1, 0))) continue;
         } catch (...) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
@@ -166,8 +155,7 @@ void UdpGenericImpl::receiveLoop() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        if (length <= 0 || !acceptSender(sender))
-            continue;
+        if (length <= 0 || !acceptSender(sender)) continue;
         std::string payload(buffer, static_cast<std::size_t>(length));
         std::string senderText;
         try {
@@ -188,17 +176,14 @@ void UdpGenericImpl::notifySubscribers(const std::string& path, const std::strin
     std::vector<std::pair<std::string, ValueCallback>> matched;
     {
         std::lock_guard<std::mutex> lock(subscriberMutex_);
-        if (subscribers_.empty())
-            return;
+        if (subscribers_.empty()) return;
         const std::string stripped = stripUdpPrefix(path);
         for (const auto& [subscribed, callback] : subscribers_)
-            if (subscribed == path || stripUdpPrefix(subscribed) == stripped)
-                matched.emplace_back(subscribed, callback);
+            if (subscribed == path || stripUdpPrefix(subscribed) == stripped) matched.emplace_back(subscribed, callback);
     }
     for (const auto& [subscribed, callback] : matched) {
         try {
-            if (callback)
-                callback(subscribed, value);
+            if (callback) callback(subscribed, value);
         } catch (...) {
         }
     }
@@ -215,8 +200,7 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
     }
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        while (queue_.size() >= kMaxQueued)
-            queue_.pop_front();
+        while (queue_.size() >= kMaxQueued) queue_.pop_front();
         queue_.push_back(value);
     }
     waker_.wake();
