@@ -445,7 +445,8 @@ bool FileReader::start() {
 }
 
 void FileReader::stop() {
-    Core& c = *core_;
+    const std::shared_ptr<Core> keep = core_;
+    Core& c = *keep;
     c.stopRequested.exchange(true);
     c.notifier.wake();
     std::thread taken;
@@ -463,7 +464,8 @@ void FileReader::stop() {
 }
 
 bool FileReader::subscribe(const std::string& key, const std::string& readerPath, Callback callback) {
-    Core& c = *core_;
+    const std::shared_ptr<Core> keep = core_;
+    Core& c = *keep;
     if (!isPublishedPath(readerPath) || !callback) return false;
     {
         std::lock_guard<std::mutex> lock(c.dataMutex);

@@ -241,8 +241,9 @@ TEST_F(FileReaderTest, ReleasingTheReaderFromItsOwnCallbackIsSafe) {
     std::mutex holderMutex;
     std::shared_ptr<FileReader> holder = makeReader("a.txt");
     std::weak_ptr<FileReader> weak = holder;
-    std::atomic<bool> released{false};
-    ASSERT_TRUE(holder->subscribe("c", "/content", [&](const std::string&, const std::string&) {
+    std::atomic<bool> armed{false}, released{false};
+    ASSERT_TRUE(holder->subscribe("c", "/content", [&](const std::string&, const std::string& value) {
+        if (!armed.load() || value != "y") return;
         std::shared_ptr<FileReader> last;
         {
             std::lock_guard<std::mutex> lock(holderMutex);
@@ -251,6 +252,8 @@ TEST_F(FileReaderTest, ReleasingTheReaderFromItsOwnCallbackIsSafe) {
         last.reset();  // the last handle goes away on the watcher thread itself
         released = true;
     }));
+    armed = true;  // only once subscribe has returned may the callback drop the reader
+    shell("printf y > " + quoted("a.txt"));
     ASSERT_TRUE(eventually([&] { return released.load(); }));
     EXPECT_TRUE(weak.expired());
 }
