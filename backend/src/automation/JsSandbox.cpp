@@ -81,12 +81,24 @@ namespace {
 
 ScriptApi* apiOf(JSContext* cx);
 
+// No C++ exception may cross the engine's frames.
+template <class Body>
+bool guarded(JSContext* cx, Body body) {
+    try {
+        return body();
+    } catch (...) {
+        JS_ReportOutOfMemory(cx);
+        return false;
+    }
+}
+
+
 bool logCall(JSContext* cx, unsigned argc, JS::Value* vp, ScriptApi::Level level) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     args.rval().setUndefined();
     ScriptApi* api = apiOf(cx);
     if (!api) return true;
-    try {
+    return guarded(cx, [&] {
         std::string message;
         for (unsigned i = 0; i < args.length(); ++i) {
             auto text = textOf(cx, args[i]);
@@ -96,9 +108,8 @@ bool logCall(JSContext* cx, unsigned argc, JS::Value* vp, ScriptApi::Level level
         }
         api->writeLog("[js] ", level, message);
         api->capture(level, message);
-    } catch (...) {
-    }
-    return true;
+        return true;
+    });
 }
 
 bool logInfo(JSContext* cx, unsigned argc, JS::Value* vp) { return logCall(cx, argc, vp, ScriptApi::Level::Info); }
@@ -129,13 +140,12 @@ bool varsSet(JSContext* cx, unsigned argc, JS::Value* vp) {
     ScriptApi* api = apiOf(cx);
     if (!api || args.length() < 2) return true;
     const int32_t index = indexOf(cx, args[0]);
-    auto text = textOf(cx, args[1]);
-    if (!text) return false;
-    try {
+    return guarded(cx, [&] {
+        auto text = textOf(cx, args[1]);
+        if (!text) return false;
         api->setVarValue(index, *text);
-    } catch (...) {
-    }
-    return true;
+        return true;
+    });
 }
 
 bool nodeSend(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -143,17 +153,14 @@ bool nodeSend(JSContext* cx, unsigned argc, JS::Value* vp) {
     args.rval().setBoolean(false);
     ScriptApi* api = apiOf(cx);
     if (!api || args.length() < 3) return true;
-    auto id = textOf(cx, args[0]);
-    auto path = id ? textOf(cx, args[1]) : std::nullopt;
-    auto value = path ? textOf(cx, args[2]) : std::nullopt;
-    if (!value) return false;
-    bool ok = false;
-    try {
-        ok = api->sendToNode(*id, *path, *value);
-    } catch (...) {
-    }
-    args.rval().setBoolean(ok);
-    return true;
+    return guarded(cx, [&] {
+        auto id = textOf(cx, args[0]);
+        auto path = id ? textOf(cx, args[1]) : std::nullopt;
+        auto value = path ? textOf(cx, args[2]) : std::nullopt;
+        if (!value) return false;
+        args.rval().setBoolean(api->sendToNode(*id, *path, *value));
+        return true;
+    });
 }
 
 ScriptApi* apiOf(JSContext* cx) {
@@ -262,15 +269,26 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     state.running = true;
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(limits_.memoryBytes));
 
+    const std::string source = "(()=>{" + code + "\n})()";
     ScriptWatchdog& watchdog = ScriptWatchdog::instance();
     ScriptWatchdog::Run watch;
     watch.deadline = std::chrono::steady_clock::now() + limits_.time;
     watch.memoryLimit = limits_.memoryBytes;
     watch.reason = &state.stopReason;
     watch.interrupt = [cx] { JS_RequestInterruptCallback(cx); };
-    const uint64_t token = watchdog.watch(std::move(watch));
+    struct Watched {
+        ScriptWatchdog& watchdog;
+        JsEngine::RunState& state;
+        uint64_t token;
+        void end() {
+            if (!token) return;
+            watchdog.unwatch(token);
+            token = 0;
+            state.running = false;
+        }
+        ~Watched() { end(); }
+    } watched{watchdog, state, watchdog.watch(std::move(watch))};
 
-    const std::string source = "(()=>{" + code + "\n})()";
     JS::CompileOptions options(cx);
     options.setFileAndLine("<rule>", 1);
     JS::SourceText<mozilla::Utf8Unit> text;
@@ -299,8 +317,7 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
         }
     }
 
-    watchdog.unwatch(token);
-    state.running = false;
+    watched.end();
     const int stopped = state.stopReason.load();
     if (stopped != ScriptWatchdog::None) {
         JS_ClearPendingException(cx);

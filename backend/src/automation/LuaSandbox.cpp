@@ -254,9 +254,9 @@ struct LuaSandbox::Binding {
         luaL_setfuncs(L, fns, 0);
     }
 
-    // Runs protected: opens the libraries and builds `tvq`. Upvalue 1 is the sandbox.
+    // Runs protected: opens the libraries and builds `tvq`. Argument 1 is the sandbox.
     static int init(lua_State* L) {
-        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_pushvalue(L, 1);
         lua_setfield(L, LUA_REGISTRYINDEX, kSelfKey);
 
         luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
@@ -321,9 +321,9 @@ LuaSandbox::LuaSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& lo
     lua_State* L = lua_newstate(boundedAlloc, guard_.get());
     if (!L) return;
     lua_atpanic(L, panicHandler);
+    lua_pushcfunction(L, Binding::init);
     lua_pushlightuserdata(L, this);
-    lua_pushcclosure(L, Binding::init, 1);
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+    if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
         lua_close(L);
         return;
     }
