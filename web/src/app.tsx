@@ -111,7 +111,11 @@ export function App() {
   const loadMe = async () => {
     try {
       setErr(null);
-      setMe(await api<Me>('GET', '/api/me'));
+      const m = await api<Me>('GET', '/api/me');
+      // Open the live connection before the screens mount, so they wait for its snapshot.
+      if (m.authed) live.start();
+      else live.stop();
+      setMe(m);
     } catch (e) {
       setErr(errorText(e));
     }
@@ -119,10 +123,6 @@ export function App() {
   useEffect(() => {
     loadMe();
   }, []);
-  useEffect(() => {
-    if (me?.authed) live.start();
-    else live.stop();
-  }, [me?.authed]);
 
   if (!me)
     return (

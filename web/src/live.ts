@@ -32,6 +32,9 @@ class LiveState {
   private pingTimer: number | undefined;
   private reloadTimer: number | undefined;
   private stopped = true;
+  get started(): boolean {
+    return !this.stopped;
+  }
   // Called when something arrived that the snapshot cannot explain (a new node or entry).
   onNodesChanged: (() => void) | null = null;
 
@@ -78,6 +81,7 @@ class LiveState {
     this.ws = ws;
     this.setConn('connecting');
     ws.onopen = () => {
+      performance.mark('tvq-ws-open');
       this.retryMs = 500;
       this.setConn('open');
       window.clearInterval(this.pingTimer);
@@ -118,6 +122,7 @@ class LiveState {
   handle(msg: { type?: string; payload?: any }): void {
     switch (msg.type) {
       case 'tolvareen.store.snapshot':
+        performance.mark('tvq-snapshot');
         this.points.load(msg.payload);
         // A reconnect may have missed node changes as well.
         this.onNodesChanged?.();

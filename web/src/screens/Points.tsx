@@ -296,7 +296,7 @@ export function PointsScreen() {
           ? { kind: 'rule', protocol: 'node', ip: pick.nodeId, path: pick.path }
           : { kind: 'rule', destination: `node://${pick.nodeId}${pick.path}` },
       );
-    if (l.conn !== 'open') live.reloadPointsSoon();
+    if (!live.started) live.reloadPointsSoon();
   }, []);
   const version = l.points.version;
   const items = useMemo(() => filterPoints(l.points.list(kind), q), [version, kind, q]);
