@@ -10,6 +10,13 @@ export class ApiError extends Error {
   }
 }
 
+// Called when the service refuses a request for lack of a login (the session ended, or the
+// password was changed or cleared), so the app can show the login page again.
+let unauthorizedHook: (() => void) | null = null;
+export function onUnauthorized(f: (() => void) | null): void {
+  unauthorizedHook = f;
+}
+
 export async function api<T = any>(method: string, path: string, body?: unknown): Promise<T> {
   const init: RequestInit = { method, credentials: 'same-origin', headers: {} };
   if (body !== undefined) {
@@ -33,6 +40,8 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
         : typeof data === 'string' && data
           ? data
           : `HTTP ${res.status}`;
+    if ((res.status === 401 || res.status === 403) && (msg === 'login required' || msg === 'Set a password for LAN/WAN login') && !path.startsWith('/api/login'))
+      unauthorizedHook?.();
     throw new ApiError(res.status, msg, data);
   }
   return data as T;

@@ -1,6 +1,6 @@
 import { Fragment } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
-import { api, errorText } from './api';
+import { api, errorText, onUnauthorized } from './api';
 import { getLang, setLang, t, type Key } from './i18n';
 import { live } from './live';
 import { navigate, useLangRefresh, useLive, usePath } from './hooks';
@@ -122,6 +122,8 @@ export function App() {
   };
   useEffect(() => {
     loadMe();
+    onUnauthorized(() => void loadMe());
+    return () => onUnauthorized(null);
   }, []);
 
   if (!me)
