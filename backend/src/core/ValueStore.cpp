@@ -160,10 +160,10 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         Impl::Seq seq = 0;
-        if (const Impl::SeqList* seqs = impl_->bySource(kind, src)) {
-            for (Impl::Seq s : *seqs) {
-                if (kind != Kind::Rule || impl_->get(kind, s)->destination == destination) {
-                    seq = s;
+        if (const Impl::RefList* refs = impl_->bySource(kind, src)) {
+            for (Impl::Ref r : *refs) {
+                if (kind != Kind::Rule || r->second.destination == destination) {
+                    seq = r->first;
                     break;
                 }
             }

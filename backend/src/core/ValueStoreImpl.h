@@ -5,6 +5,7 @@
 
 #include <Poco/UUID.h>
 
+#include <array>
 #include <compare>
 #include <map>
 #include <string>
@@ -30,30 +31,60 @@ struct SourceKey {
     SourceView view() const { return {protocol, ip, path}; }
 };
 
-struct SourceLess {
+inline SourceView viewOf(const SourceKey& k) { return k.view(); }
+inline SourceView viewOf(const SourceView& k) { return k; }
+
+struct SourceHash {
     using is_transparent = void;
-    static SourceView v(const SourceKey& k) { return k.view(); }
-    static SourceView v(const SourceView& k) { return k; }
+    template <class K>
+    std::size_t operator()(const K& key) const {
+        const SourceView v = viewOf(key);
+        std::hash<std::string_view> h;
+        std::size_t seed = h(v.protocol);
+        seed ^= h(v.ip) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        seed ^= h(v.path) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        return seed;
+    }
+};
+
+struct SourceEqual {
+    using is_transparent = void;
     template <class A, class B>
-    bool operator()(const A& a, const B& b) const { return v(a) < v(b); }
+    bool operator()(const A& a, const B& b) const { return viewOf(a) == viewOf(b); }
+};
+
+struct UuidHash {
+    std::size_t operator()(const Poco::UUID& id) const {
+        char raw[16];
+        id.copyTo(raw);
+        return std::hash<std::string_view>()(std::string_view(raw, sizeof raw));
+    }
 };
 
 inline SourceView sourceOf(const DataPoint& dp) { return {dp.protocol, dp.ip, dp.path}; }
 
 // Every list keeps its insertion order through a sequence number that grows with each
-// append; the indexes hold sequence numbers in ascending order, so "the first entry in list
-// order" is the front of an index vector.
+// append; the indexes hold sequence numbers (or, for sources, positions in the list) in
+// ascending order, so "the first entry in list order" is the front of an index vector.
+// Values are looked up by source through a hash index, so the cost of one ingest does not
+// grow with the number of unrelated entries.
 struct ValueStore::Impl {
     using Seq = uint64_t;
     using SeqList = std::vector<Seq>;
+    using Items = std::map<Seq, DataPoint>;
+    using Ref = Items::iterator;
+    using RefList = std::vector<Ref>;  // ascending sequence
 
     struct List {
-        std::map<Seq, DataPoint> items;                      // list order
-        std::map<Poco::UUID, Seq> byId;
-        std::map<SourceKey, SeqList, SourceLess> bySource;
+        Items items;  // list order
+        std::unordered_map<Poco::UUID, Seq, UuidHash> byId;
     };
+    // The entries of one source in each list (indexed by kind).
+    using SourceEntries = std::array<RefList, 3>;
 
     List lists[3];
+    // One index over all lists, so one look-up finds a source's entries of every kind.
+    std::unordered_map<SourceKey, SourceEntries, SourceHash, SourceEqual> sources;
     Seq nextSeq = 1;
     std::unordered_map<std::string, SeqList> rulesByName;       // rule name -> rules
     std::unordered_map<std::string, SeqList> storesByVariable;  // non-empty variable -> stores
@@ -68,8 +99,13 @@ struct ValueStore::Impl {
     DataPoint* get(Kind kind, Seq seq);
     const DataPoint* get(Kind kind, Seq seq) const;
     Seq findId(Kind kind, const Poco::UUID& id) const;            // 0 when missing
-    const SeqList* bySource(Kind kind, const SourceView& src) const;
+    const RefList* bySource(Kind kind, const SourceView& src) const;
+    const SourceEntries* entriesOf(const SourceView& src) const;
     Seq firstBySource(Kind kind, const SourceView& src) const;     // 0 when missing
+    DataPoint* firstEntryBySource(Kind kind, const SourceView& src) {
+        const RefList* refs = bySource(kind, src);
+        return refs && !refs->empty() ? &refs->front()->second : nullptr;
+    }
 
     // Appends dp (its id must be new to the list) and indexes it; returns its sequence.
     Seq append(Kind kind, DataPoint dp);

@@ -55,10 +55,10 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
             }
         }
         if (!seq || replacing) {
-            if (const Impl::SeqList* seqs = impl_->bySource(kind, src)) {
-                for (Impl::Seq other : *seqs) {
-                    const DataPoint* clash = impl_->get(kind, other);
-                    if (other == replacing || (isRule && clash->destination != destination)) continue;
+            if (const Impl::RefList* refs = impl_->bySource(kind, src)) {
+                for (Impl::Ref r : *refs) {
+                    const DataPoint* clash = &r->second;
+                    if (r->first == replacing || (isRule && clash->destination != destination)) continue;
                     return reject(std::string("the same source") + (isRule ? " and destination" : "") +
                                   " is already used by another entry (" + clash->name + ")");
                 }

@@ -45,47 +45,55 @@ ValueStore::Impl::Seq ValueStore::Impl::findId(Kind kind, const Poco::UUID& id) 
     return it == byId.end() ? 0 : it->second;
 }
 
-const ValueStore::Impl::SeqList* ValueStore::Impl::bySource(Kind kind, const SourceView& src) const {
-    const auto& index = list(kind).bySource;
-    auto it = index.find(src);
-    return it == index.end() ? nullptr : &it->second;
+const ValueStore::Impl::SourceEntries* ValueStore::Impl::entriesOf(const SourceView& src) const {
+    auto it = sources.find(src);
+    return it == sources.end() ? nullptr : &it->second;
+}
+
+const ValueStore::Impl::RefList* ValueStore::Impl::bySource(Kind kind, const SourceView& src) const {
+    const SourceEntries* entries = entriesOf(src);
+    return entries ? &(*entries)[static_cast<int>(kind)] : nullptr;
 }
 
 ValueStore::Impl::Seq ValueStore::Impl::firstBySource(Kind kind, const SourceView& src) const {
-    const SeqList* seqs = bySource(kind, src);
-    return seqs && !seqs->empty() ? seqs->front() : 0;
+    const RefList* refs = bySource(kind, src);
+    return refs && !refs->empty() ? refs->front()->first : 0;
 }
 
 ValueStore::Impl::Seq ValueStore::Impl::append(Kind kind, DataPoint dp) {
     const Seq seq = nextSeq++;
     List& l = list(kind);
-    l.byId.emplace(dp.id, seq);
-    auto srcIt = l.bySource.find(sourceOf(dp));
-    if (srcIt == l.bySource.end()) {
-        srcIt = l.bySource.emplace(SourceKey{dp.protocol, dp.ip, dp.path}, SeqList{}).first;
+    const Ref ref = l.items.emplace_hint(l.items.end(), seq, std::move(dp));
+    const DataPoint& added = ref->second;
+    l.byId.emplace(added.id, seq);
+    auto srcIt = sources.find(sourceOf(added));
+    if (srcIt == sources.end()) {
+        srcIt = sources.emplace(SourceKey{added.protocol, added.ip, added.path}, SourceEntries{}).first;
     }
-    srcIt->second.push_back(seq);
+    srcIt->second[static_cast<int>(kind)].push_back(ref);
     if (kind == Kind::Rule) {
-        rulesByName[dp.name].push_back(seq);
+        rulesByName[added.name].push_back(seq);
         ruleChanged();
-    } else if (kind == Kind::Store && !dp.variable.empty()) {
-        storesByVariable[dp.variable].push_back(seq);
+    } else if (kind == Kind::Store && !added.variable.empty()) {
+        storesByVariable[added.variable].push_back(seq);
     }
-    l.items.emplace_hint(l.items.end(), seq, std::move(dp));
     return seq;
 }
 
 DataPoint ValueStore::Impl::erase(Kind kind, Seq seq) {
     List& l = list(kind);
-    auto it = l.items.find(seq);
-    DataPoint dp = std::move(it->second);
-    l.items.erase(it);
-    l.byId.erase(dp.id);
-    auto srcIt = l.bySource.find(sourceOf(dp));
-    if (srcIt != l.bySource.end()) {
-        eraseFrom(srcIt->second, seq);
-        if (srcIt->second.empty()) l.bySource.erase(srcIt);
+    const Ref ref = l.items.find(seq);
+    const DataPoint& dp = ref->second;
+    // Unindex first: the source index compares positions that must still be valid.
+    auto srcIt = sources.find(sourceOf(dp));
+    if (srcIt != sources.end()) {
+        RefList& refs = srcIt->second[static_cast<int>(kind)];
+        auto pos = std::lower_bound(refs.begin(), refs.end(), seq, [](Ref r, Seq s) { return r->first < s; });
+        if (pos != refs.end() && (*pos)->first == seq) refs.erase(pos);
+        const auto& all = srcIt->second;
+        if (all[0].empty() && all[1].empty() && all[2].empty()) sources.erase(srcIt);
     }
+    l.byId.erase(dp.id);
     if (kind == Kind::Rule) {
         auto nameIt = rulesByName.find(dp.name);
         if (nameIt != rulesByName.end()) {
@@ -100,7 +108,9 @@ DataPoint ValueStore::Impl::erase(Kind kind, Seq seq) {
             if (varIt->second.empty()) storesByVariable.erase(varIt);
         }
     }
-    return dp;
+    DataPoint erased = std::move(ref->second);
+    l.items.erase(ref);
+    return erased;
 }
 
 void ValueStore::Impl::setRuleName(Seq seq, const std::string& name) {

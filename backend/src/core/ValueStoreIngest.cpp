@@ -14,27 +14,32 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
     std::vector<std::string> templateIds;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-        if (DataPoint* sub = impl_->get(Kind::Subscribe, impl_->firstBySource(Kind::Subscribe, src))) {
-            sub->value = value;
-            sub->updatedAt = now;
-            changed.push_back(*sub);
-        }
         std::string changedVariable;
-        if (DataPoint* store = impl_->get(Kind::Store, impl_->firstBySource(Kind::Store, src))) {
-            if (!store->variable.empty() && valueText(value) != valueText(store->value)) {
-                changedVariable = store->variable;
+        if (const Impl::SourceEntries* entries = impl_->entriesOf(src)) {
+            changed.reserve(2 + (*entries)[static_cast<int>(Kind::Rule)].size());
+            const auto& subs = (*entries)[static_cast<int>(Kind::Subscribe)];
+            if (!subs.empty()) {
+                DataPoint& sub = subs.front()->second;
+                sub.value = value;
+                sub.updatedAt = now;
+                changed.push_back(sub);
             }
-            store->value = value;
-            store->updatedAt = now;
-            changed.push_back(*store);
-        }
-        if (const Impl::SeqList* seqs = impl_->bySource(Kind::Rule, src)) {
-            for (Impl::Seq seq : *seqs) {
-                DataPoint* rule = impl_->get(Kind::Rule, seq);
-                rule->value = value;
-                rule->updatedAt = now;
-                if (rule->active && !rule->destination.empty()) fire.push_back(changed.size());
-                changed.push_back(*rule);
+            const auto& stores = (*entries)[static_cast<int>(Kind::Store)];
+            if (!stores.empty()) {
+                DataPoint& store = stores.front()->second;
+                if (!store.variable.empty() && valueText(value) != valueText(store.value)) {
+                    changedVariable = store.variable;
+                }
+                store.value = value;
+                store.updatedAt = now;
+                changed.push_back(store);
+            }
+            for (Impl::Ref r : (*entries)[static_cast<int>(Kind::Rule)]) {
+                DataPoint& rule = r->second;
+                rule.value = value;
+                rule.updatedAt = now;
+                if (rule.active && !rule.destination.empty()) fire.push_back(changed.size());
+                changed.push_back(rule);
             }
         }
         if (!changedVariable.empty()) templateIds = impl_->templatesUsing(changedVariable);
