@@ -296,6 +296,9 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         params->setKeepAlive(true);
         params->setServerName("tolvareen");
         params->setSoftwareVersion("tolvareen/0.1");
+        // An idle worker waits this long for the next connection; shut-down waits for the
+        // idle workers too, so keep it short.
+        params->setThreadIdleTime(Poco::Timespan(1, 0));
 
         // A pool of our own, so shut-down can wait for every request thread (WebSocket
         // connections included) before the services they use are released.
