@@ -1,5 +1,11 @@
 #include "automation/JsSandbox.h"
 
+// GCC 12 takes the engine's stack rooting (a Rooted links itself into the context and
+// unlinks in its destructor) for a dangling pointer.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
 #include "automation/JsEngine.h"
 #include "automation/ScriptLimitText.h"
 #include "automation/ScriptValue.h"
