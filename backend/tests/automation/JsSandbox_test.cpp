@@ -163,7 +163,8 @@ TEST_F(JsSandboxTest, ScriptsReachNothingButTheApi) {
     for (const std::string name : {"require", "process", "fetch", "XMLHttpRequest", "WebAssembly", "load", "read",
                                    "readline", "os", "snarf", "quit", "importScripts", "Deno", "Worker"})
         EXPECT_EQ(result("return typeof " + name), "undefined") << name;
-    EXPECT_FALSE(run("return import('fs')").ok && false);
+    // No module loader: a dynamic import never settles into a module.
+    EXPECT_EQ(result("let got = 'none'; import('fs').then(m => got = 'module', e => got = 'error'); return got"), "none");
     EXPECT_EQ(result("return typeof JSON.parse + typeof Math.max + typeof Uint8Array"), "functionfunctionfunction");
 }
 
