@@ -378,8 +378,12 @@ bool LuaSandbox::run(const std::string& code, std::string& error, std::string* r
     // Text chunks only: a binary chunk is refused by the loader. The chunk is named by its
     // code and, like a C string, ends at the first zero byte.
     const char* source = code.c_str();
-    if (luaL_loadbufferx(L, source, std::strlen(source), source, "t") != LUA_OK)
-        return failWith(errorValueText(L, -1, "lua compile error"));
+    const int loaded = luaL_loadbufferx(L, source, std::strlen(source), source, "t");
+    if (loaded != LUA_OK) {
+        std::string text = errorValueText(L, -1, "lua compile error");
+        if (loaded == LUA_ERRMEM && guard.refused) text += " (" + memoryLimitText(guard.limits.memoryBytes) + ")";
+        return failWith(std::move(text));
+    }
 
     // The script runs in a coroutine so that the time limit can yield through pcall.
     lua_pushcfunction(L, Binding::startThread);
