@@ -1,13 +1,16 @@
-// The "/ws" route of the HTTP front. The WebSocket hub is not part of this build yet, so the
-// path answers 404 like any path that nothing serves.
+// The "/ws" route of the HTTP front: the WebSocket hub, or 404 when the factory was built
+// without one.
 
 #include "service/NotFoundHandler.h"
 #include "service/RequestHandlerFactory.h"
+#include "service/WsHandler.h"
 
 namespace tvq {
 
 Poco::Net::HTTPRequestHandler* RequestHandlerFactory::createWsHandler() {
-    return new NotFoundHandler;
+    if (!wsRegistry_) return new NotFoundHandler;
+    return new WsHandler(wsRegistry_, valueStore_, discoveryService_, danteController_,
+                         livewireController_, nodeManager_, syslogServer_, monitorService_, logger_);
 }
 
 }  // namespace tvq

@@ -15,6 +15,7 @@
 #include "service/RequestHandlerFactory.h"
 #include "service/SessionAuth.h"
 #include "service/StartupSettings.h"
+#include "service/WsRegistry.h"
 #include "storage/Database.h"
 
 #include <Poco/Exception.h>
@@ -48,6 +49,7 @@ struct Services {
     std::unique_ptr<SubscriptionManager> subscriptions;
     std::unique_ptr<DanteController> dante;
     std::unique_ptr<SyslogServer> syslog;
+    std::shared_ptr<WsRegistry> wsRegistry;
     std::thread rehydrate;
 
     void joinThreads() {
@@ -56,6 +58,8 @@ struct Services {
 
     void release() {
         joinThreads();
+        if (wsRegistry) wsRegistry->stop();
+        wsRegistry.reset();
         if (subscriptions) subscriptions->setSyslog(nullptr);
         syslog.reset();
         dante.reset();
@@ -173,7 +177,8 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
     }
     s.subscriptions->setSyslog(s.syslog.get());
 
-    // WebSocket hub, audio monitor, live bridges and device-list pollers: not part of this build.
+    s.wsRegistry = std::make_shared<WsRegistry>(log);
+    // Audio monitor, live bridges and device-list pollers: not part of this build.
 }
 
 }  // namespace
@@ -305,7 +310,8 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         Poco::ThreadPool pool(1, http.threads);
         auto* factory = new RequestHandlerFactory(cfg, log, s.database, s.globalVars, s.nodeManager,
                                                   s.ruleEngine, s.syslog.get(), s.valueStore,
-                                                  nullptr, s.dante.get(), nullptr, nullptr, nullptr);
+                                                  nullptr, s.dante.get(), nullptr, s.wsRegistry,
+                                                  nullptr);
         Poco::Net::HTTPServer server(factory, pool, socket, params);
         try {
             server.start();
@@ -340,6 +346,12 @@ int TolvareenApp::main(const std::vector<std::string>&) {
             pool.joinAll();
         } catch (const Poco::Exception& e) {
             logQuietly(log, Poco::Message::PRIO_ERROR, "HTTPServer::stop: " + e.displayText());
+        } catch (...) {
+        }
+        // Open browser connections run on the hub's own threads: close them and join those
+        // threads before anything they use goes away.
+        try {
+            s.wsRegistry->stop();
         } catch (...) {
         }
         if (s.subscriptions) s.subscriptions->setSyslog(nullptr);

@@ -5,7 +5,9 @@
 
 #include <Poco/File.h>
 #include <Poco/FileStream.h>
+#include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/WebSocket.h>
 #include <Poco/Pipe.h>
 #include <Poco/PipeStream.h>
 #include <Poco/Process.h>
@@ -139,6 +141,29 @@ TEST_F(ServiceProcessTest, StartsServesAndStopsOnSigterm) {
     EXPECT_NE(stop, std::string::npos) << text;
     EXPECT_NE(end, std::string::npos) << text;
     EXPECT_LT(stop, end);
+}
+
+TEST_F(ServiceProcessTest, SigtermWithAnOpenWebSocketStopsCleanly) {
+    const Poco::UInt16 port = freePort();
+    writeConfig("[http]\nhost = 127.0.0.1\nport = " + std::to_string(port) + "\n");
+    start();
+    ASSERT_TRUE(waitHealthy(port)) << log();
+
+    Poco::Net::HTTPClientSession session("127.0.0.1", port);
+    Poco::Net::HTTPRequest req("GET", "/ws", Poco::Net::HTTPMessage::HTTP_1_1);
+    Poco::Net::HTTPResponse resp;
+    Poco::Net::WebSocket ws(session, req, resp);
+    ws.setReceiveTimeout(Poco::Timespan(10, 0));
+    char buf[65536];
+    int flags = 0;
+    const int n = ws.receiveFrame(buf, sizeof buf, flags);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(std::string(buf, static_cast<std::size_t>(n)).find("session.welcome"), std::string::npos);
+
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(waitExit(pid_, std::chrono::seconds(20)), 0);
+    pid_ = -1;
+    EXPECT_NE(log().find("tolvareen beendet."), std::string::npos) << log();
 }
 
 TEST_F(ServiceProcessTest, BusyPortExits70) {
