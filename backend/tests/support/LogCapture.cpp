@@ -22,7 +22,7 @@ public:
 LogCapture::LogCapture() : sink_(new Sink) {
     static std::atomic<unsigned> counter{0};
     logger_ = &Poco::Logger::get("tvq.test.capture." + std::to_string(++counter));
-    logger_->setChannel(sink_.get());
+    logger_->setChannel(Poco::Channel::Ptr(sink_.get(), true));
     logger_->setLevel(Poco::Message::PRIO_TRACE);
 }
 
