@@ -1,6 +1,7 @@
 #include "service/TolvareenApp.h"
 
 #include "automation/RuleEngine.h"
+#include "automation/Scheduler.h"
 #include "automation/SubscriptionManager.h"
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
@@ -48,6 +49,7 @@ struct Services {
     std::shared_ptr<RuleEngine> ruleEngine;
     std::unique_ptr<SubscriptionManager> subscriptions;
     std::unique_ptr<DanteController> dante;
+    std::unique_ptr<Scheduler> scheduler;
     std::unique_ptr<SyslogServer> syslog;
     std::shared_ptr<WsRegistry> wsRegistry;
     std::thread rehydrate;
@@ -61,7 +63,9 @@ struct Services {
         if (wsRegistry) wsRegistry->stop();
         wsRegistry.reset();
         if (subscriptions) subscriptions->setSyslog(nullptr);
+        if (scheduler) scheduler->setSyslog(nullptr);
         syslog.reset();
+        scheduler.reset();
         dante.reset();
         subscriptions.reset();
         ruleEngine.reset();
@@ -154,7 +158,14 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
         log.error("DanteController::start exception (unknown)");
     }
 
-    // Livewire controller and scheduler: not part of this build.
+    // Livewire controller: not part of this build.
+
+    try {
+        s.scheduler = std::make_unique<Scheduler>(*s.database, s.dante.get(), s.valueStore.get(), log);
+        if (!s.scheduler->start()) log.warning("Scheduler::start failed");
+    } catch (...) {
+        log.error("Scheduler::start exception");
+    }
 
     try {
         const Poco::UInt16 port = static_cast<Poco::UInt16>(cfg.getUInt("syslog.port", 514) & 0xFFFFu);
@@ -176,6 +187,7 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
         log.error("SyslogServer setup failed (unknown).");
     }
     s.subscriptions->setSyslog(s.syslog.get());
+    if (s.scheduler) s.scheduler->setSyslog(s.syslog.get());
 
     s.wsRegistry = std::make_shared<WsRegistry>(log);
     // Audio monitor, live bridges and device-list pollers: not part of this build.
@@ -355,6 +367,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         } catch (...) {
         }
         if (s.subscriptions) s.subscriptions->setSyslog(nullptr);
+        if (s.scheduler) s.scheduler->setSyslog(nullptr);
         if (s.syslog) {
             try {
                 s.syslog->stop();
