@@ -10,6 +10,7 @@ import { takePendingPick } from '../pick';
 import { cachedNodes, fetchNodes } from './Nodes';
 
 const MODES = ['1:1', 'string', 'lua', 'js'];
+let firstRenderMarked = false;
 const ROW = 34;
 
 function NodePicker(props: { onPick: (nodeId: string, path: string, as: 'source' | 'destination') => void }) {
@@ -300,6 +301,13 @@ export function PointsScreen() {
   }, []);
   const version = l.points.version;
   const items = useMemo(() => filterPoints(l.points.list(kind), q), [version, kind, q]);
+  useEffect(() => {
+    // Lets tests read when the first filled list reached the screen.
+    if (!firstRenderMarked && version > 0) {
+      firstRenderMarked = true;
+      performance.mark('tvq-points-rendered');
+    }
+  }, [version]);
   const lang = getLang();
   const tabs: [Kind, Key][] = [
     ['rule', 'kind_rule'],
