@@ -87,6 +87,23 @@ TEST_F(RemoteAccessTest, ClosedUntilPasswordIsSet) {
     EXPECT_EQ(remote("GET", "/api/manifest").status, 200);
 }
 
+TEST_F(RemoteAccessTest, RefusalsCarryCorsHeadersForAllowedOrigins) {
+    auto r = remote("GET", "/api/nodes", "", {{"Origin", "http://127.0.0.1:5173"}});
+    EXPECT_EQ(r.status, 403);
+    EXPECT_EQ(r.header("Access-Control-Allow-Origin"), "http://127.0.0.1:5173");
+    EXPECT_EQ(r.header("Access-Control-Allow-Credentials"), "true");
+}
+
+TEST_F(RemoteAccessTest, BlockedRequestsAreLoggedEvenWithoutRequestLines) {
+    test::LogCapture quietLog;
+    test::FrontTestServer quiet(quietLog.logger(), test::PrivateNetwork::serverAddress, false);
+    auto r = test::request(quiet.host(), quiet.port(), "GET", "/api/nodes?x=1", "", {},
+                           test::PrivateNetwork::clientAddress);
+    EXPECT_EQ(r.status, 403);
+    EXPECT_FALSE(quietLog.contains("GET /api/nodes?x=1"));
+    EXPECT_TRUE(quietLog.contains("Blocked unauthorized GET /api/nodes from "));
+}
+
 TEST_F(RemoteAccessTest, LoginCookieLogoutCycle) {
     ASSERT_TRUE(SessionAuth::setPassword("s3cret"));
 
