@@ -1,5 +1,6 @@
 #include "storage/Database.h"
 
+#include "storage/DatabaseDataPointWriter.h"
 #include "storage/DatabaseSavepoint.h"
 #include "storage/DatabaseSupport.h"
 
@@ -36,6 +37,7 @@ Database::Database(std::string path, Poco::Logger& logger) : path_(std::move(pat
 Database::~Database()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    dataPointWriter_.reset();
     try {
         if (session_)
             session_->close();
@@ -60,6 +62,7 @@ bool Database::open()
         prepareOwnerOnlyFile(path_);
         auto session = std::make_unique<Poco::Data::Session>("SQLite", path_, 60);
         std::lock_guard<std::recursive_mutex> lock(mutex_);
+        dataPointWriter_.reset();
         session_ = std::move(session);
     } catch (const Poco::Exception& e) {
         dbsupport::logAt(logger_, 2, "DB open failed: " + e.displayText());

@@ -97,6 +97,7 @@ public:
 
 private:
     class Savepoint;
+    struct DataPointWriter;
 
     bool runSchemaStep(const std::string& sql);
     void copyLegacyNodesOnce();
@@ -108,6 +109,9 @@ private:
     std::recursive_mutex mutex_;
     std::unique_ptr<Poco::Data::Session> session_;
     int savepointDepth_ = 0;
+    // The data point upsert runs once per entry of a large import; its statement is
+    // prepared once and reused (dropped after any failure).
+    std::unique_ptr<DataPointWriter> dataPointWriter_;
 };
 
 } // namespace tvq

@@ -2,6 +2,7 @@
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "storage/Database.h"
+#include "storage/DatabaseDataPointWriter.h"
 #include "storage/DatabaseSupport.h"
 
 #include <Poco/Data/Statement.h>
@@ -140,21 +141,19 @@ void Database::loadDataPoints(ValueStore& store)
 bool Database::saveDataPoint(ValueStore::Kind kind, const DataPoint& dp)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "saveDataPoint", 3, [&] {
-        std::string id = dp.idText(), k = kindText(kind), name = dp.name, protocol = dp.protocol, ip = dp.ip,
-                    path = dp.path, value = valueText(dp.value), variable = dp.variable,
-                    destination = dp.destination, mode = dp.mode.empty() ? std::string("1:1") : dp.mode,
-                    code = dp.code;
-        int active = dp.active ? 1 : 0, logEnabled = dp.logEnabled ? 1 : 0;
-        Statement st(session());
-        st << "INSERT INTO tq_1_datapoints(id,kind,name,protocol,ip,path,value,variable,destination,mode,code,active,"
-              "log_enabled) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET   kind=excluded.kind, "
-              "name=excluded.name,   protocol=excluded.protocol, ip=excluded.ip,   path=excluded.path, "
-              "value=excluded.value,   variable=excluded.variable,   destination=excluded.destination,   "
-              "mode=excluded.mode, code=excluded.code,   active=excluded.active,   log_enabled=excluded.log_enabled",
-            use(id), use(k), use(name), use(protocol), use(ip), use(path), use(value), use(variable),
-            use(destination), use(mode), use(code), use(active), use(logEnabled), now;
+    const bool ok = dbsupport::attempt(logger_, "saveDataPoint", 3, [&] {
+        const std::string id = dp.idText(), k = kindText(kind), value = valueText(dp.value),
+                          mode = dp.mode.empty() ? std::string("1:1") : dp.mode;
+        const std::string* const texts[11] = {&id,          &k,              &dp.name,          &dp.protocol,
+                                              &dp.ip,       &dp.path,        &value,            &dp.variable,
+                                              &dp.destination, &mode,        &dp.code};
+        if (!dataPointWriter_)
+            dataPointWriter_ = std::make_unique<DataPointWriter>(session());
+        dataPointWriter_->write(texts, dp.active ? 1 : 0, dp.logEnabled ? 1 : 0);
     });
+    if (!ok)
+        dataPointWriter_.reset();
+    return ok;
 }
 
 bool Database::deleteDataPoint(ValueStore::Kind kind, const std::string& id)

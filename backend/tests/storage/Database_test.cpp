@@ -279,6 +279,24 @@ TEST_F(DatabaseTest, DataPointsRoundTripThroughTheValueStore)
     EXPECT_EQ(count("SELECT COUNT(*) FROM tq_1_datapoints WHERE name='level2'"), 0);
 }
 
+TEST_F(DatabaseTest, ADataPointWithATakenSourceIsRefusedAndLaterSavesWork)
+{
+    auto db = openDb();
+    DataPoint a;
+    a.id = Poco::UUID(newId());
+    a.protocol = "udp";
+    a.ip = "h";
+    a.path = "/p";
+    DataPoint b = a;
+    b.id = Poco::UUID(newId());
+    ASSERT_TRUE(db->saveDataPoint(ValueStore::Kind::Store, a));
+    EXPECT_FALSE(db->saveDataPoint(ValueStore::Kind::Store, b));
+    EXPECT_TRUE(capture->contains("saveDataPoint failed: ", 3));
+    b.path = "/q";
+    EXPECT_TRUE(db->saveDataPoint(ValueStore::Kind::Store, b));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tq_1_datapoints"), 2);
+}
+
 TEST_F(DatabaseTest, NullModeLoadsAsPassThrough)
 {
     openDb();

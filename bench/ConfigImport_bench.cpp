@@ -1,0 +1,130 @@
+// Append-import of many variables into an empty store, the same document again (all
+// unchanged), and the export of the result, on a real database file.
+#include "core/GlobalVars.h"
+#include "core/NodeManager.h"
+#include "core/ValueStore.h"
+#include "storage/ConfigTransfer.h"
+#include "storage/Database.h"
+
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/UUIDGenerator.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+using namespace tvq;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Stack {
+    Stack()
+        : folder(fs::temp_directory_path() /
+                 ("tvq-bench-" + Poco::UUIDGenerator::defaultGenerator().createRandom().toString())),
+          made(fs::create_directories(folder)), logger(Poco::Logger::get("bench")),
+          db(std::make_shared<Database>((folder / "t.db").string(), logger)), vars(std::make_shared<GlobalVars>()),
+          store(std::make_shared<ValueStore>()),
+          nodes(std::make_shared<NodeManager>(logger, NodeManager::Kinds{}))
+    {
+        db->open();
+        auto database = db;
+        store->setPersistCallback([database](ValueStore::Event ev, ValueStore::Kind kind, const DataPoint& dp) {
+            if (ev == ValueStore::Event::Removed)
+                database->deleteDataPoint(kind, dp.idText());
+            else
+                database->saveDataPoint(kind, dp);
+        });
+    }
+    ~Stack()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    ConfigTransfer transfer() { return ConfigTransfer(db, vars, nodes, store, logger, folder.string()); }
+
+    fs::path folder;
+    bool made;
+    Poco::Logger& logger;
+    std::shared_ptr<Database> db;
+    std::shared_ptr<GlobalVars> vars;
+    std::shared_ptr<ValueStore> store;
+    std::shared_ptr<NodeManager> nodes;
+};
+
+Poco::JSON::Object::Ptr document(int count)
+{
+    Poco::JSON::Object::Ptr doc = new Poco::JSON::Object(true);
+    doc->set("format", "norvelcom-tolvareen-config");
+    doc->set("formatVersion", 1);
+    Poco::JSON::Array::Ptr variables = new Poco::JSON::Array;
+    auto& gen = Poco::UUIDGenerator::defaultGenerator();
+    for (int i = 0; i < count; ++i) {
+        char variable[16];
+        std::snprintf(variable, sizeof variable, "var%05d", i + 1);
+        Poco::JSON::Object::Ptr v = new Poco::JSON::Object(true);
+        v->set("id", gen.createRandom().toString());
+        v->set("name", "level " + std::to_string(i));
+        v->set("protocol", "udp");
+        v->set("ip", "10.0.0.1:9000");
+        v->set("path", "/level/" + std::to_string(i));
+        v->set("value", std::to_string(i));
+        v->set("variable", std::string(variable));
+        variables->add(v);
+    }
+    doc->set("variables", variables);
+    return doc;
+}
+
+void BM_ImportVariables(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const auto doc = document(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Stack stack;
+        state.ResumeTiming();
+        auto report = stack.transfer().importConfig(doc, ImportMode::Append);
+        benchmark::DoNotOptimize(report);
+        state.PauseTiming();
+        if (report->getObject("variables")->getValue<int>("added") != count)
+            state.SkipWithError("not every variable was added");
+        state.ResumeTiming();
+    }
+}
+
+void BM_ReimportUnchanged(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const auto doc = document(count);
+    Stack stack;
+    stack.transfer().importConfig(doc, ImportMode::Append);
+    for (auto _ : state) {
+        auto report = stack.transfer().importConfig(doc, ImportMode::Append);
+        benchmark::DoNotOptimize(report);
+        state.PauseTiming();
+        if (report->getObject("variables")->getValue<int>("unchanged") != count)
+            state.SkipWithError("not every variable was unchanged");
+        state.ResumeTiming();
+    }
+}
+
+void BM_Export(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Stack stack;
+    stack.transfer().importConfig(document(count), ImportMode::Append);
+    for (auto _ : state) {
+        std::ostringstream out;
+        stack.transfer().exportConfig()->stringify(out, 2);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportVariables)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReimportUnchanged)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
