@@ -1,5 +1,9 @@
 #include "nodes/HttpRestImpl.h"
 
+#include "nodes/HttpExchange.h"
+#include "nodes/HttpRequestPath.h"
+#include "nodes/TreeBuilders.h"
+
 namespace tvq::nodes {
 
 HttpRestImpl::HttpRestImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -17,5 +21,88 @@ std::string HttpRestImpl::type() const { return typeInfo().type; }
 std::string HttpRestImpl::displayName() const { return typeInfo().displayName; }
 NodeTransport HttpRestImpl::transport() const { return typeInfo().transport; }
 NodeDirection HttpRestImpl::direction() const { return typeInfo().direction; }
+
+bool HttpRestImpl::performRequest(const std::string& method, const std::string& requestPath, const std::string& body,
+                                  int32_t& status, std::string& responseBody) {
+    status = 0;
+    responseBody.clear();
+    HttpExchange exchange{"HTTP-REST", host(), port(), password(), false};
+    HttpExchange::Answer answer;
+    if (!exchange.perform(method, requestPath, body, logger(), answer)) return false;
+    status = answer.status;
+    responseBody = answer.body;
+    std::string recorded = answer.body.size() <= kRecordedBody
+                               ? answer.body
+                               : answer.body.substr(0, kRecordedBody) + "\xE2\x80\xA6";
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    lastStatus_ = answer.status;
+    lastServer_ = answer.server;
+    lastResponse_ = std::move(recorded);
+    lastMethod_ = method;
+    lastUrlPath_ = answer.sentPath;
+    return true;
+}
+
+bool HttpRestImpl::set(const std::string& path, const std::string& value) {
+    static const std::string prefix = "/HTTP-REST";
+    return runHttpSet(path, value, prefix, "HTTP-REST", logger(),
+                      [this](const std::string& method, const std::string& requestPath, const std::string& body,
+                             int32_t& status) {
+                          std::string response;
+                          return performRequest(method, requestPath, body, status, response);
+                      });
+}
+
+Poco::JSON::Object::Ptr HttpRestImpl::action(const std::string& path, const std::string& value) {
+    const bool ok = static_cast<INode*>(this)->set(path, value);
+    Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
+    result->set("ok", ok);
+    if (!ok) result->set("error", "HTTP request failed (see service log)");
+    return result;
+}
+
+bool HttpRestImpl::connect() {
+    setState(Connecting);
+    int32_t status = 0;
+    std::string body;
+    if (performRequest("GET", "/", "", status, body) && status >= 100 && status <= 599) {
+        setState(Connected);
+        try {
+            logger().information("HTTP-REST reachable: " + host() + ":" + std::to_string(port()) + " (status " +
+                                 std::to_string(status) + ")");
+        } catch (...) {
+        }
+        return true;
+    }
+    setState(Failed);
+    return false;
+}
+
+Poco::JSON::Array::Ptr HttpRestImpl::tree() {
+    int32_t status = 0;
+    std::string server, response, method, urlPath;
+    {
+        std::lock_guard<std::mutex> lock(recordMutex_);
+        status = lastStatus_;
+        server = lastServer_;
+        response = lastResponse_;
+        method = lastMethod_;
+        urlPath = lastUrlPath_;
+    }
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    addLeaf(children, "url", "string", "http://" + host() + ":" + std::to_string(port()), true);
+    addLeaf(children, "lastStatus", "integer", std::to_string(status), true);
+    addLeaf(children, "lastServer", "string", server, true);
+    addLeaf(children, "lastMethod", "string", method, true);
+    addLeaf(children, "lastUrlPath", "string", urlPath, true);
+    addLeaf(children, "lastResponse", "string", response, true);
+    Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
+    device->set("name", "HTTP-REST");
+    device->set("type", "device");
+    device->set("children", children);
+    Poco::JSON::Array::Ptr roots = new Poco::JSON::Array;
+    roots->add(device);
+    return roots;
+}
 
 } // namespace tvq::nodes

@@ -1,5 +1,15 @@
 #include "nodes/RestJsonImpl.h"
 
+#include "nodes/HttpExchange.h"
+#include "nodes/HttpRequestPath.h"
+#include "nodes/TreeBuilders.h"
+
+#include <Poco/Exception.h>
+#include <Poco/JSON/Parser.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace tvq::nodes {
 
 RestJsonImpl::RestJsonImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -17,5 +27,134 @@ std::string RestJsonImpl::type() const { return typeInfo().type; }
 std::string RestJsonImpl::displayName() const { return typeInfo().displayName; }
 NodeTransport RestJsonImpl::transport() const { return typeInfo().transport; }
 NodeDirection RestJsonImpl::direction() const { return typeInfo().direction; }
+
+bool RestJsonImpl::performRequest(const std::string& method, const std::string& requestPath, const std::string& body,
+                                  int32_t& status, std::string& responseBody) {
+    status = 0;
+    responseBody.clear();
+    HttpExchange exchange{"REST-JSON", host(), port(), password(), true};
+    HttpExchange::Answer answer;
+    if (!exchange.perform(method, requestPath, body, logger(), answer)) return false;
+    status = answer.status;
+    responseBody = answer.body;
+    {
+        std::lock_guard<std::mutex> lock(recordMutex_);
+        lastStatus_ = answer.status;
+        lastResponse_ = answer.body;
+        lastMethod_ = method;
+        lastUrlPath_ = answer.sentPath;
+    }
+    updateFields(answer.body);
+    return true;
+}
+
+void RestJsonImpl::updateFields(const std::string& body) {
+    if (body.empty()) {
+        std::lock_guard<std::mutex> lock(recordMutex_);
+        fields_.clear();
+        jsonError_.clear();
+        return;
+    }
+    Poco::Dynamic::Var parsed;
+    std::string error;
+    try {
+        Poco::JSON::Parser parser;
+        parsed = parser.parse(body);
+    } catch (const Poco::Exception& e) {
+        error = e.displayText();
+    } catch (...) {
+        error = "unknown JSON parse error";
+    }
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    fields_.clear();
+    jsonError_.clear();
+    if (!error.empty()) {
+        jsonError_ = error;
+        return;
+    }
+    if (parsed.type() == typeid(Poco::JSON::Object::Ptr)) {
+        const auto object = parsed.extract<Poco::JSON::Object::Ptr>();
+        std::vector<std::string> names;
+        object->getNames(names);
+        std::sort(names.begin(), names.end());
+        if (names.size() > kMaxFields) names.resize(kMaxFields);
+        for (const auto& name : names) fields_[name] = jsonValueToText(object->get(name));
+    } else if (parsed.type() == typeid(Poco::JSON::Array::Ptr)) {
+        fields_["[array]"] = std::to_string(parsed.extract<Poco::JSON::Array::Ptr>()->size());
+    } else {
+        jsonError_ = "response is not a JSON object/array";
+    }
+}
+
+bool RestJsonImpl::set(const std::string& path, const std::string& value) {
+    static const std::string prefix = "/REST-JSON";
+    return runHttpSet(path, value, prefix, "REST-JSON", logger(),
+                      [this](const std::string& method, const std::string& requestPath, const std::string& body,
+                             int32_t& status) {
+                          std::string response;
+                          return performRequest(method, requestPath, body, status, response);
+                      });
+}
+
+Poco::JSON::Object::Ptr RestJsonImpl::action(const std::string& path, const std::string& value) {
+    const bool ok = static_cast<INode*>(this)->set(path, value);
+    Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
+    result->set("ok", ok);
+    if (!ok) result->set("error", "REST-JSON request failed (see service log)");
+    return result;
+}
+
+bool RestJsonImpl::connect() {
+    setState(Connecting);
+    int32_t status = 0;
+    std::string body;
+    if (performRequest("GET", "/", "", status, body) && status >= 100 && status <= 599) {
+        setState(Connected);
+        try {
+            logger().information("REST-JSON reachable: " + host() + ":" + std::to_string(port()) + " (status " +
+                                 std::to_string(status) + ")");
+        } catch (...) {
+        }
+        return true;
+    }
+    setState(Failed);
+    return false;
+}
+
+Poco::JSON::Array::Ptr RestJsonImpl::tree() {
+    int32_t status = 0;
+    std::string response, method, urlPath, jsonError;
+    std::map<std::string, std::string> fields;
+    {
+        std::lock_guard<std::mutex> lock(recordMutex_);
+        status = lastStatus_;
+        response = lastResponse_;
+        method = lastMethod_;
+        urlPath = lastUrlPath_;
+        jsonError = jsonError_;
+        fields = fields_;
+    }
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    addLeaf(children, "url", "string", "http://" + host() + ":" + std::to_string(port()), true);
+    addLeaf(children, "lastStatus", "integer", std::to_string(status), true);
+    addLeaf(children, "lastMethod", "string", method, true);
+    addLeaf(children, "lastUrlPath", "string", urlPath, true);
+    addLeaf(children, "lastResponse", "string", truncateForDisplay(response), true);
+    if (!jsonError.empty()) addLeaf(children, "jsonError", "string", jsonError, true);
+    Poco::JSON::Array::Ptr fieldLeaves = new Poco::JSON::Array;
+    for (const auto& [name, text] : fields) addLeaf(fieldLeaves, name, "string", truncateForDisplay(text), true);
+    Poco::JSON::Object::Ptr folder = new Poco::JSON::Object;
+    folder->set("name", "fields");
+    folder->set("type", "folder");
+    folder->set("children", fieldLeaves);
+    children->add(folder);
+    Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
+    device->set("name", "REST-JSON");
+    device->set("type", "device");
+    device->set("children", children);
+    Poco::JSON::Array::Ptr roots = new Poco::JSON::Array;
+    roots->add(device);
+    return roots;
+}
 
 } // namespace tvq::nodes

@@ -1,0 +1,32 @@
+#pragma once
+#include <Poco/Logger.h>
+
+#include <cstdint>
+#include <string>
+
+namespace tvq::nodes {
+
+// One plain HTTP/1.1 request on a connection of its own, as the HTTP rule targets send it.
+struct HttpExchange {
+    struct Answer {
+        int32_t status = 0;
+        std::string body;    // at most about 2 MiB are read
+        std::string server;  // the "Server" header, empty when absent
+        std::string sentPath; // the request path as sent
+    };
+
+    std::string tag; // "HTTP-REST" or "REST-JSON": first word of every log line
+    std::string host;
+    uint16_t port = 0;
+    std::string bearerToken; // "Authorization: Bearer ..." when not empty; never logged
+    bool acceptJson = false; // adds "Accept: application/json"
+
+    static constexpr std::size_t kReadLimit = 2 * 1024 * 1024;
+
+    // True when an answer arrived, whatever its status. A refused path or a failed
+    // exchange logs a warning and gives false.
+    bool perform(const std::string& method, const std::string& requestPath, const std::string& body,
+                 Poco::Logger& logger, Answer& answer) const;
+};
+
+} // namespace tvq::nodes
