@@ -62,6 +62,16 @@ void RestJsonImpl::updateFields(const std::string& body) {
         parsed = parser.parse(body);
     } catch (const Poco::Exception& e) {
         error = e.displayText();
+        // The parser takes only objects and arrays at the top; a lone scalar still is JSON.
+        try {
+            Poco::JSON::Parser scalarParser;
+            const auto wrapped = scalarParser.parse("[" + body + "]").extract<Poco::JSON::Array::Ptr>();
+            if (wrapped->size() == 1 && !wrapped->isObject(0) && !wrapped->isArray(0)) {
+                error.clear();
+                parsed = wrapped->get(0);
+            }
+        } catch (...) {
+        }
     } catch (...) {
         error = "unknown JSON parse error";
     }
