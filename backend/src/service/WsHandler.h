@@ -32,12 +32,12 @@ public:
 private:
     std::shared_ptr<WsRegistry> registry_;
     std::shared_ptr<ValueStore> valueStore_;
-    DiscoveryService* discovery_;
+    [[maybe_unused]] DiscoveryService* discovery_; // not in this build yet: sent empty
     DanteController* dante_;
-    LivewireController* livewire_;
+    [[maybe_unused]] LivewireController* livewire_; // not in this build yet: sent empty
     std::shared_ptr<NodeManager> nodeManager_;
     SyslogServer* syslog_;
-    MonitorService* monitor_;
+    [[maybe_unused]] MonitorService* monitor_; // not in this build yet: monitor messages ignored
     Poco::Logger& logger_;
 };
 

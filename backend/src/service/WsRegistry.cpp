@@ -229,9 +229,15 @@ void WsRegistry::stop()
         threads.swap(threads_);
         finished_.clear();
     }
-    for (auto& t : threads)
-        if (t.joinable())
+    for (auto& t : threads) {
+        if (!t.joinable())
+            continue;
+        // The last owner may let go of the registry on a connection thread itself.
+        if (t.get_id() == std::this_thread::get_id())
+            t.detach();
+        else
             t.join();
+    }
 }
 
 } // namespace tvq
