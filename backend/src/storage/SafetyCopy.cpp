@@ -86,7 +86,7 @@ std::string ConfigTransfer::writeSafetyCopy(const std::string& text, std::string
             reason = "too many safety copies within one second";
             return {};
         }
-        char numberText[8];
+        char numberText[16];
         std::snprintf(numberText, sizeof numberText, "%02d", number);
         const std::string fileName = prefix + numberText + kCopySuffix;
         const std::string fullPath = (folder / fileName).string();
