@@ -87,6 +87,22 @@ protected:
         pid_ = handle.id();
     }
     std::string log() { return readFile(root_ + "data/tolvareen.log"); }
+
+    // Starts the service on a port that was free a moment ago; another process may take it in
+    // between, so a start that fails for that reason is tried again on another port.
+    Poco::UInt16 startServing(const std::string& extraConfig = "") {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const Poco::UInt16 port = freePort();
+            writeConfig("[http]\nhost = 127.0.0.1\nport = " + std::to_string(port) + "\n" + extraConfig);
+            start();
+            if (waitHealthy(port)) return port;
+            if (log().find("Address already in use") == std::string::npos) return 0;
+            waitExit(pid_, std::chrono::seconds(10));
+            pid_ = -1;
+            Poco::File(root_ + "data/tolvareen.log").remove();
+        }
+        return 0;
+    }
     bool waitHealthy(Poco::UInt16 port) {
         for (int i = 0; i < 500; ++i) {
             try {
@@ -119,11 +135,8 @@ TEST_F(ServiceProcessTest, HelpPrintsUsageAndCreatesNothing) {
 }
 
 TEST_F(ServiceProcessTest, StartsServesAndStopsOnSigterm) {
-    const Poco::UInt16 port = freePort();
-    writeConfig("[http]\nhost = 127.0.0.1\nport = " + std::to_string(port) +
-                "\n[nodes]\nretry_seconds = soon\n");
-    start();
-    ASSERT_TRUE(waitHealthy(port)) << log();
+    const Poco::UInt16 port = startServing("[nodes]\nretry_seconds = soon\n");
+    ASSERT_NE(port, 0) << log();
     const std::string port_s = std::to_string(port);
     const std::regex startLine(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[Information\] Application: Tolvareen started at port )" +
                                port_s + R"( \(http://127\.0\.0\.1:)" + port_s + R"(\))");
@@ -144,10 +157,8 @@ TEST_F(ServiceProcessTest, StartsServesAndStopsOnSigterm) {
 }
 
 TEST_F(ServiceProcessTest, SigtermWithAnOpenWebSocketStopsCleanly) {
-    const Poco::UInt16 port = freePort();
-    writeConfig("[http]\nhost = 127.0.0.1\nport = " + std::to_string(port) + "\n");
-    start();
-    ASSERT_TRUE(waitHealthy(port)) << log();
+    const Poco::UInt16 port = startServing();
+    ASSERT_NE(port, 0) << log();
 
     Poco::Net::HTTPClientSession session("127.0.0.1", port);
     Poco::Net::HTTPRequest req("GET", "/ws", Poco::Net::HTTPMessage::HTTP_1_1);
@@ -177,7 +188,8 @@ TEST_F(ServiceProcessTest, BusyPortExits70) {
 }
 
 TEST_F(ServiceProcessTest, NoWorkerThreadsExits70) {
-    writeConfig("[http]\nhost = 127.0.0.1\nport = " + std::to_string(freePort()) + "\nthreads = 0\n");
+    // Port 0 binds any free port, so only the thread count can fail the start.
+    writeConfig("[http]\nhost = 127.0.0.1\nport = 0\nthreads = 0\n");
     start();
     EXPECT_EQ(waitExit(pid_, std::chrono::seconds(20)), 70);
     pid_ = -1;
@@ -186,8 +198,7 @@ TEST_F(ServiceProcessTest, NoWorkerThreadsExits70) {
 
 TEST_F(ServiceProcessTest, UnopenableDatabaseExits70) {
     const std::string db = dir_.path() + "/no/such/folder/x.db";
-    writeConfig("[http]\nhost = 127.0.0.1\nport = " + std::to_string(freePort()) +
-                "\n[database]\npath = " + db + "\n");
+    writeConfig("[http]\nhost = 127.0.0.1\nport = 0\n[database]\npath = " + db + "\n");
     start();
     EXPECT_EQ(waitExit(pid_, std::chrono::seconds(20)), 70);
     pid_ = -1;
@@ -195,14 +206,23 @@ TEST_F(ServiceProcessTest, UnopenableDatabaseExits70) {
 }
 
 TEST_F(ServiceProcessTest, NamedConfigFileIsRead) {
-    const Poco::UInt16 port = freePort();
     const std::string named = dir_.path() + "/other.CFG";
-    {
-        Poco::FileOutputStream out(named);
-        out << "[http]\nhost = 127.0.0.1\nport = " << port << "\n";
+    bool served = false;
+    for (int attempt = 0; attempt < 5 && !served; ++attempt) {
+        const Poco::UInt16 port = freePort();
+        {
+            Poco::FileOutputStream out(named);
+            out << "[http]\nhost = 127.0.0.1\nport = " << port << "\n";
+        }
+        start({"--config=" + named});
+        served = waitHealthy(port);
+        if (!served) {
+            ASSERT_NE(log().find("Address already in use"), std::string::npos) << log();
+            waitExit(pid_, std::chrono::seconds(10));
+            pid_ = -1;
+        }
     }
-    start({"--config=" + named});
-    ASSERT_TRUE(waitHealthy(port)) << log();
+    ASSERT_TRUE(served) << log();
     kill(pid_, SIGINT);
     EXPECT_EQ(waitExit(pid_, std::chrono::seconds(20)), 0);
     pid_ = -1;
