@@ -17,6 +17,8 @@ bool WsRegistry::Subscriber::enqueue(Outgoing item, bool direct)
 {
     if (!alive_.load() || !socket_ || closing_.load())
         return false;
+    bool wake = false;
+    bool accepted = true;
     {
         std::lock_guard lock(queueMutex_);
         if (overflowed_)
@@ -28,14 +30,18 @@ bool WsRegistry::Subscriber::enqueue(Outgoing item, bool direct)
             queue_.clear();
             held_.clear();
             queuedBytes_ = 0;
+            wake = true;
+            accepted = false;
         } else {
+            wake = &target == &queue_;
             queuedBytes_ += item.payload.size();
             target.push_back(std::move(item));
         }
     }
-    waker_.wake();
-    std::lock_guard lock(queueMutex_);
-    return !overflowed_;
+    // The connection thread takes the whole queue per wake-up: one wake per batch.
+    if (wake && !wakePending_.exchange(true))
+        waker_.wake();
+    return accepted;
 }
 
 bool WsRegistry::Subscriber::sendFrame(int opcode, const char* data, std::size_t length)
@@ -51,6 +57,7 @@ bool WsRegistry::Subscriber::sendText(const std::string& text)
 
 bool WsRegistry::Subscriber::takeQueued(std::deque<Outgoing>& out)
 {
+    wakePending_.store(false); // items queued from here on wake the thread again
     std::lock_guard lock(queueMutex_);
     if (overflowed_)
         return false;

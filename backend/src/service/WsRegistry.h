@@ -33,7 +33,7 @@ public:
     class Subscriber {
     public:
         // Bounds of the outgoing queue; one more message closes the subscriber.
-        static constexpr std::size_t kMaxQueuedMessages = 4096;
+        static constexpr std::size_t kMaxQueuedMessages = 16384;
         static constexpr std::size_t kMaxQueuedBytes = 64u * 1024 * 1024;
 
         Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id);
@@ -69,6 +69,7 @@ public:
         std::unique_ptr<WsFrameSocket> socket_;
         std::atomic<bool> alive_{true};
         std::atomic<bool> closing_{false};
+        std::atomic<bool> wakePending_{false};
         const uint64_t id_;
         SocketWaker waker_;
 

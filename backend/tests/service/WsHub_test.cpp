@@ -15,6 +15,7 @@
 #include <Poco/Net/ServerSocket.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -270,21 +271,29 @@ TEST(WsHubTest, ABrowserThatNeverReadsHoldsUpNobody)
     fast.skipWelcome();
     ASSERT_TRUE(hub.waitForSize(2));
 
-    // Far more than the stuck browser's socket buffers and queue can take; every call
-    // returns at once, and the fast browser gets everything in order meanwhile.
-    const int count = 12000;
-    const std::string pad(2048, 'u');
+    // Far more than the stuck browser's socket buffers and queue can take, sent at a pace
+    // the fast browser keeps up with: every call returns at once, and the fast browser gets
+    // everything in order meanwhile.
+    const int count = 20000;
+    const std::string pad(8192, 'u');
+    std::atomic<int> received{0};
+    std::atomic<bool> readerDone{false};
     std::thread reader([&] {
         for (int i = 0; i < count; ++i) {
             const std::string text = fast.frame();
             if (text != std::to_string(i) + pad) {
                 ADD_FAILURE() << "message " << i << " out of order";
-                return;
+                break;
             }
+            received.store(i + 1);
         }
+        readerDone.store(true);
     });
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        while (i - received.load() > 1000 && !readerDone.load()) // stay well inside the queue bound
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         hub.registry->broadcast(std::to_string(i) + pad);
+    }
     reader.join();
 
     EXPECT_TRUE(hub.waitForSize(1)) << "the stuck browser was dropped";
