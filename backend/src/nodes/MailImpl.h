@@ -1,9 +1,14 @@
 #pragma once
 #include "core/StubNode.h"
 
+#include <string>
+
 namespace tvq::nodes {
 
-// SMTP sender, a target of rules.
+// Sends plain-text mail through an SMTP server, one session per action "/send" whose value
+// is {"to", "subject", "body", "from"?}. The node's name is the SMTP user and default
+// sender, its password the SMTP password. When the server offers STARTTLS the session
+// switches to TLS with the server's certificate checked before anything else is sent.
 class MailImpl : public StubNode {
 public:
     MailImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -15,6 +20,20 @@ public:
     std::string displayName() const override;
     NodeTransport transport() const override;
     NodeDirection direction() const override;
+
+    // Checks only that the server greets with a positive SMTP banner.
+    bool connect() override;
+    Poco::JSON::Array::Ptr tree() override;
+    Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
+
+    // CA file (PEM) trusted for STARTTLS, process-wide; empty: the system's trusted CAs.
+    static void setTrustedCaFile(const std::string& path);
+
+    static constexpr const char* kDefaultSender = "tolvareen@localhost";
 };
+
+// "from" of the action when present and convertible (even when empty), else the node's
+// name, else the built-in default sender.
+std::string resolveMailSender(const Poco::JSON::Object::Ptr& object, const std::string& nodeName);
 
 } // namespace tvq::nodes
