@@ -44,6 +44,38 @@ bool WsRegistry::Subscriber::enqueue(Outgoing item, bool direct)
     return accepted;
 }
 
+bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const std::string*>& texts)
+{
+    if (!alive_.load() || !socket_ || closing_.load())
+        return false;
+    bool wake = false;
+    bool accepted = true;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (overflowed_)
+            return false;
+        auto& target = open_ ? queue_ : held_;
+        for (const auto* text : texts) {
+            if (queue_.size() + held_.size() + 1 > kMaxQueuedMessages ||
+                queuedBytes_ + text->size() > kMaxQueuedBytes) {
+                overflowed_ = true;
+                queue_.clear();
+                held_.clear();
+                queuedBytes_ = 0;
+                accepted = false;
+                wake = true;
+                break;
+            }
+            queuedBytes_ += text->size();
+            target.push_back(Outgoing{WsFrameSocket::FrameText, *text});
+            wake = wake || open_;
+        }
+    }
+    if (wake && !wakePending_.exchange(true))
+        waker_.wake();
+    return accepted;
+}
+
 bool WsRegistry::Subscriber::sendFrame(int opcode, const char* data, std::size_t length)
 {
     return enqueue(Outgoing{WsFrameSocket::FrameFin | (opcode & WsFrameSocket::OpMask), std::string(data, length)},
@@ -95,7 +127,7 @@ void WsRegistry::Subscriber::close()
 
 // ---- WsRegistry ----
 
-WsRegistry::WsRegistry(Poco::Logger& logger) : logger_(logger) {}
+WsRegistry::WsRegistry(Poco::Logger& logger) : logger_(logger), dispatcher_([this] { dispatchLoop(); }) {}
 
 WsRegistry::~WsRegistry()
 {
@@ -133,27 +165,62 @@ void WsRegistry::remove(const SubscriberPtr& subscriber)
 
 void WsRegistry::broadcast(const std::string& text)
 {
-    sendToAll(nullptr, text);
+    post(Pending{false, {}, text});
 }
 
 void WsRegistry::sendToTopic(const std::string& topic, const std::string& text)
 {
-    sendToAll(&topic, text);
+    post(Pending{true, topic, text});
 }
 
-void WsRegistry::sendToAll(const std::string* topic, const std::string& text)
+void WsRegistry::post(Pending pending)
 {
-    std::vector<SubscriberPtr> targets;
+    {
+        std::lock_guard lock(outboxMutex_);
+        if (dispatcherStop_)
+            return;
+        outbox_.push_back(std::move(pending));
+    }
+    outboxReady_.notify_one();
+}
+
+void WsRegistry::dispatchLoop()
+{
+    std::unique_lock lock(outboxMutex_);
+    for (;;) {
+        outboxReady_.wait(lock, [this] { return dispatcherStop_ || !outbox_.empty(); });
+        if (dispatcherStop_)
+            return;
+        std::deque<Pending> batch;
+        batch.swap(outbox_);
+        lock.unlock();
+        try {
+            fanOut(batch);
+        } catch (...) {
+        }
+        lock.lock();
+    }
+}
+
+void WsRegistry::fanOut(const std::deque<Pending>& batch)
+{
+    // Which texts each subscriber gets, worked out under the registry lock (topics live there).
+    std::vector<std::pair<SubscriberPtr, std::vector<const std::string*>>> plan;
     {
         std::lock_guard lock(mutex_);
-        targets.reserve(subscribers_.size());
-        for (const auto& s : subscribers_)
-            if (!topic || s->topics_.count(*topic))
-                targets.push_back(s);
+        plan.reserve(subscribers_.size());
+        for (const auto& s : subscribers_) {
+            std::vector<const std::string*> texts;
+            for (const auto& p : batch)
+                if (!p.toTopic || s->topics_.count(p.topic))
+                    texts.push_back(&p.text);
+            if (!texts.empty())
+                plan.emplace_back(s, std::move(texts));
+        }
     }
     std::vector<SubscriberPtr> failed;
-    for (const auto& s : targets)
-        if (!s->enqueue(Subscriber::Outgoing{WsFrameSocket::FrameText, text}, false))
+    for (const auto& [s, texts] : plan)
+        if (!s->enqueueBatch(texts))
             failed.push_back(s);
     if (failed.empty())
         return;
@@ -223,6 +290,18 @@ bool WsRegistry::run(std::function<void()> connectionLoop)
 void WsRegistry::stop()
 {
     stopping_.store(true);
+    {
+        std::lock_guard lock(outboxMutex_);
+        dispatcherStop_ = true;
+        outbox_.clear();
+    }
+    outboxReady_.notify_all();
+    if (dispatcher_.joinable()) {
+        if (dispatcher_.get_id() == std::this_thread::get_id())
+            dispatcher_.detach();
+        else
+            dispatcher_.join();
+    }
     std::vector<SubscriberPtr> all;
     {
         std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 #include <Poco/Logger.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -81,6 +82,8 @@ public:
         bool overflowed_ = false;
 
         bool enqueue(Outgoing item, bool direct);
+        // Queues a batch of broadcast texts with one lock and at most one wake.
+        bool enqueueBatch(const std::vector<const std::string*>& texts);
     };
     using SubscriberPtr = std::shared_ptr<Subscriber>;
 
@@ -97,7 +100,9 @@ public:
     void remove(const SubscriberPtr& subscriber);
 
     // Queues the text as one final text frame to every subscriber (or those with the
-    // topic); a subscriber whose queue refuses it is erased and closed.
+    // topic); a subscriber whose queue refuses it is erased and closed. The caller only
+    // appends to the registry's outbox: the fan-out runs on the registry's dispatcher
+    // thread, in order, a batch at a time.
     void broadcast(const std::string& text);
     void sendToTopic(const std::string& topic, const std::string& text);
     void addTopic(const SubscriberPtr& subscriber, const std::string& topic);
@@ -113,7 +118,15 @@ public:
     bool stopping() const { return stopping_.load(); }
 
 private:
-    void sendToAll(const std::string* topic, const std::string& text);
+    struct Pending {
+        bool toTopic = false;
+        std::string topic;
+        std::string text;
+    };
+
+    void post(Pending pending);
+    void dispatchLoop();
+    void fanOut(const std::deque<Pending>& batch);
     void reapFinished();
 
     Poco::Logger& logger_;
@@ -125,6 +138,12 @@ private:
     std::vector<std::thread> threads_;
     std::vector<std::thread::id> finished_;
     std::atomic<bool> stopping_{false};
+
+    std::mutex outboxMutex_;
+    std::condition_variable outboxReady_;
+    std::deque<Pending> outbox_;
+    bool dispatcherStop_ = false;
+    std::thread dispatcher_;
 };
 
 } // namespace tvq

@@ -35,12 +35,22 @@ bool WsSession::flush()
     std::deque<WsRegistry::Subscriber::Outgoing> batch;
     if (!subscriber_->takeQueued(batch))
         return false; // overflowed: the browser fell too far behind
-    for (const auto& item : batch) {
-        try {
-            subscriber_->socket().sendFrame(item.payload.data(), int(item.payload.size()), item.flags);
-        } catch (...) {
-            return false;
+    // Frames go out in writes of up to about 256 KiB: far fewer system calls and TCP
+    // segments than one write per frame when a browser gets many small updates.
+    constexpr std::size_t kWriteChunk = 256 * 1024;
+    WsFrameSocket& ws = subscriber_->socket();
+    try {
+        for (const auto& item : batch) {
+            ws.appendFrame(pendingBytes_, item.payload.data(), int(item.payload.size()), item.flags);
+            if (pendingBytes_.size() >= kWriteChunk) {
+                ws.sendEncoded(pendingBytes_);
+                pendingBytes_.clear();
+            }
         }
+        ws.sendEncoded(pendingBytes_);
+        pendingBytes_.clear();
+    } catch (...) {
+        return false;
     }
     return true;
 }

@@ -35,6 +35,7 @@ private:
     WsRegistry::SubscriberPtr subscriber_;
     std::shared_ptr<NodeManager> nodeManager_;
     Poco::Logger& logger_;
+    std::string pendingBytes_; // encoded frames waiting for one write
 };
 
 } // namespace tvq

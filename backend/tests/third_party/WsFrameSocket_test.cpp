@@ -90,6 +90,34 @@ TEST(WsFrameSocketTest, ClientFramesAreMaskedAndUnmaskable)
     EXPECT_EQ(plain, data);
 }
 
+TEST(WsFrameSocketTest, SeveralFramesInOneWrite)
+{
+    for (bool mask : {false, true}) {
+        SocketPair pair;
+        WsFrameSocket sender(pair.socket, nullptr, 0, mask);
+        std::string bytes;
+        sender.appendFrame(bytes, "one", 3, WsFrameSocket::FrameText);
+        sender.appendFrame(bytes, "", 0, WsFrameSocket::FrameFin | WsFrameSocket::OpPing);
+        const std::string big = pattern(70000);
+        sender.appendFrame(bytes, big.data(), int(big.size()), WsFrameSocket::FrameBinary);
+        std::thread writer([&] { sender.sendEncoded(bytes); });
+        WsFrameSocket receiver(SocketPair::wrap(pair.peer), nullptr, 0, false);
+        std::vector<char> buf(100000);
+        int flags = 0;
+        EXPECT_EQ(receiver.receiveFrame(buf.data(), int(buf.size()), flags), 3);
+        EXPECT_EQ(std::string(buf.data(), 3), "one");
+        EXPECT_EQ(receiver.receiveFrame(buf.data(), int(buf.size()), flags), 0);
+        EXPECT_EQ(flags, 0x89);
+        EXPECT_EQ(receiver.receiveFrame(buf.data(), int(buf.size()), flags), 70000);
+        EXPECT_EQ(std::string(buf.data(), 70000), big) << "mask " << mask;
+        writer.join();
+    }
+    SocketPair pair;
+    WsFrameSocket nb(pair.socket, nullptr, 0, false);
+    nb.setBlocking(false);
+    EXPECT_THROW(nb.sendEncoded("x"), Poco::InvalidAccessException);
+}
+
 TEST(WsFrameSocketTest, ReceivesMaskedFrameUnmasked)
 {
     Receiver r;

@@ -57,6 +57,14 @@ struct SocketPair {
     }
     ~SocketPair() { closePeer(); }
 
+    // A stream socket on the peer's descriptor, which it then owns.
+    static Poco::Net::StreamSocket wrap(int& fd)
+    {
+        Poco::Net::StreamSocket s(new Poco::Net::StreamSocketImpl(fd));
+        fd = -1;
+        return s;
+    }
+
     void write(const std::string& bytes) const
     {
         std::size_t done = 0;

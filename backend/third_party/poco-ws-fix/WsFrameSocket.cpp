@@ -338,7 +338,20 @@ int WsFrameSocket::encodeAndSend(const void* data, int length, int flagsByte)
         throw Poco::InvalidArgumentException("negative frame length");
 
     sendBuffer_.resize(std::size_t(length) + kMaxHeader);
-    auto* out = reinterpret_cast<uint8_t*>(sendBuffer_.data());
+    const int total = int(encode(sendBuffer_.data(), data, length, flagsByte));
+
+    const int w = sendSome(socket_, sendBuffer_.data(), total);
+    if (w == total)
+        return length;
+    pendingLength_ = length;
+    sent_ = w < 0 ? 0 : w;
+    remaining_ = total - sent_;
+    return -1;
+}
+
+std::size_t WsFrameSocket::encode(char* buffer, const void* data, int length, int flagsByte)
+{
+    auto* out = reinterpret_cast<uint8_t*>(buffer);
     int pos = 0;
     out[pos++] = uint8_t(flagsByte);
     const uint8_t maskBit = mask_ ? 0x80 : 0x00;
@@ -357,7 +370,8 @@ int WsFrameSocket::encodeAndSend(const void* data, int length, int flagsByte)
     const auto* in = static_cast<const uint8_t*>(data);
     if (mask_) {
         const uint32_t keyValue = random_.next();
-        uint8_t key[4] = {uint8_t(keyValue >> 24), uint8_t(keyValue >> 16), uint8_t(keyValue >> 8), uint8_t(keyValue)};
+        const uint8_t key[4] = {uint8_t(keyValue >> 24), uint8_t(keyValue >> 16), uint8_t(keyValue >> 8),
+                                uint8_t(keyValue)};
         std::memcpy(out + pos, key, 4);
         pos += 4;
         for (int i = 0; i < length; ++i)
@@ -365,15 +379,24 @@ int WsFrameSocket::encodeAndSend(const void* data, int length, int flagsByte)
     } else if (length > 0) {
         std::memcpy(out + pos, in, std::size_t(length));
     }
-    const int total = pos + length;
+    return std::size_t(pos + length);
+}
 
-    const int w = sendSome(socket_, sendBuffer_.data(), total);
-    if (w == total)
-        return length;
-    pendingLength_ = length;
-    sent_ = w < 0 ? 0 : w;
-    remaining_ = total - sent_;
-    return -1;
+void WsFrameSocket::appendFrame(std::string& out, const void* data, int length, int flags)
+{
+    if (length < 0)
+        throw Poco::InvalidArgumentException("negative frame length");
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(length) + kMaxHeader);
+    out.resize(at + encode(out.data() + at, data, length, flags & 0xFF));
+}
+
+void WsFrameSocket::sendEncoded(const std::string& bytes)
+{
+    if (remaining_ > 0 || !socket_.getBlocking())
+        throw Poco::InvalidAccessException("sendEncoded needs a blocking socket with no pending send");
+    if (!bytes.empty())
+        socket_.sendBytes(bytes.data(), int(bytes.size()), kSendFlags);
 }
 
 } // namespace tvq

@@ -64,6 +64,13 @@ public:
     // The same, except that flags 0 send a final binary frame (0x82).
     int sendBytes(const void* data, int length, int flags = 0);
 
+    // Appends one encoded frame (masked when this side masks) to `out`, for writing
+    // several frames with one sendEncoded() call.
+    void appendFrame(std::string& out, const void* data, int length, int flags);
+    // Writes frames built with appendFrame. Blocking sockets only, and never while a
+    // frame send is pending (both throw Poco::InvalidAccessException).
+    void sendEncoded(const std::string& bytes);
+
     // Receives one frame payload into `buffer`; sets `flags` to the frame's flags byte.
     // Returns the payload length (0 for an empty frame), 0 with flags 0 when the peer
     // closed, -1 while a frame is incomplete (non-blocking socket only).
@@ -109,6 +116,7 @@ private:
     int receiveNonBlocking(Poco::Buffer<char>& buffer);
     int receiveBlockingAppend(Poco::Buffer<char>& buffer);
     int encodeAndSend(const void* data, int length, int flagsByte);
+    std::size_t encode(char* out, const void* data, int length, int flagsByte);
     void appendReadAhead(const char* data, int n);
 
     Poco::Net::StreamSocket socket_;
