@@ -3,6 +3,7 @@
 #include "nodes/HttpExchange.h"
 #include "nodes/HttpRequestPath.h"
 #include "nodes/TreeBuilders.h"
+#include "nodes/file/FileContent.h"
 
 namespace tvq::nodes {
 
@@ -92,10 +93,12 @@ Poco::JSON::Array::Ptr HttpRestImpl::tree() {
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
     addLeaf(children, "url", "string", "http://" + host() + ":" + std::to_string(port()), true);
     addLeaf(children, "lastStatus", "integer", std::to_string(status), true);
-    addLeaf(children, "lastServer", "string", server, true);
+    addLeaf(children, "lastServer", "string", sanitizeUtf8(server), true);
     addLeaf(children, "lastMethod", "string", method, true);
-    addLeaf(children, "lastUrlPath", "string", urlPath, true);
-    addLeaf(children, "lastResponse", "string", response, true);
+    addLeaf(children, "lastUrlPath", "string", sanitizeUtf8(urlPath), true);
+    // Answers may be binary, and the 256-byte cut may split a character: the tree shows
+    // valid UTF-8 only.
+    addLeaf(children, "lastResponse", "string", sanitizeUtf8(response), true);
     Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
     device->set("name", "HTTP-REST");
     device->set("type", "device");

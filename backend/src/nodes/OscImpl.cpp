@@ -3,6 +3,7 @@
 #include "core/PrintablePreview.h"
 #include "nodes/OscPacket.h"
 #include "nodes/TreeBuilders.h"
+#include "nodes/file/FileContent.h"
 
 #include <Poco/Exception.h>
 
@@ -169,8 +170,8 @@ Poco::JSON::Array::Ptr OscImpl::tree() {
     addLeaf(children, "state", "string", nodeStateText(state()), true);
     addLeaf(children, "target", "string", "osc://" + host() + ":" + std::to_string(port()), true);
     addLeaf(children, "sent", "integer", std::to_string(sent), true);
-    addLeaf(children, "lastAddress", "string", lastAddress, true);
-    addLeaf(children, "lastArgs", "string", lastArgs, true);
+    addLeaf(children, "lastAddress", "string", sanitizeUtf8(lastAddress), true);
+    addLeaf(children, "lastArgs", "string", sanitizeUtf8(lastArgs), true);
     Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
     device->set("name", "OSC");
     device->set("type", "device");

@@ -3,6 +3,7 @@
 #include "nodes/HttpExchange.h"
 #include "nodes/HttpRequestPath.h"
 #include "nodes/TreeBuilders.h"
+#include "nodes/file/FileContent.h"
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Parser.h>
@@ -148,11 +149,14 @@ Poco::JSON::Array::Ptr RestJsonImpl::tree() {
     addLeaf(children, "url", "string", "http://" + host() + ":" + std::to_string(port()), true);
     addLeaf(children, "lastStatus", "integer", std::to_string(status), true);
     addLeaf(children, "lastMethod", "string", method, true);
-    addLeaf(children, "lastUrlPath", "string", urlPath, true);
-    addLeaf(children, "lastResponse", "string", truncateForDisplay(response), true);
+    addLeaf(children, "lastUrlPath", "string", sanitizeUtf8(urlPath), true);
+    // Answers may be binary, and the display cut may split a character: the tree shows
+    // valid UTF-8 only.
+    addLeaf(children, "lastResponse", "string", sanitizeUtf8(truncateForDisplay(response)), true);
     if (!jsonError.empty()) addLeaf(children, "jsonError", "string", jsonError, true);
     Poco::JSON::Array::Ptr fieldLeaves = new Poco::JSON::Array;
-    for (const auto& [name, text] : fields) addLeaf(fieldLeaves, name, "string", truncateForDisplay(text), true);
+    for (const auto& [name, text] : fields)
+        addLeaf(fieldLeaves, sanitizeUtf8(name), "string", sanitizeUtf8(truncateForDisplay(text)), true);
     Poco::JSON::Object::Ptr folder = new Poco::JSON::Object;
     folder->set("name", "fields");
     folder->set("type", "folder");

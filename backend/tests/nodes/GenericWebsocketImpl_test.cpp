@@ -175,10 +175,16 @@ TEST(GenericWebsocketImpl, LastMessageRulesGetTheWholeText) {
     ASSERT_EQ(late.size(), 1u);
     EXPECT_EQ(late.valuesOf("/late/lastMessage").at(0).size(), 2000u);
 
+    // Invalid UTF-8 reaches rules as sent but the tree only as valid UTF-8.
+    sendAndEcho(node, peer, "cmd:bin 61ff62");
+    ASSERT_TRUE(inbox.waitFor(2));
+    EXPECT_EQ(inbox.valuesOf("/lastMessage").at(1), "a\xFF" "b");
+    EXPECT_EQ(child(node, "lastMessage")->getValue<std::string>("value"), "a\xEF\xBF\xBD" "b");
+
     // Big messages pass whole through the growing frame buffer.
     sendAndEcho(node, peer, "cmd:big 200000");
-    ASSERT_TRUE(inbox.waitFor(2));
-    EXPECT_EQ(inbox.valuesOf("/lastMessage").at(1).size(), 200000u);
+    ASSERT_TRUE(inbox.waitFor(3));
+    EXPECT_EQ(inbox.valuesOf("/lastMessage").at(2).size(), 200000u);
     node.disconnect();
 }
 
@@ -223,5 +229,35 @@ TEST(GenericWebsocketImpl, ReconnectsAfterTheServerRestarts) {
     EXPECT_EQ(second.readLine(), "connect origin=http://127.0.0.1 auth=None");
     ASSERT_TRUE(waitState(node, Connected));
     EXPECT_EQ(sendAndEcho(node, second, "again"), "recv again");
+    node.disconnect();
+}
+
+TEST(GenericWebsocketImpl, BoundedFieldsAndHistory) {
+    PythonPeer peer("ws_generic_peer.py", {"serve", "0"});
+    const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
+    LogCapture log;
+    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
+    Inbox inbox;
+    node.subscribe("/count", inbox.callback());
+    node.subscribe("/fields/zzz", inbox.callback());
+    node.subscribe("/fields/k100", inbox.callback());
+    node.connect();
+    peer.readLine();
+    ASSERT_TRUE(waitState(node, Connected));
+    std::string many = "{";
+    for (int i = 0; i < 256; ++i) many += (i ? "," : "") + std::string("\"k") + std::to_string(100 + i) + "\":0";
+    many += "}";
+    sendAndEcho(node, peer, "cmd:say " + many);
+    sendAndEcho(node, peer, "cmd:say {\"zzz\":1,\"k100\":2}");
+    for (int i = 0; i < 70; ++i) sendAndEcho(node, peer, "cmd:say m" + std::to_string(i));
+    ASSERT_TRUE(inbox.waitFor(1 + 72 + 2));
+    // With 256 fields stored a new name is neither stored nor told; known names still update.
+    EXPECT_TRUE(inbox.valuesOf("/fields/zzz").empty());
+    EXPECT_EQ(inbox.valuesOf("/fields/k100"), (std::vector<std::string>{"0", "2"}));
+    EXPECT_EQ(folder(node, "fields").size(), 256u);
+    const auto messages = folder(node, "messages");
+    ASSERT_EQ(messages.size(), 64u);
+    EXPECT_EQ(messages.front().second, "m69");
+    EXPECT_EQ(messages.back().second, "m6");
     node.disconnect();
 }

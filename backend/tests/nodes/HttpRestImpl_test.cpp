@@ -166,6 +166,15 @@ TEST(HttpRestImpl, StatusAndRecord) {
     EXPECT_EQ(leaf(node, "lastResponse"), std::string(256, 'b'));
     EXPECT_EQ(leaf(node, "lastServer"), "box/1.0");
 
+    // The cut may split a character; the tree still shows valid UTF-8.
+    peer.answer(200, std::string(255, 'c') + "\xC3\xA9");
+    EXPECT_TRUE(node.set("/HTTP-REST/x", ""));
+    peer.next();
+    EXPECT_EQ(leaf(node, "lastResponse"), std::string(255, 'c') + "\xEF\xBF\xBD\xE2\x80\xA6");
+    peer.answer(200, std::string(256, 'b'), "box/1.0");
+    EXPECT_TRUE(node.set("/HTTP-REST/x", ""));
+    peer.next();
+
     // A control byte in the written path sends nothing and keeps the record.
     EXPECT_FALSE(node.set("/HTTP-REST/a\tb", "v"));
     EXPECT_TRUE(log.contains("HTTP-REST POST refused: control character 0x09 at position 2 in path '/a\\x09b'"));

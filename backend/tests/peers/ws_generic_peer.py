@@ -8,6 +8,7 @@
       Messages starting with "cmd:" are commands:
         cmd:say <text>   send <text> back        cmd:empty   send an empty text frame
         cmd:big <n>      send n times "x"        cmd:close   close the connection
+        cmd:bin <hex>    send the bytes as a binary frame
   ws_generic_peer.py raw
       hand-made server; after the handshake it sends: text "frag-" without FIN, ping
       "p1", continuation "end" with FIN, an empty text frame, text "after"; then prints
@@ -45,6 +46,8 @@ async def serve(port, token):
             out("recv " + msg)
             if msg.startswith("cmd:say "):
                 await ws.send(msg[8:])
+            elif msg.startswith("cmd:bin "):
+                await ws.send(bytes.fromhex(msg[8:]))
             elif msg == "cmd:empty":
                 await ws.send("")
             elif msg.startswith("cmd:big "):
