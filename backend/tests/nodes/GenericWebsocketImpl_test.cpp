@@ -261,3 +261,26 @@ TEST(GenericWebsocketImpl, BoundedFieldsAndHistory) {
     EXPECT_EQ(messages.back().second, "m6");
     node.disconnect();
 }
+
+TEST(GenericWebsocketImpl, MessagesUpTo32MiB) {
+    PythonPeer peer("ws_generic_peer.py", {"serve", "0"});
+    const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
+    LogCapture log;
+    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
+    Inbox inbox;
+    node.subscribe("/count", inbox.callback());
+    node.connect();
+    peer.readLine();
+    ASSERT_TRUE(waitState(node, Connected));
+    sendAndEcho(node, peer, "cmd:split 33554432");
+    ASSERT_TRUE(inbox.waitFor(2));
+    EXPECT_EQ(inbox.valuesOf("/count").back(), "1");
+    // One byte more ends the connection; the node connects again by itself.
+    sendAndEcho(node, peer, "cmd:split 33554433");
+    EXPECT_EQ(peer.readLine(), "connect origin=http://127.0.0.1 auth=None");
+    ASSERT_TRUE(waitState(node, Connected));
+    EXPECT_EQ(sendAndEcho(node, peer, "cmd:say small"), "recv cmd:say small");
+    ASSERT_TRUE(inbox.waitFor(3));
+    EXPECT_EQ(inbox.valuesOf("/count").back(), "2");
+    node.disconnect();
+}

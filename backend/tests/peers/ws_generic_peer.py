@@ -9,6 +9,7 @@
         cmd:say <text>   send <text> back        cmd:empty   send an empty text frame
         cmd:big <n>      send n times "x"        cmd:close   close the connection
         cmd:bin <hex>    send the bytes as a binary frame
+        cmd:split <n>    send n times "y" as one message in fragments of 8 MiB
   ws_generic_peer.py raw
       hand-made server; after the handshake it sends: text "frag-" without FIN, ping
       "p1", continuation "end" with FIN, an empty text frame, text "after"; then prints
@@ -46,6 +47,10 @@ async def serve(port, token):
             out("recv " + msg)
             if msg.startswith("cmd:say "):
                 await ws.send(msg[8:])
+            elif msg.startswith("cmd:split "):
+                total = int(msg[10:])
+                step = 8 * 1024 * 1024
+                await ws.send(["y" * min(step, total - i) for i in range(0, total, step)])
             elif msg.startswith("cmd:bin "):
                 await ws.send(bytes.fromhex(msg[8:]))
             elif msg == "cmd:empty":
