@@ -284,3 +284,37 @@ TEST(GenericWebsocketImpl, MessagesUpTo32MiB) {
     EXPECT_EQ(inbox.valuesOf("/count").back(), "2");
     node.disconnect();
 }
+
+TEST(GenericWebsocketImpl, SendQueueKeepsTheNewest256) {
+    PythonPeer peer("ws_generic_peer.py", {"serve", "0"});
+    const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
+    LogCapture log;
+    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
+    // A subscriber that holds the worker (callbacks run on it) until the frames are queued.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    node.subscribe("/count", [&](const std::string&, const std::string& value) {
+        if (value != "1") return;
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    });
+    node.connect();
+    peer.readLine();
+    ASSERT_TRUE(waitState(node, Connected));
+    sendAndEcho(node, peer, "cmd:say hold");
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return entered; }));
+    }
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(node.action("/send", "q" + std::to_string(i))->getValue<bool>("ok"));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    cv.notify_all();
+    for (int i = 44; i < 300; ++i) ASSERT_EQ(peer.readLine(), "recv q" + std::to_string(i));
+    node.disconnect();
+}
