@@ -236,8 +236,17 @@ TEST(OscImpl, InsideNamespace) {
         port = probe.address().port();
     }
     Poco::Pipe out;
-    Poco::ProcessHandle dump =
-        Poco::Process::launch("oscdump", {"-L", std::to_string(port)}, nullptr, &out, nullptr);
+    // Ends oscdump however the test ends.
+    struct Dump {
+        Poco::ProcessHandle handle;
+        ~Dump() {
+            try {
+                Poco::Process::kill(handle);
+                handle.wait();
+            } catch (...) {
+            }
+        }
+    } dump{Poco::Process::launch("oscdump", {"-L", std::to_string(port)}, nullptr, &out, nullptr)};
     // Bound once our own bind of the port fails.
     for (int i = 0; i < 200; ++i) {
         try {
@@ -263,8 +272,6 @@ TEST(OscImpl, InsideNamespace) {
         lines.push_back(line.substr(line.find(' ') + 1));
         if (line.find("/done") != std::string::npos) break;
     }
-    Poco::Process::kill(dump);
-    dump.wait();
     const std::vector<std::string> expected = {"/cart/1/level i 42", "/cart/1/level f 0.500000",
                                                "/title s \"hello\"", "/cart/3/play ", "/done "};
     ASSERT_EQ(lines.size(), expected.size());
