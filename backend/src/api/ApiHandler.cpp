@@ -22,6 +22,15 @@ using RouteFamily = bool (*)(ApiRequest&);
 // Test order of the route table.
 constexpr RouteFamily kFamilies[] = {
     &handleSessionRoutes,
+    &handleUpdateRoutes,
+    &handleNodeTypeRoutes,
+    &handleRoutingGroupRoutes,
+    &handleTaskRoutes,
+    &handleConfigRoutes,
+    &handleNodeRoutes,
+    &handleRuleRoutes,
+    &handleStoreRoutes,
+    &handleSyslogRoutes,
 };
 
 }  // namespace

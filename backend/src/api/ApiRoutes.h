@@ -8,5 +8,18 @@ namespace tvq {
 
 // health, me, password (and the update and diagnostic routes once those services exist)
 bool handleSessionRoutes(ApiRequest& r);
+// update check and run
+bool handleUpdateRoutes(ApiRequest& r);
+// node kinds (GET /api/node-types)
+bool handleNodeTypeRoutes(ApiRequest& r);
+bool handleRoutingGroupRoutes(ApiRequest& r);
+bool handleTaskRoutes(ApiRequest& r);
+// configuration export and import
+bool handleConfigRoutes(ApiRequest& r);
+bool handleNodeRoutes(ApiRequest& r);
+// script rules, global variables, log rows
+bool handleRuleRoutes(ApiRequest& r);
+bool handleStoreRoutes(ApiRequest& r);
+bool handleSyslogRoutes(ApiRequest& r);
 
 }  // namespace tvq

@@ -1,0 +1,153 @@
+// Download and upload of the whole configuration as one JSON document.
+
+#include "api/ApiReply.h"
+#include "api/ApiRoutes.h"
+#include "api/RouteSupport.h"
+#include "service/AppPaths.h"
+#include "service/JsonFields.h"
+#include "service/Roles.h"
+#include "storage/ConfigTransfer.h"
+
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/LocalDateTime.h>
+#include <Poco/Message.h>
+#include <Poco/Net/HTTPResponse.h>
+
+#include <sstream>
+
+namespace tvq {
+
+namespace {
+
+constexpr std::size_t kImportLimitMiB = 64;
+constexpr std::size_t kImportLimit = kImportLimitMiB * 1024u * 1024u;
+
+ConfigTransfer makeTransfer(ApiRequest& r) {
+    const ApiServices& s = r.services;
+    return ConfigTransfer(s.database, s.globalVars, s.nodeManager, s.valueStore, *s.logger, dataRoot);
+}
+
+// "?secrets=1" asks for the node passwords in the document; the query is read only here.
+bool wantsSecrets(const std::string& target) {
+    const std::size_t q = target.find('?');
+    if (q == std::string::npos) return false;
+    std::istringstream query(target.substr(q + 1));
+    std::string pair;
+    while (std::getline(query, pair, '&'))
+        if (pair == "secrets=1") return true;
+    return false;
+}
+
+void exportConfig(ApiRequest& r) {
+    if (!requireAdmin(r.request, r.response)) return;
+    std::string text;
+    try {
+        Poco::JSON::Object::Ptr document = makeTransfer(r).exportConfig(wantsSecrets(r.target));
+        std::ostringstream out;
+        document->stringify(out, 2);
+        text = out.str();
+    } catch (const Poco::Exception& e) {
+        return sendError(r.response, 500, "export failed: " + e.displayText());
+    } catch (...) {
+        return sendError(r.response, 500, "export failed");
+    }
+    const std::string stamp = Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "%Y%m%d-%H%M%S");
+    try {
+        r.response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+        r.response.setContentType("application/json; charset=utf-8");
+        r.response.set("Cache-Control", "no-store");
+        r.response.set("Content-Disposition", "attachment; filename=\"tolvareen-config-" + stamp + ".json\"");
+        r.response.send() << text;
+    } catch (...) {
+    }
+    logQuietly(r, Poco::Message::PRIO_INFORMATION, "config export (" + std::to_string(text.size()) + " bytes)");
+}
+
+// The body up to the limit; false when it is larger (nothing more is read then).
+bool readImportBody(Poco::Net::HTTPServerRequest& request, std::string& body) {
+    if (request.hasContentLength() && request.getContentLength64() > static_cast<Poco::Int64>(kImportLimit))
+        return false;
+    try {
+        std::istream& in = request.stream();
+        std::string piece(65536, '\0');
+        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+            body.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+            if (body.size() > kImportLimit) return false;
+        }
+    } catch (...) {
+        // A read failure ends the body; what arrived is used.
+    }
+    return true;
+}
+
+void importConfig(ApiRequest& r) {
+    std::string text;
+    if (!readImportBody(r.request, text)) {
+        r.response.setKeepAlive(false);
+        return sendError(r.response, 413,
+                         "the configuration file is larger than " + std::to_string(kImportLimitMiB) + " MiB");
+    }
+    Poco::Dynamic::Var root;
+    try {
+        Poco::JSON::Parser parser;
+        root = parser.parse(text);
+    } catch (const Poco::Exception& e) {
+        return sendError(r.response, 400, "the request is not valid JSON: " + e.displayText());
+    } catch (...) {
+        return sendError(r.response, 400, "the request is not valid JSON");
+    }
+    if (root.type() != typeid(Poco::JSON::Object::Ptr)) return sendError(r.response, 400, "json object required");
+    Poco::JSON::Object::Ptr request = root.extract<Poco::JSON::Object::Ptr>();
+    if (!request) return sendError(r.response, 400, "json object required");
+
+    ImportMode mode = ImportMode::Append;
+    if (request->has("mode") && !parseImportMode(jsonStringOr(request, "mode", ""), mode))
+        return sendError(r.response, 400, "mode must be \"append\" or \"replace\"");
+
+    Poco::JSON::Object::Ptr document;
+    try {
+        document = request->getObject("config");
+    } catch (...) {
+        document = nullptr;
+    }
+    if (!document) return sendError(r.response, 400, "\"config\" (the exported document) is required");
+
+    Poco::JSON::Object::Ptr report;
+    try {
+        report = makeTransfer(r).importConfig(document, mode);
+    } catch (const Poco::Exception& e) {
+        return sendError(r.response, 500, "import failed: " + e.displayText());
+    } catch (const std::exception& e) {
+        return sendError(r.response, 500, std::string("import failed: ") + e.what());
+    } catch (...) {
+        return sendError(r.response, 500, "import failed");
+    }
+
+    int status = 500;
+    try {
+        if (report->getValue<bool>("ok")) status = 200;
+        else status = jsonStringOr(report, "phase", "") == "validate" ? 400 : 500;
+    } catch (...) {
+        status = 500;
+    }
+    sendJsonObject(r.response, status, report);
+}
+
+}  // namespace
+
+bool handleConfigRoutes(ApiRequest& r) {
+    if (!(r.at(1, "config") && r.count() == 3)) return false;
+    if (r.is("GET") && r.at(2, "export")) {
+        exportConfig(r);
+        return true;
+    }
+    if (r.is("POST") && r.at(2, "import")) {
+        importConfig(r);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tvq

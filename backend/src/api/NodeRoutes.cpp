@@ -1,0 +1,141 @@
+// Node kinds, the node list, adding, changing and removing nodes, and one node's tree.
+
+#include "api/ApiReply.h"
+#include "api/ApiRoutes.h"
+#include "api/RouteSupport.h"
+#include "core/NodeManager.h"
+#include "service/JsonFields.h"
+#include "storage/Database.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tvq {
+
+namespace {
+
+// "port" as a 16-bit port; nullopt (and a 400 answer) when it lies outside 0..65535.
+std::optional<uint16_t> portFromBody(ApiRequest& r, const Poco::JSON::Object::Ptr& body) {
+    const long long port = jsonIntOr(body, "port", 0);
+    if (port < 0 || port > 65535) {
+        sendError(r.response, 400, "port must be between 0 and 65535");
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(port);
+}
+
+// The password stored for the node; the browser never sees it, so a change that leaves it
+// out keeps it.
+std::string storedPassword(Database& db, const std::string& id) {
+    for (const NodeRow& row : db.loadNodeRows())
+        if (row.id == id) return row.password;
+    return {};
+}
+
+void addNode(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::string type = jsonStringOr(body, "type", "");
+    const std::string name = jsonStringOr(body, "name", "");
+    const std::string ip = jsonStringOr(body, "ip", "");
+    const std::string password = jsonStringOr(body, "password", "");
+    if (type.empty()) return sendError(r.response, 400, "type required");
+    const std::optional<uint16_t> port = portFromBody(r, body);
+    if (!port) return;
+
+    bool present = false;
+    std::string options, error, normalized;
+    if (!nodeOptionsFromBody(body, present, options, error)) return sendError(r.response, 400, error);
+    NodeManager& nodes = *r.services.nodeManager;
+    if (!nodes.validateNodeOptions(type, options, normalized, error))
+        return sendError(r.response, 400, error);
+
+    const std::string id = nodes.addNewNode(type, name, ip, *port, password, normalized);
+    if (id.empty()) return sendError(r.response, 400, "addNode failed (unknown type?)");
+    if (!persisted(r, r.services.database->saveNode(id, type, name, ip, *port, password, normalized),
+                   "saveNode"))
+        return;
+
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("id", id);
+    reply->set("ok", true);
+    sendJsonObject(r.response, 201, reply);
+}
+
+void changeNode(ApiRequest& r, const std::string& id) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::string name = jsonStringOr(body, "name", "");
+    const std::string ip = jsonStringOr(body, "ip", "");
+    if (ip.empty()) return sendError(r.response, 400, "ip required");
+    const std::optional<uint16_t> port = portFromBody(r, body);
+    if (!port) return;
+
+    NodeManager& nodes = *r.services.nodeManager;
+    Database& db = *r.services.database;
+    NodeManager::NodePtr node = nodes.getNode(id);
+    if (!node) return sendError(r.response, 404, "updateNode failed (id unknown?)");
+
+    bool present = false;
+    std::string options, error, normalized;
+    if (!nodeOptionsFromBody(body, present, options, error)) return sendError(r.response, 400, error);
+    const std::string candidate = present ? options : node->options();
+    if (!nodes.validateNodeOptions(node->type(), candidate, normalized, error))
+        return sendError(r.response, 400, error);
+
+    const std::string password =
+        body->has("password") ? jsonStringOr(body, "password", "") : storedPassword(db, id);
+    if (!nodes.updateNode(id, name, ip, *port, password, normalized))
+        return sendError(r.response, 404, "updateNode failed (id unknown?)");
+    if (!persisted(r, db.updateNode(id, name, ip, *port, password, normalized), "updateNode"))
+        return;
+    sendJsonText(r.response, 200, R"({"ok":true})");
+}
+
+void removeNode(ApiRequest& r, const std::string& id) {
+    if (!r.services.nodeManager->removeNode(id))
+        return sendJsonText(r.response, 404, R"({"ok":false})");
+    if (!persisted(r, r.services.database->deleteNode(id), "deleteNode")) return;
+    sendJsonText(r.response, 200, R"({"ok":true})");
+}
+
+}  // namespace
+
+bool handleNodeTypeRoutes(ApiRequest& r) {
+    if (!(r.is("GET") && r.at(1, "node-types"))) return false;
+    sendJsonArray(r.response, 200, r.services.nodeManager->listAvailableTypesJson());
+    return true;
+}
+
+bool handleNodeRoutes(ApiRequest& r) {
+    if (!r.at(1, "nodes")) return false;
+    if (r.count() == 2 && r.is("GET")) {
+        sendJsonArray(r.response, 200, r.services.nodeManager->listInstancesJson());
+        return true;
+    }
+    if (r.count() == 2 && r.is("POST")) {
+        addNode(r);
+        return true;
+    }
+    if (r.count() == 3 && r.is("DELETE")) {
+        removeNode(r, r.seg[2]);
+        return true;
+    }
+    if (r.count() == 3 && r.is("PUT")) {
+        changeNode(r, r.seg[2]);
+        return true;
+    }
+    if (r.count() == 4 && r.is("GET") && r.at(3, "tree")) {
+        NodeManager::NodePtr node = r.services.nodeManager->getNode(r.seg[2]);
+        if (!node) sendError(r.response, 404, "node not found");
+        else sendJsonArray(r.response, 200, node->tree());
+        return true;
+    }
+    if (r.count() == 5 && r.is("GET") && r.at(3, "levels") && r.at(4, "stream")) {
+        sendError(r.response, 410, "SSE removed — use /ws + type tolvareen.dhd.levels");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tvq

@@ -1,0 +1,50 @@
+#include "api/RouteSupport.h"
+
+#include "api/ApiReply.h"
+
+#include <Poco/Message.h>
+#include <Poco/UUIDGenerator.h>
+
+#include <chrono>
+
+namespace tvq {
+
+std::string newUuidText() {
+    return Poco::UUIDGenerator::defaultGenerator().createRandom().toString();
+}
+
+int64_t nowUnixSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<bool> jsonBool(const Poco::JSON::Object::Ptr& obj, const std::string& key) {
+    try {
+        if (!obj || !obj->has(key)) return std::nullopt;
+        const Poco::Dynamic::Var v = obj->get(key);
+        if (v.isEmpty()) return std::nullopt;
+        return v.convert<bool>();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void logQuietly(const ApiRequest& r, int priority, const std::string& text) {
+    try {
+        if (r.services.logger)
+            r.services.logger->log(
+                Poco::Message(r.services.logger->name(), text,
+                              static_cast<Poco::Message::Priority>(priority)));
+    } catch (...) {
+    }
+}
+
+bool persisted(ApiRequest& r, bool ok, const std::string& what) {
+    if (ok) return true;
+    const std::string text = "database write failed: " + what;
+    logQuietly(r, Poco::Message::PRIO_ERROR, text);
+    sendError(r.response, 500, text);
+    return false;
+}
+
+}  // namespace tvq

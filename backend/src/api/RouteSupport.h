@@ -1,0 +1,32 @@
+#pragma once
+// Small pieces shared by the route families: ids, clock, tolerant boolean members and the
+// answer to a database write that did not happen.
+
+#include "api/ApiRequest.h"
+
+#include <Poco/JSON/Object.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tvq {
+
+// A new random UUID text.
+std::string newUuidText();
+
+// Seconds since the Unix epoch.
+int64_t nowUnixSeconds();
+
+// The member converted to a boolean; nullopt when the object is null, the member is missing
+// or null, or it cannot be converted. Never throws.
+std::optional<bool> jsonBool(const Poco::JSON::Object::Ptr& obj, const std::string& key);
+
+// Writes a log line at the given priority; a failure while logging is ignored.
+void logQuietly(const ApiRequest& r, int priority, const std::string& text);
+
+// A write the live change depends on failed: logs it and answers 500 with the text
+// "database write failed: " and what. Returns true when ok (nothing done then).
+bool persisted(ApiRequest& r, bool ok, const std::string& what);
+
+}  // namespace tvq

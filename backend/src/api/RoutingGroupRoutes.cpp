@@ -1,0 +1,269 @@
+// Routing groups: stored sets of Dante subscriptions, captured from the devices, compared
+// with them and applied through the Dante controller.
+
+#include "api/ApiReply.h"
+#include "api/ApiRoutes.h"
+#include "api/RouteSupport.h"
+#include "facility/DanteController.h"
+#include "facility/SyslogServer.h"
+#include "service/JsonFields.h"
+#include "storage/Database.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace tvq {
+
+namespace {
+
+std::string subKey(const std::string& rxDevice, const std::string& rxChannel) { return rxDevice + "|" + rxChannel; }
+
+Poco::JSON::Object::Ptr routingSubJson(const std::string& kind, const std::string& rxDevice,
+                                       const std::string& rxChannel, const std::string& txDevice,
+                                       const std::string& txChannel) {
+    Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+    obj->set("kind", kind);
+    obj->set("rxChannel", rxChannel);
+    obj->set("rxDevice", rxDevice);
+    obj->set("txChannel", txChannel);
+    obj->set("txDevice", txDevice);
+    return obj;
+}
+
+Poco::JSON::Object::Ptr subJson(const RoutingGroupSub& s) {
+    return routingSubJson(s.kind, s.rxDevice, s.rxChannel, s.txDevice, s.txChannel);
+}
+
+Poco::JSON::Object::Ptr routingGroupJson(const RoutingGroup& g, bool withSubs) {
+    Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+    obj->set("createdAt", g.createdAt);
+    obj->set("description", g.description);
+    obj->set("id", g.id);
+    obj->set("isDefault", g.isDefault);
+    obj->set("logEnabled", g.logEnabled);
+    obj->set("name", g.name);
+    obj->set("subCount", static_cast<Poco::UInt64>(g.subs.size()));
+    if (withSubs) {
+        Poco::JSON::Array::Ptr subs = new Poco::JSON::Array;
+        for (const RoutingGroupSub& s : g.subs) subs->add(subJson(s));
+        obj->set("subs", subs);
+    }
+    obj->set("updatedAt", g.updatedAt);
+    return obj;
+}
+
+std::vector<RoutingGroupSub> subsFromBody(const Poco::JSON::Object::Ptr& body) {
+    std::vector<RoutingGroupSub> out;
+    Poco::JSON::Array::Ptr list;
+    try {
+        list = body->getArray("subs");
+    } catch (...) {
+    }
+    if (!list) return out;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        Poco::JSON::Object::Ptr e;
+        try {
+            e = list->getObject(static_cast<unsigned>(i));
+        } catch (...) {
+        }
+        if (!e) continue;
+        RoutingGroupSub s;
+        s.kind = jsonStringOr(e, "kind", "dante");
+        s.rxDevice = jsonStringOr(e, "rxDevice", "");
+        s.rxChannel = jsonStringOr(e, "rxChannel", "");
+        s.txDevice = jsonStringOr(e, "txDevice", "");
+        s.txChannel = jsonStringOr(e, "txChannel", "");
+        if (!s.rxDevice.empty() && !s.rxChannel.empty()) out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::vector<RoutingGroupSub> currentSubs(DanteController* dante) {
+    std::vector<RoutingGroupSub> out;
+    if (!dante) return out;
+    for (const DanteController::Device& d : dante->devices())
+        for (const DanteController::Channel& c : d.rxChannels)
+            if (!c.subDevice.empty() && !c.subChannel.empty()) {
+                RoutingGroupSub s;
+                s.kind = "dante";
+                s.rxDevice = d.name;
+                s.rxChannel = c.name;
+                s.txDevice = c.subDevice;
+                s.txChannel = c.subChannel;
+                out.push_back(std::move(s));
+            }
+    return out;
+}
+
+bool loadGroup(ApiRequest& r, const std::string& id, RoutingGroup& group) {
+    if (r.services.database->loadRoutingGroup(id, group)) return true;
+    sendError(r.response, 404, "group not found");
+    return false;
+}
+
+void createGroup(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    RoutingGroup g;
+    g.name = jsonStringOr(body, "name", "");
+    if (g.name.empty()) return sendError(r.response, 400, "name required");
+    g.id = newUuidText();
+    g.description = jsonStringOr(body, "description", "");
+    g.createdAt = g.updatedAt = nowUnixSeconds();
+    if (body->has("subs")) g.subs = subsFromBody(body);
+    if (jsonBool(body, "captureFromCurrent").value_or(false) && r.services.danteController)
+        for (RoutingGroupSub& s : currentSubs(r.services.danteController)) g.subs.push_back(std::move(s));
+    if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
+    sendJsonObject(r.response, 201, routingGroupJson(g, true));
+}
+
+void changeGroup(ApiRequest& r, const std::string& id) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    RoutingGroup g;
+    if (!loadGroup(r, id, g)) return;
+    if (body->has("name")) g.name = jsonStringOr(body, "name", "");
+    if (body->has("description")) g.description = jsonStringOr(body, "description", "");
+    if (auto flag = jsonBool(body, "logEnabled")) g.logEnabled = *flag;
+    if (body->has("subs")) g.subs = subsFromBody(body);
+    g.updatedAt = nowUnixSeconds();
+    if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
+    sendJsonObject(r.response, 200, routingGroupJson(g, true));
+}
+
+void captureGroup(ApiRequest& r, const std::string& id) {
+    RoutingGroup g;
+    if (!loadGroup(r, id, g)) return;
+    g.subs = currentSubs(r.services.danteController);
+    g.updatedAt = nowUnixSeconds();
+    if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("ok", true);
+    reply->set("subCount", static_cast<Poco::UInt64>(g.subs.size()));
+    sendJsonObject(r.response, 200, reply);
+}
+
+void diffGroup(ApiRequest& r, const std::string& id) {
+    RoutingGroup g;
+    if (!loadGroup(r, id, g)) return;
+    std::map<std::string, std::pair<std::string, std::string>> current;
+    for (const RoutingGroupSub& s : currentSubs(r.services.danteController))
+        current[subKey(s.rxDevice, s.rxChannel)] = {s.txDevice, s.txChannel};
+    Poco::JSON::Array::Ptr toAdd = new Poco::JSON::Array, toRemove = new Poco::JSON::Array,
+                           unchanged = new Poco::JSON::Array;
+    std::set<std::string> seen;
+    for (const RoutingGroupSub& s : g.subs) {
+        const std::string key = subKey(s.rxDevice, s.rxChannel);
+        seen.insert(key);
+        auto it = current.find(key);
+        if (it == current.end()) {
+            toAdd->add(subJson(s));
+        } else if (it->second.first == s.txDevice && it->second.second == s.txChannel) {
+            unchanged->add(subJson(s));
+        } else {
+            toAdd->add(subJson(s));
+            toRemove->add(routingSubJson("dante", s.rxDevice, s.rxChannel, it->second.first, it->second.second));
+        }
+    }
+    for (const auto& [key, tx] : current) {
+        if (seen.count(key)) continue;
+        const std::size_t bar = key.find('|');
+        toRemove->add(routingSubJson("dante", key.substr(0, bar), key.substr(bar + 1), tx.first, tx.second));
+    }
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("toAdd", toAdd);
+    reply->set("toRemove", toRemove);
+    reply->set("unchanged", unchanged);
+    sendJsonObject(r.response, 200, reply);
+}
+
+void applyGroup(ApiRequest& r, const std::string& id) {
+    std::string mode = "strict";
+    Poco::JSON::Object::Ptr body;
+    try {
+        body = parseJsonBody(r.request);
+    } catch (const BodyTooLarge&) {
+        throw;
+    } catch (...) {
+    }
+    if (body) {
+        const std::string given = jsonStringOr(body, "mode", "");
+        if (!given.empty()) mode = given;
+    }
+    RoutingGroup g;
+    if (!loadGroup(r, id, g)) return;
+    int queued = 0, removed = 0;
+    if (DanteController* dante = r.services.danteController) {
+        for (const RoutingGroupSub& s : g.subs)
+            if (s.kind == "dante" && dante->subscribe(s.rxDevice, s.rxChannel, s.txDevice, s.txChannel)) ++queued;
+        if (mode == "strict") {
+            std::set<std::string> keys;
+            for (const RoutingGroupSub& s : g.subs) keys.insert(subKey(s.rxDevice, s.rxChannel));
+            for (const DanteController::Device& d : dante->devices())
+                for (const DanteController::Channel& c : d.rxChannels)
+                    if (!c.subDevice.empty() && !keys.count(subKey(d.name, c.name)) &&
+                        dante->unsubscribe(d.name, c.name))
+                        ++removed;
+        }
+    }
+    if (g.logEnabled && r.services.syslogServer) {
+        try {
+            r.services.syslogServer->logInternal("info", "routing-group",
+                                                 "routing-group '" + g.name + "' applied [mode=" + mode +
+                                                     " queued=" + std::to_string(queued) +
+                                                     " removed=" + std::to_string(removed) + "]");
+        } catch (...) {
+        }
+    }
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("mode", mode);
+    reply->set("ok", true);
+    reply->set("queued", queued);
+    reply->set("removed", removed);
+    sendJsonObject(r.response, 200, reply);
+}
+
+}  // namespace
+
+bool handleRoutingGroupRoutes(ApiRequest& r) {
+    if (!r.at(1, "routing-groups")) return false;
+    const std::size_t n = r.count();
+    if (n == 2 && r.is("GET")) {
+        Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+        for (const RoutingGroup& g : r.services.database->loadRoutingGroups()) list->add(routingGroupJson(g, false));
+        sendJsonArray(r.response, 200, list);
+        return true;
+    }
+    if (n == 2 && r.is("POST")) {
+        createGroup(r);
+        return true;
+    }
+    if (n == 3) {
+        const std::string& id = r.seg[2];
+        if (r.is("GET")) {
+            RoutingGroup g;
+            if (loadGroup(r, id, g)) sendJsonObject(r.response, 200, routingGroupJson(g, true));
+        } else if (r.is("PUT")) {
+            changeGroup(r, id);
+        } else if (r.is("DELETE")) {
+            Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+            reply->set("ok", r.services.database->deleteRoutingGroup(id));
+            sendJsonObject(r.response, 200, reply);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (n == 4) {
+        const std::string& id = r.seg[2];
+        if (r.is("POST") && r.at(3, "capture")) captureGroup(r, id);
+        else if (r.is("GET") && r.at(3, "diff")) diffGroup(r, id);
+        else if (r.is("POST") && r.at(3, "apply")) applyGroup(r, id);
+        else return false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tvq

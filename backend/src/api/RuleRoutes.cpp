@@ -1,0 +1,151 @@
+// Script rules, the indexed global variables and the log table.
+
+#include "api/ApiReply.h"
+#include "api/ApiRoutes.h"
+#include "api/RouteSupport.h"
+#include "automation/RuleEngine.h"
+#include "core/GlobalVars.h"
+#include "service/JsonFields.h"
+#include "storage/Database.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace tvq {
+
+namespace {
+
+ScriptRule ruleFromBody(const Poco::JSON::Object::Ptr& body, const std::string& id) {
+    ScriptRule rule;
+    rule.id = id;
+    rule.name = jsonStringOr(body, "name", "Untitled");
+    rule.language = parseScriptLanguage(jsonStringOr(body, "language", "lua"));
+    rule.code = jsonStringOr(body, "code", "");
+    rule.outputNodeId = jsonStringOr(body, "outputNodeId", "");
+    rule.outputPath = jsonStringOr(body, "outputPath", "");
+    return rule;
+}
+
+bool saveRule(ApiRequest& r, const ScriptRule& rule) {
+    return persisted(r,
+                     r.services.database->saveRule(rule.id, rule.name, scriptLanguageName(rule.language),
+                                                   rule.code, rule.outputNodeId, rule.outputPath),
+                     "saveRule");
+}
+
+void createRule(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    ScriptRule rule = ruleFromBody(body, "");
+    rule.id = r.services.ruleEngine->create(rule);
+    if (rule.id.empty()) return sendError(r.response, 500, "could not create rule");
+    if (!saveRule(r, rule)) return;
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("id", rule.id);
+    reply->set("ok", true);
+    sendJsonObject(r.response, 201, reply);
+}
+
+void updateRule(ApiRequest& r, const std::string& id) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const ScriptRule rule = ruleFromBody(body, id);
+    if (!r.services.ruleEngine->update(id, rule)) return sendJsonText(r.response, 404, R"({"ok":false})");
+    if (!saveRule(r, rule)) return;
+    sendJsonText(r.response, 200, R"({"ok":true})");
+}
+
+void removeRule(ApiRequest& r, const std::string& id) {
+    if (!r.services.ruleEngine->remove(id)) return sendJsonText(r.response, 404, R"({"ok":false})");
+    if (!persisted(r, r.services.database->deleteRule(id), "deleteRule")) return;
+    sendJsonText(r.response, 200, R"({"ok":true})");
+}
+
+void runRule(ApiRequest& r, const std::string& id) {
+    Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
+    if (!r.services.ruleEngine->run(id, result)) return sendError(r.response, 404, "rule not found");
+    sendJsonObject(r.response, 200, result);
+}
+
+void setVariable(ApiRequest& r, const std::string& segment) {
+    // Decimal conversion as the C library reads it: leading blanks skipped, stops at the
+    // first non-numeral ("7x" is slot 7).
+    const char* text = segment.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long index = std::strtoull(text, &end, 10);
+    if (end == text || errno == ERANGE) return sendError(r.response, 400, "idx");
+    if (index >= GlobalVars::kSize) return sendError(r.response, 400, "idx out of range");
+
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::string name = jsonStringOr(body, "name", "");
+    const std::string value = jsonStringOr(body, "value", "");
+    GlobalVars& vars = *r.services.globalVars;
+    if (!name.empty()) vars.setName(index, name);
+    vars.setValue(index, value);
+    if (!persisted(r, r.services.database->saveGlobalVar(static_cast<unsigned>(index), vars.getName(index), value),
+                   "saveGlobalVar"))
+        return;
+    sendJsonText(r.response, 200, R"({"ok":true})");
+}
+
+void listLogs(ApiRequest& r) {
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+    for (const LogRow& row : r.services.database->recentLogs(500)) {
+        Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+        obj->set("id", row.id);
+        obj->set("level", row.level);
+        obj->set("message", row.message);
+        obj->set("source", row.source);
+        obj->set("ts", row.ts);
+        list->add(obj);
+    }
+    sendJsonArray(r.response, 200, list);
+}
+
+}  // namespace
+
+bool handleRuleRoutes(ApiRequest& r) {
+    if (r.at(1, "rules")) {
+        if (r.count() == 2 && r.is("GET")) {
+            sendJsonArray(r.response, 200, r.services.ruleEngine->listJson());
+            return true;
+        }
+        if (r.count() == 2 && r.is("POST")) {
+            createRule(r);
+            return true;
+        }
+        if (r.count() == 3 && r.is("PUT")) {
+            updateRule(r, r.seg[2]);
+            return true;
+        }
+        if (r.count() == 3 && r.is("DELETE")) {
+            removeRule(r, r.seg[2]);
+            return true;
+        }
+        if (r.count() == 4 && r.is("POST") && r.at(3, "run")) {
+            runRule(r, r.seg[2]);
+            return true;
+        }
+        return false;
+    }
+    if (r.at(1, "vars")) {
+        if (r.count() == 2 && r.is("GET")) {
+            sendJsonArray(r.response, 200, r.services.globalVars->toJson());
+            return true;
+        }
+        if (r.count() == 3 && r.is("PUT")) {
+            setVariable(r, r.seg[2]);
+            return true;
+        }
+        return false;
+    }
+    if (r.at(1, "logs") && r.is("GET")) {
+        listLogs(r);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tvq

@@ -1,0 +1,194 @@
+// The value store: snapshot, entry settings, hand-fed values, rule firing by name, creating,
+// updating and removing entries.
+
+#include "api/ApiReply.h"
+#include "api/ApiRoutes.h"
+#include "api/RouteSupport.h"
+#include "core/ValueStore.h"
+#include "service/JsonFields.h"
+
+#include <optional>
+
+namespace tvq {
+
+namespace {
+
+using Kind = ValueStore::Kind;
+
+constexpr const char* kBadKind = "kind must be rule|store|subscribe";
+constexpr const char* kNeedSource = "need protocol+ip+path";
+
+std::optional<Kind> kindOf(const std::string& text) { return ValueStore::kindFromName(text); }
+
+bool boolMember(const Poco::JSON::Object::Ptr& body, const std::string& key) {
+    return jsonBool(body, key).value_or(false);
+}
+
+// The JSON value itself; empty when absent.
+Poco::Dynamic::Var valueMember(const Poco::JSON::Object::Ptr& body) {
+    try {
+        if (body->has("value")) return body->get("value");
+    } catch (...) {
+    }
+    return {};
+}
+
+void replyOk(ApiRequest& r, bool ok) {
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("ok", ok);
+    sendJsonObject(r.response, 200, reply);
+}
+
+// Rows mode, code, active and destination: one setting of one entry.
+void setSetting(ApiRequest& r, const std::string& setting) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::optional<Kind> kind = kindOf(jsonStringOr(body, "kind", ""));
+    const std::string id = jsonStringOr(body, "id", "");
+    if (!kind) return sendError(r.response, 400, kBadKind);
+    if (id.empty()) return sendError(r.response, 400, "id required");
+    ValueStore& store = *r.services.valueStore;
+    bool changed = false;
+    if (setting == "mode") changed = store.setMode(*kind, id, jsonStringOr(body, "mode", ""));
+    else if (setting == "code") changed = store.setCode(*kind, id, jsonStringOr(body, "code", ""));
+    else if (setting == "active") changed = store.setActive(*kind, id, boolMember(body, "active"));
+    else changed = store.setDestination(*kind, id, jsonStringOr(body, "destination", ""));
+    replyOk(r, changed);
+}
+
+// The entry's name as the snapshot shows it; empty when there is no such entry.
+std::string entryName(ValueStore& store, Kind kind, const std::string& id) {
+    Poco::JSON::Object::Ptr snapshot = store.snapshotJson();
+    Poco::JSON::Array::Ptr list = snapshot ? snapshot->getArray(ValueStore::kindName(kind)) : nullptr;
+    if (!list) return {};
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        Poco::JSON::Object::Ptr entry = list->getObject(static_cast<unsigned>(i));
+        if (entry && jsonStringOr(entry, "id", "") == id) return jsonStringOr(entry, "name", "");
+    }
+    return {};
+}
+
+void setLog(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::optional<Kind> kind = kindOf(jsonStringOr(body, "kind", ""));
+    const std::string id = jsonStringOr(body, "id", "");
+    const bool enabled = boolMember(body, "enabled");
+    const bool byName = boolMember(body, "byName");
+    if (!kind) return sendError(r.response, 400, kBadKind);
+    if (id.empty()) return sendError(r.response, 400, "id required");
+    ValueStore& store = *r.services.valueStore;
+    std::size_t count = 0;
+    const std::string name = byName ? entryName(store, *kind, id) : std::string();
+    if (!name.empty()) count = store.setLogEnabledByName(*kind, name, enabled);
+    else count = store.setLogEnabled(*kind, id, enabled) ? 1 : 0;
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("affected", static_cast<Poco::UInt64>(count));
+    reply->set("ok", count > 0);
+    sendJsonObject(r.response, 200, reply);
+}
+
+void feedValue(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::string protocol = jsonStringOr(body, "protocol", "");
+    const std::string ip = jsonStringOr(body, "ip", "");
+    const std::string path = jsonStringOr(body, "path", "");
+    if (protocol.empty() || ip.empty() || path.empty()) return sendError(r.response, 400, kNeedSource);
+    r.services.valueStore->ingest(protocol, ip, path, valueMember(body));
+    sendJsonText(r.response, 200, R"({"ok":true})");
+}
+
+void fireRule(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::string name = jsonStringOr(body, "name", "");
+    if (name.empty()) return sendError(r.response, 400, "name required");
+    std::optional<std::string> value;
+    if (body->has("value")) value = jsonStringOr(body, "value", "");
+    const int fired = r.services.valueStore->fireRule(name, value);
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("fired", fired);
+    reply->set("ok", true);
+    sendJsonObject(r.response, 200, reply);
+}
+
+void upsertEntry(ApiRequest& r, const std::string& kindText) {
+    const std::optional<Kind> kind = kindOf(kindText);
+    if (!kind) return sendError(r.response, 400, kBadKind);
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::string name = jsonStringOr(body, "name", "");
+    std::string protocol = jsonStringOr(body, "protocol", "");
+    std::string ip = jsonStringOr(body, "ip", "");
+    std::string path = jsonStringOr(body, "path", "");
+    const std::string destination = jsonStringOr(body, "destination", "");
+    ValueStore& store = *r.services.valueStore;
+
+    if (*kind != Kind::Rule) {
+        if (protocol.empty() || ip.empty() || path.empty()) return sendError(r.response, 400, kNeedSource);
+    } else if (protocol.empty()) {
+        if (!ip.empty() || !path.empty()) return sendError(r.response, 400, kNeedSource);
+        if (name.empty()) return sendError(r.response, 400, "sourceless rule needs a name");
+        if (store.ruleNameTaken(name, "", "", ""))
+            return sendError(r.response, 409, "rule name '" + name + "' already in use");
+        protocol = "manual";
+        path = "/rule/" + newUuidText();
+    } else {
+        if (ip.empty() || path.empty()) return sendError(r.response, 400, kNeedSource);
+        if (!name.empty() && store.ruleNameTaken(name, protocol, ip, path))
+            return sendError(r.response, 409, "rule name '" + name + "' already in use by another source");
+    }
+
+    const std::string id = store.upsert(*kind, name, protocol, ip, path, valueMember(body), destination);
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("id", id);
+    reply->set("ip", ip);
+    reply->set("ok", true);
+    reply->set("path", path);
+    reply->set("protocol", protocol);
+    sendJsonObject(r.response, 200, reply);
+}
+
+void removeEntry(ApiRequest& r, const std::string& kindText, const std::string& id) {
+    const std::optional<Kind> kind = kindOf(kindText);
+    if (!kind) return sendError(r.response, 400, kBadKind);
+    std::string error;
+    const bool removed = r.services.valueStore->remove(*kind, id, &error);
+    if (!removed && !error.empty()) return sendError(r.response, 409, error);
+    replyOk(r, removed);
+}
+
+}  // namespace
+
+bool handleStoreRoutes(ApiRequest& r) {
+    if (!r.at(1, "store")) return false;
+    const std::size_t n = r.count();
+    if (n == 2 && r.is("GET")) {
+        sendJsonObject(r.response, 200, r.services.valueStore->snapshotJson());
+        return true;
+    }
+    if (n == 3 && r.is("GET") && r.at(2, "stream")) {
+        sendError(r.response, 410, "SSE removed — use /ws + type tolvareen.store.*");
+        return true;
+    }
+    if (n == 3 && r.is("POST")) {
+        const std::string& sub = r.seg[2];
+        if (sub == "mode" || sub == "code" || sub == "active" || sub == "destination") setSetting(r, sub);
+        else if (sub == "log") setLog(r);
+        else if (sub == "value") feedValue(r);
+        else upsertEntry(r, sub);
+        return true;
+    }
+    if (n == 4 && r.is("POST") && r.at(2, "rule") && r.at(3, "run")) {
+        fireRule(r);
+        return true;
+    }
+    if (n == 4 && r.is("DELETE")) {
+        removeEntry(r, r.seg[2], r.seg[3]);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tvq

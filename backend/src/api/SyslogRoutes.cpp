@@ -1,0 +1,64 @@
+// The collected syslog messages and the receiver's on/off switch.
+
+#include "api/ApiReply.h"
+#include "api/ApiRoutes.h"
+#include "api/RouteSupport.h"
+#include "facility/SyslogServer.h"
+#include "storage/Database.h"
+
+namespace tvq {
+
+namespace {
+
+constexpr int kDefaultSyslogPort = 514;
+
+void replyState(ApiRequest& r) {
+    SyslogServer* syslog = r.services.syslogServer;
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("enabled", syslog ? syslog->isRunning() : false);
+    reply->set("ok", true);
+    reply->set("port", syslog ? syslog->port() : kDefaultSyslogPort);
+    sendJsonObject(r.response, 200, reply);
+}
+
+void switchReceiver(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const bool enabled = jsonBool(body, "enabled").value_or(false);
+    SyslogServer* syslog = r.services.syslogServer;
+    if (!syslog) return sendError(r.response, 503, "syslog server unavailable");
+    if (enabled) syslog->start();
+    else syslog->stop();
+    const bool running = syslog->isRunning();
+    if (!persisted(r, r.services.database->setSetting("syslog.enabled", running ? "1" : "0"), "setSetting"))
+        return;
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("enabled", running);
+    if (enabled && !running) reply->set("error", "could not bind UDP/514");
+    reply->set("ok", true);
+    sendJsonObject(r.response, 200, reply);
+}
+
+}  // namespace
+
+bool handleSyslogRoutes(ApiRequest& r) {
+    if (!r.at(1, "syslog")) return false;
+    if (r.count() == 3 && r.at(2, "enabled")) {
+        if (r.is("GET")) {
+            replyState(r);
+            return true;
+        }
+        if (r.is("POST")) {
+            switchReceiver(r);
+            return true;
+        }
+    }
+    if (r.is("GET")) {
+        sendJsonArray(r.response, 200,
+                      r.services.syslogServer ? r.services.syslogServer->entriesJson() : Poco::JSON::Array::Ptr(new Poco::JSON::Array));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tvq

@@ -1,0 +1,104 @@
+// Scheduled tasks: stored in the database only; the scheduler reads them on its next pass.
+
+#include "api/ApiReply.h"
+#include "api/ApiRoutes.h"
+#include "api/RouteSupport.h"
+#include "service/JsonFields.h"
+#include "storage/Database.h"
+
+namespace tvq {
+
+namespace {
+
+Poco::JSON::Object::Ptr scheduledTaskJson(const ScheduledTask& task) {
+    Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+    obj->set("action", taskActionName(task.action));
+    obj->set("createdAt", task.createdAt);
+    obj->set("cron", task.cron);
+    obj->set("enabled", task.enabled);
+    obj->set("id", task.id);
+    obj->set("lastTriggered", task.lastTriggered);
+    obj->set("logEnabled", task.logEnabled);
+    obj->set("name", task.name);
+    obj->set("payload", task.payload);
+    obj->set("targetId", task.targetId);
+    obj->set("updatedAt", task.updatedAt);
+    return obj;
+}
+
+void listTasks(ApiRequest& r) {
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+    for (const ScheduledTask& task : r.services.database->loadScheduledTasks()) list->add(scheduledTaskJson(task));
+    sendJsonArray(r.response, 200, list);
+}
+
+void createTask(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    ScheduledTask task;
+    task.name = jsonStringOr(body, "name", "");
+    task.cron = jsonStringOr(body, "cron", "");
+    task.targetId = jsonStringOr(body, "targetId", "");
+    if (task.name.empty() || task.cron.empty() || task.targetId.empty())
+        return sendError(r.response, 400, "name/cron/targetId required");
+    task.id = newUuidText();
+    task.action = parseTaskAction(jsonStringOr(body, "action", "routing-group"));
+    task.payload = jsonStringOr(body, "payload", "");
+    task.enabled = jsonBool(body, "enabled").value_or(true);
+    task.logEnabled = jsonBool(body, "logEnabled").value_or(false);
+    task.createdAt = task.updatedAt = nowUnixSeconds();
+    if (!r.services.database->saveScheduledTask(task)) return sendError(r.response, 500, "save failed");
+    sendJsonObject(r.response, 201, scheduledTaskJson(task));
+}
+
+void readTask(ApiRequest& r, const std::string& id) {
+    ScheduledTask task;
+    if (!r.services.database->loadScheduledTask(id, task)) return sendError(r.response, 404, "task not found");
+    sendJsonObject(r.response, 200, scheduledTaskJson(task));
+}
+
+void changeTask(ApiRequest& r, const std::string& id) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    Database& db = *r.services.database;
+    ScheduledTask task;
+    if (!db.loadScheduledTask(id, task)) return sendError(r.response, 404, "task not found");
+    task.name = jsonStringOr(body, "name", task.name);
+    task.cron = jsonStringOr(body, "cron", task.cron);
+    task.targetId = jsonStringOr(body, "targetId", task.targetId);
+    task.payload = jsonStringOr(body, "payload", task.payload);
+    task.action = parseTaskAction(jsonStringOr(body, "action", taskActionName(task.action)));
+    if (auto enabled = jsonBool(body, "enabled")) task.enabled = *enabled;
+    if (auto logEnabled = jsonBool(body, "logEnabled")) task.logEnabled = *logEnabled;
+    task.updatedAt = nowUnixSeconds();
+    if (!db.saveScheduledTask(task)) return sendError(r.response, 500, "save failed");
+    sendJsonObject(r.response, 200, scheduledTaskJson(task));
+}
+
+void deleteTask(ApiRequest& r, const std::string& id) {
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("ok", r.services.database->deleteScheduledTask(id));
+    sendJsonObject(r.response, 200, reply);
+}
+
+}  // namespace
+
+bool handleTaskRoutes(ApiRequest& r) {
+    if (!r.at(1, "scheduled-tasks")) return false;
+    if (r.count() == 2) {
+        if (r.is("GET")) listTasks(r);
+        else if (r.is("POST")) createTask(r);
+        else return false;
+        return true;
+    }
+    if (r.count() == 3) {
+        if (r.is("GET")) readTask(r, r.seg[2]);
+        else if (r.is("PUT")) changeTask(r, r.seg[2]);
+        else if (r.is("DELETE")) deleteTask(r, r.seg[2]);
+        else return false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tvq
