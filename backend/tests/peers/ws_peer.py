@@ -3,8 +3,10 @@
 
   ws_peer.py server         echo server on 127.0.0.1, prints its port; ends when stdin closes
   ws_peer.py client URL     runs a fixed exchange against an echo endpoint, one line per step
+  ws_peer.py browser URL    talks to the service hub like the web app, one line per message
 """
 import asyncio
+import json
 import sys
 
 import websockets
@@ -40,8 +42,25 @@ async def client(url):
         print("closed", ws.close_code, flush=True)
 
 
+async def browser(url):
+    async with websockets.connect(url, compression=None, max_size=None) as ws:
+        for _ in range(6):
+            print("got", json.loads(await ws.recv())["type"], flush=True)
+        await ws.send('{"type":"tolvareen.ping"}')
+        print("got", await ws.recv(), flush=True)
+        await ws.send(['{"type":', '"tolvareen.ping"}'])
+        print("got", await ws.recv(), flush=True)
+        pong = await ws.ping(b"12345")
+        await asyncio.wait_for(pong, 5)
+        print("pong ok", flush=True)
+        await ws.close()
+        print("closed", flush=True)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "server":
         asyncio.run(serve())
+    elif sys.argv[1] == "browser":
+        asyncio.run(browser(sys.argv[2]))
     else:
         asyncio.run(client(sys.argv[2]))

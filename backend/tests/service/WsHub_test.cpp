@@ -6,6 +6,7 @@
 #include "service/WsHandler.h"
 #include "service/WsRegistry.h"
 #include "service/WsSnapshots.h"
+#include "support/PythonPeer.h"
 
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -330,6 +331,28 @@ TEST(WsHubTest, RegistryStopClosesEveryConnection)
     b.skipWelcome();
     EXPECT_TRUE(a.ended());
     EXPECT_TRUE(b.ended());
+}
+
+TEST(WsHubTest, ARealWebSocketClientGetsTheSameConversation)
+{
+    Hub hub;
+    test::PythonPeer browser("ws_peer.py", {"browser", "ws://127.0.0.1:" + std::to_string(hub.port()) + "/ws"});
+    const std::vector<std::string> expected = {
+        "got session.welcome",
+        "got tolvareen.store.snapshot",
+        "got tolvareen.discovery.snapshot",
+        "got tolvareen.syslog.snapshot",
+        "got tolvareen.dante.snapshot",
+        "got tolvareen.livewire.snapshot",
+        R"(got {"type":"tolvareen.pong"})",
+        R"(got {"type":"tolvareen.pong"})",
+        "pong ok",
+        "closed",
+    };
+    for (const auto& line : expected)
+        EXPECT_EQ(browser.readLine(), line);
+    EXPECT_EQ(browser.wait(), 0);
+    EXPECT_TRUE(hub.waitForSize(0));
 }
 
 TEST(WsSnapshotsTest, DiscoveryKeepsTheNewestPacketPerPeer)
