@@ -279,6 +279,16 @@ TEST(WsFrameSocketTest, PeerClosingMidPayloadIsAnIncompleteFrame)
     }
 }
 
+TEST(WsFrameSocketTest, NonBlockingPeerClosingInsideAHeaderIsAnIncompleteFrame)
+{
+    Receiver r;
+    r.ws.setBlocking(false);
+    r.pair.write(frame(0x81, pattern(300), true).substr(0, 3));
+    EXPECT_EQ(r.receive(), -1);
+    r.pair.closePeer();
+    EXPECT_THROW(r.receive(), Poco::Net::WebSocketException);
+}
+
 TEST(WsFrameSocketTest, PendingSendContinuesWithTheStoredFrame)
 {
     SocketPair pair;

@@ -272,6 +272,13 @@ int WsFrameSocket::receiveNonBlocking(char* /*buffer*/, int length, bool checkLe
 {
     if (missing_ == 0) {
         const int n = readHeader();
+        if (n < 0 && lastHeaderRead_ == 0) {
+            // The peer closed inside a header: without this, every later call would
+            // report -1 again on a connection that never delivers more.
+            readAhead_.clear();
+            readPos_ = 0;
+            throwIncomplete();
+        }
         if (n <= 0) {
             if (header_.headerLength > 0)
                 skipHeader();
