@@ -1,0 +1,146 @@
+// Routing group routes against the running API and the database; the Dante controller is
+// present but not started, so it knows no devices and only queues commands.
+
+#include "ApiTestEnv.h"
+
+#include "facility/DanteController.h"
+#include "facility/SyslogServer.h"
+
+#include <gtest/gtest.h>
+
+namespace tvq {
+namespace {
+
+using test::ApiEnv;
+using test::jsonArray;
+using test::jsonObject;
+
+class RoutingGroupRoutesTest : public ::testing::Test {
+protected:
+    test::LogCapture log_;
+    DanteController dante_{log_.logger()};
+    SyslogServer syslog_{0, 100, log_.logger()};
+    test::ApiTempDir dir_;
+    std::unique_ptr<ApiEnv> env_ = std::make_unique<ApiEnv>(dir_.path(), test::ApiExtras{&syslog_, &dante_});
+
+    Poco::JSON::Object::Ptr create(const std::string& body) {
+        auto r = env_->call("POST", "/api/routing-groups", body);
+        EXPECT_EQ(r.status, 201) << r.body;
+        return jsonObject(r.body);
+    }
+};
+
+TEST_F(RoutingGroupRoutesTest, CreateReadListAndRestart) {
+    auto g = create(R"({"name":"Morning","description":"d","logEnabled":true,"subs":[
+        {"rxDevice":"rx1","rxChannel":"1","txDevice":"tx","txChannel":"A"},
+        {"rxDevice":"rx1","txDevice":"tx"}, 5,
+        {"kind":"other","rxDevice":"rx2","rxChannel":"2"}]})");
+    EXPECT_FALSE(g->getValue<bool>("logEnabled"));
+    EXPECT_EQ(g->getValue<int>("subCount"), 2);
+    const std::string id = g->getValue<std::string>("id");
+
+    env_.reset();
+    env_ = std::make_unique<ApiEnv>(dir_.path(), test::ApiExtras{&syslog_, &dante_});
+    auto list = env_->call("GET", "/api/routing-groups");
+    auto groups = jsonArray(list.body);
+    ASSERT_EQ(groups->size(), 1u);
+    EXPECT_EQ(groups->getObject(0)->getValue<int>("subCount"), 0);
+    EXPECT_FALSE(groups->getObject(0)->has("subs"));
+
+    auto one = env_->call("GET", "/api/routing-groups/" + id);
+    EXPECT_EQ(one.status, 200);
+    auto read = jsonObject(one.body);
+    EXPECT_EQ(read->getValue<std::string>("description"), "d");
+    auto subs = read->getArray("subs");
+    ASSERT_EQ(subs->size(), 2u);
+    EXPECT_EQ(subs->getObject(0)->getValue<std::string>("kind"), "dante");
+    EXPECT_NE(one.body.find(R"({"kind":"dante","rxChannel":"1","rxDevice":"rx1","txChannel":"A","txDevice":"tx"})"),
+              std::string::npos);
+}
+
+TEST_F(RoutingGroupRoutesTest, ChangeCaptureDiffDelete) {
+    const std::string id =
+        create(R"({"name":"G","subs":[{"rxDevice":"r","rxChannel":"1","txDevice":"t","txChannel":"1"}]})")
+            ->getValue<std::string>("id");
+    auto keep = jsonObject(env_->call("PUT", "/api/routing-groups/" + id, R"({"name":"","logEnabled":true})").body);
+    EXPECT_EQ(keep->getValue<std::string>("name"), "");
+    EXPECT_TRUE(keep->getValue<bool>("logEnabled"));
+    EXPECT_EQ(keep->getValue<int>("subCount"), 1);
+
+    auto diff = env_->call("GET", "/api/routing-groups/" + id + "/diff");
+    EXPECT_EQ(diff.body,
+              R"({"toAdd":[{"kind":"dante","rxChannel":"1","rxDevice":"r","txChannel":"1","txDevice":"t"}],"toRemove":[],"unchanged":[]})");
+
+    auto emptied = jsonObject(env_->call("PUT", "/api/routing-groups/" + id, R"({"subs":[]})").body);
+    EXPECT_EQ(emptied->getValue<int>("subCount"), 0);
+    env_->call("PUT", "/api/routing-groups/" + id, R"({"subs":[{"rxDevice":"r","rxChannel":"1"}]})");
+    EXPECT_EQ(env_->call("POST", "/api/routing-groups/" + id + "/capture").body, R"({"ok":true,"subCount":0})");
+    RoutingGroup stored;
+    ASSERT_TRUE(env_->database->loadRoutingGroup(id, stored));
+    EXPECT_TRUE(stored.subs.empty());
+
+    EXPECT_EQ(env_->call("DELETE", "/api/routing-groups/" + id).body, R"({"ok":true})");
+    EXPECT_EQ(env_->call("DELETE", "/api/routing-groups/" + id).body, R"({"ok":true})");
+    EXPECT_EQ(env_->call("GET", "/api/routing-groups").body, "[]");
+}
+
+TEST_F(RoutingGroupRoutesTest, ApplyQueuesAndLogs) {
+    const std::string id = create(R"({"name":"G","subs":[
+        {"rxDevice":"r","rxChannel":"1","txDevice":"t","txChannel":"1"},
+        {"kind":"other","rxDevice":"r","rxChannel":"2","txDevice":"t","txChannel":"2"}]})")
+                               ->getValue<std::string>("id");
+    env_->call("PUT", "/api/routing-groups/" + id, R"({"logEnabled":true})");
+    EXPECT_EQ(env_->call("POST", "/api/routing-groups/" + id + "/apply").body,
+              R"({"mode":"strict","ok":true,"queued":1,"removed":0})");
+    EXPECT_EQ(env_->call("POST", "/api/routing-groups/" + id + "/apply", R"({"mode":"Strict"})").body,
+              R"({"mode":"Strict","ok":true,"queued":1,"removed":0})");
+    auto entries = jsonArray(env_->call("GET", "/api/syslog").body);
+    ASSERT_GE(entries->size(), 1u);
+    EXPECT_EQ(entries->getObject(0)->getValue<std::string>("message"),
+              "routing-group 'G' applied [mode=Strict queued=1 removed=0]");
+}
+
+TEST_F(RoutingGroupRoutesTest, Errors) {
+    struct Case {
+        const char* method;
+        const char* uri;
+        const char* body;
+        int status;
+        const char* reply;
+    } cases[] = {
+        {"POST", "/api/routing-groups", "", 400, R"({"error":"json body required","ok":false})"},
+        {"POST", "/api/routing-groups", R"({"description":"x"})", 400, R"({"error":"name required","ok":false})"},
+        {"GET", "/api/routing-groups/nope", "", 404, R"({"error":"group not found","ok":false})"},
+        {"PUT", "/api/routing-groups/nope", "{}", 404, R"({"error":"group not found","ok":false})"},
+        {"PUT", "/api/routing-groups/nope", "", 400, R"({"error":"json body required","ok":false})"},
+        {"POST", "/api/routing-groups/nope/capture", "", 404, R"({"error":"group not found","ok":false})"},
+        {"GET", "/api/routing-groups/nope/diff", "", 404, R"({"error":"group not found","ok":false})"},
+        {"POST", "/api/routing-groups/nope/apply", "", 404, R"({"error":"group not found","ok":false})"},
+        {"POST", "/api/routing-groups",
+         R"({"name":"dup","subs":[{"rxDevice":"r","rxChannel":"1"},{"rxDevice":"r","rxChannel":"1"}]})", 500,
+         R"({"error":"save failed","ok":false})"},
+    };
+    for (const auto& c : cases) {
+        auto r = env_->call(c.method, c.uri, c.body);
+        EXPECT_EQ(r.status, c.status) << c.method << c.uri;
+        EXPECT_EQ(r.body, c.reply) << c.method << c.uri;
+    }
+    setStandaloneAdmin(false);
+    EXPECT_EQ(env_->call("POST", "/api/routing-groups", R"({"name":"x"})").status, 403);
+    setStandaloneAdmin(true);
+}
+
+TEST(RoutingGroupRoutesWithoutDante, CaptureEmptiesAndApplyQueuesNothing) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    auto r = env.call("POST", "/api/routing-groups",
+                      R"({"name":"G","captureFromCurrent":true,"subs":[{"rxDevice":"r","rxChannel":"1"}]})");
+    ASSERT_EQ(r.status, 201);
+    const std::string id = jsonObject(r.body)->getValue<std::string>("id");
+    EXPECT_EQ(env.call("POST", "/api/routing-groups/" + id + "/apply").body,
+              R"({"mode":"strict","ok":true,"queued":0,"removed":0})");
+    EXPECT_EQ(env.call("POST", "/api/routing-groups/" + id + "/capture").body, R"({"ok":true,"subCount":0})");
+}
+
+}  // namespace
+}  // namespace tvq
