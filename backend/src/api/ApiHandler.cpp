@@ -24,6 +24,7 @@ constexpr RouteFamily kFamilies[] = {
     &handleSessionRoutes,
     &handleUpdateRoutes,
     &handleNodeTypeRoutes,
+    &handleDeviceRoutes,
     &handleRoutingGroupRoutes,
     &handleTaskRoutes,
     &handleConfigRoutes,

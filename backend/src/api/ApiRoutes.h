@@ -12,6 +12,8 @@ bool handleSessionRoutes(ApiRequest& r);
 bool handleUpdateRoutes(ApiRequest& r);
 // node kinds (GET /api/node-types)
 bool handleNodeTypeRoutes(ApiRequest& r);
+// device pickers, network interfaces, discovery, RAVENNA, Livewire, Dante
+bool handleDeviceRoutes(ApiRequest& r);
 bool handleRoutingGroupRoutes(ApiRequest& r);
 bool handleTaskRoutes(ApiRequest& r);
 // configuration export and import

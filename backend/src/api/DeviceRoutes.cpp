@@ -1,0 +1,187 @@
+// Device pickers, network interfaces, discovery, RAVENNA, Livewire and Dante routes.
+
+#include "api/ApiReply.h"
+#include "api/ApiRoutes.h"
+#include "api/RouteSupport.h"
+#include "facility/DanteController.h"
+#include "service/JsonFields.h"
+
+#include <Poco/Net/NetworkInterface.h>
+
+namespace tvq {
+
+namespace {
+
+// This build has no MIDI or USB console lister: the pickers offer nothing.
+Poco::JSON::Object::Ptr emptyPicker(const char* listA, const char* listB) {
+    Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+    obj->set(listA, Poco::JSON::Array::Ptr(new Poco::JSON::Array));
+    obj->set("ok", false);
+    obj->set(listB, Poco::JSON::Array::Ptr(new Poco::JSON::Array));
+    return obj;
+}
+
+bool handlePickers(ApiRequest& r) {
+    if (!(r.is("GET") && r.count() == 3)) return false;
+    if (r.at(1, "midi") && r.at(2, "ports")) {
+        sendJsonObject(r.response, 200, emptyPicker("inputs", "outputs"));
+        return true;
+    }
+    if ((r.at(1, "airence") || r.at(1, "airlite")) && r.at(2, "devices")) {
+        sendJsonObject(r.response, 200, emptyPicker("devices", "others"));
+        return true;
+    }
+    return false;
+}
+
+void replyNics(ApiRequest& r) {
+    Poco::JSON::Array::Ptr nics = new Poco::JSON::Array;
+    try {
+        for (const Poco::Net::NetworkInterface& nic : Poco::Net::NetworkInterface::list(true, true)) {
+            if (nic.isLoopback()) continue;
+            std::string ip;
+            for (const auto& entry : nic.addressList()) {
+                const Poco::Net::IPAddress& address = entry.get<Poco::Net::NetworkInterface::IP_ADDRESS>();
+                if (address.family() == Poco::Net::IPAddress::IPv4) {
+                    ip = address.toString();
+                    break;
+                }
+            }
+            if (ip.empty() || ip.rfind("169.254.", 0) == 0) continue;
+            Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+            obj->set("ip", ip);
+            obj->set("name", nic.displayName());
+            nics->add(obj);
+        }
+    } catch (...) {
+        // The list ends with what was gathered.
+    }
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    // The Dante controller does not report its interface setting back; none is shown.
+    reply->set("current", std::string());
+    reply->set("nics", nics);
+    sendJsonObject(r.response, 200, reply);
+}
+
+Poco::JSON::Array::Ptr ravennaJson(const DanteController& dante) {
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+    for (const DanteController::RavennaDevice& d : dante.ravennaDevices()) {
+        Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+        obj->set("instance", d.instance);
+        obj->set("ip", d.ip);
+        obj->set("name", d.name);
+        obj->set("port", static_cast<int>(d.port));
+        obj->set("serviceType", d.serviceType);
+        list->add(obj);
+    }
+    return list;
+}
+
+Poco::JSON::Array::Ptr danteDevicesJson(const DanteController& dante) {
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+    for (const DanteController::Device& d : dante.devices()) {
+        Poco::JSON::Array::Ptr rx = new Poco::JSON::Array, tx = new Poco::JSON::Array;
+        for (const DanteController::Channel& c : d.rxChannels) {
+            Poco::JSON::Object::Ptr ch = new Poco::JSON::Object;
+            ch->set("id", c.id);
+            ch->set("name", c.name);
+            if (!c.subChannel.empty()) ch->set("subChannel", c.subChannel);
+            if (!c.subDevice.empty()) ch->set("subDevice", c.subDevice);
+            if (c.subStatus != 0) ch->set("subStatus", std::to_string(c.subStatus));
+            rx->add(ch);
+        }
+        for (const DanteController::Channel& c : d.txChannels) {
+            Poco::JSON::Object::Ptr ch = new Poco::JSON::Object;
+            ch->set("id", c.id);
+            ch->set("name", c.name);
+            tx->add(ch);
+        }
+        Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+        obj->set("channelsLoaded", d.channelsLoaded);
+        obj->set("fqdn", d.fqdn);
+        obj->set("ip", d.ip);
+        obj->set("name", d.name);
+        obj->set("numRxChannels", d.numRxChannels);
+        obj->set("numTxChannels", d.numTxChannels);
+        obj->set("resolved", d.resolved);
+        obj->set("rxChannels", rx);
+        obj->set("txChannels", tx);
+        list->add(obj);
+    }
+    return list;
+}
+
+void replyOk(ApiRequest& r, bool ok) {
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("ok", ok);
+    sendJsonObject(r.response, 200, reply);
+}
+
+void danteSubscribe(ApiRequest& r, DanteController& dante, bool subscribe) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::string rxDevice = jsonStringOr(body, "rxDevice", "");
+    const std::string rxChannel = jsonStringOr(body, "rxChannel", "");
+    if (!subscribe) {
+        if (rxDevice.empty() || rxChannel.empty()) return sendError(r.response, 400, "rxDevice/rxChannel required");
+        return replyOk(r, dante.unsubscribe(rxDevice, rxChannel));
+    }
+    const std::string txDevice = jsonStringOr(body, "txDevice", "");
+    const std::string txChannel = jsonStringOr(body, "txChannel", "");
+    if (rxDevice.empty() || rxChannel.empty() || txDevice.empty() || txChannel.empty())
+        return sendError(r.response, 400, "rxDevice/rxChannel/txDevice/txChannel required");
+    replyOk(r, dante.subscribe(rxDevice, rxChannel, txDevice, txChannel));
+}
+
+bool handleDante(ApiRequest& r) {
+    DanteController* dante = r.services.danteController;
+    if (!dante) {
+        sendError(r.response, 503, "dante off");
+        return true;
+    }
+    if (r.count() != 3) return false;
+    if (r.is("GET") && r.at(2, "devices")) {
+        sendJsonArray(r.response, 200, danteDevicesJson(*dante));
+        return true;
+    }
+    if (r.is("POST") && (r.at(2, "subscribe") || r.at(2, "unsubscribe"))) {
+        danteSubscribe(r, *dante, r.at(2, "subscribe"));
+        return true;
+    }
+    if (r.is("GET") && r.at(2, "events")) {
+        sendError(r.response, 410, "SSE removed — use /ws + type tolvareen.dante.result");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool handleDeviceRoutes(ApiRequest& r) {
+    if (handlePickers(r)) return true;
+    if (r.is("GET") && r.at(1, "nics")) {
+        replyNics(r);
+        return true;
+    }
+    // This build has no network-audio discovery service and no Livewire controller; their
+    // families answer as for an absent service.
+    if (r.at(1, "discovery")) {
+        sendError(r.response, 503, "discovery off");
+        return true;
+    }
+    if (r.at(1, "ravenna")) {
+        if (!r.services.danteController) sendError(r.response, 503, "dante off");
+        else if (r.is("GET") && r.count() == 3 && r.at(2, "devices"))
+            sendJsonArray(r.response, 200, ravennaJson(*r.services.danteController));
+        else sendError(r.response, 404, "unknown ravenna route");
+        return true;
+    }
+    if (r.at(1, "livewire")) {
+        sendError(r.response, 503, "livewire off");
+        return true;
+    }
+    if (r.at(1, "dante")) return handleDante(r);
+    return false;
+}
+
+}  // namespace tvq

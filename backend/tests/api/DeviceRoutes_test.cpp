@@ -1,0 +1,91 @@
+// Device picker, interface, discovery, RAVENNA, Livewire and Dante routes against the
+// running API. The Dante controller is present but not started: it knows no devices and only
+// queues commands.
+
+#include "ApiTestEnv.h"
+
+#include "facility/DanteController.h"
+
+#include <gtest/gtest.h>
+
+namespace tvq {
+namespace {
+
+using test::ApiEnv;
+using test::jsonObject;
+
+struct Case {
+    const char* method;
+    const char* uri;
+    const char* body;
+    int status;
+    const char* reply;
+};
+
+void expectAll(ApiEnv& env, const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+        auto r = env.call(c.method, c.uri, c.body);
+        EXPECT_EQ(r.status, c.status) << c.method << " " << c.uri;
+        if (c.reply) EXPECT_EQ(r.body, c.reply) << c.method << " " << c.uri;
+    }
+}
+
+TEST(DeviceRoutes, WithoutFacilityServices) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    expectAll(env, {
+        {"GET", "/api/midi/ports", "", 200, R"({"inputs":[],"ok":false,"outputs":[]})"},
+        {"GET", "/api/airence/devices", "", 200, R"({"devices":[],"ok":false,"others":[]})"},
+        {"GET", "/api/airlite/devices", "", 200, R"({"devices":[],"ok":false,"others":[]})"},
+        {"GET", "/api/midi/ports/x", "", 404, nullptr},
+        {"GET", "/api/discovery", "", 503, R"({"error":"discovery off","ok":false})"},
+        {"GET", "/api/discovery/stream", "", 503, R"({"error":"discovery off","ok":false})"},
+        {"POST", "/api/discovery/sap", "{}", 503, R"({"error":"discovery off","ok":false})"},
+        {"GET", "/api/ravenna/devices", "", 503, R"({"error":"dante off","ok":false})"},
+        {"GET", "/api/livewire/devices", "", 503, R"({"error":"livewire off","ok":false})"},
+        {"POST", "/api/livewire/route", "{}", 503, R"({"error":"livewire off","ok":false})"},
+        {"GET", "/api/dante/devices", "", 503, R"({"error":"dante off","ok":false})"},
+        {"PATCH", "/api/dante", "", 503, R"({"error":"dante off","ok":false})"},
+    });
+    auto nics = jsonObject(env.call("GET", "/api/nics/extra").body);
+    EXPECT_EQ(nics->getValue<std::string>("current"), "");
+    auto list = nics->getArray("nics");
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const std::string ip = list->getObject(static_cast<unsigned>(i))->getValue<std::string>("ip");
+        EXPECT_NE(ip.rfind("127.", 0), 0u);
+        EXPECT_NE(ip.rfind("169.254.", 0), 0u);
+    }
+}
+
+TEST(DeviceRoutes, DanteAndRavennaWithTheController) {
+    test::LogCapture log;
+    DanteController dante(log.logger());
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path(), test::ApiExtras{nullptr, &dante});
+    expectAll(env, {
+        {"GET", "/api/dante/devices", "", 200, "[]"},
+        {"GET", "/api/ravenna/devices", "", 200, "[]"},
+        {"GET", "/api/ravenna/other", "", 404, R"({"error":"unknown ravenna route","ok":false})"},
+        {"PUT", "/api/ravenna/devices", "{}", 404, R"({"error":"unknown ravenna route","ok":false})"},
+        {"POST", "/api/dante/subscribe", R"({"rxDevice":"r","rxChannel":"1","txDevice":"t","txChannel":"2"})", 200,
+         R"({"ok":true})"},
+        {"POST", "/api/dante/subscribe", R"({"rxDevice":"r","rxChannel":"1","txDevice":"t"})", 400,
+         R"({"error":"rxDevice/rxChannel/txDevice/txChannel required","ok":false})"},
+        {"POST", "/api/dante/unsubscribe", R"({"rxDevice":"r","rxChannel":"1"})", 200, R"({"ok":true})"},
+        {"POST", "/api/dante/unsubscribe", R"({"rxDevice":"r"})", 400,
+         R"({"error":"rxDevice/rxChannel required","ok":false})"},
+        {"POST", "/api/dante/subscribe", "", 400, R"({"error":"json body required","ok":false})"},
+        {"GET", "/api/dante/events", "", 410,
+         R"({"error":"SSE removed — use /ws + type tolvareen.dante.result","ok":false})"},
+        {"GET", "/api/dante/devices/extra", "", 404,
+         R"({"error":"no route for GET /api/dante/devices/extra","ok":false})"},
+        {"PUT", "/api/dante/subscribe", "{}", 404,
+         R"({"error":"no route for PUT /api/dante/subscribe","ok":false})"},
+    });
+    setStandaloneAdmin(false);
+    EXPECT_EQ(env.call("POST", "/api/dante/subscribe", "{}").status, 403);
+    setStandaloneAdmin(true);
+}
+
+}  // namespace
+}  // namespace tvq
