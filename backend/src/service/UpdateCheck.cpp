@@ -292,6 +292,39 @@ std::string sha256File(const std::string& path) {
     }
 }
 
+bool readManifest(const std::string& body, UpdateInfo& info) {
+    std::istringstream lines(body);
+    std::string version, url, digest;
+    if (!std::getline(lines, version)) {
+        info.error = "manifest: missing version";
+        return false;
+    }
+    if (!std::getline(lines, url)) {
+        info.error = "manifest: missing url";
+        return false;
+    }
+    if (!std::getline(lines, digest)) {
+        info.error = "manifest: missing sha256";
+        return false;
+    }
+    trimWhitespace(version);
+    trimWhitespace(url);
+    trimWhitespace(digest);
+    if (version.empty() || url.empty()) {
+        info.error = "manifest: empty fields";
+        return false;
+    }
+    // An installer that cannot be verified is never offered.
+    if (!isSha256Text(digest)) {
+        info.error = "manifest: invalid sha256";
+        return false;
+    }
+    info.latest = version;
+    info.url = url;
+    info.sha256 = digest;
+    return true;
+}
+
 UpdateInfo checkForUpdate() {
     UpdateInfo info;
     info.current = kRunningVersion;
@@ -305,35 +338,7 @@ UpdateInfo checkForUpdate() {
         info.error = fetched.error.empty() ? "fetch failed" : fetched.error;
         return info;
     }
-    std::istringstream lines(fetched.body);
-    std::string version, url, digest;
-    if (!std::getline(lines, version)) {
-        info.error = "manifest: missing version";
-        return info;
-    }
-    if (!std::getline(lines, url)) {
-        info.error = "manifest: missing url";
-        return info;
-    }
-    if (!std::getline(lines, digest)) {
-        info.error = "manifest: missing sha256";
-        return info;
-    }
-    trimWhitespace(version);
-    trimWhitespace(url);
-    trimWhitespace(digest);
-    if (version.empty() || url.empty()) {
-        info.error = "manifest: empty fields";
-        return info;
-    }
-    // An installer that cannot be verified is never offered.
-    if (!isSha256Text(digest)) {
-        info.error = "manifest: invalid sha256";
-        return info;
-    }
-    info.latest = version;
-    info.url = url;
-    info.sha256 = digest;
+    if (!readManifest(fetched.body, info)) return info;
     info.available = versionNumber(info.latest) > versionNumber(info.current);
     return info;
 }

@@ -52,6 +52,9 @@ UpdateSettings updateSettings();
 void applyUpdateSettings(const Poco::Util::AbstractConfiguration& cfg);
 
 UpdateInfo checkForUpdate();
+// Takes version, URL and digest from the three manifest lines into info; false with
+// info.error set (and those fields untouched) when the manifest is incomplete or unusable.
+bool readManifest(const std::string& body, UpdateInfo& info);
 // Downloads into the installer folder, verifies the digest and tries to start the installer;
 // empty text on success, otherwise the reason.
 std::string installUpdate(const std::string& url, const std::string& sha256);
