@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""Rule-path benchmark: a UDP datagram in, through one rule, a UDP datagram out.
+
+Compares this service (1:1, js and lua rules between two UDP Generic nodes, set up through
+the REST API against a fresh data root), Node-RED 4.1 (udp in -> udp out, and with a
+function node) and a plain socat forwarder, at fixed rates. Prints a table and writes JSON.
+All traffic stays on 127.0.0.1; every process started is stopped at the end.
+"""
+import argparse
+import datetime
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+RATES = [1000, 10000, 50000, 100000]
+BUFFER_BYTES = 8 * 1024 * 1024
+SYSCTLS = ["rmem_max", "rmem_default", "wmem_max", "wmem_default"]
+
+
+def free_port(kind=socket.SOCK_DGRAM):
+    with socket.socket(socket.AF_INET, kind) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def cpu_ticks(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime + stime of all threads
+    except OSError:
+        return 0
+
+
+def stop(proc):
+    if proc and proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+class Buffers:
+    """Raises the kernel's socket buffer sizes for everyone, and restores them."""
+
+    def __init__(self):
+        self.saved = {}
+
+    def __enter__(self):
+        for name in SYSCTLS:
+            path = f"/proc/sys/net/core/{name}"
+            try:
+                with open(path) as f:
+                    self.saved[path] = f.read().strip()
+                with open(path, "w") as f:
+                    f.write(str(BUFFER_BYTES))
+            except OSError as e:
+                print(f"note: cannot raise {path} ({e}); socket buffers stay at the system default", file=sys.stderr)
+        return self
+
+    def __exit__(self, *exc):
+        for path, value in self.saved.items():
+            try:
+                with open(path, "w") as f:
+                    f.write(value)
+            except OSError:
+                pass
+
+
+def measure(probe, forward_port, send_from_port, recv_port, rate, seconds, pid):
+    """One run: receiver up, sender paced at `rate`, returns delivered %, latencies and CPU %."""
+    receiver = subprocess.Popen([probe, "recv", str(recv_port), "1.0", str(seconds + 10)],
+                                stdout=subprocess.PIPE, text=True)
+    receiver.stdout.readline()  # "ready"
+    ticks_before, t0 = cpu_ticks(pid), time.monotonic()
+    sender = subprocess.run([probe, "send", str(forward_port), str(rate), str(seconds), str(send_from_port)],
+                            capture_output=True, text=True, check=True)
+    ticks_after, t1 = cpu_ticks(pid), time.monotonic()
+    out, _ = receiver.communicate(timeout=seconds + 20)
+    result = json.loads(out.strip().splitlines()[-1])
+    sent = int(sender.stdout.split()[1])
+    hz = os.sysconf("SC_CLK_TCK")
+    return {
+        "rate": rate,
+        "sent": sent,
+        "received": result["received"],
+        "delivered_pct": 100.0 * result["received"] / sent if sent else 0.0,
+        "p50_ms": result["p50_ms"],
+        "p99_ms": result["p99_ms"],
+        "cpu_pct": 100.0 * (ticks_after - ticks_before) / hz / (t1 - t0) if pid else None,
+    }
+
+
+def http(port, method, path, body=None):
+    data = json.dumps(body).encode() if body is not None else None
+    req = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=data, method=method,
+                                 headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(req, timeout=10) as resp:
+        return json.loads(resp.read() or b"null")
+
+
+def wait_http(port, proc, timeout=30, path="/health"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if proc.poll() is not None:
+            raise RuntimeError("process ended during start-up")
+        try:
+            urllib.request.urlopen(f"http://127.0.0.1:{port}{path}", timeout=1).read()
+            return
+        except Exception:
+            time.sleep(0.2)
+    raise RuntimeError(f"no answer on port {port}")
+
+
+def run_ours(args, probe, mode, code):
+    service = os.path.join(args.build, "backend", "norvelcom-tolvareen-svc")
+    tmp = tempfile.mkdtemp(prefix="tvq-bench-")
+    http_port, send_from, recv_port = free_port(socket.SOCK_STREAM), free_port(), free_port()
+    data_root = os.path.join(tmp, "Kestrabond", "Norvelcom", "Tolvareen")
+    os.makedirs(os.path.join(data_root, "config"))
+    with open(os.path.join(data_root, "config", "tolvareen.cfg"), "w") as f:
+        # Per-firing information lines are left out so that the figures show the rule path, not the log file.
+        f.write(f"[http]\nhost = 127.0.0.1\nport = {http_port}\n[log]\nlevel = {args.log_level}\n")
+    env = dict(os.environ, PROGRAMDATA=tmp)
+    proc = subprocess.Popen([service], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    rows = []
+    try:
+        wait_http(http_port, proc)
+        node_in = http(http_port, "POST", "/api/nodes",
+                       {"type": "udp-generic", "name": "in", "ip": "127.0.0.1", "port": send_from})["id"]
+        node_out = http(http_port, "POST", "/api/nodes",
+                        {"type": "udp-generic", "name": "out", "ip": "127.0.0.1", "port": recv_port})["id"]
+        local_port = 0
+        for _ in range(100):
+            leaves = http(http_port, "GET", f"/api/nodes/{node_in}/tree")[0]["children"]
+            local_port = int(next(l["value"] for l in leaves if l["name"] == "localPort"))
+            if local_port:
+                break
+            time.sleep(0.1)
+        rule = http(http_port, "POST", "/api/store/rule",
+                    {"name": "bench", "protocol": "node", "ip": node_in, "path": "/UDP/lastMessage",
+                     "destination": f"node://{node_out}/send"})["id"]
+        http(http_port, "POST", "/api/store/mode", {"kind": "rule", "id": rule, "mode": mode})
+        http(http_port, "POST", "/api/store/code", {"kind": "rule", "id": rule, "code": code})
+        http(http_port, "POST", "/api/store/active", {"kind": "rule", "id": rule, "active": True})
+        for rate in args.rates:
+            rows.append(measure(probe, local_port, send_from, recv_port, rate, args.seconds, proc.pid))
+    finally:
+        stop(proc)
+        shutil.rmtree(tmp, ignore_errors=True)
+    return rows
+
+
+NODE_RED_FLOW = """[
+ {"id":"tab","type":"tab","label":"bench"},
+ {"id":"in","type":"udp in","z":"tab","name":"","iface":"","port":"%(in)d","ipv":"udp4","multicast":"false","group":"","datatype":"buffer","x":100,"y":100,"wires":[[%(next)s]]},
+ %(function)s
+ {"id":"out","type":"udp out","z":"tab","name":"","addr":"127.0.0.1","iface":"","port":"%(out)d","ipv":"udp4","outport":"","base64":false,"multicast":"false","x":400,"y":100,"wires":[]}
+]"""
+
+
+def install_node_red(workdir):
+    npm = shutil.which("npm")
+    subprocess.run([npm, "install", "--no-audit", "--no-fund", "--prefix", workdir, "node-red@4.1"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(workdir, "node_modules", "node-red", "red.js")
+
+
+def run_node_red(args, probe, red_js, with_function):
+    tmp = tempfile.mkdtemp(prefix="tvq-bench-nr-")
+    ui_port, in_port, send_from, recv_port = free_port(socket.SOCK_STREAM), free_port(), free_port(), free_port()
+    function = ('{"id":"fn","type":"function","z":"tab","name":"","func":"return msg;","outputs":1,'
+                '"x":250,"y":100,"wires":[["out"]]},') if with_function else ""
+    with open(os.path.join(tmp, "flows.json"), "w") as f:
+        f.write(NODE_RED_FLOW % {"in": in_port, "out": recv_port, "next": '"fn"' if with_function else '"out"',
+                                 "function": function})
+    with open(os.path.join(tmp, "settings.js"), "w") as f:
+        f.write(f'module.exports = {{ uiHost: "127.0.0.1", uiPort: {ui_port}, flowFile: "flows.json", '
+                f'logging: {{ console: {{ level: "warn" }} }}, editorTheme: {{ tours: false }} }};\n')
+    proc = subprocess.Popen([shutil.which("node"), red_js, "-u", tmp, "-s", os.path.join(tmp, "settings.js")],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    rows = []
+    try:
+        wait_http(ui_port, proc, timeout=60, path="/")
+        time.sleep(1.0)  # flows start just after the editor answers
+        for rate in args.rates:
+            rows.append(measure(probe, in_port, send_from, recv_port, rate, args.seconds, proc.pid))
+    finally:
+        stop(proc)
+        shutil.rmtree(tmp, ignore_errors=True)
+    return rows
+
+
+def run_socat(args, probe):
+    in_port, send_from, recv_port = free_port(), free_port(), free_port()
+    proc = subprocess.Popen(["socat", "-u", f"UDP4-RECV:{in_port},bind=127.0.0.1,rcvbuf={BUFFER_BYTES}",
+                             f"UDP4-SENDTO:127.0.0.1:{recv_port},sndbuf={BUFFER_BYTES}"])
+    rows = []
+    try:
+        time.sleep(0.3)
+        for rate in args.rates:
+            rows.append(measure(probe, in_port, send_from, recv_port, rate, args.seconds, proc.pid))
+    finally:
+        stop(proc)
+    return rows
+
+
+def best_rate(rows):
+    ok = [r["rate"] for r in rows if r["delivered_pct"] >= 99.9]
+    return max(ok) if ok else 0
+
+
+def table(results, rates):
+    lines = []
+    head = "| system | rate/s | delivered % | p50 ms | p99 ms | CPU % |"
+    lines += [head, "|---|---|---|---|---|---|"]
+    for name, rows in results.items():
+        for r in rows:
+            cpu = "-" if r["cpu_pct"] is None else f"{r['cpu_pct']:.0f}"
+            lines.append(f"| {name} | {r['rate']} | {r['delivered_pct']:.2f} | {r['p50_ms']:.3f} | "
+                         f"{r['p99_ms']:.3f} | {cpu} |")
+    lines.append("")
+    lines.append("| system | highest rate with < 0.1 % loss |")
+    lines.append("|---|---|")
+    for name, rows in results.items():
+        lines.append(f"| {name} | {best_rate(rows)} |")
+    pairs = [("ours 1:1", "node-red"), ("ours js", "node-red function")]
+    lines.append("")
+    lines.append("| ratio | per rate: delivered ours/Node-RED, p99 Node-RED/ours |")
+    lines.append("|---|---|")
+    for ours, theirs in pairs:
+        if ours in results and theirs in results:
+            cells = []
+            for a, b in zip(results[ours], results[theirs]):
+                d = a["delivered_pct"] / b["delivered_pct"] if b["delivered_pct"] else float("inf")
+                p = b["p99_ms"] / a["p99_ms"] if a["p99_ms"] > 0 else float("inf")
+                cells.append(f"{a['rate']}: {d:.2f} / {p:.1f}")
+            lines.append(f"| {ours} vs {theirs} | " + "; ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.environ.get("TVQ_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--seconds", type=float, default=3.0, help="sending time per rate")
+    parser.add_argument("--rates", type=int, nargs="+", default=RATES)
+    parser.add_argument("--log-level", default="warning", help="log.level of the service under test")
+    parser.add_argument("--skip-node-red", action="store_true")
+    parser.add_argument("--json", default=os.path.join(os.path.dirname(__file__), "results.json"))
+    parser.add_argument("--markdown", help="also write the table with date and machine to this file")
+    args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
+    probe = os.path.join(args.build, "bench", "udp_probe")
+    if not os.path.exists(probe):
+        sys.exit(f"{probe} missing: build first (scripts/build)")
+
+    results = {}
+    with Buffers():
+        results["socat"] = run_socat(args, probe)
+        results["ours 1:1"] = run_ours(args, probe, "1:1", "")
+        results["ours js"] = run_ours(args, probe, "js", "return value")
+        results["ours lua"] = run_ours(args, probe, "lua", "return value")
+        if not args.skip_node_red:
+            workdir = tempfile.mkdtemp(prefix="tvq-node-red-")
+            try:
+                red_js = install_node_red(workdir)
+                results["node-red"] = run_node_red(args, probe, red_js, False)
+                results["node-red function"] = run_node_red(args, probe, red_js, True)
+            finally:
+                shutil.rmtree(workdir, ignore_errors=True)
+
+    text = table(results, args.rates)
+    print(text)
+    meta = {"date": datetime.date.today().isoformat(), "cores": os.cpu_count(), "seconds_per_rate": args.seconds,
+            "service_log_level": args.log_level}
+    with open(args.json, "w") as f:
+        json.dump({"meta": meta, "results": results}, f, indent=2)
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write(f"# Rule-path benchmark\n\nDate: {meta['date']}; machine: {meta['cores']} cores; "
+                    f"{args.seconds:g} s per rate; service log level \"{args.log_level}\"; socket buffers "
+                    f"{BUFFER_BYTES // (1024 * 1024)} MiB for all.\nCommand: `bench/rule-path/run`\n\n{text}\n")
+
+
+if __name__ == "__main__":
+    main()
