@@ -24,17 +24,39 @@
 #include <js/SourceText.h>
 #include <js/String.h>
 #include <jsapi.h>
+#include <jsfriendapi.h>
 
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tvq {
 
 namespace {
 
 constexpr uint32_t kSandboxSlot = 0;
+constexpr uint32_t kVariablesSlot = 1;
 
-const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH_SLOTS(1),
-                              &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolvedp);
+bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVector properties,
+                     bool enumerableOnly);
+bool mayResolveGlobal(const JSAtomState&, jsid id, JSObject*) { return id.isString(); }
+
+// The engine's standard classes resolve lazily, as with its default global; the variables
+// of a run resolve the same way (see JsSandbox::setVariables).
+const JSClassOps kGlobalOps = {nullptr,         nullptr, nullptr, enumerateGlobal, resolveGlobal, mayResolveGlobal,
+                               nullptr,         nullptr, nullptr, JS_GlobalObjectTraceHook};
+
+const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH_SLOTS(2), &kGlobalOps,
+                              nullptr, nullptr, nullptr};
+
+// Variables of one run not yet made globals. `source` is null while they are being
+// attached; `done` holds the names whose global is settled and never looked up again.
+struct LazyVariables {
+    const ScriptVariables* source = nullptr;
+    std::unordered_set<std::string> done;
+};
 
 // The text rule of the script API: null and undefined give the empty text, anything else
 // its string conversion. A conversion that throws gives the empty text; nullopt means the
@@ -79,6 +101,7 @@ int32_t indexOf(JSContext* cx, JS::HandleValue value) {
 struct JsSandbox::Realm {
     JSContext* cx;
     JS::PersistentRootedObject global;
+    LazyVariables variables;
 
     Realm(JSContext* context, JSObject* object) : cx(context), global(context, object) {}
 };
@@ -169,6 +192,96 @@ bool nodeSend(JSContext* cx, unsigned argc, JS::Value* vp) {
     });
 }
 
+// The typed value of a variable text. False with an exception pending when the engine
+// cannot make it.
+bool typedValue(JSContext* cx, const std::string& text, JS::MutableHandleValue v) {
+    const ScriptValue typed = ScriptValue::typed(text);
+    switch (typed.kind) {
+    case ScriptValue::Kind::Boolean: v.setBoolean(typed.boolean); return true;
+    case ScriptValue::Kind::Integer:
+        if (typed.integer >= INT32_MIN && typed.integer <= INT32_MAX) v.setInt32(static_cast<int32_t>(typed.integer));
+        else v.setDouble(static_cast<double>(typed.integer));
+        return true;
+    case ScriptValue::Kind::Number: v.setDouble(typed.number); return true;
+    case ScriptValue::Kind::Text: break;
+    }
+    JSString* str = newString(cx, text);
+    if (!str) return false;
+    v.setString(str);
+    return true;
+}
+
+LazyVariables* lazyOf(JSObject* global) {
+    const JS::Value slot = JS::GetReservedSlot(global, kVariablesSlot);
+    return slot.isUndefined() ? nullptr : static_cast<LazyVariables*>(slot.toPrivate());
+}
+
+// Gives the global `id` the variable's value as an assignment made before the run would:
+// a property the global has already (a standard class just resolved) is assigned, which
+// leaves a read-only one as it is; otherwise a new enumerable data property is defined,
+// without reaching setters that a script may have put on the prototype chain.
+bool settleVariable(JSContext* cx, JS::HandleObject global, JS::HandleId id, const std::string& text,
+                    bool present) {
+    JS::RootedValue v(cx);
+    if (!typedValue(cx, text, &v)) return false;
+    if (present) {
+        if (!JS_SetPropertyById(cx, global, id, v)) JS_ClearPendingException(cx);
+        return true;
+    }
+    return JS_DefinePropertyById(cx, global, id, v, JSPROP_ENUMERATE | JSPROP_RESOLVING);
+}
+
+bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolvedp) {
+    if (!JS_ResolveStandardClass(cx, obj, id, resolvedp)) return false;
+    LazyVariables* lazy = lazyOf(obj);
+    if (!lazy || !lazy->source || !id.isString()) return true;
+    JS::RootedString str(cx, id.toString());
+    JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, str);
+    if (!utf8) return false;
+    return guarded(cx, [&] {
+        std::string name(utf8.get());
+        if (!lazy->done.insert(name).second) return true;
+        std::string text;
+        if (!lazy->source->find(name, text)) return true;
+        if (!settleVariable(cx, obj, id, text, *resolvedp)) return false;
+        *resolvedp = true;
+        return true;
+    });
+}
+
+// Enumeration sees every variable: the ones not settled yet become plain globals first,
+// each at the place of its name's first entry with the text of its last.
+bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVector properties,
+                     bool enumerableOnly) {
+    LazyVariables* lazy = lazyOf(obj);
+    if (lazy && !lazy->source) return true; // attaching: the properties the global has now
+    if (lazy) {
+        const bool settled = guarded(cx, [&] {
+            const auto all = lazy->source->all();
+            std::unordered_map<std::string_view, std::size_t> last;
+            for (std::size_t i = 0; i < all.size(); ++i) last[all[i].first] = i;
+            JS::RootedId id(cx);
+            JS::RootedString key(cx);
+            for (const auto& entry : all) {
+                auto it = last.find(entry.first);
+                if (it == last.end()) continue;
+                const std::size_t index = it->second;
+                last.erase(it);
+                if (lazy->done.count(entry.first)) continue;
+                key = newString(cx, entry.first);
+                if (!key || !JS_StringToId(cx, key, &id)) return false;
+                bool present = false;
+                if (!JS_HasOwnPropertyById(cx, obj, id, &present)) return false; // resolves a standard class
+                if (!lazy->done.insert(entry.first).second) continue;
+                if (!settleVariable(cx, obj, id, all[index].second, present)) return false;
+            }
+            return true;
+        });
+        if (!settled) return false;
+    }
+    return JS_NewEnumerateStandardClasses(cx, obj, properties, enumerableOnly);
+}
+
 ScriptApi* apiOf(JSContext* cx) {
     JSObject* global = JS::CurrentGlobalOrNull(cx);
     if (!global) return nullptr;
@@ -228,8 +341,9 @@ JsSandbox::JsSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logg
 
 JsSandbox::~JsSandbox() {
     if (!realm_) return;
-    // Nothing of this run may reach the API once the sandbox is gone.
+    // Nothing of this run may reach the API or the variables once the sandbox is gone.
     JS::SetReservedSlot(realm_->global, kSandboxSlot, JS::UndefinedValue());
+    JS::SetReservedSlot(realm_->global, kVariablesSlot, JS::UndefinedValue());
 }
 
 Poco::JSON::Object::Ptr JsSandbox::logs() const { return realm_ ? api_.logs() : Poco::JSON::Object::Ptr(); }
@@ -238,29 +352,47 @@ void JsSandbox::setGlobal(const std::string& name, const std::string& value) {
     if (!realm_ || name.empty()) return;
     JSContext* cx = realm_->cx;
     JSAutoRealm inRealm(cx, realm_->global);
-    const ScriptValue typed = ScriptValue::typed(value);
     JS::RootedValue v(cx);
-    switch (typed.kind) {
-    case ScriptValue::Kind::Boolean: v.setBoolean(typed.boolean); break;
-    case ScriptValue::Kind::Integer:
-        if (typed.integer >= INT32_MIN && typed.integer <= INT32_MAX) v.setInt32(static_cast<int32_t>(typed.integer));
-        else v.setDouble(static_cast<double>(typed.integer));
-        break;
-    case ScriptValue::Kind::Number: v.setDouble(typed.number); break;
-    case ScriptValue::Kind::Text: {
-        JSString* str = newString(cx, value);
-        if (!str) {
-            JS_ClearPendingException(cx);
-            return;
-        }
-        v.setString(str);
-        break;
-    }
+    if (!typedValue(cx, value, &v)) {
+        JS_ClearPendingException(cx);
+        return;
     }
     JS::RootedString key(cx, newString(cx, name));
     JS::RootedId id(cx);
     if (!key || !JS_StringToId(cx, key, &id) || !JS_SetPropertyById(cx, realm_->global, id, v))
         JS_ClearPendingException(cx);
+    // A global set by the host is settled: a lazy variable never replaces it.
+    try {
+        if (realm_->variables.source) realm_->variables.done.insert(name);
+    } catch (...) {
+    }
+}
+
+void JsSandbox::setVariables(const ScriptVariables& variables) {
+    if (!realm_ || realm_->variables.source || lazyOf(realm_->global)) return; // once per sandbox
+    JSContext* cx = realm_->cx;
+    JSAutoRealm inRealm(cx, realm_->global);
+    JS::RootedObject global(cx, realm_->global);
+    JS::SetReservedSlot(global, kVariablesSlot, JS::PrivateValue(&realm_->variables));
+    // The properties the global has now: a variable of the same name replaces them at once.
+    JS::RootedIdVector ids(cx);
+    if (!js::GetPropertyKeys(cx, global, JSITER_OWNONLY | JSITER_HIDDEN, &ids)) JS_ClearPendingException(cx);
+    JS::RootedId id(cx);
+    std::string text;
+    for (size_t i = 0; i < ids.length(); ++i) {
+        id = ids[i];
+        if (!id.isString()) continue;
+        JS::RootedString str(cx, id.toString());
+        JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, str);
+        if (!utf8) {
+            JS_ClearPendingException(cx);
+            continue;
+        }
+        std::string name(utf8.get());
+        realm_->variables.done.insert(name);
+        if (variables.find(name, text) && !settleVariable(cx, global, id, text, true)) JS_ClearPendingException(cx);
+    }
+    realm_->variables.source = &variables;
 }
 
 bool JsSandbox::run(const std::string& code, std::string& error, std::string* result) {

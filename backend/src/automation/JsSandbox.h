@@ -26,6 +26,9 @@ public:
     JsSandbox& operator=(const JsSandbox&) = delete;
 
     void setGlobal(const std::string& name, const std::string& value) override;
+    // Variables become globals through the global's resolve hook when the script first
+    // looks a name up; enumerating the global makes all of them plain globals first.
+    void setVariables(const ScriptVariables& variables) override;
     bool run(const std::string& code, std::string& error, std::string* result = nullptr) override;
     Poco::JSON::Object::Ptr logs() const override;
 

@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // Lua raises errors with longjmp. The C functions below therefore never keep a C++ object
 // with a destructor alive across a Lua call that may raise: they convert arguments with
@@ -24,6 +27,11 @@ namespace {
 const char* const kSelfKey = "tvq.sandbox.self";
 // Instructions between two looks at the clock.
 constexpr int kHookCount = 1000;
+// Registry keys (by address) of the lazy variables: the metatable of the globals table
+// while variables are still read on demand, and the set of names whose global is settled
+// (read, assigned, or set by the host) and must never be looked up again.
+char kLazyKey = 0;
+char kDoneKey = 0;
 
 } // namespace
 
@@ -128,6 +136,85 @@ int pushText(lua_State* L, const std::string& text) {
     lua_pushcfunction(L, pushTextProtected);
     lua_pushlightuserdata(L, const_cast<std::string*>(&text));
     return lua_pcall(L, 1, 1, 0);
+}
+
+// Pushes a value typed by the script value rule. Arguments: the text and its ScriptValue.
+int pushTypedProtected(lua_State* L) {
+    const auto* text = static_cast<const std::string*>(lua_touserdata(L, 1));
+    const auto* typed = static_cast<const ScriptValue*>(lua_touserdata(L, 2));
+    switch (typed->kind) {
+    case ScriptValue::Kind::Boolean: lua_pushboolean(L, typed->boolean ? 1 : 0); break;
+    case ScriptValue::Kind::Integer: lua_pushinteger(L, static_cast<lua_Integer>(typed->integer)); break;
+    case ScriptValue::Kind::Number: lua_pushnumber(L, static_cast<lua_Number>(typed->number)); break;
+    case ScriptValue::Kind::Text: lua_pushlstring(L, text->data(), text->size()); break;
+    }
+    return 1;
+}
+
+// Pushes `text` typed; on failure (out of memory) the error value is pushed instead.
+int pushTyped(lua_State* L, const std::string& text) {
+    const ScriptValue typed = ScriptValue::typed(text);
+    lua_pushcfunction(L, pushTypedProtected);
+    lua_pushlightuserdata(L, const_cast<std::string*>(&text));
+    lua_pushlightuserdata(L, const_cast<ScriptValue*>(&typed));
+    return lua_pcall(L, 2, 1, 0);
+}
+
+// True when the value at `index` is the globals table and its variables are still lazy.
+bool lazyGlobals(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TTABLE) return false;
+    index = lua_absindex(L, index);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const bool globals = lua_rawequal(L, index, -1);
+    lua_pop(L, 1);
+    if (!globals || !lua_getmetatable(L, index)) return false;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &kLazyKey);
+    const bool lazy = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return lazy;
+}
+
+// Marks the name at `index` as settled when variables are lazy. May raise (memory).
+void markDone(lua_State* L, int index) {
+    index = lua_absindex(L, index);
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kDoneKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushvalue(L, index);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// Runs protected: globals[name] = typed text unless the name is settled. Arguments: the
+// name, the text and its ScriptValue.
+int settleProtected(lua_State* L) {
+    const auto* name = static_cast<const std::string*>(lua_touserdata(L, 1));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS); // 4
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &kDoneKey);         // 5
+    lua_pushlstring(L, name->data(), name->size());       // 6
+    lua_pushvalue(L, 6);
+    if (lua_rawget(L, 5) != LUA_TNIL) return 0;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, pushTypedProtected);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_call(L, 2, 1);
+    lua_rawset(L, 4);
+    return 0;
+}
+
+// Runs protected: the globals table loses its lazy metatable.
+int endLazyProtected(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushnil(L);
+    lua_setmetatable(L, -2);
+    lua_pushnil(L);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kLazyKey);
+    lua_pushnil(L);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kDoneKey);
+    return 0;
 }
 
 int toTextProtected(lua_State* L) {
@@ -291,18 +378,138 @@ struct LuaSandbox::Binding {
         return 0;
     }
 
-    // Runs protected: global name (upvalue-free, light userdata args) = typed value.
+    // Runs protected: global name (upvalue-free, light userdata args) = typed value. A name
+    // set by the host is settled: lazy variables never replace it.
     static int setGlobal(lua_State* L) {
         const auto* name = static_cast<const std::string*>(lua_touserdata(L, 1));
-        const auto* text = static_cast<const std::string*>(lua_touserdata(L, 2));
-        const auto* typed = static_cast<const ScriptValue*>(lua_touserdata(L, 3));
-        switch (typed->kind) {
-        case ScriptValue::Kind::Boolean: lua_pushboolean(L, typed->boolean ? 1 : 0); break;
-        case ScriptValue::Kind::Integer: lua_pushinteger(L, static_cast<lua_Integer>(typed->integer)); break;
-        case ScriptValue::Kind::Number: lua_pushnumber(L, static_cast<lua_Number>(typed->number)); break;
-        case ScriptValue::Kind::Text: lua_pushlstring(L, text->data(), text->size()); break;
-        }
+        lua_pushcfunction(L, pushTypedProtected);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 1);
+        lua_pushstring(L, name->c_str());
+        markDone(L, -1);
+        lua_pop(L, 1);
         lua_setglobal(L, name->c_str());
+        return 0;
+    }
+
+    // __index of the globals table: the first read of a name not settled yet looks the
+    // variable up and keeps the typed value as a plain global. Upvalues: the settled-name
+    // table and the sandbox.
+    static int indexGlobal(lua_State* L) {
+        if (lua_type(L, 2) != LUA_TSTRING) return 0;
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 0;
+        lua_pop(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, lua_upvalueindex(1));
+        auto* self = static_cast<LuaSandbox*>(lua_touserdata(L, lua_upvalueindex(2)));
+        size_t len = 0;
+        const char* name = lua_tolstring(L, 2, &len);
+        int status = LUA_OK;
+        {
+            std::string text;
+            bool found = false;
+            try {
+                found = self->variables_ && self->variables_->find(std::string(name, len), text);
+            } catch (...) {
+            }
+            if (!found) return 0;
+            status = pushTyped(L, text);
+        }
+        // A variable that does not fit in memory reads as nil, as setGlobal leaves it out.
+        if (status != LUA_OK) return 0;
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, 1);
+        return 1;
+    }
+
+    // __newindex of the globals table: a global the script assigns is settled.
+    static int newIndexGlobal(lua_State* L) {
+        if (lua_type(L, 2) == LUA_TSTRING) {
+            lua_pushvalue(L, 2);
+            lua_pushboolean(L, 1);
+            lua_rawset(L, lua_upvalueindex(1));
+        }
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+        return 0;
+    }
+
+    // Turns every variable into a plain global, as setGlobal would have left them: each
+    // name at the place of its first entry with the text of its last; a variable that does
+    // not fit in memory is left out, as setGlobal leaves it out.
+    static void materialize(lua_State* L, LuaSandbox* self) {
+        int status = LUA_OK;
+        {
+            try {
+                std::vector<std::pair<std::string, std::string>> all;
+                if (self->variables_) all = self->variables_->all();
+                std::unordered_map<std::string_view, std::size_t> last;
+                last.reserve(all.size());
+                for (std::size_t i = 0; i < all.size(); ++i) last[all[i].first] = i;
+                for (const auto& entry : all) {
+                    auto it = last.find(entry.first);
+                    if (it == last.end()) continue; // a name seen before
+                    const std::string& text = all[it->second].second;
+                    last.erase(it);
+                    const ScriptValue typed = ScriptValue::typed(text);
+                    lua_pushcfunction(L, settleProtected);
+                    lua_pushlightuserdata(L, const_cast<std::string*>(&entry.first));
+                    lua_pushlightuserdata(L, const_cast<std::string*>(&text));
+                    lua_pushlightuserdata(L, const_cast<ScriptValue*>(&typed));
+                    if (lua_pcall(L, 3, 0, 0) != LUA_OK) lua_pop(L, 1);
+                }
+            } catch (...) {
+            }
+            lua_pushcfunction(L, endLazyProtected);
+            status = lua_pcall(L, 0, 0, 0);
+        }
+        if (status != LUA_OK) lua_error(L);
+    }
+
+    // Stands in for a function that sees the globals table raw (next, pairs, rawget,
+    // rawset, getmetatable, setmetatable): given that table while variables are lazy, it
+    // makes them plain globals first. Upvalues: the function itself and the sandbox.
+    static int overGlobals(lua_State* L) {
+        if (lazyGlobals(L, 1)) materialize(L, static_cast<LuaSandbox*>(lua_touserdata(L, lua_upvalueindex(2))));
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+        return lua_gettop(L);
+    }
+
+    // Runs protected: installs the lazy metatable on the globals table. Argument 1: the
+    // sandbox.
+    static int attach(lua_State* L) {
+        lua_newtable(L); // 2: settled names
+        lua_pushvalue(L, 2);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &kDoneKey);
+        for (const char* name : {"next", "pairs", "rawget", "rawset", "getmetatable", "setmetatable"}) {
+            lua_getglobal(L, name);
+            if (lua_isnil(L, -1)) {
+                lua_pop(L, 1);
+                continue;
+            }
+            lua_pushvalue(L, 1);
+            lua_pushcclosure(L, overGlobals, 2);
+            lua_setglobal(L, name);
+        }
+        lua_createtable(L, 0, 2); // 3: the metatable
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 1);
+        lua_pushcclosure(L, indexGlobal, 2);
+        lua_setfield(L, 3, "__index");
+        lua_pushvalue(L, 2);
+        lua_pushcclosure(L, newIndexGlobal, 1);
+        lua_setfield(L, 3, "__newindex");
+        lua_pushvalue(L, 3);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &kLazyKey);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_pushvalue(L, 3);
+        lua_setmetatable(L, -2);
         return 0;
     }
 
@@ -345,6 +552,41 @@ void LuaSandbox::setGlobal(const std::string& name, const std::string& value) {
     lua_pushlightuserdata(L, const_cast<std::string*>(&value));
     lua_pushlightuserdata(L, const_cast<ScriptValue*>(&typed));
     if (lua_pcall(L, 3, 0, 0) != LUA_OK) lua_pop(L, 1);
+}
+
+void LuaSandbox::setVariables(const ScriptVariables& variables) {
+    if (!state_) return;
+    lua_State* L = state_;
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kLazyKey) != LUA_TNIL) {
+        lua_pop(L, 1);
+        return; // once per sandbox
+    }
+    lua_pop(L, 1);
+    // The globals there are now: a variable of the same name replaces them at once.
+    std::vector<std::string> present;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            size_t len = 0;
+            const char* name = lua_tolstring(L, -2, &len);
+            present.emplace_back(name, len);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+
+    variables_ = &variables;
+    lua_pushcfunction(L, Binding::attach);
+    lua_pushlightuserdata(L, this);
+    if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+        lua_pop(L, 1);
+        variables_ = nullptr;
+        return;
+    }
+    std::string text;
+    for (const auto& name : present)
+        if (variables.find(name, text)) setGlobal(name, text);
 }
 
 Poco::JSON::Object::Ptr LuaSandbox::logs() const {

@@ -27,6 +27,11 @@ public:
     LuaSandbox& operator=(const LuaSandbox&) = delete;
 
     void setGlobal(const std::string& name, const std::string& value) override;
+    // Variables become globals on first read through a metatable on the globals table;
+    // the raw views of that table (next, pairs, rawget, rawset, getmetatable and
+    // setmetatable on it) first turn every variable into a plain global, so what a script
+    // can observe matches setting each one with setGlobal.
+    void setVariables(const ScriptVariables& variables) override;
     bool run(const std::string& code, std::string& error, std::string* result = nullptr) override;
     Poco::JSON::Object::Ptr logs() const override;
 
@@ -41,6 +46,7 @@ private:
     ScriptApi api_;
     std::unique_ptr<Guard> guard_;
     lua_State* state_ = nullptr;
+    const ScriptVariables* variables_ = nullptr;
 };
 
 } // namespace tvq

@@ -1,4 +1,6 @@
 #pragma once
+#include "automation/ScriptVariables.h"
+
 #include <Poco/JSON/Object.h>
 
 #include <chrono>
@@ -10,7 +12,8 @@ namespace tvq {
 // One run of one user script (Lua or JavaScript) with the script API `tvq`.
 //
 // A sandbox lives for one run, on one thread: construction, any number of setGlobal,
-// one run, then logs, then destruction. The script reaches the outside world only
+// one run, then logs, then destruction. setVariables, if used, comes once, after the
+// globals that the variables may replace have been set. The script reaches the outside world only
 // through `tvq` (global variables, log lines, node actions). Every run is bounded in
 // time and memory; a bound that is hit ends the run with an error text that says so.
 class ScriptSandbox {
@@ -27,6 +30,12 @@ public:
     // Sets the global `name` to `value` typed by the script value rule (boolean, integer,
     // number or text). Does nothing when the engine is missing or `name` is empty.
     virtual void setGlobal(const std::string& name, const std::string& value) = 0;
+
+    // Makes every variable of `variables` a global, typed as setGlobal types it, with the
+    // result the script would see had each been set with setGlobal at this point, in the
+    // order of `variables`. Each one is read only when the script first looks at its name,
+    // so a run pays for the variables it uses. `variables` must outlive the run.
+    virtual void setVariables(const ScriptVariables& variables) = 0;
 
     // Compiles and runs `code` once. On failure returns false with the reason in `error`.
     // With a result holder, it receives the text of the script's returned value.

@@ -64,6 +64,11 @@ public:
     // (variable, value text) of every store entry with a variable, in list order, and the
     // number of store entries in all.
     std::vector<std::pair<std::string, std::string>> allVariableTexts(std::size_t* storeCount = nullptr) const;
+    // Current value text of the variable `name` as the later entry in list order carries
+    // it; false when no store entry carries that variable.
+    bool variableText(const std::string& name, std::string& out) const;
+    // Number of store entries, with or without a variable.
+    std::size_t storeCount() const;
     // True when the first rule named name (non-empty) has another source.
     bool ruleNameTaken(const std::string& name, const std::string& protocol, const std::string& ip,
                        const std::string& path) const;

@@ -26,4 +26,19 @@ std::vector<std::pair<std::string, std::string>> ValueStore::allVariableTexts(st
     return values;
 }
 
+bool ValueStore::variableText(const std::string& name, std::string& out) const {
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    auto it = impl_->storesByVariable.find(name);
+    if (it == impl_->storesByVariable.end() || it->second.empty()) return false;
+    const DataPoint* dp = impl_->get(Kind::Store, it->second.back());
+    if (!dp) return false;
+    out = valueText(dp->value);
+    return true;
+}
+
+std::size_t ValueStore::storeCount() const {
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    return impl_->list(Kind::Store).items.size();
+}
+
 } // namespace tvq
