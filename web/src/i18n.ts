@@ -133,6 +133,7 @@ const T = {
   cron_local: ['in der Ortszeit dieses Browsers', 'in this browser’s local time'],
   export_title: ['Konfiguration exportieren', 'Export the configuration'],
   export_text: ['Lädt die ganze Konfiguration als JSON-Datei herunter.', 'Downloads the whole configuration as a JSON file.'],
+  export_secrets: ['Kennwörter der Knoten mitexportieren (im Klartext)', 'Include the node passwords (in clear text)'],
   export_btn: ['Export herunterladen', 'Download export'],
   import_title: ['Konfiguration importieren', 'Import a configuration'],
   import_append: ['Ergänzen (append)', 'Append'],

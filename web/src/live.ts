@@ -32,6 +32,7 @@ class LiveState {
   private pingTimer: number | undefined;
   private reloadTimer: number | undefined;
   private stopped = true;
+  private lastStoreUpdate = 0;
   get started(): boolean {
     return !this.stopped;
   }
@@ -129,6 +130,7 @@ class LiveState {
         this.emit();
         break;
       case 'tolvareen.store.update':
+        this.lastStoreUpdate = Date.now();
         if (!this.points.update(msg.payload as DataPoint)) this.reloadPointsSoon();
         this.emit();
         break;
@@ -160,6 +162,15 @@ class LiveState {
     for (const n of nodes) this.nodeStates.set(n.id, n.state);
     this.nodeStateVersion++;
     this.emit();
+  }
+
+  // After a change made from this browser: if the service has not pushed the changed entry
+  // shortly after, fetch the store, so the screen never shows a stale value.
+  expectStoreUpdate(): void {
+    const since = Date.now();
+    window.setTimeout(() => {
+      if (this.lastStoreUpdate < since) this.reloadPointsSoon();
+    }, 700);
   }
 
   // New entries are not announced with their kind: fetch the whole store, at most every 300 ms.

@@ -96,6 +96,7 @@ export function ConfigScreen() {
   const [err, setErr] = useState<string | null>(null);
   const [report, setReport] = useState<any>(null);
   const [busy, setBusy] = useState(false);
+  const [secrets, setSecrets] = useState(false);
 
   const doImport = async (e: Event) => {
     e.preventDefault();
@@ -128,9 +129,15 @@ export function ConfigScreen() {
       <div class="card">
         <h2>{t('export_title')}</h2>
         <p class="muted">{t('export_text')}</p>
-        <a class="button primary" href="/api/config/export" download>
-          {t('export_btn')}
-        </a>
+        <label class="check">
+          <input type="checkbox" checked={secrets} onChange={(e) => setSecrets(e.currentTarget.checked)} />
+          {t('export_secrets')}
+        </label>
+        <div class="row-actions">
+          <a class="button primary" href={secrets ? '/api/config/export?secrets=1' : '/api/config/export'} download>
+            {t('export_btn')}
+          </a>
+        </div>
       </div>
       <form class="card form" onSubmit={doImport}>
         <h2>{t('import_title')}</h2>

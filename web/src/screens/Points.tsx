@@ -155,6 +155,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
     setMsg(null);
     try {
       const text = await f();
+      live.expectStoreUpdate();
       if (text) setMsg({ kind: 'ok', text });
     } catch (e) {
       setMsg({ kind: 'error', text: errorText(e) });

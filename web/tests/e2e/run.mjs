@@ -9,6 +9,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import crypto from 'node:crypto';
 import { fileURLToPath } from 'node:url';
 
 const SKIP = 77;
@@ -206,20 +207,20 @@ try {
   // --- 10,000 data points --------------------------------------------------------------------
   const N = 10000;
   const t0 = Date.now();
-  let next = 0;
-  async function worker() {
-    while (next < N) {
-      const i = next++;
-      const r = await fetch(`${base}/api/store/store`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ name: `p${i}`, protocol: 'bulk', ip: 'h', path: `/p/${i}`, value: String(i) }),
-      });
-      if (!r.ok) throw new Error(`seeding failed at ${i}: ${r.status}`);
-      await r.arrayBuffer();
-    }
-  }
-  await Promise.all(Array.from({ length: 16 }, worker));
+  // Seeded through one configuration import (append), which the service applies in one go.
+  const variables = Array.from({ length: N }, (_, i) => ({
+    id: crypto.randomUUID(), name: `p${i}`, protocol: 'bulk', ip: 'h', path: `/p/${i}`, value: String(i),
+    variable: `var${String(i + 1).padStart(5, '0')}`,
+  }));
+  const config = {
+    format: 'norvelcom-tolvareen-config', formatVersion: 1, nodes: [], rules: [], variables,
+    scheduledTasks: [], routingGroups: [], globalVars: [], settings: {},
+  };
+  const imp = await fetch(`${base}/api/config/import`, {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ config, mode: 'append' }),
+  });
+  const report = await imp.json();
+  check('10,000 store entries imported', imp.ok && report.ok === true, JSON.stringify(report).slice(0, 300));
   results.push(`INFO seeded ${N} store entries in ${Date.now() - t0} ms`);
   console.log(results.at(-1));
   const perf = await ctx.newPage();
