@@ -1,6 +1,9 @@
 #include "automation/JsEngine.h"
 
+#include "automation/ScriptWatchdog.h"
+
 #include <js/ContextOptions.h>
+#include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
 #include <js/Promise.h>
@@ -77,6 +80,7 @@ struct ThreadContext {
         JS::SetJobQueue(cx, &jobs);
         JS_SetContextPrivate(cx, this);
         JS_AddInterruptCallback(cx, &ThreadContext::onInterrupt);
+        JS_SetGCCallback(cx, &ThreadContext::onGC, nullptr);
     }
     ~ThreadContext() { destroy(); }
 
@@ -85,6 +89,12 @@ struct ThreadContext {
         JS_DestroyContext(cx);
         cx = nullptr;
         Process::get().contextGone();
+    }
+
+    // A collection gives back what earlier runs held: the next run's memory baseline must
+    // be measured after it.
+    static void onGC(JSContext*, JSGCStatus status, JS::GCReason, void*) {
+        if (status == JSGC_END) ScriptWatchdog::instance().heapChanged();
     }
 
     // Continues the script unless the watchdog asked this run to stop; a stop cannot be

@@ -30,8 +30,35 @@ std::size_t ScriptWatchdog::heapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
+namespace {
+
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void ScriptWatchdog::remember(std::size_t heap) {
+    lastHeap_.store(heap);
+    lastHeapAt_.store(steadyNs());
+}
+
+void ScriptWatchdog::heapChanged() { lastHeapAt_.store(0); }
+
+std::size_t ScriptWatchdog::recentHeap() {
+    const int64_t at = lastHeapAt_.load();
+    if (at != 0 && steadyNs() - at <= std::chrono::duration_cast<std::chrono::nanoseconds>(kPoll).count()) {
+        const std::size_t heap = lastHeap_.load();
+        if (lastHeapAt_.load() == at) return heap;
+    }
+    const std::size_t heap = heapInUse();
+    remember(heap);
+    return heap;
+}
+
 uint64_t ScriptWatchdog::watch(Run run) {
-    Entry entry{std::move(run), heapInUse()};
+    Entry entry{std::move(run), recentHeap()};
     std::lock_guard<std::mutex> lock(mutex_);
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
     const uint64_t token = nextToken_++;
@@ -53,9 +80,14 @@ void ScriptWatchdog::loop() {
             wake_.wait(lock);
             continue;
         }
+        // Measured without the lock: runs start and end meanwhile without waiting for it.
+        lock.unlock();
+        const std::size_t heap = heapInUse();
+        remember(heap);
+        lock.lock();
+        if (stopping_) break;
         const auto now = std::chrono::steady_clock::now();
         auto next = now + kPoll;
-        const std::size_t heap = heapInUse();
         for (auto& [token, entry] : runs_) {
             Run& run = entry.run;
             int reason = run.reason->load();

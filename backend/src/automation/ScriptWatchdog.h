@@ -31,8 +31,14 @@ public:
 
     static ScriptWatchdog& instance();
 
-    // Starts watching; the memory baseline is taken now, on the caller's thread.
+    // Starts watching. The memory baseline is the heap as measured at most one poll period
+    // ago (by the watchdog or an earlier run), else measured now on the caller's thread:
+    // measuring walks the allocator's free lists, which costs more than a short script run
+    // when the heap is large.
     uint64_t watch(Run run);
+    // Forgets the last measurement; a caller that has just given memory back (a collection
+    // of a script heap) calls it so that the next baseline is not taken from before.
+    void heapChanged();
     // Stops watching; after it returns the run's interrupt is never called again.
     void unwatch(uint64_t token);
 
@@ -52,6 +58,12 @@ private:
         std::size_t baseline = 0;
     };
 
+    // Heap in use now, or as measured at most one poll period ago.
+    std::size_t recentHeap();
+    void remember(std::size_t heap);
+
+    std::atomic<std::size_t> lastHeap_{0};
+    std::atomic<int64_t> lastHeapAt_{0}; // steady clock, ns; 0: nothing to go by
     std::mutex mutex_;
     std::condition_variable wake_;
     std::map<uint64_t, Entry> runs_;
