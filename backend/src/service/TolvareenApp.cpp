@@ -9,13 +9,17 @@
 #include "facility/DanteController.h"
 #include "facility/SyslogServer.h"
 #include "nodes/FileImpl.h"
+#include "nodes/MailImpl.h"
+#include "nodes/file/FilesFolder.h"
 #include "nodes/NodeFactory.h"
 #include "service/AppPaths.h"
 #include "service/ConfigFiles.h"
+#include "service/LiveBridges.h"
 #include "service/Logging.h"
 #include "service/RequestHandlerFactory.h"
 #include "service/SessionAuth.h"
 #include "service/StartupSettings.h"
+#include "service/UpdateCheck.h"
 #include "service/WsRegistry.h"
 #include "storage/Database.h"
 
@@ -52,6 +56,7 @@ struct Services {
     std::unique_ptr<Scheduler> scheduler;
     std::unique_ptr<SyslogServer> syslog;
     std::shared_ptr<WsRegistry> wsRegistry;
+    std::unique_ptr<DevicePoller> devicePoller;
     std::thread rehydrate;
 
     void joinThreads() {
@@ -59,6 +64,7 @@ struct Services {
     }
 
     void release() {
+        if (devicePoller) devicePoller->stop();
         joinThreads();
         if (wsRegistry) wsRegistry->stop();
         wsRegistry.reset();
@@ -190,7 +196,10 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
     if (s.scheduler) s.scheduler->setSyslog(s.syslog.get());
 
     s.wsRegistry = std::make_shared<WsRegistry>(log);
-    // Audio monitor, live bridges and device-list pollers: not part of this build.
+    // Audio monitor: not part of this build.
+    installLiveBridges(s.wsRegistry, *s.valueStore, *s.nodeManager, s.syslog.get(), s.dante.get());
+    s.devicePoller = std::make_unique<DevicePoller>(s.wsRegistry, s.dante.get());
+    s.devicePoller->start();
 }
 
 }  // namespace
@@ -275,6 +284,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
 
     const HttpSettings http = readHttpSettings(cfg, log);
     applyAuthSettings(cfg, log);
+    applyUpdateSettings(cfg);
 
     // Ember+ key function names: the Ember+ node takes them once it offers a setter.
 
@@ -284,6 +294,9 @@ int TolvareenApp::main(const std::vector<std::string>&) {
     } catch (const Poco::Exception& e) {
         log.warning("Read file.max_size_mb failed (default 10 MB): " + e.displayText());
     }
+    nodes::setFilesDataRoot(dataRoot);
+    // CA file for the Mail node's STARTTLS check; empty means the system's trusted CAs.
+    nodes::MailImpl::setTrustedCaFile(cfg.getString("mail.ca_file", ""));
     try {
         nodes::setFileNodeConfig(cfg.getString("file.directory", ""), maxSizeMb * 1048576ull);
     } catch (const Poco::Exception& e) {

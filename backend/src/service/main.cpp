@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGQUIT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A peer that closes a connection while we write must cost an error, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
 
     try {
         tvq::TolvareenApp app;

@@ -1,0 +1,42 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace tvq {
+
+class DanteController;
+class NodeManager;
+class SyslogServer;
+class ValueStore;
+class WsRegistry;
+
+// Turns service events into WebSocket broadcasts: store updates, node states, syslog
+// entries and Dante command results. The bridges stay registered for the services' life.
+// A store update builds no message while no browser is connected: values can arrive at
+// device rates, and the message would go nowhere.
+void installLiveBridges(const std::shared_ptr<WsRegistry>& registry, ValueStore& store, NodeManager& nodes,
+                        SyslogServer* syslog, DanteController* dante);
+
+// Broadcasts the Dante and RAVENNA device lists, and the (empty) Livewire list, every 5 s
+// on a thread of its own. stop() ends it within about 100 ms.
+class DevicePoller {
+public:
+    DevicePoller(std::shared_ptr<WsRegistry> registry, DanteController* dante);
+    ~DevicePoller();
+    DevicePoller(const DevicePoller&) = delete;
+    DevicePoller& operator=(const DevicePoller&) = delete;
+
+    void start();
+    void stop();
+
+private:
+    void run();
+
+    std::shared_ptr<WsRegistry> registry_;
+    DanteController* dante_;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+} // namespace tvq

@@ -1,0 +1,76 @@
+#include "service/LiveBridges.h"
+
+#include "support/FakeNode.h"
+#include "support/LogCapture.h"
+#include "support/WsTestHub.h"
+
+#include <gtest/gtest.h>
+
+using namespace tvq;
+using tvq::test::Browser;
+using tvq::test::FakeNodeKinds;
+using tvq::test::Hub;
+
+namespace {
+
+// Reads messages until one of `type` (holding `part`, when given) arrives.
+std::string nextOfType(Browser& b, const std::string& type, const std::string& part = "") {
+    for (int i = 0; i < 50; ++i) {
+        const std::string text = b.frame();
+        if (text.find("\"type\":\"" + type + "\"") != std::string::npos && text.find(part) != std::string::npos)
+            return text;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(LiveBridges, StoreNodeSyslogAndDanteEventsReachTheBrowser) {
+    Hub hub;
+    test::LogCapture log;
+    FakeNodeKinds fakes;
+    fakes.setHoldConnects("fake", true);
+    NodeManager nodes(log.logger(), fakes.kinds());
+    installLiveBridges(hub.registry, *hub.store, nodes, &hub.syslog, &hub.dante);
+
+    Browser b(hub.port());
+    b.skipWelcome();
+    ASSERT_TRUE(hub.waitForSize(1));
+
+    hub.store->upsert(ValueStore::Kind::Store, "level", "udp", "10.0.0.1:1", "/x", Poco::Dynamic::Var(std::string("7")));
+    hub.store->ingest("udp", "10.0.0.1:1", "/x", Poco::Dynamic::Var(std::string("8")));
+    EXPECT_NE(nextOfType(b, "tolvareen.store.update", "\"value\":\"8\""), "");
+
+    ASSERT_TRUE(nodes.addNode("n1", "fake", "n1", "h", 1, "", ""));
+    EXPECT_EQ(nextOfType(b, "tolvareen.node.state"),
+              R"({"payload":{"id":"n1","state":"connecting"},"type":"tolvareen.node.state"})");
+    fakes.node("n1")->releaseConnects();
+    EXPECT_EQ(nextOfType(b, "tolvareen.node.state"),
+              R"({"payload":{"id":"n1","state":"connected"},"type":"tolvareen.node.state"})");
+
+    hub.syslog.logInternal("info", "rule", "hello");
+    EXPECT_NE(nextOfType(b, "tolvareen.syslog.entry").find("\"message\":\"hello\""), std::string::npos);
+
+    hub.dante.start();
+    ASSERT_TRUE(hub.dante.subscribe("rx", "1", "tx", "2"));
+    const std::string result = nextOfType(b, "tolvareen.dante.result");
+    EXPECT_NE(result.find("\"rxDevice\":\"rx\""), std::string::npos) << result;
+    EXPECT_NE(result.find("\"ok\":false"), std::string::npos) << result;
+    hub.dante.stop();
+    nodes.disconnectAll();
+}
+
+TEST(LiveBridges, PollerSendsDeviceListsAndStopsPromptly) {
+    Hub hub;
+    Browser b(hub.port());
+    b.skipWelcome();
+    ASSERT_TRUE(hub.waitForSize(1));
+    DevicePoller poller(hub.registry, &hub.dante);
+    poller.start();
+    EXPECT_EQ(nextOfType(b, "tolvareen.dante.devices"), R"({"payload":{"devices":[]},"type":"tolvareen.dante.devices"})");
+    EXPECT_EQ(nextOfType(b, "tolvareen.ravenna.devices"),
+              R"({"payload":{"devices":[]},"type":"tolvareen.ravenna.devices"})");
+    const auto before = std::chrono::steady_clock::now();
+    poller.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}

@@ -1,0 +1,135 @@
+#pragma once
+// A WebSocket hub on loopback and a browser that speaks to it frame by frame.
+#include "core/ValueStore.h"
+#include "facility/DanteController.h"
+#include "facility/SyslogServer.h"
+#include "poco-ws-fix/WsFrameBuffer.h"
+#include "poco-ws-fix/WsHandshake.h"
+#include "service/WsHandler.h"
+#include "service/WsRegistry.h"
+
+#include <Poco/JSON/Parser.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/ServerSocket.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace tvq::test {
+
+using Poco::Net::HTTPRequest;
+using Poco::Net::HTTPResponse;
+
+// The service side: an HTTP server on loopback whose every request goes to WsHandler.
+class Hub {
+public:
+    explicit Hub(int httpThreads = 4)
+    {
+        auto* params = new Poco::Net::HTTPServerParams;
+        params->setMaxThreads(httpThreads);
+        server_ = std::make_unique<Poco::Net::HTTPServer>(
+            new Factory(*this), Poco::Net::ServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0)), params);
+        server_->start();
+    }
+    ~Hub()
+    {
+        registry->stop();
+        server_->stopAll(true);
+    }
+    uint16_t port() const { return server_->port(); }
+
+    // Waits (bounded) until the registry holds n subscribers.
+    bool waitForSize(std::size_t n) const
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (registry->size() == n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    Poco::Logger& logger = Poco::Logger::get("test");
+    std::shared_ptr<WsRegistry> registry = std::make_shared<WsRegistry>(logger);
+    std::shared_ptr<ValueStore> store = std::make_shared<ValueStore>();
+    SyslogServer syslog{0, 100, logger};
+    DanteController dante{logger};
+
+private:
+    class Factory : public Poco::Net::HTTPRequestHandlerFactory {
+    public:
+        explicit Factory(Hub& hub) : hub_(hub) {}
+        Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
+        {
+            return new WsHandler(hub_.registry, hub_.store, nullptr, &hub_.dante, nullptr, nullptr, &hub_.syslog,
+                                 nullptr, hub_.logger);
+        }
+
+    private:
+        Hub& hub_;
+    };
+    std::unique_ptr<Poco::Net::HTTPServer> server_;
+};
+
+// A browser: our client side of the frame layer with a raw view of every frame.
+class Browser {
+public:
+    explicit Browser(uint16_t port) : session_("127.0.0.1", port)
+    {
+        session_.setTimeout(Poco::Timespan(5, 0));
+        HTTPRequest request(HTTPRequest::HTTP_GET, "/ws", HTTPRequest::HTTP_1_1);
+        HTTPResponse response;
+        ws = WsHandshake::connect(session_, request, response);
+        ws->setReceiveTimeout(Poco::Timespan(10, 0));
+    }
+    // Next frame's payload; flags in lastFlags.
+    std::string frame()
+    {
+        const int n = frames_.receiveFrame(*ws, lastFlags);
+        return n > 0 ? std::string(frames_.data(), std::size_t(n)) : std::string();
+    }
+    // Next text message's "type".
+    std::string nextType()
+    {
+        const std::string text = frame();
+        Poco::JSON::Parser parser;
+        return parser.parse(text).extract<Poco::JSON::Object::Ptr>()->getValue<std::string>("type");
+    }
+    void skipWelcome()
+    {
+        for (int i = 0; i < 6; ++i)
+            frame();
+    }
+    void send(const std::string& text, int flags = WsFrameSocket::FrameText)
+    {
+        ws->sendFrame(text.data(), int(text.size()), flags);
+    }
+    // True when the service ended the connection (a close, or the stream just ends).
+    bool ended()
+    {
+        try {
+            for (;;) {
+                const int n = frames_.receiveFrame(*ws, lastFlags);
+                if (n == 0 && (lastFlags == 0 || (lastFlags & 0x0F) == 8))
+                    return true;
+            }
+        } catch (const Poco::TimeoutException&) {
+            return false;
+        } catch (const Poco::Exception&) {
+            return true;
+        }
+    }
+
+    std::unique_ptr<WsFrameSocket> ws;
+    int lastFlags = 0;
+
+private:
+    Poco::Net::HTTPClientSession session_;
+    WsFrameBuffer frames_{4 << 20, 65536};
+};
+
+} // namespace tvq::test
