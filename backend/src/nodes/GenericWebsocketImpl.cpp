@@ -1,5 +1,6 @@
 #include "nodes/GenericWebsocketImpl.h"
 
+#include "nodes/ActionAnswer.h"
 #include "nodes/TreeBuilders.h"
 #include "nodes/WsJsonExchange.h"
 #include "nodes/WsMessageBuffer.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tvq::nodes {
@@ -209,67 +211,33 @@ void GenericWebsocketImpl::handleMessage(const std::string& text) {
         }
     }
 
-    std::vector<std::pair<std::string, std::string>> deliveries;
-    {
-        std::lock_guard<std::mutex> lock(subscriptionMutex_);
-        for (const auto& [path, callback] : subscriptions_) {
-            if (endsWith(path, "/lastMessage")) {
-                // Rules get the whole message; only the tree shows the cut text.
-                deliveries.emplace_back(path, text);
-            } else if (endsWith(path, "/count")) {
-                deliveries.emplace_back(path, std::to_string(count));
-            } else {
-                const std::size_t at = path.find("/fields/");
-                if (at == std::string::npos) continue;
-                auto field = changed.find(path.substr(at + 8));
-                if (field != changed.end()) deliveries.emplace_back(path, field->second);
-            }
-        }
-    }
-    for (const auto& [path, value] : deliveries) notifySubscriber(path, value);
-}
-
-void GenericWebsocketImpl::notifySubscriber(const std::string& path, const std::string& value) {
-    ValueCallback callback;
-    {
-        std::lock_guard<std::mutex> lock(subscriptionMutex_);
-        auto found = subscriptions_.find(path);
-        if (found == subscriptions_.end()) return;
-        callback = found->second;
-    }
-    try {
-        if (callback) callback(path, value);
-    } catch (...) {
-    }
+    subscriptions_.notifyEach([&](const std::string& path) -> std::optional<std::string> {
+        // Rules get the whole message; only the tree shows the cut text.
+        if (endsWith(path, "/lastMessage")) return text;
+        if (endsWith(path, "/count")) return std::to_string(count);
+        const std::size_t at = path.find("/fields/");
+        if (at == std::string::npos) return std::nullopt;
+        const auto field = changed.find(path.substr(at + 8));
+        if (field == changed.end()) return std::nullopt;
+        return field->second;
+    });
 }
 
 Poco::JSON::Object::Ptr GenericWebsocketImpl::action(const std::string& path, const std::string& value) {
-    Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
-    if (!endsWith(path, "/send") && !endsWith(path, "/send-json")) {
-        result->set("ok", false);
-        result->set("error", "unknown path '" + path + "' (try /send)");
-        return result;
-    }
-    if (state() != Connected) {
-        result->set("ok", false);
-        result->set("error", "websocket not connected");
-        return result;
-    }
+    if (!endsWith(path, "/send") && !endsWith(path, "/send-json"))
+        return actionFailure("unknown path '" + path + "' (try /send)");
+    if (state() != Connected) return actionFailure("websocket not connected");
     {
         std::lock_guard<std::mutex> lock(sendMutex_);
         sendQueue_.push_back(value);
         while (sendQueue_.size() > kMaxQueued) sendQueue_.pop_front();
     }
     waker_.wake();
-    result->set("ok", true);
-    return result;
+    return actionAnswer(true, {});
 }
 
 bool GenericWebsocketImpl::subscribe(const std::string& path, ValueCallback callback) {
-    {
-        std::lock_guard<std::mutex> lock(subscriptionMutex_);
-        subscriptions_[path] = std::move(callback);
-    }
+    subscriptions_.add(path, std::move(callback));
     std::string initial;
     {
         std::lock_guard<std::mutex> lock(dataMutex_);
@@ -278,13 +246,12 @@ bool GenericWebsocketImpl::subscribe(const std::string& path, ValueCallback call
         else if (endsWith(path, "/count"))
             initial = std::to_string(count_);
     }
-    if (!initial.empty()) notifySubscriber(path, initial);
+    if (!initial.empty()) subscriptions_.notify(path, initial);
     return true;
 }
 
 bool GenericWebsocketImpl::unsubscribe(const std::string& path) {
-    std::lock_guard<std::mutex> lock(subscriptionMutex_);
-    return subscriptions_.erase(path) > 0;
+    return subscriptions_.remove(path);
 }
 
 Poco::JSON::Array::Ptr GenericWebsocketImpl::tree() {

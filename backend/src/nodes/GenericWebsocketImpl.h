@@ -1,6 +1,7 @@
 #pragma once
 #include "core/StubNode.h"
 #include "nodes/SocketWaker.h"
+#include "nodes/SubscriberMap.h"
 
 #include <atomic>
 #include <deque>
@@ -50,7 +51,6 @@ private:
     void run();
     void serveConnection(WsFrameSocket& socket, WsMessageBuffer& buffer);
     void handleMessage(const std::string& text);
-    void notifySubscriber(const std::string& path, const std::string& value);
     void pauseBeforeRetry();
 
     std::mutex lifecycleMutex_;
@@ -63,8 +63,7 @@ private:
     uint64_t count_ = 0;
     std::map<std::string, std::string> fields_;
 
-    std::mutex subscriptionMutex_;
-    std::map<std::string, ValueCallback> subscriptions_;
+    SubscriberMap subscriptions_;
 
     std::mutex sendMutex_;
     std::deque<std::string> sendQueue_;

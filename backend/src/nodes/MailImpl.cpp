@@ -1,6 +1,7 @@
 #include "nodes/MailImpl.h"
 
 #include "core/PrintablePreview.h"
+#include "nodes/ActionAnswer.h"
 #include "nodes/ParseJsonObject.h"
 
 #include <Poco/Exception.h>
@@ -61,13 +62,6 @@ std::string controlCharacterReason(const std::string& text) {
         }
     }
     return {};
-}
-
-Poco::JSON::Object::Ptr failure(const std::string& error) {
-    Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
-    result->set("ok", false);
-    result->set("error", error);
-    return result;
 }
 
 } // namespace
@@ -151,14 +145,14 @@ bool MailImpl::connect() {
 
 Poco::JSON::Object::Ptr MailImpl::action(const std::string& path, const std::string& value) {
     if (path != "/send" && path != "send" && path != "/" && !path.empty())
-        return failure("unknown action path: " + path);
+        return actionFailure("unknown action path: " + path);
     const Poco::JSON::Object::Ptr object = parseJsonObject(value);
-    if (!object) return failure("value must be JSON object {to, subject, body, from?}");
+    if (!object) return actionFailure("value must be JSON object {to, subject, body, from?}");
     const std::string to = memberText(object, "to");
     std::string subject = memberText(object, "subject");
     const std::string body = memberText(object, "body");
     const std::string sender = resolveMailSender(object, name());
-    if (to.empty()) return failure("missing 'to' field");
+    if (to.empty()) return actionFailure("missing 'to' field");
     if (subject.empty()) subject = "(no subject)";
 
     const std::pair<const char*, const std::string*> headerFields[] = {
@@ -168,7 +162,7 @@ Poco::JSON::Object::Ptr MailImpl::action(const std::string& path, const std::str
         if (reason.empty()) continue;
         logger().warning("Mail action refused: '" + std::string(field) + "' has a " + reason + " (" +
                          printablePreview(*text, 200, true) + ")");
-        return failure("refused: '" + std::string(field) + "' has a " + reason);
+        return actionFailure("refused: '" + std::string(field) + "' has a " + reason);
     }
 
     try {
@@ -196,14 +190,14 @@ Poco::JSON::Object::Ptr MailImpl::action(const std::string& path, const std::str
                              printablePreview(to, 120, false) + " via " + host() + ":" + std::to_string(port()));
     } catch (const Poco::Net::SMTPException& e) {
         logger().warning("Mail SMTP error: " + e.displayText());
-        return failure("SMTP: " + e.displayText());
+        return actionFailure("SMTP: " + e.displayText());
     } catch (const Poco::Exception& e) {
         logger().warning("Mail error: " + e.displayText());
-        return failure(e.displayText());
+        return actionFailure(e.displayText());
     } catch (const std::exception& e) {
-        return failure(std::string("std: ") + e.what());
+        return actionFailure(std::string("std: ") + e.what());
     } catch (...) {
-        return failure("unknown");
+        return actionFailure("unknown");
     }
     Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
     result->set("ok", true);

@@ -1,6 +1,7 @@
 #include "nodes/OscImpl.h"
 
 #include "core/PrintablePreview.h"
+#include "nodes/ActionAnswer.h"
 #include "nodes/OscPacket.h"
 #include "nodes/TreeBuilders.h"
 #include "nodes/file/FileContent.h"
@@ -147,14 +148,8 @@ bool OscImpl::set(const std::string& path, const std::string& rawValue) {
 }
 
 Poco::JSON::Object::Ptr OscImpl::action(const std::string& path, const std::string& value) {
-    Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
-    if (static_cast<INode*>(this)->set(path, value)) {
-        result->set("ok", true);
-    } else {
-        result->set("ok", false);
-        result->set("error", "OSC action failed (path '" + path + "')");
-    }
-    return result;
+    const bool ok = static_cast<INode*>(this)->set(path, value);
+    return actionAnswer(ok, "OSC action failed (path '" + path + "')");
 }
 
 Poco::JSON::Array::Ptr OscImpl::tree() {

@@ -1,10 +1,11 @@
 #include "nodes/UdpGenericImpl.h"
 
+#include "nodes/ActionAnswer.h"
 #include "nodes/TreeBuilders.h"
 
 #include <Poco/Exception.h>
 
-#include <vector>
+#include <optional>
 
 namespace tvq::nodes {
 
@@ -173,20 +174,11 @@ void UdpGenericImpl::receiveLoop() {
 }
 
 void UdpGenericImpl::notifySubscribers(const std::string& path, const std::string& value) {
-    std::vector<std::pair<std::string, ValueCallback>> matched;
-    {
-        std::lock_guard<std::mutex> lock(subscriberMutex_);
-        if (subscribers_.empty()) return;
-        const std::string stripped = stripUdpPrefix(path);
-        for (const auto& [subscribed, callback] : subscribers_)
-            if (subscribed == path || stripUdpPrefix(subscribed) == stripped) matched.emplace_back(subscribed, callback);
-    }
-    for (const auto& [subscribed, callback] : matched) {
-        try {
-            if (callback) callback(subscribed, value);
-        } catch (...) {
-        }
-    }
+    const std::string stripped = stripUdpPrefix(path);
+    subscribers_.notifyEach([&](const std::string& subscribed) -> std::optional<std::string> {
+        if (subscribed == path || stripUdpPrefix(subscribed) == stripped) return value;
+        return std::nullopt;
+    });
 }
 
 bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
@@ -210,25 +202,17 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
 }
 
 Poco::JSON::Object::Ptr UdpGenericImpl::action(const std::string& path, const std::string& value) {
-    Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
-    if (static_cast<INode*>(this)->set(path, value)) {
-        result->set("ok", true);
-    } else {
-        result->set("ok", false);
-        result->set("error", "UDP-Generic action failed (path '" + path + "')");
-    }
-    return result;
+    const bool ok = static_cast<INode*>(this)->set(path, value);
+    return actionAnswer(ok, "UDP-Generic action failed (path '" + path + "')");
 }
 
 bool UdpGenericImpl::subscribe(const std::string& path, ValueCallback callback) {
-    std::lock_guard<std::mutex> lock(subscriberMutex_);
-    subscribers_[path] = std::move(callback);
+    subscribers_.add(path, std::move(callback));
     return true;
 }
 
 bool UdpGenericImpl::unsubscribe(const std::string& path) {
-    std::lock_guard<std::mutex> lock(subscriberMutex_);
-    return subscribers_.erase(path) > 0;
+    return subscribers_.remove(path);
 }
 
 Poco::JSON::Array::Ptr UdpGenericImpl::tree() {

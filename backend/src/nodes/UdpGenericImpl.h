@@ -1,13 +1,13 @@
 #pragma once
 #include "core/StubNode.h"
 #include "nodes/SocketWaker.h"
+#include "nodes/SubscriberMap.h"
 
 #include <Poco/Net/DatagramSocket.h>
 #include <Poco/Net/SocketAddress.h>
 
 #include <atomic>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,8 +66,7 @@ private:
     uint64_t dropped_ = 0;
     int32_t localPort_ = 0;
 
-    std::mutex subscriberMutex_;
-    std::map<std::string, ValueCallback> subscribers_;
+    SubscriberMap subscribers_;
 };
 
 // Removes a leading "/UDP-Generic" or else "/UDP" (a plain prefix test).
