@@ -61,4 +61,12 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
     return false;
 }
 
+void HttpExchange::logReachable(int32_t status, Poco::Logger& logger) const {
+    try {
+        logger.information(tag + " reachable: " + host + ":" + std::to_string(port) + " (status " +
+                           std::to_string(status) + ")");
+    } catch (...) {
+    }
+}
+
 } // namespace tvq::nodes

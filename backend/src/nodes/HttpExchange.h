@@ -27,6 +27,11 @@ struct HttpExchange {
     // exchange logs a warning and gives false.
     bool perform(const std::string& method, const std::string& requestPath, const std::string& body,
                  Poco::Logger& logger, Answer& answer) const;
+
+    // The connect check of the HTTP kinds counts any HTTP status (100 to 599) as reachable.
+    static bool isReachableStatus(int32_t status) { return status >= 100 && status <= 599; }
+    // Logs "<tag> reachable: host:port (status N)"; never throws.
+    void logReachable(int32_t status, Poco::Logger& logger) const;
 };
 
 } // namespace tvq::nodes

@@ -1,9 +1,11 @@
 #include "nodes/HttpRestImpl.h"
 
-#include "nodes/HttpExchange.h"
+#include "nodes/ActionAnswer.h"
 #include "nodes/HttpRequestPath.h"
 #include "nodes/TreeBuilders.h"
 #include "nodes/file/FileContent.h"
+
+#include <functional>
 
 namespace tvq::nodes {
 
@@ -23,15 +25,14 @@ std::string HttpRestImpl::displayName() const { return typeInfo().displayName; }
 NodeTransport HttpRestImpl::transport() const { return typeInfo().transport; }
 NodeDirection HttpRestImpl::direction() const { return typeInfo().direction; }
 
+HttpExchange HttpRestImpl::exchange() const { return HttpExchange{"HTTP-REST", host(), port(), password(), false}; }
+
 bool HttpRestImpl::performRequest(const std::string& method, const std::string& requestPath, const std::string& body,
-                                  int32_t& status, std::string& responseBody) {
+                                  int32_t& status) {
     status = 0;
-    responseBody.clear();
-    HttpExchange exchange{"HTTP-REST", host(), port(), password(), false};
     HttpExchange::Answer answer;
-    if (!exchange.perform(method, requestPath, body, logger(), answer)) return false;
+    if (!exchange().perform(method, requestPath, body, logger(), answer)) return false;
     status = answer.status;
-    responseBody = answer.body;
     std::string recorded = answer.body.size() <= kRecordedBody
                                ? answer.body
                                : answer.body.substr(0, kRecordedBody) + "\xE2\x80\xA6";
@@ -46,33 +47,20 @@ bool HttpRestImpl::performRequest(const std::string& method, const std::string& 
 
 bool HttpRestImpl::set(const std::string& path, const std::string& value) {
     static const std::string prefix = "/HTTP-REST";
-    return runHttpSet(path, value, prefix, "HTTP-REST", logger(),
-                      [this](const std::string& method, const std::string& requestPath, const std::string& body,
-                             int32_t& status) {
-                          std::string response;
-                          return performRequest(method, requestPath, body, status, response);
-                      });
+    return runHttpSet(path, value, prefix, "HTTP-REST", logger(), std::bind_front(&HttpRestImpl::performRequest, this));
 }
 
 Poco::JSON::Object::Ptr HttpRestImpl::action(const std::string& path, const std::string& value) {
     const bool ok = static_cast<INode*>(this)->set(path, value);
-    Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
-    result->set("ok", ok);
-    if (!ok) result->set("error", "HTTP request failed (see service log)");
-    return result;
+    return actionAnswer(ok, "HTTP request failed (see service log)");
 }
 
 bool HttpRestImpl::connect() {
     setState(Connecting);
     int32_t status = 0;
-    std::string body;
-    if (performRequest("GET", "/", "", status, body) && status >= 100 && status <= 599) {
+    if (performRequest("GET", "/", "", status) && HttpExchange::isReachableStatus(status)) {
         setState(Connected);
-        try {
-            logger().information("HTTP-REST reachable: " + host() + ":" + std::to_string(port()) + " (status " +
-                                 std::to_string(status) + ")");
-        } catch (...) {
-        }
+        exchange().logReachable(status, logger());
         return true;
     }
     setState(Failed);

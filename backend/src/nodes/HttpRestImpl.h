@@ -1,5 +1,6 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/HttpExchange.h"
 
 #include <mutex>
 
@@ -28,11 +29,12 @@ public:
 
     // Sends one request; true when an answer arrived, whatever its status.
     bool performRequest(const std::string& method, const std::string& requestPath, const std::string& body,
-                        int32_t& status, std::string& responseBody);
+                        int32_t& status);
 
     static constexpr std::size_t kRecordedBody = 256;
 
 private:
+    HttpExchange exchange() const;
     std::mutex recordMutex_;
     int32_t lastStatus_ = 0;
     std::string lastServer_;

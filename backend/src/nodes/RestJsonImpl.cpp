@@ -1,6 +1,6 @@
 #include "nodes/RestJsonImpl.h"
 
-#include "nodes/HttpExchange.h"
+#include "nodes/ActionAnswer.h"
 #include "nodes/HttpRequestPath.h"
 #include "nodes/TreeBuilders.h"
 #include "nodes/file/FileContent.h"
@@ -9,6 +9,7 @@
 #include <Poco/JSON/Parser.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace tvq::nodes {
@@ -29,15 +30,14 @@ std::string RestJsonImpl::displayName() const { return typeInfo().displayName; }
 NodeTransport RestJsonImpl::transport() const { return typeInfo().transport; }
 NodeDirection RestJsonImpl::direction() const { return typeInfo().direction; }
 
+HttpExchange RestJsonImpl::exchange() const { return HttpExchange{"REST-JSON", host(), port(), password(), true}; }
+
 bool RestJsonImpl::performRequest(const std::string& method, const std::string& requestPath, const std::string& body,
-                                  int32_t& status, std::string& responseBody) {
+                                  int32_t& status) {
     status = 0;
-    responseBody.clear();
-    HttpExchange exchange{"REST-JSON", host(), port(), password(), true};
     HttpExchange::Answer answer;
-    if (!exchange.perform(method, requestPath, body, logger(), answer)) return false;
+    if (!exchange().perform(method, requestPath, body, logger(), answer)) return false;
     status = answer.status;
-    responseBody = answer.body;
     {
         std::lock_guard<std::mutex> lock(recordMutex_);
         lastStatus_ = answer.status;
@@ -99,33 +99,20 @@ void RestJsonImpl::updateFields(const std::string& body) {
 
 bool RestJsonImpl::set(const std::string& path, const std::string& value) {
     static const std::string prefix = "/REST-JSON";
-    return runHttpSet(path, value, prefix, "REST-JSON", logger(),
-                      [this](const std::string& method, const std::string& requestPath, const std::string& body,
-                             int32_t& status) {
-                          std::string response;
-                          return performRequest(method, requestPath, body, status, response);
-                      });
+    return runHttpSet(path, value, prefix, "REST-JSON", logger(), std::bind_front(&RestJsonImpl::performRequest, this));
 }
 
 Poco::JSON::Object::Ptr RestJsonImpl::action(const std::string& path, const std::string& value) {
     const bool ok = static_cast<INode*>(this)->set(path, value);
-    Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
-    result->set("ok", ok);
-    if (!ok) result->set("error", "REST-JSON request failed (see service log)");
-    return result;
+    return actionAnswer(ok, "REST-JSON request failed (see service log)");
 }
 
 bool RestJsonImpl::connect() {
     setState(Connecting);
     int32_t status = 0;
-    std::string body;
-    if (performRequest("GET", "/", "", status, body) && status >= 100 && status <= 599) {
+    if (performRequest("GET", "/", "", status) && HttpExchange::isReachableStatus(status)) {
         setState(Connected);
-        try {
-            logger().information("REST-JSON reachable: " + host() + ":" + std::to_string(port()) + " (status " +
-                                 std::to_string(status) + ")");
-        } catch (...) {
-        }
+        exchange().logReachable(status, logger());
         return true;
     }
     setState(Failed);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/HttpExchange.h"
 
 #include <map>
 #include <mutex>
@@ -29,11 +30,12 @@ public:
 
     // Sends one request; true when an answer arrived, whatever its status.
     bool performRequest(const std::string& method, const std::string& requestPath, const std::string& body,
-                        int32_t& status, std::string& responseBody);
+                        int32_t& status);
 
     static constexpr std::size_t kMaxFields = 256;
 
 private:
+    HttpExchange exchange() const;
     void updateFields(const std::string& body);
 
     std::mutex recordMutex_;
