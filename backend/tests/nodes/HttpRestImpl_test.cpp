@@ -1,6 +1,6 @@
 #include "nodes/HttpRestImpl.h"
 #include "support/LogCapture.h"
-#include "support/PythonPeer.h"
+#include "support/HttpPeer.h"
 
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -12,41 +12,9 @@
 using namespace tvq;
 using tvq::nodes::HttpRestImpl;
 using tvq::test::LogCapture;
-using tvq::test::PythonPeer;
+using tvq::test::HttpPeer;
 
 namespace {
-
-// The recording HTTP peer: what it received, and the answer it gives next.
-struct HttpPeer {
-    PythonPeer process{"http_peer.py", {}};
-    uint16_t port = static_cast<uint16_t>(std::stoi(process.readLine()));
-
-    void answer(int status, const std::string& body, const std::string& server = "peer") {
-        Poco::JSON::Object spec;
-        spec.set("status", status);
-        spec.set("body", body);
-        if (server.empty())
-            spec.set("server", Poco::Dynamic::Var());
-        else
-            spec.set("server", server);
-        std::ostringstream text;
-        spec.stringify(text);
-        Poco::Net::HTTPClientSession session("127.0.0.1", port);
-        Poco::Net::HTTPRequest request("POST", "/__answer", Poco::Net::HTTPMessage::HTTP_1_1);
-        request.setContentLength(static_cast<std::streamsize>(text.str().size()));
-        session.sendRequest(request) << text.str();
-        Poco::Net::HTTPResponse response;
-        session.receiveResponse(response);
-    }
-    Poco::JSON::Object::Ptr next() {
-        return Poco::JSON::Parser().parse(process.readLine()).extract<Poco::JSON::Object::Ptr>();
-    }
-};
-
-std::string header(const Poco::JSON::Object::Ptr& request, const std::string& name) {
-    auto headers = request->getObject("headers");
-    return headers->has(name) ? headers->getValue<std::string>(name) : "<none>";
-}
 
 std::string leaf(INode& node, const std::string& name) {
     auto children = node.tree()->getObject(0)->getArray("children");
@@ -73,9 +41,9 @@ TEST(HttpRestImpl, ProbeCountsAnyStatusAsReachableAndSendsTheToken) {
     auto request = peer.next();
     EXPECT_EQ(request->getValue<std::string>("method"), "GET");
     EXPECT_EQ(request->getValue<std::string>("path"), "/");
-    EXPECT_EQ(header(request, "Authorization"), "Bearer s3cret-token");
-    EXPECT_EQ(header(request, "Host"), "127.0.0.1");
-    EXPECT_EQ(header(request, "Content-Length"), "<none>");
+    EXPECT_EQ(HttpPeer::header(request, "Authorization"), "Bearer s3cret-token");
+    EXPECT_EQ(HttpPeer::header(request, "Host"), "127.0.0.1");
+    EXPECT_EQ(HttpPeer::header(request, "Content-Length"), "<none>");
     EXPECT_TRUE(log.contains("HTTP-REST reachable: 127.0.0.1:" + std::to_string(peer.port) + " (status 404)"));
     EXPECT_EQ(leaf(node, "lastMethod"), "GET");
     EXPECT_EQ(leaf(node, "lastUrlPath"), "/");
@@ -127,10 +95,10 @@ TEST(HttpRestImpl, HeadersAndBodiesByMethod) {
         EXPECT_EQ(request->getValue<std::string>("method"), c.method);
         EXPECT_EQ(request->getValue<std::string>("path"), c.path);
         EXPECT_EQ(request->getValue<std::string>("body"), c.body);
-        EXPECT_EQ(header(request, "Content-Type"), c.contentType);
-        EXPECT_EQ(header(request, "Content-Length"), c.contentLength);
-        EXPECT_EQ(header(request, "Authorization"), "<none>");
-        EXPECT_EQ(header(request, "Host"), "127.0.0.1");
+        EXPECT_EQ(HttpPeer::header(request, "Content-Type"), c.contentType);
+        EXPECT_EQ(HttpPeer::header(request, "Content-Length"), c.contentLength);
+        EXPECT_EQ(HttpPeer::header(request, "Authorization"), "<none>");
+        EXPECT_EQ(HttpPeer::header(request, "Host"), "127.0.0.1");
         EXPECT_EQ(leaf(node, "lastUrlPath"), c.path);
         EXPECT_EQ(leaf(node, "lastMethod"), c.method);
     }

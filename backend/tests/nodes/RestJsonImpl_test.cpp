@@ -1,6 +1,6 @@
 #include "nodes/RestJsonImpl.h"
 #include "support/LogCapture.h"
-#include "support/PythonPeer.h"
+#include "support/HttpPeer.h"
 
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -13,37 +13,9 @@
 using namespace tvq;
 using tvq::nodes::RestJsonImpl;
 using tvq::test::LogCapture;
-using tvq::test::PythonPeer;
+using tvq::test::HttpPeer;
 
 namespace {
-
-struct HttpPeer {
-    PythonPeer process{"http_peer.py", {}};
-    uint16_t port = static_cast<uint16_t>(std::stoi(process.readLine()));
-
-    void answer(int status, const std::string& body) {
-        Poco::JSON::Object spec;
-        spec.set("status", status);
-        spec.set("body", body);
-        spec.set("server", "peer");
-        std::ostringstream text;
-        spec.stringify(text);
-        Poco::Net::HTTPClientSession session("127.0.0.1", port);
-        Poco::Net::HTTPRequest request("POST", "/__answer", Poco::Net::HTTPMessage::HTTP_1_1);
-        request.setContentLength(static_cast<std::streamsize>(text.str().size()));
-        session.sendRequest(request) << text.str();
-        Poco::Net::HTTPResponse response;
-        session.receiveResponse(response);
-    }
-    Poco::JSON::Object::Ptr next() {
-        return Poco::JSON::Parser().parse(process.readLine()).extract<Poco::JSON::Object::Ptr>();
-    }
-};
-
-std::string header(const Poco::JSON::Object::Ptr& request, const std::string& name) {
-    auto headers = request->getObject("headers");
-    return headers->has(name) ? headers->getValue<std::string>(name) : "<none>";
-}
 
 struct TreeView {
     std::map<std::string, std::string> leaves;
@@ -78,13 +50,13 @@ TEST(RestJsonImpl, EveryRequestAsksForJson) {
     peer.answer(200, "{}");
     EXPECT_TRUE(node.connect());
     auto probe = peer.next();
-    EXPECT_EQ(header(probe, "Accept"), "application/json");
-    EXPECT_EQ(header(probe, "Authorization"), "Bearer tok-123");
+    EXPECT_EQ(HttpPeer::header(probe, "Accept"), "application/json");
+    EXPECT_EQ(HttpPeer::header(probe, "Authorization"), "Bearer tok-123");
     EXPECT_TRUE(log.contains("REST-JSON reachable: 127.0.0.1:" + std::to_string(peer.port) + " (status 200)"));
     EXPECT_TRUE(node.set("/REST-JSON/PUT/a", "{\"x\":1}"));
     auto put = peer.next();
-    EXPECT_EQ(header(put, "Accept"), "application/json");
-    EXPECT_EQ(header(put, "Content-Type"), "application/json");
+    EXPECT_EQ(HttpPeer::header(put, "Accept"), "application/json");
+    EXPECT_EQ(HttpPeer::header(put, "Content-Type"), "application/json");
     EXPECT_EQ(put->getValue<std::string>("body"), "{\"x\":1}");
     for (const auto& line : log.lines()) EXPECT_EQ(line.text.find("tok-123"), std::string::npos);
 }
