@@ -1,6 +1,7 @@
 #include "nodes/GenericWebsocketImpl.h"
 #include "support/LogCapture.h"
 #include "support/PythonPeer.h"
+#include "support/ValueInbox.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ using namespace tvq;
 using tvq::nodes::GenericWebsocketImpl;
 using tvq::test::LogCapture;
 using tvq::test::PythonPeer;
+using tvq::test::ValueInbox;
 
 namespace {
 
@@ -27,35 +29,6 @@ bool waitState(INode& node, NodeState wanted, std::chrono::seconds limit = std::
     }
     return false;
 }
-
-// Values delivered to subscribers, in order.
-struct Inbox {
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::vector<std::pair<std::string, std::string>> got;
-    INode::ValueCallback callback() {
-        return [this](const std::string& path, const std::string& value) {
-            std::lock_guard<std::mutex> lock(mutex);
-            got.emplace_back(path, value);
-            cv.notify_all();
-        };
-    }
-    bool waitFor(std::size_t n) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::seconds(5), [&] { return got.size() >= n; });
-    }
-    std::vector<std::string> valuesOf(const std::string& path) {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<std::string> values;
-        for (const auto& [p, v] : got)
-            if (p == path) values.push_back(v);
-        return values;
-    }
-    std::size_t size() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return got.size();
-    }
-};
 
 Poco::JSON::Object::Ptr child(GenericWebsocketImpl& node, const std::string& name) {
     auto children = node.tree()->getObject(0)->getArray("children");
@@ -85,7 +58,7 @@ TEST(GenericWebsocketImpl, HandshakeFieldsAndSubscriptions) {
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
     GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "tok-9", &log.logger());
-    Inbox inbox;
+    ValueInbox inbox;
     // Before any message: "/count" answers "0" at once, "/lastMessage" nothing.
     node.subscribe("/WS/count", inbox.callback());
     node.subscribe("/WS/lastMessage", inbox.callback());
@@ -161,7 +134,7 @@ TEST(GenericWebsocketImpl, LastMessageRulesGetTheWholeText) {
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
     GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
-    Inbox inbox;
+    ValueInbox inbox;
     node.subscribe("/lastMessage", inbox.callback());
     node.connect();
     EXPECT_EQ(peer.readLine(), "connect origin=http://127.0.0.1 auth=None");
@@ -170,7 +143,7 @@ TEST(GenericWebsocketImpl, LastMessageRulesGetTheWholeText) {
     ASSERT_TRUE(inbox.waitFor(1));
     EXPECT_EQ(inbox.valuesOf("/lastMessage").at(0), std::string(2000, 'x'));
     EXPECT_EQ(child(node, "lastMessage")->getValue<std::string>("value"), std::string(1024, 'x') + "\xE2\x80\xA6");
-    Inbox late;
+    ValueInbox late;
     node.subscribe("/late/lastMessage", late.callback());
     ASSERT_EQ(late.size(), 1u);
     EXPECT_EQ(late.valuesOf("/late/lastMessage").at(0).size(), 2000u);
@@ -193,7 +166,7 @@ TEST(GenericWebsocketImpl, ExactFrameSequences) {
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
     GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
-    Inbox inbox;
+    ValueInbox inbox;
     node.subscribe("/lastMessage", inbox.callback());
     node.connect();
     // The ping inside the fragmented message is answered, and the message continues.
@@ -237,7 +210,7 @@ TEST(GenericWebsocketImpl, BoundedFieldsAndHistory) {
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
     GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
-    Inbox inbox;
+    ValueInbox inbox;
     node.subscribe("/count", inbox.callback());
     node.subscribe("/fields/zzz", inbox.callback());
     node.subscribe("/fields/k100", inbox.callback());
@@ -267,7 +240,7 @@ TEST(GenericWebsocketImpl, MessagesUpTo32MiB) {
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
     GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
-    Inbox inbox;
+    ValueInbox inbox;
     node.subscribe("/count", inbox.callback());
     node.connect();
     peer.readLine();

@@ -1,6 +1,7 @@
 #include "nodes/OscImpl.h"
 #include "nodes/OscPacket.h"
 #include "support/LogCapture.h"
+#include "support/UdpPeer.h"
 
 #include <Poco/Environment.h>
 #include <Poco/Net/DatagramSocket.h>
@@ -17,22 +18,9 @@
 using namespace tvq;
 using namespace tvq::nodes;
 using tvq::test::LogCapture;
+using tvq::test::UdpPeer;
 
 namespace {
-
-// An OSC receiver on a loopback port that hands over the raw datagrams.
-struct Receiver {
-    Poco::Net::DatagramSocket socket{Poco::Net::SocketAddress("127.0.0.1", 0), false};
-    Receiver() { socket.setReceiveTimeout(Poco::Timespan(2, 0)); }
-    uint16_t port() const { return socket.address().port(); }
-    std::string receive() {
-        char buffer[2048];
-        Poco::Net::SocketAddress from;
-        const int n = socket.receiveFrom(buffer, sizeof(buffer), from);
-        return std::string(buffer, static_cast<std::size_t>(n));
-    }
-    bool nothingWaiting() { return socket.available() == 0; }
-};
 
 std::string bytes(std::initializer_list<int> list) {
     std::string out;
@@ -112,7 +100,7 @@ TEST(OscPacket, SegmentsAndAddresses) {
 }
 
 TEST(OscImpl, PacketsAreByteExact) {
-    Receiver peer;
+    UdpPeer peer;
     LogCapture log;
     OscImpl node("o1", "osc", "127.0.0.1", peer.port(), "", &log.logger());
     ASSERT_TRUE(node.connect());
@@ -158,7 +146,7 @@ TEST(OscImpl, PacketsAreByteExact) {
 }
 
 TEST(OscImpl, RefusalsSendNothing) {
-    Receiver peer;
+    UdpPeer peer;
     LogCapture log;
     OscImpl node("o1", "osc", "127.0.0.1", peer.port(), "", &log.logger());
     ASSERT_TRUE(node.connect());

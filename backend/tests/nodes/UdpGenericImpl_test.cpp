@@ -1,6 +1,8 @@
 #include "nodes/TreeBuilders.h"
 #include "nodes/UdpGenericImpl.h"
 #include "support/LogCapture.h"
+#include "support/UdpPeer.h"
+#include "support/ValueInbox.h"
 
 #include <Poco/Net/DatagramSocket.h>
 #include <gtest/gtest.h>
@@ -13,44 +15,10 @@
 using namespace tvq;
 using tvq::nodes::UdpGenericImpl;
 using tvq::test::LogCapture;
+using tvq::test::UdpPeer;
+using tvq::test::ValueInbox;
 
 namespace {
-
-// A UDP peer on a loopback address.
-struct Peer {
-    Poco::Net::DatagramSocket socket;
-    explicit Peer(const std::string& address = "127.0.0.1") : socket(Poco::Net::SocketAddress(address, 0), false) {
-        socket.setReceiveTimeout(Poco::Timespan(2, 0));
-    }
-    uint16_t port() const { return socket.address().port(); }
-    std::string receive() {
-        char buffer[9000];
-        Poco::Net::SocketAddress from;
-        const int n = socket.receiveFrom(buffer, sizeof(buffer), from);
-        return std::string(buffer, static_cast<std::size_t>(n));
-    }
-    void sendTo(const std::string& payload, uint16_t port) {
-        socket.sendTo(payload.data(), static_cast<int>(payload.size()), Poco::Net::SocketAddress("127.0.0.1", port));
-    }
-};
-
-// Collects published values.
-struct Inbox {
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::vector<std::pair<std::string, std::string>> got;
-    INode::ValueCallback callback() {
-        return [this](const std::string& path, const std::string& value) {
-            std::lock_guard<std::mutex> lock(mutex);
-            got.emplace_back(path, value);
-            cv.notify_all();
-        };
-    }
-    bool waitFor(std::size_t n) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::seconds(3), [&] { return got.size() >= n; });
-    }
-};
 
 std::string leaf(UdpGenericImpl& node, const std::string& name) {
     auto children = node.tree()->getObject(0)->getArray("children");
@@ -64,7 +32,7 @@ std::string leaf(UdpGenericImpl& node, const std::string& name) {
 
 TEST(UdpGenericImpl, SendsAndReceivesDatagramsWithTheTarget) {
     LogCapture log;
-    Peer peer;
+    UdpPeer peer;
     UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
     ASSERT_TRUE(node.connect());
     EXPECT_TRUE(node.connect()) << "a second connect changes nothing";
@@ -80,7 +48,7 @@ TEST(UdpGenericImpl, SendsAndReceivesDatagramsWithTheTarget) {
     ASSERT_TRUE(node.set("/send", ""));
     EXPECT_EQ(peer.receive(), "") << "an empty value is an empty datagram";
 
-    Inbox a, b, c, other;
+    ValueInbox a, b, c, other;
     node.subscribe("/UDP/lastMessage", a.callback());
     node.subscribe("/UDP-Generic/lastMessage", b.callback());
     node.subscribe("/lastMessage", c.callback());
@@ -103,11 +71,11 @@ TEST(UdpGenericImpl, SendsAndReceivesDatagramsWithTheTarget) {
 
 TEST(UdpGenericImpl, DropsDatagramsFromOtherHosts) {
     LogCapture log;
-    Peer target;
-    Peer stranger("127.0.0.2");
+    UdpPeer target;
+    UdpPeer stranger("127.0.0.2");
     UdpGenericImpl node("n1", "udp", "127.0.0.1", target.port(), "", &log.logger());
     ASSERT_TRUE(node.connect());
-    Inbox inbox;
+    ValueInbox inbox;
     node.subscribe("/UDP/lastMessage", inbox.callback());
     const auto localPort = static_cast<uint16_t>(std::stoi(leaf(node, "localPort")));
     stranger.sendTo("intruder", localPort);
@@ -122,7 +90,7 @@ TEST(UdpGenericImpl, DropsDatagramsFromOtherHosts) {
 
 TEST(UdpGenericImpl, RefusesBadPathsAndWritesWhileDisconnected) {
     LogCapture log;
-    Peer peer;
+    UdpPeer peer;
     UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
     EXPECT_FALSE(node.set("/send", "x"));
     EXPECT_TRUE(log.contains("UDP-Generic set: not connected"));
