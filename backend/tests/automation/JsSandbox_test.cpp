@@ -8,28 +8,9 @@
 namespace tvq {
 namespace {
 
-using test::ScriptFixture;
+using test::RunOutcome;
 
-struct RunOutcome {
-    bool ok = false;
-    std::string error;
-    std::string result;
-};
-
-class JsSandboxTest : public ::testing::Test, protected ScriptFixture {
-protected:
-    RunOutcome run(const std::string& code, ScriptSandbox::Limits limits = {}) {
-        JsSandbox sandbox(*globals, *nodes, log.logger(), limits);
-        RunOutcome out;
-        out.ok = sandbox.run(code, out.error, &out.result);
-        return out;
-    }
-    std::string result(const std::string& code) {
-        const RunOutcome out = run(code);
-        EXPECT_TRUE(out.ok) << code << ": " << out.error;
-        return out.result;
-    }
-};
+class JsSandboxTest : public ::testing::Test, protected test::SandboxFixture<JsSandbox> {};
 
 TEST_F(JsSandboxTest, ResultIsTheTextOfTheReturnedValue) {
     const std::vector<std::pair<std::string, std::string>> cases = {

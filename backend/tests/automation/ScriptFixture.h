@@ -1,6 +1,8 @@
 #pragma once
 // Shared set-up of the script sandbox and script rule tests: global variables, a node
-// registry with one node that answers actions, and a log capture.
+// registry with one node that answers actions, and a log capture; SandboxFixture runs
+// scripts through one sandbox kind on top of that.
+#include "automation/ScriptSandbox.h"
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/StubNode.h"
@@ -10,6 +12,7 @@
 #include <Poco/Dynamic/Var.h>
 #include <Poco/Logger.h>
 #include <Poco/Message.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <Poco/JSON/Object.h>
@@ -45,6 +48,9 @@ public:
 
 private:
     struct Sink : Poco::Channel {
+        // Taking the lock once orders the last write of a detached node thread before the
+        // lines are freed when the logger goes at exit.
+        ~Sink() override { std::lock_guard<std::mutex> lock(mutex); }
         void log(const Poco::Message& message) override {
             std::lock_guard<std::mutex> lock(mutex);
             lines.emplace_back(message.getPriority(), message.getText());
@@ -132,6 +138,28 @@ struct ScriptFixture {
         nodes->addNode("act", "action", "Action", "127.0.0.1", 0, "", "");
         nodes->addNode("plain", "plain", "Plain", "127.0.0.1", 0, "", "");
         actionNode = std::dynamic_pointer_cast<ActionNode>(nodes->getNode("act"));
+    }
+};
+
+struct RunOutcome {
+    bool ok = false;
+    std::string error;
+    std::string result;
+};
+
+template <class Sandbox>
+struct SandboxFixture : ScriptFixture {
+    RunOutcome run(const std::string& code, ScriptSandbox::Limits limits = {}) {
+        Sandbox sandbox(*globals, *nodes, log.logger(), limits);
+        RunOutcome out;
+        out.ok = sandbox.run(code, out.error, &out.result);
+        return out;
+    }
+    // The result of a script expected to succeed; a failure is reported with the script.
+    std::string result(const std::string& code) {
+        const RunOutcome out = run(code);
+        EXPECT_TRUE(out.ok) << code << ": " << out.error;
+        return out.result;
     }
 };
 
