@@ -11,6 +11,7 @@
 #include "core/ValueStore.h"
 #include "service/Roles.h"
 #include "storage/Database.h"
+#include "WrkDriver.h"
 
 #include <Poco/File.h>
 #include <Poco/Logger.h>
@@ -22,47 +23,15 @@
 #include <Poco/TemporaryFile.h>
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <atomic>
-#include <cstdio>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 
 namespace {
 
 using namespace tvq;
-
-struct WrkResult {
-    double requestsPerSecond = 0;
-    double p99Millis = 0;
-};
-
-double toMillis(double value, const std::string& unit) {
-    if (unit == "us") return value / 1000.0;
-    if (unit == "s") return value * 1000.0;
-    return value;
-}
-
-bool runWrk(const std::string& url, const std::string& script, WrkResult& out) {
-    std::string cmd = "wrk -t4 -c64 -d4s --latency ";
-    if (!script.empty()) cmd += "-s " + script + " ";
-    cmd += url + " 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return false;
-    std::string text;
-    std::array<char, 4096> buf{};
-    while (fgets(buf.data(), buf.size(), pipe)) text += buf.data();
-    if (pclose(pipe) != 0) return false;
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex(R"(Requests/sec:\s+([0-9.]+))"))) return false;
-    out.requestsPerSecond = std::stod(m[1]);
-    if (std::regex_search(text, m, std::regex(R"(99%\s+([0-9.]+)(us|ms|s))")))
-        out.p99Millis = toMillis(std::stod(m[1]), m[2]);
-    return true;
-}
 
 // A node that connects at once and talks to nobody.
 class BenchNode : public StubNode {
@@ -99,7 +68,7 @@ private:
 };
 
 void apiUnderLoad(benchmark::State& state, const char* path, bool postValue) {
-    if (std::system("command -v wrk >/dev/null 2>&1") != 0) {
+    if (!bench::wrkInstalled()) {
         state.SkipWithError("wrk not installed");
         return;
     }
@@ -154,16 +123,7 @@ void apiUnderLoad(benchmark::State& state, const char* path, bool postValue) {
     server.start();
     const std::string url = "http://127.0.0.1:" + std::to_string(socket.address().port()) + path;
 
-    WrkResult result;
-    for (auto _ : state) {
-        if (!runWrk(url, script, result)) {
-            state.SkipWithError("wrk failed");
-            break;
-        }
-        state.SetIterationTime(4.0);
-    }
-    state.counters["req_per_s"] = result.requestsPerSecond;
-    state.counters["p99_ms"] = result.p99Millis;
+    bench::measureWithWrk(state, url, script);
     state.counters["rules_fired"] = static_cast<double>(fired.load());
     server.stopAll(true);
     s.nodeManager->disconnectAll();

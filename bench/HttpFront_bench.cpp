@@ -5,6 +5,7 @@
 #include "service/Logging.h"
 #include "service/RequestHandlerFactory.h"
 #include "service/SessionAuth.h"
+#include "WrkDriver.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/File.h>
@@ -20,43 +21,13 @@
 #include <Poco/Util/MapConfiguration.h>
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
 
 namespace {
 
-struct WrkResult {
-    double requestsPerSecond = 0;
-    double p99Millis = 0;
-};
-
-double toMillis(double value, const std::string& unit) {
-    if (unit == "us") return value / 1000.0;
-    if (unit == "s") return value * 1000.0;
-    return value;
-}
-
-bool runWrk(const std::string& url, WrkResult& out) {
-    const std::string cmd = "wrk -t4 -c64 -d4s --latency " + url + " 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return false;
-    std::string text;
-    std::array<char, 4096> buf{};
-    while (fgets(buf.data(), buf.size(), pipe)) text += buf.data();
-    if (pclose(pipe) != 0) return false;
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex(R"(Requests/sec:\s+([0-9.]+))"))) return false;
-    out.requestsPerSecond = std::stod(m[1]);
-    if (std::regex_search(text, m, std::regex(R"(99%\s+([0-9.]+)(us|ms|s))")))
-        out.p99Millis = toMillis(std::stod(m[1]), m[2]);
-    return true;
-}
-
 void frontUnderLoad(benchmark::State& state, const char* path, bool logRequests) {
-    if (std::system("command -v wrk >/dev/null 2>&1") != 0) {
+    if (!tvq::bench::wrkInstalled()) {
         state.SkipWithError("wrk not installed");
         return;
     }
@@ -85,16 +56,7 @@ void frontUnderLoad(benchmark::State& state, const char* path, bool logRequests)
     server.start();
     const std::string url = "http://127.0.0.1:" + std::to_string(socket.address().port()) + path;
 
-    WrkResult result;
-    for (auto _ : state) {
-        if (!runWrk(url, result)) {
-            state.SkipWithError("wrk failed");
-            break;
-        }
-        state.SetIterationTime(4.0);
-    }
-    state.counters["req_per_s"] = result.requestsPerSecond;
-    state.counters["p99_ms"] = result.p99Millis;
+    tvq::bench::measureWithWrk(state, url, "");
     server.stopAll(true);
     logger.setChannel(nullptr);
 }
