@@ -54,19 +54,27 @@ SyslogServer::~SyslogServer() { stop(); }
 void SyslogServer::start() {
     std::lock_guard<std::mutex> lock(lifecycleMutex_);
     if (listener_) return;
+    Poco::AutoPtr<Poco::Net::RemoteSyslogListener> listener;
     try {
-        Poco::AutoPtr<Poco::Net::RemoteSyslogListener> listener(new Poco::Net::RemoteSyslogListener(port_, 2));
+        listener = new Poco::Net::RemoteSyslogListener(port_, 2);
         Poco::AutoPtr<Poco::Channel> capture(new CaptureChannel(this));
         listener->addChannel(capture);
         listener->open();
         listener_ = listener;
         logger_.information("SyslogServer (RemoteSyslogListener) lauscht auf UDP/" + std::to_string(port_));
+        return;
     } catch (const Poco::Exception& e) {
         logger_.error("SyslogServer start failed: " + e.displayText());
-        listener_.reset();
     } catch (...) {
-        listener_.reset();
     }
+    // open() made its parser before the bind failed; only close() gives it back.
+    if (listener) {
+        try {
+            listener->close();
+        } catch (...) {
+        }
+    }
+    listener_.reset();
 }
 
 void SyslogServer::stop() {
