@@ -6,6 +6,9 @@ namespace tvq::test {
 
 class LogCapture::Sink : public Poco::Channel {
 public:
+    // Taking the lock once orders the last write of a detached node thread before the
+    // lines are freed when the logger goes at exit.
+    ~Sink() override { std::lock_guard<std::mutex> lock(mutex); }
     void log(const Poco::Message& message) override {
         {
             std::lock_guard<std::mutex> lock(mutex);
