@@ -280,21 +280,13 @@ Poco::JSON::Array::Ptr GenericWebsocketImpl::tree() {
 
     Poco::JSON::Array::Ptr fieldLeaves = new Poco::JSON::Array;
     for (const auto& [name, text] : fields) addLeaf(fieldLeaves, sanitizeUtf8(name), "string", displayText(text), true);
-    Poco::JSON::Object::Ptr fieldFolder = new Poco::JSON::Object;
-    fieldFolder->set("name", "fields");
-    fieldFolder->set("type", "folder");
-    fieldFolder->set("children", fieldLeaves);
-    children->add(fieldFolder);
+    addFolder(children, "fields", fieldLeaves);
 
     Poco::JSON::Array::Ptr messageLeaves = new Poco::JSON::Array;
     std::size_t index = 0;
     for (auto it = history.rbegin(); it != history.rend(); ++it)
         addLeaf(messageLeaves, std::to_string(index++), "string", displayText(*it), true);
-    Poco::JSON::Object::Ptr messageFolder = new Poco::JSON::Object;
-    messageFolder->set("name", "messages");
-    messageFolder->set("type", "folder");
-    messageFolder->set("children", messageLeaves);
-    children->add(messageFolder);
+    addFolder(children, "messages", messageLeaves);
 
     Poco::JSON::Object::Ptr send = new Poco::JSON::Object;
     send->set("name", "send");
@@ -302,13 +294,7 @@ Poco::JSON::Array::Ptr GenericWebsocketImpl::tree() {
     send->set("description", "Output: text frame to send. Use as Rule output target.");
     children->add(send);
 
-    Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
-    device->set("name", "WebSocket");
-    device->set("type", "device");
-    device->set("children", children);
-    Poco::JSON::Array::Ptr roots = new Poco::JSON::Array;
-    roots->add(device);
-    return roots;
+    return deviceTree("WebSocket", children);
 }
 
 } // namespace tvq::nodes

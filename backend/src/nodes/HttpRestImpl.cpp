@@ -87,13 +87,7 @@ Poco::JSON::Array::Ptr HttpRestImpl::tree() {
     // Answers may be binary, and the 256-byte cut may split a character: the tree shows
     // valid UTF-8 only.
     addLeaf(children, "lastResponse", "string", sanitizeUtf8(response), true);
-    Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
-    device->set("name", "HTTP-REST");
-    device->set("type", "device");
-    device->set("children", children);
-    Poco::JSON::Array::Ptr roots = new Poco::JSON::Array;
-    roots->add(device);
-    return roots;
+    return deviceTree("HTTP-REST", children);
 }
 
 } // namespace tvq::nodes

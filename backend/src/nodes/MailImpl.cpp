@@ -3,6 +3,7 @@
 #include "core/PrintablePreview.h"
 #include "nodes/ActionAnswer.h"
 #include "nodes/ParseJsonObject.h"
+#include "nodes/TreeBuilders.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
@@ -223,21 +224,8 @@ Poco::JSON::Array::Ptr MailImpl::tree() {
         {"from", sender.empty() ? "(not configured)" : sender},
         {"auth", password().empty() ? "anonymous" : "plain"},
     };
-    for (const auto& [leafName, leafValue] : leaves) {
-        Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
-        leaf->set("name", leafName);
-        leaf->set("type", "string");
-        leaf->set("readonly", true);
-        leaf->set("value", leafValue);
-        children->add(leaf);
-    }
-    Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
-    device->set("name", "Mail");
-    device->set("type", "device");
-    device->set("children", children);
-    Poco::JSON::Array::Ptr roots = new Poco::JSON::Array;
-    roots->add(device);
-    return roots;
+    for (const auto& [leafName, leafValue] : leaves) addLeaf(children, leafName, "string", leafValue, true);
+    return deviceTree("Mail", children);
 }
 
 } // namespace tvq::nodes

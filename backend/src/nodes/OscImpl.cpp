@@ -167,13 +167,7 @@ Poco::JSON::Array::Ptr OscImpl::tree() {
     addLeaf(children, "sent", "integer", std::to_string(sent), true);
     addLeaf(children, "lastAddress", "string", sanitizeUtf8(lastAddress), true);
     addLeaf(children, "lastArgs", "string", sanitizeUtf8(lastArgs), true);
-    Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
-    device->set("name", "OSC");
-    device->set("type", "device");
-    device->set("children", children);
-    Poco::JSON::Array::Ptr roots = new Poco::JSON::Array;
-    roots->add(device);
-    return roots;
+    return deviceTree("OSC", children);
 }
 
 } // namespace tvq::nodes

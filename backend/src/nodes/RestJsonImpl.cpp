@@ -144,18 +144,8 @@ Poco::JSON::Array::Ptr RestJsonImpl::tree() {
     Poco::JSON::Array::Ptr fieldLeaves = new Poco::JSON::Array;
     for (const auto& [name, text] : fields)
         addLeaf(fieldLeaves, sanitizeUtf8(name), "string", sanitizeUtf8(truncateForDisplay(text)), true);
-    Poco::JSON::Object::Ptr folder = new Poco::JSON::Object;
-    folder->set("name", "fields");
-    folder->set("type", "folder");
-    folder->set("children", fieldLeaves);
-    children->add(folder);
-    Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
-    device->set("name", "REST-JSON");
-    device->set("type", "device");
-    device->set("children", children);
-    Poco::JSON::Array::Ptr roots = new Poco::JSON::Array;
-    roots->add(device);
-    return roots;
+    addFolder(children, "fields", fieldLeaves);
+    return deviceTree("REST-JSON", children);
 }
 
 } // namespace tvq::nodes

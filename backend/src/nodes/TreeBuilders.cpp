@@ -25,6 +25,24 @@ void addDescribedLeaf(Poco::JSON::Array::Ptr children, const char* name, const c
     children->add(leaf);
 }
 
+void addFolder(Poco::JSON::Array::Ptr children, const std::string& name, Poco::JSON::Array::Ptr folderChildren) {
+    Poco::JSON::Object::Ptr folder = new Poco::JSON::Object;
+    folder->set("name", name);
+    folder->set("type", "folder");
+    folder->set("children", folderChildren);
+    children->add(folder);
+}
+
+Poco::JSON::Array::Ptr deviceTree(const std::string& name, Poco::JSON::Array::Ptr children) {
+    Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
+    device->set("name", name);
+    device->set("type", "device");
+    device->set("children", children);
+    Poco::JSON::Array::Ptr roots = new Poco::JSON::Array;
+    roots->add(device);
+    return roots;
+}
+
 std::string truncateForDisplay(const std::string& text) {
     constexpr std::size_t kMax = 1024;
     if (text.size() <= kMax) return text;

@@ -13,6 +13,12 @@ void addLeaf(Poco::JSON::Array::Ptr children, const std::string& name, const std
 // Appends {"name": pattern, "type": "string", "description": what a write to it does}.
 void addDescribedLeaf(Poco::JSON::Array::Ptr children, const char* name, const char* description);
 
+// Appends {"name", "type": "folder", "children": folderChildren}.
+void addFolder(Poco::JSON::Array::Ptr children, const std::string& name, Poco::JSON::Array::Ptr folderChildren);
+
+// The tree of a node that shows one device: [{"name", "type": "device", "children"}].
+Poco::JSON::Array::Ptr deviceTree(const std::string& name, Poco::JSON::Array::Ptr children);
+
 // Texts above 1024 bytes become their first 1024 bytes and "…" (a byte cut).
 std::string truncateForDisplay(const std::string& text);
 

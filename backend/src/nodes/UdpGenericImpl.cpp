@@ -237,13 +237,7 @@ Poco::JSON::Array::Ptr UdpGenericImpl::tree() {
     addLeaf(children, "lastMessage", "string", truncateForDisplay(lastMessage), true);
     addLeaf(children, "lastSender", "string", lastSender, true);
     addLeaf(children, "send", "string", truncateForDisplay(lastSent), false);
-    Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
-    device->set("name", "UDP");
-    device->set("type", "device");
-    device->set("children", children);
-    Poco::JSON::Array::Ptr roots = new Poco::JSON::Array;
-    roots->add(device);
-    return roots;
+    return deviceTree("UDP", children);
 }
 
 } // namespace tvq::nodes
