@@ -1,4 +1,5 @@
 #include "nodes/HttpRestImpl.h"
+#include "support/DeviceLeaf.h"
 #include "support/LogCapture.h"
 #include "support/HttpPeer.h"
 
@@ -12,17 +13,10 @@
 using namespace tvq;
 using tvq::nodes::HttpRestImpl;
 using tvq::test::LogCapture;
+using tvq::test::leaf;
 using tvq::test::HttpPeer;
 
 namespace {
-
-std::string leaf(INode& node, const std::string& name) {
-    auto children = node.tree()->getObject(0)->getArray("children");
-    for (std::size_t i = 0; i < children->size(); ++i)
-        if (children->getObject(i)->getValue<std::string>("name") == name)
-            return children->getObject(i)->getValue<std::string>("value");
-    return "<missing>";
-}
 
 uint16_t closedPort() {
     Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));

@@ -1,5 +1,6 @@
 #include "nodes/MailImpl.h"
 #include "nodes/ParseJsonObject.h"
+#include "support/DeviceLeaf.h"
 #include "support/LogCapture.h"
 #include "support/PythonPeer.h"
 
@@ -14,6 +15,7 @@
 using namespace tvq;
 using tvq::nodes::MailImpl;
 using tvq::test::LogCapture;
+using tvq::test::leaf;
 using tvq::test::PythonPeer;
 
 namespace {
@@ -30,14 +32,6 @@ struct SmtpPeer {
 
 std::string error(const Poco::JSON::Object::Ptr& result) {
     return result->has("error") ? result->getValue<std::string>("error") : "<ok>";
-}
-
-std::string leaf(MailImpl& node, const std::string& name) {
-    auto children = node.tree()->getObject(0)->getArray("children");
-    for (std::size_t i = 0; i < children->size(); ++i)
-        if (children->getObject(i)->getValue<std::string>("name") == name)
-            return children->getObject(i)->getValue<std::string>("value");
-    return "<missing>";
 }
 
 // Self-signed certificates for 127.0.0.1 in a temporary folder.

@@ -1,5 +1,6 @@
 #include "nodes/OscImpl.h"
 #include "nodes/OscPacket.h"
+#include "support/DeviceLeaf.h"
 #include "support/LogCapture.h"
 #include "support/UdpPeer.h"
 
@@ -18,6 +19,7 @@
 using namespace tvq;
 using namespace tvq::nodes;
 using tvq::test::LogCapture;
+using tvq::test::leaf;
 using tvq::test::UdpPeer;
 
 namespace {
@@ -26,14 +28,6 @@ std::string bytes(std::initializer_list<int> list) {
     std::string out;
     for (int b : list) out.push_back(static_cast<char>(b));
     return out;
-}
-
-std::string leaf(INode& node, const std::string& name) {
-    auto children = node.tree()->getObject(0)->getArray("children");
-    for (std::size_t i = 0; i < children->size(); ++i)
-        if (children->getObject(i)->getValue<std::string>("name") == name)
-            return children->getObject(i)->getValue<std::string>("value");
-    return "<missing>";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "nodes/TreeBuilders.h"
 #include "nodes/UdpGenericImpl.h"
+#include "support/DeviceLeaf.h"
 #include "support/LogCapture.h"
 #include "support/UdpPeer.h"
 #include "support/ValueInbox.h"
@@ -15,20 +16,9 @@
 using namespace tvq;
 using tvq::nodes::UdpGenericImpl;
 using tvq::test::LogCapture;
+using tvq::test::leaf;
 using tvq::test::UdpPeer;
 using tvq::test::ValueInbox;
-
-namespace {
-
-std::string leaf(UdpGenericImpl& node, const std::string& name) {
-    auto children = node.tree()->getObject(0)->getArray("children");
-    for (std::size_t i = 0; i < children->size(); ++i)
-        if (children->getObject(i)->getValue<std::string>("name") == name)
-            return children->getObject(i)->getValue<std::string>("value");
-    return "<missing>";
-}
-
-} // namespace
 
 TEST(UdpGenericImpl, SendsAndReceivesDatagramsWithTheTarget) {
     LogCapture log;
