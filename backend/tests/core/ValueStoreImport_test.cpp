@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 using namespace tvq;
 using Kind = ValueStore::Kind;
 using Result = ValueStore::ImportResult;
@@ -43,6 +45,21 @@ DataPointEntry ruleEntry(const std::string& id, const std::string& name, const s
     e.destination = destination;
     e.active = true;
     return e;
+}
+
+// An import the store must refuse, with the error it gives.
+struct Rejection {
+    Kind kind;
+    DataPointEntry entry;
+    std::string error;
+};
+
+void expectRejected(ValueStore& store, std::span<const Rejection> cases) {
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(store.importEntry(c.kind, c.entry, &error), Result::Rejected) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 } // namespace
@@ -118,12 +135,7 @@ TEST(ValueStoreImport, Rejections) {
     ASSERT_EQ(store.importEntry(Kind::Store, storeEntry(kStoreId, "first", "/a", "var00001")), Result::Added);
     ASSERT_EQ(store.importEntry(Kind::Rule, ruleEntry(kRuleId, "rule one", "/a", "node://n2/x")), Result::Added);
 
-    struct Case {
-        Kind kind;
-        DataPointEntry entry;
-        std::string error;
-    };
-    const Case cases[] = {
+    const Rejection cases[] = {
         {Kind::Store, storeEntry(kStoreId2, "second", "/b", "var00001"),
          "variable name var00001 belongs to another entry (first)"},
         {Kind::Store, storeEntry(kStoreId2, "second", "/a", "var00002"),
@@ -133,11 +145,7 @@ TEST(ValueStoreImport, Rejections) {
         {Kind::Rule, ruleEntry(kRuleId2, "rule one", "/b", "node://n2/x"),
          "a rule named 'rule one' with a different source already exists"},
     };
-    for (const auto& c : cases) {
-        std::string error;
-        EXPECT_EQ(store.importEntry(c.kind, c.entry, &error), Result::Rejected) << c.error;
-        EXPECT_EQ(error, c.error);
-    }
+    expectRejected(store, cases);
     EXPECT_EQ(store.stores().size(), 1u);
     EXPECT_EQ(store.rules().size(), 1u);
     EXPECT_EQ(store.subscribes().size(), 1u);
@@ -165,12 +173,7 @@ TEST(ValueStoreImport, RejectedReplacementKeepsExistingEntry) {
     ASSERT_EQ(store.importEntry(Kind::Store, storeEntry(kStoreId2, "other", "/t", "var00002")), Result::Added);
     test::StoreRecorder rec(store);
 
-    struct Case {
-        Kind kind;
-        DataPointEntry entry;
-        std::string error;
-    };
-    const Case cases[] = {
+    const Rejection cases[] = {
         // Moves onto the source and destination of another rule.
         {Kind::Rule, ruleEntry(kRuleId2, "mine", "/a", "d1"),
          "the same source and destination is already used by another entry (taken)"},
@@ -184,11 +187,7 @@ TEST(ValueStoreImport, RejectedReplacementKeepsExistingEntry) {
         {Kind::Store, storeEntry(kStoreId, "st", "/t", "var00001"),
          "the same source is already used by another entry (other)"},
     };
-    for (const auto& c : cases) {
-        std::string error;
-        EXPECT_EQ(store.importEntry(c.kind, c.entry, &error), Result::Rejected) << c.error;
-        EXPECT_EQ(error, c.error);
-    }
+    expectRejected(store, cases);
     EXPECT_TRUE(rec.take().empty());
     DataPoint dp;
     ASSERT_TRUE(store.find(Kind::Rule, kRuleId2, dp));
