@@ -24,12 +24,7 @@ bool WsRegistry::Subscriber::enqueue(Outgoing item, bool direct)
         if (overflowed_)
             return false;
         auto& target = (open_ || direct) ? queue_ : held_;
-        if (queue_.size() + held_.size() + 1 > kMaxQueuedMessages ||
-            queuedBytes_ + item.payload.size() > kMaxQueuedBytes) {
-            overflowed_ = true;
-            queue_.clear();
-            held_.clear();
-            queuedBytes_ = 0;
+        if (overflowsWith(item.payload.size())) {
             wake = true;
             accepted = false;
         } else {
@@ -38,10 +33,26 @@ bool WsRegistry::Subscriber::enqueue(Outgoing item, bool direct)
             target.push_back(std::move(item));
         }
     }
-    // The connection thread takes the whole queue per wake-up: one wake per batch.
-    if (wake && !wakePending_.exchange(true))
-        waker_.wake();
+    if (wake)
+        wakeOnce();
     return accepted;
+}
+
+bool WsRegistry::Subscriber::overflowsWith(std::size_t bytes)
+{
+    if (queue_.size() + held_.size() + 1 <= kMaxQueuedMessages && queuedBytes_ + bytes <= kMaxQueuedBytes)
+        return false;
+    overflowed_ = true;
+    queue_.clear();
+    held_.clear();
+    queuedBytes_ = 0;
+    return true;
+}
+
+void WsRegistry::Subscriber::wakeOnce()
+{
+    if (!wakePending_.exchange(true))
+        waker_.wake();
 }
 
 bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const std::string*>& texts)
@@ -56,12 +67,7 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const std::string*>&
             return false;
         auto& target = open_ ? queue_ : held_;
         for (const auto* text : texts) {
-            if (queue_.size() + held_.size() + 1 > kMaxQueuedMessages ||
-                queuedBytes_ + text->size() > kMaxQueuedBytes) {
-                overflowed_ = true;
-                queue_.clear();
-                held_.clear();
-                queuedBytes_ = 0;
+            if (overflowsWith(text->size())) {
                 accepted = false;
                 wake = true;
                 break;
@@ -71,8 +77,8 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const std::string*>&
             wake = wake || open_;
         }
     }
-    if (wake && !wakePending_.exchange(true))
-        waker_.wake();
+    if (wake)
+        wakeOnce();
     return accepted;
 }
 

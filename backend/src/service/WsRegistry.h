@@ -84,6 +84,11 @@ public:
         bool enqueue(Outgoing item, bool direct);
         // Queues a batch of broadcast texts with one lock and at most one wake.
         bool enqueueBatch(const std::vector<const std::string*>& texts);
+        // With queueMutex_ held: whether one more message of `bytes` passes a queue bound; if so
+        // the subscriber is marked overflowed and what it had queued is dropped.
+        bool overflowsWith(std::size_t bytes);
+        // The connection thread takes the whole queue per wake-up: one wake per batch.
+        void wakeOnce();
     };
     using SubscriberPtr = std::shared_ptr<Subscriber>;
 
