@@ -66,7 +66,9 @@ TEST_F(HttpFrontTest, ManifestBodyIsExactAndGetOnly) {
 }
 
 TEST_F(HttpFrontTest, UnknownPathsGetPlainTextNotFound) {
-    for (const char* uri : {"/nothing", "/healthz", "/apix", "/API/nodes", "/ws/deeper"}) {
+    // Paths without a file extension are client routes of the web app when it is built in,
+    // so these carry one: none of them may reach health, the API or the WebSocket.
+    for (const char* uri : {"/nothing.txt", "/healthz.txt", "/apix.txt", "/API/nodes.txt", "/ws/deeper.txt"}) {
         auto r = get(uri);
         EXPECT_EQ(r.status, 404) << uri;
         EXPECT_EQ(r.body, "404 Not Found") << uri;
@@ -110,7 +112,7 @@ TEST_F(HttpFrontTest, CorsHeadersOnlyForTheTwoDevelopmentOrigins) {
 }
 
 TEST_F(HttpFrontTest, LowerCaseOptionsIsNoPreflight) {
-    auto r = call("options", "/nothing");
+    auto r = call("options", "/nothing.txt");
     EXPECT_EQ(r.status, 404);
 }
 
