@@ -25,10 +25,12 @@
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
 #include <Poco/Path.h>
 #include <Poco/UUIDGenerator.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tvq::test {
 
@@ -138,6 +140,23 @@ inline Poco::JSON::Object::Ptr jsonObject(const std::string& text) {
 }
 inline Poco::JSON::Array::Ptr jsonArray(const std::string& text) {
     return parseJson(text).extract<Poco::JSON::Array::Ptr>();
+}
+
+// One request and the answer the API must give; a null reply checks the status only.
+struct RouteCase {
+    const char* method;
+    std::string uri;
+    const char* body;
+    int status;
+    const char* reply;
+};
+
+inline void expectRoutes(ApiEnv& env, const std::vector<RouteCase>& cases) {
+    for (const auto& c : cases) {
+        auto r = env.call(c.method, c.uri, c.body);
+        EXPECT_EQ(r.status, c.status) << c.method << " " << c.uri;
+        if (c.reply) EXPECT_EQ(r.body, c.reply) << c.method << " " << c.uri;
+    }
 }
 
 }  // namespace tvq::test

@@ -12,28 +12,13 @@ namespace tvq {
 namespace {
 
 using test::ApiEnv;
+using test::expectRoutes;
 using test::jsonObject;
-
-struct Case {
-    const char* method;
-    const char* uri;
-    const char* body;
-    int status;
-    const char* reply;
-};
-
-void expectAll(ApiEnv& env, const std::vector<Case>& cases) {
-    for (const auto& c : cases) {
-        auto r = env.call(c.method, c.uri, c.body);
-        EXPECT_EQ(r.status, c.status) << c.method << " " << c.uri;
-        if (c.reply) EXPECT_EQ(r.body, c.reply) << c.method << " " << c.uri;
-    }
-}
 
 TEST(DeviceRoutes, WithoutFacilityServices) {
     test::ApiTempDir dir;
     ApiEnv env(dir.path());
-    expectAll(env, {
+    expectRoutes(env, {
         {"GET", "/api/midi/ports", "", 200, R"({"inputs":[],"ok":false,"outputs":[]})"},
         {"GET", "/api/airence/devices", "", 200, R"({"devices":[],"ok":false,"others":[]})"},
         {"GET", "/api/airlite/devices", "", 200, R"({"devices":[],"ok":false,"others":[]})"},
@@ -62,7 +47,7 @@ TEST(DeviceRoutes, DanteAndRavennaWithTheController) {
     DanteController dante(log.logger());
     test::ApiTempDir dir;
     ApiEnv env(dir.path(), test::ApiExtras{nullptr, &dante});
-    expectAll(env, {
+    expectRoutes(env, {
         {"GET", "/api/dante/devices", "", 200, "[]"},
         {"GET", "/api/ravenna/devices", "", 200, "[]"},
         {"GET", "/api/ravenna/other", "", 404, R"({"error":"unknown ravenna route","ok":false})"},

@@ -101,13 +101,7 @@ TEST_F(RoutingGroupRoutesTest, ApplyQueuesAndLogs) {
 }
 
 TEST_F(RoutingGroupRoutesTest, Errors) {
-    struct Case {
-        const char* method;
-        const char* uri;
-        const char* body;
-        int status;
-        const char* reply;
-    } cases[] = {
+    const std::vector<test::RouteCase> cases = {
         {"POST", "/api/routing-groups", "", 400, R"({"error":"json body required","ok":false})"},
         {"POST", "/api/routing-groups", R"({"description":"x"})", 400, R"({"error":"name required","ok":false})"},
         {"GET", "/api/routing-groups/nope", "", 404, R"({"error":"group not found","ok":false})"},
@@ -120,11 +114,7 @@ TEST_F(RoutingGroupRoutesTest, Errors) {
          R"({"name":"dup","subs":[{"rxDevice":"r","rxChannel":"1"},{"rxDevice":"r","rxChannel":"1"}]})", 500,
          R"({"error":"save failed","ok":false})"},
     };
-    for (const auto& c : cases) {
-        auto r = env_->call(c.method, c.uri, c.body);
-        EXPECT_EQ(r.status, c.status) << c.method << c.uri;
-        EXPECT_EQ(r.body, c.reply) << c.method << c.uri;
-    }
+    test::expectRoutes(*env_, cases);
     setStandaloneAdmin(false);
     EXPECT_EQ(env_->call("POST", "/api/routing-groups", R"({"name":"x"})").status, 403);
     setStandaloneAdmin(true);

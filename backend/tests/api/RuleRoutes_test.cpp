@@ -74,13 +74,7 @@ TEST_F(RuleRoutesTest, UpdateRemoveAndRun) {
     EXPECT_TRUE(note->getValue<bool>("ok"));
     EXPECT_EQ(note->getValue<std::string>("note"), "Runtime 'javascript' not yet wired up.");
 
-    struct Case {
-        const char* method;
-        std::string uri;
-        const char* body;
-        int status;
-        const char* reply;
-    } errors[] = {
+    const std::vector<test::RouteCase> errors = {
         {"POST", "/api/rules", "nope", 400, R"({"error":"json body required","ok":false})"},
         {"PUT", "/api/rules/" + id, "", 400, R"({"error":"json body required","ok":false})"},
         {"PUT", "/api/rules/unknown", "{}", 404, R"({"ok":false})"},
@@ -88,11 +82,7 @@ TEST_F(RuleRoutesTest, UpdateRemoveAndRun) {
         {"POST", "/api/rules/unknown/run", "", 404, R"({"error":"rule not found","ok":false})"},
         {"GET", "/api/rules/" + id, "", 404, nullptr},
     };
-    for (const auto& c : errors) {
-        auto r = env_->call(c.method, c.uri, c.body);
-        EXPECT_EQ(r.status, c.status) << c.method << c.uri;
-        if (c.reply) EXPECT_EQ(r.body, c.reply) << c.method << c.uri;
-    }
+    test::expectRoutes(*env_, errors);
 
     EXPECT_EQ(env_->call("DELETE", "/api/rules/" + id).body, R"({"ok":true})");
     restart();

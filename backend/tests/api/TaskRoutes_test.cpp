@@ -75,13 +75,7 @@ TEST_F(TaskRoutesTest, ChangeAppliesOnlyPresentMembers) {
 }
 
 TEST_F(TaskRoutesTest, ErrorsAndDelete) {
-    struct Case {
-        const char* method;
-        const char* uri;
-        const char* body;
-        int status;
-        const char* reply;
-    } cases[] = {
+    const std::vector<test::RouteCase> cases = {
         {"POST", "/api/scheduled-tasks", "", 400, R"({"error":"json body required","ok":false})"},
         {"POST", "/api/scheduled-tasks", R"({"name":"x","cron":"* * * * *"})", 400,
          R"({"error":"name/cron/targetId required","ok":false})"},
@@ -92,11 +86,7 @@ TEST_F(TaskRoutesTest, ErrorsAndDelete) {
         {"GET", "/api/scheduled-tasks/nope/x", "", 404,
          R"({"error":"no route for GET /api/scheduled-tasks/nope/x","ok":false})"},
     };
-    for (const auto& c : cases) {
-        auto r = env_->call(c.method, c.uri, c.body);
-        EXPECT_EQ(r.status, c.status) << c.method << c.uri;
-        EXPECT_EQ(r.body, c.reply) << c.method << c.uri;
-    }
+    test::expectRoutes(*env_, cases);
     const std::string id = create(R"({"name":"t","cron":"x","targetId":"g"})")->getValue<std::string>("id");
     EXPECT_EQ(env_->call("DELETE", "/api/scheduled-tasks/" + id).body, R"({"ok":true})");
     EXPECT_EQ(env_->call("GET", "/api/scheduled-tasks").body, "[]");
