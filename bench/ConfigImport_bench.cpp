@@ -4,6 +4,7 @@
 #include "core/NodeManager.h"
 #include "core/ValueStore.h"
 #include "storage/ConfigTransfer.h"
+#include "storage/DataPointPersistence.h"
 #include "storage/Database.h"
 
 #include <Poco/JSON/Array.h>
@@ -30,13 +31,7 @@ struct Stack {
           nodes(std::make_shared<NodeManager>(logger, NodeManager::Kinds{}))
     {
         db->open();
-        auto database = db;
-        store->setPersistCallback([database](ValueStore::Event ev, ValueStore::Kind kind, const DataPoint& dp) {
-            if (ev == ValueStore::Event::Removed)
-                database->deleteDataPoint(kind, dp.idText());
-            else
-                database->saveDataPoint(kind, dp);
-        });
+        store->setPersistCallback(persistDataPointsTo(db));
     }
     ~Stack()
     {

@@ -21,6 +21,7 @@
 #include "service/StartupSettings.h"
 #include "service/UpdateCheck.h"
 #include "service/WsRegistry.h"
+#include "storage/DataPointPersistence.h"
 #include "storage/Database.h"
 
 #include <Poco/Exception.h>
@@ -112,14 +113,7 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
 
     // Changes made through the API and the import are written to the database; values that
     // arrive from devices are not.
-    std::shared_ptr<Database> db = s.database;
-    s.valueStore->setPersistCallback(
-        [db](ValueStore::Event event, ValueStore::Kind kind, const DataPoint& dp) {
-            if (event == ValueStore::Event::Removed)
-                db->deleteDataPoint(kind, dp.id.toString());
-            else
-                db->saveDataPoint(kind, dp);
-        });
+    s.valueStore->setPersistCallback(persistDataPointsTo(s.database));
     try {
         s.database->loadGlobalVars(*s.globalVars);
         s.database->loadNodes(*s.nodeManager);

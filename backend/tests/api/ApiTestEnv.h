@@ -16,6 +16,7 @@
 #include "nodes/NodeFactory.h"
 #include "service/AppPaths.h"
 #include "service/Roles.h"
+#include "storage/DataPointPersistence.h"
 #include "storage/Database.h"
 
 #include <Poco/Data/Session.h>
@@ -70,11 +71,7 @@ public:
         nodeManager = std::make_shared<NodeManager>(log.logger(), fakes.kinds(nodes::nodeKinds()));
         ruleEngine = std::make_shared<RuleEngine>(globalVars, nodeManager, log.logger());
         valueStore = std::make_shared<ValueStore>();
-        std::shared_ptr<Database> db = database;
-        valueStore->setPersistCallback([db](ValueStore::Event event, ValueStore::Kind kind, const DataPoint& dp) {
-            if (event == ValueStore::Event::Removed) db->deleteDataPoint(kind, dp.id.toString());
-            else db->saveDataPoint(kind, dp);
-        });
+        valueStore->setPersistCallback(persistDataPointsTo(database));
         database->loadGlobalVars(*globalVars);
         database->loadNodes(*nodeManager);
         database->loadRules(*ruleEngine);

@@ -5,6 +5,7 @@
 #include "core/GlobalVars.h"
 #include "core/ValueStore.h"
 #include "storage/ConfigTransfer.h"
+#include "storage/DataPointPersistence.h"
 #include "storage/Database.h"
 
 #include <Poco/JSON/Parser.h>
@@ -24,13 +25,7 @@ struct StorageStack {
           vars(std::make_shared<GlobalVars>()), store(std::make_shared<ValueStore>()), nodes(makeNodeManager())
     {
         db->open();
-        auto database = db;
-        store->setPersistCallback([database](ValueStore::Event ev, ValueStore::Kind kind, const DataPoint& dp) {
-            if (ev == ValueStore::Event::Removed)
-                database->deleteDataPoint(kind, dp.idText());
-            else
-                database->saveDataPoint(kind, dp);
-        });
+        store->setPersistCallback(persistDataPointsTo(db));
         db->loadGlobalVars(*vars);
         db->loadNodes(*nodes);
         db->loadDataPoints(*store);
