@@ -8,33 +8,17 @@ import json
 import os
 import re
 import shutil
-import signal
-import socket
-import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
+
+from running_service import call, data_root, free_port, request, start_service, stop
 
 try:
     import websockets
 except ImportError:
     print("skipped: python3-websockets missing")
     sys.exit(77)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def call(port, method, path, body=None):
-    data = json.dumps(body).encode() if body is not None else None
-    req = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=data, method=method,
-                                 headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(req, timeout=10) as resp:
-        return resp.status, json.loads(resp.read() or b"null")
 
 
 def leaves(tree):
@@ -70,27 +54,16 @@ def main():
     svc = None
     try:
         port = free_port()
-        root = os.path.join(tmp, "Kestrabond", "Norvelcom", "Tolvareen")
-        files = os.path.join(root, "files")
-        os.makedirs(os.path.join(root, "config"))
+        files = os.path.join(data_root(tmp), "files")
         os.makedirs(files)
-        with open(os.path.join(root, "config", "tolvareen.cfg"), "w") as f:
-            f.write(f"[http]\nhost = 127.0.0.1\nport = {port}\n")
         write_atomically(os.path.join(files, "np.xml"), "<np><title>First</title></np>")
-        svc = subprocess.Popen([service], env=dict(os.environ, PROGRAMDATA=tmp),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(150):
-            try:
-                call(port, "GET", "/health")
-                break
-            except Exception:
-                time.sleep(0.1)
+        svc = start_service(service, tmp, port)
 
-        status, added = call(port, "POST", "/api/nodes", {"type": "file", "name": "np", "ip": "np.xml"})
+        status, added = request(port, "POST", "/api/nodes", {"type": "file", "name": "np", "ip": "np.xml"})
         assert status == 201, status
         node = added["id"]
         for _ in range(100):
-            names = {l["name"]: l.get("value") for l in leaves(call(port, "GET", f"/api/nodes/{node}/tree")[1])}
+            names = {l["name"]: l.get("value") for l in leaves(call(port, "GET", f"/api/nodes/{node}/tree"))}
             if any("title" in n for n in names):
                 break
             time.sleep(0.1)
@@ -101,9 +74,9 @@ def main():
         payload = asyncio.run(wait_for_update(port, files, "Second"))
         assert payload["path"] == "/File/fields/np/title", payload
 
-        _, logger = call(port, "POST", "/api/nodes", {"type": "file", "name": "log", "ip": "played.log"})
+        logger = call(port, "POST", "/api/nodes", {"type": "file", "name": "log", "ip": "played.log"})
         call(port, "POST", "/api/store/rule", {"name": "playlog", "destination": f"node://{logger['id']}/log"})
-        _, fired = call(port, "POST", "/api/store/rule/run", {"name": "playlog", "value": "on air"})
+        fired = call(port, "POST", "/api/store/rule/run", {"name": "playlog", "value": "on air"})
         assert fired["fired"] == 1, fired
         with open(os.path.join(files, "played.log"), "rb") as f:
             text = f.read()
@@ -111,12 +84,7 @@ def main():
         print("file node round trip ok")
         return 0
     finally:
-        if svc and svc.poll() is None:
-            svc.send_signal(signal.SIGTERM)
-            try:
-                svc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                svc.kill()
+        stop(svc)
         shutil.rmtree(tmp, ignore_errors=True)
 
 

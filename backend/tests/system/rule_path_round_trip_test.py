@@ -6,46 +6,17 @@ oscdump listens on every interface, so everything runs in a private network name
 that only has loopback: the test starts itself again under `unshare -rn`.
 Usage: rule_path_round_trip_test.py <path of norvelcom-tolvareen-svc>
 """
-import json
 import os
+import select
 import shutil
-import signal
 import socket
 import subprocess
 import sys
 import tempfile
-import time
-import select
-import urllib.request
+
+from running_service import call, free_port, start_service, stop, wait_for
 
 SKIP = 77
-
-
-def free_port(kind):
-    with socket.socket(socket.AF_INET, kind) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def call(port, method, path, body=None):
-    data = json.dumps(body).encode() if body is not None else None
-    req = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=data, method=method,
-                                 headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(req, timeout=10) as resp:
-        return json.loads(resp.read() or b"null")
-
-
-def wait_for(predicate, timeout=15.0, what="condition"):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            value = predicate()
-            if value:
-                return value
-        except Exception:
-            pass
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 def inside(service):
@@ -55,16 +26,9 @@ def inside(service):
     try:
         http_port = free_port(socket.SOCK_STREAM)
         osc_port = free_port(socket.SOCK_DGRAM)
-        data_root = os.path.join(tmp, "Kestrabond", "Norvelcom", "Tolvareen")
-        os.makedirs(os.path.join(data_root, "config"))
-        with open(os.path.join(data_root, "config", "tolvareen.cfg"), "w") as f:
-            f.write(f"[http]\nhost = 127.0.0.1\nport = {http_port}\n")
-        svc = subprocess.Popen([service], env=dict(os.environ, PROGRAMDATA=tmp),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        procs.append(svc)
         dump = subprocess.Popen(["oscdump", "-L", str(osc_port)], stdout=subprocess.PIPE, text=True)
         procs.append(dump)
-        wait_for(lambda: call(http_port, "GET", "/health"), what="the service")
+        procs.append(start_service(service, tmp, http_port))
 
         sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         sender.bind(("127.0.0.1", 0))
@@ -103,12 +67,7 @@ def inside(service):
         return 0
     finally:
         for p in procs:
-            if p.poll() is None:
-                p.send_signal(signal.SIGTERM)
-                try:
-                    p.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
+            stop(p)
         shutil.rmtree(tmp, ignore_errors=True)
 
 
