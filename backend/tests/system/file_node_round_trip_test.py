@@ -12,6 +12,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from running_service import call, data_root, free_port, request, start_service, stop
 
 try:

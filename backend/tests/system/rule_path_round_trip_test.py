@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from running_service import call, free_port, start_service, stop, wait_for
 
 SKIP = 77
