@@ -1,6 +1,7 @@
 // The log file: place, line format, level and rotation.
 
 #include "service/Logging.h"
+#include "support/ReadFile.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/DirectoryIterator.h>
@@ -19,12 +20,7 @@
 namespace tvq {
 namespace {
 
-std::string readFile(const std::string& path) {
-    Poco::FileInputStream in(path);
-    std::string s;
-    Poco::StreamCopier::copyToString(in, s);
-    return s;
-}
+using test::readFile;
 
 class LoggingTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The password record, its file and the session set.
 
 #include "service/SessionAuth.h"
+#include "support/ReadFile.h"
 
 #include <Poco/File.h>
 #include <Poco/FileStream.h>
@@ -13,12 +14,7 @@
 namespace tvq {
 namespace {
 
-std::string readFile(const std::string& path) {
-    Poco::FileInputStream in(path);
-    std::string s;
-    Poco::StreamCopier::copyToString(in, s);
-    return s;
-}
+using test::readFile;
 
 void writeFile(const std::string& path, const std::string& content) {
     Poco::FileOutputStream out(path, std::ios::binary | std::ios::trunc);
