@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <string>
 
+// The engine keeps malloc'd blocks that only its own garbage-collected heap (mapped apart from
+// malloc) points to; the leak checker cannot see those references and reports them as lost.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmozjs-102.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static tvq::GlobalVars globals;
     static Poco::Logger& logger = Poco::Logger::get("fuzz.scripts");
