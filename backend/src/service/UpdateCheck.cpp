@@ -185,6 +185,8 @@ std::int64_t versionNumber(const std::string& version) {
         const std::size_t dot = version.find('.');
         if (version.empty() || dot == std::string::npos) return 0;
         const long long era = std::stoll(version.substr(0, dot));
+        // An era this large cannot be a version; its key would not fit.
+        if (era > 900'000'000'000LL || era < -900'000'000'000LL) return 0;
         std::string middle = version.substr(dot + 1);
         std::string fourth;
         const std::size_t second = middle.find('.');
