@@ -28,14 +28,25 @@ bool matchesEndpoint(const INode& node, const std::string& transport, const std:
 
 } // namespace
 
+struct NodeManager::Background {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::size_t running = 0;
+};
+
 NodeManager::NodeManager(Poco::Logger& logger, Kinds kinds) : NodeManager(logger, std::move(kinds), Tuning()) {}
 
 NodeManager::NodeManager(Poco::Logger& logger, Kinds kinds, Tuning tuning)
-    : logger_(logger), kinds_(std::move(kinds)), tuning_(std::move(tuning)), hub_(std::make_shared<Hub>()) {
+    : logger_(logger), kinds_(std::move(kinds)), tuning_(std::move(tuning)), hub_(std::make_shared<Hub>()),
+      background_(std::make_shared<Background>()) {
     supervisor_ = std::thread([this] { runSupervisor(); });
 }
 
-NodeManager::~NodeManager() { stopSupervisor(); }
+NodeManager::~NodeManager() {
+    stopSupervisor();
+    std::unique_lock<std::mutex> lock(background_->mutex);
+    background_->idle.wait_for(lock, tuning_.stopWait, [this] { return background_->running == 0; });
+}
 
 // --- Factory ----------------------------------------------------------------------------
 
@@ -309,11 +320,30 @@ void NodeManager::emit(NodeEvent event, const std::string& id) {
 // --- Threads ----------------------------------------------------------------------------
 
 void NodeManager::startThread(std::function<void()> task) {
-    if (tuning_.startThread) {
-        tuning_.startThread(std::move(task));
-        return;
+    std::shared_ptr<Background> background = background_;
+    {
+        std::lock_guard<std::mutex> lock(background->mutex);
+        ++background->running;
     }
-    std::thread(std::move(task)).detach();
+    auto counted = [background, task = std::move(task)] {
+        try {
+            task();
+        } catch (...) {
+        }
+        std::lock_guard<std::mutex> lock(background->mutex);
+        --background->running;
+        background->idle.notify_all();
+    };
+    try {
+        if (tuning_.startThread)
+            tuning_.startThread(std::move(counted));
+        else
+            std::thread(std::move(counted)).detach();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(background->mutex);
+        --background->running;
+        throw;
+    }
 }
 
 void NodeManager::connectAsync(const NodePtr& node) {

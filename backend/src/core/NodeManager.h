@@ -172,6 +172,10 @@ private:
     uint64_t nextToken_ = 1;
 
     std::shared_ptr<Hub> hub_;
+    // Connect, disconnect and retry threads still running; the destructor waits for them
+    // (bounded), so none outlives the registry and the loggers it writes to.
+    struct Background;
+    std::shared_ptr<Background> background_;
     std::mutex stopMutex_;
     std::thread supervisor_;
 };
