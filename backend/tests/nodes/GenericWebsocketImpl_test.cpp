@@ -57,8 +57,8 @@ TEST(GenericWebsocketImpl, HandshakeFieldsAndSubscriptions) {
     PythonPeer peer("ws_generic_peer.py", {"serve", "0", "tok-9"});
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
-    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "tok-9", &log.logger());
     ValueInbox inbox;
+    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "tok-9", &log.logger());
     // Before any message: "/count" answers "0" at once, "/lastMessage" nothing.
     node.subscribe("/WS/count", inbox.callback());
     node.subscribe("/WS/lastMessage", inbox.callback());
@@ -133,8 +133,8 @@ TEST(GenericWebsocketImpl, LastMessageRulesGetTheWholeText) {
     PythonPeer peer("ws_generic_peer.py", {"serve", "0"});
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
-    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
     ValueInbox inbox;
+    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
     node.subscribe("/lastMessage", inbox.callback());
     node.connect();
     EXPECT_EQ(peer.readLine(), "connect origin=http://127.0.0.1 auth=None");
@@ -165,8 +165,8 @@ TEST(GenericWebsocketImpl, ExactFrameSequences) {
     PythonPeer peer("ws_generic_peer.py", {"raw"});
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
-    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
     ValueInbox inbox;
+    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
     node.subscribe("/lastMessage", inbox.callback());
     node.connect();
     // The ping inside the fragmented message is answered, and the message continues.
@@ -209,8 +209,8 @@ TEST(GenericWebsocketImpl, BoundedFieldsAndHistory) {
     PythonPeer peer("ws_generic_peer.py", {"serve", "0"});
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
-    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
     ValueInbox inbox;
+    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
     node.subscribe("/count", inbox.callback());
     node.subscribe("/fields/zzz", inbox.callback());
     node.subscribe("/fields/k100", inbox.callback());
@@ -239,8 +239,8 @@ TEST(GenericWebsocketImpl, MessagesUpTo32MiB) {
     PythonPeer peer("ws_generic_peer.py", {"serve", "0"});
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
-    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
     ValueInbox inbox;
+    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
     node.subscribe("/count", inbox.callback());
     node.connect();
     peer.readLine();
@@ -262,11 +262,24 @@ TEST(GenericWebsocketImpl, SendQueueKeepsTheNewest256) {
     PythonPeer peer("ws_generic_peer.py", {"serve", "0"});
     const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
     LogCapture log;
-    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
     // A subscriber that holds the worker (callbacks run on it) until the frames are queued.
     std::mutex mutex;
     std::condition_variable cv;
     bool entered = false, release = false;
+    GenericWebsocketImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
+    // Lets the worker go however the test ends, before the node is torn down.
+    struct ReleaseOnExit {
+        std::mutex& mutex;
+        std::condition_variable& cv;
+        bool& release;
+        ~ReleaseOnExit() {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                release = true;
+            }
+            cv.notify_all();
+        }
+    } releaseOnExit{mutex, cv, release};
     node.subscribe("/count", [&](const std::string&, const std::string& value) {
         if (value != "1") return;
         std::unique_lock<std::mutex> lock(mutex);
