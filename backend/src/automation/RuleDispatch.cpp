@@ -67,7 +67,7 @@ void SubscriptionManager::dispatchRule(const DataPoint& rule) {
         const std::string text = renderStringRule(rule, value);
         std::string error;
         const bool ok = writeDestination(rule.destination, text, error);
-        logger_.information("Rule string → " + rule.destination + " = " + previewText(text) +
+        if (logger_.information()) logger_.information("Rule string → " + rule.destination + " = " + previewText(text) +
                             (ok ? "" : " (FAIL: " + error + ")"));
         if (store_) store_->setSentValue(ValueStore::Kind::Rule, id, text);
     } else if (mode == "lua" || mode == "js") {
@@ -89,7 +89,7 @@ void SubscriptionManager::dispatchScriptMode(const DataPoint& rule, const std::s
     }
     std::string writeError;
     const bool ok = writeDestination(rule.destination, result, writeError);
-    logger_.information(label + " → " + rule.destination + " = " + previewText(result) +
+    if (logger_.information()) logger_.information(label + " → " + rule.destination + " = " + previewText(result) +
                         (ok ? "" : " (FAIL: " + writeError + ")"));
     store_->setSentValue(ValueStore::Kind::Rule, rule.idText(), result);
 }
@@ -146,7 +146,7 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
             return;
         }
         if (setOnNode(node, path, value)) {
-            logger_.information("Rule fired: " + destination + " = " + previewText(value));
+            if (logger_.information()) logger_.information("Rule fired: " + destination + " = " + previewText(value));
             if (store_) store_->setSentValue(ValueStore::Kind::Rule, id, value);
         } else {
             logger_.warning("Rule fired (set rejected): " + destination);
@@ -175,7 +175,8 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
         return;
     }
     if (setOnNode(node, endpoint.path, value)) {
-        logger_.information("Rule fired: " + ruleSource(rule) + " = " + previewText(value) + " → " + destination);
+        if (logger_.information())
+            logger_.information("Rule fired: " + ruleSource(rule) + " = " + previewText(value) + " → " + destination);
         if (store_) store_->setSentValue(ValueStore::Kind::Rule, id, value);
     } else {
         logger_.warning("Rule fired (set rejected): " + destination);

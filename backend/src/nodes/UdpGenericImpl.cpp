@@ -190,12 +190,16 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
         logger().warning("UDP-Generic set: bad path '" + path + "'");
         return false;
     }
+    bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         while (queue_.size() >= kMaxQueued) queue_.pop_front();
+        wasEmpty = queue_.empty();
         queue_.push_back(value);
     }
-    waker_.wake();
+    // A queue that already held datagrams has its wake-up on the way: the receive thread
+    // takes the whole queue at once, so one wake per batch is enough.
+    if (wasEmpty) waker_.wake();
     std::lock_guard<std::mutex> lock(statsMutex_);
     lastSent_ = value;
     return true;
