@@ -57,8 +57,10 @@ TEST_F(SafetyCopyTest, CopiesWithinOneSecondAreNumbered)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::string a = write("one"), b = write(), c = write();
-        if (stampOf(a) != stampOf(c))
-            continue; // crossed a second boundary; try again
+        if (stampOf(a) != stampOf(c)) {
+            fs::remove_all(folder()); // crossed a second boundary; try again from an empty folder
+            continue;
+        }
         EXPECT_EQ(numberOf(a), "01");
         EXPECT_EQ(numberOf(b), "02");
         EXPECT_EQ(numberOf(c), "03");
