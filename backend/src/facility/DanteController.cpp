@@ -103,16 +103,9 @@ void DanteController::processCommands() {
         batch.swap(queue_);
     }
     for (const auto& cmd : batch) {
-        SubscribeResult result{cmd.rxDevice, cmd.rxChannel, cmd.txDevice, cmd.txChannel, false, 0, ""};
-        bool known = false;
-        {
-            std::lock_guard<std::mutex> lock(deviceMutex_);
-            known = devices_.count(cmd.rxDevice) > 0;
-        }
         // Without a Dante control library on this platform no device can be opened.
-        (void)known;
-        result.rcCode = -2;
-        result.status = "rx_device_open_failed";
+        SubscribeResult result{cmd.rxDevice, cmd.rxChannel, cmd.txDevice, cmd.txChannel, false, -2,
+                               "rx_device_open_failed"};
         logger_.warning("Dante " + std::string(cmd.txDevice.empty() ? "unsubscribe " : "subscribe ") +
                         cmd.rxDevice + "/" + cmd.rxChannel + " failed: " + result.status);
         notifyResult(result);
