@@ -2,16 +2,30 @@
 
 #include "automation/ScriptWatchdog.h"
 
+#include <js/CompilationAndEvaluation.h>
+#include <js/CompileOptions.h>
 #include <js/ContextOptions.h>
 #include <js/GCAPI.h>
+#include <js/GlobalObject.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
 #include <js/Promise.h>
+#include <js/Object.h>
+#include <js/Realm.h>
+#include <js/RealmOptions.h>
+#include <js/SliceBudget.h>
+#include <js/SourceText.h>
 #include <js/Stack.h>
+#include <js/experimental/JSStencil.h>
 #include <jsapi.h>
+#include <jsfriendapi.h>
+#include <mozilla/TimeStamp.h>
 
+#include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace tvq {
 
@@ -59,10 +73,55 @@ private:
     }
 };
 
+// The home global holds nothing a script can reach; it only anchors the compartment.
+const JSClassOps kHomeOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             JS_GlobalObjectTraceHook};
+const JSClass kHomeClass = {"TolvareenScriptHome", JSCLASS_GLOBAL_FLAGS, &kHomeOps, nullptr, nullptr, nullptr};
+
+// Compiled scripts by source text, the least recently used dropped first.
+class ScriptCache {
+public:
+    static constexpr std::size_t kEntries = 256;
+
+    JS::Stencil* find(const std::string& source) {
+        auto it = entries_.find(source);
+        if (it == entries_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, it->second.place);
+        return it->second.stencil.get();
+    }
+    void add(const std::string& source, RefPtr<JS::Stencil> stencil) {
+        if (entries_.size() >= kEntries) {
+            entries_.erase(order_.back());
+            order_.pop_back();
+        }
+        order_.push_front(source);
+        entries_.emplace(source, Entry{std::move(stencil), order_.begin()});
+    }
+    void clear() {
+        entries_.clear();
+        order_.clear();
+    }
+
+private:
+    struct Entry {
+        RefPtr<JS::Stencil> stencil;
+        std::list<std::string>::iterator place;
+    };
+    std::unordered_map<std::string, Entry> entries_;
+    std::list<std::string> order_;
+};
+
 struct ThreadContext {
     JSContext* cx = nullptr;
     JsEngine::RunState state;
     DiscardingJobQueue jobs;
+    std::optional<JS::PersistentRootedObject> home;
+    std::optional<JS::PersistentRootedObject> spare; // the next run's global, made ahead
+    const JSClass* spareClass = nullptr;
+    bool settled = true; // betweenRuns ran since the last global was handed out
+    ScriptCache scripts;
+    uint32_t heapAfterCollection = 0;
+    unsigned collections = 0;
 
     ThreadContext() {
         Process& process = Process::get();
@@ -81,11 +140,23 @@ struct ThreadContext {
         JS_SetContextPrivate(cx, this);
         JS_AddInterruptCallback(cx, &ThreadContext::onInterrupt);
         JS_SetGCCallback(cx, &ThreadContext::onGC, nullptr);
+        JS_SetGCParameter(cx, JSGC_INCREMENTAL_GC_ENABLED, 1);
+        JS::RealmOptions options;
+        JSObject* global = JS_NewGlobalObject(cx, &kHomeClass, nullptr, JS::DontFireOnNewGlobalHook, options);
+        if (!global) {
+            destroy();
+            return;
+        }
+        home.emplace(cx, global);
+        heapAfterCollection = JS_GetGCParameter(cx, JSGC_BYTES);
     }
     ~ThreadContext() { destroy(); }
 
     void destroy() {
         if (!cx) return;
+        scripts.clear();
+        spare.reset();
+        home.reset();
         JS_DestroyContext(cx);
         cx = nullptr;
         Process::get().contextGone();
@@ -93,8 +164,11 @@ struct ThreadContext {
 
     // A collection gives back what earlier runs held: the next run's memory baseline must
     // be measured after it.
-    static void onGC(JSContext*, JSGCStatus status, JS::GCReason, void*) {
-        if (status == JSGC_END) ScriptWatchdog::instance().heapChanged();
+    static void onGC(JSContext* cx, JSGCStatus status, JS::GCReason, void*) {
+        if (status != JSGC_END) return;
+        ScriptWatchdog::instance().heapChanged();
+        if (auto* self = static_cast<ThreadContext*>(JS_GetContextPrivate(cx)))
+            self->heapAfterCollection = JS_GetGCParameter(cx, JSGC_BYTES);
     }
 
     // Continues the script unless the watchdog asked this run to stop; a stop cannot be
@@ -117,5 +191,95 @@ JSContext* JsEngine::threadContext() {
 JsEngine::RunState& JsEngine::runState(JSContext* cx) {
     return static_cast<ThreadContext*>(JS_GetContextPrivate(cx))->state;
 }
+
+namespace {
+
+ThreadContext& threadOf(JSContext* cx) { return *static_cast<ThreadContext*>(JS_GetContextPrivate(cx)); }
+
+js::SliceBudget sliceBudget() {
+    return js::SliceBudget(mozilla::TimeDuration::FromMicroseconds(JsEngine::kSliceMicroseconds));
+}
+
+} // namespace
+
+namespace {
+
+JSObject* makeGlobal(JSContext* cx, ThreadContext& thread, const JSClass* cls) {
+    JS::RealmOptions options;
+    options.creationOptions().setExistingCompartment(*thread.home);
+    JS::RootedObject global(cx, JS_NewGlobalObject(cx, cls, nullptr, JS::FireOnNewGlobalHook, options));
+    if (!global) return nullptr;
+    JSAutoRealm inRealm(cx, global);
+    // Every run needs both: the script is a function, and looking up any global name
+    // makes the object prototype of a lazily filled global.
+    if (!JS::GetRealmObjectPrototype(cx) || !JS::GetRealmFunctionPrototype(cx)) return nullptr;
+    return global;
+}
+
+void collectBetweenRuns(JSContext* cx, ThreadContext& thread) {
+    if (JS::IsIncrementalGCInProgress(cx)) {
+        JS::IncrementalGCSlice(cx, JS::GCReason::API, sliceBudget());
+        return;
+    }
+    if (JS_GetGCParameter(cx, JSGC_BYTES) < thread.heapAfterCollection + JsEngine::kCollectAfterBytes) return;
+    // Mostly the runs' zone alone; now and then everything, so that names a script made
+    // into atoms do not pile up.
+    if (++thread.collections % 8 == 0) JS::PrepareForFullGC(cx);
+    else JS::PrepareZoneForGC(cx, JS::GetObjectZone(*thread.home));
+    JS::StartIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API, sliceBudget());
+}
+
+} // namespace
+
+JSObject* JsEngine::freshGlobal(JSContext* cx, const JSClass* cls) {
+    ThreadContext& thread = threadOf(cx);
+    if (!thread.settled) collectBetweenRuns(cx, thread);
+    thread.settled = false;
+    thread.spareClass = cls;
+    JSObject* global = nullptr;
+    if (thread.spare && JS::GetClass(thread.spare->get()) == cls) global = thread.spare->get();
+    thread.spare.reset();
+    if (global) return global;
+    global = makeGlobal(cx, thread, cls);
+    if (!global) JS_ClearPendingException(cx);
+    return global;
+}
+
+void JsEngine::betweenRuns() {
+    if (!tlsContext || !tlsContext->cx) return;
+    ThreadContext& thread = *tlsContext;
+    JSContext* cx = thread.cx;
+    if (thread.state.running) return; // called from inside a run: the outer run finishes first
+    collectBetweenRuns(cx, thread);
+    thread.settled = true;
+    if (thread.spare || !thread.spareClass) return;
+    JSObject* global = makeGlobal(cx, thread, thread.spareClass);
+    if (!global) {
+        JS_ClearPendingException(cx);
+        return;
+    }
+    thread.spare.emplace(cx, global);
+}
+
+JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source) {
+    ThreadContext& thread = threadOf(cx);
+    JS::Stencil* stencil = thread.scripts.find(source);
+    if (!stencil) {
+        JS::SourceText<mozilla::Utf8Unit> text;
+        if (!text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) return nullptr;
+        RefPtr<JS::Stencil> compiled = JS::CompileGlobalScriptToStencil(cx, options, text);
+        if (!compiled) return nullptr;
+        stencil = compiled.get();
+        try {
+            thread.scripts.add(source, std::move(compiled));
+        } catch (...) {
+            JS_ReportOutOfMemory(cx);
+            return nullptr;
+        }
+    }
+    JS::InstantiateOptions instantiate(options);
+    return JS::InstantiateGlobalStencil(cx, instantiate, stencil);
+}
+
 
 } // namespace tvq

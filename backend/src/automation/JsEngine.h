@@ -1,14 +1,26 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <string>
 
+class JSObject;
+class JSScript;
+struct JSClass;
 struct JSContext;
+namespace JS {
+class ReadOnlyCompileOptions;
+}
 
 namespace tvq {
 
 // The JavaScript engine of the process: started once, shut down at exit, with one
 // context per thread. Making a context costs milliseconds, so each thread keeps its own
 // for its lifetime; each script run gets a fresh global in it (see JsSandbox).
+//
+// Rules fire at device rates, so what a run costs beyond its own global is kept per
+// thread: the compiled form of each source text, and one compartment that holds every
+// run's global, so that the collector sweeps the garbage of many runs as one zone, in
+// short steps between runs instead of one long pause.
 class JsEngine {
 public:
     // What a thread's context knows about the run in progress on it.
@@ -22,6 +34,26 @@ public:
     static JSContext* threadContext();
     // The run state of a context made by threadContext.
     static RunState& runState(JSContext* cx);
+
+    // A fresh global of `cls` for one run, in the thread's compartment, with its object
+    // and function prototypes made: the one readied by betweenRuns when there is one.
+    // nullptr when the engine cannot make it.
+    static JSObject* freshGlobal(JSContext* cx, const JSClass* cls);
+
+    // Work left from the last run on this thread, best done once its result has gone out:
+    // a slice of garbage collection and the next run's global made ahead. Nothing on a
+    // thread that never ran a script. A thread that does not call it gets the collection
+    // slice at the start of its next run instead.
+    static void betweenRuns();
+
+    // The script of `source` in the current realm, compiled once per thread and source
+    // text; nullptr with an exception pending (a syntax error) when it does not compile.
+    static JSScript* script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source);
+
+    // A collection of the runs' zone starts once the heap has grown by this much since the
+    // last one, and goes on in slices of this length between runs.
+    static constexpr std::size_t kCollectAfterBytes = 1024 * 1024;
+    static constexpr int kSliceMicroseconds = 100;
 
     // Native stack a script may use.
     static constexpr std::size_t kStackBytes = 256 * 1024;

@@ -26,6 +26,7 @@
 #include <jsapi.h>
 #include <jsfriendapi.h>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -37,18 +38,21 @@ namespace {
 
 constexpr uint32_t kSandboxSlot = 0;
 constexpr uint32_t kVariablesSlot = 1;
+constexpr uint32_t kApiSlot = 2; // bits of the API objects already made (see resolveApi)
 
 bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolvedp);
 bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVector properties,
                      bool enumerableOnly);
 bool mayResolveGlobal(const JSAtomState&, jsid id, JSObject*) { return id.isString(); }
+bool resolveApi(JSContext* cx, JS::HandleObject global, JS::HandleId id, bool* resolvedp);
+bool defineAllApi(JSContext* cx, JS::HandleObject global);
 
 // The engine's standard classes resolve lazily, as with its default global; the variables
 // of a run resolve the same way (see JsSandbox::setVariables).
 const JSClassOps kGlobalOps = {nullptr,         nullptr, nullptr, enumerateGlobal, resolveGlobal, mayResolveGlobal,
                                nullptr,         nullptr, nullptr, JS_GlobalObjectTraceHook};
 
-const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH_SLOTS(2), &kGlobalOps,
+const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH_SLOTS(3), &kGlobalOps,
                               nullptr, nullptr, nullptr};
 
 // Variables of one run not yet made globals. `source` is null while they are being
@@ -233,6 +237,7 @@ bool settleVariable(JSContext* cx, JS::HandleObject global, JS::HandleId id, con
 
 bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolvedp) {
     if (!JS_ResolveStandardClass(cx, obj, id, resolvedp)) return false;
+    if (!*resolvedp && !resolveApi(cx, obj, id, resolvedp)) return false;
     LazyVariables* lazy = lazyOf(obj);
     if (!lazy || !lazy->source || !id.isString()) return true;
     JS::RootedString str(cx, id.toString());
@@ -255,6 +260,7 @@ bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVec
                      bool enumerableOnly) {
     LazyVariables* lazy = lazyOf(obj);
     if (lazy && !lazy->source) return true; // attaching: the properties the global has now
+    if (!defineAllApi(cx, obj)) return false;
     if (lazy) {
         const bool settled = guarded(cx, [&] {
             const auto all = lazy->source->all();
@@ -295,24 +301,67 @@ bool defineObject(JSContext* cx, JS::HandleObject parent, const char* name, cons
     return JS_DefineProperty(cx, parent, name, obj, JSPROP_ENUMERATE);
 }
 
-bool defineApi(JSContext* cx, JS::HandleObject global) {
-    static const JSFunctionSpec log[] = {JS_FN("info", logInfo, 1, JSPROP_ENUMERATE),
-                                         JS_FN("warn", logWarn, 1, JSPROP_ENUMERATE),
-                                         JS_FN("error", logError, 1, JSPROP_ENUMERATE), JS_FS_END};
-    static const JSFunctionSpec node[] = {JS_FN("send", nodeSend, 3, JSPROP_ENUMERATE), JS_FS_END};
-    static const JSFunctionSpec vars[] = {JS_FN("get", varsRead<false>, 1, JSPROP_ENUMERATE),
-                                          JS_FN("set", varsSet, 2, JSPROP_ENUMERATE),
-                                          JS_FN("name", varsRead<true>, 1, JSPROP_ENUMERATE), JS_FS_END};
-    static const JSFunctionSpec console[] = {JS_FN("log", logInfo, 1, JSPROP_ENUMERATE),
-                                             JS_FN("warn", logWarn, 1, JSPROP_ENUMERATE),
-                                             JS_FN("error", logError, 1, JSPROP_ENUMERATE), JS_FS_END};
+const JSFunctionSpec kLogFunctions[] = {JS_FN("info", logInfo, 1, JSPROP_ENUMERATE),
+                                        JS_FN("warn", logWarn, 1, JSPROP_ENUMERATE),
+                                        JS_FN("error", logError, 1, JSPROP_ENUMERATE), JS_FS_END};
+const JSFunctionSpec kNodeFunctions[] = {JS_FN("send", nodeSend, 3, JSPROP_ENUMERATE), JS_FS_END};
+const JSFunctionSpec kVarsFunctions[] = {JS_FN("get", varsRead<false>, 1, JSPROP_ENUMERATE),
+                                         JS_FN("set", varsSet, 2, JSPROP_ENUMERATE),
+                                         JS_FN("name", varsRead<true>, 1, JSPROP_ENUMERATE), JS_FS_END};
+const JSFunctionSpec kConsoleFunctions[] = {JS_FN("log", logInfo, 1, JSPROP_ENUMERATE),
+                                            JS_FN("warn", logWarn, 1, JSPROP_ENUMERATE),
+                                            JS_FN("error", logError, 1, JSPROP_ENUMERATE), JS_FS_END};
+
+bool defineTvq(JSContext* cx, JS::HandleObject global) {
     JS::RootedObject tvq(cx, JS_NewPlainObject(cx));
     if (!tvq) return false;
-    if (!defineObject(cx, tvq, "log", log) || !defineObject(cx, tvq, "node", node) ||
-        !defineObject(cx, tvq, "vars", vars))
+    if (!defineObject(cx, tvq, "log", kLogFunctions) || !defineObject(cx, tvq, "node", kNodeFunctions) ||
+        !defineObject(cx, tvq, "vars", kVarsFunctions))
         return false;
-    if (!JS_DefineProperty(cx, global, "tvq", tvq, JSPROP_ENUMERATE)) return false;
-    return defineObject(cx, global, "console", console);
+    return JS_DefineProperty(cx, global, "tvq", tvq, JSPROP_ENUMERATE | JSPROP_RESOLVING);
+}
+
+bool defineConsole(JSContext* cx, JS::HandleObject global) {
+    JS::RootedObject console(cx, JS_NewPlainObject(cx));
+    if (!console || !JS_DefineFunctions(cx, console, kConsoleFunctions)) return false;
+    return JS_DefineProperty(cx, global, "console", console, JSPROP_ENUMERATE | JSPROP_RESOLVING);
+}
+
+// The API objects are made when a script first names them: most transforms use neither,
+// and making them costs about as much as the rest of a short run. Each is made at most
+// once, so one the script deleted stays deleted.
+struct ApiObject {
+    const char* name;
+    uint32_t bit;
+    bool (*define)(JSContext*, JS::HandleObject);
+};
+const ApiObject kApiObjects[] = {{"tvq", 1, defineTvq}, {"console", 2, defineConsole}};
+
+bool defineApiObject(JSContext* cx, JS::HandleObject global, const ApiObject& api) {
+    const JS::Value slot = JS::GetReservedSlot(global, kApiSlot);
+    const uint32_t made = slot.isInt32() ? uint32_t(slot.toInt32()) : 0;
+    if (made & api.bit) return true;
+    JS::SetReservedSlot(global, kApiSlot, JS::Int32Value(int32_t(made | api.bit)));
+    return api.define(cx, global);
+}
+
+bool resolveApi(JSContext* cx, JS::HandleObject global, JS::HandleId id, bool* resolvedp) {
+    if (!id.isString()) return true;
+    for (const ApiObject& api : kApiObjects) {
+        if (!JS_LinearStringEqualsAscii(id.toLinearString(), api.name)) continue;
+        const JS::Value slot = JS::GetReservedSlot(global, kApiSlot);
+        if (slot.isInt32() && (uint32_t(slot.toInt32()) & api.bit)) return true;
+        if (!defineApiObject(cx, global, api)) return false;
+        *resolvedp = true;
+        return true;
+    }
+    return true;
+}
+
+bool defineAllApi(JSContext* cx, JS::HandleObject global) {
+    for (const ApiObject& api : kApiObjects)
+        if (!defineApiObject(cx, global, api)) return false;
+    return true;
 }
 
 } // namespace
@@ -321,21 +370,10 @@ JsSandbox::JsSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logg
     : api_(globals, nodes, logger), limits_(limits) {
     JSContext* cx = JsEngine::threadContext();
     if (!cx) return;
-    // The globals of earlier runs on this thread are garbage, each in a zone of its own that
-    // the engine's own triggers are slow to collect: collect them once they fill half the heap.
-    if (JS_GetGCParameter(cx, JSGC_BYTES) > JS_GetGCParameter(cx, JSGC_MAX_BYTES) / 2) JS_GC(cx);
-    JS::RealmOptions options;
-    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
-    if (!global) {
-        JS_ClearPendingException(cx);
-        return;
-    }
+    JS::RootedObject global(cx, JsEngine::freshGlobal(cx, &kGlobalClass));
+    if (!global) return;
     JSAutoRealm inRealm(cx, global);
     JS::SetReservedSlot(global, kSandboxSlot, JS::PrivateValue(&api_));
-    if (!defineApi(cx, global)) {
-        JS_ClearPendingException(cx);
-        return;
-    }
     realm_ = std::make_unique<Realm>(cx, global);
 }
 
@@ -345,6 +383,8 @@ JsSandbox::~JsSandbox() {
     JS::SetReservedSlot(realm_->global, kSandboxSlot, JS::UndefinedValue());
     JS::SetReservedSlot(realm_->global, kVariablesSlot, JS::UndefinedValue());
 }
+
+void JsSandbox::betweenRuns() { JsEngine::betweenRuns(); }
 
 Poco::JSON::Object::Ptr JsSandbox::logs() const { return realm_ ? api_.logs() : Poco::JSON::Object::Ptr(); }
 
@@ -405,7 +445,9 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     JsEngine::RunState& state = JsEngine::runState(cx);
     state.stopReason.store(ScriptWatchdog::None);
     state.running = true;
-    JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(limits_.memoryBytes));
+    // The limit is on what this run adds: garbage of earlier runs waits for the collector.
+    const uint64_t maxBytes = uint64_t(JS_GetGCParameter(cx, JSGC_BYTES)) + limits_.memoryBytes;
+    JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(std::min<uint64_t>(maxBytes, UINT32_MAX)));
 
     const std::string source = "(()=>{" + code + "\n})()";
     ScriptWatchdog& watchdog = ScriptWatchdog::instance();
@@ -429,10 +471,9 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
 
     JS::CompileOptions options(cx);
     options.setFileAndLine("<rule>", 1);
-    JS::SourceText<mozilla::Utf8Unit> text;
     JS::RootedValue rval(cx);
-    bool ok = text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed) &&
-              JS::Evaluate(cx, options, text, &rval);
+    JS::RootedScript script(cx, JsEngine::script(cx, options, source));
+    bool ok = script && JS_ExecuteScript(cx, script, &rval);
     // Texts are taken while the run is still watched: a thrown object's toString or stack
     // getter is script code too.
     std::optional<std::string> resultText;

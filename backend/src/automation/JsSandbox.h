@@ -32,6 +32,10 @@ public:
     bool run(const std::string& code, std::string& error, std::string* result = nullptr) override;
     Poco::JSON::Object::Ptr logs() const override;
 
+    // Housekeeping of the calling thread's engine, for after a run's result has gone out
+    // (see JsEngine::betweenRuns).
+    static void betweenRuns();
+
     // Engine objects of one sandbox; defined in the .cpp so callers need no engine headers.
     struct Realm;
 

@@ -1,6 +1,7 @@
 // Firing one rule: record it, compute the mode's result and write it to the destination.
 #include "automation/SubscriptionManager.h"
 
+#include "automation/JsSandbox.h"
 #include "core/PrintablePreview.h"
 #include "facility/SyslogServer.h"
 
@@ -27,11 +28,11 @@ Endpoint parseEndpoint(const std::string& destination) {
 
 // "node://<id>/<path>": false when the id is missing or empty.
 bool splitNodeAddress(const std::string& destination, std::string& id, std::string& path) {
-    const std::string rest = destination.substr(7);
-    const auto slash = rest.find('/');
-    if (rest.empty() || slash == std::string::npos || slash == 0) return false;
-    id = rest.substr(0, slash);
-    path = rest.substr(slash);
+    constexpr std::size_t kIdStart = 7;  // after "node://"
+    const auto slash = destination.find('/', kIdStart);
+    if (slash == std::string::npos || slash == kIdStart) return false;
+    id.assign(destination, kIdStart, slash - kIdStart);
+    path.assign(destination, slash);
     return true;
 }
 
@@ -39,13 +40,17 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 
 std::string ruleSource(const DataPoint& rule) { return rule.protocol + "://" + rule.ip + rule.path; }
 
+// The script engine's housekeeping waits until the run's result has been written.
+struct AfterScriptRun {
+    ~AfterScriptRun() { JsSandbox::betweenRuns(); }
+};
+
 } // namespace
 
 void SubscriptionManager::dispatchRule(const DataPoint& rule) {
     const std::string mode = rule.mode.empty() ? "1:1" : rule.mode;
     const std::string value = valueText(rule.value);
-    const std::string id = rule.idText();
-    if (store_) store_->markFired(ValueStore::Kind::Rule, id);
+    if (store_) store_->markFired(ValueStore::Kind::Rule, rule.id);
 
     if (rule.logEnabled) {
         if (auto* syslog = syslog_.load()) {
@@ -69,7 +74,7 @@ void SubscriptionManager::dispatchRule(const DataPoint& rule) {
         const bool ok = writeDestination(rule.destination, text, error);
         if (logger_.information()) logger_.information("Rule string → " + rule.destination + " = " + previewText(text) +
                             (ok ? "" : " (FAIL: " + error + ")"));
-        if (store_) store_->setSentValue(ValueStore::Kind::Rule, id, text);
+        if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, text);
     } else if (mode == "lua" || mode == "js") {
         dispatchScriptMode(rule, mode, value);
     } else {
@@ -80,6 +85,7 @@ void SubscriptionManager::dispatchRule(const DataPoint& rule) {
 void SubscriptionManager::dispatchScriptMode(const DataPoint& rule, const std::string& mode,
                                              const std::string& value) {
     if (!globals_ || !nodes_ || !store_) return;
+    const AfterScriptRun afterRun;
     const std::string label = mode == "lua" ? "Rule lua" : "Rule js";
     std::string error;
     std::string result;
@@ -100,6 +106,7 @@ void SubscriptionManager::runInlineScript(const DataPoint& rule, const std::stri
         logger_.error("Rule dispatch: " + language + " run - missing deps");
         return;
     }
+    const AfterScriptRun afterRun;
     std::string error;
     std::size_t scope = 0;
     const std::string label = language == "lua" ? "Rule lua" : "Rule js";
@@ -133,7 +140,6 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
         }
     }
 
-    const std::string id = rule.idText();
     if (startsWith(destination, "node://")) {
         std::string nodeId, path;
         if (!splitNodeAddress(destination, nodeId, path) || !nodes_) {
@@ -147,7 +153,7 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
         }
         if (setOnNode(node, path, value)) {
             if (logger_.information()) logger_.information("Rule fired: " + destination + " = " + previewText(value));
-            if (store_) store_->setSentValue(ValueStore::Kind::Rule, id, value);
+            if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, value);
         } else {
             logger_.warning("Rule fired (set rejected): " + destination);
         }
@@ -177,7 +183,7 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
     if (setOnNode(node, endpoint.path, value)) {
         if (logger_.information())
             logger_.information("Rule fired: " + ruleSource(rule) + " = " + previewText(value) + " → " + destination);
-        if (store_) store_->setSentValue(ValueStore::Kind::Rule, id, value);
+        if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, value);
     } else {
         logger_.warning("Rule fired (set rejected): " + destination);
     }

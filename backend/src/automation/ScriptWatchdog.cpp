@@ -8,6 +8,10 @@ namespace {
 
 // How often memory is looked at while scripts run.
 constexpr std::chrono::milliseconds kPoll{2};
+// How long the thread keeps ticking after the last run ended. Scripts at device rates
+// start and end thousands of times a second; while the thread ticks, a new run needs no
+// wake-up call, which would cost more than a short run itself.
+constexpr std::chrono::milliseconds kLinger{250};
 
 } // namespace
 
@@ -62,9 +66,11 @@ uint64_t ScriptWatchdog::watch(Run run) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
     const uint64_t token = nextToken_++;
-    const bool wasIdle = runs_.empty();
     runs_.emplace(token, std::move(entry));
-    if (wasIdle) wake_.notify_all();
+    if (parked_) {
+        parked_ = false;
+        wake_.notify_all();
+    }
     return token;
 }
 
@@ -75,18 +81,24 @@ void ScriptWatchdog::unwatch(uint64_t token) {
 
 void ScriptWatchdog::loop() {
     std::unique_lock<std::mutex> lock(mutex_);
+    auto lastBusy = std::chrono::steady_clock::now();
     while (!stopping_) {
-        if (runs_.empty()) {
-            wake_.wait(lock);
+        if (runs_.empty() && std::chrono::steady_clock::now() - lastBusy >= kLinger) {
+            parked_ = true;
+            wake_.wait(lock, [this] { return stopping_ || !parked_; });
+            parked_ = false;
+            lastBusy = std::chrono::steady_clock::now();
             continue;
         }
         // Measured without the lock: runs start and end meanwhile without waiting for it.
+        // Measured while lingering too, so that a run starting then finds a recent baseline.
         lock.unlock();
         const std::size_t heap = heapInUse();
         remember(heap);
         lock.lock();
         if (stopping_) break;
         const auto now = std::chrono::steady_clock::now();
+        if (!runs_.empty()) lastBusy = now;
         auto next = now + kPoll;
         for (auto& [token, entry] : runs_) {
             Run& run = entry.run;

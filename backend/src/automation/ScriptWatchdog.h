@@ -69,6 +69,7 @@ private:
     std::map<uint64_t, Entry> runs_;
     uint64_t nextToken_ = 1;
     bool stopping_ = false;
+    bool parked_ = false; // waiting without a timeout: a new run must wake the thread
     std::thread thread_;
 };
 

@@ -155,6 +155,49 @@ TEST_F(JsSandboxTest, EachRunHasAFreshGlobal) {
               "undefined,undefined,undefined,undefined");
 }
 
+TEST_F(JsSandboxTest, AGlobalMadeAheadBetweenRunsIsFreshToo) {
+    result("globalThis.leak = 1; Array.prototype.extra = 2; Object.prototype.polluted = 3; Function.prototype.f = 4");
+    JsSandbox::betweenRuns();
+    EXPECT_EQ(result("return [typeof leak, typeof [].extra, typeof ({}).polluted, typeof (() => 0).f].join()"),
+              "undefined,undefined,undefined,undefined");
+    JsSandbox::betweenRuns();
+    JsSandbox::betweenRuns(); // twice in a row: still one fresh global for the next run
+    EXPECT_EQ(result("return typeof leak"), "undefined");
+}
+
+// The API objects are made when first named; scripts must not tell.
+TEST_F(JsSandboxTest, ApiObjectsBehaveAsIfAlwaysThere) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"return Object.keys(globalThis).filter(k => k == 'tvq' || k == 'console').sort().join()", "console,tvq"},
+        {"return 'tvq' in globalThis && globalThis.hasOwnProperty('console')", "true"},
+        {"return typeof console.log + typeof tvq.vars.get", "functionfunction"},
+        {"delete tvq; return typeof tvq", "undefined"},
+        {"delete globalThis.console; return 'console' in globalThis", "false"},
+        {"tvq = 5; return tvq", "5"},
+        {"return JSON.stringify(Object.getOwnPropertyDescriptor(globalThis, 'tvq').enumerable)", "true"},
+    };
+    for (const auto& [code, expected] : cases) EXPECT_EQ(result(code), expected) << code;
+}
+
+TEST_F(JsSandboxTest, CompiledCodeIsReusedOnlyForTheSameText) {
+    for (int i = 0; i < 3; ++i)
+        for (const std::string code : {"return value * 10", "return value * 10 "}) {
+            JsSandbox sandbox(*globals, *nodes, log.logger());
+            sandbox.setGlobal("value", std::to_string(i));
+            std::string error, text;
+            ASSERT_TRUE(sandbox.run(code, error, &text)) << error;
+            EXPECT_EQ(text, std::to_string(i * 10));
+        }
+    for (int i = 0; i < 2; ++i) { // a syntax error is reported every time, not remembered as a script
+        const RunOutcome out = run("return (");
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.error.rfind("SyntaxError", 0), 0u) << out.error;
+    }
+    for (int i = 0; i < 600; ++i) // more texts than the cache keeps
+        ASSERT_EQ(result("return " + std::to_string(i)), std::to_string(i));
+    EXPECT_EQ(result("return 0"), "0");
+}
+
 TEST_F(JsSandboxTest, ManyRunsOnOneThreadDoNotFillTheHeap) {
     for (int i = 0; i < 1500; ++i) {
         const RunOutcome out = run("return \"x\".repeat(100)");
