@@ -116,6 +116,9 @@ public:
     int fireRule(const std::string& name, const std::optional<std::string>& value = std::nullopt);
     bool markFired(Kind kind, const std::string& id);
     bool setSentValue(Kind kind, const std::string& id, const std::string& value);
+    // The same for an id at hand as a UUID: rule dispatch, once per firing, skips the text round trip.
+    bool markFired(Kind kind, const Poco::UUID& id);
+    bool setSentValue(Kind kind, const Poco::UUID& id, const std::string& value);
 
     // ---- configuration import ----
     // Imports one store entry or rule under the document's id. On Rejected, *error (when
@@ -141,9 +144,9 @@ private:
     // The setter family: change returns whether the field really changed.
     bool applyField(Kind kind, const std::string& id, bool notifyTemplates,
                     const std::function<bool(DataPoint&)>& change);
-    // markFired / setSentValue: change the entry, stamp it and tell the listeners.
-    bool touchAndBroadcast(Kind kind, const std::string& id,
-                           const std::function<void(DataPoint&, const Poco::Timestamp&)>& change);
+    // markFired / setSentValue: change(entry, now) the entry, stamp it and tell the listeners.
+    template <class Change>
+    bool touchAndBroadcast(Kind kind, const Poco::UUID& id, const Change& change);
     void deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived);
 
     std::unique_ptr<Impl> impl_;                 // lists and their indexes, under the entry lock

@@ -3,12 +3,19 @@
 
 #include "core/ValueStoreImpl.h"
 
+#include <optional>
+
 namespace tvq {
 
 bool ValueStore::ingest(const std::string& protocol, const std::string& ip, const std::string& path,
                         const Poco::Dynamic::Var& value) {
     const Poco::Timestamp now;
     const SourceView src{protocol, ip, path};
+    // Copies are made only for someone to hand them to: a store without listeners copies
+    // just the rules it fires.
+    const auto h = hooks();
+    const bool tell = !h->listeners.empty();
+    bool known = false;
     std::vector<DataPoint> changed;
     std::vector<std::size_t> fire;  // indexes into changed
     std::vector<std::string> templateIds;
@@ -16,13 +23,15 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         std::string changedVariable;
         if (const Impl::SourceEntries* entries = impl_->entriesOf(src)) {
-            changed.reserve(2 + (*entries)[static_cast<int>(Kind::Rule)].size());
+            const auto& rules = (*entries)[static_cast<int>(Kind::Rule)];
+            if (tell) changed.reserve(2 + rules.size());
             const auto& subs = (*entries)[static_cast<int>(Kind::Subscribe)];
             if (!subs.empty()) {
                 DataPoint& sub = subs.front()->second;
                 sub.value = value;
                 sub.updatedAt = now;
-                changed.push_back(sub);
+                known = true;
+                if (tell) changed.push_back(sub);
             }
             const auto& stores = (*entries)[static_cast<int>(Kind::Store)];
             if (!stores.empty()) {
@@ -32,28 +41,30 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
                 }
                 store.value = value;
                 store.updatedAt = now;
-                changed.push_back(store);
+                known = true;
+                if (tell) changed.push_back(store);
             }
-            for (Impl::Ref r : (*entries)[static_cast<int>(Kind::Rule)]) {
+            for (Impl::Ref r : rules) {
                 DataPoint& rule = r->second;
                 rule.value = value;
                 rule.updatedAt = now;
-                if (rule.active && !rule.destination.empty()) fire.push_back(changed.size());
-                changed.push_back(rule);
+                known = true;
+                const bool fires = rule.active && !rule.destination.empty() && h->ruleTrigger;
+                if (fires) fire.push_back(changed.size());
+                if (tell || fires) changed.push_back(rule);
             }
         }
         if (!changedVariable.empty()) templateIds = impl_->templatesUsing(changedVariable);
     }
 
-    if (!changed.empty()) {
-        const auto h = hooks();
+    if (tell) {
         for (const auto& dp : changed) {
             for (const auto& [lid, listener] : h->listeners) callSafely(listener, dp);
         }
-        for (std::size_t i : fire) callSafely(h->ruleTrigger, changed[i]);
     }
+    for (std::size_t i : fire) callSafely(h->ruleTrigger, changed[i]);
     notifyTemplateRules(templateIds);
-    return !changed.empty();
+    return known;
 }
 
 int ValueStore::fireRule(const std::string& name, const std::optional<std::string>& value) {
@@ -78,29 +89,39 @@ int ValueStore::fireRule(const std::string& name, const std::optional<std::strin
 }
 
 bool ValueStore::markFired(Kind kind, const std::string& id) {
+    Poco::UUID uuid;
+    return parseUuid(id, uuid) && markFired(kind, uuid);
+}
+
+bool ValueStore::markFired(Kind kind, const Poco::UUID& id) {
     return touchAndBroadcast(kind, id, [](DataPoint& dp, const Poco::Timestamp& now) { dp.lastFired = now; });
 }
 
 bool ValueStore::setSentValue(Kind kind, const std::string& id, const std::string& value) {
+    Poco::UUID uuid;
+    return parseUuid(id, uuid) && setSentValue(kind, uuid, value);
+}
+
+bool ValueStore::setSentValue(Kind kind, const Poco::UUID& id, const std::string& value) {
     return touchAndBroadcast(kind, id, [&](DataPoint& dp, const Poco::Timestamp&) { dp.sentValue = value; });
 }
 
-bool ValueStore::touchAndBroadcast(Kind kind, const std::string& id,
-                                   const std::function<void(DataPoint&, const Poco::Timestamp&)>& change) {
-    Poco::UUID uuid;
-    if (!parseUuid(id, uuid)) return false;
-    DataPoint copy;
+template <class Change>
+bool ValueStore::touchAndBroadcast(Kind kind, const Poco::UUID& id, const Change& change) {
+    const auto h = hooks();
+    std::optional<DataPoint> copy;  // built only when a listener gets it
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-        DataPoint* dp = impl_->get(kind, impl_->findId(kind, uuid));
+        DataPoint* dp = impl_->get(kind, impl_->findId(kind, id));
         if (!dp) return false;
         const Poco::Timestamp now;
         change(*dp, now);
         dp->updatedAt = now;
-        copy = *dp;
+        if (!h->listeners.empty()) copy.emplace(*dp);
     }
-    const auto h = hooks();
-    for (const auto& [lid, listener] : h->listeners) callSafely(listener, copy);
+    if (copy) {
+        for (const auto& [lid, listener] : h->listeners) callSafely(listener, *copy);
+    }
     return true;
 }
 

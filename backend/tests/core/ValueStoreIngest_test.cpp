@@ -146,10 +146,10 @@ TEST(ValueStoreIngest, TriggerMayCallBackIntoStore) {
     Fixture f;
     const std::string rule = f.add(Kind::Rule, "r", "", "node://n2/x", true);
     f.store.setRuleTrigger([&](const DataPoint& dp) {
-        EXPECT_TRUE(f.store.markFired(Kind::Rule, dp.idText()));
-        EXPECT_TRUE(f.store.setSentValue(Kind::Rule, dp.idText(), valueText(dp.value)));
+        EXPECT_TRUE(f.store.markFired(Kind::Rule, dp.id));
+        EXPECT_TRUE(f.store.setSentValue(Kind::Rule, dp.id, valueText(dp.value)));
     });
-    f.store.ingest("node", "n1", "/p", std::string("42"));
+    EXPECT_TRUE(f.store.ingest("node", "n1", "/p", std::string("42"))) << "no listener: known all the same";
     DataPoint dp;
     ASSERT_TRUE(f.store.find(Kind::Rule, rule, dp));
     EXPECT_EQ(dp.sentValue, "42");
@@ -196,10 +196,17 @@ TEST(ValueStoreIngest, MarkFiredAndSentValueBroadcastOnly) {
     EXPECT_TRUE(f.store.setSentValue(Kind::Rule, rule, "v"));
     EXPECT_TRUE(f.store.setSentValue(Kind::Rule, rule, "v"));  // same value: still broadcast
     EXPECT_TRUE(f.store.markFired(Kind::Rule, rule));
-    EXPECT_EQ(rec.take(), (Lines{"listen rule r", "listen rule r", "listen rule r"}));
+    EXPECT_TRUE(f.store.markFired(Kind::Rule, Poco::UUID(rule)));
+    EXPECT_TRUE(f.store.setSentValue(Kind::Rule, Poco::UUID(rule), "w"));
+    EXPECT_EQ(rec.take(), (Lines{"listen rule r", "listen rule r", "listen rule r", "listen rule r", "listen rule r"}));
+    DataPoint dp;
+    ASSERT_TRUE(f.store.find(Kind::Rule, rule, dp));
+    EXPECT_EQ(dp.sentValue, "w");
     EXPECT_FALSE(f.store.markFired(Kind::Rule, "nope"));
     EXPECT_FALSE(f.store.markFired(Kind::Store, rule));
+    EXPECT_FALSE(f.store.markFired(Kind::Store, Poco::UUID(rule)));
     EXPECT_FALSE(f.store.setSentValue(Kind::Rule, newId(999), "v"));
+    EXPECT_FALSE(f.store.setSentValue(Kind::Rule, Poco::UUID(newId(999)), "v"));
     EXPECT_TRUE(rec.take().empty());
 }
 
