@@ -1,8 +1,14 @@
 #include "nodes/SocketWaker.h"
 
+#include "nodes/SocketError.h"
+
 #include <Poco/Net/SocketAddress.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 
 namespace tvq {
 
@@ -68,26 +74,50 @@ void SocketWaker::drain() noexcept
     }
 }
 
+namespace {
+
+// poll(2) on the given descriptors for readability, resumed with the time left after a
+// signal. POCO's own select and poll build and tear down an epoll set on every call, five
+// system calls where one does. Returns the number of ready descriptors (0: timed out).
+int pollReadable(pollfd* fds, nfds_t count, const Poco::Timespan& timeout)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::microseconds(std::max<Poco::Timespan::TimeDiff>(0, timeout.totalMicroseconds()));
+    for (;;) {
+        const auto left = std::max(Clock::duration::zero(), deadline - Clock::now());
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
+        const timespec wait{static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
+        const int ready = ::ppoll(fds, count, &wait, nullptr);
+        if (ready >= 0)
+            return ready;
+        if (errno != EINTR)
+            throwSocketError(errno);
+    }
+}
+
+} // namespace
+
 bool waitReadable(SocketWaker& waker, Poco::Net::Socket& socket, const Poco::Timespan& timeout)
 {
     if (socket.available() > 0)
         return true;
+    pollfd fds[2] = {{socket.impl()->sockfd(), POLLIN, 0}, {-1, POLLIN, 0}};
     if (!waker.enabled() || !waker.socket()) {
         const Poco::Timespan slice(std::min<Poco::Timespan::TimeDiff>(timeout.totalMicroseconds(), kPollSliceUs));
-        return socket.poll(slice, Poco::Net::Socket::SELECT_READ);
+        return pollReadable(fds, 1, slice) > 0;
     }
-    const Poco::Net::Socket wakerSocket = *waker.socket();
-    Poco::Net::Socket::SocketList readList{socket, wakerSocket};
-    Poco::Net::Socket::SocketList writeList;
-    Poco::Net::Socket::SocketList exceptList;
-    if (Poco::Net::Socket::select(readList, writeList, exceptList, timeout) <= 0)
+    fds[1].fd = waker.socket()->impl()->sockfd();
+    if (pollReadable(fds, 2, timeout) <= 0)
         return false;
-    const bool wakerFired = std::find(readList.begin(), readList.end(), wakerSocket) != readList.end();
-    if (wakerFired) {
+    // An error or hang-up counts as readable: the read that follows reports it, where
+    // waiting again would return at once, over and over.
+    if (fds[1].revents != 0) {
         waker.drain();
         return false;
     }
-    return std::find(readList.begin(), readList.end(), socket) != readList.end();
+    return fds[0].revents != 0;
 }
 
 } // namespace tvq
