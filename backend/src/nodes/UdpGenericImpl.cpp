@@ -1,11 +1,15 @@
 #include "nodes/UdpGenericImpl.h"
 
 #include "nodes/ActionAnswer.h"
+#include "nodes/DatagramBatch.h"
 #include "nodes/TreeBuilders.h"
 
 #include <Poco/Exception.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace tvq::nodes {
 
@@ -96,23 +100,26 @@ void UdpGenericImpl::disconnect() {
 }
 
 void UdpGenericImpl::sendQueued() {
-    std::deque<std::string> batch;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        batch.swap(queue_);
-    }
-    for (const auto& datagram : batch) {
-        try {
-            socket_->sendTo(datagram.data(), static_cast<int>(datagram.size()), target_);
-        } catch (const Poco::Exception& e) {
-            logger().warning("UDP-Generic send failed: " + e.displayText());
-        } catch (...) {
+    // Writes that arrive while a batch goes out need no wake-up; they are sent by the next
+    // round, and only a round that finds the queue empty lets the thread wait.
+    for (;;) {
+        std::deque<std::string> batch;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            batch.swap(queue_);
+            waitingForWrites_ = batch.empty();
         }
+        if (batch.empty()) return;
+        sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
+            try {
+                logger().warning("UDP-Generic send failed: " + e.displayText());
+            } catch (...) {
+            }
+        });
     }
 }
 
-bool UdpGenericImpl::acceptSender(const Poco::Net::SocketAddress& sender) {
-    if (sender.host() == target_.host()) return true;
+void UdpGenericImpl::countDropped(const std::string& senderText) {
     bool first = false;
     {
         std::lock_guard<std::mutex> lock(statsMutex_);
@@ -120,12 +127,11 @@ bool UdpGenericImpl::acceptSender(const Poco::Net::SocketAddress& sender) {
     }
     if (first) {
         try {
-            logger().warning("UDP-Generic: dropping datagrams from " + sender.toString() + " (only " +
+            logger().warning("UDP-Generic: dropping datagrams from " + senderText + " (only " +
                              target_.host().toString() + " is accepted)");
         } catch (...) {
         }
     }
-    return false;
 }
 
 void UdpGenericImpl::receiveLoop() {
@@ -133,7 +139,9 @@ void UdpGenericImpl::receiveLoop() {
         socket_->setReceiveTimeout(Poco::Timespan(1, 0));
     } catch (...) {
     }
-    char buffer[8192];
+    DatagramReceiveBatch batch;
+    SenderSeen seen;
+    std::string payload;
     while (running_) {
         sendQueued();
         try {
@@ -142,10 +150,9 @@ void UdpGenericImpl::receiveLoop() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        Poco::Net::SocketAddress sender;
-        int length = 0;
+        int received = 0;
         try {
-            length = socket_->receiveFrom(buffer, sizeof(buffer), sender);
+            received = batch.receive(*socket_);
         } catch (const Poco::TimeoutException&) {
             continue;
         } catch (const Poco::Exception& e) {
@@ -156,21 +163,38 @@ void UdpGenericImpl::receiveLoop() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        if (length <= 0 || !acceptSender(sender)) continue;
-        std::string payload(buffer, static_cast<std::size_t>(length));
-        std::string senderText;
+        for (int i = 0; i < received && running_; ++i)
+            deliver(batch.payload(i), batch.sender(i), batch.senderLength(i), seen, payload);
+    }
+}
+
+void UdpGenericImpl::deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength,
+                             SenderSeen& seen, std::string& payload) {
+    if (datagram.empty()) return;
+    if (senderLength != seen.length || std::memcmp(sender, &seen.address, senderLength) != 0) {
+        std::memcpy(&seen.address, sender, std::min<std::size_t>(senderLength, sizeof seen.address));
+        seen.length = senderLength;
+        seen.accepted = false;
+        seen.text.clear();
         try {
-            senderText = sender.toString();
+            const Poco::Net::SocketAddress address(sender, senderLength);
+            seen.accepted = address.host() == target_.host();
+            seen.text = address.toString();
         } catch (...) {
         }
-        {
-            std::lock_guard<std::mutex> lock(statsMutex_);
-            lastMessage_ = payload;
-            lastSender_ = std::move(senderText);
-            ++count_;
-        }
-        notifySubscribers("/UDP/lastMessage", payload);
     }
+    if (!seen.accepted) {
+        countDropped(seen.text);
+        return;
+    }
+    payload.assign(datagram);
+    {
+        std::lock_guard<std::mutex> lock(statsMutex_);
+        lastMessage_ = payload;
+        lastSender_ = seen.text;
+        ++count_;
+    }
+    notifySubscribers("/UDP/lastMessage", payload);
 }
 
 void UdpGenericImpl::notifySubscribers(const std::string& path, const std::string& value) {
@@ -190,16 +214,14 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
         logger().warning("UDP-Generic set: bad path '" + path + "'");
         return false;
     }
-    bool wasEmpty = false;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         while (queue_.size() >= kMaxQueued) queue_.pop_front();
-        wasEmpty = queue_.empty();
         queue_.push_back(value);
+        wake = std::exchange(waitingForWrites_, false);
     }
-    // A queue that already held datagrams has its wake-up on the way: the receive thread
-    // takes the whole queue at once, so one wake per batch is enough.
-    if (wasEmpty) waker_.wake();
+    if (wake) waker_.wake();
     std::lock_guard<std::mutex> lock(statsMutex_);
     lastSent_ = value;
     return true;

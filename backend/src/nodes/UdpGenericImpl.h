@@ -6,11 +6,14 @@
 #include <Poco/Net/DatagramSocket.h>
 #include <Poco/Net/SocketAddress.h>
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace tvq::nodes {
@@ -42,11 +45,23 @@ public:
     static constexpr std::size_t kMaxQueued = 256;
 
 private:
+    // What the receive thread knows of the sender of the datagrams it took last, so that a
+    // stream from one peer is checked and formatted once, not once per datagram.
+    struct SenderSeen {
+        sockaddr_storage address{};
+        socklen_t length = 0;
+        bool accepted = false;
+        std::string text;
+    };
+
     void receiveLoop();
+    // Sends what is queued until the queue is empty, then marks the thread as about to wait.
     void sendQueued();
+    void deliver(std::string_view payload, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
+                 std::string& scratch);
     void notifySubscribers(const std::string& path, const std::string& value);
-    // Datagrams are taken only from the target's host; others are counted and dropped.
-    bool acceptSender(const Poco::Net::SocketAddress& sender);
+    // Datagrams are taken only from the target's host; the others are counted here and dropped.
+    void countDropped(const std::string& senderText);
 
     std::mutex lifecycleMutex_;
     std::thread receiveThread_;
@@ -56,6 +71,10 @@ private:
 
     std::mutex queueMutex_;
     std::deque<std::string> queue_;
+    // The receive thread found the queue empty and waits (or is about to): the next write
+    // wakes it. While it works it sends what is queued before it waits again, so writes
+    // then need no wake-up, which costs a loopback datagram each.
+    bool waitingForWrites_ = false;
     SocketWaker waker_;
 
     mutable std::mutex statsMutex_;

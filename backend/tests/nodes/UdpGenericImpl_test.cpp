@@ -68,14 +68,44 @@ TEST(UdpGenericImpl, DropsDatagramsFromOtherHosts) {
     ValueInbox inbox;
     node.subscribe("/UDP/lastMessage", inbox.callback());
     const auto localPort = static_cast<uint16_t>(std::stoi(leaf(node, "localPort")));
+    // Senders alternate: each datagram is judged by its own sender.
     stranger.sendTo("intruder", localPort);
     target.sendTo("welcome", localPort);
-    ASSERT_TRUE(inbox.waitFor(1));
+    stranger.sendTo("intruder again", localPort);
+    target.sendTo("welcome back", localPort);
+    ASSERT_TRUE(inbox.waitFor(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(inbox.got.size(), 1u);
-    EXPECT_EQ(inbox.got[0].second, "welcome");
-    EXPECT_EQ(leaf(node, "dropped"), "1");
-    EXPECT_TRUE(log.contains("UDP-Generic: dropping datagrams from 127.0.0.2:"));
+    EXPECT_EQ(inbox.valuesOf("/UDP/lastMessage"), (std::vector<std::string>{"welcome", "welcome back"}));
+    EXPECT_EQ(leaf(node, "dropped"), "2");
+    EXPECT_EQ(leaf(node, "count"), "2");
+    EXPECT_EQ(leaf(node, "lastSender"), "127.0.0.1:" + std::to_string(target.port()));
+    EXPECT_EQ(log.count("UDP-Generic: dropping datagrams from 127.0.0.2:"), 1u) << "logged once";
+}
+
+TEST(UdpGenericImpl, BurstsArriveCompleteAndInOrder) {
+    LogCapture log;
+    UdpPeer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    ValueInbox inbox;
+    node.subscribe("/UDP/lastMessage", inbox.callback());
+    const auto localPort = static_cast<uint16_t>(std::stoi(leaf(node, "localPort")));
+    // Far below the thread's 1-second wait: what arrives in time was sent on a wake-up.
+    peer.socket.setReceiveTimeout(Poco::Timespan(0, 500000));
+
+    // Fewer than the queue holds, written faster than one wake-up per write could be served.
+    constexpr int kBurst = 200;
+    for (int i = 0; i < kBurst; ++i) ASSERT_TRUE(node.set("/send", "out " + std::to_string(i)));
+    for (int i = 0; i < kBurst; ++i) ASSERT_EQ(peer.receive(), "out " + std::to_string(i));
+    ASSERT_TRUE(node.set("/send", "after the burst"));
+    EXPECT_EQ(peer.receive(), "after the burst") << "a lone write still wakes the thread";
+
+    for (int i = 0; i < kBurst; ++i) peer.sendTo("in " + std::to_string(i), localPort);
+    ASSERT_TRUE(inbox.waitFor(kBurst));
+    const auto values = inbox.valuesOf("/UDP/lastMessage");
+    for (int i = 0; i < kBurst; ++i) ASSERT_EQ(values[i], "in " + std::to_string(i));
+    EXPECT_EQ(leaf(node, "count"), std::to_string(kBurst));
+    EXPECT_EQ(leaf(node, "lastMessage"), "in " + std::to_string(kBurst - 1));
 }
 
 TEST(UdpGenericImpl, RefusesBadPathsAndWritesWhileDisconnected) {
