@@ -86,13 +86,18 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     auto node = resolveSourceNode(entry, true);
     if (!node) return;
 
-    std::shared_ptr<ValueStore> store = store_;
-    const std::string protocol = entry.protocol;
-    const std::string ip = entry.ip;
-    auto callback = [store, protocol, ip](const std::string& path, const std::string& value) {
-        if (!store) return;
+    // Nodes copy their callbacks for every value they report: one shared pointer copies
+    // cheaper than the store pointer and two strings.
+    struct Source {
+        std::shared_ptr<ValueStore> store;
+        std::string protocol;
+        std::string ip;
+    };
+    auto source = std::make_shared<const Source>(Source{store_, entry.protocol, entry.ip});
+    auto callback = [source](const std::string& path, const std::string& value) {
+        if (!source->store) return;
         try {
-            store->ingest(protocol, ip, path, Poco::Dynamic::Var(value));
+            source->store->ingest(source->protocol, source->ip, path, Poco::Dynamic::Var(value));
         } catch (...) {
             // A failure inside the store must never reach the node's thread.
         }

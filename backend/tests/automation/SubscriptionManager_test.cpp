@@ -172,7 +172,9 @@ TEST(SubscriptionManager, WriteDestinationErrors) {
     for (const auto& c : cases) {
         std::string error;
         EXPECT_EQ(rig.manager->writeDestination(c.destination, "v", error), c.ok) << c.destination;
-        if (!c.ok) EXPECT_EQ(error, c.error) << c.destination;
+        if (!c.ok) {
+            EXPECT_EQ(error, c.error) << c.destination;
+        }
     }
 }
 
