@@ -21,6 +21,7 @@ import urllib.request
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RATES = [1000, 10000, 50000, 100000]
+SYSTEMS = ["socat", "ours 1:1", "ours js", "ours lua", "node-red", "node-red function"]
 BUFFER_BYTES = 8 * 1024 * 1024
 SYSCTLS = ["rmem_max", "rmem_default", "wmem_max", "wmem_default"]
 
@@ -256,6 +257,8 @@ def main():
     parser.add_argument("--rates", type=int, nargs="+", default=RATES)
     parser.add_argument("--log-level", default="warning", help="log.level of the service under test")
     parser.add_argument("--skip-node-red", action="store_true")
+    parser.add_argument("--only", nargs="+", choices=SYSTEMS, metavar="SYSTEM",
+                        help="run only these systems (" + ", ".join(f'"{s}"' for s in SYSTEMS) + ")")
     parser.add_argument("--json", default=os.path.join(os.path.dirname(__file__), "results.json"))
     parser.add_argument("--markdown", help="also write the table with date and machine to this file")
     args = parser.parse_args()
@@ -264,18 +267,25 @@ def main():
     if not os.path.exists(probe):
         sys.exit(f"{probe} missing: build first (scripts/build)")
 
+    wanted = set(args.only or SYSTEMS)
+    if args.skip_node_red:
+        wanted -= {"node-red", "node-red function"}
     results = {}
     with Buffers():
-        results["socat"] = run_socat(args, probe)
-        results["ours 1:1"] = run_ours(args, probe, "1:1", "")
-        results["ours js"] = run_ours(args, probe, "js", "return value")
-        results["ours lua"] = run_ours(args, probe, "lua", "return value")
-        if not args.skip_node_red:
+        if "socat" in wanted:
+            results["socat"] = run_socat(args, probe)
+        for name, mode, code in [("ours 1:1", "1:1", ""), ("ours js", "js", "return value"),
+                                 ("ours lua", "lua", "return value")]:
+            if name in wanted:
+                results[name] = run_ours(args, probe, mode, code)
+        red_flavours = [(name, name == "node-red function") for name in ("node-red", "node-red function")
+                        if name in wanted]
+        if red_flavours:
             workdir = tempfile.mkdtemp(prefix="tvq-node-red-")
             try:
                 red_js = install_node_red(workdir)
-                results["node-red"] = run_node_red(args, probe, red_js, False)
-                results["node-red function"] = run_node_red(args, probe, red_js, True)
+                for name, with_function in red_flavours:
+                    results[name] = run_node_red(args, probe, red_js, with_function)
             finally:
                 shutil.rmtree(workdir, ignore_errors=True)
 
