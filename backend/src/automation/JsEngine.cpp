@@ -1,5 +1,6 @@
 #include "automation/JsEngine.h"
 
+#include "automation/JsRealmReuse.h"
 #include "automation/ScriptWatchdog.h"
 
 #include <js/CompilationAndEvaluation.h>
@@ -83,19 +84,24 @@ class ScriptCache {
 public:
     static constexpr std::size_t kEntries = 256;
 
-    JS::Stencil* find(const std::string& source) {
+    struct Found {
+        JS::Stencil* stencil = nullptr;
+        bool mayReuseGlobal = false;
+    };
+
+    Found find(const std::string& source) {
         auto it = entries_.find(source);
-        if (it == entries_.end()) return nullptr;
+        if (it == entries_.end()) return {};
         order_.splice(order_.begin(), order_, it->second.place);
-        return it->second.stencil.get();
+        return {it->second.stencil.get(), it->second.mayReuseGlobal};
     }
-    void add(const std::string& source, RefPtr<JS::Stencil> stencil) {
+    void add(const std::string& source, RefPtr<JS::Stencil> stencil, bool mayReuseGlobal) {
         if (entries_.size() >= kEntries) {
             entries_.erase(order_.back());
             order_.pop_back();
         }
         order_.push_front(source);
-        entries_.emplace(source, Entry{std::move(stencil), order_.begin()});
+        entries_.emplace(source, Entry{std::move(stencil), mayReuseGlobal, order_.begin()});
     }
     void clear() {
         entries_.clear();
@@ -105,6 +111,7 @@ public:
 private:
     struct Entry {
         RefPtr<JS::Stencil> stencil;
+        bool mayReuseGlobal;
         std::list<std::string>::iterator place;
     };
     std::unordered_map<std::string, Entry> entries_;
@@ -245,6 +252,11 @@ JSObject* JsEngine::freshGlobal(JSContext* cx, const JSClass* cls) {
     return global;
 }
 
+void JsEngine::keepForNextRun(JSContext* cx, JSObject* global) {
+    ThreadContext& thread = threadOf(cx);
+    if (!thread.spare) thread.spare.emplace(cx, global);
+}
+
 void JsEngine::betweenRuns() {
     if (!tlsContext || !tlsContext->cx) return;
     ThreadContext& thread = *tlsContext;
@@ -261,9 +273,10 @@ void JsEngine::betweenRuns() {
     thread.spare.emplace(cx, global);
 }
 
-JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source) {
+JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source,
+                           bool* mayReuseGlobal) {
     ThreadContext& thread = threadOf(cx);
-    JS::Stencil* stencil = thread.scripts.find(source);
+    auto [stencil, reusable] = thread.scripts.find(source);
     if (!stencil) {
         JS::SourceText<mozilla::Utf8Unit> text;
         if (!text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) return nullptr;
@@ -271,12 +284,14 @@ JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& opti
         if (!compiled) return nullptr;
         stencil = compiled.get();
         try {
-            thread.scripts.add(source, std::move(compiled));
+            reusable = mayReuseGlobalAfter(source);
+            thread.scripts.add(source, std::move(compiled), reusable);
         } catch (...) {
             JS_ReportOutOfMemory(cx);
             return nullptr;
         }
     }
+    *mayReuseGlobal = reusable;
     JS::InstantiateOptions instantiate(options);
     return JS::InstantiateGlobalStencil(cx, instantiate, stencil);
 }

@@ -48,7 +48,12 @@ public:
 
     // The script of `source` in the current realm, compiled once per thread and source
     // text; nullptr with an exception pending (a syntax error) when it does not compile.
-    static JSScript* script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source);
+    // `mayReuseGlobal` tells whether the text passes mayReuseGlobalAfter.
+    static JSScript* script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source,
+                            bool* mayReuseGlobal);
+
+    // Hands a global whose run left it as it was made to the next run on this thread.
+    static void keepForNextRun(JSContext* cx, JSObject* global);
 
     // A collection of the runs' zone starts once the heap has grown by this much since the
     // last one, and goes on in slices of this length between runs.

@@ -40,6 +40,8 @@ public:
     struct Realm;
 
 private:
+    bool leavesGlobalClean();
+
     ScriptApi api_;
     Limits limits_;
     std::unique_ptr<Realm> realm_;

@@ -165,6 +165,42 @@ TEST_F(JsSandboxTest, AGlobalMadeAheadBetweenRunsIsFreshToo) {
     EXPECT_EQ(result("return typeof leak"), "undefined");
 }
 
+// A global is handed on to the next run only when the run left nothing in it; these scripts
+// pass the reading of their code, so only the check after the run keeps them apart.
+TEST_F(JsSandboxTest, NothingARunLeavesIsSeenByTheNext) {
+    struct Vars : ScriptVariables {
+        std::string text;
+        bool find(const std::string& name, std::string& out) const override {
+            if (name != "var00001") return false;
+            out = text;
+            return true;
+        }
+        std::vector<std::pair<std::string, std::string>> all() const override { return {{"var00001", text}}; }
+    };
+    auto once = [&](const std::string& code, const std::string& value, const std::string& variable) {
+        Vars vars;
+        vars.text = variable;
+        std::string error, text;
+        {
+            JsSandbox sandbox(*globals, *nodes, log.logger());
+            sandbox.setGlobal("value", value);
+            sandbox.setVariables(vars);
+            EXPECT_TRUE(sandbox.run(code, error, &text)) << error;
+        }
+        JsSandbox::betweenRuns();
+        return text;
+    };
+    const std::string counter = "count = (typeof count == 'undefined' ? 0 : count) + 1; return count";
+    EXPECT_EQ(once(counter, "1", "a"), "1");
+    EXPECT_EQ(once(counter, "1", "a"), "1");
+    EXPECT_EQ(once("return value + var00001", "1", "a"), "1a");
+    EXPECT_EQ(once("return value + var00001", "2", "b"), "2b");
+    EXPECT_EQ(once("return typeof var00001 + typeof value", "3", "c"), "stringnumber");
+    EXPECT_EQ(once("value = 'changed'; var00001 = 'changed'; return 1", "4", "d"), "1");
+    EXPECT_EQ(once("return value + var00001", "5", "e"), "5e");
+    EXPECT_EQ(once("return typeof count", "6", "f"), "undefined");
+}
+
 // The API objects are made when first named; scripts must not tell.
 TEST_F(JsSandboxTest, ApiObjectsBehaveAsIfAlwaysThere) {
     const std::vector<std::pair<std::string, std::string>> cases = {
