@@ -258,7 +258,8 @@ def main():
     parser.add_argument("--log-level", default="warning", help="log.level of the service under test")
     parser.add_argument("--skip-node-red", action="store_true")
     parser.add_argument("--only", nargs="+", choices=SYSTEMS, metavar="SYSTEM",
-                        help="run only these systems (" + ", ".join(f'"{s}"' for s in SYSTEMS) + ")")
+                        help="run only these systems (" + ", ".join(f'"{s}"' for s in SYSTEMS) +
+                        "); the table file is then not written")
     parser.add_argument("--json", default=os.path.join(os.path.dirname(__file__), "results.json"))
     parser.add_argument("--markdown", help="also write the table with date and machine to this file")
     args = parser.parse_args()
@@ -295,7 +296,9 @@ def main():
             "service_log_level": args.log_level}
     with open(args.json, "w") as f:
         json.dump({"meta": meta, "results": results}, f, indent=2)
-    if args.markdown:
+    if args.markdown and args.only:
+        print(f"note: {args.markdown} is left as it is: it holds full runs only", file=sys.stderr)
+    elif args.markdown:
         with open(args.markdown, "w") as f:
             f.write(f"# Rule-path benchmark\n\nDate: {meta['date']}; machine: {meta['cores']} cores; "
                     f"{args.seconds:g} s per rate; service log level \"{args.log_level}\"; socket buffers "
