@@ -4,6 +4,9 @@ find_package(PkgConfig REQUIRED)
 find_package(Poco REQUIRED COMPONENTS Foundation Net Util JSON XML Data DataSQLite Crypto NetSSL)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
+# Header-only JSON writer for the large texts (store snapshot); its headers sit in the
+# compiler's default include path, so no target needs to link it.
+find_package(RapidJSON REQUIRED)
 
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)

@@ -1,0 +1,74 @@
+#include "core/JsonTextWriter.h"
+
+#include <rapidjson/encodings.h>
+
+#include <algorithm>
+
+namespace tvq {
+
+namespace {
+
+// Input for RapidJSON's UTF-8 check: past the end it yields NUL, which is never a
+// continuation byte, so a sequence cut off by the end fails without reading beyond it.
+struct BoundedBytes {
+    using Ch = char;
+    const char* at;
+    const char* end;
+    char Take() { return at < end ? *at++ : '\0'; }
+};
+
+struct DiscardBytes {
+    void Put(char) {}
+};
+
+struct AppendBytes {
+    std::string& out;
+    void Put(char c) { out.push_back(c); }
+};
+
+bool allAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+bool isUtf8(std::string_view text) {
+    if (allAscii(text)) return true;
+    BoundedBytes in{text.data(), text.data() + text.size()};
+    DiscardBytes none;
+    while (in.at < in.end)
+        if (!rapidjson::UTF8<>::Validate(in, none)) return false;
+    return true;
+}
+
+std::string withUtf8Replacements(std::string_view text) {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size() + 8);
+    const char* const end = text.data() + text.size();
+    const char* at = text.data();
+    AppendBytes copy{out};
+    while (at < end) {
+        BoundedBytes in{at, end};
+        const std::size_t kept = out.size();
+        if (rapidjson::UTF8<>::Validate(in, copy)) {
+            at = in.at;
+        } else {
+            // Only the first byte is replaced: the next one may start a good sequence.
+            out.resize(kept);
+            out += kReplacement;
+            ++at;
+        }
+    }
+    return out;
+}
+
+void JsonTextWriter::text(std::string_view value) {
+    if (!isUtf8(value)) {
+        repaired_ = withUtf8Replacements(value);
+        value = repaired_;
+    }
+    writer_.String(value.data(), rapidjson::SizeType(value.size()));
+}
+
+} // namespace tvq
