@@ -26,7 +26,6 @@
 #include <atomic>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -129,28 +128,24 @@ void apiUnderLoad(benchmark::State& state, const char* path, bool postValue) {
     s.nodeManager->disconnectAll();
 }
 
-// Where one GET /api/store spends its time: building the snapshot, and writing it as text.
-void storeSnapshotParts(benchmark::State& state) {
+// What one GET /api/store costs before it is sent: writing the snapshot text, with the
+// store lock held throughout.
+void storeSnapshotText(benchmark::State& state) {
     ValueStore store;
     for (int i = 0; i < 10000; ++i)
         store.upsert(ValueStore::Kind::Store, "", "osc", "10.1.0.1", "/p/" + std::to_string(i), Poco::Dynamic::Var(i));
-    const bool stringify = state.range(0) != 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        Poco::JSON::Object::Ptr snapshot = store.snapshotJson();
-        if (stringify) {
-            std::ostringstream out;
-            snapshot->stringify(out);
-            bytes = out.str().size();
-        }
-        benchmark::DoNotOptimize(snapshot);
+        const std::string text = store.snapshotText();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 }  // namespace
 
-BENCHMARK(storeSnapshotParts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeSnapshotText)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(apiUnderLoad, store_10k, "/api/store", false)->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(apiUnderLoad, nodes_500, "/api/nodes", false)->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(apiUnderLoad, store_value_post, "/api/store/value", true)->Iterations(1)->UseManualTime();

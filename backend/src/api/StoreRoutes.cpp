@@ -56,16 +56,11 @@ void setSetting(ApiRequest& r, const std::string& setting) {
     replyOk(r, changed);
 }
 
-// The entry's name as the snapshot shows it; empty when there is no such entry.
-std::string entryName(ValueStore& store, Kind kind, const std::string& id) {
-    Poco::JSON::Object::Ptr snapshot = store.snapshotJson();
-    Poco::JSON::Array::Ptr list = snapshot ? snapshot->getArray(ValueStore::kindName(kind)) : nullptr;
-    if (!list) return {};
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        Poco::JSON::Object::Ptr entry = list->getObject(static_cast<unsigned>(i));
-        if (entry && jsonStringOr(entry, "id", "") == id) return jsonStringOr(entry, "name", "");
-    }
-    return {};
+// The name of the entry whose id text is exactly id; empty when there is no such entry.
+std::string entryName(const ValueStore& store, Kind kind, const std::string& id) {
+    DataPoint entry;
+    if (!store.find(kind, id, entry) || entry.idText() != id) return {};
+    return entry.name;
 }
 
 void setLog(ApiRequest& r) {
@@ -165,7 +160,7 @@ bool handleStoreRoutes(ApiRequest& r) {
     if (!r.at(1, "store")) return false;
     const std::size_t n = r.count();
     if (n == 2 && r.is("GET")) {
-        sendJsonObject(r.response, 200, r.services.valueStore->snapshotJson());
+        sendJsonText(r.response, 200, r.services.valueStore->snapshotText());
         return true;
     }
     if (n == 3 && r.is("GET") && r.at(2, "stream")) {

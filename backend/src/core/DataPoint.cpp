@@ -1,6 +1,6 @@
 #include "core/DataPoint.h"
 
-#include <ctime>
+#include "core/JsonTextWriter.h"
 
 namespace tvq {
 
@@ -13,44 +13,62 @@ std::string valueText(const Poco::Dynamic::Var& value) {
     }
 }
 
-namespace {
-
-std::string localTimeText(const Poco::Timestamp& ts) {
+const std::string& DataPointJsonWriter::localTimeText(const Poco::Timestamp& ts) {
     const std::time_t seconds = static_cast<std::time_t>(ts.epochMicroseconds() / 1000000);
+    if (timeKnown_ && seconds == timeSecond_) return timeText_;
+    timeText_.clear();
     std::tm local{};
-    if (!localtime_r(&seconds, &local)) return {};
-    char buf[32];
-    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(buf, n);
+    if (localtime_r(&seconds, &local)) {
+        char buf[32];
+        timeText_.assign(buf, std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local));
+    }
+    timeSecond_ = seconds;
+    timeKnown_ = true;
+    return timeText_;
 }
 
-} // namespace
-
-Poco::JSON::Object::Ptr dataPointToJson(const DataPoint& dp) {
-    Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;  // sorted keys
-    obj->set("active", dp.active);
-    obj->set("code", dp.code);
-    obj->set("destination", dp.destination);
-    obj->set("id", dp.idText());
-    obj->set("ip", dp.ip);
-    obj->set("lastFired", static_cast<Poco::Int64>(dp.lastFired.epochMicroseconds() / 1000000));
-    obj->set("logEnabled", dp.logEnabled);
-    obj->set("mode", dp.mode);
-    obj->set("name", dp.name);
-    obj->set("path", dp.path);
-    obj->set("protocol", dp.protocol);
-    obj->set("sentValue", dp.sentValue);
-    obj->set("updatedAt", localTimeText(dp.updatedAt));
-    obj->set("url", dp.url());
-    obj->set("value", valueText(dp.value));
-    obj->set("variable", dp.variable);
-    return obj;
+void DataPointJsonWriter::write(const DataPoint& dp) {
+    out_.startObject();
+    out_.key("active");
+    out_.boolean(dp.active);
+    out_.key("code");
+    out_.text(dp.code);
+    out_.key("destination");
+    out_.text(dp.destination);
+    out_.key("id");
+    out_.text(dp.idText());
+    out_.key("ip");
+    out_.text(dp.ip);
+    out_.key("lastFired");
+    out_.integer(dp.lastFired.epochMicroseconds() / 1000000);
+    out_.key("logEnabled");
+    out_.boolean(dp.logEnabled);
+    out_.key("mode");
+    out_.text(dp.mode);
+    out_.key("name");
+    out_.text(dp.name);
+    out_.key("path");
+    out_.text(dp.path);
+    out_.key("protocol");
+    out_.text(dp.protocol);
+    out_.key("sentValue");
+    out_.text(dp.sentValue);
+    out_.key("updatedAt");
+    out_.text(localTimeText(dp.updatedAt));
+    out_.key("url");
+    out_.text(dp.url());
+    out_.key("value");
+    out_.text(valueText(dp.value));
+    out_.key("variable");
+    out_.text(dp.variable);
+    out_.endObject();
 }
 
-Poco::JSON::Array::Ptr dataPointsToJson(const std::vector<DataPoint>& list) {
-    Poco::JSON::Array::Ptr arr = new Poco::JSON::Array;
-    for (const auto& dp : list) arr->add(dataPointToJson(dp));
-    return arr;
+std::string dataPointJson(const DataPoint& dp) {
+    std::string text;
+    JsonTextWriter out(text);
+    DataPointJsonWriter(out).write(dp);
+    return text;
 }
 
 } // namespace tvq

@@ -1,12 +1,10 @@
 #pragma once
 #include <Poco/Dynamic/Var.h>
-#include <Poco/JSON/Array.h>
-#include <Poco/JSON/Object.h>
 #include <Poco/Timestamp.h>
 #include <Poco/UUID.h>
 
+#include <ctime>
 #include <string>
-#include <vector>
 
 namespace tvq {
 
@@ -39,10 +37,28 @@ struct DataPoint {
 // booleans become "true" / "false".
 std::string valueText(const Poco::Dynamic::Var& value);
 
-// JSON view of one entry (keys in ascending byte order): active, code, destination, id, ip,
-// lastFired (seconds), logEnabled, mode, name, path, protocol, sentValue, updatedAt (local
-// "%Y-%m-%d %H:%M:%S"), url, value, variable.
-Poco::JSON::Object::Ptr dataPointToJson(const DataPoint& dp);
-Poco::JSON::Array::Ptr dataPointsToJson(const std::vector<DataPoint>& list);
+class JsonTextWriter;
+
+// Writes entries as JSON objects, members in ascending byte order: active, code,
+// destination, id, ip, lastFired (seconds), logEnabled, mode, name, path, protocol,
+// sentValue, updatedAt (local "%Y-%m-%d %H:%M:%S"), url, value, variable.
+// One writer serves a whole list: it keeps the last local time text, since the entries
+// of a snapshot mostly share a few update seconds.
+class DataPointJsonWriter {
+public:
+    explicit DataPointJsonWriter(JsonTextWriter& out) : out_(out) {}
+    void write(const DataPoint& dp);
+
+private:
+    const std::string& localTimeText(const Poco::Timestamp& ts);
+
+    JsonTextWriter& out_;
+    std::time_t timeSecond_ = 0;
+    bool timeKnown_ = false;
+    std::string timeText_;
+};
+
+// One entry as compact JSON text.
+std::string dataPointJson(const DataPoint& dp);
 
 } // namespace tvq

@@ -1,5 +1,6 @@
 #include "core/ValueStore.h"
 
+#include "core/JsonTextWriter.h"
 #include "core/ValueStoreImpl.h"
 
 #include <Poco/UUIDGenerator.h>
@@ -124,15 +125,28 @@ std::vector<DataPoint> ValueStore::subscribes() const {
     return copyList(impl_->list(Kind::Subscribe).items);
 }
 
-Poco::JSON::Object::Ptr ValueStore::snapshotJson() const {
-    Poco::JSON::Object::Ptr snapshot = new Poco::JSON::Object;
+void ValueStore::writeSnapshot(JsonTextWriter& out) const {
+    DataPointJsonWriter entries(out);
     std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-    for (Kind kind : {Kind::Rule, Kind::Store, Kind::Subscribe}) {
-        Poco::JSON::Array::Ptr arr = new Poco::JSON::Array;
-        for (const auto& [seq, dp] : impl_->list(kind).items) arr->add(dataPointToJson(dp));
-        snapshot->set(kindName(kind), arr);
+    constexpr std::size_t kTypicalEntryBytes = 320;
+    std::size_t count = 0;
+    for (Kind kind : {Kind::Rule, Kind::Store, Kind::Subscribe}) count += impl_->list(kind).items.size();
+    out.reserve(count * kTypicalEntryBytes);
+    out.startObject();
+    for (Kind kind : {Kind::Rule, Kind::Store, Kind::Subscribe}) {  // ascending key order
+        out.key(kindName(kind));
+        out.startArray();
+        for (const auto& [seq, dp] : impl_->list(kind).items) entries.write(dp);
+        out.endArray();
     }
-    return snapshot;
+    out.endObject();
+}
+
+std::string ValueStore::snapshotText() const {
+    std::string text;
+    JsonTextWriter out(text);
+    writeSnapshot(out);
+    return text;
 }
 
 bool ValueStore::ruleNameTaken(const std::string& name, const std::string& protocol, const std::string& ip,

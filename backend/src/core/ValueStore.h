@@ -20,6 +20,8 @@
 
 namespace tvq {
 
+class JsonTextWriter;
+
 // In-memory owner of every data point: rules, stored values (with their variable names) and
 // subscriptions. It does no I/O: persistence, broadcasting, subscribing and rule firing go
 // through callbacks that others install. Every operation may be called from any thread.
@@ -56,8 +58,12 @@ public:
     std::vector<DataPoint> rules() const;
     std::vector<DataPoint> stores() const;
     std::vector<DataPoint> subscribes() const;
-    // {"rule": [...], "store": [...], "subscribe": [...]}, one consistent snapshot.
-    Poco::JSON::Object::Ptr snapshotJson() const;
+    // {"rule": [...], "store": [...], "subscribe": [...]}, one consistent snapshot, each
+    // entry as DataPointJsonWriter writes it. Written under the entry lock, straight
+    // into the writer's text: no entry is copied and no object is built.
+    void writeSnapshot(JsonTextWriter& out) const;
+    // The same as compact JSON text.
+    std::string snapshotText() const;
     // Current value text of each named variable that a store entry carries (the later entry
     // in list order wins); names without an entry are left out. Copies no data point.
     std::map<std::string, std::string> variableTexts(const std::set<std::string>& names) const;

@@ -52,7 +52,7 @@ void installLiveBridges(const std::shared_ptr<WsRegistry>& registry, ValueStore&
     store.addListener([registry](const DataPoint& dp) {
         try {
             if (registry->size() == 0) return;
-            broadcast(*registry, "tolvareen.store.update", dataPointToJson(dp));
+            registry->broadcast(WsSnapshots::storeUpdateMessage(dp));
         } catch (...) {
         }
     });

@@ -20,13 +20,18 @@ namespace {
 const char* const kWelcome = R"({"pluginId":"tolvareen","type":"session.welcome","version":"36.0520"})";
 
 // Each snapshot is built and queued inside its own guard: a failure skips only that one.
+void sendGuarded(WsRegistry::Subscriber& subscriber, const std::function<std::string()>& buildMessage)
+{
+    try {
+        subscriber.sendText(buildMessage());
+    } catch (...) {
+    }
+}
+
 void sendGuarded(WsRegistry::Subscriber& subscriber, const std::string& type,
                  const std::function<Poco::JSON::Object::Ptr()>& build)
 {
-    try {
-        subscriber.sendText(WsSnapshots::envelope(type, build()));
-    } catch (...) {
-    }
+    sendGuarded(subscriber, [&] { return WsSnapshots::envelope(type, build()); });
 }
 
 } // namespace
@@ -75,7 +80,7 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
     auto subscriber = registry_->add(std::move(ws));
     subscriber->sendText(kWelcome);
     if (valueStore_)
-        sendGuarded(*subscriber, "tolvareen.store.snapshot", [this] { return valueStore_->snapshotJson(); });
+        sendGuarded(*subscriber, [this] { return WsSnapshots::storeSnapshotMessage(*valueStore_); });
     sendGuarded(*subscriber, "tolvareen.discovery.snapshot",
                 [] { return WsSnapshots::discovery({}, WsSnapshots::DiscoveryFlags{}); });
     if (syslog_)

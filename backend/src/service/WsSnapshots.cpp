@@ -1,5 +1,8 @@
 #include "service/WsSnapshots.h"
 
+#include "core/DataPoint.h"
+#include "core/JsonTextWriter.h"
+#include "core/ValueStore.h"
 #include "facility/SyslogServer.h"
 
 #include <Poco/JSON/Array.h>
@@ -105,6 +108,29 @@ std::string WsSnapshots::envelope(const std::string& type, const Poco::JSON::Obj
     std::ostringstream out;
     message.stringify(out);
     return out.str();
+}
+
+std::string WsSnapshots::envelope(const std::string& type, const std::function<void(JsonTextWriter&)>& writePayload)
+{
+    std::string text;
+    JsonTextWriter out(text);
+    out.startObject();
+    out.key("payload");
+    writePayload(out);
+    out.key("type");
+    out.text(type);
+    out.endObject();
+    return text;
+}
+
+std::string WsSnapshots::storeSnapshotMessage(const ValueStore& store)
+{
+    return envelope("tolvareen.store.snapshot", [&store](JsonTextWriter& out) { store.writeSnapshot(out); });
+}
+
+std::string WsSnapshots::storeUpdateMessage(const DataPoint& dp)
+{
+    return envelope("tolvareen.store.update", [&dp](JsonTextWriter& out) { DataPointJsonWriter(out).write(dp); });
 }
 
 } // namespace tvq

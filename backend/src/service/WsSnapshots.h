@@ -4,12 +4,16 @@
 #include <Poco/JSON/Object.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tvq {
 
+class JsonTextWriter;
 class SyslogServer;
+class ValueStore;
+struct DataPoint;
 
 // Payloads of the snapshots a browser gets right after connecting. The discovery and
 // Livewire inputs are plain records, so the facility services can feed them as soon as
@@ -47,6 +51,13 @@ struct WsSnapshots {
 
     // {"payload": payload, "type": type} as compact text.
     static std::string envelope(const std::string& type, const Poco::JSON::Object::Ptr& payload);
+    // The same, the payload written by writePayload straight into the message text.
+    static std::string envelope(const std::string& type, const std::function<void(JsonTextWriter&)>& writePayload);
+
+    // "tolvareen.store.snapshot" with the store's snapshot.
+    static std::string storeSnapshotMessage(const ValueStore& store);
+    // "tolvareen.store.update" with one entry.
+    static std::string storeUpdateMessage(const DataPoint& dp);
 };
 
 } // namespace tvq

@@ -1,7 +1,10 @@
 #include "core/DataPoint.h"
 
+#include "core/JsonTextWriter.h"
+
 #include <Poco/JSON/Object.h>
-#include <Poco/JSON/Stringifier.h>
+#include <Poco/JSON/ParseHandler.h>
+#include <Poco/JSON/Parser.h>
 #include <Poco/UUIDGenerator.h>
 #include <gtest/gtest.h>
 
@@ -46,18 +49,105 @@ TEST(DataPoint, JsonHasSortedKeysAndFormats) {
     dp.lastFired = Poco::Timestamp(static_cast<Poco::Int64>(1772373909) * 1000000 + 999999);
     dp.variable = "var00001";
 
-    std::ostringstream out;
-    dataPointToJson(dp)->stringify(out);
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(dataPointJson(dp),
               R"({"active":false,"code":"","destination":"","id":"0f8fad5b-d9cb-469f-a165-70867728950e",)"
               R"("ip":"1234","lastFired":1772373909,"logEnabled":false,"mode":"1:1","name":"Fader",)"
               R"("path":"/a/b","protocol":"node","sentValue":"","updatedAt":"2026-03-01 14:05:09",)"
               R"("url":"node://1234/a/b","value":"","variable":"var00001"})");
+    EXPECT_NE(dataPointJson(DataPoint()).find(R"("lastFired":0,)"), std::string::npos);
+}
 
-    DataPoint never;
-    EXPECT_EQ(dataPointToJson(never)->getValue<Poco::Int64>("lastFired"), 0);
+namespace {
 
-    auto arr = dataPointsToJson({dp, never});
-    ASSERT_EQ(arr->size(), 2u);
-    EXPECT_EQ(arr->getObject(0)->getValue<std::string>("name"), "Fader");
+// The entry as the service wrote it before it had its own writer: one POCO object per entry,
+// stringified. The writer must give the same document.
+std::string pocoForm(const DataPoint& dp, const Poco::Dynamic::Var& shownValue) {
+    Poco::JSON::Object obj;
+    obj.set("active", dp.active);
+    obj.set("code", dp.code);
+    obj.set("destination", dp.destination);
+    obj.set("id", dp.idText());
+    obj.set("ip", dp.ip);
+    obj.set("lastFired", static_cast<Poco::Int64>(dp.lastFired.epochMicroseconds() / 1000000));
+    obj.set("logEnabled", dp.logEnabled);
+    obj.set("mode", dp.mode);
+    obj.set("name", dp.name);
+    obj.set("path", dp.path);
+    obj.set("protocol", dp.protocol);
+    obj.set("sentValue", dp.sentValue);
+    obj.set("updatedAt", std::string("2026-03-01 14:05:09"));
+    obj.set("url", dp.url());
+    obj.set("value", shownValue);
+    obj.set("variable", dp.variable);
+    std::ostringstream out;
+    obj.stringify(out);
+    return out.str();
+}
+
+// Parsed with member order kept, then written again by one writer: equal results mean the
+// same members in the same order with the same values.
+std::string normalised(const std::string& json) {
+    Poco::JSON::Parser parser(new Poco::JSON::ParseHandler(true));
+    std::ostringstream out;
+    parser.parse(json).extract<Poco::JSON::Object::Ptr>()->stringify(out);
+    return out.str();
+}
+
+DataPoint entryWithTexts(const std::string& text) {
+    DataPoint dp;
+    dp.id = Poco::UUID("0f8fad5b-d9cb-469f-a165-70867728950e");
+    dp.updatedAt = Poco::Timestamp(static_cast<Poco::Int64>(1772373909) * 1000000);
+    dp.lastFired = Poco::Timestamp(static_cast<Poco::Int64>(1772373909) * 1000000);
+    dp.name = dp.protocol = dp.ip = dp.path = dp.variable = dp.destination = dp.mode = dp.code = dp.sentValue = text;
+    dp.value = text;
+    dp.active = dp.logEnabled = true;
+    return dp;
+}
+
+}  // namespace
+
+TEST(DataPoint, JsonMatchesThePocoFormForTrickyTexts) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;  // the text as the document carries it
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"quotes and backslashes", R"(say "hi" \ C:\path\ \"x\")", R"(say "hi" \ C:\path\ \"x\")"},
+        {"slash", "a/b</script>", "a/b</script>"},
+        {"control characters", "\b\f\n\r\t\x01\x1f\x7f", "\b\f\n\r\t\x01\x1f\x7f"},
+        {"NUL inside", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"non-ASCII UTF-8", "Grüße ñ € 日本 \xF0\x9F\x8E\x9A", "Grüße ñ € 日本 \xF0\x9F\x8E\x9A"},
+        {"stray byte", "a\xFF" "b", "a" + fffd + "b"},
+        {"lead byte before ASCII", "x\xC3" "A", "x" + fffd + "A"},
+        {"cut off at the end", "tr\xE2\x82", "tr" + fffd + fffd},
+        {"lone continuation", "\x80", fffd},
+        {"overlong slash", "\xC0\xAF", fffd + fffd},
+        {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+        {"Latin-1 text", "caf\xE9", "caf" + fffd},
+    };
+    for (const auto& c : cases) {
+        const std::string written = dataPointJson(entryWithTexts(c.text));
+        EXPECT_TRUE(isUtf8(written)) << c.what;
+        EXPECT_EQ(normalised(written), normalised(pocoForm(entryWithTexts(c.shown), c.shown))) << c.what;
+    }
+}
+
+TEST(DataPoint, JsonValueTextsMatchThePocoForm) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Poco::JSON::Object::Ptr object = new Poco::JSON::Object;
+    object->set("k", std::string("q\"v"));
+    const Poco::Dynamic::Var values[] = {Poco::Dynamic::Var(), Poco::Dynamic::Var(42), Poco::Dynamic::Var(-1.5),
+                                         Poco::Dynamic::Var(true), Poco::Dynamic::Var(object)};
+    for (const auto& value : values) {
+        DataPoint dp = entryWithTexts("t");
+        dp.value = value;
+        EXPECT_EQ(normalised(dataPointJson(dp)), normalised(pocoForm(dp, valueText(value)))) << valueText(value);
+    }
 }

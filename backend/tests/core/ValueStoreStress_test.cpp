@@ -67,7 +67,7 @@ TEST(ValueStoreStress, ConcurrentIngestEditsAndNodeChurn) {
             store.find(Kind::Rule, id, tmp);
         }
     });
-    store.setPersistCallback([&](ValueStore::Event, Kind, const DataPoint&) { store.snapshotJson(); });
+    store.setPersistCallback([&](ValueStore::Event, Kind, const DataPoint&) { store.snapshotText(); });
 
     std::vector<std::thread> threads;
     threads.emplace_back([&] {  // node churn
@@ -124,7 +124,7 @@ TEST(ValueStoreStress, ConcurrentIngestEditsAndNodeChurn) {
             entry.destination = "node://n0/in";
             entry.active = true;
             store.importEntry(Kind::Rule, entry);
-            store.snapshotJson();
+            store.snapshotText();
         }
     });
     for (auto& th : threads) th.join();

@@ -3,6 +3,7 @@
 #include "support/StoreRecorder.h"
 
 #include <Poco/JSON/Array.h>
+#include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 
 using namespace tvq;
@@ -305,7 +306,7 @@ TEST(ValueStore, SnapshotAndListsKeepInsertionOrder) {
     store.upsert(Kind::Rule, "a", "node", "n", "/1", std::string(), "d");
     store.upsert(Kind::Rule, "c", "node", "n", "/3", std::string(), "d");
     store.remove(Kind::Rule, store.rules()[1].idText());
-    auto snap = store.snapshotJson();
+    auto snap = Poco::JSON::Parser().parse(store.snapshotText()).extract<Poco::JSON::Object::Ptr>();
     ASSERT_TRUE(snap->has("rule") && snap->has("store") && snap->has("subscribe"));
     auto rules = snap->getArray("rule");
     ASSERT_EQ(rules->size(), 2u);
