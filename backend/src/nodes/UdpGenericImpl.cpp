@@ -7,6 +7,7 @@
 #include <Poco/Exception.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -83,11 +84,16 @@ bool UdpGenericImpl::connect() {
 void UdpGenericImpl::disconnect() {
     std::lock_guard<std::mutex> lock(lifecycleMutex_);
     if (running_.exchange(false)) {
+        {
+            std::lock_guard<std::mutex> queueLock(queueMutex_);
+            queueTaken_.notify_all();  // writers waiting for room stop waiting
+        }
         waker_.wake();
         try {
             if (receiveThread_.joinable()) receiveThread_.join();
         } catch (...) {
         }
+        ioThreadId_ = std::thread::id();
         try {
             if (socket_) socket_->close();
         } catch (...) {
@@ -108,6 +114,7 @@ void UdpGenericImpl::sendQueued() {
             std::lock_guard<std::mutex> lock(queueMutex_);
             batch.swap(queue_);
             waitingForWrites_ = batch.empty();
+            if (writersWaitingForRoom_ > 0) queueTaken_.notify_all();
         }
         if (batch.empty()) return;
         sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
@@ -117,6 +124,14 @@ void UdpGenericImpl::sendQueued() {
             }
         });
     }
+}
+
+void UdpGenericImpl::waitForRoom(std::unique_lock<std::mutex>& lock) {
+    // The thread waiting for itself would only delay the drop.
+    if (std::this_thread::get_id() == ioThreadId_.load()) return;
+    ++writersWaitingForRoom_;
+    queueTaken_.wait_for(lock, kRoomWait, [this] { return queue_.size() < kMaxQueued || !running_; });
+    --writersWaitingForRoom_;
 }
 
 void UdpGenericImpl::countDropped(const std::string& senderText) {
@@ -139,6 +154,7 @@ void UdpGenericImpl::receiveLoop() {
         socket_->setReceiveTimeout(Poco::Timespan(1, 0));
     } catch (...) {
     }
+    ioThreadId_ = std::this_thread::get_id();
     DatagramReceiveBatch batch;
     SenderSeen seen;
     std::string payload;
@@ -216,7 +232,8 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
     }
     bool wake = false;
     {
-        std::lock_guard<std::mutex> lock(queueMutex_);
+        std::unique_lock<std::mutex> lock(queueMutex_);
+        if (queue_.size() >= kMaxQueued) waitForRoom(lock);
         while (queue_.size() >= kMaxQueued) queue_.pop_front();
         queue_.push_back(value);
         wake = std::exchange(waitingForWrites_, false);
