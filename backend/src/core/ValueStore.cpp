@@ -59,11 +59,12 @@ void ValueStore::updateHooks(const std::function<void(Hooks&)>& change) {
     hooks_ = std::move(next);
 }
 
-uint64_t ValueStore::addListener(Listener listener) {
+uint64_t ValueStore::addListener(Listener listener, ListenerWanted wanted) {
     std::lock_guard<std::mutex> lock(callbackMutex_);
     const uint64_t id = nextListenerId_++;
     auto next = std::make_shared<Hooks>(*hooks_);
     next->listeners.emplace(id, std::move(listener));
+    if (wanted) next->listenerWanted.emplace(id, std::move(wanted));
     hooks_ = std::move(next);
     return id;
 }

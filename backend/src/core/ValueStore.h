@@ -132,8 +132,13 @@ public:
     ImportResult importEntry(Kind kind, const DataPointEntry& entry, std::string* error = nullptr);
 
     // ---- hooks ----
-    // Listeners stay for the store's life; ids start at 1 and are never reused.
-    uint64_t addListener(Listener listener);
+    // Listeners stay for the store's life; ids start at 1 and are never reused. `wanted`,
+    // when given, is asked once per arriving value and per rule firing: while it says no,
+    // that listener is skipped there, and a change that no listener wants is not even
+    // copied. For a listener that drops what nobody would see (the WebSocket bridge while
+    // no browser is connected). The other operations reach every listener.
+    using ListenerWanted = std::function<bool()>;
+    uint64_t addListener(Listener listener, ListenerWanted wanted = {});
     void setRuleTrigger(RuleTrigger trigger);
     void setPersistCallback(PersistCallback callback);
     void setTemplateListener(TemplateListener listener);
@@ -144,6 +149,7 @@ public:
 private:
     struct Impl;
     struct Hooks;
+    class WantedListeners;
 
     std::shared_ptr<const Hooks> hooks() const;
     void updateHooks(const std::function<void(Hooks&)>& change);

@@ -134,11 +134,25 @@ struct ValueStore::Impl {
 // Callback slots; replaced whole under the callback lock and read through a snapshot.
 struct ValueStore::Hooks {
     std::map<uint64_t, Listener> listeners;
+    std::map<uint64_t, ListenerWanted> listenerWanted;  // only listeners added with one
     RuleTrigger ruleTrigger;
     PersistCallback persist;
     TemplateListener templateListener;
     SubscribeCallback subscribeAdded;
     SubscribeCallback subscribeRemoved;
+};
+
+// The listeners one arriving value or rule firing goes to: those without a `wanted` test
+// and those whose test said yes when the change was made (asked once per change).
+class ValueStore::WantedListeners {
+public:
+    explicit WantedListeners(const Hooks& hooks);
+    bool any() const { return !chosen_.empty(); }
+    // Calls each chosen listener with dp; what one throws is dropped.
+    void tell(const DataPoint& dp) const;
+
+private:
+    std::vector<const Listener*> chosen_;
 };
 
 // Calls a callback if set; whatever it throws is dropped.

@@ -11,10 +11,11 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
                         const Poco::Dynamic::Var& value) {
     const Poco::Timestamp now;
     const SourceView src{protocol, ip, path};
-    // Copies are made only for someone to hand them to: a store without listeners copies
-    // just the rules it fires.
+    // Copies are made only for someone to hand them to: with no listener that wants the
+    // value, just the rules that fire are copied.
     const auto h = hooks();
-    const bool tell = !h->listeners.empty();
+    const WantedListeners listeners(*h);
+    const bool tell = listeners.any();
     bool known = false;
     std::vector<DataPoint> changed;
     std::vector<std::size_t> fire;  // indexes into changed
@@ -58,9 +59,7 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
     }
 
     if (tell) {
-        for (const auto& dp : changed) {
-            for (const auto& [lid, listener] : h->listeners) callSafely(listener, dp);
-        }
+        for (const auto& dp : changed) listeners.tell(dp);
     }
     for (std::size_t i : fire) callSafely(h->ruleTrigger, changed[i]);
     notifyTemplateRules(templateIds);
@@ -109,6 +108,7 @@ bool ValueStore::setSentValue(Kind kind, const Poco::UUID& id, const std::string
 template <class Change>
 bool ValueStore::touchAndBroadcast(Kind kind, const Poco::UUID& id, const Change& change) {
     const auto h = hooks();
+    const WantedListeners listeners(*h);
     std::optional<DataPoint> copy;  // built only when a listener gets it
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
@@ -117,12 +117,29 @@ bool ValueStore::touchAndBroadcast(Kind kind, const Poco::UUID& id, const Change
         const Poco::Timestamp now;
         change(*dp, now);
         dp->updatedAt = now;
-        if (!h->listeners.empty()) copy.emplace(*dp);
+        if (listeners.any()) copy.emplace(*dp);
     }
-    if (copy) {
-        for (const auto& [lid, listener] : h->listeners) callSafely(listener, *copy);
-    }
+    if (copy) listeners.tell(*copy);
     return true;
+}
+
+ValueStore::WantedListeners::WantedListeners(const Hooks& hooks) {
+    for (const auto& [id, listener] : hooks.listeners) {
+        const auto wanted = hooks.listenerWanted.find(id);
+        if (wanted != hooks.listenerWanted.end()) {
+            bool yes = false;
+            try {
+                yes = wanted->second();
+            } catch (...) {
+            }
+            if (!yes) continue;
+        }
+        chosen_.push_back(&listener);
+    }
+}
+
+void ValueStore::WantedListeners::tell(const DataPoint& dp) const {
+    for (const Listener* listener : chosen_) callSafely(*listener, dp);
 }
 
 void ValueStore::notifyTemplateRules(const std::vector<std::string>& ruleIds) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace tvq;
 using Kind = ValueStore::Kind;
 using Lines = std::vector<std::string>;
@@ -208,6 +210,36 @@ TEST(ValueStoreIngest, MarkFiredAndSentValueBroadcastOnly) {
     EXPECT_FALSE(f.store.setSentValue(Kind::Rule, newId(999), "v"));
     EXPECT_FALSE(f.store.setSentValue(Kind::Rule, Poco::UUID(newId(999)), "v"));
     EXPECT_TRUE(rec.take().empty());
+}
+
+TEST(ValueStoreIngest, ListenersThatDoNotWantTheValuePathAreSkipped) {
+    Fixture f;
+    f.add(Kind::Subscribe, "s");
+    const std::string rule = f.add(Kind::Rule, "r", "", "node://n2/x", true);
+    Lines fired, gated;
+    f.store.setRuleTrigger([&](const DataPoint& dp) { fired.push_back(dp.name + " " + valueText(dp.value)); });
+    bool want = false;
+    f.store.addListener([&](const DataPoint& dp) { gated.push_back(dp.name); }, [&] { return want; });
+    f.store.addListener([&](const DataPoint& dp) { gated.push_back("thrower " + dp.name); },
+                        []() -> bool { throw std::runtime_error("no answer"); });
+
+    struct Step {
+        bool want;
+        Lines gated;
+    };
+    for (const Step& step : {Step{false, {}}, Step{true, {"s", "r", "r", "r"}}}) {
+        want = step.want;
+        EXPECT_TRUE(f.store.ingest("node", "n1", "/p", std::string("5"))) << step.want;
+        EXPECT_TRUE(f.store.markFired(Kind::Rule, Poco::UUID(rule)));
+        EXPECT_TRUE(f.store.setSentValue(Kind::Rule, Poco::UUID(rule), "5"));
+        EXPECT_EQ(fired, (Lines{"r 5"})) << "rules fire whoever listens";
+        EXPECT_EQ(gated, step.gated) << step.want;
+        fired.clear();
+        gated.clear();
+    }
+    want = false;
+    EXPECT_TRUE(f.store.setActive(Kind::Rule, rule, false));
+    EXPECT_EQ(gated, (Lines{"r", "thrower r"})) << "edits reach every listener";
 }
 
 TEST(ValueStoreIngest, NotifyTemplateRulesSkipsEmptyList) {
