@@ -105,24 +105,24 @@ void UdpGenericImpl::disconnect() {
     StubNode::disconnect();
 }
 
-void UdpGenericImpl::sendQueued() {
+void UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
     // Writes that arrive while a batch goes out need no wake-up; they are sent by the next
     // round, and only a round that finds the queue empty lets the thread wait.
     for (;;) {
-        std::deque<std::string> batch;
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
+            waitingForWrites_ = queue_.empty();
+            if (waitingForWrites_) return;
             batch.swap(queue_);
-            waitingForWrites_ = batch.empty();
             if (writersWaitingForRoom_ > 0) queueTaken_.notify_all();
         }
-        if (batch.empty()) return;
         sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
             try {
                 logger().warning("UDP-Generic send failed: " + e.displayText());
             } catch (...) {
             }
         });
+        batch.clear();
     }
 }
 
@@ -158,14 +158,18 @@ void UdpGenericImpl::receiveLoop() {
     DatagramReceiveBatch batch;
     SenderSeen seen;
     std::string payload;
+    std::deque<std::string> sending;
+    bool backlog = false;  // the last receive filled the batch: more is most likely waiting
     while (running_) {
-        sendQueued();
+        sendQueued(sending);
         try {
-            if (!waitReadable(waker_, *socket_, Poco::Timespan(1, 0))) continue;
+            // With a backlog the wait would return at once, as it does for bytes waiting.
+            if (!backlog && !waitReadable(waker_, *socket_, Poco::Timespan(1, 0))) continue;
         } catch (...) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
+        backlog = false;
         int received = 0;
         try {
             received = batch.receive(*socket_);
@@ -179,6 +183,7 @@ void UdpGenericImpl::receiveLoop() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
+        backlog = received == DatagramReceiveBatch::kSlots;
         for (int i = 0; i < received && running_; ++i)
             deliver(batch.payload(i), batch.sender(i), batch.senderLength(i), seen, payload);
     }

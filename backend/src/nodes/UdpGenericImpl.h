@@ -65,7 +65,8 @@ private:
 
     void receiveLoop();
     // Sends what is queued until the queue is empty, then marks the thread as about to wait.
-    void sendQueued();
+    // `batch` is the thread's own, kept from round to round so that a round allocates nothing.
+    void sendQueued(std::deque<std::string>& batch);
     void deliver(std::string_view payload, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
                  std::string& scratch);
     void notifySubscribers(const std::string& path, const std::string& value);
