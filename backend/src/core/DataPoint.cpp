@@ -65,10 +65,9 @@ void DataPointJsonWriter::write(const DataPoint& dp) {
 }
 
 std::string dataPointJson(const DataPoint& dp) {
-    std::string text;
-    JsonTextWriter out(text);
+    JsonTextWriter out;
     DataPointJsonWriter(out).write(dp);
-    return text;
+    return out.take();
 }
 
 } // namespace tvq

@@ -63,6 +63,21 @@ std::string withUtf8Replacements(std::string_view text) {
     return out;
 }
 
+void JsonStringSink::grow(std::size_t more) {
+    const std::size_t used = std::size_t(cursor_ - text_.data());
+    text_.resize(std::max({used + more, 2 * text_.size(), std::size_t(256)}));
+    cursor_ = text_.data() + used;
+    limit_ = text_.data() + text_.size();
+}
+
+std::string JsonStringSink::take() {
+    text_.resize(std::size_t(cursor_ - text_.data()));
+    std::string text = std::move(text_);
+    text_.clear();
+    cursor_ = limit_ = text_.data();
+    return text;
+}
+
 void JsonTextWriter::text(std::string_view value) {
     if (!isUtf8(value)) {
         repaired_ = withUtf8Replacements(value);

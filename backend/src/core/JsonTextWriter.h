@@ -7,27 +7,59 @@
 
 namespace tvq {
 
-// Where RapidJSON's writer puts its output: the end of a std::string, so the finished
-// text can be moved on (into a socket queue or a reply) without another copy.
+// Where RapidJSON's writer puts its output: a std::string filled through a cursor (a
+// character costs one store, not a push_back), so the finished text can be handed on
+// (into a socket queue or a reply) without another copy.
 class JsonStringSink {
 public:
     using Ch = char;
-    explicit JsonStringSink(std::string& text) : text_(text) {}
-    void Put(char c) { text_.push_back(c); }
+    JsonStringSink() : cursor_(text_.data()), limit_(cursor_) {}
+    JsonStringSink(const JsonStringSink&) = delete; // the cursor points into text_
+    JsonStringSink& operator=(const JsonStringSink&) = delete;
+
+    void Put(char c) {
+        reserve(1);
+        *cursor_++ = c;
+    }
     void Flush() {}
-    void reserve(std::size_t more) { text_.reserve(text_.size() + more); }
+    // Room for `more` characters, grown geometrically.
+    void reserve(std::size_t more) {
+        if (std::size_t(limit_ - cursor_) < more) grow(more);
+    }
+    // Only after reserve().
+    void putUnsafe(char c) { *cursor_++ = c; }
+    // The text written so far; the sink starts again empty.
+    std::string take();
 
 private:
-    std::string& text_;
+    void grow(std::size_t more);
+
+    std::string text_;
+    char* cursor_;
+    char* limit_;
 };
 
-// Compact JSON text (no blanks, members in the order written) appended to a string,
-// without building objects first. Texts are written as UTF-8: each byte that does not
+} // namespace tvq
+
+// RapidJSON reserves before each string and then writes it character by character.
+namespace rapidjson {
+template <>
+inline void PutReserve(tvq::JsonStringSink& sink, size_t count) { sink.reserve(count); }
+template <>
+inline void PutUnsafe(tvq::JsonStringSink& sink, char c) { sink.putUnsafe(c); }
+} // namespace rapidjson
+
+namespace tvq {
+
+// Compact JSON text (no blanks, members in the order written), written without building
+// objects first. Texts are written as UTF-8: each byte that does not
 // belong to a well-formed UTF-8 sequence is written as U+FFFD, so the output is always
 // valid UTF-8 (a browser drops a WebSocket whose text frame is not).
 class JsonTextWriter {
 public:
-    explicit JsonTextWriter(std::string& out) : sink_(out), writer_(sink_) {}
+    JsonTextWriter() : writer_(sink_) {}
+    JsonTextWriter(const JsonTextWriter&) = delete;
+    JsonTextWriter& operator=(const JsonTextWriter&) = delete;
 
     // Room for about `bytes` more text: a large text then grows without being copied.
     void reserve(std::size_t bytes) { sink_.reserve(bytes); }
@@ -41,6 +73,9 @@ public:
     void text(std::string_view value);
     void boolean(bool value) { writer_.Bool(value); }
     void integer(int64_t value) { writer_.Int64(value); }
+
+    // The finished text. The writer is done with it: write nothing more.
+    std::string take() { return sink_.take(); }
 
 private:
     JsonStringSink sink_;

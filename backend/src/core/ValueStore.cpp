@@ -144,10 +144,9 @@ void ValueStore::writeSnapshot(JsonTextWriter& out) const {
 }
 
 std::string ValueStore::snapshotText() const {
-    std::string text;
-    JsonTextWriter out(text);
+    JsonTextWriter out;
     writeSnapshot(out);
-    return text;
+    return out.take();
 }
 
 bool ValueStore::ruleNameTaken(const std::string& name, const std::string& protocol, const std::string& ip,

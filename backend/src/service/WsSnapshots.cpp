@@ -112,15 +112,14 @@ std::string WsSnapshots::envelope(const std::string& type, const Poco::JSON::Obj
 
 std::string WsSnapshots::envelope(const std::string& type, const std::function<void(JsonTextWriter&)>& writePayload)
 {
-    std::string text;
-    JsonTextWriter out(text);
+    JsonTextWriter out;
     out.startObject();
     out.key("payload");
     writePayload(out);
     out.key("type");
     out.text(type);
     out.endObject();
-    return text;
+    return out.take();
 }
 
 std::string WsSnapshots::storeSnapshotMessage(const ValueStore& store)

@@ -33,8 +33,7 @@ TEST(JsonTextWriter, ReplacesEachByteOutsideAWellFormedSequence) {
 }
 
 TEST(JsonTextWriter, WritesCompactJsonWithEscapes) {
-    std::string text = "prefix:";
-    JsonTextWriter out(text);
+    JsonTextWriter out;
     out.startObject();
     out.key("a");
     out.startArray();
@@ -47,5 +46,5 @@ TEST(JsonTextWriter, WritesCompactJsonWithEscapes) {
     out.startObject();
     out.endObject();
     out.endObject();
-    EXPECT_EQ(text, "prefix:{\"a\":[\"q\\\"\\\\\\n\\u0001/\",\"x\xEF\xBF\xBDy\",false,-12345678901],\"b\":{}}");
+    EXPECT_EQ(out.take(), "{\"a\":[\"q\\\"\\\\\\n\\u0001/\",\"x\xEF\xBF\xBDy\",false,-12345678901],\"b\":{}}");
 }
