@@ -67,8 +67,10 @@ private:
     // Sends what is queued until the queue is empty, then marks the thread as about to wait.
     // `batch` is the thread's own, kept from round to round so that a round allocates nothing.
     void sendQueued(std::deque<std::string>& batch);
-    void deliver(std::string_view payload, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
-                 std::string& scratch);
+    // Checks, records and hands on one received datagram; `payload` is the thread's own
+    // text, reused so that a datagram allocates nothing here.
+    void deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
+                 std::string& payload);
     void notifySubscribers(const std::string& path, const std::string& value);
     // Called by set with the queue locked and full: waits up to kRoomWait for the thread to
     // take the queue (never on the thread itself, or after disconnect began).
