@@ -7,7 +7,6 @@
 #include <Poco/Exception.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -84,16 +83,11 @@ bool UdpGenericImpl::connect() {
 void UdpGenericImpl::disconnect() {
     std::lock_guard<std::mutex> lock(lifecycleMutex_);
     if (running_.exchange(false)) {
-        {
-            std::lock_guard<std::mutex> queueLock(queueMutex_);
-            queueTaken_.notify_all();  // writers waiting for room stop waiting
-        }
         waker_.wake();
         try {
             if (receiveThread_.joinable()) receiveThread_.join();
         } catch (...) {
         }
-        ioThreadId_ = std::thread::id();
         try {
             if (socket_) socket_->close();
         } catch (...) {
@@ -114,7 +108,6 @@ void UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
             waitingForWrites_ = queue_.empty();
             if (waitingForWrites_) return;
             batch.swap(queue_);
-            if (writersWaitingForRoom_ > 0) queueTaken_.notify_all();
         }
         sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
             try {
@@ -124,14 +117,6 @@ void UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
         });
         batch.clear();
     }
-}
-
-void UdpGenericImpl::waitForRoom(std::unique_lock<std::mutex>& lock) {
-    // The thread waiting for itself would only delay the drop.
-    if (std::this_thread::get_id() == ioThreadId_.load()) return;
-    ++writersWaitingForRoom_;
-    queueTaken_.wait_for(lock, kRoomWait, [this] { return queue_.size() < kMaxQueued || !running_; });
-    --writersWaitingForRoom_;
 }
 
 void UdpGenericImpl::countDropped(const std::string& senderText) {
@@ -154,7 +139,6 @@ void UdpGenericImpl::receiveLoop() {
         socket_->setReceiveTimeout(Poco::Timespan(1, 0));
     } catch (...) {
     }
-    ioThreadId_ = std::this_thread::get_id();
     DatagramReceiveBatch batch;
     SenderSeen seen;
     std::string payload;
@@ -237,8 +221,7 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
     }
     bool wake = false;
     {
-        std::unique_lock<std::mutex> lock(queueMutex_);
-        if (queue_.size() >= kMaxQueued) waitForRoom(lock);
+        std::lock_guard<std::mutex> lock(queueMutex_);
         while (queue_.size() >= kMaxQueued) queue_.pop_front();
         queue_.push_back(value);
         wake = std::exchange(waitingForWrites_, false);

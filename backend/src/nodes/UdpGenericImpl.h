@@ -9,8 +9,6 @@
 #include <sys/socket.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -22,8 +20,7 @@ namespace tvq::nodes {
 
 // Raw UDP with one target: every write of "/send" goes out as one datagram to host:port,
 // every datagram from the target host that arrives on the node's (ephemeral) local port
-// becomes "/UDP/lastMessage". One receive thread does all socket I/O; writers only queue
-// (and, finding the queue full, give the thread a moment to take it).
+// becomes "/UDP/lastMessage". One receive thread does all socket I/O; writers only queue.
 class UdpGenericImpl : public StubNode {
 public:
     UdpGenericImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -46,12 +43,6 @@ public:
     bool set(const std::string& path, const std::string& value) override;
 
     static constexpr std::size_t kMaxQueued = 256;
-    // How long a write that finds the queue full waits for the thread to take it before the
-    // oldest datagram is dropped. A full queue mostly means the thread has not been given a
-    // processor for a moment, not that sending is slow: at 100,000 writes per second 256
-    // datagrams are 2.5 ms. A writer that waits also leaves its own input in the kernel's
-    // socket buffer, which holds far more than this queue.
-    static constexpr std::chrono::milliseconds kRoomWait{50};
 
 private:
     // What the receive thread knows of the sender of the datagrams it took last, so that a
@@ -72,9 +63,6 @@ private:
     void deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
                  std::string& payload);
     void notifySubscribers(const std::string& path, const std::string& value);
-    // Called by set with the queue locked and full: waits up to kRoomWait for the thread to
-    // take the queue (never on the thread itself, or after disconnect began).
-    void waitForRoom(std::unique_lock<std::mutex>& lock);
     // Datagrams are taken only from the target's host; the others are counted here and dropped.
     void countDropped(const std::string& senderText);
 
@@ -90,10 +78,6 @@ private:
     // wakes it. While it works it sends what is queued before it waits again, so writes
     // then need no wake-up, which costs a loopback datagram each.
     bool waitingForWrites_ = false;
-    // Writers that found the queue full wait here for the thread to take it (waitForRoom).
-    std::condition_variable queueTaken_;
-    int writersWaitingForRoom_ = 0;
-    std::atomic<std::thread::id> ioThreadId_{};
     SocketWaker waker_;
 
     mutable std::mutex statsMutex_;

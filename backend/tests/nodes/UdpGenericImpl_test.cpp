@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -107,56 +106,6 @@ TEST(UdpGenericImpl, BurstsArriveCompleteAndInOrder) {
     for (int i = 0; i < kBurst; ++i) ASSERT_EQ(values[i], "in " + std::to_string(i));
     EXPECT_EQ(leaf(node, "count"), std::to_string(kBurst));
     EXPECT_EQ(leaf(node, "lastMessage"), "in " + std::to_string(kBurst - 1));
-}
-
-TEST(UdpGenericImpl, AFullQueueWaitsForTheThreadBeforeDroppingTheOldest) {
-    LogCapture log;
-    UdpPeer peer;
-    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
-    ASSERT_TRUE(node.connect());
-    const auto localPort = static_cast<uint16_t>(std::stoi(leaf(node, "localPort")));
-
-    // The thread is held inside a subscriber, so nothing queued is sent until it is let go.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false, release = false;
-    node.subscribe("/UDP/lastMessage", [&](const std::string&, const std::string&) {
-        std::unique_lock<std::mutex> lock(mutex);
-        held = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-        held = release = false;
-    });
-    auto holdThread = [&] {
-        peer.sendTo("hold", localPort);
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return held; }));
-    };
-    auto letGo = [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-        changed.notify_all();
-    };
-    auto expectReceived = [&](int from, int to) {
-        for (int i = from; i < to; ++i) ASSERT_EQ(peer.receive(), std::to_string(i));
-        EXPECT_TRUE(peer.nothingWaiting());
-    };
-    const int full = static_cast<int>(UdpGenericImpl::kMaxQueued);
-
-    // Let go well within the wait: the extra write waits for room and nothing is lost.
-    holdThread();
-    for (int i = 0; i < full; ++i) ASSERT_TRUE(node.set("/send", std::to_string(i)));
-    auto extra = std::async(std::launch::async, [&] { return node.set("/send", std::to_string(full)); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    letGo();
-    EXPECT_TRUE(extra.get());
-    expectReceived(0, full + 1);
-
-    // Held past the wait: the oldest datagram is dropped, as always.
-    holdThread();
-    for (int i = 0; i <= full; ++i) ASSERT_TRUE(node.set("/send", std::to_string(i)));
-    letGo();
-    expectReceived(1, full + 1);
 }
 
 TEST(UdpGenericImpl, RefusesBadPathsAndWritesWhileDisconnected) {
