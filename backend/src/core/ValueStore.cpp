@@ -127,12 +127,18 @@ std::vector<DataPoint> ValueStore::subscribes() const {
 }
 
 void ValueStore::writeSnapshot(JsonTextWriter& out) const {
-    DataPointJsonWriter entries(out);
-    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    // Room for the text is made before the entry lock is taken: filling fresh memory
+    // costs page faults that ingest should not wait for.
     constexpr std::size_t kTypicalEntryBytes = 320;
     std::size_t count = 0;
-    for (Kind kind : {Kind::Rule, Kind::Store, Kind::Subscribe}) count += impl_->list(kind).items.size();
+    {
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        for (Kind kind : {Kind::Rule, Kind::Store, Kind::Subscribe}) count += impl_->list(kind).items.size();
+    }
     out.reserve(count * kTypicalEntryBytes);
+
+    DataPointJsonWriter entries(out);
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
     out.startObject();
     for (Kind kind : {Kind::Rule, Kind::Store, Kind::Subscribe}) {  // ascending key order
         out.key(kindName(kind));
