@@ -102,6 +102,12 @@ def measure(probe, forward_port, send_from_port, recv_port, rate, seconds, pid):
     }
 
 
+def warm_up(probe, forward_port, send_from_port, recv_port):
+    """Half a second at 1000/s, not counted: every system starts its measured rates with its first-use work done
+    (threads, script engines, JIT)."""
+    measure(probe, forward_port, send_from_port, recv_port, 1000, 0.5, None)
+
+
 def http(port, method, path, body=None):
     data = json.dumps(body).encode() if body is not None else None
     req = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=data, method=method,
@@ -154,6 +160,7 @@ def run_ours(args, probe, mode, code):
         http(http_port, "POST", "/api/store/mode", {"kind": "rule", "id": rule, "mode": mode})
         http(http_port, "POST", "/api/store/code", {"kind": "rule", "id": rule, "code": code})
         http(http_port, "POST", "/api/store/active", {"kind": "rule", "id": rule, "active": True})
+        warm_up(probe, local_port, send_from, recv_port)
         for rate in args.rates:
             rows.append(measure(probe, local_port, send_from, recv_port, rate, args.seconds, proc.pid))
     finally:
@@ -194,6 +201,7 @@ def run_node_red(args, probe, red_js, with_function):
     try:
         wait_http(ui_port, proc, timeout=60, path="/")
         time.sleep(1.0)  # flows start just after the editor answers
+        warm_up(probe, in_port, send_from, recv_port)
         for rate in args.rates:
             rows.append(measure(probe, in_port, send_from, recv_port, rate, args.seconds, proc.pid))
     finally:
@@ -209,6 +217,7 @@ def run_socat(args, probe):
     rows = []
     try:
         time.sleep(0.3)
+        warm_up(probe, in_port, send_from, recv_port)
         for rate in args.rates:
             rows.append(measure(probe, in_port, send_from, recv_port, rate, args.seconds, proc.pid))
     finally:
