@@ -17,8 +17,9 @@ void callQuietly(const INode::ValueCallback& callback, const std::string& path, 
 } // namespace
 
 void SubscriberMap::add(const std::string& path, INode::ValueCallback callback) {
+    auto entry = std::make_shared<const Entry>(Entry{path, std::move(callback)});
     std::lock_guard<std::mutex> lock(mutex_);
-    callbacks_[path] = std::move(callback);
+    callbacks_[path] = std::move(entry);
 }
 
 bool SubscriberMap::remove(const std::string& path) {
@@ -27,29 +28,36 @@ bool SubscriberMap::remove(const std::string& path) {
 }
 
 void SubscriberMap::notify(const std::string& path, const std::string& value) {
-    INode::ValueCallback callback;
+    std::shared_ptr<const Entry> entry;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto found = callbacks_.find(path);
         if (found == callbacks_.end()) return;
-        callback = found->second;
+        entry = found->second;
     }
-    callQuietly(callback, path, value);
+    callQuietly(entry->callback, path, value);
 }
 
 void SubscriberMap::notifyEach(const ValueFor& valueFor) {
-    struct Delivery {
-        std::string path;
-        INode::ValueCallback callback;
-        std::string value;
-    };
-    std::vector<Delivery> deliveries;
+    // Values arrive at device rates: the list of deliveries is kept per thread and reused,
+    // and each holds its subscriber by a shared pointer instead of copies.
+    thread_local std::vector<std::pair<std::shared_ptr<const Entry>, std::string>> deliveries;
+    const std::size_t base = deliveries.size(); // a callback may deliver on this thread again
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& [subscribed, callback] : callbacks_)
-            if (auto value = valueFor(subscribed)) deliveries.push_back({subscribed, callback, std::move(*value)});
+        for (const auto& [subscribed, entry] : callbacks_)
+            if (auto value = valueFor(subscribed)) deliveries.emplace_back(entry, std::move(*value));
     }
-    for (const auto& delivery : deliveries) callQuietly(delivery.callback, delivery.path, delivery.value);
+    struct Release {
+        std::size_t base;
+        ~Release() { deliveries.resize(base); }
+    } release{base};
+    for (std::size_t i = base; i < deliveries.size(); ++i) {
+        // Indexed, not by reference: a nested delivery may grow the vector.
+        const std::shared_ptr<const Entry> entry = deliveries[i].first;
+        const std::string value = std::move(deliveries[i].second);
+        callQuietly(entry->callback, entry->path, value);
+    }
 }
 
 } // namespace tvq::nodes

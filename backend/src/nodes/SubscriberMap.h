@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,9 +26,15 @@ public:
     // Calls every subscriber `valueFor` gives a value for, with its own subscribed path.
     void notifyEach(const ValueFor& valueFor);
 
+    // Path and callback of one subscriber, shared so that a delivery holds it without copying.
+    struct Entry {
+        std::string path;
+        INode::ValueCallback callback;
+    };
+
 private:
     std::mutex mutex_;
-    std::map<std::string, INode::ValueCallback> callbacks_;
+    std::map<std::string, std::shared_ptr<const Entry>> callbacks_;
 };
 
 } // namespace tvq::nodes
