@@ -49,13 +49,16 @@ Poco::JSON::Object::Ptr ravennaDevicesJson(const std::vector<DanteController::Ra
 
 void installLiveBridges(const std::shared_ptr<WsRegistry>& registry, ValueStore& store, NodeManager& nodes,
                         SyslogServer* syslog, DanteController* dante) {
-    store.addListener([registry](const DataPoint& dp) {
-        try {
-            if (registry->size() == 0) return;
-            registry->broadcast(WsSnapshots::storeUpdateMessage(dp));
-        } catch (...) {
-        }
-    });
+    // Values arrive at device rates: while no browser is connected they are not even copied.
+    store.addListener(
+        [registry](const DataPoint& dp) {
+            try {
+                if (registry->size() == 0) return;
+                registry->broadcast(WsSnapshots::storeUpdateMessage(dp));
+            } catch (...) {
+            }
+        },
+        [registry] { return registry->size() > 0; });
     nodes.setStateListener([registry](const std::string& id, NodeState state) {
         try {
             Poco::JSON::Object::Ptr payload = new Poco::JSON::Object;
