@@ -101,14 +101,25 @@ void UdpGenericImpl::disconnect() {
 
 void UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
     // Writes that arrive while a batch goes out need no wake-up; they are sent by the next
-    // round, and only a round that finds the queue empty lets the thread wait.
+    // round, and only a round that finds the queue empty lets the thread wait. After a large
+    // batch the thread keeps looking for a short while before it waits: writes are then
+    // coming in streams, and waking a sleeping thread can take milliseconds on a busy or
+    // virtual machine, long enough for the bounded queue to overflow.
+    std::chrono::steady_clock::time_point lookUntil{};
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
-            waitingForWrites_ = queue_.empty();
+            const bool empty = queue_.empty();
+            if (!empty) batch.swap(queue_);
+            waitingForWrites_ = empty && std::chrono::steady_clock::now() >= lookUntil;
             if (waitingForWrites_) return;
-            batch.swap(queue_);
         }
+        if (batch.empty()) {
+            if (!running_) return;
+            std::this_thread::yield();
+            continue;
+        }
+        if (batch.size() >= kStreamBatch) lookUntil = std::chrono::steady_clock::now() + kLookAgain;
         sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
             try {
                 logger().warning("UDP-Generic send failed: " + e.displayText());

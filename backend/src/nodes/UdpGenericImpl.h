@@ -43,6 +43,10 @@ public:
     bool set(const std::string& path, const std::string& value) override;
 
     static constexpr std::size_t kMaxQueued = 256;
+    // A send batch this large means a stream of writes; the thread then keeps looking for
+    // more for kLookAgain before it waits (see sendQueued).
+    static constexpr std::size_t kStreamBatch = 8;
+    static constexpr std::chrono::microseconds kLookAgain{500};
 
 private:
     // What the receive thread knows of the sender of the datagrams it took last, so that a
