@@ -21,6 +21,7 @@
 namespace tvq {
 
 class JsonTextWriter;
+struct SourceView;
 
 // In-memory owner of every data point: rules, stored values (with their variable names) and
 // subscriptions. It does no I/O: persistence, broadcasting, subscribing and rule firing go
@@ -160,6 +161,7 @@ private:
     template <class Change>
     bool touchAndBroadcast(Kind kind, const Poco::UUID& id, const Change& change);
     void deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived);
+    void tellLateListeners(const Hooks& hooks, const SourceView& src);
 
     std::unique_ptr<Impl> impl_;                 // lists and their indexes, under the entry lock
     mutable std::recursive_mutex entryMutex_;

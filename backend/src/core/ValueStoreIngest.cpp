@@ -60,6 +60,8 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
 
     if (tell) {
         for (const auto& dp : changed) listeners.tell(dp);
+    } else if (known) {
+        tellLateListeners(*h, src);
     }
     for (std::size_t i : fire) callSafely(h->ruleTrigger, changed[i]);
     notifyTemplateRules(templateIds);
@@ -119,8 +121,39 @@ bool ValueStore::touchAndBroadcast(Kind kind, const Poco::UUID& id, const Change
         dp->updatedAt = now;
         if (listeners.any()) copy.emplace(*dp);
     }
-    if (copy) listeners.tell(*copy);
+    if (copy) {
+        listeners.tell(*copy);
+        return true;
+    }
+    // As in ingest: a listener that began wanting meanwhile gets the entry as it is now.
+    const WantedListeners late(*h);
+    if (!late.any()) return true;
+    {
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        if (const DataPoint* dp = impl_->get(kind, impl_->findId(kind, id))) copy.emplace(*dp);
+    }
+    if (copy) late.tell(*copy);
     return true;
+}
+
+// A listener that wanted nothing when the change began may want it now (a browser that
+// connected meanwhile could have taken its snapshot before the change): it gets the entries
+// as they are now.
+void ValueStore::tellLateListeners(const Hooks& hooks, const SourceView& src) {
+    const WantedListeners late(hooks);
+    if (!late.any()) return;
+    std::vector<DataPoint> now;
+    {
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        if (const Impl::SourceEntries* entries = impl_->entriesOf(src)) {
+            for (Kind kind : {Kind::Subscribe, Kind::Store}) {
+                const auto& list = (*entries)[static_cast<int>(kind)];
+                if (!list.empty()) now.push_back(list.front()->second);
+            }
+            for (Impl::Ref r : (*entries)[static_cast<int>(Kind::Rule)]) now.push_back(r->second);
+        }
+    }
+    for (const auto& dp : now) late.tell(dp);
 }
 
 ValueStore::WantedListeners::WantedListeners(const Hooks& hooks) {

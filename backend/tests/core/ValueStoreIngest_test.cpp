@@ -242,6 +242,24 @@ TEST(ValueStoreIngest, ListenersThatDoNotWantTheValuePathAreSkipped) {
     EXPECT_EQ(gated, (Lines{"r", "thrower r"})) << "edits reach every listener";
 }
 
+// A browser that connects while a value is being stored may have taken its snapshot before
+// the change: the listener that begins wanting during the change still gets the entries.
+TEST(ValueStoreIngest, ListenerThatBeginsWantingDuringAChangeGetsTheEntries) {
+    Fixture f;
+    f.add(Kind::Subscribe, "s");
+    const std::string rule = f.add(Kind::Rule, "r", "", "node://n2/x", true);
+    Lines got;
+    int asked = 0;
+    f.store.addListener([&](const DataPoint& dp) { got.push_back(dp.name + " " + valueText(dp.value)); },
+                        [&] { return ++asked > 1; });
+    EXPECT_TRUE(f.store.ingest("node", "n1", "/p", std::string("7")));
+    EXPECT_EQ(got, (Lines{"s 7", "r 7"}));
+    asked = 0;
+    got.clear();
+    EXPECT_TRUE(f.store.setSentValue(Kind::Rule, Poco::UUID(rule), "7"));
+    EXPECT_EQ(got, (Lines{"r 7"}));
+}
+
 TEST(ValueStoreIngest, NotifyTemplateRulesSkipsEmptyList) {
     ValueStore store;
     int calls = 0;
