@@ -32,6 +32,22 @@ namespace tvq {
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Sanitizer builds instrument every native frame, so the same script needs several times
+// the stack there.
+constexpr std::size_t kStackQuota = JsEngine::kStackBytes * (kSanitized ? 4 : 1);
+
 // Process-wide start and shut-down of the engine. The engine must be shut down after
 // the last context is gone and before the process exits; thread-local contexts of the
 // main thread are destroyed before this static object.
@@ -142,7 +158,7 @@ struct ThreadContext {
             destroy();
             return;
         }
-        JS_SetNativeStackQuota(cx, JsEngine::kStackBytes);
+        JS_SetNativeStackQuota(cx, kStackQuota);
         JS::SetJobQueue(cx, &jobs);
         JS_SetContextPrivate(cx, this);
         JS_AddInterruptCallback(cx, &ThreadContext::onInterrupt);

@@ -307,7 +307,8 @@ TEST_F(JsSandboxTest, SandboxesOnSeveralThreadsEachGetTheirOwnContext) {
                 JsSandbox sandbox(*globals, *nodes, log.logger());
                 sandbox.setGlobal("value", std::to_string(i));
                 std::string error;
-                sandbox.run("tvq.vars.set(20 + value, 'from ' + value); return value * 2", error, &results[i]);
+                if (!sandbox.run("tvq.vars.set(20 + value, 'from ' + value); return value * 2", error, &results[i]))
+                    results[i] = "error: " + error;
             }
         });
     for (auto& t : threads) t.join();
