@@ -1,5 +1,5 @@
 #pragma once
-#include "nodes/SocketWaker.h"
+#include "nodes/common/SocketWaker.h"
 #include "poco-ws-fix/WsFrameSocket.h"
 
 #include <Poco/Logger.h>

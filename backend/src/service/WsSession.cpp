@@ -1,6 +1,6 @@
 #include "service/WsSession.h"
 
-#include "nodes/WsJsonExchange.h"
+#include "nodes/common/WsJsonExchange.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
 #include "service/JsonFields.h"
 

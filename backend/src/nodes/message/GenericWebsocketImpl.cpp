@@ -1,0 +1,300 @@
+#include "nodes/message/GenericWebsocketImpl.h"
+
+#include "nodes/common/ActionAnswer.h"
+#include "nodes/common/TreeBuilders.h"
+#include "nodes/common/WsJsonExchange.h"
+#include "nodes/common/WsMessageBuffer.h"
+#include "nodes/file/FileContent.h"
+#include "poco-ws-fix/WsHandshake.h"
+
+#include <Poco/Exception.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tvq::nodes {
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Texts from the server may be binary; the tree shows them as valid UTF-8.
+std::string displayText(const std::string& text) { return sanitizeUtf8(truncateForDisplay(text)); }
+
+} // namespace
+
+GenericWebsocketImpl::GenericWebsocketImpl(std::string id, std::string name, std::string host, uint16_t port,
+                                           std::string password, Poco::Logger* logger)
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+
+GenericWebsocketImpl::~GenericWebsocketImpl() { GenericWebsocketImpl::disconnect(); }
+
+const NodeTypeInfo& GenericWebsocketImpl::typeInfo() {
+    static const NodeTypeInfo info{
+        "ws-generic", "Generic WebSocket", "Generic WebSocket client (text frames, JSON-aware)", 8080, Tcp, InOut};
+    return info;
+}
+
+std::string GenericWebsocketImpl::type() const { return typeInfo().type; }
+std::string GenericWebsocketImpl::displayName() const { return typeInfo().displayName; }
+NodeTransport GenericWebsocketImpl::transport() const { return typeInfo().transport; }
+NodeDirection GenericWebsocketImpl::direction() const { return typeInfo().direction; }
+
+bool GenericWebsocketImpl::connect() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    if (running_.load()) return true;
+    if (worker_.joinable()) worker_.join();
+    running_.exchange(true);
+    setState(Connecting);
+    worker_ = std::thread([this] { run(); });
+    return true;
+}
+
+void GenericWebsocketImpl::disconnect() {
+    {
+        std::lock_guard<std::mutex> lock(lifecycleMutex_);
+        running_.exchange(false);
+        waker_.wake();
+        if (worker_.joinable()) worker_.join();
+        std::lock_guard<std::mutex> data(dataMutex_);
+        lastMessage_.clear();
+        history_.clear();
+        fields_.clear();
+        count_ = 0;
+    }
+    StubNode::disconnect();
+}
+
+void GenericWebsocketImpl::pauseBeforeRetry() {
+    for (int i = 0; i < 30 && running_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void GenericWebsocketImpl::run() {
+    WsMessageBuffer buffer;
+    while (running_.load()) {
+        std::unique_ptr<Poco::Net::HTTPClientSession> session;
+        std::unique_ptr<WsFrameSocket> socket;
+        try {
+            session = std::make_unique<Poco::Net::HTTPClientSession>(host(), port());
+            session->setTimeout(Poco::Timespan(5, 0));
+            Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/", Poco::Net::HTTPMessage::HTTP_1_1);
+            request.set("Origin", "http://" + host());
+            if (!password().empty()) request.set("Authorization", "Bearer " + password());
+            Poco::Net::HTTPResponse response;
+            socket = WsHandshake::connect(*session, request, response);
+            buffer.message.clear();
+            socket->setReceiveTimeout(Poco::Timespan(1, 0));
+            socket->setSendTimeout(Poco::Timespan(3, 0));
+            setState(Connected);
+            try {
+                logger().information("WebSocket connected: ws://" + host() + ":" + std::to_string(port()));
+            } catch (...) {
+            }
+        } catch (const Poco::Exception& e) {
+            logger().warning("WebSocket connect failed: " + e.displayText());
+            setState(Failed);
+            pauseBeforeRetry();
+            continue;
+        } catch (...) {
+            setState(Failed);
+            pauseBeforeRetry();
+            continue;
+        }
+
+        serveConnection(*socket, buffer);
+
+        try {
+            const unsigned char normalClosure[2] = {0x03, 0xE8};
+            socket->sendFrame(normalClosure, 2, WsFrameSocket::FrameFin | WsFrameSocket::OpClose);
+        } catch (...) {
+        }
+        try {
+            socket->close();
+        } catch (...) {
+        }
+        setState(Disconnected);
+        if (running_.load()) pauseBeforeRetry();
+    }
+}
+
+void GenericWebsocketImpl::serveConnection(WsFrameSocket& socket, WsMessageBuffer& buffer) {
+    while (running_.load()) {
+        std::deque<std::string> batch;
+        {
+            std::lock_guard<std::mutex> lock(sendMutex_);
+            batch.swap(sendQueue_);
+        }
+        try {
+            for (const auto& frame : batch)
+                socket.sendFrame(frame.data(), static_cast<int>(frame.size()), WsFrameSocket::FrameText);
+        } catch (...) {
+            return;
+        }
+        try {
+            if (!waitReadable(waker_, socket, Poco::Timespan(1, 0))) continue;
+            int flags = 0;
+            const int n = buffer.frames.receiveFrame(socket, flags);
+            if (n < 0 || (n == 0 && flags == 0)) return;
+            const int opcode = flags & WsFrameSocket::OpMask;
+            if (opcode == WsFrameSocket::OpClose) return;
+            if (opcode == WsFrameSocket::OpPing) {
+                try {
+                    socket.sendFrame(buffer.frames.data(), n, WsFrameSocket::FrameFin | WsFrameSocket::OpPong);
+                } catch (...) {
+                    return;
+                }
+                continue;
+            }
+            if (opcode > WsFrameSocket::OpBinary) continue;
+            if (n > 0) {
+                if (buffer.message.size() + static_cast<std::size_t>(n) > buffer.maxMessage) {
+                    buffer.message.clear();
+                    return;
+                }
+                buffer.message.append(buffer.frames.data(), static_cast<std::size_t>(n));
+            }
+            if (flags & WsFrameSocket::FrameFin) {
+                std::string message;
+                message.swap(buffer.message);
+                handleMessage(message);
+            }
+        } catch (const Poco::TimeoutException&) {
+            continue;
+        } catch (...) {
+            return;
+        }
+    }
+}
+
+void GenericWebsocketImpl::handleMessage(const std::string& text) {
+    uint64_t count = 0;
+    std::map<std::string, std::string> changed;
+    {
+        std::lock_guard<std::mutex> lock(dataMutex_);
+        lastMessage_ = text;
+        count = ++count_;
+        history_.push_back(text);
+        while (history_.size() > kMaxHistory) history_.pop_front();
+        try {
+            Poco::JSON::Parser parser;
+            const Poco::Dynamic::Var parsed = parser.parse(text);
+            if (parsed.type() == typeid(Poco::JSON::Object::Ptr)) {
+                const auto object = parsed.extract<Poco::JSON::Object::Ptr>();
+                std::vector<std::string> names;
+                object->getNames(names);
+                std::sort(names.begin(), names.end());
+                for (const auto& name : names) {
+                    const std::string value = jsonValueToText(object->get(name));
+                    auto found = fields_.find(name);
+                    if (found != fields_.end()) {
+                        if (found->second != value) {
+                            found->second = value;
+                            changed[name] = value;
+                        }
+                    } else if (fields_.size() < kMaxFields) {
+                        fields_.emplace(name, value);
+                        changed[name] = value;
+                    }
+                }
+            }
+        } catch (...) {
+            // Not JSON: still a message, just without fields.
+        }
+    }
+
+    subscriptions_.notifyEach([&](const std::string& path) -> std::optional<std::string> {
+        // Rules get the whole message; only the tree shows the cut text.
+        if (endsWith(path, "/lastMessage")) return text;
+        if (endsWith(path, "/count")) return std::to_string(count);
+        const std::size_t at = path.find("/fields/");
+        if (at == std::string::npos) return std::nullopt;
+        const auto field = changed.find(path.substr(at + 8));
+        if (field == changed.end()) return std::nullopt;
+        return field->second;
+    });
+}
+
+Poco::JSON::Object::Ptr GenericWebsocketImpl::action(const std::string& path, const std::string& value) {
+    if (!endsWith(path, "/send") && !endsWith(path, "/send-json"))
+        return actionFailure("unknown path '" + path + "' (try /send)");
+    if (state() != Connected) return actionFailure("websocket not connected");
+    {
+        std::lock_guard<std::mutex> lock(sendMutex_);
+        sendQueue_.push_back(value);
+        while (sendQueue_.size() > kMaxQueued) sendQueue_.pop_front();
+    }
+    waker_.wake();
+    return actionAnswer(true, {});
+}
+
+bool GenericWebsocketImpl::subscribe(const std::string& path, ValueCallback callback) {
+    subscriptions_.add(path, std::move(callback));
+    std::string initial;
+    {
+        std::lock_guard<std::mutex> lock(dataMutex_);
+        if (endsWith(path, "/lastMessage"))
+            initial = lastMessage_;
+        else if (endsWith(path, "/count"))
+            initial = std::to_string(count_);
+    }
+    if (!initial.empty()) subscriptions_.notify(path, initial);
+    return true;
+}
+
+bool GenericWebsocketImpl::unsubscribe(const std::string& path) {
+    return subscriptions_.remove(path);
+}
+
+Poco::JSON::Array::Ptr GenericWebsocketImpl::tree() {
+    const NodeState current = state();
+    uint64_t count = 0;
+    std::string lastMessage;
+    std::map<std::string, std::string> fields;
+    std::deque<std::string> history;
+    {
+        std::lock_guard<std::mutex> lock(dataMutex_);
+        count = count_;
+        lastMessage = lastMessage_;
+        fields = fields_;
+        history = history_;
+    }
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    addLeaf(children, "state", "string", nodeStateText(current), true);
+    addLeaf(children, "url", "string", "ws://" + host() + ":" + std::to_string(port()) + "/", true);
+    Poco::JSON::Object::Ptr countLeaf = new Poco::JSON::Object;
+    countLeaf->set("name", "count");
+    countLeaf->set("type", "integer");
+    countLeaf->set("value", count);
+    countLeaf->set("readonly", true);
+    children->add(countLeaf);
+    addLeaf(children, "lastMessage", "string", displayText(lastMessage), true);
+
+    Poco::JSON::Array::Ptr fieldLeaves = new Poco::JSON::Array;
+    for (const auto& [name, text] : fields) addLeaf(fieldLeaves, sanitizeUtf8(name), "string", displayText(text), true);
+    addFolder(children, "fields", fieldLeaves);
+
+    Poco::JSON::Array::Ptr messageLeaves = new Poco::JSON::Array;
+    std::size_t index = 0;
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        addLeaf(messageLeaves, std::to_string(index++), "string", displayText(*it), true);
+    addFolder(children, "messages", messageLeaves);
+
+    Poco::JSON::Object::Ptr send = new Poco::JSON::Object;
+    send->set("name", "send");
+    send->set("type", "string");
+    send->set("description", "Output: text frame to send. Use as Rule output target.");
+    children->add(send);
+
+    return deviceTree("WebSocket", children);
+}
+
+} // namespace tvq::nodes

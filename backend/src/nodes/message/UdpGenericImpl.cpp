@@ -1,0 +1,285 @@
+#include "nodes/message/UdpGenericImpl.h"
+
+#include "nodes/common/ActionAnswer.h"
+#include "nodes/common/DatagramBatch.h"
+#include "nodes/common/TreeBuilders.h"
+
+#include <Poco/Exception.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace tvq::nodes {
+
+std::string stripUdpPrefix(const std::string& path) {
+    if (path.rfind("/UDP-Generic", 0) == 0) return path.substr(12);
+    if (path.rfind("/UDP", 0) == 0) return path.substr(4);
+    return path;
+}
+
+UdpGenericImpl::UdpGenericImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
+                               Poco::Logger* logger)
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+
+UdpGenericImpl::~UdpGenericImpl() { UdpGenericImpl::disconnect(); }
+
+const NodeTypeInfo& UdpGenericImpl::typeInfo() {
+    static const NodeTypeInfo info{"udp-generic", "UDP Generic",
+                                   "Raw UDP send/receive — universelles Rule-Ziel fuer beliebige UDP-Endpunkte ohne eingebautes Protokoll/Framing",
+                                   5000, Udp, Out};
+    return info;
+}
+
+std::string UdpGenericImpl::type() const { return typeInfo().type; }
+std::string UdpGenericImpl::displayName() const { return typeInfo().displayName; }
+NodeTransport UdpGenericImpl::transport() const { return typeInfo().transport; }
+NodeDirection UdpGenericImpl::direction() const { return typeInfo().direction; }
+
+bool UdpGenericImpl::connect() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    if (running_.exchange(true)) return true;
+    setState(Connecting);
+    int32_t localPort = 0;
+    try {
+        Poco::Net::SocketAddress target(host(), port());
+        const bool v6 = target.family() == Poco::Net::SocketAddress::IPv6;
+        auto socket = std::make_unique<Poco::Net::DatagramSocket>(
+            Poco::Net::SocketAddress(v6 ? "::" : "0.0.0.0", 0), true, false);
+        localPort = socket->address().port();
+        socket_ = std::move(socket);
+        target_ = target;
+        std::lock_guard<std::mutex> stats(statsMutex_);
+        localPort_ = localPort;
+    } catch (const Poco::Exception& e) {
+        logger().warning("UDP-Generic connect failed: " + e.displayText());
+        running_ = false;
+        setState(Failed);
+        return false;
+    } catch (...) {
+        running_ = false;
+        setState(Failed);
+        return false;
+    }
+    setState(Connected);
+    try {
+        logger().information("UDP-Generic target: " + host() + ":" + std::to_string(port()) + " (local port " +
+                             std::to_string(localPort) + ")");
+    } catch (...) {
+    }
+    try {
+        receiveThread_ = std::thread([this] { receiveLoop(); });
+    } catch (const std::exception&) {
+        // Without its thread the node can neither send nor receive.
+        running_ = false;
+        socket_.reset();
+        setState(Failed);
+        return false;
+    }
+    return true;
+}
+
+void UdpGenericImpl::disconnect() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    if (running_.exchange(false)) {
+        waker_.wake();
+        try {
+            if (receiveThread_.joinable()) receiveThread_.join();
+        } catch (...) {
+        }
+        try {
+            if (socket_) socket_->close();
+        } catch (...) {
+        }
+        socket_.reset();
+        std::lock_guard<std::mutex> queueLock(queueMutex_);
+        queue_.clear();
+    }
+    StubNode::disconnect();
+}
+
+void UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
+    // Writes that arrive while a batch goes out need no wake-up; they are sent by the next
+    // round, and only a round that finds the queue empty lets the thread wait. After a large
+    // batch the thread keeps looking for a short while before it waits: writes are then
+    // coming in streams, and waking a sleeping thread can take milliseconds on a busy or
+    // virtual machine, long enough for the bounded queue to overflow.
+    std::chrono::steady_clock::time_point lookUntil{};
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            const bool empty = queue_.empty();
+            if (!empty) batch.swap(queue_);
+            waitingForWrites_ = empty && std::chrono::steady_clock::now() >= lookUntil;
+            if (waitingForWrites_) return;
+        }
+        if (batch.empty()) {
+            if (!running_) return;
+            std::this_thread::yield();
+            continue;
+        }
+        if (batch.size() >= kStreamBatch) lookUntil = std::chrono::steady_clock::now() + kLookAgain;
+        sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
+            try {
+                logger().warning("UDP-Generic send failed: " + e.displayText());
+            } catch (...) {
+            }
+        });
+        batch.clear();
+    }
+}
+
+void UdpGenericImpl::countDropped(const std::string& senderText) {
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(statsMutex_);
+        first = dropped_++ == 0;
+    }
+    if (first) {
+        try {
+            logger().warning("UDP-Generic: dropping datagrams from " + senderText + " (only " +
+                             target_.host().toString() + " is accepted)");
+        } catch (...) {
+        }
+    }
+}
+
+void UdpGenericImpl::receiveLoop() {
+    try {
+        socket_->setReceiveTimeout(Poco::Timespan(1, 0));
+    } catch (...) {
+    }
+    DatagramReceiveBatch batch;
+    SenderSeen seen;
+    std::string payload;
+    std::deque<std::string> sending;
+    bool backlog = false;  // the last receive filled the batch: more is most likely waiting
+    while (running_) {
+        sendQueued(sending);
+        try {
+            // With a backlog the wait would return at once, as it does for bytes waiting.
+            if (!backlog && !waitReadable(waker_, *socket_, Poco::Timespan(1, 0))) continue;
+        } catch (...) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        backlog = false;
+        int received = 0;
+        try {
+            received = batch.receive(*socket_);
+        } catch (const Poco::TimeoutException&) {
+            continue;
+        } catch (const Poco::Exception& e) {
+            logger().warning("UDP-Generic receive error: " + e.displayText());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        } catch (...) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        backlog = received == DatagramReceiveBatch::kSlots;
+        for (int i = 0; i < received && running_; ++i)
+            deliver(batch.payload(i), batch.sender(i), batch.senderLength(i), seen, payload);
+    }
+}
+
+void UdpGenericImpl::deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength,
+                             SenderSeen& seen, std::string& payload) {
+    if (datagram.empty()) return;
+    if (senderLength != seen.length || std::memcmp(sender, &seen.address, senderLength) != 0) {
+        std::memcpy(&seen.address, sender, std::min<std::size_t>(senderLength, sizeof seen.address));
+        seen.length = senderLength;
+        seen.accepted = false;
+        seen.text.clear();
+        try {
+            const Poco::Net::SocketAddress address(sender, senderLength);
+            seen.accepted = address.host() == target_.host();
+            seen.text = address.toString();
+        } catch (...) {
+        }
+    }
+    if (!seen.accepted) {
+        countDropped(seen.text);
+        return;
+    }
+    payload.assign(datagram);
+    {
+        std::lock_guard<std::mutex> lock(statsMutex_);
+        lastMessage_ = payload;
+        lastSender_ = seen.text;
+        ++count_;
+    }
+    notifySubscribers("/UDP/lastMessage", payload);
+}
+
+void UdpGenericImpl::notifySubscribers(const std::string& path, const std::string& value) {
+    const std::string stripped = stripUdpPrefix(path);
+    subscribers_.notifyEach([&](const std::string& subscribed) -> std::optional<std::string> {
+        if (subscribed == path || stripUdpPrefix(subscribed) == stripped) return value;
+        return std::nullopt;
+    });
+}
+
+bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
+    if (state() != Connected) {
+        logger().warning("UDP-Generic set: not connected");
+        return false;
+    }
+    if (stripUdpPrefix(path) != "/send") {
+        logger().warning("UDP-Generic set: bad path '" + path + "'");
+        return false;
+    }
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        while (queue_.size() >= kMaxQueued) queue_.pop_front();
+        queue_.push_back(value);
+        wake = std::exchange(waitingForWrites_, false);
+    }
+    if (wake) waker_.wake();
+    std::lock_guard<std::mutex> lock(statsMutex_);
+    lastSent_ = value;
+    return true;
+}
+
+Poco::JSON::Object::Ptr UdpGenericImpl::action(const std::string& path, const std::string& value) {
+    const bool ok = static_cast<INode*>(this)->set(path, value);
+    return actionAnswer(ok, "UDP-Generic action failed (path '" + path + "')");
+}
+
+bool UdpGenericImpl::subscribe(const std::string& path, ValueCallback callback) {
+    subscribers_.add(path, std::move(callback));
+    return true;
+}
+
+bool UdpGenericImpl::unsubscribe(const std::string& path) {
+    return subscribers_.remove(path);
+}
+
+Poco::JSON::Array::Ptr UdpGenericImpl::tree() {
+    std::string lastMessage, lastSender, lastSent;
+    uint64_t count = 0, dropped = 0;
+    int32_t localPort = 0;
+    {
+        std::lock_guard<std::mutex> lock(statsMutex_);
+        lastMessage = lastMessage_;
+        lastSender = lastSender_;
+        lastSent = lastSent_;
+        count = count_;
+        dropped = dropped_;
+        localPort = localPort_;
+    }
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    addLeaf(children, "state", "string", nodeStateText(state()), true);
+    addLeaf(children, "target", "string", "udp://" + host() + ":" + std::to_string(port()), true);
+    addLeaf(children, "localPort", "integer", std::to_string(localPort), true);
+    addLeaf(children, "count", "integer", std::to_string(count), true);
+    addLeaf(children, "dropped", "integer", std::to_string(dropped), true);
+    addLeaf(children, "lastMessage", "string", truncateForDisplay(lastMessage), true);
+    addLeaf(children, "lastSender", "string", lastSender, true);
+    addLeaf(children, "send", "string", truncateForDisplay(lastSent), false);
+    return deviceTree("UDP", children);
+}
+
+} // namespace tvq::nodes

@@ -1,0 +1,101 @@
+#pragma once
+#include "core/StubNode.h"
+#include "nodes/common/SocketWaker.h"
+#include "nodes/common/SubscriberMap.h"
+
+#include <Poco/Net/DatagramSocket.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace tvq::nodes {
+
+// Raw UDP with one target: every write of "/send" goes out as one datagram to host:port,
+// every datagram from the target host that arrives on the node's (ephemeral) local port
+// becomes "/UDP/lastMessage". One receive thread does all socket I/O; writers only queue.
+class UdpGenericImpl : public StubNode {
+public:
+    UdpGenericImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
+                   Poco::Logger* logger);
+    ~UdpGenericImpl() override;
+
+    static const NodeTypeInfo& typeInfo();
+
+    std::string type() const override;
+    std::string displayName() const override;
+    NodeTransport transport() const override;
+    NodeDirection direction() const override;
+
+    bool connect() override;
+    void disconnect() override;
+    Poco::JSON::Array::Ptr tree() override;
+    Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
+    bool subscribe(const std::string& path, ValueCallback callback) override;
+    bool unsubscribe(const std::string& path) override;
+    bool set(const std::string& path, const std::string& value) override;
+
+    static constexpr std::size_t kMaxQueued = 256;
+    // A send batch this large means a stream of writes; the thread then keeps looking for
+    // more for kLookAgain before it waits (see sendQueued).
+    static constexpr std::size_t kStreamBatch = 8;
+    static constexpr std::chrono::microseconds kLookAgain{500};
+
+private:
+    // What the receive thread knows of the sender of the datagrams it took last, so that a
+    // stream from one peer is checked and formatted once, not once per datagram.
+    struct SenderSeen {
+        sockaddr_storage address{};
+        socklen_t length = 0;
+        bool accepted = false;
+        std::string text;
+    };
+
+    void receiveLoop();
+    // Sends what is queued until the queue is empty, then marks the thread as about to wait.
+    // `batch` is the thread's own, kept from round to round so that a round allocates nothing.
+    void sendQueued(std::deque<std::string>& batch);
+    // Checks, records and hands on one received datagram; `payload` is the thread's own
+    // text, reused so that a datagram allocates nothing here.
+    void deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
+                 std::string& payload);
+    void notifySubscribers(const std::string& path, const std::string& value);
+    // Datagrams are taken only from the target's host; the others are counted here and dropped.
+    void countDropped(const std::string& senderText);
+
+    std::mutex lifecycleMutex_;
+    std::thread receiveThread_;
+    std::atomic<bool> running_{false};
+    std::unique_ptr<Poco::Net::DatagramSocket> socket_;
+    Poco::Net::SocketAddress target_;
+
+    std::mutex queueMutex_;
+    std::deque<std::string> queue_;
+    // The receive thread found the queue empty and waits (or is about to): the next write
+    // wakes it. While it works it sends what is queued before it waits again, so writes
+    // then need no wake-up, which costs a loopback datagram each.
+    bool waitingForWrites_ = false;
+    SocketWaker waker_;
+
+    mutable std::mutex statsMutex_;
+    std::string lastMessage_;
+    std::string lastSender_;
+    std::string lastSent_;
+    uint64_t count_ = 0;
+    uint64_t dropped_ = 0;
+    int32_t localPort_ = 0;
+
+    SubscriberMap subscribers_;
+};
+
+// Removes a leading "/UDP-Generic" or else "/UDP" (a plain prefix test).
+std::string stripUdpPrefix(const std::string& path);
+
+} // namespace tvq::nodes

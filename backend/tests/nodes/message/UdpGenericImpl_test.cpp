@@ -1,0 +1,158 @@
+#include "nodes/common/TreeBuilders.h"
+#include "nodes/message/UdpGenericImpl.h"
+#include "support/DeviceLeaf.h"
+#include "support/LogCapture.h"
+#include "support/UdpPeer.h"
+#include "support/ValueInbox.h"
+
+#include <Poco/Net/DatagramSocket.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace tvq;
+using tvq::nodes::UdpGenericImpl;
+using tvq::test::LogCapture;
+using tvq::test::leaf;
+using tvq::test::UdpPeer;
+using tvq::test::ValueInbox;
+
+TEST(UdpGenericImpl, SendsAndReceivesDatagramsWithTheTarget) {
+    LogCapture log;
+    UdpPeer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    EXPECT_TRUE(node.connect()) << "a second connect changes nothing";
+    EXPECT_EQ(node.state(), Connected);
+    const std::string localPort = leaf(node, "localPort");
+    EXPECT_TRUE(log.contains("UDP-Generic target: 127.0.0.1:" + std::to_string(peer.port()) + " (local port " +
+                             localPort + ")"));
+
+    for (const char* path : {"/send", "/UDP/send", "/UDP-Generic/send"}) {
+        ASSERT_TRUE(node.set(path, std::string("to ") + path));
+        EXPECT_EQ(peer.receive(), std::string("to ") + path);
+    }
+    ASSERT_TRUE(node.set("/send", ""));
+    EXPECT_EQ(peer.receive(), "") << "an empty value is an empty datagram";
+
+    ValueInbox a, b, c, other;
+    node.subscribe("/UDP/lastMessage", a.callback());
+    node.subscribe("/UDP-Generic/lastMessage", b.callback());
+    node.subscribe("/lastMessage", c.callback());
+    node.subscribe("/UDP/count", other.callback());
+    const std::string payload("ab\0cdefghi", 10);
+    peer.sendTo("", static_cast<uint16_t>(std::stoi(localPort)));
+    peer.sendTo(payload, static_cast<uint16_t>(std::stoi(localPort)));
+    ASSERT_TRUE(a.waitFor(1) && b.waitFor(1) && c.waitFor(1));
+    EXPECT_EQ(a.got[0], std::make_pair(std::string("/UDP/lastMessage"), payload));
+    EXPECT_EQ(b.got[0].first, "/UDP-Generic/lastMessage");
+    EXPECT_EQ(c.got[0].second.size(), 10u);
+    EXPECT_TRUE(other.got.empty());
+    EXPECT_EQ(leaf(node, "count"), "1") << "the empty datagram is not counted";
+    EXPECT_EQ(leaf(node, "lastSender"), "127.0.0.1:" + std::to_string(peer.port()));
+
+    node.disconnect();
+    EXPECT_EQ(node.state(), Disconnected);
+    EXPECT_EQ(leaf(node, "count"), "1") << "statistics survive a disconnect";
+}
+
+TEST(UdpGenericImpl, DropsDatagramsFromOtherHosts) {
+    LogCapture log;
+    UdpPeer target;
+    UdpPeer stranger("127.0.0.2");
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", target.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    ValueInbox inbox;
+    node.subscribe("/UDP/lastMessage", inbox.callback());
+    const auto localPort = static_cast<uint16_t>(std::stoi(leaf(node, "localPort")));
+    // Senders alternate: each datagram is judged by its own sender.
+    stranger.sendTo("intruder", localPort);
+    target.sendTo("welcome", localPort);
+    stranger.sendTo("intruder again", localPort);
+    target.sendTo("welcome back", localPort);
+    ASSERT_TRUE(inbox.waitFor(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(inbox.valuesOf("/UDP/lastMessage"), (std::vector<std::string>{"welcome", "welcome back"}));
+    EXPECT_EQ(leaf(node, "dropped"), "2");
+    EXPECT_EQ(leaf(node, "count"), "2");
+    EXPECT_EQ(leaf(node, "lastSender"), "127.0.0.1:" + std::to_string(target.port()));
+    EXPECT_EQ(log.count("UDP-Generic: dropping datagrams from 127.0.0.2:"), 1u) << "logged once";
+}
+
+TEST(UdpGenericImpl, BurstsArriveCompleteAndInOrder) {
+    LogCapture log;
+    UdpPeer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    ValueInbox inbox;
+    node.subscribe("/UDP/lastMessage", inbox.callback());
+    const auto localPort = static_cast<uint16_t>(std::stoi(leaf(node, "localPort")));
+    // Far below the thread's 1-second wait: what arrives in time was sent on a wake-up.
+    peer.socket.setReceiveTimeout(Poco::Timespan(0, 500000));
+
+    // Fewer than the queue holds, written faster than one wake-up per write could be served.
+    constexpr int kBurst = 200;
+    for (int i = 0; i < kBurst; ++i) ASSERT_TRUE(node.set("/send", "out " + std::to_string(i)));
+    for (int i = 0; i < kBurst; ++i) ASSERT_EQ(peer.receive(), "out " + std::to_string(i));
+    ASSERT_TRUE(node.set("/send", "after the burst"));
+    EXPECT_EQ(peer.receive(), "after the burst") << "a lone write still wakes the thread";
+
+    for (int i = 0; i < kBurst; ++i) peer.sendTo("in " + std::to_string(i), localPort);
+    ASSERT_TRUE(inbox.waitFor(kBurst));
+    const auto values = inbox.valuesOf("/UDP/lastMessage");
+    for (int i = 0; i < kBurst; ++i) ASSERT_EQ(values[i], "in " + std::to_string(i));
+    EXPECT_EQ(leaf(node, "count"), std::to_string(kBurst));
+    EXPECT_EQ(leaf(node, "lastMessage"), "in " + std::to_string(kBurst - 1));
+}
+
+TEST(UdpGenericImpl, RefusesBadPathsAndWritesWhileDisconnected) {
+    LogCapture log;
+    UdpPeer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    EXPECT_FALSE(node.set("/send", "x"));
+    EXPECT_TRUE(log.contains("UDP-Generic set: not connected"));
+    auto refused = node.action("/UDP/send", "x");
+    EXPECT_FALSE(refused->getValue<bool>("ok"));
+    EXPECT_EQ(refused->getValue<std::string>("error"), "UDP-Generic action failed (path '/UDP/send')");
+
+    ASSERT_TRUE(node.connect());
+    for (const char* path : {"/Send", "/udp/send", "/send/", "/UDPsend", "send"}) {
+        log.clear();
+        EXPECT_FALSE(node.set(path, "x")) << path;
+        EXPECT_TRUE(log.contains(std::string("UDP-Generic set: bad path '") + path + "'")) << path;
+    }
+    EXPECT_TRUE(node.action("/UDP/send", "x")->getValue<bool>("ok"));
+    EXPECT_FALSE(node.unsubscribe("/never"));
+}
+
+TEST(UdpGenericImpl, UnknownHostFailsTheConnect) {
+    LogCapture log;
+    UdpGenericImpl node("n1", "udp", "not an address", 5000, "", &log.logger());
+    EXPECT_FALSE(node.connect());
+    EXPECT_EQ(node.state(), Failed);
+    EXPECT_TRUE(log.contains("UDP-Generic connect failed: "));
+    node.disconnect();
+    EXPECT_TRUE(log.contains("Node udp-generic (n1) disconnect stub"));
+}
+
+TEST(TreeBuilders, LeavesAndDisplayText) {
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    nodes::addLeaf(children, "a", "string", "v", false);
+    nodes::addLeaf(children, "b", "integer", "1", true);
+    EXPECT_EQ(children->getObject(0)->size(), 3u);
+    EXPECT_TRUE(children->getObject(1)->getValue<bool>("readonly"));
+
+    EXPECT_EQ(nodes::truncateForDisplay(std::string(1024, 'x')).size(), 1024u);
+    EXPECT_EQ(nodes::truncateForDisplay(std::string(1025, 'x')), std::string(1024, 'x') + "…");
+
+    Poco::JSON::Array::Ptr numbers = new Poco::JSON::Array;
+    numbers->add(1);
+    numbers->add(2);
+    EXPECT_EQ(nodes::jsonValueToText(numbers), "[1,2]");
+    EXPECT_EQ(nodes::jsonValueToText(true), "true");
+    EXPECT_EQ(nodes::jsonValueToText(std::string("text")), "text");
+    EXPECT_EQ(nodes::jsonValueToText(Poco::Dynamic::Var()), "");
+}
