@@ -4,6 +4,7 @@
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
 #include "facility/DanteController.h"
+#include "nodes/console/hid/HidAccess.h"
 #include "service/JsonFields.h"
 
 #include <Poco/Net/NetworkInterface.h>
@@ -12,7 +13,7 @@ namespace tvq {
 
 namespace {
 
-// This build has no MIDI or USB console lister: the pickers offer nothing.
+// This build has no MIDI port lister: that picker offers nothing.
 Poco::JSON::Object::Ptr emptyPicker(const char* listA, const char* listB) {
     Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
     obj->set(listA, Poco::JSON::Array::Ptr(new Poco::JSON::Array));
@@ -28,7 +29,8 @@ bool handlePickers(ApiRequest& r) {
         return true;
     }
     if ((r.at(1, "airence") || r.at(1, "airlite")) && r.at(2, "devices")) {
-        sendJsonObject(r.response, 200, emptyPicker("devices", "others"));
+        sendJsonObject(r.response, 200,
+                       r.at(1, "airence") ? nodes::hid::listAirenceDevices() : nodes::hid::listAirliteDevices());
         return true;
     }
     return false;

@@ -20,8 +20,9 @@ TEST(DeviceRoutes, WithoutFacilityServices) {
     ApiEnv env(dir.path());
     expectRoutes(env, {
         {"GET", "/api/midi/ports", "", 200, R"({"inputs":[],"ok":false,"outputs":[]})"},
-        {"GET", "/api/airence/devices", "", 200, R"({"devices":[],"ok":false,"others":[]})"},
-        {"GET", "/api/airlite/devices", "", 200, R"({"devices":[],"ok":false,"others":[]})"},
+        // hidapi itself: this machine has no HID devices, so the lists are empty and "ok".
+        {"GET", "/api/airence/devices", "", 200, R"({"devices":[],"ok":true,"others":[]})"},
+        {"GET", "/api/airlite/devices", "", 200, R"({"devices":[],"ok":true,"others":[]})"},
         {"GET", "/api/midi/ports/x", "", 404, nullptr},
         {"GET", "/api/discovery", "", 503, R"({"error":"discovery off","ok":false})"},
         {"GET", "/api/discovery/stream", "", 503, R"({"error":"discovery off","ok":false})"},
