@@ -1,5 +1,6 @@
 #pragma once
 // Shared by the File node tests: a private files folder per test and a log recorder.
+#include "support/Eventually.h"
 #include "nodes/file/FilesFolder.h"
 
 #include <Poco/AutoPtr.h>
@@ -80,14 +81,6 @@ inline Poco::Logger& recordingLogger(const std::string& name, Poco::AutoPtr<Reco
     return logger;
 }
 
-// Waits (bounded) until the condition holds; the bound only stops a broken test from hanging.
-inline bool eventually(const std::function<bool()>& condition, int seconds = 15) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using tvq::test::eventually;
 
 } // namespace tvq::nodes::testing
