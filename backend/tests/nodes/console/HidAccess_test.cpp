@@ -7,6 +7,7 @@
 #include <Poco/JSON/Stringifier.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 namespace tvq::nodes::hid {
@@ -170,6 +171,24 @@ TEST_F(HidDeviceSearch, FoundTextEndsAtTheOpenedDevice) {
     OpenedConsole opened = openConsoleDevice(backend, "xy99", kAirenceProductId);
     ASSERT_TRUE(opened.handle);
     EXPECT_EQ(opened.found, "03EB:2402 D&R Airence [AB12cd], 03EB:2402 D&R Airence Studio 2 [XY99]");
+}
+
+TEST(HidAccess, UdevRuleGrantsTheTwoConsolesOnly) {
+    std::ifstream file(std::string(TVQ_SOURCE_DIR) + "/packaging/70-tolvareen-dr-consoles.rules");
+    ASSERT_TRUE(file.good());
+    std::vector<std::string> rules;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty() && line[0] != '#') rules.push_back(line);
+    ASSERT_EQ(rules.size(), 2u);
+    const char* products[] = {"2402", "2fe4"};
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        EXPECT_EQ(rules[i].rfind("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"03eb\", ATTRS{idProduct}==\"" +
+                                     std::string(products[i]) + "\",",
+                                 0),
+                  0u)
+            << rules[i];
+        EXPECT_NE(rules[i].find("MODE=\"0660\""), std::string::npos);
+    }
 }
 
 } // namespace
