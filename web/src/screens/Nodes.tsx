@@ -5,6 +5,7 @@ import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
 import { Field, Modal, Notice, StateBadge } from '../components/ui';
 import { TreeBrowser } from '../components/TreeBrowser';
+import { CONSOLE_KINDS, ConsoleDevicePicker } from '../components/ConsoleDevicePicker';
 import { DEFAULT_FILE_OPTS, fileOptsFrom, fileOptsToJson, type FileOpts } from '../logic/fileOptions';
 import { setPendingPick } from '../pick';
 
@@ -45,6 +46,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
   const [busy, setBusy] = useState(false);
   const info = props.types.find((x) => x.type === type);
   const isFile = type === 'file';
+  const usbConsole = CONSOLE_KINDS[type];
 
   const changeType = (v: string) => {
     setType(v);
@@ -86,13 +88,14 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
         <input name="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
       </Field>
       <div class="grid2">
-        <Field label={isFile ? t('file_name') : t('host')}>
+        <Field label={isFile ? t('file_name') : usbConsole ? t('usb_device') : t('host')}>
           <input name="ip" value={ip} onInput={(e) => setIp(e.currentTarget.value)} />
         </Field>
         <Field label={t('port')}>
           <input name="port" type="number" min={0} max={65535} value={port} onInput={(e) => setPort(e.currentTarget.value)} />
         </Field>
       </div>
+      {usbConsole ? <ConsoleDevicePicker console={usbConsole} value={ip} onPick={setIp} /> : null}
       <Field label={t('password')} hint={t('node_password_hint')}>
         <input name="password" type="password" autocomplete="new-password" value={password} onInput={(e) => setPassword(e.currentTarget.value)} />
       </Field>

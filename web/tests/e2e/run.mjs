@@ -171,6 +171,32 @@ try {
   await page.screenshot({ path: path.join(artifacts, '04-tree.png') });
   await page.keyboard.press('Escape');
 
+  // The D&R console kinds offer the USB devices the service sees; hidapi finds none here.
+  await page.click('[data-testid=node-add]');
+  const nodeForm = page.locator('[data-testid=node-form]');
+  await nodeForm.locator('select[name=type]').selectOption('dr-airence');
+  await step('USB console picker says when no console is attached', () =>
+    nodeForm.locator('[data-testid=usb-picker-note]', { hasText: 'No D&R USB device found.' }).waitFor({ timeout: 5000 }));
+  // The list a service with an Airlite attached gives: picking it fills the device field.
+  const airliteList = { ok: true, devices: [{ serial: 'AL-42', name: 'D&R Airlite', usb: '03EB:2FE4' }], others: [] };
+  await page.route('**/api/airlite/devices', (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(airliteList) }));
+  await nodeForm.locator('select[name=type]').selectOption('dr-airlite');
+  const usbSelect = nodeForm.locator('select[name=usb-device]');
+  await step('picking a listed console fills the device field', async () => {
+    await waitFor(async () => (await usbSelect.locator('option').count()) === 2, 5000, 'the device list');
+    await usbSelect.selectOption('AL-42');
+    await waitFor(async () => (await nodeForm.locator('input[name=ip]').inputValue()) === 'AL-42', 2000, 'the device field');
+  });
+  await page.screenshot({ path: path.join(artifacts, '06-usb-picker.png') });
+  await nodeForm.locator('input[name=name]').fill('E2E Airlite');
+  await nodeForm.locator('button[type=submit]').click();
+  const airliteRow = page.locator('[data-testid=nodes-table] tr', { hasText: 'E2E Airlite' });
+  await step('console node saved with the picked device', async () => {
+    await airliteRow.waitFor({ timeout: 5000 });
+    if (!(await airliteRow.textContent()).includes('AL-42')) throw new Error('the device field is not shown in the row');
+  });
+  await page.unroute('**/api/airlite/devices');
+
   // Create a rule, fire it and see its sent value without reload.
   await page.click('a.nav-item[href="/points"]');
   await page.click('[data-testid=point-add]');
