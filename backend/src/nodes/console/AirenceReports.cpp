@@ -17,8 +17,8 @@ std::string hexByte(uint8_t byte) {
     return text;
 }
 
-LedCommand refuse(std::string text) {
-    LedCommand command;
+hid::ConsoleCommand refuse(std::string text) {
+    hid::ConsoleCommand command;
     command.refusal = std::move(text);
     return command;
 }
@@ -109,7 +109,7 @@ int parseLedColour(const std::string& text) {
     return -1;
 }
 
-LedCommand encodeLedCommand(const std::string& path, const std::string& value) {
+hid::ConsoleCommand encodeLedCommand(const std::string& path, const std::string& value) {
     if (path.compare(0, sizeof kLedPrefix - 1, kLedPrefix) != 0) return refuse("bad path '" + path + "'");
     const std::string rest = path.substr(sizeof kLedPrefix - 1);
     const std::size_t slash = rest.find('/');

@@ -1,4 +1,6 @@
 #pragma once
+#include "nodes/console/hid/HidAccess.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,16 +35,9 @@ InputReport decodeInputReport(const uint8_t* bytes, std::size_t count);
 // "none"/"off"/"0"/"" 0, "red"/"1" 1, "green"/"2" 2, "yellow"/"3" 3, else -1 (case-insensitive).
 int parseLedColour(const std::string& text);
 
-// An LED write turned into the command bytes, or the reason it was refused. An empty
-// refusal with no bytes means a refusal the console kind does not log.
-struct LedCommand {
-    std::vector<uint8_t> bytes;
-    std::string refusal;
-    bool ok() const { return !bytes.empty(); }
-};
-
-// "/Airence/leds/<1..24|all>/<color|blink>" with its value.
-LedCommand encodeLedCommand(const std::string& path, const std::string& value);
+// "/Airence/leds/<1..24|all>/<color|blink>" with its value. A path without a field, an
+// empty index and one that is not a number are refused without a log line.
+hid::ConsoleCommand encodeLedCommand(const std::string& path, const std::string& value);
 
 // Output payloads sent after every opening: firmware version and switch states.
 inline constexpr uint8_t kRequestFirmware[] = {0x02, 0x41};

@@ -9,20 +9,20 @@ namespace {
 
 const char kCtrlPrefix[] = "/Airlite/ctrl/";
 
-ControlCommand refuse(std::string text) {
-    ControlCommand command;
+hid::ConsoleCommand refuse(std::string text) {
+    hid::ConsoleCommand command;
     command.refusal = std::move(text);
     return command;
 }
 
-ControlCommand send(std::vector<uint8_t> bytes) { return {std::move(bytes), {}}; }
+hid::ConsoleCommand send(std::vector<uint8_t> bytes) { return {std::move(bytes), {}}; }
 
 std::string preview(const std::string& value) { return printablePreview(value, 200, true); }
 
-ControlCommand badAction(const std::string& value) { return refuse("bad action '" + preview(value) + "'"); }
+hid::ConsoleCommand badAction(const std::string& value) { return refuse("bad action '" + preview(value) + "'"); }
 
 // comm, cough and vt: a module number without "all", no toggle.
-ControlCommand moduleFlag(const std::string& group, const std::string& item, const std::string& value) {
+hid::ConsoleCommand moduleFlag(const std::string& group, const std::string& item, const std::string& value) {
     const uint8_t command = group == "comm" ? 0x0B : group == "cough" ? 0x0C : 0x0D;
     const long n = hid::decimalItem(item);
     if (n < 1 || n > (group == "vt" ? 8 : 3)) return refuse("bad module '" + item + "'");
@@ -33,7 +33,7 @@ ControlCommand moduleFlag(const std::string& group, const std::string& item, con
     return send({0x04, command, static_cast<uint8_t>(n - 1), static_cast<uint8_t>(sw)});
 }
 
-ControlCommand blink(uint8_t led, const std::string& value) {
+hid::ConsoleCommand blink(uint8_t led, const std::string& value) {
     std::string first = value, second = "off", speedWord = "normal";
     const std::size_t comma = value.find(',');
     if (comma != std::string::npos) {
@@ -95,7 +95,7 @@ int parseLedIndex(const std::string& text) {
     return static_cast<int>(n - 1);
 }
 
-ControlCommand encodeControl(const std::string& path, const std::string& value) {
+hid::ConsoleCommand encodeControl(const std::string& path, const std::string& value) {
     if (path.compare(0, sizeof kCtrlPrefix - 1, kCtrlPrefix) != 0) return refuse("bad path '" + path + "'");
     const std::string target = path.substr(sizeof kCtrlPrefix - 1);
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "nodes/console/hid/HidAccess.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,12 +20,6 @@ int parseLedIndex(const std::string& item);
 
 // A write below "/Airlite/ctrl/" turned into one output report, or the refusal text that
 // follows "Airlite set: " in the log.
-struct ControlCommand {
-    std::vector<uint8_t> bytes;
-    std::string refusal;
-    bool ok() const { return !bytes.empty(); }
-};
-
-ControlCommand encodeControl(const std::string& path, const std::string& value);
+hid::ConsoleCommand encodeControl(const std::string& path, const std::string& value);
 
 } // namespace tvq::nodes::airlite

@@ -144,24 +144,7 @@ bool DrAirenceImpl::subscribe(const std::string& path, ValueCallback callback) {
 bool DrAirenceImpl::unsubscribe(const std::string& path) { return subscribers_.remove(path); }
 
 bool DrAirenceImpl::set(const std::string& path, const std::string& value) {
-    if (!session_.isOpen()) {
-        try {
-            logger().warning("Airence set: not connected");
-        } catch (...) {
-        }
-        return false;
-    }
-    const airence::LedCommand command = airence::encodeLedCommand(path, value);
-    if (!command.ok()) {
-        if (!command.refusal.empty()) {
-            try {
-                logger().warning("Airence set: " + command.refusal);
-            } catch (...) {
-            }
-        }
-        return false;
-    }
-    return session_.writeReport(command.bytes.data(), command.bytes.size());
+    return session_.writeCommand([&] { return airence::encodeLedCommand(path, value); });
 }
 
 Poco::JSON::Array::Ptr DrAirenceImpl::tree() {

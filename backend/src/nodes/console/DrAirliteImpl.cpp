@@ -143,22 +143,7 @@ bool DrAirliteImpl::subscribe(const std::string& path, ValueCallback callback) {
 bool DrAirliteImpl::unsubscribe(const std::string& path) { return subscribers_.remove(path); }
 
 bool DrAirliteImpl::set(const std::string& path, const std::string& value) {
-    if (!session_.isOpen()) {
-        try {
-            logger().warning("Airlite set: not connected");
-        } catch (...) {
-        }
-        return false;
-    }
-    const airlite::ControlCommand command = airlite::encodeControl(path, value);
-    if (!command.ok()) {
-        try {
-            logger().warning("Airlite set: " + command.refusal);
-        } catch (...) {
-        }
-        return false;
-    }
-    return session_.writeReport(command.bytes.data(), command.bytes.size());
+    return session_.writeCommand([&] { return airlite::encodeControl(path, value); });
 }
 
 Poco::JSON::Array::Ptr DrAirliteImpl::tree() {

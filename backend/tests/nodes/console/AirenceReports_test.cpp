@@ -99,7 +99,7 @@ TEST(AirenceReports, LedCommands) {
         {"/Airence/controls/SW_LED_1", "1", {}, "bad path '/Airence/controls/SW_LED_1'"},
     };
     for (const Case& c : cases) {
-        LedCommand command = encodeLedCommand(c.path, c.value);
+        auto command = encodeLedCommand(c.path, c.value);
         EXPECT_EQ(command.bytes, c.bytes) << c.path << " " << c.value;
         EXPECT_EQ(command.refusal, c.refusal) << c.path << " " << c.value;
     }

@@ -62,7 +62,7 @@ TEST(AirliteControls, ReportsAndRefusals) {
         {"/Airlite/state/on/1", "1", {}, "bad path '/Airlite/state/on/1'"},
     };
     for (const Case& c : cases) {
-        ControlCommand command = encodeControl(c.path, c.value);
+        auto command = encodeControl(c.path, c.value);
         EXPECT_EQ(command.bytes, c.bytes) << c.path.substr(0, 40) << " " << c.value;
         EXPECT_EQ(command.refusal, c.refusal) << c.path.substr(0, 40) << " " << c.value;
     }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tvq::nodes::hid {
 
@@ -51,6 +52,14 @@ void appendHidDevices(HidBackend& backend, Poco::JSON::Array::Ptr devices, uint1
 Poco::JSON::Object::Ptr listConsoleDevices(HidBackend& backend, uint16_t productId);
 Poco::JSON::Object::Ptr listAirenceDevices(HidBackend& backend = hidapiBackend());
 Poco::JSON::Object::Ptr listAirliteDevices(HidBackend& backend = hidapiBackend());
+
+// A rule write turned into the bytes of one command, or the reason it was refused. No
+// bytes and an empty refusal: refused without a log line.
+struct ConsoleCommand {
+    std::vector<uint8_t> bytes;
+    std::string refusal;
+    bool ok() const { return !bytes.empty(); }
+};
 
 // What a device search opened, and what it saw.
 struct OpenedConsole {

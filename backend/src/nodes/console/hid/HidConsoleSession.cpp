@@ -87,6 +87,20 @@ bool HidConsoleSession::writeReport(const uint8_t* bytes, std::size_t length) {
     }
 }
 
+bool HidConsoleSession::writeCommand(const std::function<ConsoleCommand()>& encode) {
+    if (!isOpen()) {
+        log(Poco::Message::PRIO_WARNING, [&] { return profile_.tag + " set: not connected"; });
+        return false;
+    }
+    const ConsoleCommand command = encode();
+    if (!command.ok()) {
+        if (!command.refusal.empty())
+            log(Poco::Message::PRIO_WARNING, [&] { return profile_.tag + " set: " + command.refusal; });
+        return false;
+    }
+    return writeReport(command.bytes.data(), command.bytes.size());
+}
+
 void HidConsoleSession::log(Poco::Message::Priority priority, const std::function<std::string()>& text) const {
     try {
         logger_.log(Poco::Message(logger_.name(), text(), priority));

@@ -63,6 +63,9 @@ public:
     // or the write failed.
     bool writeReport(const uint8_t* bytes, std::size_t length);
     bool isOpen() const;
+    // A rule write: logs "<tag> set: not connected" when no console is open; otherwise
+    // encodes the command, logs "<tag> set: " + its refusal (unless silent) or writes it.
+    bool writeCommand(const std::function<ConsoleCommand()>& encode);
 
     static constexpr int kReadTimeoutMs = 200;
     static constexpr std::size_t kReadBufferBytes = 64;
