@@ -88,7 +88,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
         <input name="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
       </Field>
       <div class="grid2">
-        <Field label={isFile ? t('file_name') : usbConsole ? t('usb_device') : t('host')}>
+        <Field label={isFile ? t('file_name') : usbConsole ? t('usb_device') : t('host')} hint={usbConsole ? t('usb_device_hint') : undefined}>
           <input name="ip" value={ip} onInput={(e) => setIp(e.currentTarget.value)} />
         </Field>
         <Field label={t('port')}>
