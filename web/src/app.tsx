@@ -51,7 +51,7 @@ const NAV: NavItem[] = [
 ];
 
 function ConnIndicator() {
-  const l = useLive();
+  const l = useLive(['conn']);
   const label = l.conn === 'open' ? t('conn_open') : l.conn === 'connecting' ? t('conn_connecting') : t('conn_closed');
   return (
     <span class={`conn conn-${l.conn}`} data-testid="conn" data-state={l.conn} title={label}>
@@ -102,19 +102,44 @@ function Screen(props: { path: string; me: Me }) {
   }
 }
 
+// A browser that was let in last time opens the live connection while it asks who it is, so a
+// large store arrives sooner; if it is not let in any more, the connection is simply closed.
+const AUTHED_HINT = 'tvq.authed';
+function rememberAuthed(authed: boolean): void {
+  try {
+    if (authed) localStorage.setItem(AUTHED_HINT, '1');
+    else localStorage.removeItem(AUTHED_HINT);
+  } catch {
+    /* storage blocked */
+  }
+}
+function startIfAuthedBefore(): void {
+  try {
+    if (localStorage.getItem(AUTHED_HINT) === '1') live.start();
+  } catch {
+    /* storage blocked */
+  }
+}
+startIfAuthedBefore();
+
 export function App() {
   useLangRefresh();
   const path = usePath();
   const [me, setMe] = useState<Me | null>(null);
   const [err, setErr] = useState<string | null>(null);
+  // Narrow windows: the navigation is a menu behind a button.
+  const [menuOpen, setMenuOpen] = useState(false);
 
   const loadMe = async () => {
     try {
       setErr(null);
       const m = await api<Me>('GET', '/api/me');
       // Open the live connection before the screens mount, so they wait for its snapshot.
-      if (m.authed) live.start();
-      else live.stop();
+      rememberAuthed(m.authed);
+      if (m.authed) {
+        live.start();
+        void live.loadNodes().catch(() => undefined);
+      } else live.stop();
       setMe(m);
     } catch (e) {
       setErr(errorText(e));
@@ -137,6 +162,7 @@ export function App() {
   if (!me.authed) return <LoginScreen onLoggedIn={loadMe} />;
 
   const current = path.replace(/\/+$/, '') || '/nodes';
+  const isCurrent = (p: string) => current === p || (current === '/' && p === '/nodes');
   const lang = getLang();
   const logout = async () => {
     try {
@@ -146,8 +172,18 @@ export function App() {
     }
   };
   return (
-    <div class="shell">
+    <div class={`shell ${menuOpen ? 'menu-open' : ''}`}>
       <header class="topbar">
+        <button
+          type="button"
+          class="menu-button"
+          aria-expanded={menuOpen}
+          aria-controls="sidenav"
+          onClick={() => setMenuOpen(!menuOpen)}
+          data-testid="menu-button"
+        >
+          ☰ <span class="menu-label">{t('menu')}</span>
+        </button>
         <a
           class="brand"
           href="/"
@@ -179,16 +215,18 @@ export function App() {
           </button>
         ) : null}
       </header>
-      <nav class="sidenav">
+      <nav class="sidenav" id="sidenav" aria-label={t('nav_main')}>
         {NAV.map((n, i) => (
           <Fragment key={n.path}>
-            {n.facility && !NAV[i - 1]?.facility ? <div class="nav-group">{t('nav_facility')}</div> : null}
+            {n.facility && !NAV[i - 1]?.facility ? <div class="nav-group" role="presentation">{t('nav_facility')}</div> : null}
             {!n.facility && NAV[i - 1]?.facility ? <div class="nav-sep" /> : null}
             <a
               href={n.path}
-              class={`nav-item ${current === n.path || (current === '/' && n.path === '/nodes') ? 'active' : ''} ${n.facility ? 'nav-facility' : ''}`}
+              class={`nav-item ${isCurrent(n.path) ? 'active' : ''} ${n.facility ? 'nav-facility' : ''}`}
+              aria-current={isCurrent(n.path) ? 'page' : undefined}
               onClick={(e) => {
                 e.preventDefault();
+                setMenuOpen(false);
                 navigate(n.path);
               }}
             >

@@ -1,10 +1,12 @@
 import { useEffect, useReducer, useState } from 'preact/hooks';
-import { live } from './live';
+import { live, type Topic } from './live';
 import { onLang } from './i18n';
 
-export function useLive(): typeof live {
+// The live state; the component draws again (at most once a frame) when one of the topics it
+// names changed.
+export function useLive(topics?: Topic[]): typeof live {
   const [, force] = useReducer((x: number, _a: unknown) => x + 1, 0);
-  useEffect(() => live.subscribe(() => force(undefined)), []);
+  useEffect(() => live.subscribe(() => force(undefined), topics), []);
   return live;
 }
 

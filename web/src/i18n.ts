@@ -1,4 +1,4 @@
-// UI texts in German and English. German is the default unless the browser prefers English
+// UI texts in German and English (the manuals come in seven languages). German is the default unless the browser prefers English
 // or the user picked a language (kept in localStorage).
 
 export type Lang = 'de' | 'en';
@@ -179,6 +179,54 @@ const T = {
   home_title: ['Übersicht', 'Overview'],
   home_nodes: ['Knoten', 'Nodes'],
   home_connected: ['verbunden', 'connected'],
+  actions: ['Aktionen', 'Actions'],
+  filter_label: ['Einträge filtern', 'Filter the entries'],
+  fire_waiting: ['Ausgelöst; warte auf die Rückmeldung des Dienstes …', 'Fired; waiting for the service to report …'],
+  fire_sent: ['Gesendet:', 'Sent'],
+  fire_nothing_sent: ['Die Regel wurde ausgelöst, hat aber nichts gesendet, zuletzt', 'The rule fired but sent nothing, last fired'],
+  fire_none: [
+    'Der Dienst hat keine Auslösung gemeldet. Der Grund steht im Protokoll des Dienstes (data/tolvareen.log).',
+    'The service reported no firing. The reason is in the service log (data/tolvareen.log).',
+  ],
+  fire_see_log: [
+    'Der Grund (Skriptfehler, Zeitlimit, Ziel lehnt ab, kein Ziel) steht im Protokoll des Dienstes (data/tolvareen.log).',
+    'The reason (a script error, the time limit, a destination that refused it, no destination) is in the service log (data/tolvareen.log).',
+  ],
+  fire_zero: ['Keine Regel dieses Namens wurde ausgelöst.', 'No rule of this name fired.'],
+  import_done_append: ['Import abgeschlossen (ergänzt).', 'Import done (appended).'],
+  import_done_replace: ['Import abgeschlossen (ersetzt).', 'Import done (replaced).'],
+  import_failed: ['Der Import wurde abgelehnt, nichts wurde geändert:', 'The import was refused and nothing was changed:'],
+  import_file: ['Konfigurationsdatei', 'Configuration file'],
+  import_more_errors: ['… und weitere Fehler.', '… and more errors.'],
+  import_skipped_title: ['Übersprungen', 'Skipped'],
+  inactive: ['inaktiv', 'inactive'],
+  logs_empty_what: [
+    'Diese Liste zeigt Protokollzeilen, die andere Programme in die Tabelle „logs“ der Datenbank geschrieben haben; der Dienst selbst schreibt dort nichts.',
+    'This list shows log lines that other programs wrote into the database table "logs"; the service itself writes none there.',
+  ],
+  logs_empty_rules: [
+    'Regeln mit gesetztem Protokoll-Schalter melden jedes Auslösen als interne Syslog-Meldung.',
+    'Rules with their log switch on report each firing as an internal syslog message.',
+  ],
+  logs_empty_file: ['Das eigene Protokoll des Dienstes ist die Datei', 'The service’s own log is the file'],
+  logs_empty_file_where: [
+    'im Datenordner des Dienstes ($PROGRAMDATA/Kestrabond/Norvelcom/Tolvareen/, ohne $PROGRAMDATA der Programmordner), sofern der Schlüssel „log.file“ nichts anderes sagt.',
+    'in the service’s data folder ($PROGRAMDATA/Kestrabond/Norvelcom/Tolvareen/, or the program’s folder without $PROGRAMDATA), unless the key "log.file" says otherwise.',
+  ],
+  lua_checked_on_run: ['Lua wird erst beim Ausführen geprüft.', 'Lua is checked when it runs.'],
+  menu: ['Menü', 'Menu'],
+  nav_main: ['Hauptnavigation', 'Main navigation'],
+  node_failed_see_log: ['Grund: siehe Protokoll des Dienstes (data/tolvareen.log)', 'Reason: see the service log (data/tolvareen.log)'],
+  pick_node: ['Knoten', 'Node'],
+  point_kinds: ['Arten von Einträgen', 'Kinds of entries'],
+  rule_created_inactive: [
+    'Neue Regeln sind inaktiv: in der Liste mit dem Schalter „aktiv“ einschalten.',
+    'New rules start inactive: switch them on with "active" in the list.',
+  ],
+  scripts_none: ['Noch keine Skript-Regeln.', 'No script rules yet.'],
+  syntax_at_end: ['Am Ende des Codes', 'At the end of the code'],
+  syntax_line: ['Zeile', 'Line'],
+  tasks_none: ['Noch keine Aufgaben.', 'No tasks yet.'],
 } as const;
 
 export type Key = keyof typeof T;

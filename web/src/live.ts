@@ -1,8 +1,16 @@
 // Live connection to /ws: reconnects on its own, takes the snapshots as the full state after
 // every (re)connect and patches that state with the broadcasts in between.
+//
+// A busy service pushes thousands of store updates a second. They are collected as they come
+// (the latest per entry) and applied once per animation frame; screens subscribe to the topics
+// they show, so a screen without data points does no work for them at all.
 import { PointTable, type DataPoint } from './logic/datapoints';
+import { UpdateBatch } from './logic/updateBatch';
+import { openSocket, type SocketLink } from './liveSocket';
 
 export type ConnState = 'connecting' | 'open' | 'closed';
+export type Topic = 'conn' | 'points' | 'nodes' | 'syslog';
+const ALL_TOPICS: Topic[] = ['conn', 'points', 'nodes', 'syslog'];
 
 export interface NodeInfo {
   id: string;
@@ -24,13 +32,21 @@ class LiveState {
   points = new PointTable();
   nodeStates = new Map<string, string>();
   nodeStateVersion = 0;
+  // The node list as last fetched from /api/nodes, shared by every screen that names nodes.
+  nodes: NodeInfo[] = [];
+  nodeNames = new Map<string, string>();
   syslog: unknown[] = [];
-  private listeners = new Set<Listener>();
-  private ws: WebSocket | null = null;
+  private listeners = new Map<Listener, Set<Topic>>();
+  private changed = new Set<Topic>();
+  private frame: number | undefined;
+  private frameTimer: number | undefined;
+  private batch = new UpdateBatch();
+  private ws: SocketLink | null = null;
   private retryMs = 500;
   private retryTimer: number | undefined;
   private pingTimer: number | undefined;
   private reloadTimer: number | undefined;
+  private nodesLoading: Promise<NodeInfo[]> | null = null;
   private stopped = true;
   private lastStoreUpdate = 0;
   get started(): boolean {
@@ -39,13 +55,48 @@ class LiveState {
   // Called when something arrived that the snapshot cannot explain (a new node or entry).
   onNodesChanged: (() => void) | null = null;
 
-  subscribe(f: Listener): () => void {
-    this.listeners.add(f);
+  subscribe(f: Listener, topics: Topic[] = ALL_TOPICS): () => void {
+    this.listeners.set(f, new Set(topics));
     return () => this.listeners.delete(f);
   }
 
-  private emit(): void {
-    this.listeners.forEach((f) => f());
+  // Marks a topic changed; listeners hear of it once, with the next frame.
+  private touch(topic: Topic): void {
+    this.changed.add(topic);
+    this.scheduleFrame();
+  }
+
+  private scheduleFrame(): void {
+    if (this.frame !== undefined || this.frameTimer !== undefined) return;
+    // A hidden tab gets no animation frames; it still keeps its state current, just slower.
+    if (typeof document !== 'undefined' && document.hidden) this.frameTimer = window.setTimeout(() => this.flush(), 250);
+    else this.frame = requestAnimationFrame(() => this.flush());
+  }
+
+  // Applies the collected updates and tells each listener once about the topics it wants.
+  flush(): void {
+    if (this.frame !== undefined) cancelAnimationFrame(this.frame);
+    window.clearTimeout(this.frameTimer);
+    this.frame = undefined;
+    this.frameTimer = undefined;
+    const updates = this.batch.take();
+    if (updates.length) {
+      let unknown = false;
+      for (const p of updates) if (!this.points.update(p)) unknown = true;
+      if (unknown) this.reloadPointsSoon();
+      this.changed.add('points');
+    }
+    if (this.changed.size === 0) return;
+    const changed = this.changed;
+    this.changed = new Set();
+    for (const [f, topics] of [...this.listeners]) {
+      for (const t of changed) {
+        if (topics.has(t)) {
+          f();
+          break;
+        }
+      }
+    }
   }
 
   start(): void {
@@ -58,55 +109,68 @@ class LiveState {
     this.stopped = true;
     window.clearTimeout(this.retryTimer);
     window.clearInterval(this.pingTimer);
-    this.ws?.close();
+    const link = this.ws;
     this.ws = null;
+    link?.close();
     this.setConn('closed');
   }
 
   private setConn(c: ConnState): void {
     if (this.conn !== c) {
       this.conn = c;
-      this.emit();
+      this.touch('conn');
     }
   }
 
   private open(): void {
     const proto = location.protocol === 'https:' ? 'wss:' : 'ws:';
-    let ws: WebSocket;
+    let link: SocketLink;
+    this.setConn('connecting');
     try {
-      ws = new WebSocket(`${proto}//${location.host}/ws`);
+      link = openSocket(`${proto}//${location.host}/ws`, {
+        onOpen: () => {
+          performance.mark('tvq-ws-open');
+          this.retryMs = 500;
+          this.setConn('open');
+          window.clearInterval(this.pingTimer);
+          this.pingTimer = window.setInterval(() => this.send({ type: 'tolvareen.ping' }), 25000);
+        },
+        onClose: () => {
+          if (this.ws === link) this.ws = null;
+          else if (this.ws) return;
+          window.clearInterval(this.pingTimer);
+          this.setConn('closed');
+          this.scheduleRetry();
+        },
+        onText: (text) => this.receive(text),
+        onUpdates: (texts, counts) => {
+          this.batch.offerMerged(texts, counts);
+          this.lastStoreUpdate = Date.now();
+          this.scheduleFrame();
+        },
+      });
     } catch {
       this.scheduleRetry();
       return;
     }
-    this.ws = ws;
-    this.setConn('connecting');
-    ws.onopen = () => {
-      performance.mark('tvq-ws-open');
-      this.retryMs = 500;
-      this.setConn('open');
-      window.clearInterval(this.pingTimer);
-      this.pingTimer = window.setInterval(() => this.send({ type: 'tolvareen.ping' }), 25000);
-    };
-    ws.onmessage = (ev) => {
-      if (typeof ev.data !== 'string') return;
-      let msg: any;
-      try {
-        msg = JSON.parse(ev.data);
-      } catch {
-        return;
-      }
-      if (msg && typeof msg === 'object') this.handle(msg);
-    };
-    ws.onclose = () => {
-      if (this.ws === ws) this.ws = null;
-      window.clearInterval(this.pingTimer);
-      this.setConn('closed');
-      this.scheduleRetry();
-    };
-    ws.onerror = () => {
-      /* onclose follows */
-    };
+    this.ws = link;
+  }
+
+  private receive(text: string): void {
+    // Store updates are only queued here; most of them are replaced by a newer one of the
+    // same entry before the next frame and never parsed.
+    if (this.batch.offer(text)) {
+      this.lastStoreUpdate = Date.now();
+      this.scheduleFrame();
+      return;
+    }
+    let msg: any;
+    try {
+      msg = JSON.parse(text);
+    } catch {
+      return;
+    }
+    if (msg && typeof msg === 'object') this.handle(msg);
   }
 
   private scheduleRetry(): void {
@@ -117,22 +181,26 @@ class LiveState {
   }
 
   send(obj: unknown): void {
-    if (this.ws && this.ws.readyState === WebSocket.OPEN) this.ws.send(JSON.stringify(obj));
+    this.ws?.send(JSON.stringify(obj));
   }
 
   handle(msg: { type?: string; payload?: any }): void {
     switch (msg.type) {
       case 'tolvareen.store.snapshot':
         performance.mark('tvq-snapshot');
+        // Updates queued before the snapshot are older than it.
+        this.batch.take();
         this.points.load(msg.payload);
         // A reconnect may have missed node changes as well.
         this.onNodesChanged?.();
-        this.emit();
+        // The first screen waits for this; draw it in the same frame.
+        this.touch('points');
+        this.flush();
         break;
       case 'tolvareen.store.update':
         this.lastStoreUpdate = Date.now();
-        if (!this.points.update(msg.payload as DataPoint)) this.reloadPointsSoon();
-        this.emit();
+        if (msg.payload && typeof msg.payload === 'object') this.batch.put(msg.payload as DataPoint);
+        this.scheduleFrame();
         break;
       case 'tolvareen.node.state': {
         const p = msg.payload || {};
@@ -140,28 +208,56 @@ class LiveState {
           const known = this.nodeStates.has(p.id);
           this.nodeStates.set(p.id, String(p.state));
           this.nodeStateVersion++;
-          if (!known) this.onNodesChanged?.();
-          this.emit();
+          if (!known) {
+            this.onNodesChanged?.();
+            void this.loadNodes().catch(() => undefined);
+          }
+          this.touch('nodes');
         }
         break;
       }
       case 'tolvareen.syslog.snapshot':
         this.syslog = Array.isArray(msg.payload?.entries) ? msg.payload.entries : [];
-        this.emit();
+        this.touch('syslog');
         break;
       case 'tolvareen.syslog.entry':
         this.syslog = [msg.payload, ...this.syslog].slice(0, 2000);
-        this.emit();
+        this.touch('syslog');
         break;
       default:
         break;
     }
   }
 
+  // How many live updates of an entry arrived so far (also those merged into one frame).
+  updateCount(id: string): number {
+    return this.batch.count(id);
+  }
+
   setNodes(nodes: NodeInfo[]): void {
+    this.nodes = nodes;
+    this.nodeNames = new Map(nodes.map((n) => [n.id, n.name || n.displayName || n.type]));
     for (const n of nodes) this.nodeStates.set(n.id, n.state);
     this.nodeStateVersion++;
-    this.emit();
+    this.touch('nodes');
+  }
+
+  // Fetches the node list; calls that overlap share one request.
+  loadNodes(): Promise<NodeInfo[]> {
+    if (!this.nodesLoading) {
+      this.nodesLoading = (async () => {
+        try {
+          const res = await fetch('/api/nodes', { credentials: 'same-origin' });
+          if (!res.ok) throw new Error(`HTTP ${res.status}`);
+          const list = await res.json();
+          this.setNodes(Array.isArray(list) ? list : []);
+          return this.nodes;
+        } finally {
+          this.nodesLoading = null;
+        }
+      })();
+    }
+    return this.nodesLoading;
   }
 
   // After a change made from this browser: if the service has not pushed the changed entry
@@ -181,8 +277,10 @@ class LiveState {
       try {
         const res = await fetch('/api/store', { credentials: 'same-origin' });
         if (res.ok) {
-          this.points.load(await res.json());
-          this.emit();
+          const snap = await res.json();
+          // Updates queued while the store was fetched may be newer; keep them for the frame.
+          this.points.load(snap);
+          this.touch('points');
         }
       } catch {
         /* the next snapshot resyncs */

@@ -21,7 +21,7 @@ function Branch(props: { node: TreeNode; parent: string; onPick: (path: string, 
   if (Array.isArray(node.children)) {
     return (
       <li class="tree-folder">
-        <button class="tree-toggle" onClick={() => setOpen(!open)} aria-expanded={open}>
+        <button type="button" class="tree-toggle" onClick={() => setOpen(!open)} aria-expanded={open}>
           {open ? '▾' : '▸'} {name} <span class="muted">{node.type}</span>
         </button>
         {open ? (
@@ -42,11 +42,11 @@ function Branch(props: { node: TreeNode; parent: string; onPick: (path: string, 
       <span class="tree-value">{valueText(node.value)}</span>
       {node.readonly ? <span class="badge">{t('readonly')}</span> : null}
       <span class="tree-actions">
-        <button class="btn-small" onClick={() => props.onPick(path, 'source')}>
+        <button type="button" class="btn-small" onClick={() => props.onPick(path, 'source')} aria-label={`${name}: ${t('tree_pick_source')}`}>
           {t('tree_pick_source')}
         </button>
         {!node.readonly ? (
-          <button class="btn-small" onClick={() => props.onPick(path, 'destination')}>
+          <button type="button" class="btn-small" onClick={() => props.onPick(path, 'destination')} aria-label={`${name}: ${t('tree_pick_dest')}`}>
             {t('tree_pick_dest')}
           </button>
         ) : null}
@@ -75,7 +75,7 @@ export function TreeBrowser(props: { nodeId: string; onPick: (path: string, as: 
   return (
     <div class="tree" data-testid="tree">
       <div class="row-actions">
-        <button class="btn-small" onClick={load}>
+        <button type="button" class="btn-small" onClick={load}>
           {t('refresh')}
         </button>
       </div>

@@ -1,49 +1,44 @@
-import type { ComponentChildren } from 'preact';
-import { useRef, useState, useEffect } from 'preact/hooks';
+import { cloneElement, isValidElement, type ComponentChildren } from 'preact';
+import { useRef, useState, useEffect, useId } from 'preact/hooks';
 import { visibleRange } from '../logic/datapoints';
+import { Dialog } from './Dialog';
 
-export function Field(props: { label: string; children: ComponentChildren; hint?: string }) {
+// A labelled form field. An error is shown right under it and marks the control invalid.
+export function Field(props: { label: string; children: ComponentChildren; hint?: string; error?: string | null }) {
+  const errId = useId();
+  let control = props.children;
+  if (props.error && isValidElement(control)) control = cloneElement(control, { 'aria-invalid': 'true', 'aria-describedby': errId });
   return (
-    <label class="field">
-      <span class="field-label">{props.label}</span>
-      {props.children}
+    <div class={`field ${props.error ? 'field-invalid' : ''}`}>
+      <label class="field">
+        <span class="field-label">{props.label}</span>
+        {control}
+      </label>
       {props.hint ? <span class="field-hint">{props.hint}</span> : null}
-    </label>
+      {props.error ? (
+        <span class="field-error" id={errId} role="alert">
+          {props.error}
+        </span>
+      ) : null}
+    </div>
   );
 }
 
-export function Notice(props: { kind: 'error' | 'ok' | 'info'; text: string | null | undefined }) {
+export function Notice(props: { kind: 'error' | 'ok' | 'info' | 'warn'; text: string | null | undefined; testId?: string }) {
   if (!props.text) return null;
   return (
-    <div class={`notice notice-${props.kind}`} role={props.kind === 'error' ? 'alert' : 'status'}>
+    <div class={`notice notice-${props.kind}`} role={props.kind === 'error' || props.kind === 'warn' ? 'alert' : 'status'} data-testid={props.testId}>
       {props.text}
     </div>
   );
 }
 
-export function Modal(props: { title: string; onClose: () => void; children: ComponentChildren; wide?: boolean }) {
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => e.key === 'Escape' && props.onClose();
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [props.onClose]);
-  return (
-    <div class="modal-back" onClick={(e) => e.target === e.currentTarget && props.onClose()}>
-      <div class={`modal ${props.wide ? 'modal-wide' : ''}`} role="dialog" aria-label={props.title}>
-        <div class="modal-head">
-          <h2>{props.title}</h2>
-          <button class="btn-icon" aria-label="×" onClick={props.onClose}>
-            ×
-          </button>
-        </div>
-        <div class="modal-body">{props.children}</div>
-      </div>
-    </div>
-  );
-}
+// Kept for screens written before Dialog existed.
+export const Modal = Dialog;
 
 // A list of fixed-height rows that renders only what is in view, so tens of thousands of
-// entries stay fast.
+// entries stay fast. With a label it is a grid for screen readers: `head` is its header row and
+// each rendered item must be a role="row" element.
 export function VirtualList<T>(props: {
   items: T[];
   rowHeight: number;
@@ -51,6 +46,8 @@ export function VirtualList<T>(props: {
   render: (item: T, index: number) => ComponentChildren;
   keyOf: (item: T) => string;
   testId?: string;
+  label?: string;
+  head?: ComponentChildren;
 }) {
   const ref = useRef<HTMLDivElement>(null);
   const [scroll, setScroll] = useState(0);
@@ -69,22 +66,30 @@ export function VirtualList<T>(props: {
   for (let i = first; i < last; i++) {
     const it = props.items[i];
     rows.push(
-      <div class="vrow" key={props.keyOf(it)} style={{ top: `${i * props.rowHeight}px`, height: `${props.rowHeight}px` }}>
+      <div class="vrow" role="presentation" key={props.keyOf(it)} style={{ top: `${i * props.rowHeight}px`, height: `${props.rowHeight}px` }}>
         {props.render(it, i)}
       </div>,
     );
   }
-  return (
+  const list = (
     <div
       class="vlist"
       ref={ref}
+      role={props.label ? 'rowgroup' : undefined}
       data-testid={props.testId}
       style={{ height: props.height }}
       onScroll={(e) => setScroll((e.currentTarget as HTMLDivElement).scrollTop)}
     >
-      <div class="vlist-inner" style={{ height: `${props.items.length * props.rowHeight}px` }}>
+      <div class="vlist-inner" role="presentation" style={{ height: `${props.items.length * props.rowHeight}px` }}>
         {rows}
       </div>
+    </div>
+  );
+  if (!props.label) return list;
+  return (
+    <div class="vgrid" role="grid" aria-label={props.label} aria-rowcount={props.items.length + 1}>
+      {props.head}
+      {list}
     </div>
   );
 }

@@ -145,3 +145,50 @@ export function describeCron(cron: string, lang: 'de' | 'en'): string {
   if (mon !== '*') parts.push((de ? 'im Monat ' : 'in month ') + mon);
   return parts.join(', ');
 }
+
+const FIELD_NAMES = {
+  de: ['Sekunde', 'Minute', 'Stunde', 'Tag', 'Monat', 'Wochentag'],
+  en: ['second', 'minute', 'hour', 'day of month', 'month', 'weekday'],
+};
+const BOUNDS: [number, number][] = [
+  [0, 59],
+  [0, 59],
+  [0, 23],
+  [1, 31],
+  [1, 12],
+  [0, 6],
+];
+
+// Why the scheduler would not read an expression as meant, or null when every field is
+// well-formed: numbers inside the field's range, ranges low to high, steps of 1 or more. Names
+// (MON, JAN) are refused, since the scheduler ignores them.
+export function cronError(cron: string, lang: 'de' | 'en'): string | null {
+  const de = lang === 'de';
+  const f = splitCron(cron);
+  if (f.length !== 5 && f.length !== 6) return de ? `5 oder 6 Felder nötig, nicht ${f.length}.` : `5 or 6 fields needed, not ${f.length}.`;
+  const offset = f.length === 5 ? 1 : 0;
+  for (let i = 0; i < f.length; i++) {
+    const which = FIELD_NAMES[lang][i + offset];
+    const [min, max] = BOUNDS[i + offset];
+    const problem = cronFieldError(f[i], min, max, de);
+    const title = which[0].toUpperCase() + which.slice(1);
+    if (problem) return de ? `${title} „${f[i]}“: ${problem}` : `${title} "${f[i]}": ${problem}`;
+  }
+  return null;
+}
+
+function cronFieldError(field: string, min: number, max: number, de: boolean): string | null {
+  for (const item of field.split(',')) {
+    const m = /^(\*|(\d+)(?:-(\d+))?)(?:\/(\d+))?$/.exec(item);
+    if (!m) return de ? `„${item}“ ist keine Zahl, kein Bereich und kein */Schritt.` : `"${item}" is not a number, range or */step.`;
+    const step = m[4] === undefined ? 1 : Number(m[4]);
+    if (step < 1) return de ? 'Der Schritt muss mindestens 1 sein.' : 'The step must be 1 or more.';
+    if (m[1] === '*') continue;
+    const lo = Number(m[2]);
+    const hi = m[3] === undefined ? lo : Number(m[3]);
+    for (const v of [lo, hi])
+      if (v < min || v > max) return de ? `${v} liegt außerhalb von ${min}–${max}.` : `${v} is outside ${min}–${max}.`;
+    if (lo > hi) return de ? `Der Bereich ${lo}-${hi} läuft rückwärts.` : `The range ${lo}-${hi} runs backwards.`;
+  }
+  return null;
+}

@@ -36,7 +36,12 @@ export class PointTable {
     subscribe: new Map(),
   };
   private lists: Partial<Record<Kind, DataPoint[]>> = {};
+  private slots: Record<Kind, Map<string, number>> = { rule: new Map(), store: new Map(), subscribe: new Map() };
+  // Any change at all.
   version = 0;
+  // A change of which entries there are or of the texts a filter looks at; a new value alone
+  // leaves it as it is, so filtered lists are not rebuilt for every value.
+  shapeVersion = 0;
 
   load(snap: Partial<Snapshot> | null | undefined): void {
     for (const k of KINDS) {
@@ -47,6 +52,7 @@ export class PointTable {
     }
     this.lists = {};
     this.version++;
+    this.shapeVersion++;
   }
 
   // Applies one live update. The message carries no kind, so the entry is found by id;
@@ -55,9 +61,13 @@ export class PointTable {
     if (!p || typeof p.id !== 'string') return true;
     for (const k of KINDS) {
       const m = this.byKind[k];
-      if (m.has(p.id)) {
+      const old = m.get(p.id);
+      if (old) {
         m.set(p.id, p);
-        delete this.lists[k];
+        const list = this.lists[k];
+        const slot = this.slots[k].get(p.id);
+        if (list && slot !== undefined) list[slot] = p;
+        if (!sameFilterText(old, p)) this.shapeVersion++;
         this.version++;
         return true;
       }
@@ -65,11 +75,13 @@ export class PointTable {
     return false;
   }
 
+  // The entries of a kind in snapshot order; the array is patched in place by updates.
   list(kind: Kind): DataPoint[] {
     let l = this.lists[kind];
     if (!l) {
       l = [...this.byKind[kind].values()];
       this.lists[kind] = l;
+      this.slots[kind] = new Map(l.map((p, i) => [p.id, i]));
     }
     return l;
   }
@@ -81,6 +93,10 @@ export class PointTable {
   count(kind: Kind): number {
     return this.byKind[kind].size;
   }
+}
+
+function sameFilterText(a: DataPoint, b: DataPoint): boolean {
+  return a.name === b.name && a.protocol === b.protocol && a.ip === b.ip && a.path === b.path && a.variable === b.variable && a.destination === b.destination;
 }
 
 export function valueText(v: unknown): string {
@@ -99,7 +115,8 @@ export function sourceText(p: Pick<DataPoint, 'protocol' | 'ip' | 'path'>): stri
   return `${p.protocol}://${p.ip}${p.path}`;
 }
 
-export function filterPoints(list: DataPoint[], query: string): DataPoint[] {
+// `shown` gives further text a row shows for an entry (node names), which the filter matches too.
+export function filterPoints(list: DataPoint[], query: string, shown?: (p: DataPoint) => string): DataPoint[] {
   const q = query.trim().toLowerCase();
   if (!q) return list;
   return list.filter(
@@ -107,7 +124,8 @@ export function filterPoints(list: DataPoint[], query: string): DataPoint[] {
       p.name.toLowerCase().includes(q) ||
       sourceText(p).toLowerCase().includes(q) ||
       (p.variable || '').toLowerCase().includes(q) ||
-      (p.destination || '').toLowerCase().includes(q),
+      (p.destination || '').toLowerCase().includes(q) ||
+      (!!shown && shown(p).toLowerCase().includes(q)),
   );
 }
 

@@ -1,80 +1,54 @@
 import { useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
-import { t } from '../i18n';
+import { getLang, t } from '../i18n';
+import { backupSentence, removedSentence, REPORT_SECTIONS, sectionName, sectionSentence, settingsSentence } from '../logic/importReport';
 import { Notice } from '../components/ui';
-
-const SECTIONS = ['nodes', 'variables', 'rules', 'scheduledTasks', 'routingGroups'];
 
 function Report(props: { report: any }) {
   const r = props.report;
+  const lang = getLang();
   if (!r || typeof r !== 'object') return null;
   return (
     <div class="result" data-testid="import-report">
       <h3>{t('import_report')}</h3>
-      {r.ok ? <Notice kind="ok" text={`ok (${r.mode})`} /> : <Notice kind="error" text={`${r.phase ? `[${r.phase}] ` : ''}${r.error ?? ''}`} />}
+      {r.ok ? (
+        <Notice kind="ok" text={r.mode === 'replace' ? t('import_done_replace') : t('import_done_append')} />
+      ) : (
+        <Notice kind="error" text={`${t('import_failed')} ${r.error ?? ''}`} />
+      )}
       {Array.isArray(r.errors) && r.errors.length ? (
         <ul class="errors">
           {r.errors.map((e: string, i: number) => (
             <li key={i}>{e}</li>
           ))}
-          {r.moreErrors ? <li>…</li> : null}
+          {r.moreErrors ? <li>{t('import_more_errors')}</li> : null}
         </ul>
       ) : null}
-      {r.backup ? (
-        <p class="small">
-          {t('backup')}: <span class="mono">{r.backup}</span>
-        </p>
+      {r.ok ? (
+        <ul class="sentences">
+          {r.removed ? <li>{removedSentence(r.removed, lang)}</li> : null}
+          {REPORT_SECTIONS.filter((s) => r[s]).map((s) => (
+            <li key={s}>{sectionSentence(s, r[s], lang)}</li>
+          ))}
+          <li>{settingsSentence(r, lang)}</li>
+        </ul>
       ) : null}
       {r.ok ? (
-        <table class="table">
-          <thead>
-            <tr>
-              <th>{t('section')}</th>
-              <th>{t('added')}</th>
-              <th>{t('updated_n')}</th>
-              <th>{t('unchanged')}</th>
-              <th>{t('skipped')}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {SECTIONS.filter((s) => r[s]).map((s) => (
-              <tr key={s}>
-                <td>{s}</td>
-                <td>{r[s].added}</td>
-                <td>{r[s].updated}</td>
-                <td>{r[s].unchanged}</td>
-                <td>{r[s].skipped}</td>
-              </tr>
-            ))}
-            <tr>
-              <td>globalVars / settings</td>
-              <td colSpan={4}>
-                {r.globalVars?.set ?? 0} / {r.settings?.set ?? 0}
-              </td>
-            </tr>
-          </tbody>
-        </table>
+        <p class="small">
+          {backupSentence(r.backup, lang)} {r.backup ? <span class="mono">{r.backup}</span> : null}
+        </p>
       ) : null}
-      {r.removed ? <p class="small mono">removed: {JSON.stringify(r.removed)}</p> : null}
       {Array.isArray(r.skipped) && r.skipped.length ? (
-        <table class="table">
-          <thead>
-            <tr>
-              <th>{t('section')}</th>
-              <th>{t('name')}</th>
-              <th>{t('reason')}</th>
-            </tr>
-          </thead>
-          <tbody>
+        <>
+          <h4>{t('import_skipped_title')}</h4>
+          <ul>
             {r.skipped.map((s: any, i: number) => (
-              <tr key={i}>
-                <td>{s.section}</td>
-                <td>{s.name || s.id}</td>
-                <td>{s.reason}</td>
-              </tr>
+              <li key={i}>
+                {sectionName(s.section, lang)} {lang === 'de' ? `„${s.name || s.id}“` : `"${s.name || s.id}"`}: {s.reason}
+              </li>
             ))}
-          </tbody>
-        </table>
+          </ul>
+        </>
       ) : null}
       {Array.isArray(r.warnings) && r.warnings.length ? (
         <>
@@ -141,7 +115,7 @@ export function ConfigScreen() {
       </div>
       <form class="card form" onSubmit={doImport}>
         <h2>{t('import_title')}</h2>
-        <input type="file" accept=".json,application/json" onChange={(e) => setFile(e.currentTarget.files?.[0] ?? null)} />
+        <input type="file" aria-label={t('import_file')} accept=".json,application/json" onChange={(e) => setFile(e.currentTarget.files?.[0] ?? null)} />
         <div class="checks">
           <label class="check">
             <input type="radio" name="mode" checked={mode === 'append'} onChange={() => setMode('append')} />

@@ -36,32 +36,41 @@ export function LogsScreen() {
         <button onClick={load}>{t('refresh')}</button>
       </div>
       <Notice kind="error" text={err} />
-      {rows.length === 0 && !err ? <p class="muted">{t('no_logs')}</p> : null}
+      {rows.length === 0 && !err ? (
+        <div class="card" data-testid="logs-empty">
+          <p>{t('logs_empty_what')}</p>
+          <p>{t('logs_empty_rules')}</p>
+          <p>
+            {t('logs_empty_file')} <span class="mono">data/tolvareen.log</span> {t('logs_empty_file_where')}
+          </p>
+        </div>
+      ) : null}
       {rows.length > 0 ? (
-        <>
-          <div class="vhead vcols-logs">
-            <span>{t('time')}</span>
-            <span>{t('level')}</span>
-            <span>{t('source')}</span>
-            <span>{t('message')}</span>
-          </div>
-          <VirtualList
-            items={rows}
-            rowHeight={30}
-            height="calc(100vh - 200px)"
-            keyOf={(r) => String(r.id)}
-            render={(r) => (
-              <div class={`vcells vcols-logs level-${r.level}`}>
-                <span class="small">{formatTime(r.ts, lang)}</span>
-                <span>{r.level}</span>
-                <span class="ellipsis">{r.source}</span>
-                <span class="ellipsis" title={r.message}>
-                  {r.message}
-                </span>
-              </div>
-            )}
-          />
-        </>
+        <VirtualList
+          label={t('nav_logs')}
+          items={rows}
+          rowHeight={30}
+          height="calc(100vh - 200px)"
+          keyOf={(r) => String(r.id)}
+          head={
+            <div class="vhead vcols-logs" role="row" aria-rowindex={1}>
+              <span role="columnheader">{t('time')}</span>
+              <span role="columnheader">{t('level')}</span>
+              <span role="columnheader">{t('source')}</span>
+              <span role="columnheader">{t('message')}</span>
+            </div>
+          }
+          render={(r, i) => (
+            <div class={`vcells vcols-logs level-${r.level}`} role="row" aria-rowindex={i + 2}>
+              <span role="gridcell" class="small">{formatTime(r.ts, lang)}</span>
+              <span role="gridcell">{r.level}</span>
+              <span role="gridcell" class="ellipsis">{r.source}</span>
+              <span role="gridcell" class="ellipsis" title={r.message}>
+                {r.message}
+              </span>
+            </div>
+          )}
+        />
       ) : null}
     </section>
   );

@@ -1,9 +1,12 @@
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
-import { t, type Key } from '../i18n';
+import { getLang, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
-import { Field, Modal, Notice, StateBadge } from '../components/ui';
+import { Field, Notice, StateBadge } from '../components/ui';
+import { Dialog } from '../components/Dialog';
+import { kindDescription } from '../kinds';
+import { NODE_FORM_ERRORS, placeError } from '../logic/fieldErrors';
 import { TreeBrowser } from '../components/TreeBrowser';
 import { CONSOLE_KINDS, ConsoleDevicePicker } from '../components/ConsoleDevicePicker';
 import { DEFAULT_FILE_OPTS, fileOptsFrom, fileOptsToJson, type FileOpts } from '../logic/fileOptions';
@@ -23,15 +26,48 @@ export function stateLabel(s: string): string {
   return ['connected', 'connecting', 'failed', 'disconnected'].includes(s) ? t(k) : s;
 }
 
-let nodesCache: NodeInfo[] = [];
-export async function fetchNodes(): Promise<NodeInfo[]> {
-  const list = await api<NodeInfo[]>('GET', '/api/nodes');
-  nodesCache = Array.isArray(list) ? list : [];
-  live.setNodes(nodesCache);
-  return nodesCache;
+// The node list lives in the live state, so every screen names nodes the same way.
+export function fetchNodes(): Promise<NodeInfo[]> {
+  return live.loadNodes();
 }
 export function cachedNodes(): NodeInfo[] {
-  return nodesCache;
+  return live.nodes;
+}
+
+// Why a node failed, as far as the service tells: the error leaf of its parameter tree
+// (for example the File node's "lastError"); otherwise the reason is only in the service log.
+const ERROR_LEAVES = ['lastError', 'error', 'jsonError'];
+function findErrorLeaf(items: any[]): string {
+  for (const it of items || []) {
+    if (Array.isArray(it?.children)) {
+      const found = findErrorLeaf(it.children);
+      if (found) return found;
+    } else if (ERROR_LEAVES.includes(it?.name) && typeof it.value === 'string' && it.value.trim()) {
+      return it.value.trim();
+    }
+  }
+  return '';
+}
+
+function FailureReason(props: { nodeId: string; state: string }) {
+  const [reason, setReason] = useState<string | null>(null);
+  useEffect(() => {
+    if (props.state !== 'failed') return;
+    let gone = false;
+    setReason(null);
+    api<any[]>('GET', `/api/nodes/${encodeURIComponent(props.nodeId)}/tree`)
+      .then((tree) => !gone && setReason(findErrorLeaf(Array.isArray(tree) ? tree : [])))
+      .catch(() => !gone && setReason(''));
+    return () => {
+      gone = true;
+    };
+  }, [props.nodeId, props.state]);
+  if (props.state !== 'failed' || reason === null) return null;
+  return (
+    <span class="fail-reason" data-testid="fail-reason">
+      {reason || t('node_failed_see_log')}
+    </span>
+  );
 }
 
 function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () => void; onCancel: () => void }) {
@@ -45,6 +81,8 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
   const [err, setErr] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const info = props.types.find((x) => x.type === type);
+  const placed = placeError(err, NODE_FORM_ERRORS);
+  const fe = placed.fields;
   const isFile = type === 'file';
   const usbConsole = CONSOLE_KINDS[type];
 
@@ -73,7 +111,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
 
   return (
     <form class="form" onSubmit={submit} data-testid="node-form">
-      <Field label={t('node_kind')}>
+      <Field label={t('node_kind')} error={fe.type}>
         <select name="type" value={type} disabled={editing} onChange={(e) => changeType(e.currentTarget.value)}>
           {props.types.map((x) => (
             <option value={x.type} key={x.type}>
@@ -83,25 +121,30 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
           {editing && !props.types.some((x) => x.type === type) ? <option value={type}>{type}</option> : null}
         </select>
       </Field>
-      {info ? <p class="muted small">{info.description}</p> : null}
-      <Field label={t('name')}>
+      {info ? <p class="muted small" data-testid="kind-description">{kindDescription(info.type, info.description, getLang())}</p> : null}
+      <Field label={t('name')} error={fe.name}>
         <input name="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
       </Field>
       <div class="grid2">
-        <Field label={isFile ? t('file_name') : usbConsole ? t('usb_device') : t('host')} hint={usbConsole ? t('usb_device_hint') : undefined}>
+        <Field label={isFile ? t('file_name') : usbConsole ? t('usb_device') : t('host')} hint={usbConsole ? t('usb_device_hint') : undefined} error={fe.ip}>
           <input name="ip" value={ip} onInput={(e) => setIp(e.currentTarget.value)} />
         </Field>
-        <Field label={t('port')}>
+        <Field label={t('port')} error={fe.port}>
           <input name="port" type="number" min={0} max={65535} value={port} onInput={(e) => setPort(e.currentTarget.value)} />
         </Field>
       </div>
       {usbConsole ? <ConsoleDevicePicker console={usbConsole} value={ip} onPick={setIp} /> : null}
-      <Field label={t('password')} hint={t('node_password_hint')}>
+      <Field label={t('password')} hint={t('node_password_hint')} error={fe.password}>
         <input name="password" type="password" autocomplete="new-password" value={password} onInput={(e) => setPassword(e.currentTarget.value)} />
       </Field>
       {isFile ? (
         <fieldset class="fieldset">
           <legend>{t('file_options')}</legend>
+          {fe.options ? (
+            <span class="field-error" role="alert">
+              {fe.options}
+            </span>
+          ) : null}
           <div class="grid2">
             <Field label={t('file_format')}>
               <select value={fopts.format} onChange={(e) => setFopts({ ...fopts, format: e.currentTarget.value as FileOpts['format'] })}>
@@ -128,7 +171,8 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
           </label>
         </fieldset>
       ) : null}
-      <Notice kind="error" text={err} />
+      {!isFile && fe.options ? <Notice kind="error" text={fe.options} /> : null}
+      <Notice kind="error" text={placed.form} />
       <div class="row-actions">
         <button type="submit" class="primary" disabled={busy || !type}>
           {editing ? t('save') : t('add')}
@@ -142,8 +186,8 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
 }
 
 export function NodesScreen() {
-  const l = useLive();
-  const [nodes, setNodes] = useState<NodeInfo[]>(cachedNodes());
+  const l = useLive(['nodes']);
+  const nodes = l.nodes;
   const [types, setTypes] = useState<NodeType[]>([]);
   const [err, setErr] = useState<string | null>(null);
   const [form, setForm] = useState<{ node: NodeInfo | null } | null>(null);
@@ -151,7 +195,7 @@ export function NodesScreen() {
 
   const load = async () => {
     try {
-      setNodes(await fetchNodes());
+      await fetchNodes();
       setErr(null);
     } catch (e) {
       setErr(errorText(e));
@@ -190,6 +234,7 @@ export function NodesScreen() {
       <Notice kind="error" text={err} />
       {nodes.length === 0 ? <p class="muted">{t('node_none')}</p> : null}
       {nodes.length > 0 ? (
+        <div class="table-wrap">
         <table class="table" data-testid="nodes-table">
           <thead>
             <tr>
@@ -210,17 +255,18 @@ export function NodesScreen() {
                   <td>{n.displayName || n.type}</td>
                   <td class="mono">{n.ip}</td>
                   <td class="mono">{n.port}</td>
-                  <td>
+                  <td class="state-cell">
                     <StateBadge state={st} label={stateLabel(st)} />
+                    <FailureReason nodeId={n.id} state={st} />
                   </td>
                   <td class="actions">
-                    <button class="btn-small" onClick={() => setTreeOf(n)}>
+                    <button class="btn-small" onClick={() => setTreeOf(n)} aria-label={`${t('node_tree')}: ${n.name || n.id}`}>
                       {t('node_tree')}
                     </button>
-                    <button class="btn-small" onClick={() => setForm({ node: n })}>
+                    <button class="btn-small" onClick={() => setForm({ node: n })} aria-label={`${t('edit')} ${n.name || n.id}`}>
                       {t('edit')}
                     </button>
-                    <button class="btn-small danger" onClick={() => remove(n)}>
+                    <button class="btn-small danger" onClick={() => remove(n)} aria-label={`${t('delete')} ${n.name || n.id}`}>
                       {t('delete')}
                     </button>
                   </td>
@@ -229,9 +275,10 @@ export function NodesScreen() {
             })}
           </tbody>
         </table>
+        </div>
       ) : null}
       {form ? (
-        <Modal title={form.node ? t('node_edit') : t('node_add')} onClose={() => setForm(null)}>
+        <Dialog title={form.node ? t('node_edit') : t('node_add')} onClose={() => setForm(null)}>
           <NodeForm
             types={types}
             node={form.node}
@@ -241,10 +288,10 @@ export function NodesScreen() {
               load();
             }}
           />
-        </Modal>
+        </Dialog>
       ) : null}
       {treeOf ? (
-        <Modal title={`${t('node_tree')}: ${treeOf.name || treeOf.id}`} onClose={() => setTreeOf(null)} wide>
+        <Dialog title={`${t('node_tree')}: ${treeOf.name || treeOf.id}`} onClose={() => setTreeOf(null)} wide>
           <TreeBrowser
             nodeId={treeOf.id}
             onPick={(path, as) => {
@@ -253,7 +300,7 @@ export function NodesScreen() {
               navigate('/points');
             }}
           />
-        </Modal>
+        </Dialog>
       ) : null}
     </section>
   );

@@ -1,30 +1,35 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { getLang, t, type Key } from '../i18n';
-import { live, type NodeInfo } from '../live';
+import { live } from '../live';
 import { useLive } from '../hooks';
-import { Field, Modal, Notice, VirtualList } from '../components/ui';
+import { Field, Notice, VirtualList } from '../components/ui';
+import { Dialog } from '../components/Dialog';
+import { AddressText } from '../components/Address';
 import { TreeBrowser } from '../components/TreeBrowser';
-import { filterPoints, formatTime, sourceText, valueText, type DataPoint, type Kind } from '../logic/datapoints';
+import { filterPoints, formatTime, valueText, type DataPoint, type Kind } from '../logic/datapoints';
+import { addressLabel, sourceLabel } from '../logic/addresses';
+import { checkScript, type SyntaxProblem } from '../logic/scriptCheck';
+import { placeError, POINT_FORM_ERRORS } from '../logic/fieldErrors';
+import { fireOutcome, type FireWatch } from '../logic/fireOutcome';
 import { takePendingPick } from '../pick';
-import { cachedNodes, fetchNodes } from './Nodes';
 
 const MODES = ['1:1', 'string', 'lua', 'js'];
 let firstRenderMarked = false;
 const ROW = 34;
 
 function NodePicker(props: { onPick: (nodeId: string, path: string, as: 'source' | 'destination') => void }) {
-  const [nodes, setNodes] = useState<NodeInfo[]>(cachedNodes());
+  const l = useLive(['nodes']);
   const [nodeId, setNodeId] = useState('');
   useEffect(() => {
-    fetchNodes().then(setNodes).catch(() => undefined);
+    void live.loadNodes().catch(() => undefined);
   }, []);
   return (
     <details class="picker">
       <summary>{t('pick_from_tree')}</summary>
-      <select value={nodeId} onChange={(e) => setNodeId(e.currentTarget.value)}>
+      <select aria-label={t('pick_node')} value={nodeId} onChange={(e) => setNodeId(e.currentTarget.value)}>
         <option value="">—</option>
-        {nodes.map((n) => (
+        {l.nodes.map((n) => (
           <option value={n.id} key={n.id}>
             {n.name || n.id} ({n.type})
           </option>
@@ -59,7 +64,9 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
     ...props.initial,
   });
   const [err, setErr] = useState<string | null>(null);
-  const up = (p: Partial<Draft>) => setD({ ...d, ...p });
+  const up = (p: Partial<Draft>) => setD((cur) => ({ ...cur, ...p }));
+  const placed = placeError(err, POINT_FORM_ERRORS);
+  const fe = placed.fields;
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);
@@ -75,16 +82,17 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
       setErr(errorText(ex));
     }
   };
+  const nodeName = d.protocol === 'node' ? live.nodeNames.get(d.ip) : undefined;
   return (
     <form class="form" onSubmit={submit} data-testid="point-form">
-      <Field label={t('point_kind')}>
+      <Field label={t('point_kind')} error={fe.kind}>
         <select name="kind" value={d.kind} onChange={(e) => up({ kind: e.currentTarget.value as Draft['kind'] })}>
           <option value="rule">{t('kind_rule')}</option>
           <option value="store">{t('kind_store')}</option>
           <option value="subscribe">{t('kind_subscribe')}</option>
         </select>
       </Field>
-      <Field label={t('name')}>
+      <Field label={t('name')} error={fe.name}>
         <input name="name" value={d.name} onInput={(e) => up({ name: e.currentTarget.value })} />
       </Field>
       {d.kind === 'rule' ? (
@@ -95,19 +103,19 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
       ) : null}
       {!(d.kind === 'rule' && d.sourceless) ? (
         <div class="grid3">
-          <Field label={t('protocol')}>
+          <Field label={t('protocol')} error={fe.protocol}>
             <input name="protocol" value={d.protocol} placeholder="node" onInput={(e) => up({ protocol: e.currentTarget.value })} />
           </Field>
-          <Field label={t('ip')}>
+          <Field label={t('ip')} error={fe.ip} hint={nodeName}>
             <input name="ip" value={d.ip} onInput={(e) => up({ ip: e.currentTarget.value })} />
           </Field>
-          <Field label={t('path')}>
+          <Field label={t('path')} error={fe.path}>
             <input name="path" value={d.path} onInput={(e) => up({ path: e.currentTarget.value })} />
           </Field>
         </div>
       ) : null}
       {d.kind === 'rule' ? (
-        <Field label={t('destination')}>
+        <Field label={t('destination')} error={fe.destination} hint={d.destination ? addressLabel(d.destination, live.nodeNames).text : undefined}>
           <input name="destination" value={d.destination} placeholder="node://<id>/path" onInput={(e) => up({ destination: e.currentTarget.value })} />
         </Field>
       ) : null}
@@ -119,7 +127,8 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
           as === 'source' ? up({ protocol: 'node', ip: nodeId, path, sourceless: false }) : up({ destination: `node://${nodeId}${path}` })
         }
       />
-      <Notice kind="error" text={err} />
+      {d.kind === 'rule' ? <p class="muted small">{t('rule_created_inactive')}</p> : null}
+      <Notice kind="error" text={placed.form} />
       <div class="row-actions">
         <button type="submit" class="primary">
           {t('create')}
@@ -132,27 +141,65 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
   );
 }
 
+function syntaxText(p: SyntaxProblem, code: string): string {
+  const lines = code.split('\n').length;
+  return p.line > lines ? `${t('syntax_at_end')}: ${p.message}` : `${t('syntax_line')} ${p.line}: ${p.message}`;
+}
+
+function quote(text: string, lang: string): string {
+  return lang === 'de' ? `„${text}“` : `"${text}"`;
+}
+
+// What a hand fire did, read from the entry's live updates.
+function FireResult(props: { watch: FireWatch; point: DataPoint }) {
+  const [, tick] = useState(0);
+  const outcome = fireOutcome(props.watch, live.updateCount(props.point.id), Date.now());
+  useEffect(() => {
+    if (outcome.kind !== 'waiting') return;
+    const timer = window.setTimeout(() => tick((x) => x + 1), 250);
+    return () => window.clearTimeout(timer);
+  });
+  const lang = getLang();
+  if (outcome.kind === 'waiting') return <Notice kind="info" text={t('fire_waiting')} testId="fire-result" />;
+  if (outcome.kind === 'none') return <Notice kind="warn" text={t('fire_none')} testId="fire-result" />;
+  if (outcome.kind === 'sent')
+    return (
+      <Notice
+        kind="ok"
+        testId="fire-result"
+        text={`${t('fire_sent')} ${quote(valueText(props.point.sentValue), lang)} → ${addressLabel(props.point.destination, live.nodeNames).text} (${formatTime(props.point.lastFired, lang)})`}
+      />
+    );
+  return <Notice kind="warn" text={`${t('fire_nothing_sent')} ${formatTime(props.point.lastFired, lang)}. ${t('fire_see_log')}`} testId="fire-result" />;
+}
+
 function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
-  const l = useLive();
+  const l = useLive(['points', 'nodes']);
   const p = l.points.get(props.kind, props.id);
   const [mode, setMode] = useState(p?.mode || '1:1');
   const [code, setCode] = useState(p?.code ?? '');
   const [dest, setDest] = useState(p?.destination ?? '');
+  const [name, setName] = useState(p?.name ?? '');
   const [active, setActive] = useState(!!p?.active);
   const [logOn, setLogOn] = useState(!!p?.logEnabled);
   const [byName, setByName] = useState(false);
   const [inject, setInject] = useState('');
   const [fireVal, setFireVal] = useState('');
-  const [msg, setMsg] = useState<{ kind: 'ok' | 'error'; text: string } | null>(null);
+  const [msg, setMsg] = useState<{ kind: 'ok' | 'error' | 'warn'; text: string } | null>(null);
+  const [fieldErr, setFieldErr] = useState<{ name?: string; code?: string; destination?: string }>({});
+  const [watch, setWatch] = useState<FireWatch | null>(null);
   if (!p)
     return (
-      <Modal title={t('edit')} onClose={props.onClose}>
+      <Dialog title={t('edit')} onClose={props.onClose}>
         <p class="muted">—</p>
-      </Modal>
+      </Dialog>
     );
   const isRule = props.kind === 'rule';
+  const isStore = props.kind === 'store';
+  const title = p.name || sourceLabel(p, l.nodeNames).text;
   const run = async (f: () => Promise<string | void>) => {
     setMsg(null);
+    setFieldErr({});
     try {
       const text = await f();
       live.expectStoreUpdate();
@@ -163,6 +210,11 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
   };
   const save = () =>
     run(async () => {
+      const problem = mode !== '1:1' ? checkScript(mode, code) : null;
+      if (problem) {
+        setFieldErr({ code: syntaxText(problem, code) });
+        return;
+      }
       const base = { kind: props.kind, id: p.id };
       if (mode !== (p.mode || '1:1')) await api('POST', '/api/store/mode', { ...base, mode });
       if (code !== p.code) await api('POST', '/api/store/code', { ...base, code });
@@ -171,9 +223,20 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
       if (logOn !== !!p.logEnabled || byName) await api('POST', '/api/store/log', { ...base, enabled: logOn, ...(byName ? { byName: true } : {}) });
       return t('saved');
     });
+  // A store entry is renamed by writing it again under its source, with its current value.
+  const saveName = () =>
+    run(async () => {
+      try {
+        await api('POST', '/api/store/store', { name, protocol: p.protocol, ip: p.ip, path: p.path, value: p.value });
+      } catch (e) {
+        setFieldErr({ name: errorText(e) });
+        return;
+      }
+      return t('saved');
+    });
   const del = () =>
     run(async () => {
-      if (!confirm(`${t('confirm_delete')}\n${p.name || sourceText(p)}`)) return;
+      if (!confirm(`${t('confirm_delete')}\n${title}`)) return;
       // A refused removal (409) carries the store's reason, shown as the error text.
       const r = await api<{ ok: boolean }>('DELETE', `/api/store/${props.kind}/${encodeURIComponent(p.id)}`);
       if (r && r.ok === false) throw new Error(t('not_changed'));
@@ -187,15 +250,26 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
     });
   const doFire = () =>
     run(async () => {
+      setWatch(null);
+      const before = live.updateCount(p.id);
       const r = await api<{ fired: number }>('POST', '/api/store/rule/run', fireVal !== '' ? { name: p.name, value: fireVal } : { name: p.name });
-      return `${t('fired_n')}${r?.fired ?? 0}`;
+      const fired = r?.fired ?? 0;
+      if (fired === 0) {
+        setMsg({ kind: 'warn', text: t('fire_zero') });
+        return;
+      }
+      setWatch({ updatesBefore: before, firedAt: Date.now(), hasDestination: !!p.destination });
+      if (fired > 1) return `${t('fired_n')}${fired}`;
     });
+  const lang = getLang();
   return (
-    <Modal title={p.name || sourceText(p)} onClose={props.onClose} wide>
+    <Dialog title={title} onClose={props.onClose} wide testId="point-dialog">
       <div class="editor" data-testid="point-editor">
         <dl class="facts">
           <dt>{t('source')}</dt>
-          <dd class="mono">{sourceText(p)}</dd>
+          <dd>
+            <AddressText source={p} class="mono" />
+          </dd>
           <dt>{t('value')}</dt>
           <dd class="mono" data-testid="editor-value">
             {valueText(p.value)}
@@ -213,10 +287,20 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
                 {valueText(p.sentValue)}
               </dd>
               <dt>{t('fired')}</dt>
-              <dd>{formatTime(p.lastFired, getLang())}</dd>
+              <dd>{formatTime(p.lastFired, lang)}</dd>
             </>
           ) : null}
         </dl>
+        {isStore ? (
+          <div class="row-actions align-end">
+            <Field label={t('name')} error={fieldErr.name}>
+              <input name="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
+            </Field>
+            <button onClick={saveName} disabled={name === p.name} data-testid="point-rename">
+              {t('save')}
+            </button>
+          </div>
+        ) : null}
         {isRule ? (
           <div class="form">
             <div class="grid2">
@@ -230,12 +314,12 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
                   {!MODES.includes(mode) ? <option value={mode}>{mode}</option> : null}
                 </select>
               </Field>
-              <Field label={t('destination')}>
+              <Field label={t('destination')} error={fieldErr.destination} hint={dest ? addressLabel(dest, l.nodeNames).text : undefined}>
                 <input name="destination" value={dest} onInput={(e) => setDest(e.currentTarget.value)} />
               </Field>
             </div>
             {mode !== '1:1' ? (
-              <Field label={t('code')}>
+              <Field label={t('code')} error={fieldErr.code} hint={mode === 'lua' ? t('lua_checked_on_run') : undefined}>
                 <textarea name="code" class="code" rows={8} spellcheck={false} value={code} onInput={(e) => setCode(e.currentTarget.value)} />
               </Field>
             ) : null}
@@ -265,6 +349,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
                 {t('fire')}
               </button>
             </div>
+            {watch ? <FireResult watch={watch} point={p} /> : null}
           </div>
         ) : null}
         {p.protocol && p.protocol !== 'manual' ? (
@@ -273,19 +358,107 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
             <button onClick={doInject}>{t('inject')}</button>
           </div>
         ) : null}
-        {msg ? <Notice kind={msg.kind} text={msg.text} /> : null}
+        {msg ? <Notice kind={msg.kind} text={msg.text} testId="editor-message" /> : null}
         <div class="row-actions">
-          <button class="danger" onClick={del}>
+          <button class="danger" onClick={del} aria-label={`${t('delete')} ${title}`}>
             {t('delete')}
           </button>
         </div>
       </div>
-    </Modal>
+    </Dialog>
+  );
+}
+
+function ActiveSwitch(props: { point: DataPoint; label: string }) {
+  const [busy, setBusy] = useState(false);
+  const toggle = async (e: Event) => {
+    e.stopPropagation();
+    const want = (e.currentTarget as HTMLInputElement).checked;
+    setBusy(true);
+    try {
+      await api('POST', '/api/store/active', { kind: 'rule', id: props.point.id, active: want });
+      live.expectStoreUpdate();
+    } catch {
+      live.reloadPointsSoon();
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <label class="switch" onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
+      <input
+        type="checkbox"
+        role="switch"
+        checked={!!props.point.active}
+        disabled={busy}
+        aria-label={`${t('active')}: ${props.label}`}
+        onChange={toggle}
+        data-testid="rule-active"
+      />
+      <span class="switch-track" aria-hidden="true" />
+      <span class="switch-text">{props.point.active ? t('active') : t('inactive')}</span>
+    </label>
+  );
+}
+
+function PointRow(props: { kind: Kind; point: DataPoint; index: number; onOpen: (id: string) => void }) {
+  const p = props.point;
+  const kind = props.kind;
+  const lang = getLang();
+  const names = live.nodeNames;
+  const label = p.name || sourceLabel(p, names).text;
+  return (
+    <div
+      class={`vcells vcols-${kind} ${kind === 'rule' && !p.active ? 'inactive' : ''}`}
+      role="row"
+      tabIndex={0}
+      aria-rowindex={props.index + 2}
+      data-point-id={p.id}
+      onClick={() => props.onOpen(p.id)}
+      onKeyDown={(e) => {
+        if (e.key === 'Enter' && e.target === e.currentTarget) {
+          e.preventDefault();
+          props.onOpen(p.id);
+        }
+      }}
+    >
+      <span role="gridcell" class="ellipsis" title={p.name}>
+        {p.name}
+      </span>
+      <span role="gridcell" class="cell">
+        <AddressText source={p} />
+      </span>
+      <span role="gridcell" class="ellipsis mono" data-testid="point-value">
+        {valueText(p.value)}
+      </span>
+      {kind === 'rule' ? (
+        <span role="gridcell" class="cell">
+          <AddressText address={p.destination} />
+        </span>
+      ) : kind === 'store' ? (
+        <span role="gridcell" class="ellipsis mono">
+          {p.variable}
+        </span>
+      ) : null}
+      {kind === 'rule' ? (
+        <span role="gridcell" class="ellipsis">
+          {p.mode || '1:1'}
+        </span>
+      ) : null}
+      {kind === 'rule' ? (
+        <span role="gridcell" class="cell">
+          <ActiveSwitch point={p} label={label} />
+        </span>
+      ) : null}
+      <span role="gridcell" class="ellipsis small muted">
+        {formatTime(p.updatedAt, lang)}
+      </span>
+    </div>
   );
 }
 
 export function PointsScreen() {
-  const l = useLive();
+  const l = useLive(['points', 'nodes']);
   const [kind, setKind] = useState<Kind>('rule');
   const [q, setQ] = useState('');
   const [creating, setCreating] = useState<Partial<Draft> | null>(null);
@@ -299,9 +472,16 @@ export function PointsScreen() {
           : { kind: 'rule', destination: `node://${pick.nodeId}${pick.path}` },
       );
     if (!live.started) live.reloadPointsSoon();
+    void live.loadNodes().catch(() => undefined);
   }, []);
+  const shape = l.points.shapeVersion;
+  const names = l.nodeNames;
+  // Rebuilt only when entries come or go or their texts change, not for every new value.
+  const items = useMemo(
+    () => filterPoints(l.points.list(kind), q, (p) => `${sourceLabel(p, names).text} ${addressLabel(p.destination, names).text}`),
+    [shape, kind, q, names],
+  );
   const version = l.points.version;
-  const items = useMemo(() => filterPoints(l.points.list(kind), q), [version, kind, q]);
   useEffect(() => {
     // Lets tests read when the first filled list reached the screen.
     if (!firstRenderMarked && version > 0) {
@@ -309,12 +489,12 @@ export function PointsScreen() {
       performance.mark('tvq-points-rendered');
     }
   }, [version]);
-  const lang = getLang();
   const tabs: [Kind, Key][] = [
     ['rule', 'kind_rule'],
     ['store', 'kind_store'],
     ['subscribe', 'kind_subscribe'],
   ];
+  const listLabel = t(tabs.find(([k]) => k === kind)![1]);
   return (
     <section class="screen screen-fill">
       <div class="screen-head">
@@ -324,49 +504,44 @@ export function PointsScreen() {
           {t('point_new')}
         </button>
       </div>
-      <div class="tabs" role="tablist">
-        {tabs.map(([k, key]) => (
-          <button role="tab" aria-selected={kind === k} class={`tab ${kind === k ? 'active' : ''}`} key={k} onClick={() => setKind(k)}>
-            {t(key)} <span class="count">{l.points.count(k)}</span>
-          </button>
-        ))}
+      <div class="tabs">
+        <div role="tablist" aria-label={t('point_kinds')} class="tablist">
+          {tabs.map(([k, key]) => (
+            <button role="tab" aria-selected={kind === k} class={`tab ${kind === k ? 'active' : ''}`} key={k} onClick={() => setKind(k)}>
+              {t(key)} <span class="count">{l.points.count(k)}</span>
+            </button>
+          ))}
+        </div>
         <span class="spacer" />
-        <input class="filter" type="search" placeholder={t('filter')} value={q} onInput={(e) => setQ(e.currentTarget.value)} />
-      </div>
-      <div class={`vhead vcols-${kind}`}>
-        <span>{t('name')}</span>
-        <span>{t('source')}</span>
-        <span>{t('value')}</span>
-        <span>{kind === 'rule' ? t('destination') : kind === 'store' ? t('variable') : ''}</span>
-        <span>{kind === 'rule' ? t('mode') : ''}</span>
-        <span>{t('updated')}</span>
+        <input class="filter" type="search" aria-label={t('filter_label')} placeholder={t('filter')} value={q} onInput={(e) => setQ(e.currentTarget.value)} />
       </div>
       <VirtualList
         testId="points-list"
+        label={listLabel}
         items={items}
         rowHeight={ROW}
-        height="calc(100vh - 220px)"
+        height="calc(100vh - 230px)"
         keyOf={(p) => p.id}
-        render={(p: DataPoint) => (
-          <div class={`vcells vcols-${kind} ${kind === 'rule' && !p.active ? 'inactive' : ''}`} data-point-id={p.id} onClick={() => setEditing(p.id)}>
-            <span class="ellipsis">{p.name}</span>
-            <span class="ellipsis mono">{sourceText(p)}</span>
-            <span class="ellipsis mono" data-testid="point-value">
-              {valueText(p.value)}
-            </span>
-            <span class="ellipsis mono">{kind === 'rule' ? p.destination : kind === 'store' ? p.variable : ''}</span>
-            <span class="ellipsis">{kind === 'rule' ? p.mode || '1:1' : ''}</span>
-            <span class="ellipsis small muted">{formatTime(p.updatedAt, lang)}</span>
+        head={
+          <div class={`vhead vcols-${kind}`} role="row" aria-rowindex={1}>
+            <span role="columnheader">{t('name')}</span>
+            <span role="columnheader">{t('source')}</span>
+            <span role="columnheader">{t('value')}</span>
+            {kind === 'rule' ? <span role="columnheader">{t('destination')}</span> : kind === 'store' ? <span role="columnheader">{t('variable')}</span> : null}
+            {kind === 'rule' ? <span role="columnheader">{t('mode')}</span> : null}
+            {kind === 'rule' ? <span role="columnheader">{t('active')}</span> : null}
+            <span role="columnheader">{t('updated')}</span>
           </div>
-        )}
+        }
+        render={(item: DataPoint, i) => <PointRow kind={kind} point={l.points.get(kind, item.id) ?? item} index={i} onOpen={setEditing} />}
       />
       <p class="muted small">
         {items.length} {t('entries')}
       </p>
       {creating ? (
-        <Modal title={t('point_new')} onClose={() => setCreating(null)} wide>
+        <Dialog title={t('point_new')} onClose={() => setCreating(null)} wide testId="point-new-dialog">
           <CreateForm initial={creating} onCancel={() => setCreating(null)} onDone={() => setCreating(null)} />
-        </Modal>
+        </Dialog>
       ) : null}
       {editing ? <Editor kind={kind} id={editing} onClose={() => setEditing(null)} /> : null}
     </section>

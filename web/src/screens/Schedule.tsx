@@ -2,8 +2,10 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { formatTime } from '../logic/datapoints';
-import { describeCron, nextRuns } from '../logic/cron';
-import { Field, Modal, Notice } from '../components/ui';
+import { cronError, describeCron, nextRuns } from '../logic/cron';
+import { placeError, TASK_FORM_ERRORS } from '../logic/fieldErrors';
+import { Field, Notice } from '../components/ui';
+import { Dialog } from '../components/Dialog';
 
 interface Task {
   id: string;
@@ -54,9 +56,17 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
   const [d, setD] = useState<Task>(props.task);
   const [err, setErr] = useState<string | null>(null);
   const up = (p: Partial<Task>) => setD({ ...d, ...p });
+  const lang = getLang();
+  const cronProblem = cronError(d.cron, lang);
+  const placed = placeError(err, TASK_FORM_ERRORS);
+  // "name/cron/targetId required" concerns only the fields that are empty.
+  const fe = Object.fromEntries(
+    Object.entries(placed.fields).filter(([k]) => !/required$/.test(err ?? '') || !String((d as any)[k] ?? '').trim()),
+  ) as Record<string, string>;
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);
+    if (cronProblem) return;
     const body = { name: d.name, cron: d.cron, enabled: d.enabled, logEnabled: d.logEnabled, action: d.action, targetId: d.targetId, payload: d.payload };
     try {
       if (d.id) await api('PUT', `/api/scheduled-tasks/${encodeURIComponent(d.id)}`, body);
@@ -67,22 +77,22 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
     }
   };
   return (
-    <form class="form" onSubmit={submit}>
-      <Field label={t('name')}>
-        <input value={d.name} onInput={(e) => up({ name: e.currentTarget.value })} />
+    <form class="form" onSubmit={submit} data-testid="task-form">
+      <Field label={t('name')} error={fe.name}>
+        <input name="name" value={d.name} onInput={(e) => up({ name: e.currentTarget.value })} />
       </Field>
-      <Field label={t('cron')} hint="[s] m h dom mon dow">
-        <input class="mono" value={d.cron} onInput={(e) => up({ cron: e.currentTarget.value })} />
+      <Field label={t('cron')} hint="[s] m h dom mon dow" error={cronProblem ?? fe.cron}>
+        <input name="cron" class="mono" value={d.cron} onInput={(e) => up({ cron: e.currentTarget.value })} />
       </Field>
       <CronPreview cron={d.cron} />
       <div class="grid2">
-        <Field label={t('action')}>
-          <select value={d.action} onChange={(e) => up({ action: e.currentTarget.value })}>
+        <Field label={t('action')} error={fe.action}>
+          <select name="action" value={d.action} onChange={(e) => up({ action: e.currentTarget.value })}>
             <option value="routing-group">routing-group</option>
             <option value="rule-destination">rule-destination</option>
           </select>
         </Field>
-        <Field label={t('target')}>
+        <Field label={t('target')} error={fe.targetId}>
           {d.action === 'routing-group' ? (
             <select value={d.targetId} onChange={(e) => up({ targetId: e.currentTarget.value })}>
               <option value="">—</option>
@@ -111,9 +121,9 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
           {t('log_flag')}
         </label>
       </div>
-      <Notice kind="error" text={err} />
+      <Notice kind="error" text={placed.form} />
       <div class="row-actions">
-        <button type="submit" class="primary">{t('save')}</button>
+        <button type="submit" class="primary" disabled={!!cronProblem} data-testid="task-save">{t('save')}</button>
         <button type="button" onClick={props.onCancel}>{t('cancel')}</button>
       </div>
     </form>
@@ -159,6 +169,7 @@ export function ScheduleScreen() {
         <button class="primary" onClick={() => setForm({ ...EMPTY })}>{t('task_new')}</button>
       </div>
       <Notice kind="error" text={err} />
+      <div class="table-wrap">
       <table class="table">
         <thead>
           <tr>
@@ -181,18 +192,19 @@ export function ScheduleScreen() {
               <td>{task.enabled ? '✓' : '–'}</td>
               <td class="small">{formatTime(task.lastTriggered, lang)}</td>
               <td class="actions">
-                <button class="btn-small" onClick={() => setForm({ ...task })}>{t('edit')}</button>
-                <button class="btn-small danger" onClick={() => remove(task)}>{t('delete')}</button>
+                <button class="btn-small" onClick={() => setForm({ ...task })} aria-label={`${t('edit')} ${task.name}`}>{t('edit')}</button>
+                <button class="btn-small danger" onClick={() => remove(task)} aria-label={`${t('delete')} ${task.name}`}>{t('delete')}</button>
               </td>
             </tr>
           ))}
         </tbody>
       </table>
-      {tasks.length === 0 ? <p class="muted">{t('no_logs')}</p> : null}
+      </div>
+      {tasks.length === 0 ? <p class="muted">{t('tasks_none')}</p> : null}
       {form ? (
-        <Modal title={form.id ? t('edit') : t('task_new')} onClose={() => setForm(null)} wide>
+        <Dialog title={form.id ? `${t('edit')}: ${form.name}` : t('task_new')} onClose={() => setForm(null)} wide>
           <TaskForm task={form} groups={groups} onCancel={() => setForm(null)} onDone={() => { setForm(null); load(); }} />
-        </Modal>
+        </Dialog>
       ) : null}
     </section>
   );

@@ -1,9 +1,10 @@
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
-import type { NodeInfo } from '../live';
+import { live } from '../live';
+import { useLive } from '../hooks';
 import { Field, Notice } from '../components/ui';
-import { cachedNodes, fetchNodes } from './Nodes';
+import { checkScript } from '../logic/scriptCheck';
 
 interface Rule {
   id: string;
@@ -32,7 +33,8 @@ const EMPTY: Rule = { id: '', name: '', language: 'lua', code: '', outputNodeId:
 
 export function ScriptsScreen() {
   const [rules, setRules] = useState<Rule[]>([]);
-  const [nodes, setNodes] = useState<NodeInfo[]>(cachedNodes());
+  const nodes = useLive(['nodes']).nodes;
+  const [codeErr, setCodeErr] = useState<string | null>(null);
   const [sel, setSel] = useState<Rule | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [ok, setOk] = useState<string | null>(null);
@@ -48,13 +50,19 @@ export function ScriptsScreen() {
   };
   useEffect(() => {
     load();
-    fetchNodes().then(setNodes).catch(() => undefined);
+    void live.loadNodes().catch(() => undefined);
   }, []);
 
   const save = async () => {
     if (!sel) return;
     setErr(null);
     setOk(null);
+    setCodeErr(null);
+    const problem = checkScript(sel.language, sel.code);
+    if (problem) {
+      setCodeErr(problem.line > sel.code.split('\n').length ? `${t('syntax_at_end')}: ${problem.message}` : `${t('syntax_line')} ${problem.line}: ${problem.message}`);
+      return;
+    }
     const body = { name: sel.name, language: sel.language, code: sel.code, outputNodeId: sel.outputNodeId, outputPath: sel.outputPath };
     try {
       if (sel.id) await api('PUT', `/api/rules/${encodeURIComponent(sel.id)}`, body);
@@ -104,12 +112,12 @@ export function ScriptsScreen() {
         <ul class="picklist">
           {rules.map((r) => (
             <li key={r.id}>
-              <button class={sel?.id === r.id ? 'active' : ''} onClick={() => { setSel({ ...r }); setResult(null); setOk(null); }}>
+              <button class={sel?.id === r.id ? 'active' : ''} aria-current={sel?.id === r.id ? 'true' : undefined} onClick={() => { setSel({ ...r }); setResult(null); setOk(null); setCodeErr(null); }}>
                 {r.name} <span class="muted small">{r.language}</span>
               </button>
             </li>
           ))}
-          {rules.length === 0 ? <li class="muted">{t('no_logs')}</li> : null}
+          {rules.length === 0 ? <li class="muted">{t('scripts_none')}</li> : null}
         </ul>
         {sel ? (
           <div class="form">
@@ -124,7 +132,7 @@ export function ScriptsScreen() {
                 </select>
               </Field>
             </div>
-            <Field label={t('code')}>
+            <Field label={t('code')} error={codeErr} hint={sel.language === 'lua' ? t('lua_checked_on_run') : undefined}>
               <textarea class="code" rows={14} spellcheck={false} value={sel.code} onInput={(e) => up({ code: e.currentTarget.value })} />
             </Field>
             <div class="grid2">
@@ -146,8 +154,8 @@ export function ScriptsScreen() {
             <Notice kind="ok" text={ok} />
             <div class="row-actions">
               <button class="primary" onClick={save}>{t('save')}</button>
-              <button onClick={run} disabled={!sel.id}>{t('run')}</button>
-              <button class="danger" onClick={remove} disabled={!sel.id}>{t('delete')}</button>
+              <button onClick={run} disabled={!sel.id} aria-label={`${t('run')} ${sel.name}`}>{t('run')}</button>
+              <button class="danger" onClick={remove} disabled={!sel.id} aria-label={`${t('delete')} ${sel.name}`}>{t('delete')}</button>
             </div>
             {result ? (
               <div class="result" data-testid="run-result">

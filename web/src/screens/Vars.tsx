@@ -9,7 +9,7 @@ interface Slot {
   value: string;
 }
 
-function SlotRow(props: { slot: Slot; onSaved: () => void; onError: (e: string) => void }) {
+function SlotRow(props: { slot: Slot; row: number; onSaved: () => void; onError: (e: string) => void }) {
   const [name, setName] = useState(props.slot.name);
   const [value, setValue] = useState(props.slot.value);
   useEffect(() => {
@@ -26,13 +26,19 @@ function SlotRow(props: { slot: Slot; onSaved: () => void; onError: (e: string) 
     }
   };
   return (
-    <div class="vcells vcols-vars">
-      <span class="mono">{props.slot.idx}</span>
-      <input aria-label={t('name')} value={name} onInput={(e) => setName(e.currentTarget.value)} />
-      <input aria-label={t('value')} value={value} onInput={(e) => setValue(e.currentTarget.value)} onKeyDown={(e) => e.key === 'Enter' && save()} />
-      <button class="btn-small" disabled={!dirty} onClick={save}>
-        {t('save')}
-      </button>
+    <div class="vcells vcols-vars" role="row" aria-rowindex={props.row + 2}>
+      <span role="gridcell" class="mono">{props.slot.idx}</span>
+      <span role="gridcell">
+        <input aria-label={`${t('name')} ${props.slot.idx}`} value={name} onInput={(e) => setName(e.currentTarget.value)} />
+      </span>
+      <span role="gridcell">
+        <input aria-label={`${t('value')} ${props.slot.idx}`} value={value} onInput={(e) => setValue(e.currentTarget.value)} onKeyDown={(e) => e.key === 'Enter' && save()} />
+      </span>
+      <span role="gridcell">
+        <button class="btn-small" disabled={!dirty} onClick={save} aria-label={`${t('save')} ${props.slot.name || props.slot.idx}`}>
+          {t('save')}
+        </button>
+      </span>
     </div>
   );
 }
@@ -75,13 +81,22 @@ export function VarsScreen() {
         <button onClick={load}>{t('refresh')}</button>
       </div>
       <Notice kind="error" text={err} />
-      <div class="vhead vcols-vars">
-        <span>{t('idx')}</span>
-        <span>{t('name')}</span>
-        <span>{t('value')}</span>
-        <span />
-      </div>
-      <VirtualList items={items} rowHeight={40} height="calc(100vh - 200px)" keyOf={(s) => String(s.idx)} render={(s) => <SlotRow slot={s} onSaved={load} onError={setErr} />} />
+      <VirtualList
+        label={t('nav_vars')}
+        items={items}
+        rowHeight={40}
+        height="calc(100vh - 200px)"
+        keyOf={(s) => String(s.idx)}
+        head={
+          <div class="vhead vcols-vars" role="row" aria-rowindex={1}>
+            <span role="columnheader">{t('idx')}</span>
+            <span role="columnheader">{t('name')}</span>
+            <span role="columnheader">{t('value')}</span>
+            <span role="columnheader">{t('actions')}</span>
+          </div>
+        }
+        render={(s, i) => <SlotRow slot={s} row={i} onSaved={load} onError={setErr} />}
+      />
     </section>
   );
 }

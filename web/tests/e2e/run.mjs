@@ -11,6 +11,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import crypto from 'node:crypto';
 import { fileURLToPath } from 'node:url';
+import { countWsMessages, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -250,6 +251,8 @@ try {
   results.push(`INFO seeded ${N} store entries in ${Date.now() - t0} ms`);
   console.log(results.at(-1));
   const perf = await ctx.newPage();
+  await perf.addInitScript(countWsMessages);
+  if (process.env.TVQ_E2E_TRACE) await browser.startTracing(perf, { path: process.env.TVQ_E2E_TRACE, screenshots: false });
   await perf.goto(`${base}/points`);
   await step('store snapshot with 10,000 entries arrives', () => perf.waitForFunction(
     (n) => performance.getEntriesByName('tvq-points-rendered').length > 0 && [...document.querySelectorAll('.tab .count')].some((c) => Number(c.textContent) >= n),
@@ -261,6 +264,12 @@ try {
     Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime)])),
   );
   const firstMs = marks['tvq-points-rendered'] ?? Infinity;
+  if (process.env.TVQ_E2E_TRACE) await browser.stopTracing();
+  const timings = await perf.evaluate(() =>
+    performance.getEntriesByType('resource').map((e) => `${e.name.replace(location.origin, '')} ${Math.round(e.startTime)}-${Math.round(e.responseEnd)}`).join(', '),
+  );
+  results.push(`INFO resources: ${timings}`);
+  console.log(results.at(-1));
   const tabMs = await perf.evaluate(async () => {
     const t = performance.now();
     [...document.querySelectorAll('.tab')].find((b) => b.textContent.startsWith('Store')).click();
@@ -273,6 +282,33 @@ try {
   check('data point screen renders the 10,000 entries', Number.isFinite(firstMs));
   check('list is virtualised', rows > 0 && rows < 200);
   await perf.screenshot({ path: path.join(artifacts, '20-points-10000.png') });
+
+  // --- 1,000 datagrams/s ----------------------------------------------------------------------
+  const traffic = await setupUdpTraffic(base, waitFor);
+  const cdp = await ctx.newCDPSession(perf);
+  await cdp.send('Performance.enable');
+  const idle = await mainThreadBusy(cdp, perf, 2000);
+  const RATE = 1000;
+  const sending = sendDatagrams(traffic.localPort, RATE, 10);
+  await perf.waitForTimeout(1500);
+  if (process.env.TVQ_E2E_TRACE) await browser.startTracing(perf, { path: process.env.TVQ_E2E_TRACE + '.load.json', screenshots: false });
+  const onPoints = await mainThreadBusy(cdp, perf, 3000);
+  if (process.env.TVQ_E2E_TRACE) await browser.stopTracing();
+  await perf.click('a.nav-item[href="/nodes"]');
+  await perf.waitForSelector('[data-testid=nodes-table]');
+  await perf.waitForTimeout(500);
+  const onNodes = await mainThreadBusy(cdp, perf, 2000);
+  const tAdd = Date.now();
+  await perf.click('[data-testid=node-add]');
+  await perf.waitForSelector('[data-testid=node-form] select[name=type] option', { state: 'attached' });
+  const addMs = Date.now() - tAdd;
+  await perf.keyboard.press('Escape');
+  const sent = await sending;
+  const pct = (x) => `${(x * 100).toFixed(1)} %`;
+  results.push(`INFO idle: main thread busy ${pct(idle.busy)} (thread CPU ${pct(idle.cpu)}); ${RATE} datagrams/s (${sent} sent): main thread busy ${pct(onPoints.busy)} (script ${pct(onPoints.script)}, style and layout ${pct(onPoints.style)}, thread CPU ${pct(onPoints.cpu)}) on the data point screen with ${N} store entries, ${pct(onNodes.busy)} (thread CPU ${pct(onNodes.cpu)}) on the nodes screen; ${(onPoints.messages / (onPoints.seconds * RATE)).toFixed(2)} WebSocket messages per datagram; "Add node" opened in ${addMs} ms under load`);
+  console.log(results.at(-1));
+  check('main thread under 50 % busy at 1,000 datagrams/s on the data point screen', onPoints.busy < 0.5, pct(onPoints.busy));
+  traffic.close();
 
   // --- a remote-looking client -------------------------------------------------------------
   const rctx = await browser.newContext({ locale: 'en-US' });

@@ -1,0 +1,90 @@
+import type { ComponentChildren } from 'preact';
+import { useEffect, useId, useRef } from 'preact/hooks';
+import { t } from '../i18n';
+
+const FOCUSABLE =
+  'a[href], button:not([disabled]), input:not([disabled]):not([type=hidden]), select:not([disabled]), textarea:not([disabled]), summary, [tabindex]:not([tabindex="-1"])';
+
+function focusables(root: HTMLElement): HTMLElement[] {
+  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => el.offsetParent !== null || el === document.activeElement);
+}
+
+// A modal dialog: takes the focus when it opens (its first field, else the dialog itself),
+// keeps Tab inside, closes on Escape, the × button ("Close") or a click beside it, and gives the
+// focus back to what had it before.
+export function Dialog(props: { title: string; onClose: () => void; children: ComponentChildren; wide?: boolean; testId?: string }) {
+  const ref = useRef<HTMLDivElement>(null);
+  const titleId = useId();
+  const onClose = useRef(props.onClose);
+  onClose.current = props.onClose;
+
+  useEffect(() => {
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const box = ref.current!;
+    const body = box.querySelector<HTMLElement>('.modal-body');
+    const first = box.querySelector<HTMLElement>('[autofocus]') ?? (body ? focusables(body)[0] : undefined);
+    (first ?? box).focus();
+    // Focus that lands outside (a click on the page behind) is brought back in.
+    const keepInside = (e: FocusEvent) => {
+      if (e.target instanceof Node && !box.contains(e.target) && !isInLaterDialog(box, e.target)) box.focus();
+    };
+    document.addEventListener('focusin', keepInside);
+    return () => {
+      document.removeEventListener('focusin', keepInside);
+      if (opener && opener.isConnected) opener.focus();
+    };
+  }, []);
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (e.key === 'Escape') {
+      e.stopPropagation();
+      onClose.current();
+      return;
+    }
+    if (e.key !== 'Tab') return;
+    const items = focusables(ref.current!);
+    if (items.length === 0) {
+      e.preventDefault();
+      return;
+    }
+    const first = items[0];
+    const last = items[items.length - 1];
+    const active = document.activeElement;
+    if (e.shiftKey && (active === first || active === ref.current)) {
+      e.preventDefault();
+      last.focus();
+    } else if (!e.shiftKey && active === last) {
+      e.preventDefault();
+      first.focus();
+    }
+  };
+
+  return (
+    <div class="modal-back" onMouseDown={(e) => e.target === e.currentTarget && onClose.current()}>
+      <div
+        ref={ref}
+        class={`modal ${props.wide ? 'modal-wide' : ''}`}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
+        onKeyDown={onKeyDown}
+        data-testid={props.testId}
+      >
+        <div class="modal-head">
+          <h2 id={titleId}>{props.title}</h2>
+          <button type="button" class="btn-icon" aria-label={t('close')} title={t('close')} onClick={() => onClose.current()}>
+            ×
+          </button>
+        </div>
+        <div class="modal-body">{props.children}</div>
+      </div>
+    </div>
+  );
+}
+
+// A dialog opened from inside another one sits after it in the document.
+function isInLaterDialog(box: HTMLElement, target: Node): boolean {
+  const other = target instanceof Element ? target.closest('[role=dialog]') : null;
+  return !!other && other !== box && !!(box.compareDocumentPosition(other) & Node.DOCUMENT_POSITION_FOLLOWING);
+}

@@ -1,0 +1,70 @@
+// Opens the live WebSocket: inside a worker where the browser allows it (store updates then
+// arrive merged, about once a frame), else on the page itself.
+import LiveSocketWorker from './liveSocket.worker?worker&inline';
+
+export interface SocketHandlers {
+  onOpen(): void;
+  onClose(): void;
+  onText(text: string): void; // one message as the service sent it
+  onUpdates(texts: string[], counts: [string, number][]): void; // merged store updates
+}
+
+export interface SocketLink {
+  send(text: string): void;
+  close(): void;
+}
+
+let worker: Worker | null | undefined;
+let nextId = 0;
+const handlersById = new Map<number, SocketHandlers>();
+
+function sharedWorker(): Worker | null {
+  if (worker !== undefined) return worker;
+  try {
+    worker = new LiveSocketWorker();
+    worker.onmessage = (e: MessageEvent) => {
+      const m = e.data;
+      const h = handlersById.get(m?.id);
+      if (!h) return;
+      if (m.t === 'updates') h.onUpdates(m.texts, m.counts);
+      else if (m.t === 'text') h.onText(m.text);
+      else if (m.t === 'open') h.onOpen();
+      else if (m.t === 'close') {
+        handlersById.delete(m.id);
+        h.onClose();
+      }
+    };
+  } catch {
+    worker = null;
+  }
+  return worker;
+}
+
+export function openSocket(url: string, h: SocketHandlers): SocketLink {
+  const w = typeof Worker !== 'undefined' ? sharedWorker() : null;
+  if (w) {
+    const id = ++nextId;
+    handlersById.clear();
+    handlersById.set(id, h);
+    w.postMessage({ t: 'open', url, id });
+    return {
+      send: (text) => w.postMessage({ t: 'send', text }),
+      close: () => {
+        if (!handlersById.has(id)) return;
+        w.postMessage({ t: 'close' });
+        handlersById.delete(id);
+        h.onClose();
+      },
+    };
+  }
+  const ws = new WebSocket(url);
+  ws.onopen = () => h.onOpen();
+  ws.onclose = () => h.onClose();
+  ws.onerror = () => {
+    /* onclose follows */
+  };
+  ws.onmessage = (ev) => {
+    if (typeof ev.data === 'string') h.onText(ev.data);
+  };
+  return { send: (text) => ws.readyState === WebSocket.OPEN && ws.send(text), close: () => ws.close() };
+}

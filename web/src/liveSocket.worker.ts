@@ -1,0 +1,71 @@
+/// <reference lib="webworker" />
+// The live WebSocket, read off the page's main thread. A busy service sends thousands of store
+// updates a second, and every message costs the thread that receives it; here they are
+// merged (the latest per entry, with how many there were) and handed to the page in one
+// message about every frame. Every other message passes at once, after the updates before it,
+// so the order of snapshots and updates stays as the service sent it.
+import { storeUpdateId } from './logic/updateBatch';
+
+declare const self: DedicatedWorkerGlobalScope;
+
+const FLUSH_MS = 16;
+let ws: WebSocket | null = null;
+let socketId = 0;
+let texts = new Map<string, string>();
+let counts = new Map<string, number>();
+let timer: ReturnType<typeof setTimeout> | undefined;
+
+function flush(): void {
+  if (timer !== undefined) clearTimeout(timer);
+  timer = undefined;
+  if (texts.size === 0) return;
+  self.postMessage({ t: 'updates', id: socketId, texts: [...texts.values()], counts: [...counts] });
+  texts = new Map();
+  counts = new Map();
+}
+
+function open(url: string, id: number): void {
+  close();
+  socketId = id;
+  const s = new WebSocket(url);
+  ws = s;
+  s.onopen = () => self.postMessage({ t: 'open', id });
+  s.onclose = () => {
+    if (ws === s) {
+      flush();
+      ws = null;
+    }
+    self.postMessage({ t: 'close', id });
+  };
+  s.onmessage = (ev) => {
+    if (ws !== s || typeof ev.data !== 'string') return;
+    const entry = storeUpdateId(ev.data);
+    if (entry !== null) {
+      texts.delete(entry);
+      texts.set(entry, ev.data);
+      counts.set(entry, (counts.get(entry) ?? 0) + 1);
+      if (timer === undefined) timer = setTimeout(flush, FLUSH_MS);
+      return;
+    }
+    flush();
+    self.postMessage({ t: 'text', id, text: ev.data });
+  };
+}
+
+function close(): void {
+  texts = new Map();
+  counts = new Map();
+  if (timer !== undefined) clearTimeout(timer);
+  timer = undefined;
+  const s = ws;
+  ws = null;
+  s?.close();
+}
+
+self.onmessage = (e: MessageEvent) => {
+  const m = e.data;
+  if (!m || typeof m !== 'object') return;
+  if (m.t === 'open' && typeof m.url === 'string') open(m.url, Number(m.id));
+  else if (m.t === 'send' && typeof m.text === 'string' && ws?.readyState === WebSocket.OPEN) ws.send(m.text);
+  else if (m.t === 'close') close();
+};

@@ -1,0 +1,33 @@
+// Addresses as people read them: a node's id is replaced by the node's name, so
+// "node://<uuid>/UDP/lastMessage" reads "UDP studio › /UDP/lastMessage". The full address stays
+// available for a tooltip.
+
+export type NodeNames = ReadonlyMap<string, string>;
+
+export interface AddressLabel {
+  text: string; // what the cell shows
+  full: string; // the address as stored
+}
+
+const NODE_SCHEME = 'node://';
+
+function named(nodeId: string, path: string, full: string, names: NodeNames): AddressLabel {
+  const name = names.get(nodeId);
+  return name ? { text: `${name} › ${path || '/'}`, full } : { text: full, full };
+}
+
+// A destination, or any address written as text.
+export function addressLabel(address: string, names: NodeNames): AddressLabel {
+  if (!address || !address.startsWith(NODE_SCHEME)) return { text: address || '', full: address || '' };
+  const rest = address.slice(NODE_SCHEME.length);
+  const slash = rest.indexOf('/');
+  const id = slash < 0 ? rest : rest.slice(0, slash);
+  return named(id, slash < 0 ? '' : rest.slice(slash), address, names);
+}
+
+// The source of a data point: protocol "node" with the node's id as ip.
+export function sourceLabel(p: { protocol: string; ip: string; path: string }, names: NodeNames): AddressLabel {
+  if (!p.protocol) return { text: '', full: '' };
+  const full = `${p.protocol}://${p.ip}${p.path}`;
+  return p.protocol === 'node' ? named(p.ip, p.path, full, names) : { text: full, full };
+}

@@ -1,0 +1,23 @@
+// What a rule fired by hand did, read from its live updates: firing stamps the entry (one
+// update), and a value written to the destination records it as sent (a second one). A script
+// error, a script that hits its time limit or a destination that refuses the value sends
+// nothing, and the reason is in the service log.
+
+export interface FireWatch {
+  updatesBefore: number; // live updates of the entry before the fire request
+  firedAt: number; // ms, browser clock
+  hasDestination: boolean;
+}
+
+export type FireOutcome = { kind: 'waiting' } | { kind: 'sent' } | { kind: 'nothing' } | { kind: 'none' };
+
+// Longer than a script may run (200 ms) plus the way to the browser on a busy service.
+export const FIRE_SETTLE_MS = 2000;
+
+export function fireOutcome(w: FireWatch, updatesNow: number, now: number): FireOutcome {
+  const n = updatesNow - w.updatesBefore;
+  if (n >= 2 && w.hasDestination) return { kind: 'sent' };
+  if (n >= 1 && !w.hasDestination) return { kind: 'nothing' };
+  if (now - w.firedAt < FIRE_SETTLE_MS) return { kind: 'waiting' };
+  return n === 0 ? { kind: 'none' } : { kind: 'nothing' };
+}

@@ -1,0 +1,60 @@
+// The import report of the service, told in sentences.
+import type { Lang } from '../i18n';
+
+const SECTION_NAMES: Record<string, [string, string]> = {
+  nodes: ['Knoten', 'Nodes'],
+  variables: ['Datenpunkte', 'Data points'],
+  rules: ['Skript-Regeln', 'Script rules'],
+  scheduledTasks: ['Zeitpläne', 'Scheduled tasks'],
+  routingGroups: ['Routing-Gruppen', 'Routing groups'],
+  globalVars: ['Globale Variablen', 'Global variables'],
+};
+export const REPORT_SECTIONS = ['nodes', 'variables', 'rules', 'scheduledTasks', 'routingGroups'];
+
+function n(x: unknown): number {
+  return typeof x === 'number' && Number.isFinite(x) ? x : 0;
+}
+
+export function sectionName(key: string, lang: Lang): string {
+  const s = SECTION_NAMES[key];
+  return s ? s[lang === 'de' ? 0 : 1] : key;
+}
+
+// One sentence per section, e.g. "Nodes: 2 added, 1 updated, 3 unchanged." A section in which
+// nothing happened says so.
+export function sectionSentence(key: string, c: any, lang: Lang): string {
+  const de = lang === 'de';
+  const parts: string[] = [];
+  if (n(c?.added)) parts.push(de ? `${n(c.added)} neu angelegt` : `${n(c.added)} added`);
+  if (n(c?.updated)) parts.push(de ? `${n(c.updated)} geändert` : `${n(c.updated)} updated`);
+  if (n(c?.unchanged)) parts.push(de ? `${n(c.unchanged)} unverändert` : `${n(c.unchanged)} unchanged`);
+  if (n(c?.skipped)) parts.push(de ? `${n(c.skipped)} übersprungen` : `${n(c.skipped)} skipped`);
+  const what = parts.length ? parts.join(', ') : de ? 'nichts in der Datei' : 'none in the file';
+  return `${sectionName(key, lang)}: ${what}.`;
+}
+
+export function removedSentence(removed: any, lang: Lang): string | null {
+  if (!removed || typeof removed !== 'object') return null;
+  const de = lang === 'de';
+  const parts = Object.keys(SECTION_NAMES)
+    .filter((k) => n(removed[k]) > 0)
+    .map((k) => `${n(removed[k])} ${sectionName(k, lang)}`);
+  if (!parts.length) return de ? 'Ersetzen: es war nichts zu entfernen.' : 'Replace: there was nothing to remove.';
+  return de ? `Vor dem Import entfernt (Ersetzen): ${parts.join(', ')}.` : `Removed before the import (replace): ${parts.join(', ')}.`;
+}
+
+export function settingsSentence(r: any, lang: Lang): string {
+  const vars = n(r?.globalVars?.set);
+  const settings = n(r?.settings?.set);
+  return lang === 'de'
+    ? `Globale Variablen: ${vars} Plätze geschrieben. Einstellungen: ${settings} geschrieben.`
+    : `Global variables: ${vars} slots written. Settings: ${settings} written.`;
+}
+
+export function backupSentence(path: string | undefined, lang: Lang): string {
+  if (!path)
+    return lang === 'de'
+      ? 'Es wurde keine Sicherungskopie behalten (es hat sich nichts geändert).'
+      : 'No safety copy was kept (nothing changed).';
+  return lang === 'de' ? 'Die Konfiguration vor dem Import liegt als Sicherungskopie in:' : 'The configuration as it was before the import is kept as a safety copy in:';
+}

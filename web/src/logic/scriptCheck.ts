@@ -1,0 +1,31 @@
+// Syntax check of rule code before it is saved. JavaScript is parsed (never run) the way the
+// service compiles it, inside "(()=>{" code "\n})()"; the line is that of the code box.
+// Lua is checked by the service when the rule runs.
+import { parse } from 'acorn';
+
+export interface SyntaxProblem {
+  line: number; // 1-based line in the code box; lines + 1 means "at the end"
+  column: number; // 1-based
+  message: string;
+}
+
+const PREFIX = '(()=>{';
+
+export function checkJavaScript(code: string): SyntaxProblem | null {
+  try {
+    parse(`${PREFIX}${code}\n})()`, { ecmaVersion: 2022, sourceType: 'script', locations: true });
+    return null;
+  } catch (e: any) {
+    const loc = e?.loc as { line: number; column: number } | undefined;
+    const message = String(e?.message ?? e).replace(/\s*\(\d+:\d+\)\s*$/, '');
+    if (!loc) return { line: 1, column: 1, message };
+    const column = loc.line === 1 ? Math.max(0, loc.column - PREFIX.length) : loc.column;
+    return { line: loc.line, column: column + 1, message };
+  }
+}
+
+// The check for a rule's mode or a script rule's language; null when the code is fine or the
+// language is not checked here.
+export function checkScript(language: string, code: string): SyntaxProblem | null {
+  return language === 'js' || language === 'javascript' ? checkJavaScript(code) : null;
+}
