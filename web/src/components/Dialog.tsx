@@ -29,7 +29,9 @@ export function Dialog(props: { title: string; onClose: () => void; children: Co
       if (e.target instanceof Node && !box.contains(e.target) && !isInLaterDialog(box, e.target)) box.focus();
     };
     document.addEventListener('focusin', keepInside);
+    const release = inertOutside(box);
     return () => {
+      release();
       document.removeEventListener('focusin', keepInside);
       if (opener && opener.isConnected) opener.focus();
     };
@@ -81,6 +83,24 @@ export function Dialog(props: { title: string; onClose: () => void; children: Co
       </div>
     </div>
   );
+}
+
+// The page behind the dialog can be neither clicked, focused nor read while it is open.
+function inertOutside(box: HTMLElement): () => void {
+  const changed: HTMLElement[] = [];
+  let node: HTMLElement | null = box.closest<HTMLElement>('.modal-back') ?? box;
+  while (node && node !== document.body) {
+    const parent: HTMLElement | null = node.parentElement;
+    if (!parent) break;
+    for (const sib of parent.children) {
+      if (sib !== node && sib instanceof HTMLElement && !sib.inert && sib.tagName !== 'SCRIPT') {
+        sib.inert = true;
+        changed.push(sib);
+      }
+    }
+    node = parent;
+  }
+  return () => changed.forEach((el) => (el.inert = false));
 }
 
 // A dialog opened from inside another one sits after it in the document.

@@ -185,10 +185,13 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
   );
 }
 
+// The kinds do not change while the service runs.
+let typesCache: NodeType[] = [];
+
 export function NodesScreen() {
   const l = useLive(['nodes']);
   const nodes = l.nodes;
-  const [types, setTypes] = useState<NodeType[]>([]);
+  const [types, setTypes] = useState<NodeType[]>(typesCache);
   const [err, setErr] = useState<string | null>(null);
   const [form, setForm] = useState<{ node: NodeInfo | null } | null>(null);
   const [treeOf, setTreeOf] = useState<NodeInfo | null>(null);
@@ -204,7 +207,10 @@ export function NodesScreen() {
   useEffect(() => {
     load();
     api<NodeType[]>('GET', '/api/node-types')
-      .then((x) => setTypes(Array.isArray(x) ? x : []))
+      .then((x) => {
+        typesCache = Array.isArray(x) ? x : [];
+        setTypes(typesCache);
+      })
       .catch((e) => setErr(errorText(e)));
     live.onNodesChanged = () => void load();
     return () => {

@@ -95,14 +95,26 @@ export async function mainThreadBusy(cdp, page, ms) {
   };
 }
 
-// Counts the WebSocket messages a page receives (installed before the app's own code runs).
+// Counts the WebSocket messages a page receives (installed before the app's own code runs):
+// those of a socket on the page, and those that the app's socket worker reports having merged.
 export const countWsMessages = () => {
   window.__tvqWsMessages = 0;
-  const Native = window.WebSocket;
-  window.WebSocket = class extends Native {
+  const NativeSocket = window.WebSocket;
+  window.WebSocket = class extends NativeSocket {
     constructor(...a) {
       super(...a);
       this.addEventListener('message', () => window.__tvqWsMessages++);
+    }
+  };
+  const NativeWorker = window.Worker;
+  window.Worker = class extends NativeWorker {
+    constructor(...a) {
+      super(...a);
+      this.addEventListener('message', (e) => {
+        const m = e.data;
+        if (m?.t === 'text') window.__tvqWsMessages++;
+        else if (m?.t === 'updates') for (const [, n] of m.counts) window.__tvqWsMessages += n;
+      });
     }
   };
 };

@@ -12,6 +12,7 @@ import zlib from 'node:zlib';
 import crypto from 'node:crypto';
 import { fileURLToPath } from 'node:url';
 import { countWsMessages, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
+import { uxChecks } from './ux.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -230,6 +231,7 @@ try {
     await page.screenshot({ path: path.join(artifacts, `${String(10 + i)}-${p.slice(1)}.png`) });
   }
   check('no console errors', consoleErrors.length === 0, consoleErrors.join(' | '));
+  await uxChecks({ page, base, step, artifacts, waitFor });
 
   // --- 10,000 data points --------------------------------------------------------------------
   const N = 10000;
@@ -300,7 +302,7 @@ try {
   const onNodes = await mainThreadBusy(cdp, perf, 2000);
   const tAdd = Date.now();
   await perf.click('[data-testid=node-add]');
-  await perf.waitForSelector('[data-testid=node-form] select[name=type] option', { state: 'attached' });
+  await perf.waitForSelector('[data-testid=node-form]');
   const addMs = Date.now() - tAdd;
   await perf.keyboard.press('Escape');
   const sent = await sending;

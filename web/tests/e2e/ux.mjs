@@ -1,0 +1,346 @@
+// What a user meets in the app: outcomes of broken rules, names in cells, the tree picker,
+// refused cron expressions, keyboard use of dialogs and rows, narrow windows and an automated
+// accessibility check of every screen.
+import fs from 'node:fs';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+
+const SCREENS = ['/nodes', '/points', '/scripts', '/variables', '/schedule', '/logs', '/config', '/security', '/update', '/discovery'];
+
+async function api(base, method, p, body) {
+  const r = await fetch(base + p, {
+    method,
+    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await r.text();
+  if (!r.ok) throw new Error(`${method} ${p}: ${r.status} ${text}`);
+  return text ? JSON.parse(text) : null;
+}
+
+// Serious and critical findings of axe-core on the page as it is now.
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ content: AXE });
+  const found = await page.evaluate(async () => {
+    const r = await window.axe.run(document, { resultTypes: ['violations'] });
+    return r.violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+  });
+  return found;
+}
+
+export async function uxChecks({ page, base, step: record, artifacts, waitFor }) {
+  const shot = (name) => page.screenshot({ path: path.join(artifacts, name) });
+  let failed = 0;
+  // A failed step leaves a screenshot and closes what it left open, so the next one starts clean.
+  const step = (name, fn) =>
+    record(name, async () => {
+      try {
+        await fn();
+      } catch (e) {
+        await shot(`fail-${++failed}.png`).catch(() => undefined);
+        for (let i = 0; i < 3 && (await page.locator('[role=dialog]').count()); i++) await page.keyboard.press('Escape');
+        throw e;
+      }
+    });
+  const nav = async (p) => {
+    await page.click(`a.nav-item[href="${p}"]`);
+    await page.waitForTimeout(300);
+  };
+  const fileNode = (await api(base, 'GET', '/api/nodes')).find((n) => n.name === 'E2E file');
+
+  // --- the tree picker fills the form and does not submit it ---------------------------------
+  await nav('/points');
+  await step('tree picker: "as source" and "as destination" fill the form without submitting it', async () => {
+    await page.click('[data-testid=point-add]');
+    const dlg = page.locator('[data-testid=point-new-dialog]');
+    await dlg.locator('summary').click();
+    await dlg.locator('select[aria-label="Node"]').selectOption(fileNode.id);
+    await dlg.locator('[data-testid=tree] .tree-leaf').first().waitFor();
+    const leaf = dlg.locator('.tree-leaf', { has: page.locator('.tree-name', { hasText: /^content$/ }) });
+    await leaf.locator('button', { hasText: 'as source' }).click();
+    const form = dlg.locator('[data-testid=point-form]');
+    const proto = await form.locator('input[name=protocol]').inputValue();
+    const ip = await form.locator('input[name=ip]').inputValue();
+    const p = await form.locator('input[name=path]').inputValue();
+    if (proto !== 'node' || ip !== fileNode.id || !p.endsWith('/content')) throw new Error(`source fields: ${proto} ${ip} ${p}`);
+    const writable = dlg.locator('.tree-leaf', { has: page.locator('.tree-name', { hasText: /^write$/ }) });
+    await writable.locator('button', { hasText: 'as destination' }).click();
+    const dest = await form.locator('input[name=destination]').inputValue();
+    if (!dest.startsWith(`node://${fileNode.id}/`) || !dest.endsWith('/write')) throw new Error(`destination: ${dest}`);
+    if (!(await dlg.isVisible())) throw new Error('the form was submitted');
+    await shot('40-picker-filled.png');
+    await form.locator('input[name=name]').fill('picked-rule');
+    await form.locator('button[type=submit]').click();
+    await dlg.waitFor({ state: 'detached' });
+  });
+
+  // --- names instead of ids -----------------------------------------------------------------
+  await step('source and destination cells show the node name, the full address in the tooltip', async () => {
+    const row = page.locator('[data-testid=points-list] [role=row]', { hasText: 'picked-rule' });
+    await row.waitFor({ timeout: 10000 });
+    const cells = row.locator('[role=gridcell] [title]');
+    const src = cells.nth(0);
+    const text = (await src.textContent()).trim();
+    const title = await src.getAttribute('title');
+    if (!text.startsWith('E2E file › ') || !text.endsWith('/content')) throw new Error(`source cell: ${text}`);
+    if (title !== `node://${fileNode.id}${text.slice('E2E file › '.length)}`) throw new Error(`tooltip: ${title}`);
+    const dst = (await cells.nth(1).textContent()).trim();
+    if (!dst.startsWith('E2E file › ')) throw new Error(`destination cell: ${dst}`);
+    await shot('41-names-in-cells.png');
+  });
+
+  // --- the rules list shows the active flag and switches it --------------------------------
+  await step('the rules list shows each rule inactive at first, and its switch makes it active', async () => {
+    const row = page.locator('[data-testid=points-list] [role=row]', { hasText: 'picked-rule' });
+    const sw = row.locator('[data-testid=rule-active]');
+    if (await sw.isChecked()) throw new Error('a new rule shows as active');
+    if ((await sw.getAttribute('aria-label')) !== 'active: picked-rule') throw new Error(`switch label: ${await sw.getAttribute('aria-label')}`);
+    await row.locator('.switch').click();
+    await waitFor(async () => await sw.isChecked(), 5000, 'the switch to show the rule as active');
+    const id = await row.getAttribute('data-point-id');
+    const store = await api(base, 'GET', '/api/store');
+    if (!store.rule.find((r) => r.id === id)?.active) throw new Error('the service did not make the rule active');
+    if (await page.locator('[role=dialog]').count()) throw new Error('the switch opened the editor');
+  });
+
+  // --- keyboard: rows open with Enter, dialogs hold and return the focus ----------------------
+  await step('a focused row opens with Enter; the dialog is modal, takes and keeps the focus, × is "Close", focus returns', async () => {
+    const row = page.locator('[data-testid=points-list] [role=row]', { hasText: 'picked-rule' });
+    await row.focus();
+    await page.keyboard.press('Enter');
+    const dlg = page.locator('[role=dialog]');
+    await dlg.waitFor();
+    if ((await dlg.getAttribute('aria-modal')) !== 'true') throw new Error('not marked modal');
+    if ((await dlg.locator('.modal-head button').getAttribute('aria-label')) !== 'Close') throw new Error('× is not "Close"');
+    const inside = () => page.evaluate(() => !!document.activeElement?.closest('[role=dialog]'));
+    if (!(await inside())) throw new Error('the dialog did not take the focus');
+    for (let i = 0; i < 40; i++) {
+      await page.keyboard.press(i % 7 === 6 ? 'Shift+Tab' : 'Tab');
+      if (!(await inside())) throw new Error(`focus left the dialog after ${i + 1} Tab presses`);
+    }
+    await shot('42-dialog-focus.png');
+    await page.keyboard.press('Escape');
+    await dlg.waitFor({ state: 'detached' });
+    const back = await page.evaluate(() => document.activeElement?.getAttribute('data-point-id'));
+    if (!back) throw new Error('the focus did not return to the row');
+  });
+
+  // --- outcomes of broken rules ---------------------------------------------------------------
+  const brokenRule = async (name) => {
+    await api(base, 'POST', '/api/store/rule', { name, destination: 'tvq://dummy' });
+    const row = page.locator('[data-testid=points-list] [role=row]', { hasText: name });
+    await row.waitFor({ timeout: 10000 });
+    await row.click();
+    return page.locator('[data-testid=point-editor]');
+  };
+  await step('broken JavaScript is refused before saving, with its line under the code box', async () => {
+    const ed = await brokenRule('broken-js');
+    await ed.locator('select[name=mode]').selectOption('js');
+    await ed.locator('textarea[name=code]').fill('const a = 1;\nreturn a +;');
+    await ed.locator('[data-testid=point-save]').click();
+    const err = ed.locator('.field-invalid .field-error');
+    await err.waitFor({ timeout: 5000 });
+    const text = await err.textContent();
+    if (!/^Line 2: /.test(text)) throw new Error(`error text: ${text}`);
+    if (await ed.locator('.notice-ok').count()) throw new Error('"Saved" shown for broken code');
+    const stored = (await api(base, 'GET', '/api/store')).rule.find((r) => r.name === 'broken-js');
+    if (stored.mode !== '1:1' || stored.code !== '') throw new Error('broken code reached the service');
+    await shot('43-js-syntax-error.png');
+    // Valid modern syntax passes the check.
+    await ed.locator('textarea[name=code]').fill('const {a = 1} = {};\nlabel: for (const x of [1]) { break label; }\nreturn `${a ?? 0}` + (2 ** 3);');
+    await ed.locator('[data-testid=point-save]').click();
+    await ed.locator('.notice-ok').waitFor({ timeout: 5000 });
+    await page.keyboard.press('Escape');
+  });
+  for (const [name, mode, code, what] of [
+    ['broken-lua', 'lua', 'return (', 'broken Lua'],
+    ['slow-js', 'js', 'while (true) {}', 'JavaScript that hits its time limit'],
+  ]) {
+    await step(`a hand fire of ${what} says in a warning that nothing was sent`, async () => {
+      const ed = await brokenRule(name);
+      await ed.locator('select[name=mode]').selectOption(mode);
+      await ed.locator('textarea[name=code]').fill(code);
+      await ed.locator('[data-testid=point-save]').click();
+      await ed.locator('.notice-ok').waitFor({ timeout: 5000 });
+      await ed.locator('[data-testid=point-fire]').click();
+      const res = ed.locator('[data-testid=fire-result]');
+      await waitFor(async () => (await res.getAttribute('class'))?.includes('notice-warn'), 10000, 'the warning');
+      const text = await res.textContent();
+      if (!/sent nothing/.test(text) || !/service log/.test(text)) throw new Error(`outcome: ${text}`);
+      if (await ed.locator('.notice-ok').count()) throw new Error('a success notice is still shown');
+      await shot(`44-fire-${name}.png`);
+      await page.keyboard.press('Escape');
+    });
+  }
+  await step('a hand fire that sends shows the sent value and time', async () => {
+    const row = page.locator('[data-testid=points-list] [role=row]', { hasText: 'broken-js' });
+    await row.click();
+    const ed = page.locator('[data-testid=point-editor]');
+    await ed.locator('[data-testid=point-fire]').click();
+    const res = ed.locator('[data-testid=fire-result]');
+    await waitFor(async () => (await res.getAttribute('class'))?.includes('notice-ok'), 10000, 'the sent value');
+    const text = await res.textContent();
+    if (!text.includes('Sent "18" → tvq://dummy')) throw new Error(`outcome: ${text}`);
+    await page.keyboard.press('Escape');
+  });
+
+  // --- a store entry can be renamed ------------------------------------------------------------
+  await step('a store entry is renamed in its editor and keeps its value', async () => {
+    const made = await api(base, 'POST', '/api/store/store', { name: 'old name', protocol: 'e2e', ip: 'host', path: '/rename', value: 'keep me' });
+    await page.locator('.tab', { hasText: 'Store' }).click();
+    const row = page.locator(`[data-point-id="${made.id}"]`);
+    await row.waitFor({ timeout: 10000 });
+    await row.click();
+    const ed = page.locator('[data-testid=point-editor]');
+    await ed.locator('input[name=name]').fill('new name');
+    await ed.locator('[data-testid=point-rename]').click();
+    await ed.locator('.notice-ok').waitFor({ timeout: 5000 });
+    const e = (await api(base, 'GET', '/api/store')).store.find((x) => x.id === made.id);
+    if (e?.name !== 'new name' || e.value !== 'keep me') throw new Error(`entry: ${JSON.stringify(e)}`);
+    await page.keyboard.press('Escape');
+    await page.locator('.tab', { hasText: 'Rules' }).click();
+  });
+
+  // --- REST errors under their fields ----------------------------------------------------------
+  await step('a refused entry shows the service text under the fields it concerns', async () => {
+    await page.click('[data-testid=point-add]');
+    const form = page.locator('[data-testid=point-form]');
+    await form.locator('select[name=kind]').selectOption('store');
+    await form.locator('input[name=name]').fill('no source');
+    await form.locator('button[type=submit]').click();
+    const errs = form.locator('.field-error', { hasText: 'need protocol+ip+path' });
+    await waitFor(async () => (await errs.count()) === 3, 5000, 'the error under protocol, node and path');
+    if (!(await form.locator('input[name=protocol]').getAttribute('aria-invalid'))) throw new Error('field not marked invalid');
+    await shot('45-field-errors.png');
+    await page.keyboard.press('Escape');
+  });
+
+  // --- cron ----------------------------------------------------------------------------------
+  await nav('/schedule');
+  await step('an invalid cron expression cannot be saved, the reason under the cron field', async () => {
+    const before = (await api(base, 'GET', '/api/scheduled-tasks')).length;
+    await page.locator('button', { hasText: 'New task' }).click();
+    const form = page.locator('[data-testid=task-form]');
+    await form.locator('input[name=name]').fill('bad cron');
+    await form.locator('input[name=cron]').fill('61 * * * *');
+    const err = form.locator('.field-error');
+    await err.waitFor();
+    if (!/Minute "61": 61 is outside 0–59/.test(await err.textContent())) throw new Error(`message: ${await err.textContent()}`);
+    if (!(await form.locator('[data-testid=task-save]').isDisabled())) throw new Error('save is possible');
+    await form.locator('input[name=cron]').press('Enter');
+    await page.waitForTimeout(500);
+    if ((await api(base, 'GET', '/api/scheduled-tasks')).length !== before) throw new Error('the task was saved');
+    await shot('46-cron-refused.png');
+    await form.locator('input[name=cron]').fill('0 6 * * 1-5');
+    if ((await err.count()) !== 0) throw new Error('a valid expression is refused');
+    await page.keyboard.press('Escape');
+  });
+
+  // --- node failure reason, kind descriptions, logs explanation, import report ---------------
+  await nav('/nodes');
+  await step('a failed node shows the reason the service gives next to its state', async () => {
+    await api(base, 'POST', '/api/nodes', { type: 'file', name: 'Outside file', ip: '../outside.txt' });
+    const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Outside file' });
+    await row.waitFor({ timeout: 10000 });
+    const reason = row.locator('[data-testid=fail-reason]');
+    await reason.waitFor({ timeout: 10000 });
+    const text = (await reason.textContent()).trim();
+    if (!text || /service log/.test(text)) throw new Error(`reason: ${text}`);
+    await shot('47-node-failed.png');
+  });
+  await step('node kind descriptions follow the UI language', async () => {
+    await page.click('[data-testid=node-add]');
+    const form = page.locator('[data-testid=node-form]');
+    await form.locator('select[name=type]').selectOption('udp-generic');
+    const en = await form.locator('[data-testid=kind-description]').textContent();
+    if (!/^Sends and receives raw UDP datagrams/.test(en)) throw new Error(`English: ${en}`);
+    await page.keyboard.press('Escape');
+    await page.selectOption('select.lang', 'de');
+    await page.click('[data-testid=node-add]');
+    await form.locator('select[name=type]').selectOption('udp-generic');
+    const de = await form.locator('[data-testid=kind-description]').textContent();
+    await page.keyboard.press('Escape');
+    await page.selectOption('select.lang', 'en');
+    if (!/^Sendet und empfängt/.test(de)) throw new Error(`German: ${de}`);
+  });
+  await nav('/logs');
+  await step('the empty Logs screen says what fills it and where the service log is', async () => {
+    const text = await page.locator('[data-testid=logs-empty]').textContent();
+    if (!text.includes('data/tolvareen.log') || !text.includes('log.file')) throw new Error(text);
+  });
+  await nav('/config');
+  await step('the import report is told in sentences', async () => {
+    const doc = {
+      format: 'norvelcom-tolvareen-config', formatVersion: 1, nodes: [], rules: [], scheduledTasks: [], routingGroups: [], globalVars: [], settings: {},
+      variables: [{ id: '6f1c2a52-8c53-4e0e-9f4c-7f3b1a2c9d10', name: 'imported', protocol: 'imp', ip: 'h', path: '/x', value: '1', variable: 'var20000' }],
+    };
+    await page.setInputFiles('input[type=file]', { name: 'config.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(doc)) });
+    await page.locator('button', { hasText: /^Import$/ }).click();
+    const rep = page.locator('[data-testid=import-report]');
+    await rep.waitFor({ timeout: 15000 });
+    const text = await rep.textContent();
+    if (!text.includes('Data points: 1 added.') || !text.includes('Nodes: none in the file.') || !/safety copy/.test(text)) throw new Error(text);
+    await shot('48-import-report.png');
+  });
+
+  // --- accessibility on every screen ---------------------------------------------------------
+  const findings = [];
+  for (const p of SCREENS) {
+    await nav(p);
+    for (const v of await axeViolations(page)) findings.push(`${p}: ${v}`);
+  }
+  await nav('/nodes');
+  await page.click('[data-testid=node-add]');
+  for (const v of await axeViolations(page)) findings.push(`add node dialog: ${v}`);
+  await page.keyboard.press('Escape');
+  await nav('/points');
+  await page.locator('[data-testid=points-list] [role=row]', { hasText: 'picked-rule' }).click();
+  for (const v of await axeViolations(page)) findings.push(`entry dialog: ${v}`);
+  await page.keyboard.press('Escape');
+  await step('axe-core finds no serious or critical violation on any screen', async () => {
+    if (findings.length) throw new Error(findings.join(' | '));
+  });
+  await step('the navigation marks the current page', async () => {
+    const cur = await page.locator('nav a[aria-current=page]').getAttribute('href');
+    if (cur !== '/points') throw new Error(`current: ${cur}`);
+  });
+
+  // --- 800 px wide -------------------------------------------------------------------------------
+  await page.setViewportSize({ width: 800, height: 900 });
+  await step('at 800 px the navigation is a menu button and no row action is cut off', async () => {
+    if (await page.locator('.sidenav').isVisible()) throw new Error('the sidebar is still shown');
+    await page.click('[data-testid=menu-button]');
+    await page.locator('.sidenav').waitFor();
+    await shot('50-narrow-menu.png');
+    await page.click('a.nav-item[href="/nodes"]');
+    if (await page.locator('.sidenav').isVisible()) throw new Error('the menu stays open after a choice');
+    await page.waitForTimeout(300);
+    const cut = [];
+    const check = async (sel, where) => {
+      for (const b of await page.locator(sel).all()) {
+        const box = await b.boundingBox();
+        if (!box || box.x < 0 || box.x + box.width > 800) cut.push(`${where}: ${await b.getAttribute('aria-label') ?? await b.textContent()}`);
+      }
+    };
+    await check('[data-testid=nodes-table] td.actions button', 'nodes');
+    await shot('51-narrow-nodes.png');
+    await page.click('[data-testid=menu-button]');
+    await page.click('a.nav-item[href="/points"]');
+    await page.waitForTimeout(300);
+    await check('[data-testid=points-list] [role=row] .switch', 'rules');
+    await shot('52-narrow-points.png');
+    await api(base, 'POST', '/api/scheduled-tasks', { name: 'Morning routing', cron: '0 6 * * 1-5', enabled: true, action: 'rule-destination', targetId: 'e2e', payload: '' });
+    await page.click('[data-testid=menu-button]');
+    await page.click('a.nav-item[href="/schedule"]');
+    await page.waitForTimeout(300);
+    await check('td.actions button', 'tasks');
+    await shot('53-narrow-schedule.png');
+    if (cut.length) throw new Error(`cut off: ${cut.join(', ')}`);
+  });
+  await page.setViewportSize({ width: 1400, height: 900 });
+}
