@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cronFieldMatches, cronMatches, describeCron, nextRuns } from '../../src/logic/cron';
+import { cronError, cronFieldMatches, cronMatches, describeCron, nextRuns } from '../../src/logic/cron';
 
 describe('cron field matching', () => {
   const minutes = (field: string) => Array.from({ length: 60 }, (_, i) => i).filter((m) => cronFieldMatches(field, m, 0, 59));
@@ -54,5 +54,29 @@ describe('cron expressions', () => {
     expect(describeCron('0 6 * * 1-5', 'en')).toBe('at 06:00, Mon–Fri');
     expect(describeCron('*/15 * * * *', 'de')).toBe('alle 15 Minuten');
     expect(describeCron('* * *', 'en')).toMatch(/Invalid/);
+  });
+});
+
+describe('cron expressions the form refuses', () => {
+  it.each([
+    ['61 * * * *', 'Minute "61": 61 is outside 0–59.'],
+    ['* 24 * * *', 'Hour "24": 24 is outside 0–23.'],
+    ['0 0 0 * *', 'Day of month "0": 0 is outside 1–31.'],
+    ['0 0 * 13 *', 'Month "13": 13 is outside 1–12.'],
+    ['0 0 * * 7', 'Weekday "7": 7 is outside 0–6.'],
+    ['0 0 * * MON', 'Weekday "MON": "MON" is not a number, range or */step.'],
+    ['*/0 * * * *', 'Minute "*/0": The step must be 1 or more.'],
+    ['50-10 * * * *', 'Minute "50-10": The range 50-10 runs backwards.'],
+    ['1,,2 * * * *', 'Minute "1,,2": "" is not a number, range or */step.'],
+    ['60 * * * * *', 'Second "60": 60 is outside 0–59.'],
+    ['* * * *', '5 or 6 fields needed, not 4.'],
+  ])('%s', (cron, message) => {
+    expect(cronError(cron, 'en')).toBe(message);
+  });
+  it.each(['0 6 * * 1-5', '*/15 * * * *', '*/10 * * * * *', '0 0 1,15 * *', '10-59/20 8-18 * 1-12 0-6', '0 0 31 2 *'])('accepts %s', (cron) => {
+    expect(cronError(cron, 'en')).toBeNull();
+  });
+  it('speaks German', () => {
+    expect(cronError('61 * * * *', 'de')).toBe('Minute „61“: 61 liegt außerhalb von 0–59.');
   });
 });

@@ -1,0 +1,48 @@
+import { describe, expect, it } from 'vitest';
+import { addressLabel, sourceLabel } from '../../src/logic/addresses';
+import { placeError, NODE_FORM_ERRORS, POINT_FORM_ERRORS } from '../../src/logic/fieldErrors';
+
+const ID = '0b6c7a5e-1f2d-4c3b-9a8e-7d6f5e4c3b2a';
+const names = new Map([[ID, 'UDP studio']]);
+
+describe('addresses read with node names', () => {
+  it.each([
+    [`node://${ID}/UDP/lastMessage`, 'UDP studio › /UDP/lastMessage'],
+    [`node://${ID}`, 'UDP studio › /'],
+    ['node://unknown-id/x', 'node://unknown-id/x'],
+    ['udp://10.0.0.1:5000/send', 'udp://10.0.0.1:5000/send'],
+    ['tvq://dummy', 'tvq://dummy'],
+    ['', ''],
+  ])('%s', (address, text) => {
+    const l = addressLabel(address, names);
+    expect(l.text).toBe(text);
+    expect(l.full).toBe(address);
+  });
+  it('names the node of a source; other protocols stay as they are', () => {
+    expect(sourceLabel({ protocol: 'node', ip: ID, path: '/UDP/lastMessage' }, names)).toEqual({
+      text: 'UDP studio › /UDP/lastMessage',
+      full: `node://${ID}/UDP/lastMessage`,
+    });
+    expect(sourceLabel({ protocol: 'manual', ip: '', path: '/rule/x' }, names).text).toBe('manual:///rule/x');
+    expect(sourceLabel({ protocol: '', ip: '', path: '' }, names).text).toBe('');
+  });
+});
+
+describe('REST errors placed under their fields', () => {
+  it.each([
+    ['need protocol+ip+path', POINT_FORM_ERRORS, ['protocol', 'ip', 'path']],
+    ["rule name 'x' already in use by another source", POINT_FORM_ERRORS, ['name']],
+    ['sourceless rule needs a name', POINT_FORM_ERRORS, ['name']],
+    ['ip required', NODE_FORM_ERRORS, ['ip']],
+    ["node type 'osc' takes no options", NODE_FORM_ERRORS, ['options']],
+    ["unknown format 'x' (expected auto, text, xml, json or csv)", NODE_FORM_ERRORS, ['options']],
+  ])('%s', (msg, rules, fields) => {
+    const p = placeError(msg, rules as any);
+    expect(Object.keys(p.fields)).toEqual(fields);
+    expect(p.form).toBeNull();
+  });
+  it('a text that names no field stays with the form', () => {
+    expect(placeError('admin role required', POINT_FORM_ERRORS)).toEqual({ fields: {}, form: 'admin role required' });
+    expect(placeError(null, POINT_FORM_ERRORS)).toEqual({ fields: {}, form: null });
+  });
+});

@@ -1,0 +1,25 @@
+import { describe, expect, it } from 'vitest';
+import { backupSentence, removedSentence, sectionSentence, settingsSentence } from '../../src/logic/importReport';
+
+describe('import report in sentences', () => {
+  it.each([
+    ['nodes', { added: 2, updated: 1, unchanged: 3, skipped: 0 }, 'Nodes: 2 added, 1 updated, 3 unchanged.'],
+    ['variables', { added: 0, updated: 0, unchanged: 0, skipped: 4 }, 'Data points: 4 skipped.'],
+    ['rules', { added: 0, updated: 0, unchanged: 0, skipped: 0 }, 'Script rules: none in the file.'],
+  ])('%s', (key, counts, sentence) => {
+    expect(sectionSentence(key, counts, 'en')).toBe(sentence);
+  });
+  it('says what replace removed', () => {
+    expect(removedSentence({ nodes: 2, rules: 0, variables: 10, scheduledTasks: 0, routingGroups: 0, globalVars: 1 }, 'en')).toBe(
+      'Removed before the import (replace): 2 Nodes, 10 Data points, 1 Global variables.',
+    );
+    expect(removedSentence({ nodes: 0 }, 'en')).toBe('Replace: there was nothing to remove.');
+    expect(removedSentence(undefined, 'en')).toBeNull();
+  });
+  it('tells settings, variables and the safety copy', () => {
+    expect(settingsSentence({ globalVars: { set: 3 }, settings: { set: 0 } }, 'en')).toBe('Global variables: 3 slots written. Settings: 0 written.');
+    expect(backupSentence(undefined, 'en')).toMatch(/No safety copy/);
+    expect(backupSentence('/x/backup.json', 'de')).toMatch(/Sicherungskopie/);
+    expect(sectionSentence('nodes', { added: 1 }, 'de')).toBe('Knoten: 1 neu angelegt.');
+  });
+});

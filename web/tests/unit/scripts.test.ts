@@ -1,0 +1,59 @@
+import { describe, expect, it } from 'vitest';
+import { checkJavaScript, checkScript } from '../../src/logic/scriptCheck';
+import { fireOutcome } from '../../src/logic/fireOutcome';
+
+describe('JavaScript syntax check (parse only, as the service wraps it)', () => {
+  it.each([
+    'return value + 1;',
+    'const {a = 1} = {};\nreturn `${a ?? 0}` + 2 ** 3;',
+    'lbl: for (const x of [1, 2]) { if (x) break lbl; }',
+    'class A { #p = 1; get p() { return this.#p; } }\nreturn new A().p?.toString();',
+    'return',
+    '// comment at the end',
+  ])('accepts %s', (code) => {
+    expect(checkJavaScript(code)).toBeNull();
+  });
+  it.each([
+    ['return a +;', 1, 'Unexpected token'],
+    ['const a = 1;\nreturn a +;', 2, 'Unexpected token'],
+    ['let x = 1;\nlet x = 2;', 2, "Identifier 'x' has already been declared"],
+    ['await foo();', 1, ''],
+  ])('refuses %s at line %i', (code, line, message) => {
+    const p = checkJavaScript(code)!;
+    expect(p).not.toBeNull();
+    expect(p.line).toBe(line);
+    expect(p.message).toContain(message);
+    expect(p.message).not.toMatch(/\(\d+:\d+\)/);
+  });
+  it('the column on the first line is that of the code box', () => {
+    expect(checkJavaScript('return )')).toMatchObject({ line: 1, column: 8 });
+  });
+  it('an unclosed block is reported after the last line', () => {
+    expect(checkJavaScript('if (x) {\n  y();')!.line).toBe(3);
+  });
+  it('code that closes the wrapper is judged as the service compiles it', () => {
+    expect(checkJavaScript('})(); alert(1); (()=>{')).toBeNull();
+    expect(checkJavaScript('})')).not.toBeNull();
+  });
+  it('Lua and 1:1 are not checked here', () => {
+    expect(checkScript('lua', 'return (')).toBeNull();
+    expect(checkScript('js', 'return (')).not.toBeNull();
+    expect(checkScript('javascript', 'return (')).not.toBeNull();
+  });
+});
+
+describe('outcome of a hand fire', () => {
+  const w = { updatesBefore: 5, firedAt: 1000, hasDestination: true };
+  it.each([
+    [7, 1100, 'sent'],
+    [6, 1100, 'waiting'],
+    [6, 3100, 'nothing'],
+    [5, 3100, 'none'],
+    [5, 1100, 'waiting'],
+  ])('%i updates at %i ms: %s', (updates, now, kind) => {
+    expect(fireOutcome(w, updates, now).kind).toBe(kind);
+  });
+  it('a rule without destination sends nothing as soon as it fired', () => {
+    expect(fireOutcome({ ...w, hasDestination: false }, 6, 1001).kind).toBe('nothing');
+  });
+});
