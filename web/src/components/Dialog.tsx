@@ -29,15 +29,23 @@ export function Dialog(props: { title: string; onClose: () => void; children: Co
       if (e.target instanceof Node && !box.contains(e.target) && !isInLaterDialog(box, e.target)) box.focus();
     };
     document.addEventListener('focusin', keepInside);
+    // Keys are taken at the document: the focus may have dropped to the page body (a button that
+    // became disabled), and only the topmost dialog answers.
+    const onKey = (e: KeyboardEvent) => {
+      const open = document.querySelectorAll('[role=dialog][aria-modal=true]');
+      if (open[open.length - 1] === box) onKeyDown(e);
+    };
+    document.addEventListener('keydown', onKey);
     const release = inertOutside(box);
     return () => {
       release();
+      document.removeEventListener('keydown', onKey);
       document.removeEventListener('focusin', keepInside);
       if (opener && opener.isConnected) opener.focus();
     };
   }, []);
 
-  const onKeyDown = (e: KeyboardEvent) => {
+  function onKeyDown(e: KeyboardEvent): void {
     if (e.key === 'Escape') {
       e.stopPropagation();
       onClose.current();
@@ -52,14 +60,15 @@ export function Dialog(props: { title: string; onClose: () => void; children: Co
     const first = items[0];
     const last = items[items.length - 1];
     const active = document.activeElement;
-    if (e.shiftKey && (active === first || active === ref.current)) {
+    const outside = !active || !ref.current!.contains(active);
+    if (e.shiftKey && (outside || active === first || active === ref.current)) {
       e.preventDefault();
       last.focus();
-    } else if (!e.shiftKey && active === last) {
+    } else if (!e.shiftKey && (outside || active === last)) {
       e.preventDefault();
       first.focus();
     }
-  };
+  }
 
   return (
     <div class="modal-back" onMouseDown={(e) => e.target === e.currentTarget && onClose.current()}>
@@ -70,7 +79,6 @@ export function Dialog(props: { title: string; onClose: () => void; children: Co
         aria-modal="true"
         aria-labelledby={titleId}
         tabIndex={-1}
-        onKeyDown={onKeyDown}
         data-testid={props.testId}
       >
         <div class="modal-head">

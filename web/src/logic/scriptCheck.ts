@@ -29,3 +29,8 @@ export function checkJavaScript(code: string): SyntaxProblem | null {
 export function checkScript(language: string, code: string): SyntaxProblem | null {
   return language === 'js' || language === 'javascript' ? checkJavaScript(code) : null;
 }
+
+// "Line 3: Unexpected token", or the end-of-code wording for a problem after the last line.
+export function problemText(p: SyntaxProblem, code: string, words: { line: string; atEnd: string }): string {
+  return p.line > code.split('\n').length ? `${words.atEnd}: ${p.message}` : `${words.line} ${p.line}: ${p.message}`;
+}

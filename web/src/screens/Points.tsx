@@ -9,7 +9,7 @@ import { AddressText } from '../components/Address';
 import { TreeBrowser } from '../components/TreeBrowser';
 import { filterPoints, formatTime, valueText, type DataPoint, type Kind } from '../logic/datapoints';
 import { addressLabel, sourceLabel } from '../logic/addresses';
-import { checkScript, type SyntaxProblem } from '../logic/scriptCheck';
+import { checkScript, problemText, type SyntaxProblem } from '../logic/scriptCheck';
 import { placeError, POINT_FORM_ERRORS } from '../logic/fieldErrors';
 import { fireOutcome, type FireWatch } from '../logic/fireOutcome';
 import { takePendingPick } from '../pick';
@@ -142,8 +142,7 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
 }
 
 function syntaxText(p: SyntaxProblem, code: string): string {
-  const lines = code.split('\n').length;
-  return p.line > lines ? `${t('syntax_at_end')}: ${p.message}` : `${t('syntax_line')} ${p.line}: ${p.message}`;
+  return problemText(p, code, { line: t('syntax_line'), atEnd: t('syntax_at_end') });
 }
 
 function quote(text: string, lang: string): string {

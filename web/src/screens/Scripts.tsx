@@ -4,7 +4,7 @@ import { t } from '../i18n';
 import { live } from '../live';
 import { useLive } from '../hooks';
 import { Field, Notice } from '../components/ui';
-import { checkScript } from '../logic/scriptCheck';
+import { checkScript, problemText } from '../logic/scriptCheck';
 
 interface Rule {
   id: string;
@@ -60,7 +60,7 @@ export function ScriptsScreen() {
     setCodeErr(null);
     const problem = checkScript(sel.language, sel.code);
     if (problem) {
-      setCodeErr(problem.line > sel.code.split('\n').length ? `${t('syntax_at_end')}: ${problem.message}` : `${t('syntax_line')} ${problem.line}: ${problem.message}`);
+      setCodeErr(problemText(problem, sel.code, { line: t('syntax_line'), atEnd: t('syntax_at_end') }));
       return;
     }
     const body = { name: sel.name, language: sel.language, code: sel.code, outputNodeId: sel.outputNodeId, outputPath: sel.outputPath };

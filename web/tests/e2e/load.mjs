@@ -3,7 +3,8 @@
 // read from the DevTools Performance domain.
 import dgram from 'node:dgram';
 
-async function rest(base, method, path, body) {
+// One REST call to the service; a refusal throws with its status and text.
+export async function rest(base, method, path, body) {
   const r = await fetch(base + path, {
     method,
     headers: body === undefined ? {} : { 'Content-Type': 'application/json' },

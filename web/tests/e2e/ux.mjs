@@ -4,22 +4,14 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { rest } from './load.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 const SCREENS = ['/nodes', '/points', '/scripts', '/variables', '/schedule', '/logs', '/config', '/security', '/update', '/discovery'];
 
-async function api(base, method, p, body) {
-  const r = await fetch(base + p, {
-    method,
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await r.text();
-  if (!r.ok) throw new Error(`${method} ${p}: ${r.status} ${text}`);
-  return text ? JSON.parse(text) : null;
-}
+const api = rest;
 
 // Serious and critical findings of axe-core on the page as it is now.
 async function axeViolations(page) {
