@@ -254,6 +254,7 @@ try {
   console.log(results.at(-1));
   const perf = await ctx.newPage();
   await perf.addInitScript(countWsMessages);
+  // TVQ_E2E_TRACE=<file> keeps DevTools traces of the first render and of the load window.
   if (process.env.TVQ_E2E_TRACE) await browser.startTracing(perf, { path: process.env.TVQ_E2E_TRACE, screenshots: false });
   await perf.goto(`${base}/points`);
   await step('store snapshot with 10,000 entries arrives', () => perf.waitForFunction(
@@ -300,10 +301,14 @@ try {
   await perf.waitForSelector('[data-testid=nodes-table]');
   await perf.waitForTimeout(500);
   const onNodes = await mainThreadBusy(cdp, perf, 2000);
-  const tAdd = Date.now();
-  await perf.click('[data-testid=node-add]');
-  await perf.waitForSelector('[data-testid=node-form]');
-  const addMs = Date.now() - tAdd;
+  // Time the app takes from the click to the drawn dialog, measured in the page.
+  const addMs = await perf.evaluate(async () => {
+    const t = performance.now();
+    document.querySelector('[data-testid=node-add]').click();
+    while (!document.querySelector('[role=dialog]')) await new Promise((r) => setTimeout(r, 5));
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return Math.round(performance.now() - t);
+  });
   await perf.keyboard.press('Escape');
   const sent = await sending;
   const pct = (x) => `${(x * 100).toFixed(1)} %`;
