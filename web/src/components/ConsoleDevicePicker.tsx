@@ -52,6 +52,7 @@ export function ConsoleDevicePicker(props: { console: 'airence' | 'airlite'; val
       <div class="row-actions">
         <select
           name="usb-device"
+          aria-label={t('usb_pick')}
           value={chosen ? deviceFieldFor(chosen) : ''}
           disabled={all.length === 0}
           onChange={(e) => props.onPick(e.currentTarget.value)}
