@@ -12,7 +12,7 @@ import zlib from 'node:zlib';
 import crypto from 'node:crypto';
 import { fileURLToPath } from 'node:url';
 import { countWsMessages, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
-import { uxChecks } from './ux.mjs';
+import { axeViolations, uxChecks } from './ux.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -323,12 +323,16 @@ try {
   await rpage.goto(remoteBase + '/');
   await rpage.waitForSelector('[data-testid=closed]');
   check('remote client sees "remote access closed" while no password is set', true);
+  const closedFindings = await axeViolations(rpage);
+  check('axe-core: no serious or critical violation on the "remote access closed" page', closedFindings.length === 0, closedFindings.join(' | '));
   await rpage.screenshot({ path: path.join(artifacts, '30-remote-closed.png') });
   const setPw = await fetch(`${base}/api/password`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ password: 'e2e-secret' }) });
   check('password set from the machine itself', setPw.ok);
   await rpage.reload();
   await rpage.waitForSelector('[data-testid=login]');
   check('remote client sees the login page', true);
+  const loginFindings = await axeViolations(rpage);
+  check('axe-core: no serious or critical violation on the login page', loginFindings.length === 0, loginFindings.join(' | '));
   await rpage.screenshot({ path: path.join(artifacts, '31-remote-login.png') });
   await rpage.fill('[data-testid=login] input[type=password]', 'wrong');
   await rpage.click('[data-testid=login] button[type=submit]');

@@ -14,7 +14,7 @@ const SCREENS = ['/nodes', '/points', '/scripts', '/variables', '/schedule', '/l
 const api = rest;
 
 // Serious and critical findings of axe-core on the page as it is now.
-async function axeViolations(page) {
+export async function axeViolations(page) {
   if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ content: AXE });
   const found = await page.evaluate(async () => {
     const r = await window.axe.run(document, { resultTypes: ['violations'] });
