@@ -12,6 +12,7 @@
 #include "nodes/message/MailImpl.h"
 #include "nodes/file/FilesFolder.h"
 #include "nodes/NodeFactory.h"
+#include "nodes/console/EmberPlusImpl.h"
 #include "service/AppPaths.h"
 #include "service/ConfigFiles.h"
 #include "service/LiveBridges.h"
@@ -101,6 +102,15 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
         s.nodeManager->setRetrySeconds(cfg.getInt("nodes.retry_seconds", 30));
     } catch (const Poco::Exception& e) {
         log.warning("Read nodes.retry_seconds failed (default 30 s): " + e.displayText());
+    }
+
+    // MF-key names of Ember+ consoles, before any node is loaded.
+    try {
+        const std::string pfl = cfg.getString("ember.lawo_pfl", "MF4");
+        const std::string on = cfg.getString("ember.lawo_on", "MF3");
+        nodes::EmberPlusImpl::setMfKeyNames(on, pfl);
+    } catch (const Poco::Exception& e) {
+        log.warning("Read ember.lawo_* failed: " + e.displayText());
     }
 
     s.subscriptions = std::make_unique<SubscriptionManager>(s.nodeManager, s.valueStore, s.globalVars, log);

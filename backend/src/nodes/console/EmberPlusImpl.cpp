@@ -1,6 +1,36 @@
 #include "nodes/console/EmberPlusImpl.h"
 
+#include "core/PrintablePreview.h"
+#include "nodes/common/SplitPath.h"
+#include "nodes/common/TreeBuilders.h"
+#include "nodes/console/EmberConnect.h"
+#include "nodes/console/EmberPlusFetch.h"
+#include "nodes/console/EmberTreeJson.h"
+
+#include <Poco/Exception.h>
+#include <Poco/JSON/Array.h>
+
 namespace tvq::nodes {
+
+namespace {
+
+// Written once at start-up before any node works, only read afterwards.
+std::string& mfOnKeyName() {
+    static std::string name = "MF3";
+    return name;
+}
+
+std::string& mfPflKeyName() {
+    static std::string name = "MF4";
+    return name;
+}
+
+bool isFalsyKeyValue(const std::string& value) {
+    const std::string v = normalizeKeyName(value);
+    return v.empty() || v == "0" || v == "false" || v == "off" || v == "no";
+}
+
+} // namespace
 
 EmberPlusImpl::EmberPlusImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                              Poco::Logger* logger)
@@ -15,9 +45,314 @@ const NodeTypeInfo& EmberPlusImpl::typeInfo() {
     return info;
 }
 
+void EmberPlusImpl::setMfKeyNames(const std::string& onName, const std::string& pflName) {
+    if (!onName.empty()) mfOnKeyName() = onName;
+    if (!pflName.empty()) mfPflKeyName() = pflName;
+}
+
 std::string EmberPlusImpl::type() const { return typeInfo().type; }
 std::string EmberPlusImpl::displayName() const { return typeInfo().displayName; }
 NodeTransport EmberPlusImpl::transport() const { return typeInfo().transport; }
 NodeDirection EmberPlusImpl::direction() const { return typeInfo().direction; }
+
+bool EmberPlusImpl::connect() {
+    setState(Connecting);
+    try {
+        probeEmberProvider(host(), port());
+    } catch (const Poco::Exception& e) {
+        logger().warning("Ember+ connect failed: " + e.displayText());
+        setState(Failed);
+        return false;
+    } catch (const std::exception& e) {
+        logger().warning(std::string("Ember+ connect failed (std): ") + e.what());
+        setState(Failed);
+        return false;
+    } catch (...) {
+        setState(Failed);
+        return false;
+    }
+    setState(Connected);
+    try {
+        logger().information("Ember+ connected: " + host() + ":" + std::to_string(port()));
+    } catch (...) {
+    }
+    return true;
+}
+
+void EmberPlusImpl::disconnect() {
+    std::shared_ptr<EmberPlusSubscription> stopped;
+    {
+        std::lock_guard<std::mutex> lock(subscriptionMutex);
+        stopped = std::move(subscription);
+        subscription.reset();
+        subscribedPaths.clear();
+    }
+    // Stopped outside the lock: the worker may be reporting a link change into this node.
+    if (stopped) {
+        try {
+            stopped->stop();
+        } catch (...) {
+        }
+    }
+    StubNode::disconnect();
+}
+
+void EmberPlusImpl::onLinkChange(bool up, const std::string& reason) {
+    if (up) return;  // the registry's retry probes the provider and reports it connected
+    if (state() == Failed) return;
+    logger().warning("Ember+ provider " + host() + ":" + std::to_string(port()) + " lost: " + reason);
+    setState(Failed);
+}
+
+Poco::JSON::Array::Ptr EmberPlusImpl::fetchTree(const std::string& host, uint16_t port, int depth, int timeoutSeconds,
+                                                Poco::Logger* logger) {
+    FetchConnection connection(host, port);
+    Poco::JSON::Array::Ptr entries = connection.getDirectory({}, timeoutSeconds);
+    if (logger) logger->information("Ember+ fetchTree: root has " + std::to_string(entries->size()) + " children");
+    if (depth > 0) {
+        for (std::size_t i = 0; i < entries->size(); ++i) expand(connection, entries->getObject(static_cast<unsigned>(i)), depth, logger);
+    }
+    return entries;
+}
+
+void EmberPlusImpl::expand(FetchConnection& connection, Poco::JSON::Object::Ptr entry, int depth, Poco::Logger* logger) {
+    if (!entry || depth <= 0 || entry->optValue<std::string>("type", "") != "node") return;
+    const std::string path = entry->optValue<std::string>("path", "");
+    const std::vector<int32_t> numericPath = parseNumericPath(path);
+    if (numericPath.empty()) return;
+    Poco::JSON::Array::Ptr result;
+    try {
+        result = connection.getDirectory(numericPath, 4);
+    } catch (const Poco::Exception& e) {
+        if (logger) logger->warning("Ember+ expand " + path + " failed: " + e.displayText());
+        return;
+    } catch (...) {
+        return;
+    }
+    if (logger) logger->information("Ember+ expand " + path + ": got " + std::to_string(result->size()) + " top-level results");
+    if (result->size() == 0) return;
+    Poco::JSON::Array::Ptr children = result;
+    if (result->size() == 1) {
+        Poco::JSON::Object::Ptr only = result->getObject(0);
+        if (only && only->optValue<std::string>("path", "") == path && only->isArray("children"))
+            children = only->getArray("children");
+    }
+    entry->set("children", children);
+    for (std::size_t i = 0; i < children->size(); ++i) {
+        try {
+            expand(connection, children->getObject(static_cast<unsigned>(i)), depth - 1, logger);
+        } catch (const Poco::Exception& e) {
+            if (logger) logger->warning("Ember+ expand child of " + path + " failed: " + e.displayText());
+        } catch (...) {
+        }
+    }
+}
+
+Poco::JSON::Array::Ptr EmberPlusImpl::tree() {
+    Poco::JSON::Array::Ptr result = new Poco::JSON::Array;
+    try {
+        Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+        Poco::JSON::Array::Ptr entries = fetchTree(host(), port(), 8, 12, &logger());
+        for (std::size_t i = 0; i < entries->size(); ++i)
+            if (entries->isObject(static_cast<unsigned>(i))) children->add(entries->getObject(static_cast<unsigned>(i)));
+        if (children->size() == 0) {
+            Poco::JSON::Object::Ptr info = new Poco::JSON::Object;
+            info->set("name", "(no children — provider may need GetDirectory expansion)");
+            info->set("type", "info");
+            children->add(info);
+        }
+        result = deviceTree("Ember+", children);
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        pathCache.clear();
+        typeCache.clear();
+        for (std::size_t i = 0; i < children->size(); ++i)
+            if (children->isObject(static_cast<unsigned>(i))) indexTree(children->getObject(static_cast<unsigned>(i)), "");
+    } catch (const Poco::Exception& e) {
+        logger().warning("Ember+ getTree failed: " + e.displayText());
+        Poco::JSON::Object::Ptr error = new Poco::JSON::Object;
+        error->set("name", "Connection error: " + e.displayText());
+        error->set("type", "error");
+        result->add(error);
+    } catch (const std::exception& e) {
+        Poco::JSON::Object::Ptr error = new Poco::JSON::Object;
+        error->set("name", std::string("Connection error: ") + e.what());
+        error->set("type", "error");
+        result->add(error);
+    } catch (...) {
+        Poco::JSON::Object::Ptr error = new Poco::JSON::Object;
+        error->set("name", "Unknown connection error");
+        error->set("type", "error");
+        result->add(error);
+    }
+    return result;
+}
+
+void EmberPlusImpl::indexTree(Poco::JSON::Object::Ptr entry, const std::string& parentPath) {
+    if (!entry || !entry->has("name")) return;
+    std::string name;
+    try {
+        name = entry->get("name").convert<std::string>();
+    } catch (...) {
+        return;
+    }
+    const std::string path = parentPath + "/" + nameSegment(name);
+    try {
+        if (entry->has("path")) {
+            const std::vector<int32_t> numeric = parseNumericPath(entry->get("path").convert<std::string>());
+            if (!numeric.empty()) {
+                pathCache[path] = numeric;
+                if (entry->has("type")) typeCache[path] = entry->get("type").convert<std::string>();
+            }
+        }
+    } catch (...) {
+    }
+    try {
+        if (isMfKeyPath(path)) {
+            const std::vector<std::string> segments = splitPath(path);
+            const std::string keyName = normalizeKeyName(segments[segments.size() - 2]);
+            if (keyName == normalizeKeyName(mfOnKeyName())) entry->set("role", "on");
+            else if (keyName == normalizeKeyName(mfPflKeyName())) entry->set("role", "pfl");
+        }
+    } catch (...) {
+    }
+    try {
+        Poco::JSON::Array::Ptr children = entry->getArray("children");
+        if (!children) return;
+        for (std::size_t i = 0; i < children->size(); ++i) {
+            Poco::JSON::Object::Ptr child = children->getObject(static_cast<unsigned>(i));
+            if (child) indexTree(child, path);
+        }
+    } catch (...) {
+    }
+}
+
+bool EmberPlusImpl::lookupCachedPath(const std::string& namePath, std::vector<int32_t>& numericPath, std::string* type) {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    auto it = pathCache.find(namePath);
+    if (it == pathCache.end()) return false;
+    numericPath = it->second;
+    if (type) {
+        auto t = typeCache.find(namePath);
+        if (t != typeCache.end()) *type = t->second;
+    }
+    return true;
+}
+
+void EmberPlusImpl::ensureNameCache() {
+    std::lock_guard<std::mutex> walk(treeWalkMutex);
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        if (!pathCache.empty()) return;
+    }
+    logger().information("Ember+ name-cache leer → Tree-Walk fuer " + host() + ":" + std::to_string(port()));
+    try {
+        tree();
+    } catch (const Poco::Exception& e) {
+        logger().warning("Ember+ name-cache walk failed: " + e.displayText());
+        return;
+    } catch (...) {
+        return;
+    }
+    std::size_t count = 0;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        count = pathCache.size();
+    }
+    logger().information("Ember+ name-cache: " + std::to_string(count) + " Pfade");
+}
+
+EmberPlusImpl::Resolve EmberPlusImpl::resolve(const std::string& path, std::string& rel,
+                                              std::vector<int32_t>& numericPath, std::string* type) {
+    rel = stripEmberPrefix(path);
+    if (rel.empty()) return Resolve::Bad;
+    if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
+    ensureNameCache();
+    return lookupCachedPath(rel, numericPath, type) ? Resolve::Found : Resolve::NotFound;
+}
+
+std::shared_ptr<EmberPlusSubscription> EmberPlusImpl::ensureSubscription() {
+    if (!subscription) {
+        auto created = std::make_shared<EmberPlusSubscription>(
+            host(), port(), &logger(), [this](bool up, const std::string& reason) { onLinkChange(up, reason); });
+        created->start();
+        subscription = created;
+    }
+    return subscription;
+}
+
+bool EmberPlusImpl::set(const std::string& path, const std::string& value) {
+    std::string rel;
+    std::vector<int32_t> numericPath;
+    std::string typeText;
+    switch (resolve(path, rel, numericPath, &typeText)) {
+    case Resolve::Bad:
+        logger().warning("Ember+ set: bad path '" + path + "'");
+        return false;
+    case Resolve::NotFound:
+        logger().warning("Ember+ set: '" + rel + "' not found on device");
+        return false;
+    case Resolve::Found:
+        break;
+    }
+    std::shared_ptr<EmberPlusSubscription> live;
+    {
+        std::lock_guard<std::mutex> lock(subscriptionMutex);
+        live = ensureSubscription();
+    }
+    if (!live) return false;
+    const std::string preview = printablePreview(value, 200, true);
+    if (isMfKeyPath(rel)) {
+        if (isFalsyKeyValue(value)) {
+            logger().information("Ember+ MF key " + rel + ": value '" + preview + "' is falsy - not pressing");
+            return true;
+        }
+        const bool down = live->sendSet(numericPath, "boolean", "true");
+        const bool up = live->sendSet(numericPath, "boolean", "false");
+        logger().information("Ember+ MF key press: " + rel + (down && up ? "" : " (FAILED)"));
+        return down && up;
+    }
+    const bool ok = live->sendSet(numericPath, typeText, value);
+    logger().information("Ember+ set: " + rel + " (" + typeText + ") = " + preview);
+    return ok;
+}
+
+bool EmberPlusImpl::subscribe(const std::string& path, ValueCallback callback) {
+    std::string rel;
+    std::vector<int32_t> numericPath;
+    switch (resolve(path, rel, numericPath, nullptr)) {
+    case Resolve::Bad:
+        logger().warning("Ember+ subscribe: bad path '" + path + "'");
+        return false;
+    case Resolve::NotFound:
+        logger().warning("Ember+ subscribe: '" + rel + "' not found on device");
+        return false;
+    case Resolve::Found:
+        break;
+    }
+    std::shared_ptr<EmberPlusSubscription> live;
+    {
+        std::lock_guard<std::mutex> lock(subscriptionMutex);
+        subscribedPaths[path] = numericPath;
+        live = ensureSubscription();
+    }
+    if (!live) return false;
+    live->subscribe(numericPath, path, std::move(callback));
+    logger().information("Ember+ subscribe: " + rel);
+    return true;
+}
+
+bool EmberPlusImpl::unsubscribe(const std::string& path) {
+    std::vector<int32_t> numericPath;
+    std::shared_ptr<EmberPlusSubscription> live;
+    {
+        std::lock_guard<std::mutex> lock(subscriptionMutex);
+        auto it = subscribedPaths.find(path);
+        if (it == subscribedPaths.end()) return false;
+        numericPath = it->second;
+        subscribedPaths.erase(it);
+        live = subscription;
+    }
+    return live ? live->unsubscribe(numericPath) : false;
+}
 
 } // namespace tvq::nodes

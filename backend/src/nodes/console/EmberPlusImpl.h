@@ -1,9 +1,24 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/console/EmberPlusSubscription.h"
+
+#include <Poco/JSON/Object.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace tvq::nodes {
 
-// Ember+ consumer of a device's parameter tree over TCP.
+class FetchConnection;
+
+// Ember+ consumer of a device's parameter tree over TCP (S101 framing, Glow in BER).
+// The tree is read on short request connections; values and writes travel on one live
+// subscription connection, created on the first set or subscribe. Paths are "/Ember+"
+// followed by the names shown in the tree, mapped to numeric Ember+ paths by the path cache.
 class EmberPlusImpl : public StubNode {
 public:
     EmberPlusImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -11,11 +26,44 @@ public:
     ~EmberPlusImpl() override;
 
     static const NodeTypeInfo& typeInfo();
+    // Process-wide names of the MF keys used as ON and PFL keys; an empty text keeps the name.
+    static void setMfKeyNames(const std::string& onName, const std::string& pflName);
 
     std::string type() const override;
     std::string displayName() const override;
     NodeTransport transport() const override;
     NodeDirection direction() const override;
+
+    bool connect() override;
+    void disconnect() override;
+    Poco::JSON::Array::Ptr tree() override;
+    bool subscribe(const std::string& path, ValueCallback callback) override;
+    bool unsubscribe(const std::string& path) override;
+    bool set(const std::string& path, const std::string& value) override;
+
+    static Poco::JSON::Array::Ptr fetchTree(const std::string& host, uint16_t port, int depth, int timeoutSeconds,
+                                            Poco::Logger* logger);
+    static void expand(FetchConnection& connection, Poco::JSON::Object::Ptr entry, int depth, Poco::Logger* logger);
+
+    bool lookupCachedPath(const std::string& namePath, std::vector<int32_t>& numericPath, std::string* type);
+    void ensureNameCache();
+    // Fills the path caches from one tree entry and its descendants; cacheMutex is held.
+    void indexTree(Poco::JSON::Object::Ptr entry, const std::string& parentPath);
+
+private:
+    std::shared_ptr<EmberPlusSubscription> ensureSubscription();
+    // Resolves "/Ember+/..." to the relative name path and its numeric path.
+    enum class Resolve { Bad, NotFound, Found };
+    Resolve resolve(const std::string& path, std::string& rel, std::vector<int32_t>& numericPath, std::string* type);
+    void onLinkChange(bool up, const std::string& reason);
+
+    std::mutex treeWalkMutex;
+    std::mutex cacheMutex;
+    std::unordered_map<std::string, std::vector<int32_t>> pathCache;
+    std::unordered_map<std::string, std::string> typeCache;
+    std::mutex subscriptionMutex;
+    std::shared_ptr<EmberPlusSubscription> subscription;
+    std::map<std::string, std::vector<int32_t>> subscribedPaths;
 };
 
 } // namespace tvq::nodes

@@ -1,0 +1,47 @@
+#pragma once
+#include "nodes/console/ember/GlowReader.h"
+#include "nodes/console/ember/GlowRequests.h"
+#include "nodes/console/ember/S101.h"
+
+#include <Poco/JSON/Array.h>
+#include <Poco/Net/StreamSocket.h>
+
+#include <optional>
+#include <string>
+
+namespace tvq::nodes {
+
+// Glow reader that keeps the last complete reply of a request/response exchange.
+class CapturingDomReader : public ember::GlowReader {
+public:
+    std::optional<ember::GlowElement> root;
+    // Drops a kept reply and any half-read bytes before the next request.
+    void resetCapture();
+
+protected:
+    void rootReady(ember::GlowElement&& element) override { root = std::move(element); }
+};
+
+// One tree request connection: GetDirectory exchanges on a socket of its own, closed when
+// the object goes.
+class FetchConnection {
+public:
+    FetchConnection(const std::string& host, uint16_t port);
+    ~FetchConnection();
+
+    FetchConnection(const FetchConnection&) = delete;
+    FetchConnection& operator=(const FetchConnection&) = delete;
+
+    // The converted elements of the reply; empty when none came within the time.
+    Poco::JSON::Array::Ptr getDirectory(const ember::OidPath& path, int timeoutSeconds);
+
+private:
+    bool readStep(int waitMs);
+    void onMessage(const uint8_t* message, std::size_t size);
+
+    Poco::Net::StreamSocket socket;
+    CapturingDomReader reader;
+    ember::S101Decoder decoder;
+};
+
+} // namespace tvq::nodes
