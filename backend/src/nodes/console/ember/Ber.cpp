@@ -69,8 +69,12 @@ std::size_t berExtent(const uint8_t* data, std::size_t size, int depth) {
     }
 }
 
-std::size_t decodeBer(const uint8_t* data, std::size_t size, BerValue& out, int depth) {
+namespace {
+
+std::size_t decodeBerBounded(const uint8_t* data, std::size_t size, BerValue& out, int depth, std::size_t& budget) {
     if (depth > kMaxBerDepth) throw BerError("BER nesting too deep");
+    if (budget == 0) throw BerError("BER message holds too many values");
+    --budget;
     BerHeader h;
     if (!readBerHeader(data, size, h)) throw BerError("BER value cut short");
     out.tag = h.tag;
@@ -82,7 +86,7 @@ std::size_t decodeBer(const uint8_t* data, std::size_t size, BerValue& out, int 
             if (size - pos < 2) throw BerError("BER value cut short");
             if (data[pos] == 0 && data[pos + 1] == 0) return pos + 2;
             out.children.emplace_back();
-            pos += decodeBer(data + pos, size - pos, out.children.back(), depth + 1);
+            pos += decodeBerBounded(data + pos, size - pos, out.children.back(), depth + 1, budget);
         }
     }
     if (size - pos < h.length) throw BerError("BER value cut short");
@@ -93,9 +97,16 @@ std::size_t decodeBer(const uint8_t* data, std::size_t size, BerValue& out, int 
     }
     while (pos < end) {
         out.children.emplace_back();
-        pos += decodeBer(data + pos, end - pos, out.children.back(), depth + 1);
+        pos += decodeBerBounded(data + pos, end - pos, out.children.back(), depth + 1, budget);
     }
     return end;
+}
+
+} // namespace
+
+std::size_t decodeBer(const uint8_t* data, std::size_t size, BerValue& out) {
+    std::size_t budget = kMaxBerValues;
+    return decodeBerBounded(data, size, out, 0, budget);
 }
 
 int64_t berToInteger(const std::vector<uint8_t>& bytes) {

@@ -17,7 +17,10 @@ struct BerError : std::runtime_error {
 
 // Largest single TLV (and so largest Glow message) accepted: a hostile length field is
 // refused before anything is allocated for it.
-constexpr std::size_t kMaxBerLength = 16u * 1024u * 1024u;
+constexpr std::size_t kMaxBerLength = 8u * 1024u * 1024u;
+// Most TLVs decoded from one message (a tree of 10,000 parameters takes about 150,000), so
+// a message of tiny values cannot make the decoder allocate without bound.
+constexpr std::size_t kMaxBerValues = 1000000;
 // Deepest nesting accepted; Glow trees of real consoles stay far below this.
 constexpr int kMaxBerDepth = 96;
 
@@ -64,8 +67,9 @@ bool readBerHeader(const uint8_t* data, std::size_t size, BerHeader& out);
 std::size_t berExtent(const uint8_t* data, std::size_t size, int depth = 0);
 
 // Decodes the complete TLV at the start of the buffer; returns the bytes it used.
-// Throws when the buffer does not hold one whole, well-formed TLV.
-std::size_t decodeBer(const uint8_t* data, std::size_t size, BerValue& out, int depth = 0);
+// Throws when the buffer does not hold one whole, well-formed TLV, or it holds more than
+// kMaxBerValues TLVs.
+std::size_t decodeBer(const uint8_t* data, std::size_t size, BerValue& out);
 
 // Primitive contents decoders; each throws BerError for contents of the wrong shape.
 int64_t berToInteger(const std::vector<uint8_t>& bytes);
