@@ -151,13 +151,19 @@ double berToReal(const std::vector<uint8_t>& bytes) {
                              bytes.begin() + static_cast<std::ptrdiff_t>(pos + expLen));
     const int64_t exponent = berToInteger(exp);
     pos += expLen;
-    long double mantissa = 0;
-    for (; pos < bytes.size(); ++pos) mantissa = mantissa * 256 + bytes[pos];
+    if (bytes.size() - pos > 8) throw BerError("BER REAL mantissa wider than 64 bits");
+    uint64_t mantissa = 0;
+    for (; pos < bytes.size(); ++pos) mantissa = (mantissa << 8) | bytes[pos];
+    if (mantissa == 0) return negative ? -0.0 : 0.0;
     const int64_t bitsPerDigit = baseBits == 0 ? 1 : baseBits == 1 ? 3 : 4;
     const int64_t maxExp = 100000;
-    if (exponent > maxExp || exponent < -maxExp) return negative ? -0.0 : (exponent > 0 ? HUGE_VAL : 0.0);
-    const long double value = std::ldexp(mantissa, static_cast<int>(exponent * bitsPerDigit + scale));
-    return static_cast<double>(negative ? -value : value);
+    if (exponent > maxExp || exponent < -maxExp)
+        return exponent > 0 ? (negative ? -HUGE_VAL : HUGE_VAL) : (negative ? -0.0 : 0.0);
+    // Ember+ peers read the mantissa as 1.fraction: its highest set bit is the binary point.
+    const int highBit = 63 - __builtin_clzll(mantissa);
+    const int64_t shift = exponent * bitsPerDigit + scale - highBit;
+    const double value = std::ldexp(static_cast<double>(mantissa), static_cast<int>(shift));
+    return negative ? -value : value;
 }
 
 std::vector<uint32_t> berToRelativeOid(const std::vector<uint8_t>& bytes) {
@@ -242,14 +248,13 @@ std::vector<uint8_t> realContents(double v) {
     }
     if (std::isnan(v)) return {0x42};
     if (std::isinf(v)) return {static_cast<uint8_t>(v > 0 ? 0x40 : 0x41)};
+    // Written as Ember+ peers read it: value = 1.fraction x 2^exponent, the mantissa holding
+    // the leading 1 and the fraction bits without trailing zeros.
     int exp2 = 0;
     const double fraction = std::frexp(std::fabs(v), &exp2);  // fabs(v) = fraction * 2^exp2, fraction in [0.5, 1)
     uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
-    int64_t exponent = static_cast<int64_t>(exp2) - 53;
-    while ((mantissa & 1) == 0) {
-        mantissa >>= 1;
-        ++exponent;
-    }
+    const int64_t exponent = static_cast<int64_t>(exp2) - 1;
+    while ((mantissa & 1) == 0) mantissa >>= 1;
     const std::vector<uint8_t> e = integerContents(exponent);
     std::vector<uint8_t> out;
     out.push_back(static_cast<uint8_t>(0x80 | (v < 0 ? 0x40 : 0) | (e.size() - 1)));

@@ -58,8 +58,12 @@ TEST(Ber, RealsRoundTripIncludingSpecialValues) {
     EXPECT_EQ(realContents(std::numeric_limits<double>::infinity()), Bytes{0x40});
     // 0.5 = 1 x 2^-1: binary, base 2, one exponent byte
     EXPECT_EQ(realContents(0.5), (Bytes{0x80, 0xFF, 0x01}));
-    // base 16 and a scale factor are read too: 3 x 16^1 x 2^1 = 96
-    EXPECT_EQ(berToReal({0xA4, 0x01, 0x03}), 96.0);
+    // Ember+ peers write 1.fraction x 2^exponent: 0.75 as exponent -1 and mantissa binary 11;
+    // some send the full 53-bit significand (0.5 below); -2.5 is -1.01b x 2^1.
+    EXPECT_EQ(realContents(0.75), (Bytes{0x80, 0xFF, 0x03}));
+    EXPECT_EQ(berToReal({0x80, 0xFF, 0x03}), 0.75);
+    EXPECT_EQ(berToReal({0x80, 0xFF, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}), 0.5);
+    EXPECT_EQ(berToReal({0xC0, 0x01, 0x05}), -2.5);
     EXPECT_THROW(berToReal({0x03, '1', '.', '5'}), BerError) << "decimal form";
 }
 
