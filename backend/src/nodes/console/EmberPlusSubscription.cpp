@@ -64,11 +64,9 @@ void EmberPlusSubscription::appendBounded(std::vector<Request> requests) {
     waker_.wake();
 }
 
-// Requests a failed send could not deliver go back to the head, oldest dropped beyond the bound.
-void EmberPlusSubscription::requeueFront(std::vector<Request> requests) {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    for (auto it = requests.rbegin(); it != requests.rend(); ++it) queue_.push_front(std::move(*it));
-    while (queue_.size() > kQueueBound) queue_.pop_front();
+void EmberPlusSubscription::requeueUnsent(std::deque<Request>& queue, std::vector<Request> unsent) {
+    for (auto it = unsent.rbegin(); it != unsent.rend(); ++it) queue.push_front(std::move(*it));
+    while (queue.size() > kQueueBound) queue.pop_front();
 }
 
 bool EmberPlusSubscription::subscribe(const OidPath& oidPath, std::string reportedPath, Callback callback) {
@@ -238,8 +236,9 @@ void EmberPlusSubscription::runConnection() {
                 sendAllBytes(socket, frame);
                 lastSend = Clock::now();
             } catch (const Poco::Exception& e) {
-                requeueFront(std::vector<Request>(std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(i)),
-                                                  std::make_move_iterator(batch.end())));
+                std::lock_guard<std::mutex> lock(queueMutex_);
+                requeueUnsent(queue_, std::vector<Request>(std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(i)),
+                                                           std::make_move_iterator(batch.end())));
                 lostReason = "send failed: " + e.displayText();
                 break;
             } catch (...) {

@@ -60,6 +60,10 @@ public:
 
     std::size_t queuedRequests() const;
 
+    // Puts requests a failed send could not deliver back at the head of the queue, in their
+    // order; beyond the bound the oldest are dropped.
+    static void requeueUnsent(std::deque<Request>& queue, std::vector<Request> unsent);
+
 private:
     void runLoop();
     // One connection, from connect to its end.
@@ -67,7 +71,6 @@ private:
     void handleElement(const ember::GlowElement& root);
     void deliver(const std::string& path, const std::string& value);
     void appendBounded(std::vector<Request> requests);
-    void requeueFront(std::vector<Request> requests);
     void pauseBeforeReconnect();
     void reportLink(bool up, const std::string& reason);
 
