@@ -1,0 +1,230 @@
+#include "nodes/console/EmberPlusImpl.h"
+#include "nodes/console/ember/S101.h"
+#include "peers/EmberProvider.h"
+#include "peers/S101Fake.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tvq;
+using tvq::nodes::EmberPlusImpl;
+using tvq::test::LogCapture;
+using tvq::test::S101Fake;
+using tvq::test::glowNode;
+using tvq::test::glowParameter;
+using tvq::test::glowRoot;
+namespace ember = tvq::nodes::ember;
+
+namespace {
+
+Poco::JSON::Object::Ptr child(Poco::JSON::Object::Ptr entry, const std::string& name) {
+    Poco::JSON::Array::Ptr children = entry ? entry->getArray("children") : nullptr;
+    for (std::size_t i = 0; children && i < children->size(); ++i) {
+        Poco::JSON::Object::Ptr c = children->getObject(static_cast<unsigned>(i));
+        if (c && c->optValue<std::string>("name", "") == name) return c;
+    }
+    return nullptr;
+}
+
+ember::GlowElement withAccess(ember::GlowElement p, int64_t access) {
+    p.access = access;
+    return p;
+}
+
+// The numeric path a GetDirectory asks for; nullopt for other requests.
+std::optional<std::vector<uint32_t>> directoryPath(const ember::GlowElement& request) {
+    if (request.children.size() != 1) return std::nullopt;
+    const ember::GlowElement& e = request.children[0];
+    if (e.type == ember::glow::Command && e.number == ember::glow::GetDirectory) return std::vector<uint32_t>{};
+    if (e.type == ember::glow::QualifiedNode && e.children.size() == 1 && e.children[0].number == ember::glow::GetDirectory)
+        return e.path;
+    return std::nullopt;
+}
+
+// A desk: node 1 "Console" (answered wrapped in a QualifiedNode, with a KeepAlive request in
+// the middle of the reply), node 2 without a name (answered with three top-level elements).
+void serveDesk(S101Fake& fake) {
+    fake.onRequest([&fake](const ember::GlowElement& request) {
+        const auto path = directoryPath(request);
+        if (!path) return;
+        if (path->empty()) {
+            fake.sendGlow(glowRoot({glowNode(1, "Console"), glowNode(2, "")}));
+        } else if (*path == std::vector<uint32_t>{1}) {
+            ember::GlowElement wrapped;
+            wrapped.type = ember::glow::QualifiedNode;
+            wrapped.path = {1};
+            wrapped.identifier = "Console";
+            wrapped.hasChildren = true;
+            ember::GlowElement unnamedValue = withAccess(glowParameter(2, "Meter", {}), 1);
+            wrapped.children = {withAccess(glowParameter(1, "Main  Fader 1", ember::GlowValue::ofInteger(5)), 3),
+                                unnamedValue,
+                                withAccess(glowParameter(3, "Send", ember::GlowValue::ofReal(0.25)), 2),
+                                glowNode(4, "MF Keys", {glowNode(1, "MF3", {glowParameter(1, "Key", ember::GlowValue::ofBoolean(false))})})};
+            const std::vector<uint8_t> payload = ember::encodeGlow(glowRoot({wrapped}));
+            const std::size_t half = payload.size() / 2;
+            fake.send(ember::encodeS101Frame(payload.data(), half));
+            fake.send(ember::encodeKeepAliveRequest());
+            fake.send(ember::encodeS101Frame(payload.data() + half, payload.size() - half));
+        } else if (*path == std::vector<uint32_t>{2}) {
+            ember::GlowElement qp;
+            qp.type = ember::glow::QualifiedParameter;
+            qp.path = {2, 1};
+            qp.value = ember::GlowValue::ofString("x");
+            ember::GlowElement matrix;
+            matrix.type = ember::glow::QualifiedMatrix;
+            matrix.path = {2, 2};
+            ember::GlowElement unknown;
+            unknown.type = 24;
+            unknown.tag = ember::applicationTag(24);
+            fake.sendGlow(glowRoot({qp, matrix, unknown}));
+        } else {
+            fake.sendGlow(glowRoot({}));
+        }
+    });
+}
+
+} // namespace
+
+TEST(EmberPlusImpl, ConnectNeedsAnS101Answer) {
+    LogCapture log;
+    {
+        S101Fake fake;
+        EmberPlusImpl node("e1", "desk", "127.0.0.1", fake.port(), "", &log.logger());
+        EXPECT_TRUE(node.connect());
+        EXPECT_EQ(node.state(), Connected);
+        EXPECT_TRUE(log.contains("Ember+ connected: 127.0.0.1:" + std::to_string(fake.port())));
+        EXPECT_EQ(fake.keepAliveRequests(), 1);
+    }
+    {
+        S101Fake silent;
+        silent.answerKeepAlive(false);
+        EmberPlusImpl node("e1", "desk", "127.0.0.1", silent.port(), "", &log.logger());
+        EXPECT_FALSE(node.connect()) << "a listener that does not speak S101 is not a provider";
+        EXPECT_EQ(node.state(), Failed);
+        EXPECT_TRUE(log.contains("Ember+ connect failed: Timeout: no S101 answer"));
+    }
+    const uint16_t closed = tvq::test::EmberProvider::freePort();
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", closed, "", &log.logger());
+    EXPECT_FALSE(node.connect());
+    EXPECT_EQ(node.state(), Failed);
+    EXPECT_TRUE(log.contains("Ember+ connect failed: Connection refused"));
+}
+
+TEST(EmberPlusImpl, TreeExpandsNodesAndConvertsEveryElementKind) {
+    LogCapture log;
+    S101Fake fake;
+    serveDesk(fake);
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", fake.port(), "", &log.logger());
+    Poco::JSON::Array::Ptr tree = node.tree();
+    ASSERT_EQ(tree->size(), 1u);
+    Poco::JSON::Object::Ptr device = tree->getObject(0);
+    EXPECT_EQ(device->getValue<std::string>("name"), "Ember+");
+
+    Poco::JSON::Object::Ptr console = child(device, "Console");
+    ASSERT_TRUE(console);
+    EXPECT_EQ(console->getValue<std::string>("path"), "/1");
+    Poco::JSON::Object::Ptr fader = child(console, "Main  Fader 1");
+    ASSERT_TRUE(fader) << "the reply wrapped in a QualifiedNode of the same path is unwrapped";
+    EXPECT_EQ(fader->getValue<std::string>("path"), "/1/1");
+    EXPECT_EQ(fader->getValue<int>("value"), 5);
+    EXPECT_FALSE(fader->getValue<bool>("readonly"));
+    Poco::JSON::Object::Ptr meter = child(console, "Meter");
+    EXPECT_EQ(meter->getValue<std::string>("type"), "param");
+    EXPECT_FALSE(meter->has("value"));
+    EXPECT_TRUE(meter->getValue<bool>("readonly"));
+    EXPECT_FALSE(child(console, "Send")->getValue<bool>("readonly")) << "write-only";
+    EXPECT_EQ(child(child(child(console, "MF Keys"), "MF3"), "Key")->optValue<std::string>("role", ""), "on");
+
+    Poco::JSON::Object::Ptr unnamed = child(device, "2");
+    ASSERT_TRUE(unnamed) << "a node without identifier is named by its number";
+    Poco::JSON::Array::Ptr second = unnamed->getArray("children");
+    ASSERT_EQ(second->size(), 3u) << "two or more top-level results become the children as they are";
+    EXPECT_EQ(second->getObject(0)->getValue<std::string>("path"), "/2/1");
+    EXPECT_EQ(second->getObject(0)->getValue<std::string>("name"), "1");
+    EXPECT_EQ(second->getObject(1)->getValue<std::string>("type"), "matrix");
+    EXPECT_EQ(second->getObject(1)->getValue<std::string>("name"), "(matrix)");
+    EXPECT_EQ(second->getObject(2)->getValue<std::string>("name"), "tag(num=24)");
+    EXPECT_EQ(second->getObject(2)->getValue<std::string>("type"), "unknown");
+    EXPECT_EQ(fake.keepAliveResponses(), 1) << "the KeepAlive in the middle of a reply is answered";
+
+    std::vector<int32_t> numeric;
+    std::string type;
+    ASSERT_TRUE(node.lookupCachedPath("/Console/Main-Fader-1", numeric, &type));
+    EXPECT_EQ(numeric, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(type, "integer");
+    EXPECT_TRUE(node.lookupCachedPath("/2/1", numeric, nullptr));
+}
+
+TEST(EmberPlusImpl, TreeOfAnEmptyOrUnreachableProvider) {
+    LogCapture log;
+    {
+        S101Fake fake;
+        fake.onRequest([&fake](const ember::GlowElement&) { fake.sendGlow(glowRoot({})); });
+        EmberPlusImpl node("e1", "desk", "127.0.0.1", fake.port(), "", &log.logger());
+        Poco::JSON::Array::Ptr children = node.tree()->getObject(0)->getArray("children");
+        ASSERT_EQ(children->size(), 1u);
+        EXPECT_EQ(children->getObject(0)->getValue<std::string>("type"), "info");
+    }
+    const uint16_t closed = tvq::test::EmberProvider::freePort();
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", closed, "", &log.logger());
+    Poco::JSON::Array::Ptr tree = node.tree();
+    ASSERT_EQ(tree->size(), 1u);
+    EXPECT_EQ(tree->getObject(0)->getValue<std::string>("type"), "error");
+    EXPECT_EQ(tree->getObject(0)->getValue<std::string>("name").rfind("Connection error: Connection refused", 0), 0u);
+    EXPECT_TRUE(log.contains("Ember+ getTree failed: Connection refused"));
+}
+
+TEST(EmberPlusImpl, BadPathsAreRefusedWithoutContactingTheDevice) {
+    LogCapture log;
+    S101Fake fake;
+    serveDesk(fake);
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", fake.port(), "", &log.logger());
+    for (const std::string path : {"/Ember+", "/Other/x", ""}) {
+        EXPECT_FALSE(node.set(path, "1")) << path;
+        EXPECT_FALSE(node.subscribe(path, [](const std::string&, const std::string&) {})) << path;
+        EXPECT_TRUE(log.contains("Ember+ set: bad path '" + path + "'")) << path;
+        EXPECT_TRUE(log.contains("Ember+ subscribe: bad path '" + path + "'")) << path;
+    }
+    EXPECT_EQ(fake.connections(), 0);
+    EXPECT_FALSE(node.unsubscribe("/Ember+/Console/Meter")) << "never subscribed";
+
+    // A missing name walks the tree once; the filled cache answers the next miss at once.
+    EXPECT_FALSE(node.set("/Ember+/Console/Nothing", "1"));
+    EXPECT_TRUE(log.contains("Ember+ name-cache leer"));
+    const int walks = fake.connections();
+    EXPECT_FALSE(node.subscribe("/Ember+/Console/Other", [](const std::string&, const std::string&) {}));
+    EXPECT_EQ(fake.connections(), walks);
+    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Console/Other' not found on device"));
+}
+
+TEST(EmberPlusImpl, SetsTravelOnTheLiveConnectionAndAnMfKeyIsPressed) {
+    LogCapture log;
+    S101Fake fake;
+    serveDesk(fake);
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", fake.port(), "", &log.logger());
+    node.tree();
+    ASSERT_TRUE(node.set("/Ember+/Console/Main-Fader-1", " 12 "));
+    ASSERT_TRUE(node.set("/Ember+/Console/MF-Keys/MF3/Key", "on"));
+    EXPECT_TRUE(node.set("/Ember+/Console/MF-Keys/MF3/Key", "No")) << "falsy: nothing pressed";
+    EXPECT_FALSE(node.set("/Ember+/Console/Main-Fader-1", "12abc"));
+    auto sets = [&] {
+        std::vector<ember::GlowValue> values;
+        for (const auto& r : fake.requests())
+            if (r.children.size() == 1 && r.children[0].type == ember::glow::QualifiedParameter)
+                values.push_back(r.children[0].value);
+        return values;
+    };
+    for (int i = 0; i < 100 && sets().size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto values = sets();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].kind, ember::GlowValue::Integer);
+    EXPECT_EQ(values[0].integer, 12);
+    EXPECT_EQ(values[1].kind, ember::GlowValue::Boolean);
+    EXPECT_TRUE(values[1].boolean);
+    EXPECT_FALSE(values[2].boolean);
+    EXPECT_TRUE(log.contains("Ember+ set: /Console/Main-Fader-1 (integer) =  12 "));
+    EXPECT_TRUE(log.contains("Ember+ MF key /Console/MF-Keys/MF3/Key: value 'No' is falsy - not pressing"));
+    node.disconnect();
+    EXPECT_EQ(node.state(), Disconnected);
+}
