@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Ember+ node through the running service against a real provider (node-emberplus): the tree
+with names, paths and values over GET /api/nodes/{id}/tree, a subscribe data point that gets the
+current value and then the provider's changes, a rule whose value the provider then holds, and
+a rule on an MF key that presses it (true, then false).
+Usage: ember_plus_round_trip_test.py <service executable>
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from running_service import call, free_port, start_service, stop, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PEER = os.path.join(os.path.dirname(HERE), "peers", "emberplus")
+
+
+def build_root(service):
+    d = os.path.dirname(os.path.abspath(service))
+    while d != "/" and not os.path.exists(os.path.join(d, "CMakeCache.txt")):
+        d = os.path.dirname(d)
+    return d
+
+
+def modules_dir(service):
+    """node-emberplus from the committed lock file, installed once per build tree."""
+    target = os.path.join(build_root(service), "test-peers", "emberplus")
+    os.makedirs(target, exist_ok=True)
+    script = (f"test -d '{target}/node_modules/node-emberplus' || {{ cp '{PEER}/package.json' "
+              f"'{PEER}/package-lock.json' '{target}/' && cd '{target}' && "
+              "npm ci --ignore-scripts --no-audit --no-fund >/dev/null 2>&1; }")
+    subprocess.run(["flock", target + ".lock", "sh", "-c", script], check=True)
+    return os.path.join(target, "node_modules")
+
+
+class Provider:
+    def __init__(self, modules, port):
+        self.port = port
+        self.proc = subprocess.Popen(["node", os.path.join(PEER, "provider.js"), modules, "127.0.0.1", str(port),
+                                      os.path.join(PEER, "tree.json")],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline().strip()
+        assert line == f"listening {port}", line
+
+    def command(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        return self.proc.stdout.readline().strip()
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def find(entries, *names):
+    for name in names:
+        entries = next(e for e in entries if e["name"] == name)
+        if name != names[-1]:
+            entries = entries["children"]
+    return entries
+
+
+def store_value(port, name):
+    store = call(port, "GET", "/api/store")
+    return next(d.get("value") for d in store["subscribe"] if d["name"] == name)
+
+
+def main():
+    service = os.path.abspath(sys.argv[1])
+    if shutil.which("node") is None:
+        print("skipped: node missing")
+        return 77
+    tmp = tempfile.mkdtemp(prefix="tvq-ember-")
+    svc = provider = None
+    try:
+        provider = Provider(modules_dir(service), free_port())
+        http_port = free_port()
+        svc = start_service(service, tmp, http_port)
+        node = call(http_port, "POST", "/api/nodes", {"type": "ember-plus", "name": "desk", "ip": "127.0.0.1",
+                                                       "port": provider.port})["id"]
+
+        tree = call(http_port, "GET", f"/api/nodes/{node}/tree")
+        device = tree[0]
+        assert device["name"] == "Ember+" and device["type"] == "device", device
+        name = find(device["children"], "Console", "Fader 1", "Name-With-Dashes")
+        assert name["path"] == "/0/0/2" and name["value"] == "Mic 1" and name["type"] == "string", name
+        gain = find(device["children"], "Console", "Fader 1", "Gain")
+        assert gain["value"] == -10 and gain["readonly"] is False, gain
+        assert find(device["children"], "Console", "MF Keys", "MF3", "Key")["role"] == "on"
+
+        call(http_port, "POST", "/api/store/subscribe",
+             {"name": "mic", "protocol": "node", "ip": node, "path": "/Ember+/Console/Fader-1/Name-With-Dashes"})
+        wait_for(lambda: store_value(http_port, "mic") == "Mic 1", what="the current value in the data point")
+        assert provider.command('set 0.0.2 "Mic 2"') == "ok"
+        wait_for(lambda: store_value(http_port, "mic") == "Mic 2", what="the provider's change in the data point")
+
+        call(http_port, "POST", "/api/store/rule",
+             {"name": "gain", "destination": f"node://{node}/Ember+/Console/Fader-1/Gain"})
+        fired = call(http_port, "POST", "/api/store/rule/run", {"name": "gain", "value": "-3"})
+        assert fired["fired"] == 1, fired
+        wait_for(lambda: provider.command("get 0.0.0") == "-3", what="the provider holding the rule's value")
+
+        call(http_port, "POST", "/api/store/rule",
+             {"name": "on", "destination": f"node://{node}/Ember+/Console/MF-Keys/MF3/Key"})
+        call(http_port, "POST", "/api/store/rule/run", {"name": "on", "value": "1"})
+        wait_for(lambda: json.loads(provider.command("history 0.1.0.0")) == [True, False],
+                 what="the MF key pressed and released")
+        print("ember+ round trip ok")
+        return 0
+    finally:
+        stop(svc)
+        if provider:
+            provider.stop()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
