@@ -1,9 +1,10 @@
 #include "nodes/console/EmberConnect.h"
 
+#include "nodes/common/SocketClose.h"
+#include "nodes/console/ember/S101.h"
+
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SocketAddress.h>
-
-#include "nodes/console/ember/S101.h"
 
 #include <chrono>
 
@@ -31,22 +32,11 @@ void sendAllBytes(Poco::Net::StreamSocket& socket, const std::vector<uint8_t>& b
     }
 }
 
-void closeEmberSocket(Poco::Net::StreamSocket& socket) noexcept {
-    try {
-        socket.shutdown();
-    } catch (...) {
-    }
-    try {
-        socket.close();
-    } catch (...) {
-    }
-}
-
 void probeEmberProvider(const std::string& host, uint16_t port) {
     Poco::Net::StreamSocket socket = connectEmberSocket(host, port);
     struct Closer {
         Poco::Net::StreamSocket& s;
-        ~Closer() { closeEmberSocket(s); }
+        ~Closer() { closeQuietly(s); }
     } closer{socket};
     sendAllBytes(socket, ember::encodeKeepAliveRequest());
     ember::S101Decoder decoder;

@@ -14,13 +14,6 @@ namespace tvq::nodes {
 Poco::Net::StreamSocket connectEmberSocket(const std::string& host, uint16_t port);
 // Sends every byte or throws.
 void sendAllBytes(Poco::Net::StreamSocket& socket, const std::vector<uint8_t>& bytes);
-// Shuts down and closes, ignoring errors.
-void closeEmberSocket(Poco::Net::StreamSocket& socket) noexcept;
-
-} // namespace tvq::nodes
-
-namespace tvq::nodes {
-
 // Connects, sends a KeepAlive request and waits up to 3 seconds for any valid S101 frame
 // of the provider; closes the connection again. A listener that does not speak S101 fails
 // with a Poco::TimeoutException ("no S101 answer"), other failures with their POCO exception.

@@ -1,6 +1,8 @@
 #include "nodes/console/EmberPlusFetch.h"
 
 #include "nodes/console/EmberConnect.h"
+
+#include "nodes/common/SocketClose.h"
 #include "nodes/console/EmberTreeJson.h"
 
 #include <Poco/Exception.h>
@@ -19,7 +21,7 @@ void CapturingDomReader::resetCapture() {
 
 FetchConnection::FetchConnection(const std::string& host, uint16_t port) : socket(connectEmberSocket(host, port)) {}
 
-FetchConnection::~FetchConnection() { closeEmberSocket(socket); }
+FetchConnection::~FetchConnection() { closeQuietly(socket); }
 
 Poco::JSON::Array::Ptr FetchConnection::getDirectory(const ember::OidPath& path, int timeoutSeconds) {
     reader.resetCapture();

@@ -1,6 +1,8 @@
 #include "nodes/console/EmberPlusSubscription.h"
 
 #include "nodes/console/EmberConnect.h"
+
+#include "nodes/common/SocketClose.h"
 #include "nodes/console/ember/GlowReader.h"
 #include "nodes/console/ember/S101.h"
 
@@ -272,7 +274,7 @@ void EmberPlusSubscription::runConnection() {
             lostReason = "unknown error";
         }
     }
-    closeEmberSocket(socket);
+    closeQuietly(socket);
     if (!lostReason.empty() && running_) {
         if (logger_) logger_->warning("Ember+ live connection to " + host_ + ":" + std::to_string(port_) + " lost: " + lostReason);
         reportLink(false, lostReason);

@@ -2,6 +2,7 @@
 #include "nodes/console/ember/S101.h"
 #include "peers/EmberProvider.h"
 #include "peers/S101Fake.h"
+#include "support/DeviceLeaf.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 using namespace tvq;
 using tvq::nodes::EmberPlusImpl;
 using tvq::test::LogCapture;
+using tvq::test::childNamed;
 using tvq::test::S101Fake;
 using tvq::test::glowNode;
 using tvq::test::glowParameter;
@@ -16,15 +18,6 @@ using tvq::test::glowRoot;
 namespace ember = tvq::nodes::ember;
 
 namespace {
-
-Poco::JSON::Object::Ptr child(Poco::JSON::Object::Ptr entry, const std::string& name) {
-    Poco::JSON::Array::Ptr children = entry ? entry->getArray("children") : nullptr;
-    for (std::size_t i = 0; children && i < children->size(); ++i) {
-        Poco::JSON::Object::Ptr c = children->getObject(static_cast<unsigned>(i));
-        if (c && c->optValue<std::string>("name", "") == name) return c;
-    }
-    return nullptr;
-}
 
 ember::GlowElement withAccess(ember::GlowElement p, int64_t access) {
     p.access = access;
@@ -120,22 +113,22 @@ TEST(EmberPlusImpl, TreeExpandsNodesAndConvertsEveryElementKind) {
     Poco::JSON::Object::Ptr device = tree->getObject(0);
     EXPECT_EQ(device->getValue<std::string>("name"), "Ember+");
 
-    Poco::JSON::Object::Ptr console = child(device, "Console");
+    Poco::JSON::Object::Ptr console = childNamed(device, "Console");
     ASSERT_TRUE(console);
     EXPECT_EQ(console->getValue<std::string>("path"), "/1");
-    Poco::JSON::Object::Ptr fader = child(console, "Main  Fader 1");
+    Poco::JSON::Object::Ptr fader = childNamed(console, "Main  Fader 1");
     ASSERT_TRUE(fader) << "the reply wrapped in a QualifiedNode of the same path is unwrapped";
     EXPECT_EQ(fader->getValue<std::string>("path"), "/1/1");
     EXPECT_EQ(fader->getValue<int>("value"), 5);
     EXPECT_FALSE(fader->getValue<bool>("readonly"));
-    Poco::JSON::Object::Ptr meter = child(console, "Meter");
+    Poco::JSON::Object::Ptr meter = childNamed(console, "Meter");
     EXPECT_EQ(meter->getValue<std::string>("type"), "param");
     EXPECT_FALSE(meter->has("value"));
     EXPECT_TRUE(meter->getValue<bool>("readonly"));
-    EXPECT_FALSE(child(console, "Send")->getValue<bool>("readonly")) << "write-only";
-    EXPECT_EQ(child(child(child(console, "MF Keys"), "MF3"), "Key")->optValue<std::string>("role", ""), "on");
+    EXPECT_FALSE(childNamed(console, "Send")->getValue<bool>("readonly")) << "write-only";
+    EXPECT_EQ(childNamed(childNamed(childNamed(console, "MF Keys"), "MF3"), "Key")->optValue<std::string>("role", ""), "on");
 
-    Poco::JSON::Object::Ptr unnamed = child(device, "2");
+    Poco::JSON::Object::Ptr unnamed = childNamed(device, "2");
     ASSERT_TRUE(unnamed) << "a node without identifier is named by its number";
     Poco::JSON::Array::Ptr second = unnamed->getArray("children");
     ASSERT_EQ(second->size(), 3u) << "two or more top-level results become the children as they are";

@@ -1,6 +1,7 @@
 // The ember-plus node against a real, independent Ember+ provider (node-emberplus).
 #include "nodes/console/EmberPlusImpl.h"
 #include "peers/EmberProvider.h"
+#include "support/DeviceLeaf.h"
 #include "support/LogCapture.h"
 #include "support/ValueInbox.h"
 
@@ -14,6 +15,7 @@ using namespace tvq;
 using tvq::nodes::EmberPlusImpl;
 using tvq::test::EmberProvider;
 using tvq::test::LogCapture;
+using tvq::test::childNamed;
 using tvq::test::ValueInbox;
 
 namespace {
@@ -22,15 +24,6 @@ namespace {
 const char* kGain = "0.0.0";
 const char* kName = "0.0.2";
 const char* kMf3Key = "0.1.0.0";
-
-Poco::JSON::Object::Ptr child(Poco::JSON::Object::Ptr entry, const std::string& name) {
-    Poco::JSON::Array::Ptr children = entry->getArray("children");
-    for (std::size_t i = 0; children && i < children->size(); ++i) {
-        Poco::JSON::Object::Ptr c = children->getObject(static_cast<unsigned>(i));
-        if (c && c->optValue<std::string>("name", "") == name) return c;
-    }
-    return nullptr;
-}
 
 template <typename Pred>
 bool eventually(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
@@ -56,29 +49,29 @@ TEST(EmberPlusProvider, TreeShowsNamesPathsValuesAndMfKeyRoles) {
     Poco::JSON::Object::Ptr device = tree->getObject(0);
     EXPECT_EQ(device->getValue<std::string>("name"), "Ember+");
     EXPECT_EQ(device->getValue<std::string>("type"), "device");
-    Poco::JSON::Object::Ptr console = child(device, "Console");
+    Poco::JSON::Object::Ptr console = childNamed(device, "Console");
     ASSERT_TRUE(console);
     EXPECT_EQ(console->getValue<std::string>("path"), "/0");
     EXPECT_EQ(console->getValue<std::string>("type"), "node");
     EXPECT_EQ(console->getValue<std::string>("description"), "Test desk");
-    Poco::JSON::Object::Ptr fader = child(console, "Fader 1");
+    Poco::JSON::Object::Ptr fader = childNamed(console, "Fader 1");
     ASSERT_TRUE(fader);
-    Poco::JSON::Object::Ptr gain = child(fader, "Gain");
+    Poco::JSON::Object::Ptr gain = childNamed(fader, "Gain");
     ASSERT_TRUE(gain);
     EXPECT_EQ(gain->getValue<std::string>("path"), "/0/0/0");
     EXPECT_EQ(gain->getValue<int>("value"), -10);
     EXPECT_EQ(gain->getValue<std::string>("type"), "integer");
     EXPECT_FALSE(gain->getValue<bool>("readonly"));
-    EXPECT_EQ(child(fader, "Level")->getValue<double>("value"), 0.5);
-    EXPECT_EQ(child(fader, "Level")->getValue<std::string>("type"), "real");
-    EXPECT_EQ(child(fader, "Name-With-Dashes")->getValue<std::string>("value"), "Mic 1");
-    EXPECT_EQ(child(fader, "Mute")->getValue<bool>("value"), false);
-    EXPECT_EQ(child(fader, "Mute")->getValue<std::string>("type"), "boolean");
-    EXPECT_TRUE(child(fader, "Meter")->getValue<bool>("readonly"));
-    Poco::JSON::Object::Ptr keys = child(console, "MF Keys");
+    EXPECT_EQ(childNamed(fader, "Level")->getValue<double>("value"), 0.5);
+    EXPECT_EQ(childNamed(fader, "Level")->getValue<std::string>("type"), "real");
+    EXPECT_EQ(childNamed(fader, "Name-With-Dashes")->getValue<std::string>("value"), "Mic 1");
+    EXPECT_EQ(childNamed(fader, "Mute")->getValue<bool>("value"), false);
+    EXPECT_EQ(childNamed(fader, "Mute")->getValue<std::string>("type"), "boolean");
+    EXPECT_TRUE(childNamed(fader, "Meter")->getValue<bool>("readonly"));
+    Poco::JSON::Object::Ptr keys = childNamed(console, "MF Keys");
     ASSERT_TRUE(keys);
-    EXPECT_EQ(child(child(keys, "MF3"), "Key")->optValue<std::string>("role", ""), "on");
-    EXPECT_EQ(child(child(keys, "MF4"), "Key")->optValue<std::string>("role", ""), "pfl");
+    EXPECT_EQ(childNamed(childNamed(keys, "MF3"), "Key")->optValue<std::string>("role", ""), "on");
+    EXPECT_EQ(childNamed(childNamed(keys, "MF4"), "Key")->optValue<std::string>("role", ""), "pfl");
     EXPECT_TRUE(log.contains("Ember+ fetchTree: root has 1 children"));
 }
 
