@@ -5,7 +5,10 @@
 #include "support/DeviceLeaf.h"
 #include "support/LogCapture.h"
 
+#include <Poco/Net/ServerSocket.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace tvq;
 using tvq::nodes::EmberPlusImpl;
@@ -101,6 +104,21 @@ TEST(EmberPlusImpl, ConnectNeedsAnS101Answer) {
     EXPECT_FALSE(node.connect());
     EXPECT_EQ(node.state(), Failed);
     EXPECT_TRUE(log.contains("Ember+ connect failed: Connection refused"));
+}
+
+TEST(EmberPlusImpl, ConnectToABlackHoledHostGivesUp) {
+    // A listener whose accept queue is full drops further SYNs: a black hole on loopback.
+    Poco::Net::ServerSocket full(Poco::Net::SocketAddress("127.0.0.1", 0), 0);
+    std::vector<Poco::Net::StreamSocket> queued(3);
+    for (auto& s : queued) s.connectNB(full.address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    LogCapture log;
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", full.address().port(), "", &log.logger());
+    EXPECT_FALSE(node.connect()) << "the connect time-out ends the attempt";
+    EXPECT_EQ(node.state(), Failed);
+    EXPECT_TRUE(log.contains("Ember+ connect failed: Timeout")) << (log.lines().empty() ? "" : log.lines().back().text);
+    Poco::JSON::Array::Ptr tree = node.tree();
+    EXPECT_EQ(tree->getObject(0)->getValue<std::string>("type"), "error");
 }
 
 TEST(EmberPlusImpl, TreeExpandsNodesAndConvertsEveryElementKind) {
