@@ -27,8 +27,15 @@ protected:
     virtual void rootReady(GlowElement&& root);
 
 private:
+    // Advances the structural scan of the message at the buffer's start over the bytes that
+    // arrived; true once it is complete (its size is then scanPos_). Resumable, so a message
+    // arriving in many packets is scanned once, not once per packet.
+    bool scanMessage();
+
     RootCallback onRoot_;
     std::vector<uint8_t> buffer_;
+    std::size_t scanPos_ = 0;   // bytes of the current message known to be whole TLVs or headers
+    int openContainers_ = 0;    // indefinite-length containers open at scanPos_
 };
 
 } // namespace tvq::nodes::ember

@@ -159,6 +159,10 @@ TEST(Glow, ReaderTakesSeveralMessagesAndIndefiniteLengths) {
     const Bytes indefinite{0x60, 0x80, 0x6B, 0x80, 0xA0, 0x80, 0x61, 0x80, 0xA0, 0x80, 0x02, 0x01, 0x02, 0x00, 0x00,
                            0xA1, 0x80, 0x31, 0x80, 0xA2, 0x80, 0x02, 0x01, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    Bytes twice = indefinite;
+    twice.insert(twice.end(), indefinite.begin(), indefinite.end());
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, twice.size()})
+        EXPECT_EQ(readAll(twice, chunk).size(), 2u) << "chunks of " << chunk;
     const auto roots = readAll(indefinite, 4);
     ASSERT_EQ(roots.size(), 1u);
     ASSERT_EQ(roots[0].children.size(), 1u);
