@@ -36,6 +36,11 @@ struct ValueInbox {
             if (p == path) values.push_back(v);
         return values;
     }
+    // A copy of everything received so far, safe while values keep arriving.
+    std::vector<std::pair<std::string, std::string>> all() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return got;
+    }
     std::size_t size() {
         std::lock_guard<std::mutex> lock(mutex);
         return got.size();

@@ -86,11 +86,11 @@ TEST(EmberPlusProvider, SubscribeSetAndMfKeyThroughTheNameCache) {
     ASSERT_TRUE(node.subscribe(namePath, inbox.callback())) << "the empty cache is filled by one tree walk";
     EXPECT_TRUE(log.contains("Ember+ name-cache: "));
     ASSERT_TRUE(inbox.waitFor(1));
-    EXPECT_EQ(inbox.got[0], std::make_pair(namePath, std::string("Mic 1")));
+    EXPECT_EQ(inbox.all()[0], std::make_pair(namePath, std::string("Mic 1")));
 
     ASSERT_EQ(provider.command(std::string("set ") + kName + " \"Mic 2\""), "ok");
     ASSERT_TRUE(inbox.waitFor(2));
-    EXPECT_EQ(inbox.got[1].second, "Mic 2");
+    EXPECT_EQ(inbox.all()[1].second, "Mic 2");
 
     ASSERT_TRUE(node.set("/Ember+/Console/Fader-1/Gain", "-3"));
     EXPECT_TRUE(eventually([&] { return provider.command(std::string("get ") + kGain) == "-3"; }));
@@ -151,7 +151,7 @@ TEST(EmberPlusProvider, ProviderRestartFailsTheNodeAndResubscribes) {
     const std::string gainPath = "/Ember+/Console/Fader-1/Gain";
     ASSERT_TRUE(node.subscribe(gainPath, inbox.callback()));
     ASSERT_TRUE(inbox.waitFor(1));
-    EXPECT_EQ(inbox.got[0].second, "-10");
+    EXPECT_EQ(inbox.all()[0].second, "-10");
 
     provider->kill();
     EXPECT_TRUE(eventually([&] { return node.state() == Failed; })) << "a lost live connection fails the node";
@@ -169,5 +169,5 @@ TEST(EmberPlusProvider, ProviderRestartFailsTheNodeAndResubscribes) {
     ASSERT_TRUE(inbox.waitFor(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(inbox.size(), 2u);
-    EXPECT_EQ(inbox.got[1].second, "4");
+    EXPECT_EQ(inbox.all()[1].second, "4");
 }

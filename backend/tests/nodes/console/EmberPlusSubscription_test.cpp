@@ -94,7 +94,7 @@ TEST(EmberPlusSubscription, DeliversChangedValuesOfWatchedPathsOnly) {
     ASSERT_TRUE(f.sub->subscribe({1, 2, 3}, "/Ember+/Gain2", f.inbox.callback()));
     f.fake.sendGlow(glowRoot({qualifiedValue({1, 2, 3}, ember::GlowValue::ofInteger(9))}));
     ASSERT_TRUE(f.inbox.waitFor(4));
-    EXPECT_EQ(f.inbox.got[3], std::make_pair(std::string("/Ember+/Gain2"), std::string("9")));
+    EXPECT_EQ(f.inbox.all()[3], std::make_pair(std::string("/Ember+/Gain2"), std::string("9")));
 }
 
 TEST(EmberPlusSubscription, BadBytesFromTheProviderAreDroppedAndTheNextMessageIsRead) {
@@ -118,7 +118,7 @@ TEST(EmberPlusSubscription, BadBytesFromTheProviderAreDroppedAndTheNextMessageIs
     f.fake.send(std::vector<uint8_t>(first.begin() + 5, first.end()));
     f.fake.send(second);
     ASSERT_TRUE(f.inbox.waitFor(1));
-    EXPECT_EQ(f.inbox.got[0].second, "ok");
+    EXPECT_EQ(f.inbox.all()[0].second, "ok");
     EXPECT_EQ(f.fake.connections(), 1) << "bad content does not end the connection";
 }
 
