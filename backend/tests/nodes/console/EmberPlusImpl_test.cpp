@@ -3,6 +3,7 @@
 #include "peers/EmberProvider.h"
 #include "peers/S101Fake.h"
 #include "support/DeviceLeaf.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 
 #include <Poco/Net/ServerSocket.h>
@@ -225,7 +226,7 @@ TEST(EmberPlusImpl, SetsTravelOnTheLiveConnectionAndAnMfKeyIsPressed) {
                 values.push_back(r.children[0].value);
         return values;
     };
-    for (int i = 0; i < 100 && sets().size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(tvq::test::eventually([&] { return sets().size() >= 3; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto values = sets();
     ASSERT_EQ(values.size(), 3u);

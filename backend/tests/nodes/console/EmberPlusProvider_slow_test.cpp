@@ -2,6 +2,7 @@
 #include "nodes/console/EmberPlusImpl.h"
 #include "peers/EmberProvider.h"
 #include "support/DeviceLeaf.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/ValueInbox.h"
 
@@ -16,6 +17,7 @@ using tvq::nodes::EmberPlusImpl;
 using tvq::test::EmberProvider;
 using tvq::test::LogCapture;
 using tvq::test::childNamed;
+using tvq::test::eventually;
 using tvq::test::ValueInbox;
 
 namespace {
@@ -24,16 +26,6 @@ namespace {
 const char* kGain = "0.0.0";
 const char* kName = "0.0.2";
 const char* kMf3Key = "0.1.0.0";
-
-template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return pred();
-}
 
 } // namespace
 
@@ -137,7 +129,7 @@ TEST(EmberPlusProvider, KeepAliveBothWays) {
     };
     EXPECT_TRUE(eventually([&] { return count("keepAliveResponses") >= 1; }));
     // Quiet for more than 5 seconds: the connection asks by itself and stays up.
-    EXPECT_TRUE(eventually([&] { return count("keepAliveRequests") >= 1; }, std::chrono::seconds(12)));
+    EXPECT_TRUE(eventually([&] { return count("keepAliveRequests") >= 1; }));
     EXPECT_EQ(provider.command("clients"), "1");
 }
 

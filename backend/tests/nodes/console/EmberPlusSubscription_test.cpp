@@ -2,6 +2,7 @@
 #include "nodes/console/ember/S101.h"
 #include "peers/EmberProvider.h"
 #include "peers/S101Fake.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/ValueInbox.h"
 
@@ -127,12 +128,9 @@ TEST(EmberPlusSubscription, KeepAliveIsAnsweredAndSentWhenQuiet) {
     ASSERT_TRUE(f.sub->subscribe({1}, "/Ember+/x", f.inbox.callback()));
     ASSERT_TRUE(f.fake.waitRequests(2));
     f.fake.send(ember::encodeKeepAliveRequest());
-    for (int i = 0; i < 100 && f.fake.keepAliveResponses() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(f.fake.keepAliveResponses(), 1);
-    for (int i = 0; i < 400 && f.fake.keepAliveRequests() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_GE(f.fake.keepAliveRequests(), 1) << "a KeepAlive leaves after 5 quiet seconds";
+    EXPECT_TRUE(tvq::test::eventually([&] { return f.fake.keepAliveResponses() == 1; }));
+    EXPECT_TRUE(tvq::test::eventually([&] { return f.fake.keepAliveRequests() >= 1; }))
+        << "a KeepAlive leaves after 5 quiet seconds";
 }
 
 TEST(EmberPlusSubscription, ReconnectSubscribesAgainAndSuppressesUnchangedValues) {
