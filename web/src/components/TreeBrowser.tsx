@@ -2,6 +2,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { valueText } from '../logic/datapoints';
+import { live } from '../live';
+import { pickPath } from '../logic/treePaths';
 import { Notice } from './ui';
 
 interface TreeNode {
@@ -13,10 +15,21 @@ interface TreeNode {
   children?: TreeNode[];
 }
 
-function Branch(props: { node: TreeNode; parent: string; onPick: (path: string, as: 'source' | 'destination') => void }) {
+interface BranchProps {
+  node: TreeNode;
+  parent: string;
+  // The readable path of the parent, for kinds whose leaves are addressed by names.
+  parentNames: string;
+  kind: string;
+  onPick: (path: string, as: 'source' | 'destination') => void;
+}
+
+function Branch(props: BranchProps) {
   const { node } = props;
   const name = node.name ?? '';
   const path = typeof node.path === 'string' && node.path ? node.path : `${props.parent}/${name}`;
+  const names = `${props.parentNames}/${name}`;
+  const picked = pickPath(props.kind, path, names);
   const [open, setOpen] = useState(props.parent === '');
   if (Array.isArray(node.children)) {
     return (
@@ -27,7 +40,7 @@ function Branch(props: { node: TreeNode; parent: string; onPick: (path: string, 
         {open ? (
           <ul>
             {node.children.map((c, i) => (
-              <Branch key={i} node={c} parent={path} onPick={props.onPick} />
+              <Branch key={i} node={c} parent={path} parentNames={names} kind={props.kind} onPick={props.onPick} />
             ))}
           </ul>
         ) : null}
@@ -36,17 +49,17 @@ function Branch(props: { node: TreeNode; parent: string; onPick: (path: string, 
   }
   return (
     <li class="tree-leaf">
-      <span class="tree-name" title={path}>
+      <span class="tree-name" title={picked}>
         {name}
       </span>
       <span class="tree-value">{valueText(node.value)}</span>
       {node.readonly ? <span class="badge">{t('readonly')}</span> : null}
       <span class="tree-actions">
-        <button type="button" class="btn-small" onClick={() => props.onPick(path, 'source')} aria-label={`${name}: ${t('tree_pick_source')}`}>
+        <button type="button" class="btn-small" onClick={() => props.onPick(picked, 'source')} aria-label={`${name}: ${t('tree_pick_source')}`}>
           {t('tree_pick_source')}
         </button>
         {!node.readonly ? (
-          <button type="button" class="btn-small" onClick={() => props.onPick(path, 'destination')} aria-label={`${name}: ${t('tree_pick_dest')}`}>
+          <button type="button" class="btn-small" onClick={() => props.onPick(picked, 'destination')} aria-label={`${name}: ${t('tree_pick_dest')}`}>
             {t('tree_pick_dest')}
           </button>
         ) : null}
@@ -59,6 +72,7 @@ function Branch(props: { node: TreeNode; parent: string; onPick: (path: string, 
 export function TreeBrowser(props: { nodeId: string; onPick: (path: string, as: 'source' | 'destination') => void }) {
   const [tree, setTree] = useState<TreeNode[] | null>(null);
   const [err, setErr] = useState<string | null>(null);
+  const kind = live.nodes.find((n) => n.id === props.nodeId)?.type ?? '';
   const load = async () => {
     setErr(null);
     try {
@@ -85,7 +99,7 @@ export function TreeBrowser(props: { nodeId: string; onPick: (path: string, as: 
       {tree ? (
         <ul class="tree-root">
           {tree.map((n, i) => (
-            <Branch key={i} node={n} parent="" onPick={props.onPick} />
+            <Branch key={i} node={n} parent="" parentNames="" kind={kind} onPick={props.onPick} />
           ))}
         </ul>
       ) : null}

@@ -110,7 +110,8 @@ try {
   const value = (await leaf.locator('.tree-value').textContent())?.trim();
   const title = await leaf.locator('.tree-name').getAttribute('title');
   await page.screenshot({ path: path.join(artifacts, 'ember-tree.png') });
-  ok = value === 'Mic 1' && title === '/0/0/2';
+  // The leaf is offered by its readable path, the form a rule's source or destination takes.
+  ok = value === 'Mic 1' && title === '/Ember+/Console/Fader-1/Name-With-Dashes';
   console.log(`${ok ? 'PASS' : 'FAIL'} Ember+ tree in the tree browser: value ${value}, path ${title}`);
 } catch (e) {
   console.log(`FAIL ${e && e.message ? e.message : e}`);
