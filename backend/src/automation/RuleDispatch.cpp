@@ -110,12 +110,14 @@ void SubscriptionManager::runInlineScript(const DataPoint& rule, const std::stri
     std::string error;
     std::size_t scope = 0;
     const std::string label = language == "lua" ? "Rule lua" : "Rule js";
-    if (runScript(language, code, value, error, nullptr, &scope))
-        logger_.information(label + " ok - value=" + previewText(value) + " (varXXXXX " + std::to_string(scope) +
+    if (runScript(language, code, value, error, nullptr, &scope)) {
+        if (logger_.information())
+            logger_.information(label + " ok - value=" + previewText(value) + " (varXXXXX " + std::to_string(scope) +
                             " vars in scope)");
-    else
+    } else {
         logger_.error(label + ": " + previewLong(error) + " (src " + ruleSource(rule) +
                       " value=" + previewText(value) + ")");
+    }
 }
 
 bool SubscriptionManager::setOnNode(const NodeManager::NodePtr& node, const std::string& path,

@@ -53,6 +53,10 @@ const char* ScriptApi::levelName(Level level) {
 }
 
 void ScriptApi::writeLog(const char* prefix, Level level, const std::string& text) {
+    const int priority = level == Level::Warn    ? Poco::Message::PRIO_WARNING
+                         : level == Level::Error ? Poco::Message::PRIO_ERROR
+                                                 : Poco::Message::PRIO_INFORMATION;
+    if (!logger_.is(priority)) return;
     try {
         const std::string line = prefix + printablePreview(text, 2000, true);
         switch (level) {

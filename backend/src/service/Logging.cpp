@@ -1,19 +1,78 @@
 #include "service/Logging.h"
 
+#include "service/AsyncLogChannel.h"
+
 #include <Poco/AutoPtr.h>
 #include <Poco/ConsoleChannel.h>
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/FileChannel.h>
-#include <Poco/FormattingChannel.h>
 #include <Poco/Logger.h>
 #include <Poco/Path.h>
-#include <Poco/PatternFormatter.h>
 #include <Poco/SplitterChannel.h>
 
+#include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <mutex>
 
 namespace tvq {
+
+namespace {
+
+// The channel in front of the files, kept (with a reference of its own) until the process
+// ends so that the exit handlers can still write out its queue.
+std::mutex activeMutex;
+AsyncLogChannel* active = nullptr;
+std::terminate_handler previousTerminate = nullptr;
+
+void replaceActive(AsyncLogChannel* channel) {
+    AsyncLogChannel* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(activeMutex);
+        old = active;
+        active = channel;
+        if (channel) channel->duplicate();
+    }
+    if (old) {
+        old->close();
+        old->release();
+    }
+}
+
+Poco::AutoPtr<AsyncLogChannel> currentChannel() {
+    std::lock_guard<std::mutex> lock(activeMutex);
+    if (!active) return {};
+    return Poco::AutoPtr<AsyncLogChannel>(active, true);
+}
+
+void writeOutAtExit() { shutdownLogging(); }
+
+[[noreturn]] void writeOutOnTerminate() {
+    flushLogging(std::chrono::seconds(1));
+    if (previousTerminate) previousTerminate();
+    std::abort();
+}
+
+void installExitHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit(writeOutAtExit);
+        std::at_quick_exit(writeOutAtExit);
+        previousTerminate = std::set_terminate(writeOutOnTerminate);
+    });
+}
+
+} // namespace
+
+bool flushLogging(std::chrono::milliseconds wait) {
+    auto channel = currentChannel();
+    return channel ? channel->flush(wait) : true;
+}
+
+void shutdownLogging() {
+    if (auto channel = currentChannel()) channel->close();
+}
 
 std::string logFilePath(const Poco::Util::AbstractConfiguration& cfg, const std::string& dataRoot) {
     std::string path = cfg.getString("log.file", dataRoot + "data/tolvareen.log");
@@ -24,12 +83,6 @@ std::string logFilePath(const Poco::Util::AbstractConfiguration& cfg, const std:
 void setupLogging(const Poco::Util::AbstractConfiguration& cfg, const std::string& dataRoot,
                   bool interactive) {
     try {
-        Poco::AutoPtr<Poco::PatternFormatter> formatter(new Poco::PatternFormatter(kLogPattern));
-        try {
-            formatter->setProperty("times", "local");
-        } catch (...) {
-        }
-
         const std::string path = logFilePath(cfg, dataRoot);
         try {
             Poco::File(Poco::Path(path).parent()).createDirectories();
@@ -48,18 +101,16 @@ void setupLogging(const Poco::Util::AbstractConfiguration& cfg, const std::strin
         } catch (...) {
         }
 
+        // The writer thread formats the lines (kLogPattern) and hands them on in batches.
         Poco::AutoPtr<Poco::SplitterChannel> splitter(new Poco::SplitterChannel);
-        Poco::AutoPtr<Poco::FormattingChannel> fileOut(new Poco::FormattingChannel(formatter, file));
-        splitter->addChannel(fileOut);
-        if (interactive) {
-            Poco::AutoPtr<Poco::ConsoleChannel> console(new Poco::ConsoleChannel);
-            Poco::AutoPtr<Poco::FormattingChannel> consoleOut(
-                new Poco::FormattingChannel(formatter, console));
-            splitter->addChannel(consoleOut);
-        }
+        splitter->addChannel(file);
+        if (interactive) splitter->addChannel(new Poco::ConsoleChannel);
+        Poco::AutoPtr<AsyncLogChannel> queue(new AsyncLogChannel(splitter));
+        replaceActive(queue.get());
+        installExitHandlers();
 
         Poco::Logger& root = Poco::Logger::root();
-        root.setChannel(splitter);
+        root.setChannel(queue);
         try {
             root.setLevel(cfg.getString("log.level", "information"));
         } catch (const Poco::Exception& e) {

@@ -1,5 +1,6 @@
 // Entry point of the service executable.
 
+#include "service/Logging.h"
 #include "service/TolvareenApp.h"
 
 #include <Poco/Exception.h>
@@ -20,11 +21,14 @@ int main(int argc, char** argv) {
     // A peer that closes a connection while we write must cost an error, not the process.
     std::signal(SIGPIPE, SIG_IGN);
 
+    int rc = 70;
     try {
         tvq::TolvareenApp app;
-        return app.run(argc, argv);
+        rc = app.run(argc, argv);
     } catch (const Poco::Exception& e) {
         std::cerr << e.displayText() << '\n';
-        return 70;
     }
+    // The log's last lines (the shut-down) are still queued.
+    tvq::shutdownLogging();
+    return rc;
 }

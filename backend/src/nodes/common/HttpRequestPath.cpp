@@ -192,7 +192,7 @@ bool runHttpSet(const std::string& setPath, const std::string& value, const std:
 
     if (requestPath == "/" + kPlaceholder) {
         if (value.empty()) {
-            logger.information(tag + " @value: leerer Wert — keine Anfrage");
+            if (logger.information()) logger.information(tag + " @value: leerer Wert — keine Anfrage");
             return true;
         }
         // The value names the whole path; it may not navigate with dot segments either.
@@ -222,7 +222,7 @@ bool runHttpSet(const std::string& setPath, const std::string& value, const std:
             body.clear();
             break;
         case PlaceholderOutcome::EmptyValue:
-            logger.information(tag + " @value: leerer Wert — keine Anfrage");
+            if (logger.information()) logger.information(tag + " @value: leerer Wert — keine Anfrage");
             return true;
         case PlaceholderOutcome::Refused:
             logger.warning(tag + " " + method + " refused: " + error + " (@value '" +
@@ -233,7 +233,8 @@ bool runHttpSet(const std::string& setPath, const std::string& value, const std:
 
     int32_t status = 0;
     if (!executor(method, requestPath, body, status)) return false;
-    logger.information(tag + " " + method + " " + requestPath + " → " + std::to_string(status));
+    if (logger.information())
+        logger.information(tag + " " + method + " " + requestPath + " → " + std::to_string(status));
     return status >= 200 && status <= 399;
 }
 

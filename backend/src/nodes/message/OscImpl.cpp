@@ -113,7 +113,8 @@ bool OscImpl::set(const std::string& path, const std::string& rawValue) {
         const std::size_t first = value.find_first_not_of('/');
         value.erase(0, first == std::string::npos ? value.size() : first);
         if (value.empty()) {
-            logger().information("OSC @value: leerer Wert — keine Nachricht ('" + preview(path) + "')");
+            if (logger().information())
+                logger().information("OSC @value: leerer Wert — keine Nachricht ('" + preview(path) + "')");
             return true;
         }
         if (value.find("//") != std::string::npos || value.back() == '/') {

@@ -2,6 +2,7 @@
 
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/DatagramBatch.h"
+#include "nodes/common/ReceiveBuffer.h"
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>
@@ -42,12 +43,14 @@ bool UdpGenericImpl::connect() {
     if (running_.exchange(true)) return true;
     setState(Connecting);
     int32_t localPort = 0;
+    int receiveBuffer = 0;
     try {
         Poco::Net::SocketAddress target(host(), port());
         const bool v6 = target.family() == Poco::Net::SocketAddress::IPv6;
         auto socket = std::make_unique<Poco::Net::DatagramSocket>(
             Poco::Net::SocketAddress(v6 ? "::" : "0.0.0.0", 0), true, false);
         localPort = socket->address().port();
+        receiveBuffer = requestReceiveBuffer(*socket);
         socket_ = std::move(socket);
         target_ = target;
         std::lock_guard<std::mutex> stats(statsMutex_);
@@ -66,6 +69,9 @@ bool UdpGenericImpl::connect() {
     try {
         logger().information("UDP-Generic target: " + host() + ":" + std::to_string(port()) + " (local port " +
                              std::to_string(localPort) + ")");
+        if (logger().debug())
+            logger().debug("UDP-Generic receive buffer: asked " + std::to_string(kBurstReceiveBufferBytes) +
+                           " bytes, got " + std::to_string(receiveBuffer) + " bytes");
     } catch (...) {
     }
     try {

@@ -30,6 +30,7 @@ TEST(UdpGenericImpl, SendsAndReceivesDatagramsWithTheTarget) {
     const std::string localPort = leaf(node, "localPort");
     EXPECT_TRUE(log.contains("UDP-Generic target: 127.0.0.1:" + std::to_string(peer.port()) + " (local port " +
                              localPort + ")"));
+    EXPECT_EQ(log.count("UDP-Generic receive buffer: asked 4194304 bytes, got ", Poco::Message::PRIO_DEBUG), 1u);
 
     for (const char* path : {"/send", "/UDP/send", "/UDP-Generic/send"}) {
         ASSERT_TRUE(node.set(path, std::string("to ") + path));
