@@ -1,5 +1,6 @@
 #include "automation/LuaSandbox.h"
 
+#include "automation/LuaArena.h"
 #include "automation/ScriptLimitText.h"
 #include "automation/ScriptValue.h"
 #include "core/GlobalVars.h"
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -32,10 +35,16 @@ constexpr int kHookCount = 1000;
 // (read, assigned, or set by the host) and must never be looked up again.
 char kLazyKey = 0;
 char kDoneKey = 0;
+// A pooled state's fixed region: the built state takes a few tens of KiB, the rest is for
+// what short runs allocate; longer runs continue on the heap.
+constexpr std::size_t kSlotRegionBytes = 256 * 1024;
+// Pooled states at most; sandboxes beyond that (many runs at once) build a state of their own.
+constexpr std::size_t kMaxSlots = 32;
 
 } // namespace
 
 struct LuaSandbox::Guard {
+    LuaArena* arena = nullptr; // the memory of a pooled state
     Limits limits;
     std::size_t used = 0;
     bool refused = false; // the allocator said no at least once
@@ -72,6 +81,25 @@ void* boundedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
         return nullptr;
     }
     void* block = std::realloc(ptr, nsize);
+    if (!block) return nullptr;
+    guard->used = guard->used - old + nsize;
+    return block;
+}
+
+// The bounded allocator of a pooled state: the same account, the memory from its arena.
+void* arenaAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* guard = static_cast<Guard*>(ud);
+    const std::size_t old = ptr ? osize : 0;
+    if (nsize == 0) {
+        guard->arena->release(ptr, osize);
+        guard->used -= old;
+        return nullptr;
+    }
+    if (nsize > old && guard->used - old + nsize > guard->limits.memoryBytes) {
+        guard->refused = true;
+        return nullptr;
+    }
+    void* block = guard->arena->resize(ptr, old, nsize);
     if (!block) return nullptr;
     guard->used = guard->used - old + nsize;
     return block;
@@ -522,29 +550,174 @@ struct LuaSandbox::Binding {
     }
 };
 
-LuaSandbox::LuaSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logger, Limits limits)
-    : api_(globals, nodes, logger), guard_(std::make_unique<Guard>()) {
-    guard_->limits = limits;
-    lua_State* L = lua_newstate(boundedAlloc, guard_.get());
-    if (!L) return;
+namespace {
+
+// The names of the globals there are now.
+std::vector<std::string> globalNames(lua_State* L) {
+    std::vector<std::string> names;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            size_t len = 0;
+            const char* name = lua_tolstring(L, -2, &len);
+            names.emplace_back(name, len);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return names;
+}
+
+} // namespace
+
+// A built state kept as an image, and its memory. The guard lives here, at a fixed address,
+// because the state's allocator refers to it.
+struct LuaSandbox::Slot {
+    LuaArena arena{kSlotRegionBytes};
+    Guard guard;
+    lua_State* state = nullptr; // set once the image is kept
+    std::size_t imageUsed = 0;  // the account of the built state
+    std::vector<std::string> globalNames; // of the built state
+};
+
+namespace {
+
+struct SlotPool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<LuaSandbox::Slot>> all;
+    std::vector<LuaSandbox::Slot*> idle;
+};
+
+// Never destroyed: a sandbox may still end during the process's exit.
+SlotPool& slotPool() {
+    static auto* pool = new SlotPool;
+    return *pool;
+}
+
+LuaSandbox::Slot* acquireSlot() {
+    SlotPool& pool = slotPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (!pool.idle.empty()) {
+        LuaSandbox::Slot* slot = pool.idle.back();
+        pool.idle.pop_back();
+        return slot;
+    }
+    if (pool.all.size() >= kMaxSlots) return nullptr;
+    try {
+        pool.all.push_back(std::make_unique<LuaSandbox::Slot>());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return pool.all.back().get();
+}
+
+void releaseSlot(LuaSandbox::Slot* slot) {
+    // What the run allocated beyond the region goes back now, not at the slot's next use.
+    slot->arena.dropOverflow();
+    SlotPool& pool = slotPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.idle.push_back(slot);
+}
+
+} // namespace
+
+// Runs protected: the registry's pointer to the sandbox. Argument 1: the sandbox.
+static int pointToSandbox(lua_State* L) {
+    lua_settop(L, 1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kSelfKey);
+    return 0;
+}
+
+lua_State* LuaSandbox::build(Guard& guard, bool pooled) {
+    lua_State* L = lua_newstate(pooled ? arenaAlloc : boundedAlloc, &guard);
+    if (!L) return nullptr;
     lua_atpanic(L, panicHandler);
     lua_pushcfunction(L, Binding::init);
     lua_pushlightuserdata(L, this);
     if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
         lua_close(L);
-        return;
+        return nullptr;
     }
-    guard_->main = L;
+    guard.main = L;
     lua_sethook(L, limitHook, LUA_MASKCOUNT, kHookCount);
-    state_ = L;
+    return L;
+}
+
+// A pooled state for this sandbox: the slot's image restored, or built and kept the first
+// time. False when the pool has no slot or its state does not fit in the limits.
+bool LuaSandbox::takeSlot(const Limits& limits) {
+    Slot* slot = acquireSlot();
+    if (!slot) return false;
+    Guard& guard = slot->guard;
+    if (!slot->state) {
+        guard = Guard();
+        guard.arena = &slot->arena;
+        guard.limits.memoryBytes = std::numeric_limits<std::size_t>::max();
+        lua_State* L = build(guard, true);
+        if (!L || !slot->arena.keepImage()) {
+            if (L) lua_close(L);
+            slot->arena.restoreImage(); // nothing kept: the region starts empty again
+            releaseSlot(slot);
+            return false;
+        }
+        try {
+            slot->globalNames = globalNames(L);
+        } catch (const std::bad_alloc&) {
+            lua_close(L);
+            slot->arena.restoreImage();
+            releaseSlot(slot);
+            return false;
+        }
+        slot->state = L;
+        slot->imageUsed = guard.used;
+    } else {
+        slot->arena.restoreImage();
+        guard.used = slot->imageUsed;
+        lua_pushcfunction(slot->state, pointToSandbox);
+        lua_pushlightuserdata(slot->state, this);
+        if (lua_pcall(slot->state, 1, 0, 0) != LUA_OK) {
+            releaseSlot(slot);
+            return false;
+        }
+    }
+    if (slot->imageUsed > limits.memoryBytes) {
+        releaseSlot(slot);
+        return false;
+    }
+    guard.limits = limits;
+    guard.refused = false;
+    guard.armed = false;
+    guard.expired = false;
+    guard.main = slot->state;
+    guard.thread = nullptr;
+    slot_ = slot;
+    guard_ = &guard;
+    state_ = slot->state;
+    return true;
+}
+
+LuaSandbox::LuaSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logger, Limits limits)
+    : api_(globals, nodes, logger) {
+    if (takeSlot(limits)) return;
+    ownGuard_ = std::make_unique<Guard>();
+    guard_ = ownGuard_.get();
+    guard_->limits = limits;
+    state_ = build(*guard_, false);
 }
 
 LuaSandbox::~LuaSandbox() {
-    if (state_) lua_close(state_);
+    // A pooled state is not closed: its memory is discarded whole when the slot is next used
+    // (scripts cannot register finalizers, so closing would run no code of theirs).
+    if (slot_)
+        releaseSlot(slot_);
+    else if (state_)
+        lua_close(state_);
 }
 
 void LuaSandbox::setGlobal(const std::string& name, const std::string& value) {
     if (!state_ || name.empty()) return;
+    if (slot_) hostGlobals_.push_back(name);
     const ScriptValue typed = ScriptValue::typed(value);
     lua_State* L = state_;
     lua_pushcfunction(L, Binding::setGlobal);
@@ -564,17 +737,14 @@ void LuaSandbox::setVariables(const ScriptVariables& variables) {
     lua_pop(L, 1);
     // The globals there are now: a variable of the same name replaces them at once.
     std::vector<std::string> present;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushnil(L);
-    while (lua_next(L, -2)) {
-        if (lua_type(L, -2) == LUA_TSTRING) {
-            size_t len = 0;
-            const char* name = lua_tolstring(L, -2, &len);
-            present.emplace_back(name, len);
-        }
-        lua_pop(L, 1);
+    if (slot_) {
+        // A restored state holds the image's globals and those the host set since.
+        present.reserve(slot_->globalNames.size() + hostGlobals_.size());
+        present = slot_->globalNames;
+        present.insert(present.end(), hostGlobals_.begin(), hostGlobals_.end());
+    } else {
+        present = globalNames(L);
     }
-    lua_pop(L, 1);
 
     variables_ = &variables;
     lua_pushcfunction(L, Binding::attach);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct lua_State;
 
@@ -19,6 +20,11 @@ class NodeManager;
 // text only; bytecode is refused. The run is bounded: memory through the state's
 // allocator, time through an instruction hook that yields the run's coroutine, so a
 // script cannot catch the time limit with pcall.
+//
+// Building a state costs more than a short run, so a state is built once per slot of a
+// small process-wide pool and kept as an image of its memory; each sandbox restores the
+// image, which gives it a state identical to a newly built one, and discards the memory
+// as a whole at the end. Nothing a run leaves behind reaches a later one.
 class LuaSandbox : public ScriptSandbox {
 public:
     LuaSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logger, Limits limits = Limits());
@@ -39,14 +45,22 @@ public:
     struct Guard;
     // The C functions behind `tvq` and `print`; defined in the .cpp.
     struct Binding;
+    // A pooled state with its memory; defined in the .cpp.
+    struct Slot;
 
 private:
     friend struct Binding;
 
     ScriptApi api_;
-    std::unique_ptr<Guard> guard_;
+    lua_State* build(Guard& guard, bool pooled);
+    bool takeSlot(const Limits& limits);
+
+    std::unique_ptr<Guard> ownGuard_; // of a state outside the pool
+    Guard* guard_ = nullptr;
+    Slot* slot_ = nullptr;
     lua_State* state_ = nullptr;
     const ScriptVariables* variables_ = nullptr;
+    std::vector<std::string> hostGlobals_; // names set with setGlobal, on a pooled state
 };
 
 } // namespace tvq

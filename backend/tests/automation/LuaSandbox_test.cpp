@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace tvq {
 namespace {
@@ -289,6 +291,57 @@ TEST_F(LuaSandboxTest, SandboxesOnSeveralThreadsShareOnlyTheApi) {
         EXPECT_EQ(results[i], std::to_string(i * 2));
         EXPECT_EQ(globals->getValue(10 + i), "from " + std::to_string(i));
     }
+}
+
+// Whatever a run changes in its interpreter is gone for the next one, whether that one
+// reuses the same memory (sandboxes one after the other) or runs beside it (nested).
+TEST_F(LuaSandboxTest, NothingARunLeavesBehindReachesALaterRun) {
+    const struct {
+        const char* change;
+        const char* check; // must give "clean" in a fresh interpreter
+    } cases[] = {
+        {"leaked = 1", "return leaked == nil and 'clean' or 'dirty'"},
+        {"_G.value = 'kept'", "return value == nil and 'clean' or 'dirty'"},
+        {"string.upper = nil", "return ('a'):upper() == 'A' and 'clean' or 'dirty'"},
+        {"getmetatable('').__index = {}", "return ('a'):len() == 1 and 'clean' or 'dirty'"},
+        {"math.pi = 3", "return math.pi > 3.14 and 'clean' or 'dirty'"},
+        {"tvq.vars = nil print = nil", "return (tvq.vars and print) and 'clean' or 'dirty'"},
+        {"setmetatable(_G, {__index = function() return 'x' end})",
+         "return getmetatable(_G) == nil and undefinedName == nil and 'clean' or 'dirty'"},
+        {"table.insert = function() error('hijacked') end",
+         "local t = {} table.insert(t, 1) return #t == 1 and 'clean' or 'dirty'"},
+        {"local t = {} for i = 1, 200000 do t[i] = tostring(i) end kept = t",
+         "return kept == nil and 'clean' or 'dirty'"},
+        {"while true do end", "return 'clean'"}, // stopped by the time limit half-way
+    };
+    ScriptSandbox::Limits quick;
+    quick.time = std::chrono::milliseconds(20);
+    for (const auto& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            run(c.change, quick);
+            EXPECT_EQ(result(c.check), "clean") << c.change;
+        }
+        LuaSandbox outer(*globals, *nodes, log.logger());
+        std::string error, text;
+        ASSERT_TRUE(outer.run(c.change, error) || !error.empty());
+        EXPECT_EQ(result(c.check), "clean") << c.change << " (beside a live sandbox)";
+    }
+}
+
+// More sandboxes alive at once than there are kept interpreters: each still gets its own.
+TEST_F(LuaSandboxTest, ManySandboxesAliveAtOnce) {
+    std::vector<std::unique_ptr<LuaSandbox>> alive;
+    for (int i = 0; i < 80; ++i) {
+        alive.push_back(std::make_unique<LuaSandbox>(*globals, *nodes, log.logger()));
+        alive.back()->setGlobal("value", std::to_string(i));
+    }
+    for (int i = 0; i < 80; ++i) {
+        std::string error, text;
+        ASSERT_TRUE(alive[i]->run("mine = (mine or 0) + value return mine", error, &text)) << error;
+        EXPECT_EQ(text, std::to_string(i));
+    }
+    alive.clear();
+    EXPECT_EQ(result("return mine == nil and value == nil and 'clean' or 'dirty'"), "clean");
 }
 
 } // namespace
