@@ -5,6 +5,12 @@ Compares this service (1:1, js and lua rules between two UDP Generic nodes, set 
 the REST API against a fresh data root), Node-RED 4.1 (udp in -> udp out, and with a
 function node) and a plain socat forwarder, at fixed rates. Prints a table and writes JSON.
 All traffic stays on 127.0.0.1; every process started is stopped at the end.
+
+Two profiles:
+  defaults  every system as installed: the kernel's socket settings as they are, this
+            service with its default configuration (log.level "information").
+  tuned     socket buffers raised for everyone (net.core.*mem_*; restored afterwards, needs
+            root), this service at log.level "warning".
 """
 import argparse
 import datetime
@@ -24,6 +30,11 @@ RATES = [1000, 10000, 50000, 100000]
 SYSTEMS = ["socat", "ours 1:1", "ours js", "ours lua", "node-red", "node-red function"]
 BUFFER_BYTES = 8 * 1024 * 1024
 SYSCTLS = ["rmem_max", "rmem_default", "wmem_max", "wmem_default"]
+PROFILES = {
+    "defaults": {"log_level": None, "raise_buffers": False},
+    "tuned": {"log_level": "warning", "raise_buffers": True},
+}
+IDLE_SETTLE_S = 1.0
 
 
 def free_port(kind=socket.SOCK_DGRAM):
@@ -39,6 +50,43 @@ def cpu_ticks(pid):
         return int(fields[11]) + int(fields[12])  # utime + stime of all threads
     except OSError:
         return 0
+
+
+def rss_kib(pid):
+    """Resident set of a process in KiB (0 when it cannot be read)."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def idle_rss(pid):
+    """RSS once the system is set up and has had a moment without traffic."""
+    time.sleep(IDLE_SETTLE_S)
+    return rss_kib(pid)
+
+
+def sysctl_text():
+    values = []
+    for name in SYSCTLS:
+        try:
+            with open(f"/proc/sys/net/core/{name}") as f:
+                values.append(f"{name} {f.read().strip()}")
+        except OSError:
+            values.append(f"{name} ?")
+    return ", ".join(values)
+
+
+class NoChange:
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        pass
 
 
 def stop(proc):
@@ -129,18 +177,20 @@ def wait_http(port, proc, timeout=30, path="/health"):
     raise RuntimeError(f"no answer on port {port}")
 
 
-def run_ours(args, probe, mode, code):
+def run_ours(args, probe, mode, code, log_level):
     service = os.path.join(args.build, "backend", "norvelcom-tolvareen-svc")
     tmp = tempfile.mkdtemp(prefix="tvq-bench-")
     http_port, send_from, recv_port = free_port(socket.SOCK_STREAM), free_port(), free_port()
     data_root = os.path.join(tmp, "Kestrabond", "Norvelcom", "Tolvareen")
     os.makedirs(os.path.join(data_root, "config"))
     with open(os.path.join(data_root, "config", "tolvareen.cfg"), "w") as f:
-        # Per-firing information lines are left out so that the figures show the rule path, not the log file.
-        f.write(f"[http]\nhost = 127.0.0.1\nport = {http_port}\n[log]\nlevel = {args.log_level}\n")
+        # Without a level the service runs at its default, "information": a line per firing.
+        f.write(f"[http]\nhost = 127.0.0.1\nport = {http_port}\n")
+        if log_level:
+            f.write(f"[log]\nlevel = {log_level}\n")
     env = dict(os.environ, PROGRAMDATA=tmp)
     proc = subprocess.Popen([service], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    rows = []
+    rows, rss = [], 0
     try:
         wait_http(http_port, proc)
         node_in = http(http_port, "POST", "/api/nodes",
@@ -160,13 +210,14 @@ def run_ours(args, probe, mode, code):
         http(http_port, "POST", "/api/store/mode", {"kind": "rule", "id": rule, "mode": mode})
         http(http_port, "POST", "/api/store/code", {"kind": "rule", "id": rule, "code": code})
         http(http_port, "POST", "/api/store/active", {"kind": "rule", "id": rule, "active": True})
+        rss = idle_rss(proc.pid)
         warm_up(probe, local_port, send_from, recv_port)
         for rate in args.rates:
             rows.append(measure(probe, local_port, send_from, recv_port, rate, args.seconds, proc.pid))
     finally:
         stop(proc)
         shutil.rmtree(tmp, ignore_errors=True)
-    return rows
+    return {"rows": rows, "idle_rss_kib": rss}
 
 
 NODE_RED_FLOW = """[
@@ -197,32 +248,38 @@ def run_node_red(args, probe, red_js, with_function):
                 f'logging: {{ console: {{ level: "warn" }} }}, editorTheme: {{ tours: false }} }};\n')
     proc = subprocess.Popen([shutil.which("node"), red_js, "-u", tmp, "-s", os.path.join(tmp, "settings.js")],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    rows = []
+    rows, rss = [], 0
     try:
         wait_http(ui_port, proc, timeout=60, path="/")
         time.sleep(1.0)  # flows start just after the editor answers
+        rss = idle_rss(proc.pid)
         warm_up(probe, in_port, send_from, recv_port)
         for rate in args.rates:
             rows.append(measure(probe, in_port, send_from, recv_port, rate, args.seconds, proc.pid))
     finally:
         stop(proc)
         shutil.rmtree(tmp, ignore_errors=True)
-    return rows
+    return {"rows": rows, "idle_rss_kib": rss}
 
 
-def run_socat(args, probe):
+def run_socat(args, probe, raise_buffers):
     in_port, send_from, recv_port = free_port(), free_port(), free_port()
-    proc = subprocess.Popen(["socat", "-u", f"UDP4-RECV:{in_port},bind=127.0.0.1,rcvbuf={BUFFER_BYTES}",
-                             f"UDP4-SENDTO:127.0.0.1:{recv_port},sndbuf={BUFFER_BYTES}"])
-    rows = []
+    recv = f"UDP4-RECV:{in_port},bind=127.0.0.1"
+    send = f"UDP4-SENDTO:127.0.0.1:{recv_port}"
+    if raise_buffers:
+        recv += f",rcvbuf={BUFFER_BYTES}"
+        send += f",sndbuf={BUFFER_BYTES}"
+    proc = subprocess.Popen(["socat", "-u", recv, send])
+    rows, rss = [], 0
     try:
         time.sleep(0.3)
+        rss = idle_rss(proc.pid)
         warm_up(probe, in_port, send_from, recv_port)
         for rate in args.rates:
             rows.append(measure(probe, in_port, send_from, recv_port, rate, args.seconds, proc.pid))
     finally:
         stop(proc)
-    return rows
+    return {"rows": rows, "idle_rss_kib": rss}
 
 
 def best_rate(rows):
@@ -230,7 +287,15 @@ def best_rate(rows):
     return max(ok) if ok else 0
 
 
-def table(results, rates):
+def cpu_at(rows, rate):
+    for r in rows:
+        if r["rate"] == rate and r["cpu_pct"] is not None:
+            return f"{r['cpu_pct']:.0f}"
+    return "-"
+
+
+def table(systems, rates):
+    results = {name: entry["rows"] for name, entry in systems.items()}
     lines = []
     head = "| system | rate/s | delivered % | p50 ms | p99 ms | CPU % |"
     lines += [head, "|---|---|---|---|---|---|"]
@@ -240,10 +305,11 @@ def table(results, rates):
             lines.append(f"| {name} | {r['rate']} | {r['delivered_pct']:.2f} | {r['p50_ms']:.3f} | "
                          f"{r['p99_ms']:.3f} | {cpu} |")
     lines.append("")
-    lines.append("| system | highest rate with < 0.1 % loss |")
-    lines.append("|---|---|")
+    lines.append("| system | highest rate with < 0.1 % loss | CPU % at 10000/s | idle RSS MiB |")
+    lines.append("|---|---|---|---|")
     for name, rows in results.items():
-        lines.append(f"| {name} | {best_rate(rows)} |")
+        rss = systems[name]["idle_rss_kib"] / 1024
+        lines.append(f"| {name} | {best_rate(rows)} | {cpu_at(rows, 10000)} | {rss:.1f} |")
     pairs = [("ours 1:1", "node-red"), ("ours js", "node-red function")]
     lines.append("")
     lines.append("| ratio | per rate: delivered ours/Node-RED, p99 Node-RED/ours |")
@@ -264,13 +330,15 @@ def main():
     parser.add_argument("--build", default=os.environ.get("TVQ_BUILD_DIR", os.path.join(ROOT, "build")))
     parser.add_argument("--seconds", type=float, default=3.0, help="sending time per rate")
     parser.add_argument("--rates", type=int, nargs="+", default=RATES)
-    parser.add_argument("--log-level", default="warning", help="log.level of the service under test")
+    parser.add_argument("--profile", choices=["defaults", "tuned", "both"], default="both",
+                        help="defaults: as installed (the headline); tuned: buffers raised, log level warning")
+    parser.add_argument("--log-level", help="log.level of the service under test (default: the profile's)")
     parser.add_argument("--skip-node-red", action="store_true")
     parser.add_argument("--only", nargs="+", choices=SYSTEMS, metavar="SYSTEM",
                         help="run only these systems (" + ", ".join(f'"{s}"' for s in SYSTEMS) +
                         "); the table file is then not written")
     parser.add_argument("--json", default=os.path.join(os.path.dirname(__file__), "results.json"))
-    parser.add_argument("--markdown", help="also write the table with date and machine to this file")
+    parser.add_argument("--markdown", help="also write the tables with date and machine to this file")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     probe = os.path.join(args.build, "bench", "udp_probe")
@@ -280,38 +348,55 @@ def main():
     wanted = set(args.only or SYSTEMS)
     if args.skip_node_red:
         wanted -= {"node-red", "node-red function"}
-    results = {}
-    with Buffers():
-        if "socat" in wanted:
-            results["socat"] = run_socat(args, probe)
-        for name, mode, code in [("ours 1:1", "1:1", ""), ("ours js", "js", "return value"),
-                                 ("ours lua", "lua", "return value")]:
-            if name in wanted:
-                results[name] = run_ours(args, probe, mode, code)
-        red_flavours = [(name, name == "node-red function") for name in ("node-red", "node-red function")
-                        if name in wanted]
-        if red_flavours:
-            workdir = tempfile.mkdtemp(prefix="tvq-node-red-")
-            try:
-                red_js = install_node_red(workdir)
+    profiles = ["defaults", "tuned"] if args.profile == "both" else [args.profile]
+    red_flavours = [(name, name == "node-red function") for name in ("node-red", "node-red function")
+                    if name in wanted]
+    red_dir = tempfile.mkdtemp(prefix="tvq-node-red-") if red_flavours else None
+    results, meta = {}, {}
+    try:
+        red_js = install_node_red(red_dir) if red_flavours else None
+        for profile in profiles:
+            settings = PROFILES[profile]
+            log_level = args.log_level or settings["log_level"]
+            systems = {}
+            with (Buffers() if settings["raise_buffers"] else NoChange()):
+                meta[profile] = {"sysctl": sysctl_text(), "service_log_level": log_level or "information (default)",
+                                 "load_before": os.getloadavg()[0]}
+                if "socat" in wanted:
+                    systems["socat"] = run_socat(args, probe, settings["raise_buffers"])
+                for name, mode, code in [("ours 1:1", "1:1", ""), ("ours js", "js", "return value"),
+                                         ("ours lua", "lua", "return value")]:
+                    if name in wanted:
+                        systems[name] = run_ours(args, probe, mode, code, log_level)
                 for name, with_function in red_flavours:
-                    results[name] = run_node_red(args, probe, red_js, with_function)
-            finally:
-                shutil.rmtree(workdir, ignore_errors=True)
+                    systems[name] = run_node_red(args, probe, red_js, with_function)
+                meta[profile]["load_after"] = os.getloadavg()[0]
+            results[profile] = systems
+    finally:
+        if red_dir:
+            shutil.rmtree(red_dir, ignore_errors=True)
 
-    text = table(results, args.rates)
+    titles = {"defaults": "Defaults as installed (headline)",
+              "tuned": "Tuned: socket buffers raised for all, service log level \"warning\""}
+    sections = []
+    for profile in profiles:
+        m = meta[profile]
+        sections.append(f"## {titles[profile]}\n\nKernel: {m['sysctl']}; service log level {m['service_log_level']}; "
+                        f"load average {m['load_before']:.1f} before, {m['load_after']:.1f} after.\n\n"
+                        + table(results[profile], args.rates))
+    text = "\n\n".join(sections)
     print(text)
-    meta = {"date": datetime.date.today().isoformat(), "cores": os.cpu_count(), "seconds_per_rate": args.seconds,
-            "service_log_level": args.log_level}
+    info = {"date": datetime.date.today().isoformat(), "cores": os.cpu_count(), "seconds_per_rate": args.seconds,
+            "profiles": meta}
     with open(args.json, "w") as f:
-        json.dump({"meta": meta, "results": results}, f, indent=2)
-    if args.markdown and args.only:
+        json.dump({"meta": info, "results": results}, f, indent=2)
+    if args.markdown and (args.only or args.profile != "both"):
         print(f"note: {args.markdown} is left as it is: it holds full runs only", file=sys.stderr)
     elif args.markdown:
         with open(args.markdown, "w") as f:
-            f.write(f"# Rule-path benchmark\n\nDate: {meta['date']}; machine: {meta['cores']} cores; "
-                    f"{args.seconds:g} s per rate; service log level \"{args.log_level}\"; socket buffers "
-                    f"{BUFFER_BYTES // (1024 * 1024)} MiB for all.\nCommand: `bench/rule-path/run`\n\n{text}\n")
+            f.write(f"# Rule-path benchmark\n\nDate: {info['date']}; machine: {info['cores']} cores; "
+                    f"{args.seconds:g} s per rate; tuned buffers {BUFFER_BYTES // (1024 * 1024)} MiB.\n"
+                    f"Command: `bench/rule-path/run`\n\n{text}\n")
 
 
 if __name__ == "__main__":

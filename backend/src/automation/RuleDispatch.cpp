@@ -2,6 +2,7 @@
 #include "automation/SubscriptionManager.h"
 
 #include "automation/JsSandbox.h"
+#include "core/LogLine.h"
 #include "core/PrintablePreview.h"
 #include "facility/SyslogServer.h"
 
@@ -40,6 +41,12 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 
 std::string ruleSource(const DataPoint& rule) { return rule.protocol + "://" + rule.ip + rule.path; }
 
+// The information line of a firing; its text is built only when the level lets it through.
+template <class MakeText>
+void logFiring(Poco::Logger& logger, MakeText&& makeText) {
+    if (logger.information()) logLine(logger, Poco::Message::PRIO_INFORMATION, makeText());
+}
+
 // The script engine's housekeeping waits until the run's result has been written.
 struct AfterScriptRun {
     ~AfterScriptRun() { JsSandbox::betweenRuns(); }
@@ -72,8 +79,9 @@ void SubscriptionManager::dispatchRule(const DataPoint& rule) {
         const std::string text = renderStringRule(rule, value);
         std::string error;
         const bool ok = writeDestination(rule.destination, text, error);
-        if (logger_.information()) logger_.information("Rule string → " + rule.destination + " = " + previewText(text) +
-                            (ok ? "" : " (FAIL: " + error + ")"));
+        logFiring(logger_, [&] {
+            return "Rule string → " + rule.destination + " = " + previewText(text) + (ok ? "" : " (FAIL: " + error + ")");
+        });
         if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, text);
     } else if (mode == "lua" || mode == "js") {
         dispatchScriptMode(rule, mode, value);
@@ -95,8 +103,10 @@ void SubscriptionManager::dispatchScriptMode(const DataPoint& rule, const std::s
     }
     std::string writeError;
     const bool ok = writeDestination(rule.destination, result, writeError);
-    if (logger_.information()) logger_.information(label + " → " + rule.destination + " = " + previewText(result) +
-                        (ok ? "" : " (FAIL: " + writeError + ")"));
+    logFiring(logger_, [&] {
+        return label + " → " + rule.destination + " = " + previewText(result) +
+               (ok ? "" : " (FAIL: " + writeError + ")");
+    });
     store_->setSentValue(ValueStore::Kind::Rule, rule.idText(), result);
 }
 
@@ -111,9 +121,10 @@ void SubscriptionManager::runInlineScript(const DataPoint& rule, const std::stri
     std::size_t scope = 0;
     const std::string label = language == "lua" ? "Rule lua" : "Rule js";
     if (runScript(language, code, value, error, nullptr, &scope)) {
-        if (logger_.information())
-            logger_.information(label + " ok - value=" + previewText(value) + " (varXXXXX " + std::to_string(scope) +
-                            " vars in scope)");
+        logFiring(logger_, [&] {
+            return label + " ok - value=" + previewText(value) + " (varXXXXX " + std::to_string(scope) +
+                   " vars in scope)";
+        });
     } else {
         logger_.error(label + ": " + previewLong(error) + " (src " + ruleSource(rule) +
                       " value=" + previewText(value) + ")");
@@ -154,7 +165,7 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
             return;
         }
         if (setOnNode(node, path, value)) {
-            if (logger_.information()) logger_.information("Rule fired: " + destination + " = " + previewText(value));
+            logFiring(logger_, [&] { return "Rule fired: " + destination + " = " + previewText(value); });
             if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, value);
         } else {
             logger_.warning("Rule fired (set rejected): " + destination);
@@ -183,8 +194,9 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
         return;
     }
     if (setOnNode(node, endpoint.path, value)) {
-        if (logger_.information())
-            logger_.information("Rule fired: " + ruleSource(rule) + " = " + previewText(value) + " → " + destination);
+        logFiring(logger_, [&] {
+            return "Rule fired: " + ruleSource(rule) + " = " + previewText(value) + " → " + destination;
+        });
         if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, value);
     } else {
         logger_.warning("Rule fired (set rejected): " + destination);

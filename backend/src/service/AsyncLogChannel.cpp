@@ -138,6 +138,35 @@ struct AsyncLogChannel::Shared {
         written.notify_all();
     }
 
+    void add(Entry entry) {
+        const std::size_t bytes = entry.text.size() + entry.source.size() + kLineOverhead;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!stopping) {
+                const std::size_t need = pendingDropped ? 2 : 1;
+                const bool full = queue.size() + need > limits.lines ||
+                                  (!queue.empty() && queuedBytes + bytes > limits.bytes);
+                if (full) {
+                    ++pendingDropped;
+                    ++droppedTotal;
+                    return;
+                }
+                if (pendingDropped) queueDropWarning(entry.time);
+                queue.push_back(std::move(entry));
+                queuedBytes += bytes;
+                ++queuedCount;
+                const bool notify = writerIdle;
+                writerIdle = false;
+                lock.unlock();
+                if (notify) wake.notify_one();
+                return;
+            }
+            // Closing: lines queued before this one go first.
+            written.wait_for(lock, std::chrono::seconds(5), [this] { return writerDone; });
+        }
+        writeDirect(std::move(entry));
+    }
+
     void writeDirect(Entry entry) {
         std::lock_guard<std::mutex> lock(directMutex);
         directText.clear();
@@ -163,34 +192,11 @@ AsyncLogChannel::AsyncLogChannel(Poco::AutoPtr<Poco::Channel> out, Limits limits
 AsyncLogChannel::~AsyncLogChannel() { close(); }
 
 void AsyncLogChannel::log(const Poco::Message& msg) {
-    Shared& s = *shared_;
-    Shared::Entry entry{msg.getTime(), msg.getPriority(), msg.getSource(), msg.getText()};
-    const std::size_t bytes = entry.text.size() + entry.source.size() + kLineOverhead;
-    {
-        std::unique_lock<std::mutex> lock(s.mutex);
-        if (!s.stopping) {
-            const std::size_t need = s.pendingDropped ? 2 : 1;
-            const bool full = s.queue.size() + need > s.limits.lines ||
-                              (!s.queue.empty() && s.queuedBytes + bytes > s.limits.bytes);
-            if (full) {
-                ++s.pendingDropped;
-                ++s.droppedTotal;
-                return;
-            }
-            if (s.pendingDropped) s.queueDropWarning(entry.time);
-            s.queue.push_back(std::move(entry));
-            s.queuedBytes += bytes;
-            ++s.queuedCount;
-            const bool notify = s.writerIdle;
-            s.writerIdle = false;
-            lock.unlock();
-            if (notify) s.wake.notify_one();
-            return;
-        }
-        // Closing: lines queued before this one go first.
-        s.written.wait_for(lock, std::chrono::seconds(5), [&s] { return s.writerDone; });
-    }
-    s.writeDirect(std::move(entry));
+    shared_->add(Shared::Entry{msg.getTime(), msg.getPriority(), msg.getSource(), msg.getText()});
+}
+
+void AsyncLogChannel::logLine(const std::string& source, Poco::Message::Priority priority, std::string text) {
+    shared_->add(Shared::Entry{Poco::Timestamp(), priority, source, std::move(text)});
 }
 
 bool AsyncLogChannel::flush(std::chrono::milliseconds wait) {

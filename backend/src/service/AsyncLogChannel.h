@@ -2,6 +2,8 @@
 // A log channel that never makes its caller wait for the disk: a line is formatted and
 // written by one writer thread, many lines at a time, to the channel behind it.
 
+#include "core/LogLine.h"
+
 #include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
 #include <Poco/Message.h>
@@ -15,7 +17,7 @@
 
 namespace tvq {
 
-class AsyncLogChannel : public Poco::Channel {
+class AsyncLogChannel : public Poco::Channel, public LogLineSink {
 public:
     struct Limits {
         std::size_t lines = 131072;      // lines waiting at most
@@ -31,6 +33,7 @@ public:
     // Queues the line. When the queue is full the line is dropped and counted; the next line
     // that fits is preceded by a warning with the count.
     void log(const Poco::Message& msg) override;
+    void logLine(const std::string& source, Poco::Message::Priority priority, std::string text) override;
 
     // Waits (at most `wait`) until every line queued before the call has been handed on.
     bool flush(std::chrono::milliseconds wait = std::chrono::seconds(5));
