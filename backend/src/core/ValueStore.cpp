@@ -41,7 +41,9 @@ std::optional<ValueStore::Kind> ValueStore::kindFromName(std::string_view name) 
     return std::nullopt;
 }
 
-ValueStore::ValueStore() : impl_(std::make_unique<Impl>()), hooks_(std::make_shared<Hooks>()) {}
+ValueStore::ValueStore()
+    : impl_(std::make_unique<Impl>()), persistQueue_(std::make_unique<PersistQueue>()),
+      hooks_(std::make_shared<Hooks>()) {}
 
 ValueStore::~ValueStore() = default;
 
@@ -177,6 +179,7 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     DataPoint derived;
     bool added = false;
     bool hasDerived = false;
+    uint64_t ticket = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         Impl::Seq seq = 0;
@@ -211,13 +214,14 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
                 hasDerived = true;
             }
         }
+        ticket = queuePersist(added ? Event::Added : Event::Updated, kind, entry);
+        if (hasDerived) ticket = queuePersist(Event::Added, Kind::Subscribe, derived);
     }
 
     const auto h = hooks();
     if (added && kind == Kind::Subscribe) callSafely(h->subscribeAdded, entry);
     if (hasDerived) callSafely(h->subscribeAdded, derived);
-    callSafely(h->persist, added ? Event::Added : Event::Updated, kind, entry);
-    if (hasDerived) callSafely(h->persist, Event::Added, Kind::Subscribe, derived);
+    persistThrough(ticket, *h);
     for (const auto& [id, listener] : h->listeners) {
         callSafely(listener, entry);
         if (hasDerived) callSafely(listener, derived);
@@ -278,6 +282,7 @@ bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplat
     Poco::UUID uuid;
     if (!parseUuid(id, uuid)) return false;
     DataPoint copy;
+    uint64_t ticket = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         DataPoint* dp = impl_->get(kind, impl_->findId(kind, uuid));
@@ -285,10 +290,11 @@ bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplat
         dp->updatedAt = Poco::Timestamp();
         if (kind == Kind::Rule) impl_->ruleChanged();
         copy = *dp;
+        ticket = queuePersist(Event::Updated, kind, copy);
     }
     const auto h = hooks();
     for (const auto& [lid, listener] : h->listeners) callSafely(listener, copy);
-    callSafely(h->persist, Event::Updated, kind, copy);
+    persistThrough(ticket, *h);
     if (notifyTemplates && kind == Kind::Rule && isLiveTemplate(copy)) notifyTemplateRules({copy.idText()});
     return true;
 }
@@ -303,6 +309,7 @@ TVQ_VALUESTORE_SETTER(setLogEnabled, logEnabled, bool, false)
 
 std::size_t ValueStore::setLogEnabledByName(Kind kind, const std::string& name, bool enabled) {
     std::vector<DataPoint> changed;
+    std::vector<uint64_t> tickets;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         for (auto& [seq, dp] : impl_->list(kind).items) {
@@ -310,13 +317,14 @@ std::size_t ValueStore::setLogEnabledByName(Kind kind, const std::string& name, 
             dp.logEnabled = enabled;
             dp.updatedAt = Poco::Timestamp();
             changed.push_back(dp);
+            tickets.push_back(queuePersist(Event::Updated, kind, dp));
         }
     }
     if (changed.empty()) return 0;
     const auto h = hooks();
-    for (const auto& dp : changed) {
-        for (const auto& [lid, listener] : h->listeners) callSafely(listener, dp);
-        callSafely(h->persist, Event::Updated, kind, dp);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        for (const auto& [lid, listener] : h->listeners) callSafely(listener, changed[i]);
+        persistThrough(tickets[i], *h);
     }
     return changed.size();
 }
@@ -329,6 +337,7 @@ bool ValueStore::remove(Kind kind, const std::string& id, std::string* error) {
     DataPoint erased;
     DataPoint derived;
     bool hasDerived = false;
+    uint64_t ticket = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         const Impl::Seq seq = impl_->findId(kind, uuid);
@@ -339,17 +348,23 @@ bool ValueStore::remove(Kind kind, const std::string& id, std::string* error) {
         }
         if (!seq) return false;
         erased = impl_->eraseWithDerived(kind, seq, derived, hasDerived);
+        ticket = queueRemoval(kind, erased, hasDerived ? &derived : nullptr);
     }
-    deliverRemoval(kind, erased, hasDerived ? &derived : nullptr);
+    deliverRemoval(kind, erased, hasDerived ? &derived : nullptr, ticket);
     return true;
 }
 
-void ValueStore::deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived) {
+uint64_t ValueStore::queueRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived) {
+    uint64_t ticket = queuePersist(Event::Removed, kind, erased);
+    if (derived) ticket = queuePersist(Event::Removed, Kind::Subscribe, *derived);
+    return ticket;
+}
+
+void ValueStore::deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived, uint64_t ticket) {
     const auto h = hooks();
     if (kind == Kind::Subscribe) callSafely(h->subscribeRemoved, erased);
     if (derived) callSafely(h->subscribeRemoved, *derived);
-    callSafely(h->persist, Event::Removed, kind, erased);
-    if (derived) callSafely(h->persist, Event::Removed, Kind::Subscribe, *derived);
+    persistThrough(ticket, *h);
 }
 
 } // namespace tvq

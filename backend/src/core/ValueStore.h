@@ -31,6 +31,9 @@ struct SourceView;
 // slots and listeners. The two are never held together, and no callback runs under either:
 // callbacks are copied under the callback lock and called afterwards on the calling thread.
 // An exception thrown by a callback is dropped; the remaining callbacks are still called.
+// The persist callback hears every change in the order memory made it, across threads: a
+// change may go out on the thread of a writer that came first, and the operation that made
+// it returns only after it went out.
 class ValueStore {
 public:
     enum class Kind : int { Rule = 0, Store = 1, Subscribe = 2 };
@@ -151,6 +154,7 @@ private:
     struct Impl;
     struct Hooks;
     class WantedListeners;
+    class PersistQueue;
 
     std::shared_ptr<const Hooks> hooks() const;
     void updateHooks(const std::function<void(Hooks&)>& change);
@@ -160,10 +164,18 @@ private:
     // markFired / setSentValue: change(entry, now) the entry, stamp it and tell the listeners.
     template <class Change>
     bool touchAndBroadcast(Kind kind, const Poco::UUID& id, const Change& change);
-    void deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived);
+    // Under the entry lock: queues a change for the persist callback; returns its ticket.
+    uint64_t queuePersist(Event event, Kind kind, const DataPoint& dp);
+    // Without the entry lock: returns once every change up to ticket went to the persist callback.
+    void persistThrough(uint64_t ticket, const Hooks& hooks);
+    // Under the entry lock: queues the removal of an entry and of its derived subscribe entry.
+    uint64_t queueRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived);
+    // Without the entry lock: the subscribe-removed callbacks, then the queued removals up to ticket.
+    void deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived, uint64_t ticket);
     void tellLateListeners(const Hooks& hooks, const SourceView& src);
 
     std::unique_ptr<Impl> impl_;                 // lists and their indexes, under the entry lock
+    std::unique_ptr<PersistQueue> persistQueue_; // changes on their way to the persist callback
     mutable std::recursive_mutex entryMutex_;
     mutable std::mutex callbackMutex_;
     std::shared_ptr<const Hooks> hooks_;         // replaced whole under the callback lock

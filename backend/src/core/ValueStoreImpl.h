@@ -7,7 +7,9 @@
 
 #include <array>
 #include <compare>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -140,6 +142,33 @@ struct ValueStore::Hooks {
     TemplateListener templateListener;
     SubscribeCallback subscribeAdded;
     SubscribeCallback subscribeRemoved;
+};
+
+// Changes for the persist callback, delivered in the order memory made them. A change is
+// queued while the entry lock is held, so queue order is memory order; after releasing it
+// the writer delivers everything queued so far, one deliverer at a time. Without this, two
+// writers of one entry could reach the database in the other order (a deleted entry saved
+// again, or a new entry inserted before the old one of its source was deleted).
+class ValueStore::PersistQueue {
+public:
+    // Under the entry lock. Returns the change's ticket.
+    uint64_t push(Event event, Kind kind, const DataPoint& dp);
+    // After the entry lock is released: returns once the change with this ticket (and all
+    // before it) went to `persist`, whichever writer delivered it. A persist callback that
+    // changes the store again only queues; the delivery under way takes that change too.
+    void deliverThrough(uint64_t ticket, const PersistCallback& persist);
+
+private:
+    struct Change {
+        Event event;
+        Kind kind;
+        DataPoint dp;
+    };
+    std::mutex queueMutex_;   // guards changes_ and queued_
+    std::deque<Change> changes_;
+    uint64_t queued_ = 0;
+    std::mutex deliverMutex_; // one deliverer at a time; guards delivered_
+    uint64_t delivered_ = 0;
 };
 
 // The listeners one arriving value or rule firing goes to: those without a `wanted` test

@@ -30,6 +30,8 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
     DataPoint replacedDerived;
     bool replaced = false;
     bool hasReplacedDerived = false;
+    uint64_t removalTicket = 0;
+    uint64_t ticket = 0;
     {
         // Every check runs before anything changes, so a rejected entry loses nothing, and the
         // whole step is atomic towards other writers of the store.
@@ -71,6 +73,7 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
         if (replacing) {
             replacedEntry = impl_->eraseWithDerived(kind, replacing, replacedDerived, hasReplacedDerived);
             replaced = true;
+            removalTicket = queueRemoval(kind, replacedEntry, hasReplacedDerived ? &replacedDerived : nullptr);
             seq = 0;
         }
 
@@ -125,14 +128,16 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
             impl_->append(Kind::Subscribe, derived);
             hasDerived = true;
         }
+        if (result != ImportResult::Unchanged)
+            ticket = queuePersist(result == ImportResult::Added ? Event::Added : Event::Updated, kind, imported);
+        if (hasDerived) ticket = queuePersist(Event::Added, Kind::Subscribe, derived);
     }
 
-    if (replaced) deliverRemoval(kind, replacedEntry, hasReplacedDerived ? &replacedDerived : nullptr);
+    if (replaced) deliverRemoval(kind, replacedEntry, hasReplacedDerived ? &replacedDerived : nullptr, removalTicket);
     const bool changed = result != ImportResult::Unchanged;
     const auto h = hooks();
     if (hasDerived) callSafely(h->subscribeAdded, derived);
-    if (changed) callSafely(h->persist, result == ImportResult::Added ? Event::Added : Event::Updated, kind, imported);
-    if (hasDerived) callSafely(h->persist, Event::Added, Kind::Subscribe, derived);
+    persistThrough(ticket, *h);
     for (const auto& [lid, listener] : h->listeners) {
         if (changed) callSafely(listener, imported);
         if (hasDerived) callSafely(listener, derived);
