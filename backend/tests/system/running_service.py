@@ -1,12 +1,21 @@
 """Helpers of the whole-system tests: loopback ports, the service started on a data root of
-its own, its REST API, and stopping what a test started."""
+its own, its REST API, and stopping what a test started.
+
+The service's console output is kept in a file beside its data root. Stopping it checks
+that it ended with exit code 0 after SIGTERM and that no sanitizer reported anything;
+otherwise the test fails and shows the output."""
 import json
 import os
 import signal
 import socket
 import subprocess
+import sys
+import tempfile
 import time
 import urllib.request
+
+SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "runtime error:", "WARNING: ThreadSanitizer",
+                     "ERROR: LeakSanitizer")
 
 
 def free_port(kind=socket.SOCK_STREAM):
@@ -54,21 +63,63 @@ def start_service(service, tmp, http_port):
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "tolvareen.cfg"), "w") as f:
         f.write(f"[http]\nhost = 127.0.0.1\nport = {http_port}\n")
-    svc = subprocess.Popen([service], env=dict(os.environ, PROGRAMDATA=tmp),
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Outside `tmp`, which tests remove before the output would be read.
+    fd, output = tempfile.mkstemp(prefix="tvq-service-", suffix=".log")
+    with os.fdopen(fd, "wb") as out:
+        svc = subprocess.Popen([service], env=dict(os.environ, PROGRAMDATA=tmp),
+                               stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+    svc.tvq_output = output
     try:
-        wait_for(lambda: call(http_port, "GET", "/health"), what="the service")
+        wait_for(lambda: svc.poll() is not None or call(http_port, "GET", "/health"), what="the service")
+        if svc.poll() is not None:
+            raise AssertionError(f"the service ended at start with exit code {svc.returncode}")
     except BaseException:
         stop(svc)
         raise
     return svc
 
 
+def service_output(proc):
+    """What the service wrote to its console so far."""
+    with open(proc.tvq_output, "r", errors="replace") as f:
+        return f.read()
+
+
+def check_service_end(proc, signalled, killed):
+    """Raises when the service did not stop by itself, ended with another exit code than 0,
+    or its output holds a sanitizer report; the output is part of the message. When the test
+    is failing anyway, shows the output too. Removes the output file once all is in order."""
+    text = service_output(proc)
+    problems = []
+    if killed:
+        problems.append("it did not stop within 10 seconds of SIGTERM and was killed")
+    elif proc.returncode != 0:
+        when = "after SIGTERM" if signalled else "before it was stopped"
+        problems.append(f"it ended with exit code {proc.returncode} {when}")
+    problems += [f"its output holds a sanitizer report ({r})" for r in SANITIZER_REPORTS if r in text]
+    shown = f"---- service output ({proc.tvq_output}) ----\n{text}---- end ----"
+    if problems:
+        raise AssertionError("the service failed: " + "; ".join(problems) + "\n" + shown)
+    if sys.exc_info()[0] is not None:  # called while the test fails: show what the service said
+        print(shown, file=sys.stderr)
+        return
+    os.remove(proc.tvq_output)
+
+
 def stop(proc):
-    """SIGTERM, then SIGKILL after 10 seconds."""
-    if proc and proc.poll() is None:
+    """SIGTERM, then SIGKILL after 10 seconds. For a service that start_service started,
+    also checks how it ended (check_service_end)."""
+    if not proc:
+        return
+    killed = False
+    signalled = proc.poll() is None
+    if signalled:
         proc.send_signal(signal.SIGTERM)
         try:
             proc.wait(timeout=10)
         except subprocess.TimeoutExpired:
             proc.kill()
+            proc.wait()
+            killed = True
+    if getattr(proc, "tvq_output", None):
+        check_service_end(proc, signalled, killed)
