@@ -80,6 +80,28 @@ bool SubscriptionManager::isRecorded(const std::string& key) {
     return sourceTable_.count(key) > 0;
 }
 
+void SubscriptionManager::recordSource(const std::string& key, const std::string& nodeId) {
+    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+    auto [it, added] = sourceTable_.try_emplace(key, nodeId);
+    if (!added && it->second != nodeId) {
+        auto old = sourcesByNode_.find(it->second);
+        if (old != sourcesByNode_.end() && old->second.erase(key) && old->second.empty()) sourcesByNode_.erase(old);
+        it->second = nodeId;
+    }
+    sourcesByNode_[nodeId].insert(key);
+}
+
+bool SubscriptionManager::forgetSource(const std::string& key) {
+    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+    auto it = sourceTable_.find(key);
+    if (it == sourceTable_.end()) return false;
+    auto byNode = sourcesByNode_.find(it->second);
+    if (byNode != sourcesByNode_.end() && byNode->second.erase(key) && byNode->second.empty())
+        sourcesByNode_.erase(byNode);
+    sourceTable_.erase(it);
+    return true;
+}
+
 void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
     if (isRecorded(key)) return;
@@ -121,21 +143,13 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
         logger_.information("Subscribe: " + key + " not recorded, node " + id + " was replaced or removed meanwhile");
         return;
     }
-    {
-        std::lock_guard<std::recursive_mutex> lock(tableMutex_);
-        sourceTable_[key] = id;
-    }
+    recordSource(key, id);
     logger_.information("Subscribed: " + key);
 }
 
 void SubscriptionManager::onSubscribeRemoved(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
-    {
-        std::lock_guard<std::recursive_mutex> lock(tableMutex_);
-        auto it = sourceTable_.find(key);
-        if (it == sourceTable_.end()) return;
-        sourceTable_.erase(it);
-    }
+    if (!forgetSource(key)) return;
     auto node = resolveSourceNode(entry, false);
     if (!node) return;
     try {
@@ -156,14 +170,14 @@ void SubscriptionManager::onNodeEvent(NodeEvent event, const std::string& nodeId
     {
         std::lock_guard<std::mutex> lock(eventMutex_);
         if (eventStop_) return;
-        for (const auto& queued : eventQueue_)
-            if (queued.event == event && queued.nodeId == nodeId) return;
+        if (!queuedEvents_.emplace(static_cast<int>(event), nodeId).second) return;
         eventQueue_.push_back({event, nodeId});
         if (!worker_.joinable()) {
             try {
                 worker_ = std::thread([this] { eventLoop(); });
             } catch (const std::exception&) {
                 eventQueue_.pop_back();
+                queuedEvents_.erase({static_cast<int>(event), nodeId});
                 logger_.error("Node event: cannot start the worker thread, subscriptions of node " + nodeId +
                               " are not rebuilt");
                 return;
@@ -175,16 +189,16 @@ void SubscriptionManager::onNodeEvent(NodeEvent event, const std::string& nodeId
 
 void SubscriptionManager::eventLoop() {
     for (;;) {
-        QueuedEvent next;
+        std::deque<QueuedEvent> events;
         {
             std::unique_lock<std::mutex> lock(eventMutex_);
             eventSignal_.wait(lock, [this] { return eventStop_ || !eventQueue_.empty(); });
             if (eventStop_) return;
-            next = std::move(eventQueue_.front());
-            eventQueue_.pop_front();
+            events.swap(eventQueue_);
+            queuedEvents_.clear();
         }
         try {
-            handleNodeEvent(next.event, next.nodeId);
+            handleNodeEvents(events);
         } catch (const Poco::Exception& e) {
             logger_.error("Node event failed: " + e.displayText());
         } catch (const std::exception& e) {
@@ -196,46 +210,68 @@ void SubscriptionManager::eventLoop() {
 }
 
 std::unordered_set<std::string> SubscriptionManager::dropSubscriptionsOfNode(const std::string& nodeId) {
-    std::unordered_set<std::string> dropped;
     std::lock_guard<std::recursive_mutex> lock(tableMutex_);
-    for (auto it = sourceTable_.begin(); it != sourceTable_.end();) {
-        if (it->second == nodeId) {
-            dropped.insert(it->first);
-            it = sourceTable_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    auto byNode = sourcesByNode_.find(nodeId);
+    if (byNode == sourcesByNode_.end()) return {};
+    std::unordered_set<std::string> dropped = std::move(byNode->second);
+    sourcesByNode_.erase(byNode);
+    for (const std::string& key : dropped) sourceTable_.erase(key);
     return dropped;
 }
 
-void SubscriptionManager::handleNodeEvent(NodeEvent event, const std::string& nodeId) {
+void SubscriptionManager::handleNodeEvents(const std::deque<QueuedEvent>& events) {
     if (!store_) return;
-    std::unordered_set<std::string> dropped;
-    if (event == NodeEvent::Replaced || event == NodeEvent::Removed) dropped = dropSubscriptionsOfNode(nodeId);
-    if (event == NodeEvent::Removed) {
-        if (!dropped.empty())
-            logger_.information("Node " + nodeId + " removed: " + std::to_string(dropped.size()) +
-                                " source subscription(s) dropped");
-        return;
+    // Forget the records of replaced and removed nodes, in queue order. A source dropped
+    // by a replacement is subscribed again below and counts for that node.
+    std::unordered_map<std::string, std::string> dropped;  // source key -> node id it was dropped from
+    std::vector<std::string> built;                        // added or replaced node ids, first event order
+    std::unordered_map<std::string, NodeEvent> buildEvent;
+    for (const QueuedEvent& e : events) {
+        if (e.event == NodeEvent::Replaced || e.event == NodeEvent::Removed) {
+            const auto keys = dropSubscriptionsOfNode(e.nodeId);
+            if (e.event == NodeEvent::Removed) {
+                for (const std::string& key : keys) dropped.erase(key);
+                if (!keys.empty())
+                    logger_.information("Node " + e.nodeId + " removed: " + std::to_string(keys.size()) +
+                                        " source subscription(s) dropped");
+                continue;
+            }
+            for (const std::string& key : keys) dropped[key] = e.nodeId;
+        }
+        if (buildEvent.emplace(e.nodeId, e.event).second) built.push_back(e.nodeId);
+        else buildEvent[e.nodeId] = e.event;
     }
-    std::size_t sources = 0;
-    std::size_t established = 0;
+    if (built.empty()) return;
+
+    struct Tally {
+        std::size_t sources = 0;
+        std::size_t established = 0;
+    };
+    std::unordered_map<std::string, Tally> tallies;
     for (const auto& entry : store_->subscribes()) {
         const std::string key = sourceKey(entry);
-        if (!dropped.count(key)) {
+        std::string nodeId;
+        if (auto it = dropped.find(key); it != dropped.end()) {
+            nodeId = it->second;
+        } else {
             if (isRecorded(key)) continue;
             auto node = resolveSourceNode(entry, false);
-            if (!node || node->id() != nodeId) continue;
+            if (!node || !buildEvent.count(node->id())) continue;
+            nodeId = node->id();
         }
-        ++sources;
+        Tally& tally = tallies[nodeId];
+        ++tally.sources;
         onSubscribeAdded(entry);
-        if (isRecorded(key)) ++established;
+        if (isRecorded(key)) ++tally.established;
     }
-    if (sources > 0)
-        logger_.information("Node " + nodeId + (event == NodeEvent::Replaced ? " replaced: " : " added: ") +
-                            std::to_string(established) + " of " + std::to_string(sources) +
+    for (const std::string& nodeId : built) {
+        auto it = tallies.find(nodeId);
+        if (it == tallies.end()) continue;
+        logger_.information("Node " + nodeId +
+                            (buildEvent[nodeId] == NodeEvent::Replaced ? " replaced: " : " added: ") +
+                            std::to_string(it->second.established) + " of " + std::to_string(it->second.sources) +
                             " source subscription(s) established");
+    }
 }
 
 } // namespace tvq

@@ -63,10 +63,14 @@ private:
     };
 
     // sources
-    void handleNodeEvent(NodeEvent event, const std::string& nodeId);
+    // Handles the events in queue order, with one pass over the sources for all of them:
+    // a large import emits thousands of node events at once.
+    void handleNodeEvents(const std::deque<QueuedEvent>& events);
     NodeManager::NodePtr resolveSourceNode(const DataPoint& entry, bool log);
     std::unordered_set<std::string> dropSubscriptionsOfNode(const std::string& nodeId);
     bool isRecorded(const std::string& key);
+    void recordSource(const std::string& key, const std::string& nodeId);
+    bool forgetSource(const std::string& key);
     void eventLoop();
 
     // rules
@@ -94,12 +98,14 @@ private:
 
     std::recursive_mutex tableMutex_;
     std::unordered_map<std::string, std::string> sourceTable_; // source key -> node id
+    std::unordered_map<std::string, std::unordered_set<std::string>> sourcesByNode_; // node id -> source keys
 
     uint64_t listenerToken_ = 0;
 
     std::mutex eventMutex_;
     std::condition_variable eventSignal_;
     std::deque<QueuedEvent> eventQueue_;
+    std::set<std::pair<int, std::string>> queuedEvents_; // (event, node id) of eventQueue_, for merging
     bool eventStop_ = false;
     std::thread worker_;
 

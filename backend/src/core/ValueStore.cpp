@@ -1,15 +1,14 @@
 #include "core/ValueStore.h"
 
 #include "core/JsonTextWriter.h"
+#include "core/RandomUuid.h"
 #include "core/ValueStoreImpl.h"
-
-#include <Poco/UUIDGenerator.h>
 
 namespace tvq {
 
 namespace {
 
-Poco::UUID newRandomId() { return Poco::UUIDGenerator::defaultGenerator().createRandom(); }
+Poco::UUID newRandomId() { return randomUuid(); }
 
 DataPoint makeEntry(const std::string& name, const std::string& protocol, const std::string& ip,
                     const std::string& path, const Poco::Dynamic::Var& value) {

@@ -1,9 +1,8 @@
 // Import of one store entry or rule from a configuration document under the document's id.
 #include "core/ValueStore.h"
 
+#include "core/RandomUuid.h"
 #include "core/ValueStoreImpl.h"
-
-#include <Poco/UUIDGenerator.h>
 
 namespace tvq {
 
@@ -119,7 +118,7 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
         }
 
         if (!impl_->firstBySource(Kind::Subscribe, src)) {
-            derived.id = Poco::UUIDGenerator::defaultGenerator().createRandom();
+            derived.id = randomUuid();
             derived.name = entry.name;
             derived.protocol = entry.protocol;
             derived.ip = entry.ip;

@@ -229,6 +229,36 @@ TEST(SubscriptionManager, NodeEventsRebuildSubscriptions) {
     ASSERT_TRUE(rig.log.waitFor("Node u1 removed: 2 source subscription(s) dropped"));
 }
 
+TEST(SubscriptionManager, ManyNodeEventsAtOnceEachRebuildTheirOwnSources) {
+    Rig rig;
+    constexpr int kNodes = 200;
+    auto id = [](int i) { return "n" + std::to_string(i); };
+    for (int i = 0; i < kNodes; ++i) {
+        rig.store->upsert(Kind::Store, "a", "node", id(i), "/a", Poco::Dynamic::Var());
+        rig.store->upsert(Kind::Store, "b", "node", id(i), "/b", Poco::Dynamic::Var());
+    }
+    auto add = [&](int i) { ASSERT_TRUE(rig.nodes->addNodeWithId(id(i), "fake", id(i), "127.0.0.1", 9000, "", "")); };
+    for (int i = 0; i < kNodes; ++i) add(i);
+    ASSERT_TRUE(rig.log.waitFor("source subscription(s) established", kNodes));
+    for (int i = 0; i < kNodes; ++i) {
+        EXPECT_EQ(rig.log.count("Node " + id(i) + " added: 2 of 2 source subscription(s) established"), 1u) << i;
+        EXPECT_EQ(rig.fakes.node(id(i))->subscribedPaths().size(), 2u) << i;
+    }
+
+    // Removing half of them and replacing the other half, all queued together.
+    for (int i = 0; i < kNodes; ++i) {
+        if (i % 2) ASSERT_TRUE(rig.nodes->removeNode(id(i)));
+        else ASSERT_TRUE(rig.nodes->updateNode(id(i), id(i), "127.0.0.1", 9001, "", ""));
+    }
+    ASSERT_TRUE(rig.log.waitFor("source subscription(s) dropped", kNodes / 2));
+    ASSERT_TRUE(rig.log.waitFor(" replaced: 2 of 2 source subscription(s) established", kNodes / 2));
+    for (int i = 0; i < kNodes; i += 2) EXPECT_EQ(rig.fakes.node(id(i))->subscribedPaths().size(), 2u) << i;
+
+    // A removed node that comes back gets its sources again.
+    add(1);
+    ASSERT_TRUE(rig.log.waitFor("Node " + id(1) + " added: 2 of 2 source subscription(s) established", 2));
+}
+
 TEST(SubscriptionManager, LiveTemplateRendersOncePerBurst) {
     Rig rig;
     rig.addNode("src");
