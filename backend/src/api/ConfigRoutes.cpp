@@ -93,6 +93,7 @@ void importConfig(ApiRequest& r) {
     try {
         Poco::JSON::Parser parser;
         root = parser.parse(text);
+        std::string().swap(text);  // a large import needs the room
     } catch (const Poco::Exception& e) {
         return sendError(r.response, 400, "the request is not valid JSON: " + e.displayText());
     } catch (...) {
@@ -113,10 +114,13 @@ void importConfig(ApiRequest& r) {
         document = nullptr;
     }
     if (!document) return sendError(r.response, 400, "\"config\" (the exported document) is required");
+    // The import frees the parsed document once it has checked it: hand it the only reference.
+    root = Poco::Dynamic::Var();
+    request = nullptr;
 
     Poco::JSON::Object::Ptr report;
     try {
-        report = makeTransfer(r).importConfig(document, mode);
+        report = makeTransfer(r).importConfig(std::move(document), mode);
     } catch (const Poco::Exception& e) {
         return sendError(r.response, 500, "import failed: " + e.displayText());
     } catch (const std::exception& e) {

@@ -118,7 +118,7 @@ struct ConfigTransfer::ImportRun {
     }
 };
 
-Object::Ptr ConfigTransfer::importConfig(const Object::Ptr& document, ImportMode mode)
+Object::Ptr ConfigTransfer::importConfig(Object::Ptr document, ImportMode mode)
 {
     std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
 
@@ -138,6 +138,7 @@ Object::Ptr ConfigTransfer::importConfig(const Object::Ptr& document, ImportMode
             f->set("moreErrors", true);
         return f;
     }
+    document = nullptr; // everything needed is in doc now
     if (mode == ImportMode::Replace && doc.entryCount() == 0)
         return failure("validate",
                        "the file contains no configuration items - refusing to replace the whole configuration with "

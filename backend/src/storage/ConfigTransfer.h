@@ -33,7 +33,9 @@ public:
 
     // Checks the document and brings the configuration in line with it; returns the
     // report, or {"ok": false, "phase", "error"[, "errors", "moreErrors"]} with nothing changed.
-    Poco::JSON::Object::Ptr importConfig(const Poco::JSON::Object::Ptr& document, ImportMode mode);
+    // The document is let go once it has been checked: a caller that hands over the only
+    // reference frees the parsed document before the import needs its own memory.
+    Poco::JSON::Object::Ptr importConfig(Poco::JSON::Object::Ptr document, ImportMode mode);
 
     // True when no message was produced; fills doc with every entry that passed.
     static bool validateDocument(const Poco::JSON::Object& document, ImportDocument& doc, ValidationErrors& errors);
