@@ -1,0 +1,75 @@
+#include "nodes/console/DhdRequests.h"
+
+#include "nodes/common/WsJsonExchange.h"
+#include "nodes/console/DhdProtocol.h"
+#include "poco-ws-fix/WsHandshake.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+
+namespace tvq::nodes {
+
+namespace {
+
+constexpr int kMaxSkippedMessages = 64;
+
+} // namespace
+
+std::unique_ptr<WsFrameSocket> openDhdSocket(const std::string& host, uint16_t port, const std::string& token,
+                                             std::unique_ptr<Poco::Net::HTTPClientSession>& session) {
+    session = std::make_unique<Poco::Net::HTTPClientSession>(host, port);
+    session->setTimeout(Poco::Timespan(5, 0));
+    Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/api/ws", Poco::Net::HTTPMessage::HTTP_1_1);
+    Poco::Net::HTTPResponse response;
+    std::unique_ptr<WsFrameSocket> socket = WsHandshake::connect(*session, request, response);
+    socket->setReceiveTimeout(Poco::Timespan(5, 0));
+    sendJson(*socket, dhdAuthRequest(1, token));
+    WsMessageBuffer buffer;
+    const Poco::JSON::Object::Ptr reply = awaitReply(*socket, buffer, 1);
+    if (reply.isNull()) throw Poco::Exception("DHD: no auth response");
+    if (isSuccessReply(reply)) return socket;
+    const std::string error = replyErrorText(reply);
+    if (error.empty()) throw Poco::Exception("DHD: auth rejected");
+    throw Poco::Exception("DHD: auth rejected \xE2\x80\x94 " + error);
+}
+
+Poco::JSON::Object::Ptr awaitReply(WsFrameSocket& socket, WsMessageBuffer& buffer, int64_t msgId) {
+    for (int skipped = 0; skipped < kMaxSkippedMessages; ++skipped) {
+        const Poco::JSON::Object::Ptr message = receiveJson(buffer, socket, false);
+        if (message.isNull()) return nullptr;
+        if (!message->has("msgID")) continue;
+        try {
+            if (message->get("msgID").convert<int64_t>() == msgId) return message;
+        } catch (...) {
+            // a msgID that is no number answers nothing of ours
+        }
+    }
+    return nullptr;
+}
+
+Poco::Dynamic::Var dhdGet(WsFrameSocket& socket, WsMessageBuffer& buffer, int64_t msgId, const std::string& path) {
+    sendJson(socket, dhdRequest(msgId, "get", path));
+    const Poco::JSON::Object::Ptr reply = awaitReply(socket, buffer, msgId);
+    if (reply.isNull() || !isSuccessReply(reply) || !reply->has("payload")) return {};
+    return reply->get("payload");
+}
+
+void closeQuietly(WsFrameSocket& socket) noexcept {
+    try {
+        const unsigned char normalClosure[2] = {0x03, 0xE8};
+        socket.sendFrame(normalClosure, 2, WsFrameSocket::FrameFin | WsFrameSocket::OpClose);
+    } catch (...) {
+    }
+}
+
+bool isSafeRequestPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') return false;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) return false;
+    }
+    return true;
+}
+
+} // namespace tvq::nodes
