@@ -1,5 +1,8 @@
 #include "support/PythonPeer.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace tvq::test {
 
 PythonPeer::PythonPeer(const std::string& script, const std::vector<std::string>& args)
@@ -8,6 +11,7 @@ PythonPeer::PythonPeer(const std::string& script, const std::vector<std::string>
     argv.insert(argv.end(), args.begin(), args.end());
     handle_ = std::make_unique<Poco::ProcessHandle>(Poco::Process::launch("/usr/bin/python3", argv, &in_, &out_, nullptr));
     output_ = std::make_unique<Poco::PipeInputStream>(out_);
+    input_ = std::make_unique<Poco::PipeOutputStream>(in_);
 }
 
 PythonPeer::~PythonPeer()
@@ -28,6 +32,25 @@ std::string PythonPeer::readLine()
     if (!std::getline(*output_, line))
         return {};
     return line;
+}
+
+std::string PythonPeer::readUntil(const std::string& prefix)
+{
+    for (int i = 0; i < 10000; ++i) {
+        std::string line;
+        if (!std::getline(*output_, line))
+            return {};
+        if (getenv("TVQ_PEER_TRACE")) fprintf(stderr, "peer: %s\n", line.c_str());
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return line;
+    }
+    return {};
+}
+
+void PythonPeer::writeLine(const std::string& line)
+{
+    *input_ << line << '\n';
+    input_->flush();
 }
 
 int PythonPeer::wait()

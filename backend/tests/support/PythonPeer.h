@@ -21,11 +21,16 @@ public:
 
     // Next line of output without its line end; empty at end of output.
     std::string readLine();
+    // The next line starting with `prefix`, skipping others (at most 10000); empty at end of output.
+    std::string readUntil(const std::string& prefix);
+    // Writes one line (a line feed is added) to the script's stdin.
+    void writeLine(const std::string& line);
     // Waits for the script to end and returns its exit code.
     int wait();
 
 private:
     Poco::Pipe in_;
+    std::unique_ptr<Poco::PipeOutputStream> input_;
     Poco::Pipe out_;
     std::unique_ptr<Poco::ProcessHandle> handle_;
     std::unique_ptr<Poco::PipeInputStream> output_;
