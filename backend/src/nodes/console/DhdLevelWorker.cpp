@@ -7,6 +7,7 @@
 #include "poco-ws-fix/WsHandshake.h"
 
 #include <Poco/Exception.h>
+#include <Poco/JSON/JSONException.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
@@ -179,6 +180,12 @@ void DhdLevelWorker::liveLoop(WsFrameSocket& socket, WsMessageBuffer& buffer) {
             }
         } catch (const Poco::TimeoutException&) {
             continue;
+        } catch (const Poco::SyntaxException&) {
+            continue; // one malformed message is skipped; the connection is fine
+        } catch (const Poco::JSON::JSONException&) {
+            continue;
+        } catch (const Poco::BadCastException&) {
+            continue; // valid JSON, but not an object
         } catch (...) {
             return;
         }

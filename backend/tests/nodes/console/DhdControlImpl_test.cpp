@@ -184,20 +184,28 @@ TEST(DhdControlImpl, SubscribeGetReplayAndResubscribeAfterReconnect) {
     EXPECT_EQ(inbox.valuesOf(a), (std::vector<std::string>{"-10.5", "-10.5", "0.75"}));
     EXPECT_EQ(inbox.valuesOf(b), (std::vector<std::string>{"-10.5", "0.75"}));
 
+    // A malformed message is skipped without dropping the connection.
+    dhd.command("push not json");
+    dhd.command("push [1,2]");
+    ASSERT_TRUE(node.set(a, "-1"));
+    EXPECT_FALSE(dhd.recv(R"({"method":"set","msgID":106,"path":"/audio/mixers/0/faders/0/level","payload":-1})").empty());
+    ASSERT_TRUE(inbox.waitFor(7));
+    EXPECT_EQ(log.count("DHD RPC subscribe live: "), 1u);
+
     // The console drops the connection: the same paths are asked for again, numbers go on.
     dhd.command("close");
-    EXPECT_FALSE(dhd.recv(R"({"method":"auth","msgID":106,"token":"tok-7"})").empty());
-    EXPECT_FALSE(dhd.recv(R"({"method":"subscribe","msgID":107,"path":"/audio/mixers/0/faders/0/level"})").empty());
-    EXPECT_FALSE(dhd.recv(R"({"method":"get","msgID":108,"path":"/audio/mixers/0/faders/0/level"})").empty());
-    ASSERT_TRUE(inbox.waitFor(7));
-    EXPECT_EQ(inbox.valuesOf(a).back(), "0.75");
+    EXPECT_FALSE(dhd.recv(R"({"method":"auth","msgID":107,"token":"tok-7"})").empty());
+    EXPECT_FALSE(dhd.recv(R"({"method":"subscribe","msgID":108,"path":"/audio/mixers/0/faders/0/level"})").empty());
+    EXPECT_FALSE(dhd.recv(R"({"method":"get","msgID":109,"path":"/audio/mixers/0/faders/0/level"})").empty());
+    ASSERT_TRUE(inbox.waitFor(9));
+    EXPECT_EQ(inbox.valuesOf(a).back(), "-1");
     EXPECT_EQ(log.count("DHD RPC subscribe live: "), 2u);
 
     // Removing one of two subscribers sends nothing; the last one sends "unsubscribe".
     EXPECT_TRUE(node.unsubscribe(b));
     EXPECT_FALSE(node.unsubscribe(b));
     EXPECT_TRUE(node.unsubscribe(a));
-    EXPECT_FALSE(dhd.recv(R"({"method":"unsubscribe","msgID":109,"path":"/audio/mixers/0/faders/0/level"})").empty());
+    EXPECT_FALSE(dhd.recv(R"({"method":"unsubscribe","msgID":110,"path":"/audio/mixers/0/faders/0/level"})").empty());
 
     // After a disconnect nothing is queued; a new connect brings writes back.
     node.disconnect();
