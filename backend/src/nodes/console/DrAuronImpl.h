@@ -1,9 +1,28 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/FrameSendQueue.h"
+#include "nodes/common/SocketWaker.h"
+#include "nodes/common/SubscriberMap.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tvq {
+class WsFrameSocket;
+struct WsMessageBuffer;
+} // namespace tvq
 
 namespace tvq::nodes {
 
-// D&R Auron mixing console over its WebSocket API.
+// D&R Auron mixing console over its WebSocket API "/auron". After each connection it asks
+// for the API version and subscribes every topic; each message naming a topic in "msg"
+// becomes the state value of that topic ("param" as text) and reaches the subscribers of
+// "/Auron/state/<topic>". set on "/Auron/set/<topic>" writes {"msg", "param"}; the topic
+// "raw" sends the value unchanged. One worker thread owns the connection and reconnects.
 class DrAuronImpl : public StubNode {
 public:
     DrAuronImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -16,6 +35,35 @@ public:
     std::string displayName() const override;
     NodeTransport transport() const override;
     NodeDirection direction() const override;
+
+    bool connect() override;
+    // Must not run on the worker thread (it joins it).
+    void disconnect() override;
+    Poco::JSON::Array::Ptr tree() override;
+    bool subscribe(const std::string& path, ValueCallback callback) override;
+    bool unsubscribe(const std::string& path) override;
+    bool set(const std::string& path, const std::string& value) override;
+
+    // Handles one text message from the console (run by the worker; public for tests).
+    void handleMessage(const std::string& text);
+
+private:
+    void run();
+    bool openConnection(std::unique_ptr<WsFrameSocket>& socket, WsMessageBuffer& buffer);
+    void serveConnection(WsFrameSocket& socket, WsMessageBuffer& buffer);
+
+    std::mutex lifecycleMutex_;
+    std::thread worker_;
+    std::atomic<bool> running_{false};
+
+    std::mutex dataMutex_;
+    std::map<std::string, std::string> state_;
+    std::string apiVersion_;
+    uint64_t count_ = 0;
+
+    SubscriberMap subscriptions_;
+    SocketWaker waker_;
+    FrameSendQueue sendQueue_{waker_};
 };
 
 } // namespace tvq::nodes
