@@ -1,6 +1,7 @@
 #include "service/WsSession.h"
 
 #include "nodes/common/WsJsonExchange.h"
+#include "service/DhdLevelBridge.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
 #include "service/JsonFields.h"
 
@@ -148,6 +149,10 @@ void WsSession::handleMessage(const std::string& text)
             if (nodeId.empty())
                 return;
             registry_->addTopic(subscriber_, nodeId);
+            if (nodeManager_) {
+                installDhdBridgeHook(nodeManager_, registry_);
+                attachDhdBridge(*nodeManager_, registry_, nodeId);
+            }
             Poco::JSON::Object reply;
             reply.set("type", "tolvareen.dhd.levels.subscribed");
             reply.set("nodeId", nodeId);

@@ -1,5 +1,6 @@
 #pragma once
 // A WebSocket hub on loopback and a browser that speaks to it frame by frame.
+#include "core/NodeManager.h"
 #include "core/ValueStore.h"
 #include "facility/DanteController.h"
 #include "facility/SyslogServer.h"
@@ -58,6 +59,8 @@ public:
     std::shared_ptr<ValueStore> store = std::make_shared<ValueStore>();
     SyslogServer syslog{0, 100, logger};
     DanteController dante{logger};
+    // Handed to the hub's sessions when set before the browsers connect.
+    std::shared_ptr<NodeManager> nodes;
 
 private:
     class Factory : public Poco::Net::HTTPRequestHandlerFactory {
@@ -65,7 +68,7 @@ private:
         explicit Factory(Hub& hub) : hub_(hub) {}
         Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
         {
-            return new WsHandler(hub_.registry, hub_.store, nullptr, &hub_.dante, nullptr, nullptr, &hub_.syslog,
+            return new WsHandler(hub_.registry, hub_.store, nullptr, &hub_.dante, nullptr, hub_.nodes, &hub_.syslog,
                                  nullptr, hub_.logger);
         }
 
