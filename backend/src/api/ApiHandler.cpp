@@ -23,6 +23,7 @@ using RouteFamily = bool (*)(ApiRequest&);
 constexpr RouteFamily kFamilies[] = {
     &handleSessionRoutes,
     &handleUpdateRoutes,
+    &handleDiagnosticRoutes,
     &handleNodeTypeRoutes,
     &handleDeviceRoutes,
     &handleRoutingGroupRoutes,

@@ -10,6 +10,8 @@ namespace tvq {
 bool handleSessionRoutes(ApiRequest& r);
 // update check and run
 bool handleUpdateRoutes(ApiRequest& r);
+// device login diagnostics (POST /api/_debug/dhd-auth-probe)
+bool handleDiagnosticRoutes(ApiRequest& r);
 // node kinds (GET /api/node-types)
 bool handleNodeTypeRoutes(ApiRequest& r);
 // device pickers, network interfaces, discovery, RAVENNA, Livewire, Dante
