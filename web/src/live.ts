@@ -37,6 +37,8 @@ class LiveState {
   nodeNames = new Map<string, string>();
   syslog: unknown[] = [];
   private listeners = new Map<Listener, Set<Topic>>();
+  private typeHandlers = new Map<string, Set<(msg: any) => void>>();
+  private openHandlers = new Set<() => void>();
   private changed = new Set<Topic>();
   private frame: number | undefined;
   private frameTimer: number | undefined;
@@ -54,6 +56,20 @@ class LiveState {
   }
   // Called when something arrived that the snapshot cannot explain (a new node or entry).
   onNodesChanged: (() => void) | null = null;
+
+  // Messages of one type for a view that handles them itself; returns the unsubscribe.
+  onType(type: string, f: (msg: any) => void): () => void {
+    let set = this.typeHandlers.get(type);
+    if (!set) this.typeHandlers.set(type, (set = new Set()));
+    set.add(f);
+    return () => set!.delete(f);
+  }
+
+  // Called after every (re)connect, for subscriptions the service must hear again.
+  onOpen(f: () => void): () => void {
+    this.openHandlers.add(f);
+    return () => this.openHandlers.delete(f);
+  }
 
   subscribe(f: Listener, topics: Topic[] = ALL_TOPICS): () => void {
     this.listeners.set(f, new Set(topics));
@@ -134,6 +150,7 @@ class LiveState {
           this.setConn('open');
           window.clearInterval(this.pingTimer);
           this.pingTimer = window.setInterval(() => this.send({ type: 'tolvareen.ping' }), 25000);
+          this.openHandlers.forEach((f) => f());
         },
         onClose: () => {
           if (this.ws === link) this.ws = null;
@@ -225,6 +242,7 @@ class LiveState {
         this.touch('syslog');
         break;
       default:
+        if (typeof msg.type === 'string') this.typeHandlers.get(msg.type)?.forEach((f) => f(msg));
         break;
     }
   }

@@ -9,6 +9,7 @@ import { kindDescription } from '../kinds';
 import { NODE_FORM_ERRORS, placeError } from '../logic/fieldErrors';
 import { TreeBrowser } from '../components/TreeBrowser';
 import { CONSOLE_KINDS, ConsoleDevicePicker } from '../components/ConsoleDevicePicker';
+import { LevelMeters } from '../components/LevelMeters';
 import { DEFAULT_FILE_OPTS, fileOptsFrom, fileOptsToJson, type FileOpts } from '../logic/fileOptions';
 import { setPendingPick } from '../pick';
 
@@ -68,6 +69,13 @@ function FailureReason(props: { nodeId: string; state: string }) {
       {reason || t('node_failed_see_log')}
     </span>
   );
+}
+
+// The node's password is the device's token for some kinds.
+function passwordLabel(type: string): string {
+  if (type === 'dhd-api') return t('node_token_dhd');
+  if (type === 'dr-auron') return t('node_token_auron');
+  return t('password');
 }
 
 function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () => void; onCancel: () => void }) {
@@ -134,7 +142,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
         </Field>
       </div>
       {usbConsole ? <ConsoleDevicePicker console={usbConsole} value={ip} onPick={setIp} /> : null}
-      <Field label={t('password')} hint={t('node_password_hint')} error={fe.password}>
+      <Field label={passwordLabel(type)} hint={type === 'dhd-api' ? t('node_token_dhd_hint') : t('node_password_hint')} error={fe.password}>
         <input name="password" type="password" autocomplete="new-password" value={password} onInput={(e) => setPassword(e.currentTarget.value)} />
       </Field>
       {isFile ? (
@@ -195,6 +203,7 @@ export function NodesScreen() {
   const [err, setErr] = useState<string | null>(null);
   const [form, setForm] = useState<{ node: NodeInfo | null } | null>(null);
   const [treeOf, setTreeOf] = useState<NodeInfo | null>(null);
+  const [levelsOf, setLevelsOf] = useState<NodeInfo | null>(null);
 
   const load = async () => {
     try {
@@ -269,6 +278,11 @@ export function NodesScreen() {
                     <button class="btn-small" onClick={() => setTreeOf(n)} aria-label={`${t('node_tree')}: ${n.name || n.id}`}>
                       {t('node_tree')}
                     </button>
+                    {n.type === 'dhd-api' ? (
+                      <button class="btn-small" onClick={() => setLevelsOf(n)} data-testid="node-levels">
+                        {t('node_levels')}
+                      </button>
+                    ) : null}
                     <button class="btn-small" onClick={() => setForm({ node: n })} aria-label={`${t('edit')} ${n.name || n.id}`}>
                       {t('edit')}
                     </button>
@@ -295,6 +309,11 @@ export function NodesScreen() {
             }}
           />
         </Dialog>
+      ) : null}
+      {levelsOf ? (
+        <Modal title={`${t('node_levels')}: ${levelsOf.name || levelsOf.id}`} onClose={() => setLevelsOf(null)} wide>
+          <LevelMeters nodeId={levelsOf.id} />
+        </Modal>
       ) : null}
       {treeOf ? (
         <Dialog title={`${t('node_tree')}: ${treeOf.name || treeOf.id}`} onClose={() => setTreeOf(null)} wide>
