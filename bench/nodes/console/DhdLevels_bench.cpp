@@ -25,7 +25,6 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -40,12 +39,6 @@ const std::string kNodeId = "0b5c1e7a-8f4d-4d6e-9a1b-2c3d4e5f6a7b";
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-std::string compact(const Poco::JSON::Object::Ptr& object) {
-    std::ostringstream out;
-    object->stringify(out);
-    return out.str();
 }
 
 Poco::JSON::Object::Ptr levels(int64_t stamp) {
