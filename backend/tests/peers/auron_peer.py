@@ -62,12 +62,12 @@ async def main():
             if not line:
                 break
             cmd, _, arg = line.rstrip("\n").partition(" ")
-            if cmd == "send":
+            if cmd in ("send", "bin"):
                 for ws in list(conns):
-                    await ws.send(arg)
-            elif cmd == "bin":
-                for ws in list(conns):
-                    await ws.send(bytes.fromhex(arg))
+                    try:
+                        await ws.send(arg if cmd == "send" else bytes.fromhex(arg))
+                    except websockets.ConnectionClosed:
+                        pass  # a client that is just leaving
             elif cmd in ("close", "refuse"):
                 state["refuse"] = cmd == "refuse"
                 for ws in list(conns):

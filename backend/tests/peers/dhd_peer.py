@@ -149,18 +149,26 @@ class Peer:
             update = compact({"method": "update", "payload": wrap(path, msg.get("payload"))})
             for other, paths in list(self.conns.items()):
                 if paths and any(path.startswith(p) or p.startswith(path) for p in paths):
-                    await other.send(update)
+                    try:
+                        await other.send(update)
+                    except websockets.ConnectionClosed:
+                        pass
 
     async def command(self, line):
         cmd, _, arg = line.strip().partition(" ")
         live = [ws for ws, paths in self.conns.items() if paths is not None]
+
+        async def send_all(text):
+            for ws in live:
+                try:
+                    await ws.send(text)
+                except websockets.ConnectionClosed:
+                    pass  # a client that is just leaving
+
         if cmd == "push":
-            for ws in live:
-                await ws.send(arg)
+            await send_all(arg)
         elif cmd == "levels":
-            text = compact({"method": "update", "payload": {"audio": {"levels": json.loads(arg)}}})
-            for ws in live:
-                await ws.send(text)
+            await send_all(compact({"method": "update", "payload": {"audio": {"levels": json.loads(arg)}}}))
         elif cmd == "silent":
             self.silent = True
             for ws in list(self.conns):

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace tvq;
 using tvq::test::Browser;
 using tvq::test::Hub;
@@ -21,7 +24,12 @@ const std::string kId = "6f1c2a52-3b5e-4c1a-9d7e-0a1b2c3d4e5f";
 std::string nextLevel(Browser& b, int channel) {
     const std::string wanted = R"("payload":{"channel":)" + std::to_string(channel) + ",";
     for (int i = 0; i < 100; ++i) {
-        const std::string text = b.frame();
+        std::string text;
+        try {
+            text = b.frame();
+        } catch (const Poco::TimeoutException&) {
+            return {};
+        }
         if (text.find("tolvareen.dhd.levels\"") != std::string::npos && text.find(wanted) != std::string::npos)
             return text;
     }
@@ -51,8 +59,9 @@ TEST(DhdLevelBridge, LevelsReachEverySubscribedBrowserAlsoAfterReplace) {
 
     Browser a(hub.port());
     a.skipWelcome();
-    subscribe(a, kId);
-    // Channel 1 of the snapshot, replayed to the new listener.
+    // Channel 1 of the snapshot, replayed to the new listener (it may come before or after
+    // the confirmation).
+    a.send(R"({"type":"tolvareen.dhd.levels.subscribe","nodeId":")" + kId + R"("})");
     EXPECT_EQ(nextLevel(a, 1), R"({"type":"tolvareen.dhd.levels","nodeId":")" + kId +
                                    R"(","payload":{"channel":1,"correlation":0.9,"left":-20,"mode":"PPM","name":"MIC 1","right":-21.5}})");
 
@@ -79,6 +88,9 @@ TEST(DhdLevelBridge, LevelsReachEverySubscribedBrowserAlsoAfterReplace) {
     log.clear();
     ASSERT_TRUE(hub.nodes->updateNode(kId, "core 2", "127.0.0.1", port, "tok-7", ""));
     ASSERT_TRUE(log.waitFor("DHD level-subscribe live: "));
+    // The bridge follows the replace on the node manager's event; wait for it to attach.
+    for (int i = 0; i < 200 && listenersOf(*hub.nodes) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(listenersOf(*hub.nodes), 1u);
     peer.writeLine(R"(levels {"6":{"_left":-8}})");
     EXPECT_NE(nextLevel(a, 6), "");

@@ -1,6 +1,7 @@
 #include "nodes/common/WsJsonExchange.h"
 
 #include <Poco/Exception.h>
+#include <Poco/JSON/JSONException.h>
 #include <Poco/JSON/Parser.h>
 
 #include <sstream>
@@ -62,6 +63,23 @@ Poco::JSON::Object::Ptr receiveJson(WsMessageBuffer& buffer, WsFrameSocket& sock
         }
         Poco::JSON::Parser parser;
         return parser.parse(text).extract<Poco::JSON::Object::Ptr>();
+    }
+}
+
+bool receiveErrorKeepsConnection() noexcept
+{
+    try {
+        throw;
+    } catch (const Poco::TimeoutException&) {
+        return true;
+    } catch (const Poco::SyntaxException&) {
+        return true;
+    } catch (const Poco::JSON::JSONException&) {
+        return true;
+    } catch (const Poco::BadCastException&) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

@@ -22,6 +22,11 @@ namespace tvq {
 // exception) and on a top-level value that is not an object (Poco::BadCastException).
 Poco::JSON::Object::Ptr receiveJson(WsMessageBuffer& buffer, WsFrameSocket& socket, bool returnAfterControl);
 
+// Inside a catch block around receiveJson: whether the exception being handled cost only
+// the message at hand (a receive timeout, malformed JSON, a value that is no object), so
+// the connection can go on.
+bool receiveErrorKeepsConnection() noexcept;
+
 // Sends the object compactly as one final text frame. A null object throws
 // Poco::NullPointerException; socket errors pass through.
 void sendJson(WsFrameSocket& socket, const Poco::JSON::Object::Ptr& object);

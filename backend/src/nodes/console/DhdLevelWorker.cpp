@@ -4,13 +4,9 @@
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/common/WsMessageBuffer.h"
 #include "nodes/console/DhdRequests.h"
-#include "poco-ws-fix/WsHandshake.h"
 
 #include <Poco/Exception.h>
-#include <Poco/JSON/JSONException.h>
 #include <Poco/Net/HTTPClientSession.h>
-#include <Poco/Net/HTTPRequest.h>
-#include <Poco/Net/HTTPResponse.h>
 
 #include <chrono>
 #include <memory>
@@ -102,12 +98,7 @@ bool DhdLevelWorker::serveOnce(WsMessageBuffer& buffer) {
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     std::unique_ptr<WsFrameSocket> socket;
     try {
-        session = std::make_unique<Poco::Net::HTTPClientSession>(host_, port_);
-        session->setTimeout(Poco::Timespan(5, 0));
-        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/api/ws", Poco::Net::HTTPMessage::HTTP_1_1);
-        Poco::Net::HTTPResponse response;
-        socket = WsHandshake::connect(*session, request, response);
-        socket->setReceiveTimeout(Poco::Timespan(1, 0));
+        socket = connectDhdWebSocket(host_, port_, session, Poco::Timespan(1, 0));
 
         sendJson(*socket, dhdAuthRequest(1, token_));
         buffer.message.clear();
@@ -178,15 +169,9 @@ void DhdLevelWorker::liveLoop(WsFrameSocket& socket, WsMessageBuffer& buffer) {
                 }
                 store(channel, readChannel(value, start));
             }
-        } catch (const Poco::TimeoutException&) {
-            continue;
-        } catch (const Poco::SyntaxException&) {
-            continue; // one malformed message is skipped; the connection is fine
-        } catch (const Poco::JSON::JSONException&) {
-            continue;
-        } catch (const Poco::BadCastException&) {
-            continue; // valid JSON, but not an object
         } catch (...) {
+            // A timeout or one malformed message leaves the connection fine.
+            if (receiveErrorKeepsConnection()) continue;
             return;
         }
     }

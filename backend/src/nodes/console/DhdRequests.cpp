@@ -16,14 +16,21 @@ constexpr int kMaxSkippedMessages = 64;
 
 } // namespace
 
-std::unique_ptr<WsFrameSocket> openDhdSocket(const std::string& host, uint16_t port, const std::string& token,
-                                             std::unique_ptr<Poco::Net::HTTPClientSession>& session) {
+std::unique_ptr<WsFrameSocket> connectDhdWebSocket(const std::string& host, uint16_t port,
+                                                   std::unique_ptr<Poco::Net::HTTPClientSession>& session,
+                                                   const Poco::Timespan& receiveTimeout) {
     session = std::make_unique<Poco::Net::HTTPClientSession>(host, port);
     session->setTimeout(Poco::Timespan(5, 0));
     Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/api/ws", Poco::Net::HTTPMessage::HTTP_1_1);
     Poco::Net::HTTPResponse response;
     std::unique_ptr<WsFrameSocket> socket = WsHandshake::connect(*session, request, response);
-    socket->setReceiveTimeout(Poco::Timespan(5, 0));
+    socket->setReceiveTimeout(receiveTimeout);
+    return socket;
+}
+
+std::unique_ptr<WsFrameSocket> openDhdSocket(const std::string& host, uint16_t port, const std::string& token,
+                                             std::unique_ptr<Poco::Net::HTTPClientSession>& session) {
+    std::unique_ptr<WsFrameSocket> socket = connectDhdWebSocket(host, port, session, Poco::Timespan(5, 0));
     sendJson(*socket, dhdAuthRequest(1, token));
     WsMessageBuffer buffer;
     const Poco::JSON::Object::Ptr reply = awaitReply(*socket, buffer, 1);

@@ -14,6 +14,12 @@ namespace tvq::nodes {
 
 // Short-lived request/reply exchanges with a DHD console on a socket the caller owns.
 
+// The WebSocket "/api/ws" of a DHD core on a new session kept in `session` (5 s to
+// connect and hand-shake), reading with `receiveTimeout`. Not yet authenticated.
+std::unique_ptr<WsFrameSocket> connectDhdWebSocket(const std::string& host, uint16_t port,
+                                                   std::unique_ptr<Poco::Net::HTTPClientSession>& session,
+                                                   const Poco::Timespan& receiveTimeout);
+
 // Opens the WebSocket "/api/ws" on a new session kept in `session` (5 s timeouts) and
 // authenticates with msgID 1. Throws on every failure: "DHD: no auth response",
 // "DHD: auth rejected" or "DHD: auth rejected — " and the console's error text, or the

@@ -5,6 +5,7 @@
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/common/WsMessageBuffer.h"
+#include "nodes/common/WsTextFrames.h"
 #include "nodes/file/FileContent.h"
 #include "poco-ws-fix/WsHandshake.h"
 
@@ -132,32 +133,10 @@ void DrAuronImpl::serveConnection(WsFrameSocket& socket, WsMessageBuffer& buffer
         }
         try {
             if (!waitReadable(waker_, socket, Poco::Timespan(1, 0))) continue;
-            int flags = 0;
-            const int n = buffer.frames.receiveFrame(socket, flags);
-            if (n < 0 || (n == 0 && flags == 0)) return;
-            const int opcode = flags & WsFrameSocket::OpMask;
-            if (opcode == WsFrameSocket::OpClose) return;
-            if (opcode == WsFrameSocket::OpPing) {
-                try {
-                    socket.sendFrame(buffer.frames.data(), n, WsFrameSocket::FrameFin | WsFrameSocket::OpPong);
-                } catch (...) {
-                    return;
-                }
-                continue;
-            }
-            if (opcode != WsFrameSocket::OpText && opcode != WsFrameSocket::OpContinuation) continue;
-            if (n > 0) {
-                if (buffer.message.size() + static_cast<std::size_t>(n) > buffer.maxMessage) {
-                    buffer.message.clear();
-                    return;
-                }
-                buffer.message.append(buffer.frames.data(), static_cast<std::size_t>(n));
-            }
-            if (flags & WsFrameSocket::FrameFin) {
-                std::string message;
-                message.swap(buffer.message);
-                handleMessage(message);
-            }
+            std::string message;
+            const WsTextStep step = receiveTextFrame(socket, buffer, false, message); // binary frames: ignored
+            if (step == WsTextStep::End) return;
+            if (step == WsTextStep::Message) handleMessage(message);
         } catch (const Poco::TimeoutException&) {
             continue;
         } catch (...) {

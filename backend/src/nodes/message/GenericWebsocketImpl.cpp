@@ -1,9 +1,11 @@
 #include "nodes/message/GenericWebsocketImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/common/WsMessageBuffer.h"
+#include "nodes/common/WsTextFrames.h"
 #include "nodes/file/FileContent.h"
 #include "poco-ws-fix/WsHandshake.h"
 
@@ -74,9 +76,7 @@ void GenericWebsocketImpl::disconnect() {
     StubNode::disconnect();
 }
 
-void GenericWebsocketImpl::pauseBeforeRetry() {
-    for (int i = 0; i < 30 && running_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
+void GenericWebsocketImpl::pauseBeforeRetry() { pauseWhileRunning(running_); }
 
 void GenericWebsocketImpl::run() {
     WsMessageBuffer buffer;
@@ -141,32 +141,10 @@ void GenericWebsocketImpl::serveConnection(WsFrameSocket& socket, WsMessageBuffe
         }
         try {
             if (!waitReadable(waker_, socket, Poco::Timespan(1, 0))) continue;
-            int flags = 0;
-            const int n = buffer.frames.receiveFrame(socket, flags);
-            if (n < 0 || (n == 0 && flags == 0)) return;
-            const int opcode = flags & WsFrameSocket::OpMask;
-            if (opcode == WsFrameSocket::OpClose) return;
-            if (opcode == WsFrameSocket::OpPing) {
-                try {
-                    socket.sendFrame(buffer.frames.data(), n, WsFrameSocket::FrameFin | WsFrameSocket::OpPong);
-                } catch (...) {
-                    return;
-                }
-                continue;
-            }
-            if (opcode > WsFrameSocket::OpBinary) continue;
-            if (n > 0) {
-                if (buffer.message.size() + static_cast<std::size_t>(n) > buffer.maxMessage) {
-                    buffer.message.clear();
-                    return;
-                }
-                buffer.message.append(buffer.frames.data(), static_cast<std::size_t>(n));
-            }
-            if (flags & WsFrameSocket::FrameFin) {
-                std::string message;
-                message.swap(buffer.message);
-                handleMessage(message);
-            }
+            std::string message;
+            const WsTextStep step = receiveTextFrame(socket, buffer, true, message);
+            if (step == WsTextStep::End) return;
+            if (step == WsTextStep::Message) handleMessage(message);
         } catch (const Poco::TimeoutException&) {
             continue;
         } catch (...) {

@@ -1,5 +1,6 @@
 #include "nodes/console/DrAuronImpl.h"
 #include "support/LogCapture.h"
+#include "support/NodeStateWait.h"
 #include "support/PythonPeer.h"
 #include "support/ValueInbox.h"
 
@@ -11,6 +12,7 @@
 using namespace tvq;
 using tvq::nodes::DrAuronImpl;
 using tvq::test::LogCapture;
+using tvq::test::waitState;
 using tvq::test::PythonPeer;
 using tvq::test::ValueInbox;
 
@@ -18,14 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool waitState(INode& node, NodeState wanted, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (node.state() == wanted) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 // The leaf or, with `folder`, the folder of that name ("state" is both).
 Poco::JSON::Object::Ptr child(const Poco::JSON::Array::Ptr& children, const std::string& name, bool folder = false) {

@@ -1,5 +1,6 @@
 #include "nodes/console/WheatstoneImpl.h"
 #include "support/LogCapture.h"
+#include "support/NodeStateWait.h"
 #include "support/PythonPeer.h"
 #include "support/ValueInbox.h"
 
@@ -12,6 +13,7 @@
 using namespace tvq;
 using tvq::nodes::WheatstoneImpl;
 using tvq::test::LogCapture;
+using tvq::test::waitState;
 using tvq::test::PythonPeer;
 using tvq::test::ValueInbox;
 
@@ -19,14 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool waitState(INode& node, NodeState wanted, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (node.state() == wanted) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 } // namespace
 

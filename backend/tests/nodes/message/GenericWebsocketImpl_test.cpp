@@ -1,5 +1,6 @@
 #include "nodes/message/GenericWebsocketImpl.h"
 #include "support/LogCapture.h"
+#include "support/NodeStateWait.h"
 #include "support/PythonPeer.h"
 #include "support/ValueInbox.h"
 
@@ -14,6 +15,7 @@
 using namespace tvq;
 using tvq::nodes::GenericWebsocketImpl;
 using tvq::test::LogCapture;
+using tvq::test::waitState;
 using tvq::test::PythonPeer;
 using tvq::test::ValueInbox;
 
@@ -21,14 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool waitState(INode& node, NodeState wanted, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (node.state() == wanted) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 Poco::JSON::Object::Ptr child(GenericWebsocketImpl& node, const std::string& name) {
     auto children = node.tree()->getObject(0)->getArray("children");
