@@ -1,19 +1,12 @@
 #pragma once
 #include "core/INode.h"
-
-#include <chrono>
-#include <thread>
+#include "support/Eventually.h"
 
 namespace tvq::test {
 
-// Polls until the node is in `wanted`; false after `limit`.
-inline bool waitState(INode& node, NodeState wanted, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (node.state() == wanted) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+// Waits (bounded) until the node is in `wanted`.
+inline bool waitState(INode& node, NodeState wanted, int seconds = 10) {
+    return eventually([&] { return node.state() == wanted; }, seconds);
 }
 
 } // namespace tvq::test

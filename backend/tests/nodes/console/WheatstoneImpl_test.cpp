@@ -59,10 +59,9 @@ TEST(WheatstoneImpl, SubscribeFramesReportsAndWrites) {
     EXPECT_EQ(inbox.valuesOf("/Wheatstone/inputs/3/on"), (std::vector<std::string>{"1", "0"}));
     EXPECT_EQ(inbox.valuesOf("/Wheatstone/inputs/40/fader"), std::vector<std::string>{"-12"});
 
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (node.tree()->getObject(0)->getArray("children")->getObject(2)->getValue<std::string>("value") != "5" &&
-           Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tvq::test::eventually([&] {
+        return node.tree()->getObject(0)->getArray("children")->getObject(2)->getValue<std::string>("value") == "5";
+    });
     const auto device = node.tree()->getObject(0)->getArray("children");
     EXPECT_EQ(device->getObject(2)->getValue<std::string>("value"), "5"); // count: every non-empty line
     EXPECT_EQ(device->getObject(3)->getValue<std::string>("value"), "<INPUT:10|FADER:5|x>");
