@@ -48,29 +48,21 @@ NodeTransport DrAuronImpl::transport() const { return typeInfo().transport; }
 NodeDirection DrAuronImpl::direction() const { return typeInfo().direction; }
 
 bool DrAuronImpl::connect() {
-    std::lock_guard<std::mutex> lock(lifecycleMutex_);
-    if (running_.load()) return true;
-    if (worker_.joinable()) worker_.join();
-    running_.exchange(true);
-    setState(Connecting);
-    worker_ = std::thread([this] { run(); });
+    worker_.start([this] { setState(Connecting); }, [this] { run(); });
     return true;
 }
 
 void DrAuronImpl::disconnect() {
-    {
-        std::lock_guard<std::mutex> lock(lifecycleMutex_);
-        running_.exchange(false);
-        waker_.wake();
-        if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
-        {
-            std::lock_guard<std::mutex> data(dataMutex_);
-            state_.clear();
-            apiVersion_.clear();
-            count_ = 0;
-        }
-        sendQueue_.clear();
-    }
+    worker_.stop([this] { waker_.wake(); },
+                 [this] {
+                     {
+                         std::lock_guard<std::mutex> data(dataMutex_);
+                         state_.clear();
+                         apiVersion_.clear();
+                         count_ = 0;
+                     }
+                     sendQueue_.clear();
+                 });
     StubNode::disconnect();
 }
 
@@ -101,13 +93,13 @@ bool DrAuronImpl::openConnection(std::unique_ptr<WsFrameSocket>& socket, WsMessa
     }
     socket.reset();
     setState(Failed);
-    pauseWhileRunning(running_);
+    pauseWhileRunning(worker_.running());
     return false;
 }
 
 void DrAuronImpl::run() {
     WsMessageBuffer buffer;
-    while (running_.load()) {
+    while (worker_.running().load()) {
         std::unique_ptr<WsFrameSocket> socket;
         if (!openConnection(socket, buffer)) continue;
         serveConnection(*socket, buffer);
@@ -115,16 +107,16 @@ void DrAuronImpl::run() {
             socket->close();
         } catch (...) {
         }
-        if (running_.load()) {
+        if (worker_.running().load()) {
             setState(Connecting);
-            pauseWhileRunning(running_);
+            pauseWhileRunning(worker_.running());
         }
     }
     setState(Disconnected);
 }
 
 void DrAuronImpl::serveConnection(WsFrameSocket& socket, WsMessageBuffer& buffer) {
-    while (running_.load()) {
+    while (worker_.running().load()) {
         try {
             for (const auto& frame : sendQueue_.takeAll())
                 socket.sendFrame(frame.data(), static_cast<int>(frame.size()), WsFrameSocket::FrameText);

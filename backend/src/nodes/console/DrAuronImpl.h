@@ -1,15 +1,14 @@
 #pragma once
 #include "core/StubNode.h"
 #include "nodes/common/FrameSendQueue.h"
+#include "nodes/common/NodeWorker.h"
 #include "nodes/common/SocketWaker.h"
 #include "nodes/common/SubscriberMap.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace tvq {
 class WsFrameSocket;
@@ -52,9 +51,7 @@ private:
     bool openConnection(std::unique_ptr<WsFrameSocket>& socket, WsMessageBuffer& buffer);
     void serveConnection(WsFrameSocket& socket, WsMessageBuffer& buffer);
 
-    std::mutex lifecycleMutex_;
-    std::thread worker_;
-    std::atomic<bool> running_{false};
+    NodeWorker worker_;
 
     std::mutex dataMutex_;
     std::map<std::string, std::string> state_;

@@ -61,38 +61,27 @@ NodeTransport WheatstoneImpl::transport() const { return typeInfo().transport; }
 NodeDirection WheatstoneImpl::direction() const { return typeInfo().direction; }
 
 bool WheatstoneImpl::connect() {
-    std::lock_guard<std::mutex> lock(lifecycleMutex_);
-    if (running_.exchange(true)) return true;
-    if (worker_.joinable()) worker_.join();
-    setState(Connecting);
-    worker_ = std::thread([this] { runWorker(); });
+    // A connect while the worker runs (the registry's retry) changes nothing.
+    worker_.start([this] { setState(Connecting); }, [this] { runWorker(); });
     return true;
 }
 
 void WheatstoneImpl::disconnect() {
-    {
-        std::lock_guard<std::mutex> lock(lifecycleMutex_);
-        running_.exchange(false);
-        waker_.wake();
-        if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
-            try {
-                worker_.join();
-            } catch (...) {
-            }
-        }
-        {
-            std::lock_guard<std::mutex> values(valuesMutex_);
-            values_.clear();
-            lastMessage_.clear();
-            messageCount_ = 0;
-        }
-        sendQueue_.clear();
-    }
+    worker_.stop([this] { waker_.wake(); },
+                 [this] {
+                     {
+                         std::lock_guard<std::mutex> values(valuesMutex_);
+                         values_.clear();
+                         lastMessage_.clear();
+                         messageCount_ = 0;
+                     }
+                     sendQueue_.clear();
+                 });
     StubNode::disconnect();
 }
 
 void WheatstoneImpl::runWorker() {
-    while (running_.load()) {
+    while (worker_.running().load()) {
         Poco::Net::StreamSocket socket;
         try {
             socket.connect(Poco::Net::SocketAddress(host(), port()), Poco::Timespan(5, 0));
@@ -107,16 +96,16 @@ void WheatstoneImpl::runWorker() {
         } catch (const Poco::Net::NetException& e) {
             logger().warning("Wheatstone connect failed: " + e.displayText());
             setState(Failed);
-            pauseWhileRunning(running_);
+            pauseWhileRunning(worker_.running());
             continue;
         } catch (const Poco::Exception& e) {
             logger().warning("Wheatstone connect error: " + e.displayText());
             setState(Failed);
-            pauseWhileRunning(running_);
+            pauseWhileRunning(worker_.running());
             continue;
         } catch (...) {
             setState(Failed);
-            pauseWhileRunning(running_);
+            pauseWhileRunning(worker_.running());
             continue;
         }
 
@@ -139,9 +128,9 @@ void WheatstoneImpl::runWorker() {
             socket.close();
         } catch (...) {
         }
-        if (running_.load()) {
+        if (worker_.running().load()) {
             setState(Connecting);
-            pauseWhileRunning(running_);
+            pauseWhileRunning(worker_.running());
         }
     }
     setState(Disconnected);
@@ -150,7 +139,7 @@ void WheatstoneImpl::runWorker() {
 void WheatstoneImpl::serveConnection(Poco::Net::StreamSocket& socket) {
     WheatstoneLineCutter cutter;
     std::vector<char> buffer(8192);
-    while (running_.load()) {
+    while (worker_.running().load()) {
         try {
             for (const auto& frame : sendQueue_.takeAll()) socket.sendBytes(frame.data(), static_cast<int>(frame.size()));
         } catch (...) {

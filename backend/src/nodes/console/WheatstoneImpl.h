@@ -1,18 +1,17 @@
 #pragma once
 #include "core/StubNode.h"
 #include "nodes/common/FrameSendQueue.h"
+#include "nodes/common/NodeWorker.h"
 #include "nodes/common/SocketWaker.h"
 #include "nodes/common/SubscriberMap.h"
 
 #include <Poco/Net/StreamSocket.h>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace tvq::nodes {
 
@@ -48,9 +47,7 @@ private:
     void runWorker();
     void serveConnection(Poco::Net::StreamSocket& socket);
 
-    std::mutex lifecycleMutex_;
-    std::thread worker_;
-    std::atomic<bool> running_{false};
+    NodeWorker worker_;
 
     std::mutex valuesMutex_;
     std::map<std::string, std::string> values_; // "<n>/on" or "<n>/fader" -> last value

@@ -52,35 +52,27 @@ NodeTransport GenericWebsocketImpl::transport() const { return typeInfo().transp
 NodeDirection GenericWebsocketImpl::direction() const { return typeInfo().direction; }
 
 bool GenericWebsocketImpl::connect() {
-    std::lock_guard<std::mutex> lock(lifecycleMutex_);
-    if (running_.load()) return true;
-    if (worker_.joinable()) worker_.join();
-    running_.exchange(true);
-    setState(Connecting);
-    worker_ = std::thread([this] { run(); });
+    worker_.start([this] { setState(Connecting); }, [this] { run(); });
     return true;
 }
 
 void GenericWebsocketImpl::disconnect() {
-    {
-        std::lock_guard<std::mutex> lock(lifecycleMutex_);
-        running_.exchange(false);
-        waker_.wake();
-        if (worker_.joinable()) worker_.join();
-        std::lock_guard<std::mutex> data(dataMutex_);
-        lastMessage_.clear();
-        history_.clear();
-        fields_.clear();
-        count_ = 0;
-    }
+    worker_.stop([this] { waker_.wake(); },
+                 [this] {
+                     std::lock_guard<std::mutex> data(dataMutex_);
+                     lastMessage_.clear();
+                     history_.clear();
+                     fields_.clear();
+                     count_ = 0;
+                 });
     StubNode::disconnect();
 }
 
-void GenericWebsocketImpl::pauseBeforeRetry() { pauseWhileRunning(running_); }
+void GenericWebsocketImpl::pauseBeforeRetry() { pauseWhileRunning(worker_.running()); }
 
 void GenericWebsocketImpl::run() {
     WsMessageBuffer buffer;
-    while (running_.load()) {
+    while (worker_.running().load()) {
         std::unique_ptr<Poco::Net::HTTPClientSession> session;
         std::unique_ptr<WsFrameSocket> socket;
         try {
@@ -122,12 +114,12 @@ void GenericWebsocketImpl::run() {
         } catch (...) {
         }
         setState(Disconnected);
-        if (running_.load()) pauseBeforeRetry();
+        if (worker_.running().load()) pauseBeforeRetry();
     }
 }
 
 void GenericWebsocketImpl::serveConnection(WsFrameSocket& socket, WsMessageBuffer& buffer) {
-    while (running_.load()) {
+    while (worker_.running().load()) {
         std::deque<std::string> batch;
         {
             std::lock_guard<std::mutex> lock(sendMutex_);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/NodeWorker.h"
 #include "nodes/common/SocketWaker.h"
 #include "nodes/common/SubscriberMap.h"
 
@@ -53,9 +54,7 @@ private:
     void handleMessage(const std::string& text);
     void pauseBeforeRetry();
 
-    std::mutex lifecycleMutex_;
-    std::thread worker_;
-    std::atomic<bool> running_{false};
+    NodeWorker worker_;
 
     std::mutex dataMutex_;
     std::string lastMessage_;

@@ -1,0 +1,33 @@
+#include "nodes/common/NodeWorker.h"
+
+namespace tvq::nodes {
+
+NodeWorker::~NodeWorker() {
+    running_.store(false);
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+bool NodeWorker::start(const std::function<void()>& beforeStart, std::function<void()> body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_.load()) return false;
+    if (thread_.joinable()) thread_.join();
+    running_.exchange(true);
+    if (beforeStart) beforeStart();
+    thread_ = std::thread(std::move(body));
+    return true;
+}
+
+void NodeWorker::stop(const std::function<void()>& wake, const std::function<void()>& afterStop) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_.exchange(false);
+    if (wake) wake();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+        try {
+            thread_.join();
+        } catch (...) {
+        }
+    }
+    if (afterStop) afterStop();
+}
+
+} // namespace tvq::nodes

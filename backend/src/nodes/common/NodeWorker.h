@@ -1,0 +1,34 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tvq::nodes {
+
+// The worker thread of a node that keeps one connection: started by connect, stopped and
+// joined by disconnect, with its running flag. start and stop are serialised, so a
+// connect never overlaps a disconnect's clean-up.
+class NodeWorker {
+public:
+    NodeWorker() = default;
+    ~NodeWorker();
+    NodeWorker(const NodeWorker&) = delete;
+    NodeWorker& operator=(const NodeWorker&) = delete;
+
+    // Unless the worker runs: joins a finished one, sets the flag, calls `beforeStart`
+    // and starts `body` on a new thread. False when it was running already.
+    bool start(const std::function<void()>& beforeStart, std::function<void()> body);
+    // Clears the flag, calls `wake` (to end the worker's wait), waits for the thread
+    // unless called on it, then calls `afterStop`, all under the start/stop lock.
+    void stop(const std::function<void()>& wake, const std::function<void()>& afterStop);
+
+    const std::atomic<bool>& running() const { return running_; }
+
+private:
+    std::mutex mutex_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+};
+
+} // namespace tvq::nodes
