@@ -1,5 +1,6 @@
 #include "nodes/console/DrAuronImpl.h"
 
+#include "nodes/common/DeviceWebSocket.h"
 #include "nodes/common/ParseJsonObject.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
@@ -7,12 +8,9 @@
 #include "nodes/common/WsMessageBuffer.h"
 #include "nodes/common/WsTextFrames.h"
 #include "nodes/file/FileContent.h"
-#include "poco-ws-fix/WsHandshake.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPClientSession.h>
-#include <Poco/Net/HTTPRequest.h>
-#include <Poco/Net/HTTPResponse.h>
 
 #include <memory>
 #include <sstream>
@@ -69,16 +67,8 @@ void DrAuronImpl::disconnect() {
 bool DrAuronImpl::openConnection(std::unique_ptr<WsFrameSocket>& socket, WsMessageBuffer& buffer) {
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     try {
-        session = std::make_unique<Poco::Net::HTTPClientSession>(host(), port());
-        session->setTimeout(Poco::Timespan(5, 0));
-        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/auron", Poco::Net::HTTPMessage::HTTP_1_1);
-        request.set("Origin", "http://" + host());
-        if (!password().empty()) request.set("Authorization", "Bearer " + password());
-        Poco::Net::HTTPResponse response;
-        socket = WsHandshake::connect(*session, request, response);
+        socket = openDeviceWebSocket(host(), port(), "/auron", password(), session);
         buffer.message.clear();
-        socket->setReceiveTimeout(Poco::Timespan(1, 0));
-        socket->setSendTimeout(Poco::Timespan(3, 0));
         setState(Connected);
         try {
             logger().information("Auron connected: ws://" + host() + ":" + std::to_string(port()) + "/auron");

@@ -1,19 +1,17 @@
 #include "nodes/message/GenericWebsocketImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/DeviceWebSocket.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/common/WsMessageBuffer.h"
 #include "nodes/common/WsTextFrames.h"
 #include "nodes/file/FileContent.h"
-#include "poco-ws-fix/WsHandshake.h"
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPClientSession.h>
-#include <Poco/Net/HTTPRequest.h>
-#include <Poco/Net/HTTPResponse.h>
 
 #include <algorithm>
 #include <chrono>
@@ -76,16 +74,8 @@ void GenericWebsocketImpl::run() {
         std::unique_ptr<Poco::Net::HTTPClientSession> session;
         std::unique_ptr<WsFrameSocket> socket;
         try {
-            session = std::make_unique<Poco::Net::HTTPClientSession>(host(), port());
-            session->setTimeout(Poco::Timespan(5, 0));
-            Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/", Poco::Net::HTTPMessage::HTTP_1_1);
-            request.set("Origin", "http://" + host());
-            if (!password().empty()) request.set("Authorization", "Bearer " + password());
-            Poco::Net::HTTPResponse response;
-            socket = WsHandshake::connect(*session, request, response);
+            socket = openDeviceWebSocket(host(), port(), "/", password(), session);
             buffer.message.clear();
-            socket->setReceiveTimeout(Poco::Timespan(1, 0));
-            socket->setSendTimeout(Poco::Timespan(3, 0));
             setState(Connected);
             try {
                 logger().information("WebSocket connected: ws://" + host() + ":" + std::to_string(port()));

@@ -1,0 +1,25 @@
+#include "nodes/common/DeviceWebSocket.h"
+
+#include "poco-ws-fix/WsHandshake.h"
+
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+
+namespace tvq::nodes {
+
+std::unique_ptr<WsFrameSocket> openDeviceWebSocket(const std::string& host, uint16_t port, const std::string& path,
+                                                   const std::string& password,
+                                                   std::unique_ptr<Poco::Net::HTTPClientSession>& session) {
+    session = std::make_unique<Poco::Net::HTTPClientSession>(host, port);
+    session->setTimeout(Poco::Timespan(5, 0));
+    Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path, Poco::Net::HTTPMessage::HTTP_1_1);
+    request.set("Origin", "http://" + host);
+    if (!password.empty()) request.set("Authorization", "Bearer " + password);
+    Poco::Net::HTTPResponse response;
+    std::unique_ptr<WsFrameSocket> socket = WsHandshake::connect(*session, request, response);
+    socket->setReceiveTimeout(Poco::Timespan(1, 0));
+    socket->setSendTimeout(Poco::Timespan(3, 0));
+    return socket;
+}
+
+} // namespace tvq::nodes
