@@ -311,9 +311,9 @@ export function NodesScreen() {
         </Dialog>
       ) : null}
       {levelsOf ? (
-        <Modal title={`${t('node_levels')}: ${levelsOf.name || levelsOf.id}`} onClose={() => setLevelsOf(null)} wide>
+        <Dialog title={`${t('node_levels')}: ${levelsOf.name || levelsOf.id}`} onClose={() => setLevelsOf(null)} wide>
           <LevelMeters nodeId={levelsOf.id} />
-        </Modal>
+        </Dialog>
       ) : null}
       {treeOf ? (
         <Dialog title={`${t('node_tree')}: ${treeOf.name || treeOf.id}`} onClose={() => setTreeOf(null)} wide>
