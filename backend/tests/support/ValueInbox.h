@@ -24,10 +24,10 @@ struct ValueInbox {
             cv.notify_all();
         };
     }
-    // True once at least `n` values arrived, false after 5 seconds without.
-    bool waitFor(std::size_t n) {
+    // True once at least `n` values arrived, false after `within` (5 seconds) without.
+    bool waitFor(std::size_t n, std::chrono::seconds within = std::chrono::seconds(5)) {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::seconds(5), [&] { return got.size() >= n; });
+        return cv.wait_for(lock, within, [&] { return got.size() >= n; });
     }
     std::vector<std::string> valuesOf(const std::string& path) {
         std::lock_guard<std::mutex> lock(mutex);

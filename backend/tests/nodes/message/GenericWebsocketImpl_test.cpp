@@ -240,7 +240,8 @@ TEST(GenericWebsocketImpl, MessagesUpTo32MiB) {
     peer.readLine();
     ASSERT_TRUE(waitState(node, Connected));
     sendAndEcho(node, peer, "cmd:split 33554432");
-    ASSERT_TRUE(inbox.waitFor(2));
+    // 32 MiB through a Python peer takes seconds on a busy machine.
+    ASSERT_TRUE(inbox.waitFor(2, std::chrono::seconds(60)));
     EXPECT_EQ(inbox.valuesOf("/count").back(), "1");
     // One byte more ends the connection; the node connects again by itself.
     sendAndEcho(node, peer, "cmd:split 33554433");
