@@ -1,7 +1,6 @@
 #include "automation/JsEngine.h"
 
-#include "automation/JsRealmReuse.h"
-#include "automation/ScriptWatchdog.h"
+#include "automation/SanitizerBuild.h"
 
 #include <js/CompilationAndEvaluation.h>
 #include <js/CompileOptions.h>
@@ -32,21 +31,9 @@ namespace tvq {
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Sanitizer builds instrument every native frame, so the same script needs several times
 // the stack there.
-constexpr std::size_t kStackQuota = JsEngine::kStackBytes * (kSanitized ? 4 : 1);
+constexpr std::size_t kStackQuota = JsEngine::kStackBytes * (kSanitizerBuild ? 4 : 1);
 
 // Process-wide start and shut-down of the engine. The engine must be shut down after
 // the last context is gone and before the process exits; thread-local contexts of the
@@ -100,24 +87,19 @@ class ScriptCache {
 public:
     static constexpr std::size_t kEntries = 256;
 
-    struct Found {
-        JS::Stencil* stencil = nullptr;
-        bool mayReuseGlobal = false;
-    };
-
-    Found find(const std::string& source) {
+    JS::Stencil* find(const std::string& source) {
         auto it = entries_.find(source);
-        if (it == entries_.end()) return {};
+        if (it == entries_.end()) return nullptr;
         order_.splice(order_.begin(), order_, it->second.place);
-        return {it->second.stencil.get(), it->second.mayReuseGlobal};
+        return it->second.stencil.get();
     }
-    void add(const std::string& source, RefPtr<JS::Stencil> stencil, bool mayReuseGlobal) {
+    void add(const std::string& source, RefPtr<JS::Stencil> stencil) {
         if (entries_.size() >= kEntries) {
             entries_.erase(order_.back());
             order_.pop_back();
         }
         order_.push_front(source);
-        entries_.emplace(source, Entry{std::move(stencil), mayReuseGlobal, order_.begin()});
+        entries_.emplace(source, Entry{std::move(stencil), order_.begin()});
     }
     void clear() {
         entries_.clear();
@@ -127,7 +109,6 @@ public:
 private:
     struct Entry {
         RefPtr<JS::Stencil> stencil;
-        bool mayReuseGlobal;
         std::list<std::string>::iterator place;
     };
     std::unordered_map<std::string, Entry> entries_;
@@ -185,11 +166,8 @@ struct ThreadContext {
         Process::get().contextGone();
     }
 
-    // A collection gives back what earlier runs held: the next run's memory baseline must
-    // be measured after it.
     static void onGC(JSContext* cx, JSGCStatus status, JS::GCReason, void*) {
         if (status != JSGC_END) return;
-        ScriptWatchdog::instance().heapChanged();
         if (auto* self = static_cast<ThreadContext*>(JS_GetContextPrivate(cx)))
             self->heapAfterCollection = JS_GetGCParameter(cx, JSGC_BYTES);
     }
@@ -239,6 +217,12 @@ JSObject* makeGlobal(JSContext* cx, ThreadContext& thread, const JSClass* cls) {
     return global;
 }
 
+void collectAll(JSContext* cx) {
+    if (JS::IsIncrementalGCInProgress(cx)) JS::FinishIncrementalGC(cx, JS::GCReason::API);
+    JS::PrepareForFullGC(cx);
+    JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+}
+
 void collectBetweenRuns(JSContext* cx, ThreadContext& thread) {
     if (JS::IsIncrementalGCInProgress(cx)) {
         JS::IncrementalGCSlice(cx, JS::GCReason::API, sliceBudget());
@@ -264,13 +248,22 @@ JSObject* JsEngine::freshGlobal(JSContext* cx, const JSClass* cls) {
     thread.spare.reset();
     if (global) return global;
     global = makeGlobal(cx, thread, cls);
+    if (global) return global;
+    // Garbage left by earlier runs may fill the heap; a full collection makes room.
+    JS_ClearPendingException(cx);
+    collectAll(cx);
+    global = makeGlobal(cx, thread, cls);
     if (!global) JS_ClearPendingException(cx);
     return global;
 }
 
-void JsEngine::keepForNextRun(JSContext* cx, JSObject* global) {
-    ThreadContext& thread = threadOf(cx);
-    if (!thread.spare) thread.spare.emplace(cx, global);
+void JsEngine::afterRun(JSContext* cx, bool hitLimit) {
+    // The heap bound is for the run alone: making the next global must never meet it.
+    JS_SetGCParameter(cx, JSGC_MAX_BYTES, UINT32_MAX);
+    // Objects a WeakRef handed out are kept alive only until the end of the run.
+    JS::ClearKeptObjects(cx);
+    // What a run stopped at a bound held is given back before the next run on this thread.
+    if (hitLimit) collectAll(cx);
 }
 
 void JsEngine::betweenRuns() {
@@ -289,10 +282,9 @@ void JsEngine::betweenRuns() {
     thread.spare.emplace(cx, global);
 }
 
-JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source,
-                           bool* mayReuseGlobal) {
+JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source) {
     ThreadContext& thread = threadOf(cx);
-    auto [stencil, reusable] = thread.scripts.find(source);
+    JS::Stencil* stencil = thread.scripts.find(source);
     if (!stencil) {
         JS::SourceText<mozilla::Utf8Unit> text;
         if (!text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) return nullptr;
@@ -300,14 +292,12 @@ JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& opti
         if (!compiled) return nullptr;
         stencil = compiled.get();
         try {
-            reusable = mayReuseGlobalAfter(source);
-            thread.scripts.add(source, std::move(compiled), reusable);
+            thread.scripts.add(source, std::move(compiled));
         } catch (...) {
             JS_ReportOutOfMemory(cx);
             return nullptr;
         }
     }
-    *mayReuseGlobal = reusable;
     JS::InstantiateOptions instantiate(options);
     return JS::InstantiateGlobalStencil(cx, instantiate, stencil);
 }

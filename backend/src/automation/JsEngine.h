@@ -18,8 +18,8 @@ namespace tvq {
 // for its lifetime; each script run gets a fresh global in it (see JsSandbox).
 //
 // Rules fire at device rates, so what a run costs beyond its own global is kept per
-// thread: the compiled form of each source text, and one compartment that holds every
-// run's global, so that the collector sweeps the garbage of many runs as one zone, in
+// thread: the compiled form of each source text (immutable once compiled), and one
+// compartment that holds every run's global, so that the collector sweeps the garbage of many runs as one zone, in
 // short steps between runs instead of one long pause.
 class JsEngine {
 public:
@@ -36,8 +36,10 @@ public:
     static RunState& runState(JSContext* cx);
 
     // A fresh global of `cls` for one run, in the thread's compartment, with its object
-    // and function prototypes made: the one readied by betweenRuns when there is one.
-    // nullptr when the engine cannot make it.
+    // and function prototypes made: the one readied by betweenRuns when there is one (no
+    // script has run in it). A global is never used for a second run: every run gets its
+    // own built-ins, so nothing one run changes can be seen by another. nullptr when the
+    // engine cannot make it.
     static JSObject* freshGlobal(JSContext* cx, const JSClass* cls);
 
     // Work left from the last run on this thread, best done once its result has gone out:
@@ -48,12 +50,11 @@ public:
 
     // The script of `source` in the current realm, compiled once per thread and source
     // text; nullptr with an exception pending (a syntax error) when it does not compile.
-    // `mayReuseGlobal` tells whether the text passes mayReuseGlobalAfter.
-    static JSScript* script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source,
-                            bool* mayReuseGlobal);
+    static JSScript* script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source);
 
-    // Hands a global whose run left it as it was made to the next run on this thread.
-    static void keepForNextRun(JSContext* cx, JSObject* global);
+    // Ends a run on the thread's context: lifts the run's heap bound, and after a run that
+    // hit a bound collects everything it left, so that the next run starts with room.
+    static void afterRun(JSContext* cx, bool hitLimit);
 
     // A collection of the runs' zone starts once the heap has grown by this much since the
     // last one, and goes on in slices of this length between runs.

@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
 
+#include "automation/HeapAccounting.h"
 #include "automation/JsEngine.h"
 #include "automation/ScriptLimitText.h"
 #include "automation/ScriptValue.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr uint32_t kSandboxSlot = 0;
 constexpr uint32_t kVariablesSlot = 1;
 constexpr uint32_t kApiSlot = 2; // bits of the API objects already made (see resolveApi)
-constexpr uint32_t kTraceSlot = 3;
 
 bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolvedp);
 bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVector properties,
@@ -53,7 +53,7 @@ bool defineAllApi(JSContext* cx, JS::HandleObject global);
 const JSClassOps kGlobalOps = {nullptr,         nullptr, nullptr, enumerateGlobal, resolveGlobal, mayResolveGlobal,
                                nullptr,         nullptr, nullptr, JS_GlobalObjectTraceHook};
 
-const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH_SLOTS(4), &kGlobalOps,
+const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH_SLOTS(3), &kGlobalOps,
                               nullptr, nullptr, nullptr};
 
 // Variables of one run not yet made globals. `source` is null while they are being
@@ -62,29 +62,6 @@ struct LazyVariables {
     const ScriptVariables* source = nullptr;
     std::unordered_set<std::string> done;
 };
-
-// What a run did to its global's names, for deciding whether the global may serve the
-// next run (see JsRealmReuse.h): `touched` once a built-in or API name was resolved or the
-// global was enumerated; `missed` the names looked up and not found, which a later
-// assignment may have created; `host` the names the sandbox itself gave values.
-struct GlobalTrace {
-    static constexpr std::size_t kMaxMissed = 64;
-    static constexpr std::size_t kMaxHost = 256;
-    bool touched = false;
-    std::unordered_set<std::string> missed;
-    std::vector<std::string> host;
-};
-
-GlobalTrace* traceOf(JSObject* global) {
-    const JS::Value slot = JS::GetReservedSlot(global, kTraceSlot);
-    return slot.isUndefined() ? nullptr : static_cast<GlobalTrace*>(slot.toPrivate());
-}
-
-// Names a global may gain by a lookup without anything changing: they cannot be written.
-bool immutableName(JSLinearString* name) {
-    return JS_LinearStringEqualsAscii(name, "undefined") || JS_LinearStringEqualsAscii(name, "NaN") ||
-           JS_LinearStringEqualsAscii(name, "Infinity");
-}
 
 // The text rule of the script API: null and undefined give the empty text, anything else
 // its string conversion. A conversion that throws gives the empty text; nullopt means the
@@ -130,8 +107,6 @@ struct JsSandbox::Realm {
     JSContext* cx;
     JS::PersistentRootedObject global;
     LazyVariables variables;
-    GlobalTrace trace;
-    bool reusable = false; // the run's code and outcome allow handing the global on
 
     Realm(JSContext* context, JSObject* object) : cx(context), global(context, object) {}
 };
@@ -263,34 +238,20 @@ bool settleVariable(JSContext* cx, JS::HandleObject global, JS::HandleId id, con
 
 bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolvedp) {
     if (!JS_ResolveStandardClass(cx, obj, id, resolvedp)) return false;
-    GlobalTrace* trace = traceOf(obj);
-    if (trace && *resolvedp && !(id.isString() && immutableName(id.toLinearString()))) trace->touched = true;
-    if (!*resolvedp) {
-        if (!resolveApi(cx, obj, id, resolvedp)) return false;
-        if (trace && *resolvedp) trace->touched = true;
-    }
+    if (!*resolvedp && !resolveApi(cx, obj, id, resolvedp)) return false;
     if (!id.isString()) return true;
     LazyVariables* lazy = lazyOf(obj);
-    if (*resolvedp && (!lazy || !lazy->source)) return true;
-    if (!trace && (!lazy || !lazy->source)) return true;
+    if (!lazy || !lazy->source) return true;
     JS::RootedString str(cx, id.toString());
     JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, str);
     if (!utf8) return false;
     return guarded(cx, [&] {
         std::string name(utf8.get());
-        if (lazy && lazy->source && lazy->done.insert(name).second) {
-            std::string text;
-            if (lazy->source->find(name, text)) {
-                if (!settleVariable(cx, obj, id, text, *resolvedp)) return false;
-                *resolvedp = true;
-                if (trace) trace->host.push_back(name);
-                return true;
-            }
-        }
-        if (trace && !*resolvedp) {
-            if (trace->missed.size() >= GlobalTrace::kMaxMissed) trace->touched = true;
-            else trace->missed.insert(std::move(name));
-        }
+        if (!lazy->done.insert(name).second) return true;
+        std::string text;
+        if (!lazy->source->find(name, text)) return true;
+        if (!settleVariable(cx, obj, id, text, *resolvedp)) return false;
+        *resolvedp = true;
         return true;
     });
 }
@@ -301,7 +262,6 @@ bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVec
                      bool enumerableOnly) {
     LazyVariables* lazy = lazyOf(obj);
     if (lazy && !lazy->source) return true; // attaching: the properties the global has now
-    if (GlobalTrace* trace = traceOf(obj)) trace->touched = true;
     if (!defineAllApi(cx, obj)) return false;
     if (lazy) {
         const bool settled = guarded(cx, [&] {
@@ -417,53 +377,14 @@ JsSandbox::JsSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logg
     JSAutoRealm inRealm(cx, global);
     realm_ = std::make_unique<Realm>(cx, global);
     JS::SetReservedSlot(global, kSandboxSlot, JS::PrivateValue(&api_));
-    JS::SetReservedSlot(global, kTraceSlot, JS::PrivateValue(&realm_->trace));
 }
 
 JsSandbox::~JsSandbox() {
     if (!realm_) return;
-    JSContext* cx = realm_->cx;
-    JSAutoRealm inRealm(cx, realm_->global);
-    JS::RootedObject global(cx, realm_->global);
-    const bool handOn = realm_->reusable && leavesGlobalClean();
-    // Nothing of this run may reach the API or the variables once the sandbox is gone.
-    for (uint32_t slot : {kSandboxSlot, kVariablesSlot, kApiSlot, kTraceSlot})
-        JS::SetReservedSlot(global, slot, JS::UndefinedValue());
-    if (handOn) JsEngine::keepForNextRun(cx, global);
-}
-
-// True when the global is as it was before the run once the names the sandbox gave values
-// are removed again, which this does.
-bool JsSandbox::leavesGlobalClean() {
-    JSContext* cx = realm_->cx;
-    JS::RootedObject global(cx, realm_->global);
-    const GlobalTrace& trace = realm_->trace;
-    // Past a few hundred names, removing them costs more than making a new global.
-    if (trace.touched || trace.host.size() > GlobalTrace::kMaxHost) return false;
-    const JS::Value api = JS::GetReservedSlot(global, kApiSlot);
-    if (api.isInt32() && api.toInt32() != 0) return false;
-    const std::unordered_set<std::string> host(trace.host.begin(), trace.host.end());
-    JS::RootedId id(cx);
-    auto idOf = [&](const std::string& name) {
-        JS::RootedString key(cx, newString(cx, name));
-        return key && JS_StringToId(cx, key, &id);
-    };
-    for (const auto& name : trace.missed) {
-        if (host.count(name)) continue;
-        bool present = true;
-        if (!idOf(name) || !JS_AlreadyHasOwnPropertyById(cx, global, id, &present) || present) {
-            JS_ClearPendingException(cx);
-            return false;
-        }
-    }
-    for (const auto& name : host) {
-        JS::ObjectOpResult removed;
-        if (!idOf(name) || !JS_DeletePropertyById(cx, global, id, removed) || !removed.ok()) {
-            JS_ClearPendingException(cx);
-            return false;
-        }
-    }
-    return true;
+    // Nothing may reach the API or the variables once the sandbox is gone, though the global
+    // lives on until the collector takes it.
+    for (uint32_t slot : {kSandboxSlot, kVariablesSlot, kApiSlot})
+        JS::SetReservedSlot(realm_->global, slot, JS::UndefinedValue());
 }
 
 void JsSandbox::betweenRuns() { JsEngine::betweenRuns(); }
@@ -483,12 +404,6 @@ void JsSandbox::setGlobal(const std::string& name, const std::string& value) {
     JS::RootedId id(cx);
     if (!key || !JS_StringToId(cx, key, &id) || !JS_SetPropertyById(cx, realm_->global, id, v))
         JS_ClearPendingException(cx);
-    try {
-        realm_->trace.host.push_back(name);
-        realm_->trace.missed.erase(name); // looked up by the assignment above
-    } catch (...) {
-        realm_->trace.touched = true;
-    }
     // A global set by the host is settled: a lazy variable never replaces it.
     try {
         if (realm_->variables.source) realm_->variables.done.insert(name);
@@ -519,9 +434,6 @@ void JsSandbox::setVariables(const ScriptVariables& variables) {
         std::string name(utf8.get());
         realm_->variables.done.insert(name);
         if (!variables.find(name, text)) continue;
-        // A variable in place of a name the global had before the run changes the global.
-        const auto& host = realm_->trace.host;
-        if (std::find(host.begin(), host.end(), name) == host.end()) realm_->trace.touched = true;
         if (!settleVariable(cx, global, id, text, true)) JS_ClearPendingException(cx);
     }
     realm_->variables.source = &variables;
@@ -537,9 +449,11 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     JsEngine::RunState& state = JsEngine::runState(cx);
     state.stopReason.store(ScriptWatchdog::None);
     state.running = true;
-    // The limit is on what this run adds: garbage of earlier runs waits for the collector.
-    const uint64_t maxBytes = uint64_t(JS_GetGCParameter(cx, JSGC_BYTES)) + limits_.memoryBytes;
+    // The limits are on what this run adds: garbage of earlier runs waits for the collector.
+    const uint32_t gcHeapBefore = JS_GetGCParameter(cx, JSGC_BYTES);
+    const uint64_t maxBytes = uint64_t(gcHeapBefore) + limits_.memoryBytes;
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(std::min<uint64_t>(maxBytes, UINT32_MAX)));
+    const std::int64_t heapBefore = HeapAccounting::liveBytes();
 
     const std::string source = "(()=>{" + code + "\n})()";
     ScriptWatchdog& watchdog = ScriptWatchdog::instance();
@@ -559,13 +473,16 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
             state.running = false;
         }
         ~Watched() { end(); }
-    } watched{watchdog, state, watchdog.watch(std::move(watch))};
+    } watched{watchdog, state, watchdog.watch(std::move(watch), heapBefore)};
+    // A single block past the limit (a string flattened, a buffer) is refused when asked for,
+    // before the engine spends seconds filling it where it does not look at the deadline.
+    std::optional<HeapAccounting::RunBudget> budget;
+    budget.emplace(heapBefore, limits_.memoryBytes, &state.stopReason, ScriptWatchdog::Memory);
 
     JS::CompileOptions options(cx);
     options.setFileAndLine("<rule>", 1);
     JS::RootedValue rval(cx);
-    bool mayReuse = false;
-    JS::RootedScript script(cx, JsEngine::script(cx, options, source, &mayReuse));
+    JS::RootedScript script(cx, JsEngine::script(cx, options, source));
     bool ok = script && JS_ExecuteScript(cx, script, &rval);
     // Texts are taken while the run is still watched: a thrown object's toString or stack
     // getter is script code too.
@@ -589,12 +506,16 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
         }
     }
 
+    budget.reset();
     watched.end();
     const int stopped = state.stopReason.load();
+    // A failed run that filled the script heap (the engine's own out-of-memory error) counts
+    // as a bound hit too.
+    const bool hitLimit = stopped != ScriptWatchdog::None ||
+                          (!ok && JS_GetGCParameter(cx, JSGC_BYTES) > gcHeapBefore + limits_.memoryBytes / 2);
+    JS_ClearPendingException(cx);
+    JsEngine::afterRun(cx, hitLimit);
     if (stopped != ScriptWatchdog::None) {
-        JS_ClearPendingException(cx);
-        // Give back what the stopped script held (a big typed array waits for no one).
-        JS_GC(cx);
         error = stopped == ScriptWatchdog::Time ? timeLimitText(limits_.time) : memoryLimitText(limits_.memoryBytes);
         return false;
     }
@@ -603,7 +524,6 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
         return false;
     }
     if (result) *result = resultText.value_or(std::string());
-    realm_->reusable = mayReuse;
     return true;
 }
 

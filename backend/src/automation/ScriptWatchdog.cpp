@@ -1,6 +1,6 @@
 #include "automation/ScriptWatchdog.h"
 
-#include <malloc.h>
+#include "automation/HeapAccounting.h"
 
 namespace tvq {
 
@@ -29,40 +29,8 @@ ScriptWatchdog::~ScriptWatchdog() {
     if (thread_.joinable()) thread_.join();
 }
 
-std::size_t ScriptWatchdog::heapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-namespace {
-
-int64_t steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
-
-void ScriptWatchdog::remember(std::size_t heap) {
-    lastHeap_.store(heap);
-    lastHeapAt_.store(steadyNs());
-}
-
-void ScriptWatchdog::heapChanged() { lastHeapAt_.store(0); }
-
-std::size_t ScriptWatchdog::recentHeap() {
-    const int64_t at = lastHeapAt_.load();
-    if (at != 0 && steadyNs() - at <= std::chrono::duration_cast<std::chrono::nanoseconds>(kPoll).count()) {
-        const std::size_t heap = lastHeap_.load();
-        if (lastHeapAt_.load() == at) return heap;
-    }
-    const std::size_t heap = heapInUse();
-    remember(heap);
-    return heap;
-}
-
-uint64_t ScriptWatchdog::watch(Run run) {
-    Entry entry{std::move(run), recentHeap()};
+uint64_t ScriptWatchdog::watch(Run run, std::int64_t baseline) {
+    Entry entry{std::move(run), baseline};
     std::lock_guard<std::mutex> lock(mutex_);
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
     const uint64_t token = nextToken_++;
@@ -90,13 +58,7 @@ void ScriptWatchdog::loop() {
             lastBusy = std::chrono::steady_clock::now();
             continue;
         }
-        // Measured without the lock: runs start and end meanwhile without waiting for it.
-        // Measured while lingering too, so that a run starting then finds a recent baseline.
-        lock.unlock();
-        const std::size_t heap = heapInUse();
-        remember(heap);
-        lock.lock();
-        if (stopping_) break;
+        const std::int64_t heap = HeapAccounting::liveBytes();
         const auto now = std::chrono::steady_clock::now();
         if (!runs_.empty()) lastBusy = now;
         auto next = now + kPoll;
@@ -105,7 +67,7 @@ void ScriptWatchdog::loop() {
             int reason = run.reason->load();
             if (reason == None) {
                 if (now > run.deadline) reason = Time;
-                else if (heap > entry.baseline && heap - entry.baseline > run.memoryLimit) reason = Memory;
+                else if (heap - entry.baseline > static_cast<std::int64_t>(run.memoryLimit)) reason = Memory;
                 if (reason != None) run.reason->store(reason);
                 else if (run.deadline < next) next = run.deadline + std::chrono::microseconds(50);
             }
