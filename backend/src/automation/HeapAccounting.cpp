@@ -54,6 +54,9 @@ HeapAccounting::RunBudget::~RunBudget() {
 
 bool HeapAccounting::RunBudget::admit(std::size_t bytes) {
     if (bytes < kLargeBlock) return true;
+    // A run already told to stop (its deadline passed) gets no large block either: a
+    // built-in that never looks at the deadline but allocates as it goes ends there.
+    if (reason_ && reason_->load(std::memory_order_relaxed) != 0) return false;
     const std::int64_t grown = liveBytes() - baseline_;
     if (bytes <= static_cast<std::size_t>(INT64_MAX / 2) && grown + static_cast<std::int64_t>(bytes) <= limit_)
         return true;

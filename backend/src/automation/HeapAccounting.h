@@ -25,7 +25,8 @@ public:
 
     // While alive, large blocks asked for on the calling thread that would take the heap
     // more than `limitBytes` past `baseline` are refused, and `reason` is set to
-    // `memoryReason` when one is. One per thread at a time; nested budgets are not supported.
+    // `memoryReason` when one is; once `reason` is set (by this or by the watchdog), every
+    // large block is refused. One per thread at a time; nested budgets are not supported.
     class RunBudget {
     public:
         RunBudget(std::int64_t baseline, std::size_t limitBytes, std::atomic<int>* reason, int memoryReason);

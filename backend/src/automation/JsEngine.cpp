@@ -257,13 +257,13 @@ JSObject* JsEngine::freshGlobal(JSContext* cx, const JSClass* cls) {
     return global;
 }
 
-void JsEngine::afterRun(JSContext* cx, bool hitLimit) {
+void JsEngine::afterRun(JSContext* cx, bool heldTooMuch) {
     // The heap bound is for the run alone: making the next global must never meet it.
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, UINT32_MAX);
     // Objects a WeakRef handed out are kept alive only until the end of the run.
     JS::ClearKeptObjects(cx);
-    // What a run stopped at a bound held is given back before the next run on this thread.
-    if (hitLimit) collectAll(cx);
+    // What a run stopped at the memory bound held (a big buffer) is given back at once.
+    if (heldTooMuch) JS_GC(cx, JS::GCReason::API);
 }
 
 void JsEngine::betweenRuns() {

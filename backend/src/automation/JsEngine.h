@@ -53,8 +53,8 @@ public:
     static JSScript* script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source);
 
     // Ends a run on the thread's context: lifts the run's heap bound, and after a run that
-    // hit a bound collects everything it left, so that the next run starts with room.
-    static void afterRun(JSContext* cx, bool hitLimit);
+    // hit the memory bound collects what it left, so that the next run starts with room.
+    static void afterRun(JSContext* cx, bool heldTooMuch);
 
     // A collection of the runs' zone starts once the heap has grown by this much since the
     // last one, and goes on in slices of this length between runs.

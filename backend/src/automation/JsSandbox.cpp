@@ -509,12 +509,12 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     budget.reset();
     watched.end();
     const int stopped = state.stopReason.load();
-    // A failed run that filled the script heap (the engine's own out-of-memory error) counts
-    // as a bound hit too.
-    const bool hitLimit = stopped != ScriptWatchdog::None ||
-                          (!ok && JS_GetGCParameter(cx, JSGC_BYTES) > gcHeapBefore + limits_.memoryBytes / 2);
+    // A failed run that filled the script heap (the engine's own out-of-memory error) hit the
+    // memory bound too; what it holds is given back before the next run.
+    const bool heldTooMuch = stopped == ScriptWatchdog::Memory ||
+                             (!ok && JS_GetGCParameter(cx, JSGC_BYTES) > gcHeapBefore + limits_.memoryBytes / 2);
     JS_ClearPendingException(cx);
-    JsEngine::afterRun(cx, hitLimit);
+    JsEngine::afterRun(cx, heldTooMuch);
     if (stopped != ScriptWatchdog::None) {
         error = stopped == ScriptWatchdog::Time ? timeLimitText(limits_.time) : memoryLimitText(limits_.memoryBytes);
         return false;
