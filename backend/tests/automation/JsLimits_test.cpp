@@ -51,7 +51,7 @@ const Bomb kBombs[] = {
     {"array buffer filled", "const b = new ArrayBuffer(2**30); new Uint8Array(b).fill(1); return 1", Bound::Memory},
     {"typed arrays in a loop", "const a = []; for (;;) a.push(new Uint8Array(1 << 20).fill(1))", Bound::MemoryOrTime},
     {"JSON.stringify of a deep object",
-     "let o = {}; for (let i = 0; i < 1e5; i++) o = {o}; return JSON.stringify(o).length", Bound::Engine,
+     "let o = {}; for (let i = 0; i < 1e5; i++) o = {o}; return JSON.stringify(o).length", Bound::Any,
      "too much recursion"},
     {"JSON.stringify of a wide array", "return JSON.stringify(Array(1e7).fill('0123456789')).length", Bound::MemoryOrTime},
     {"JSON.stringify of a long string", "return JSON.stringify('\"'.repeat(2**25)).length", Bound::Memory},

@@ -165,8 +165,7 @@ TEST_F(JsSandboxTest, AGlobalMadeAheadBetweenRunsIsFreshToo) {
     EXPECT_EQ(result("return typeof leak"), "undefined");
 }
 
-// A global is handed on to the next run only when the run left nothing in it; these scripts
-// pass the reading of their code, so only the check after the run keeps them apart.
+// Globals, variables and names a script creates never reach the next run.
 TEST_F(JsSandboxTest, NothingARunLeavesIsSeenByTheNext) {
     struct Vars : ScriptVariables {
         std::string text;
