@@ -1,5 +1,6 @@
 #include "automation/JsEngine.h"
 
+#include "automation/JsPureTransform.h"
 #include "automation/SanitizerBuild.h"
 
 #include <js/CompilationAndEvaluation.h>
@@ -87,19 +88,24 @@ class ScriptCache {
 public:
     static constexpr std::size_t kEntries = 256;
 
-    JS::Stencil* find(const std::string& source) {
+    struct Found {
+        JS::Stencil* stencil = nullptr;
+        bool pure = false;
+    };
+
+    Found find(const std::string& source) {
         auto it = entries_.find(source);
-        if (it == entries_.end()) return nullptr;
+        if (it == entries_.end()) return {};
         order_.splice(order_.begin(), order_, it->second.place);
-        return it->second.stencil.get();
+        return {it->second.stencil.get(), it->second.pure};
     }
-    void add(const std::string& source, RefPtr<JS::Stencil> stencil) {
+    void add(const std::string& source, RefPtr<JS::Stencil> stencil, bool pure) {
         if (entries_.size() >= kEntries) {
             entries_.erase(order_.back());
             order_.pop_back();
         }
         order_.push_front(source);
-        entries_.emplace(source, Entry{std::move(stencil), order_.begin()});
+        entries_.emplace(source, Entry{std::move(stencil), pure, order_.begin()});
     }
     void clear() {
         entries_.clear();
@@ -109,6 +115,7 @@ public:
 private:
     struct Entry {
         RefPtr<JS::Stencil> stencil;
+        bool pure;
         std::list<std::string>::iterator place;
     };
     std::unordered_map<std::string, Entry> entries_;
@@ -257,6 +264,11 @@ JSObject* JsEngine::freshGlobal(JSContext* cx, const JSClass* cls) {
     return global;
 }
 
+void JsEngine::keepForNextRun(JSContext* cx, JSObject* global) {
+    ThreadContext& thread = threadOf(cx);
+    if (!thread.spare) thread.spare.emplace(cx, global);
+}
+
 void JsEngine::afterRun(JSContext* cx, bool heldTooMuch) {
     // The heap bound is for the run alone: making the next global must never meet it.
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, UINT32_MAX);
@@ -282,9 +294,10 @@ void JsEngine::betweenRuns() {
     thread.spare.emplace(cx, global);
 }
 
-JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source) {
+JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source,
+                           const std::string& code, bool* pure) {
     ThreadContext& thread = threadOf(cx);
-    JS::Stencil* stencil = thread.scripts.find(source);
+    auto [stencil, isPure] = thread.scripts.find(source);
     if (!stencil) {
         JS::SourceText<mozilla::Utf8Unit> text;
         if (!text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) return nullptr;
@@ -292,12 +305,14 @@ JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& opti
         if (!compiled) return nullptr;
         stencil = compiled.get();
         try {
-            thread.scripts.add(source, std::move(compiled));
+            isPure = isPureTransform(code);
+            thread.scripts.add(source, std::move(compiled), isPure);
         } catch (...) {
             JS_ReportOutOfMemory(cx);
             return nullptr;
         }
     }
+    *pure = isPure;
     JS::InstantiateOptions instantiate(options);
     return JS::InstantiateGlobalStencil(cx, instantiate, stencil);
 }
