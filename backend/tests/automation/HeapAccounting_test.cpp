@@ -1,4 +1,5 @@
 #include "automation/HeapAccounting.h"
+#include "automation/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ void (*volatile doFree)(void*) = std::free;
 struct Way {
     const char* what;
     std::function<void*(std::size_t)> take;
+    bool hooked = true; // the thread sanitizer's hooks do not report aligned blocks
 };
 
 // Every way of asking for a block is counted while held and uncounted when given back
@@ -32,11 +34,13 @@ TEST(HeapAccountingTest, EveryKindOfBlockIsCountedWhileHeld) {
         {"malloc", [](std::size_t n) { return doMalloc(n); }},
         {"calloc", [](std::size_t n) { return doCalloc(n / 8, 8); }},
         {"realloc grown", [](std::size_t n) { return doRealloc(doMalloc(16), n); }},
-        {"posix_memalign", [](std::size_t n) { void* p = nullptr; return posix_memalign(&p, 4096, n) == 0 ? p : nullptr; }},
-        {"aligned_alloc", [](std::size_t n) { return aligned_alloc(64, n); }},
+        {"posix_memalign", [](std::size_t n) { void* p = nullptr; return posix_memalign(&p, 4096, n) == 0 ? p : nullptr; },
+         !kSanitizerBuild},
+        {"aligned_alloc", [](std::size_t n) { return aligned_alloc(64, n); }, !kSanitizerBuild},
         {"operator new[]", [](std::size_t n) -> void* { return new char[n]; }},
     };
     for (const Way& way : ways) {
+        if (!way.hooked) continue;
         const std::int64_t before = HeapAccounting::liveBytes();
         void* block = way.take(100 * kMiB);
         ASSERT_NE(block, nullptr) << way.what;

@@ -1,4 +1,5 @@
 #include "automation/JsSandbox.h"
+#include "automation/SanitizerBuild.h"
 #include "automation/ScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -234,8 +235,10 @@ TEST_F(JsSandboxTest, CompiledCodeIsReusedOnlyForTheSameText) {
 }
 
 TEST_F(JsSandboxTest, ManyRunsOnOneThreadDoNotFillTheHeap) {
+    ScriptSandbox::Limits limits;
+    if (kSanitizerBuild) limits.time = std::chrono::seconds(10); // instrumented collections are slow
     for (int i = 0; i < 1500; ++i) {
-        const RunOutcome out = run("return \"x\".repeat(100)");
+        const RunOutcome out = run("return \"x\".repeat(100)", limits);
         ASSERT_TRUE(out.ok) << "run " << i << ": " << out.error;
     }
 }
