@@ -2,8 +2,7 @@
 // built-ins, getters, the global, the symbol registry, RegExp statics, eval, destructured
 // and default parameters, catch bindings, generators) runs, and then a probe describing
 // every built-in a run can reach must read exactly as it did on a thread where no script
-// had run. Any difference means one run could see what another did. Scripts are also run
-// as typed, so that pure transforms, whose global serves the next run, are tried too.
+// had run. Any difference means one run could see what another did.
 #include "../tests/automation/JsBuiltinsFingerprint.h"
 #include "automation/JsSandbox.h"
 #include "core/GlobalVars.h"
@@ -146,9 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::size_t used = 0;
     std::string script = hostileScript(data, size, used);
     const bool settle = size > 0 && (data[0] & 0x10);
-    const std::string rest = used < size ? std::string(reinterpret_cast<const char*>(data + used), size - used) : "";
-    if (size > 0 && (data[0] & 0x40)) script = rest; // as typed: may be a pure transform, whose global is reused
-    else if (size > 0 && (data[0] & 0x20)) script += "try { " + rest + "\n} catch (e) {}";
+    if (size > 0 && (data[0] & 0x20) && used < size)
+        script += "try { " + std::string(reinterpret_cast<const char*>(data + used), size - used) + "\n} catch (e) {}";
     s.run(script, settle, kScriptTime);
     const std::string probe = s.run(tvq::test::kBuiltinsFingerprint, settle, kProbeTime);
     if (probe != s.reference) {

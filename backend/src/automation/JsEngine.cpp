@@ -1,6 +1,5 @@
 #include "automation/JsEngine.h"
 
-#include "automation/JsPureTransform.h"
 #include "automation/SanitizerBuild.h"
 
 #include <js/CompilationAndEvaluation.h>
@@ -88,24 +87,19 @@ class ScriptCache {
 public:
     static constexpr std::size_t kEntries = 256;
 
-    struct Found {
-        JS::Stencil* stencil = nullptr;
-        bool pure = false;
-    };
-
-    Found find(const std::string& source) {
+    JS::Stencil* find(const std::string& source) {
         auto it = entries_.find(source);
-        if (it == entries_.end()) return {};
+        if (it == entries_.end()) return nullptr;
         order_.splice(order_.begin(), order_, it->second.place);
-        return {it->second.stencil.get(), it->second.pure};
+        return it->second.stencil.get();
     }
-    void add(const std::string& source, RefPtr<JS::Stencil> stencil, bool pure) {
+    void add(const std::string& source, RefPtr<JS::Stencil> stencil) {
         if (entries_.size() >= kEntries) {
             entries_.erase(order_.back());
             order_.pop_back();
         }
         order_.push_front(source);
-        entries_.emplace(source, Entry{std::move(stencil), pure, order_.begin()});
+        entries_.emplace(source, Entry{std::move(stencil), order_.begin()});
     }
     void clear() {
         entries_.clear();
@@ -115,7 +109,6 @@ public:
 private:
     struct Entry {
         RefPtr<JS::Stencil> stencil;
-        bool pure;
         std::list<std::string>::iterator place;
     };
     std::unordered_map<std::string, Entry> entries_;
@@ -264,11 +257,6 @@ JSObject* JsEngine::freshGlobal(JSContext* cx, const JSClass* cls) {
     return global;
 }
 
-void JsEngine::keepForNextRun(JSContext* cx, JSObject* global) {
-    ThreadContext& thread = threadOf(cx);
-    if (!thread.spare) thread.spare.emplace(cx, global);
-}
-
 void JsEngine::afterRun(JSContext* cx, bool heldTooMuch) {
     // The heap bound is for the run alone: making the next global must never meet it.
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, UINT32_MAX);
@@ -294,10 +282,9 @@ void JsEngine::betweenRuns() {
     thread.spare.emplace(cx, global);
 }
 
-JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source,
-                           const std::string& code, bool* pure) {
+JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source) {
     ThreadContext& thread = threadOf(cx);
-    auto [stencil, isPure] = thread.scripts.find(source);
+    JS::Stencil* stencil = thread.scripts.find(source);
     if (!stencil) {
         JS::SourceText<mozilla::Utf8Unit> text;
         if (!text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) return nullptr;
@@ -305,14 +292,12 @@ JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& opti
         if (!compiled) return nullptr;
         stencil = compiled.get();
         try {
-            isPure = isPureTransform(code);
-            thread.scripts.add(source, std::move(compiled), isPure);
+            thread.scripts.add(source, std::move(compiled));
         } catch (...) {
             JS_ReportOutOfMemory(cx);
             return nullptr;
         }
     }
-    *pure = isPure;
     JS::InstantiateOptions instantiate(options);
     return JS::InstantiateGlobalStencil(cx, instantiate, stencil);
 }

@@ -37,9 +37,9 @@ public:
 
     // A fresh global of `cls` for one run, in the thread's compartment, with its object
     // and function prototypes made: the one readied by betweenRuns when there is one (no
-    // script has run in it, or only pure transforms, which change nothing; see
-    // keepForNextRun). Any other run gets its own built-ins, so nothing it changes can be
-    // seen by another. nullptr when the engine cannot make it.
+    // script has run in it). A global is never used for a second run: every run gets its
+    // own built-ins, so nothing one run changes can be seen by another. nullptr when the
+    // engine cannot make it.
     static JSObject* freshGlobal(JSContext* cx, const JSClass* cls);
 
     // Work left from the last run on this thread, best done once its result has gone out:
@@ -48,16 +48,9 @@ public:
     // slice at the start of its next run instead.
     static void betweenRuns();
 
-    // The script of `source` (made from the rule's `code`) in the current realm, compiled
-    // once per thread and source text; nullptr with an exception pending (a syntax error)
-    // when it does not compile. `pure` tells whether `code` is a pure transform
-    // (isPureTransform).
-    static JSScript* script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source,
-                            const std::string& code, bool* pure);
-
-    // Hands the global of a pure transform, with the names the host gave it removed again,
-    // to the next run on this thread.
-    static void keepForNextRun(JSContext* cx, JSObject* global);
+    // The script of `source` in the current realm, compiled once per thread and source
+    // text; nullptr with an exception pending (a syntax error) when it does not compile.
+    static JSScript* script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source);
 
     // Ends a run on the thread's context: lifts the run's heap bound, and after a run that
     // hit the memory bound collects what it left, so that the next run starts with room.

@@ -58,28 +58,9 @@ const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH
 
 // Variables of one run not yet made globals. `source` is null while they are being
 // attached; `done` holds the names whose global is settled and never looked up again.
-// `host` lists the names the sandbox gave values (setGlobal and settled variables), which
-// are removed before a global is handed on; `replaced` tells that one of them took the
-// place of a property the global had (a built-in), which keeps it from being handed on.
 struct LazyVariables {
     const ScriptVariables* source = nullptr;
     std::unordered_set<std::string> done;
-    std::vector<std::string> host;
-    std::unordered_set<std::string> hostSet;
-    bool replaced = false;
-
-    // Past a few hundred names, removing them costs more than making a new global.
-    static constexpr std::size_t kMaxHost = 256;
-
-    void addHost(const std::string& name) {
-        if (replaced) return;
-        if (host.size() >= kMaxHost) {
-            replaced = true;
-            return;
-        }
-        if (hostSet.insert(name).second) host.push_back(name);
-    }
-    bool isHost(const std::string& name) const { return hostSet.count(name) != 0; }
 };
 
 // The text rule of the script API: null and undefined give the empty text, anything else
@@ -126,7 +107,6 @@ struct JsSandbox::Realm {
     JSContext* cx;
     JS::PersistentRootedObject global;
     LazyVariables variables;
-    bool handOn = false; // a pure transform ran and succeeded: the global may serve the next run
 
     Realm(JSContext* context, JSObject* object) : cx(context), global(context, object) {}
 };
@@ -270,8 +250,6 @@ bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* r
         if (!lazy->done.insert(name).second) return true;
         std::string text;
         if (!lazy->source->find(name, text)) return true;
-        if (*resolvedp) lazy->replaced = true;
-        lazy->addHost(name);
         if (!settleVariable(cx, obj, id, text, *resolvedp)) return false;
         *resolvedp = true;
         return true;
@@ -284,7 +262,6 @@ bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVec
                      bool enumerableOnly) {
     LazyVariables* lazy = lazyOf(obj);
     if (lazy && !lazy->source) return true; // attaching: the properties the global has now
-    if (lazy) lazy->replaced = true; // every name settled at once: not worth tracking
     if (!defineAllApi(cx, obj)) return false;
     if (lazy) {
         const bool settled = guarded(cx, [&] {
@@ -404,35 +381,10 @@ JsSandbox::JsSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logg
 
 JsSandbox::~JsSandbox() {
     if (!realm_) return;
-    JSContext* cx = realm_->cx;
-    JSAutoRealm inRealm(cx, realm_->global);
-    JS::RootedObject global(cx, realm_->global);
-    const bool handOn = realm_->handOn && removeHostNames();
-    // Nothing may reach the API or the variables once the sandbox is gone.
+    // Nothing may reach the API or the variables once the sandbox is gone, though the global
+    // lives on until the collector takes it.
     for (uint32_t slot : {kSandboxSlot, kVariablesSlot, kApiSlot})
-        JS::SetReservedSlot(global, slot, JS::UndefinedValue());
-    if (handOn) JsEngine::keepForNextRun(cx, global);
-}
-
-// Removes the names the sandbox gave values; true when none is left.
-bool JsSandbox::removeHostNames() {
-    JSContext* cx = realm_->cx;
-    JS::RootedObject global(cx, realm_->global);
-    const LazyVariables& lazy = realm_->variables;
-    if (lazy.replaced) return false;
-    JS::RootedId id(cx);
-    JS::RootedString key(cx);
-    for (const auto& name : lazy.host) {
-        key = newString(cx, name);
-        JS::ObjectOpResult removed;
-        bool present = true;
-        if (!key || !JS_StringToId(cx, key, &id) || !JS_DeletePropertyById(cx, global, id, removed) ||
-            !removed.ok() || !JS_AlreadyHasOwnPropertyById(cx, global, id, &present) || present) {
-            JS_ClearPendingException(cx);
-            return false;
-        }
-    }
-    return true;
+        JS::SetReservedSlot(realm_->global, slot, JS::UndefinedValue());
 }
 
 void JsSandbox::betweenRuns() { JsEngine::betweenRuns(); }
@@ -450,16 +402,6 @@ void JsSandbox::setGlobal(const std::string& name, const std::string& value) {
     }
     JS::RootedString key(cx, newString(cx, name));
     JS::RootedId id(cx);
-    LazyVariables& lazy = realm_->variables;
-    try {
-        bool had = false;
-        if (!key || !JS_StringToId(cx, key, &id) || !JS_AlreadyHasOwnPropertyById(cx, realm_->global, id, &had) ||
-            (had && !lazy.isHost(name)) || JS_IdToProtoKey(cx, id) != JSProto_Null)
-            lazy.replaced = true; // a built-in's name, or a name the global had
-        lazy.addHost(name);
-    } catch (...) {
-        lazy.replaced = true;
-    }
     if (!key || !JS_StringToId(cx, key, &id) || !JS_SetPropertyById(cx, realm_->global, id, v))
         JS_ClearPendingException(cx);
     // A global set by the host is settled: a lazy variable never replaces it.
@@ -492,7 +434,6 @@ void JsSandbox::setVariables(const ScriptVariables& variables) {
         std::string name(utf8.get());
         realm_->variables.done.insert(name);
         if (!variables.find(name, text)) continue;
-        if (!realm_->variables.isHost(name)) realm_->variables.replaced = true;
         if (!settleVariable(cx, global, id, text, true)) JS_ClearPendingException(cx);
     }
     realm_->variables.source = &variables;
@@ -541,8 +482,7 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     JS::CompileOptions options(cx);
     options.setFileAndLine("<rule>", 1);
     JS::RootedValue rval(cx);
-    bool pure = false;
-    JS::RootedScript script(cx, JsEngine::script(cx, options, source, code, &pure));
+    JS::RootedScript script(cx, JsEngine::script(cx, options, source));
     bool ok = script && JS_ExecuteScript(cx, script, &rval);
     // Texts are taken while the run is still watched: a thrown object's toString or stack
     // getter is script code too.
@@ -584,7 +524,6 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
         return false;
     }
     if (result) *result = resultText.value_or(std::string());
-    realm_->handOn = pure;
     return true;
 }
 

@@ -15,10 +15,8 @@ class NodeManager;
 // A JavaScript global for one script run, with the script API `tvq` and `console`, on
 // the calling thread's cached engine context (see JsEngine). The code runs as the body
 // of an arrow function called at once, so it returns its result with `return`. Each
-// sandbox gets a fresh global with its own built-ins: nothing a script changes or leaves
-// behind is seen by another run. Only the global of a pure transform (isPureTransform),
-// which cannot change anything, serves the next run, once the names the sandbox gave
-// values are removed again.
+// sandbox gets a fresh global with its own built-ins, never used by another run: nothing
+// a script changes or leaves behind is seen by another run.
 // Bounds: memory and native stack per run, and a wall-time deadline enforced by the
 // script watchdog, which a script cannot catch. A single allocation past the memory
 // bound is refused at once (see HeapAccounting).
@@ -44,8 +42,6 @@ public:
     struct Realm;
 
 private:
-    bool removeHostNames();
-
     ScriptApi api_;
     Limits limits_;
     std::unique_ptr<Realm> realm_;
