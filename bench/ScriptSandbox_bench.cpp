@@ -1,6 +1,5 @@
 // One transform run per iteration: a fresh sandbox, the global "value" and the store
-// variables, the script, the result text. JavaScript transforms are pure ones (their global
-// may serve the next run) unless the name says otherwise. The variables are either set one by one or
+// variables, the script, the result text. The variables are either set one by one or
 // handed over to be read on demand, as rule dispatch does it.
 #include "automation/JsSandbox.h"
 #include "automation/LuaSandbox.h"
@@ -83,10 +82,6 @@ void transform(benchmark::State& state, const std::string& code) {
 
 void BM_LuaTransform(benchmark::State& state) { transform<tvq::LuaSandbox>(state, "return value * 2"); }
 void BM_JsTransform(benchmark::State& state) { transform<tvq::JsSandbox>(state, "return value * 2"); }
-// Member access puts a transform outside the pure ones: every run gets a fresh global.
-void BM_JsTransformFreshGlobal(benchmark::State& state) {
-    transform<tvq::JsSandbox>(state, "return String(value * 2).padStart(4, '0')");
-}
 void BM_LuaTransformLazy(benchmark::State& state) {
     lazyTransform<tvq::LuaSandbox>(state, "return value * 2 + var00043");
 }
@@ -98,6 +93,5 @@ void BM_JsTransformLazy(benchmark::State& state) {
 
 BENCHMARK(BM_LuaTransform)->Arg(0)->Arg(100)->Arg(10000);
 BENCHMARK(BM_JsTransform)->Arg(0)->Arg(100)->Arg(10000);
-BENCHMARK(BM_JsTransformFreshGlobal)->Arg(0);
 BENCHMARK(BM_LuaTransformLazy)->Arg(100)->Arg(10000);
 BENCHMARK(BM_JsTransformLazy)->Arg(100)->Arg(10000);
