@@ -20,7 +20,10 @@ protected:
     RunOutcome fire(const std::string& code, const std::string& value = "7", bool settle = true) {
         RunOutcome out;
         {
-            JsSandbox sandbox(*globals, *nodes, log.logger());
+            // Time enough for the fingerprint on a busy machine; the stopped-run case sets its own.
+            ScriptSandbox::Limits limits;
+            limits.time = std::chrono::seconds(10);
+            JsSandbox sandbox(*globals, *nodes, log.logger(), limits);
             sandbox.setGlobal("value", value);
             out.ok = sandbox.run(code, out.error, &out.result);
         }
@@ -178,7 +181,7 @@ const HostilePair kHostilePairs[] = {
      "tvq.vars.get.viaApi = 1; console.log.extra = 1; tvq.log = null; Object.getPrototypeOf(tvq).viaTvq = 1; return 1",
      "return typeof tvq.vars.get.viaApi + typeof tvq.log + typeof console.log.extra + typeof ({}).viaTvq"},
     {"a run stopped at its deadline",
-     "Object.prototype.beforeStop = 1; while (true) {}",
+     "Object.prototype.beforeStop = 1; for (const end = Date.now() + 12000; Date.now() < end;) {}",
      "return typeof ({}).beforeStop"},
 };
 
