@@ -125,7 +125,9 @@ TEST_F(JsLimitsTest, BombsEndWithinTheirBoundsAndLeaveTheThreadWorking) {
         EXPECT_TRUE(errorFits(bomb, out.error, limits)) << bomb.what << ": " << out.error.substr(0, 200);
         // Twice the time limit, in the thread's own CPU time (sanitizer builds run several
         // times slower and cannot refuse a block at once; they are held to the text only).
-        if (!kSanitizerBuild) EXPECT_LT(cpu, 2 * limits.time) << bomb.what;
+        if (!kSanitizerBuild) {
+            EXPECT_LT(cpu, 2 * limits.time) << bomb.what;
+        }
         std::printf("  %-48s %5lld ms cpu %5lld ms wall  %s\n", bomb.what, static_cast<long long>(cpu.count()),
                     static_cast<long long>(wall.count()), out.error.substr(0, 60).c_str());
         EXPECT_TRUE(innocentRunWorks()) << "right after " << bomb.what;
