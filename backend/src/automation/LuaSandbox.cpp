@@ -7,13 +7,16 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <random>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -622,12 +625,41 @@ void releaseSlot(LuaSandbox::Slot* slot) {
 
 } // namespace
 
-// Runs protected: the registry's pointer to the sandbox. Argument 1: the sandbox.
-static int pointToSandbox(lua_State* L) {
-    lua_settop(L, 1);
+// Runs protected: the registry's pointer to the sandbox, and a new seed for math.random (the
+// image holds the generator as it was when the state was built; without this every run
+// would draw the same sequence). Arguments: the sandbox and two seed words.
+static int enterRestored(lua_State* L) {
+    lua_settop(L, 3);
+    lua_pushvalue(L, 1);
     lua_setfield(L, LUA_REGISTRYINDEX, kSelfKey);
+    if (lua_getglobal(L, LUA_MATHLIBNAME) == LUA_TTABLE && lua_getfield(L, -1, "randomseed") == LUA_TFUNCTION) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 0);
+    }
     return 0;
 }
+
+namespace {
+
+// Seed words that differ for every run: a counter through splitmix64 from a start drawn
+// from the system once.
+std::pair<lua_Integer, lua_Integer> freshSeed() {
+    static const std::uint64_t start = [] {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }();
+    static std::atomic<std::uint64_t> counter{0};
+    const auto mix = [](std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    };
+    const std::uint64_t n = start + counter.fetch_add(2, std::memory_order_relaxed) * 0x9e3779b97f4a7c15ULL;
+    return {static_cast<lua_Integer>(mix(n)), static_cast<lua_Integer>(mix(n + 0x9e3779b97f4a7c15ULL))};
+}
+
+} // namespace
 
 lua_State* LuaSandbox::build(Guard& guard, bool pooled) {
     lua_State* L = lua_newstate(pooled ? arenaAlloc : boundedAlloc, &guard);
@@ -674,12 +706,16 @@ bool LuaSandbox::takeSlot(const Limits& limits) {
     } else {
         slot->arena.restoreImage();
         guard.used = slot->imageUsed;
-        lua_pushcfunction(slot->state, pointToSandbox);
-        lua_pushlightuserdata(slot->state, this);
-        if (lua_pcall(slot->state, 1, 0, 0) != LUA_OK) {
-            releaseSlot(slot);
-            return false;
-        }
+    }
+    const auto seed = freshSeed();
+    lua_pushcfunction(slot->state, enterRestored);
+    lua_pushlightuserdata(slot->state, this);
+    lua_pushinteger(slot->state, seed.first);
+    lua_pushinteger(slot->state, seed.second);
+    if (lua_pcall(slot->state, 3, 0, 0) != LUA_OK) {
+        lua_settop(slot->state, 0);
+        releaseSlot(slot);
+        return false;
     }
     if (slot->imageUsed > limits.memoryBytes) {
         releaseSlot(slot);
