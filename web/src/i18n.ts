@@ -31,6 +31,7 @@ const T = {
   login_text: ['Für den Zugriff aus dem Netzwerk ist das Kennwort nötig.', 'Access over the network needs the password.'],
   password: ['Kennwort', 'Password'],
   password_repeat: ['Kennwort wiederholen', 'Repeat password'],
+  password_current: ['Aktuelles Kennwort', 'Current password'],
   login: ['Anmelden', 'Log in'],
   logout: ['Abmelden', 'Log out'],
   wrong_password: ['Falsches Kennwort', 'Wrong password'],

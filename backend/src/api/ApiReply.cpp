@@ -58,7 +58,7 @@ Poco::JSON::Object::Ptr parseJsonBody(Poco::Net::HTTPServerRequest& request) {
 
 void sendJsonText(Poco::Net::HTTPServerResponse& response, int status, const std::string& text) {
     try {
-        response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
+        response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
         response.setContentType("application/json; charset=utf-8");
         response.set("Cache-Control", "no-store");
         response.send() << text;

@@ -55,7 +55,7 @@ void exportConfig(ApiRequest& r) {
     }
     const std::string stamp = Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "%Y%m%d-%H%M%S");
     try {
-        r.response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+        r.response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_OK);
         r.response.setContentType("application/json; charset=utf-8");
         r.response.set("Cache-Control", "no-store");
         r.response.set("Content-Disposition", "attachment; filename=\"tolvareen-config-" + stamp + ".json\"");

@@ -3,6 +3,7 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "service/JsonFields.h"
+#include "service/PasswordAttempts.h"
 #include "service/Roles.h"
 #include "service/SessionAuth.h"
 
@@ -44,6 +45,24 @@ void changePassword(ApiRequest& r) {
     if (!body) {
         sendError(r.response, 400, "json body required");
         return;
+    }
+    // A browser left logged in elsewhere must not be enough to take the password over.
+    if (!SessionAuth::isLoopback(r.request) && SessionAuth::passwordSet()) {
+        const std::string current = jsonStringOr(body, "currentPassword", "");
+        if (current.empty()) {
+            sendError(r.response, 403, "current password required");
+            return;
+        }
+        Poco::Logger& logger = r.services.logger ? *r.services.logger : Poco::Logger::get("Application");
+        const PasswordAttempt attempt = attemptPassword(r.request, current, logger);
+        if (attempt.retryAfter > 0) {
+            sendLockedOut(r.response, attempt.retryAfter);
+            return;
+        }
+        if (!attempt.ok) {
+            sendError(r.response, 403, "current password wrong");
+            return;
+        }
     }
     const std::string password = jsonStringOr(body, "password", "");
     if (!SessionAuth::setPassword(password)) {

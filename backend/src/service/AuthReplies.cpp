@@ -20,7 +20,7 @@ void drainRequestBody(Poco::Net::HTTPServerRequest& request) {
 
 void sendAuthJson(Poco::Net::HTTPServerResponse& response, int status, const std::string& text) {
     try {
-        response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
+        response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
         response.setContentType("application/json; charset=utf-8");
         response.send() << text;
     } catch (...) {

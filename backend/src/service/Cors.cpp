@@ -2,14 +2,33 @@
 
 #include <Poco/Exception.h>
 
+#include <atomic>
 #include <iostream>
 
 namespace tvq {
 
 namespace cors {
 
+namespace {
+
+#ifdef TVQ_DEV_ORIGIN
+std::atomic<bool> devOrigins{true};
+#else
+std::atomic<bool> devOrigins{false};
+#endif
+
+}  // namespace
+
+bool devOriginsAllowed() {
+    return devOrigins.load();
+}
+
+void allowDevOrigins(bool allow) {
+    devOrigins.store(allow);
+}
+
 bool isAllowedOrigin(const std::string& origin) {
-    return origin == "http://localhost:5173" || origin == "http://127.0.0.1:5173";
+    return devOrigins.load() && (origin == "http://localhost:5173" || origin == "http://127.0.0.1:5173");
 }
 
 void applyHeaders(const Poco::Net::HTTPServerRequest& request,
@@ -51,7 +70,7 @@ void CorsPreflightHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
         response.set("Access-Control-Allow-Methods", methods);
         response.set("Access-Control-Allow-Headers", headers);
         response.set("Access-Control-Max-Age", "600");
-        response.setStatus(Poco::Net::HTTPResponse::HTTP_NO_CONTENT);
+        response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_NO_CONTENT);
         response.setContentLength(0);
         response.send();
     } catch (const Poco::Exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
-// Cross-origin rules of the HTTP front. Only the two origins of the web app's development
-// server on this machine get CORS replies; the list is fixed on purpose.
+// Cross-origin rules of the HTTP front. The product serves its web app itself, so no other
+// origin gets CORS replies. A development build (-DTVQ_DEV_ORIGIN=ON) also accepts the two
+// origins of the web app's development server on this machine; the list is fixed on purpose.
 
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPServerRequest.h>
@@ -12,7 +13,13 @@ namespace tvq {
 
 namespace cors {
 
+// One of the development server's origins while those are accepted.
 bool isAllowedOrigin(const std::string& origin);
+
+// Whether the development server's origins are accepted: the build option's choice unless a
+// test changes it.
+bool devOriginsAllowed();
+void allowDevOrigins(bool allow);
 
 // Adds the CORS reply headers when the request comes from an allowed origin; never throws.
 void applyHeaders(const Poco::Net::HTTPServerRequest& request,

@@ -10,7 +10,7 @@ namespace tvq {
 void HealthHandler::handleRequest(Poco::Net::HTTPServerRequest&,
                                   Poco::Net::HTTPServerResponse& response) {
     try {
-        response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+        response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_OK);
         response.setContentType("application/json; charset=utf-8");
         response.set("Cache-Control", "no-store");
         response.send() << R"({"status":"ok","service":"tolvareen"})";

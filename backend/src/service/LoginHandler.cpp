@@ -1,6 +1,7 @@
 #include "service/LoginHandler.h"
 
 #include "service/AuthReplies.h"
+#include "service/PasswordAttempts.h"
 #include "service/SessionAuth.h"
 
 #include <Poco/Net/HTTPCookie.h>
@@ -34,7 +35,12 @@ void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
         sendAuthJson(response, 403, R"({"ok":false,"error":"Set a password for LAN/WAN login"})");
         return;
     }
-    if (!SessionAuth::verifyPassword(password)) {
+    const PasswordAttempt attempt = attemptPassword(request, password, logger_);
+    if (attempt.retryAfter > 0) {
+        sendLockedOut(response, attempt.retryAfter);
+        return;
+    }
+    if (!attempt.ok) {
         try {
             logger_.warning("Failed UI login from " + clientText(request));
         } catch (...) {

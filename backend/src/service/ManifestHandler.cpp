@@ -14,7 +14,7 @@ void ManifestHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
                                     Poco::Net::HTTPServerResponse& response) {
     try {
         if (request.getMethod() != "GET") {
-            response.setStatus(Poco::Net::HTTPResponse::HTTP_METHOD_NOT_ALLOWED);
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_METHOD_NOT_ALLOWED);
             response.setContentType("application/json; charset=utf-8");
             response.send() << R"({"ok":false,"error":"GET only"})";
             return;
@@ -36,7 +36,7 @@ void ManifestHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
         std::ostringstream out;
         root.stringify(out);
         const std::string body = out.str();
-        response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+        response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_OK);
         response.setContentType("application/json; charset=utf-8");
         response.set("Cache-Control", "no-store");
         response.setContentLength(static_cast<std::streamsize>(body.size()));

@@ -10,7 +10,7 @@ namespace tvq {
 void NotFoundHandler::handleRequest(Poco::Net::HTTPServerRequest&,
                                     Poco::Net::HTTPServerResponse& response) {
     try {
-        response.setStatus(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
+        response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
         response.setContentType("text/plain; charset=utf-8");
         response.send() << "404 Not Found";
     } catch (const Poco::Exception& e) {

@@ -20,20 +20,43 @@ std::mutex proxiesMutex;
 std::shared_ptr<const std::vector<Poco::Net::IPAddress>> trustedProxies =
     std::make_shared<const std::vector<Poco::Net::IPAddress>>();
 
-bool fromTrustedProxy(const Poco::Net::HTTPServerRequest& request) {
+Role roleFromHeader(const Poco::Net::HTTPServerRequest& request) {
+    const std::string value = Poco::toLower(request.get("X-Norvelcom-Role", ""));
+    if (value == "admin") return Role::Admin;
+    if (value == "operator") return Role::Operator;
+    if (value == "viewer") return Role::Viewer;
+    return Role::None;
+}
+
+}  // namespace
+
+bool isTrustedProxy(const Poco::Net::IPAddress& address) {
     std::shared_ptr<const std::vector<Poco::Net::IPAddress>> list;
     {
         std::lock_guard<std::mutex> lock(proxiesMutex);
         list = trustedProxies;
     }
-    if (list->empty()) return false;
-    const Poco::Net::IPAddress client = request.clientAddress().host();
     for (const auto& proxy : *list)
-        if (proxy == client) return true;
+        if (proxy == address) return true;
     return false;
 }
 
-}  // namespace
+bool fromTrustedProxy(const Poco::Net::HTTPServerRequest& request) {
+    try {
+        return isTrustedProxy(request.clientAddress().host());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool proxyNamesKnownRole(const Poco::Net::HTTPServerRequest& request) {
+    try {
+        return request.has("X-Norvelcom-Role") && fromTrustedProxy(request) &&
+               roleFromHeader(request) != Role::None;
+    } catch (...) {
+        return false;
+    }
+}
 
 const char* roleName(Role role) {
     switch (role) {
@@ -69,13 +92,7 @@ std::vector<Poco::Net::IPAddress> parseProxyList(const std::string& text) {
 
 Role requestRole(const Poco::Net::HTTPServerRequest& request) {
     try {
-        if (request.has("X-Norvelcom-Role") && fromTrustedProxy(request)) {
-            const std::string value = Poco::toLower(request.get("X-Norvelcom-Role"));
-            if (value == "admin") return Role::Admin;
-            if (value == "operator") return Role::Operator;
-            if (value == "viewer") return Role::Viewer;
-            return Role::None;
-        }
+        if (request.has("X-Norvelcom-Role") && fromTrustedProxy(request)) return roleFromHeader(request);
         return standaloneAdmin.load() ? Role::Admin : Role::None;
     } catch (...) {
         return Role::None;

@@ -2,7 +2,9 @@
 // The role of an API request and the admin gate. A reverse proxy in front of the service may
 // name the role and user in "X-Norvelcom-Role" / "X-Norvelcom-User"; those headers are honoured
 // only from the configured trusted proxy addresses. Other requests get the standalone default:
-// admin while "auth.standalone_admin" is set, no role otherwise.
+// admin while "auth.standalone_admin" is set, no role otherwise. A proxied request that names
+// no known role is not vouched for by its proxy: it is admitted like any remote client (see
+// SessionAuth).
 
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
@@ -25,6 +27,12 @@ void setTrustedProxies(const std::vector<Poco::Net::IPAddress>& proxies);
 // Parses a comma- or blank-separated address list; throws Poco::InvalidArgumentException for a
 // text that is not an IP address.
 std::vector<Poco::Net::IPAddress> parseProxyList(const std::string& text);
+
+bool isTrustedProxy(const Poco::Net::IPAddress& address);
+// The request's socket peer is a trusted proxy.
+bool fromTrustedProxy(const Poco::Net::HTTPServerRequest& request);
+// From a trusted proxy and naming "admin", "operator" or "viewer" (any case).
+bool proxyNamesKnownRole(const Poco::Net::HTTPServerRequest& request);
 
 Role requestRole(const Poco::Net::HTTPServerRequest& request);
 std::string requestUser(const Poco::Net::HTTPServerRequest& request);

@@ -1,5 +1,7 @@
 #include "service/SessionAuth.h"
 
+#include "service/Roles.h"
+
 #include <Poco/Exception.h>
 #include <Poco/Logger.h>
 #include <Poco/Net/NameValueCollection.h>
@@ -181,7 +183,7 @@ bool verifyPassword(const std::string& password) {
 
 bool isLoopback(const Poco::Net::HTTPServerRequest& request) {
     try {
-        return request.clientAddress().host().isLoopback();
+        return request.clientAddress().host().isLoopback() && !fromTrustedProxy(request);
     } catch (const Poco::Exception& e) {
         log().warning("clientAddress() failed: " + e.displayText());
     } catch (...) {
@@ -190,12 +192,12 @@ bool isLoopback(const Poco::Net::HTTPServerRequest& request) {
 }
 
 bool isAuthorized(const Poco::Net::HTTPServerRequest& request) {
-    if (isLoopback(request)) return true;
+    if (isLoopback(request) || proxyNamesKnownRole(request)) return true;
     return passwordSet() && hasValidSession(request);
 }
 
 bool blockedWithoutPassword(const Poco::Net::HTTPServerRequest& request) {
-    return !isLoopback(request) && !passwordSet();
+    return !isLoopback(request) && !proxyNamesKnownRole(request) && !passwordSet();
 }
 
 std::string sessionCookie(const Poco::Net::HTTPServerRequest& request) {

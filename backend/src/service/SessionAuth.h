@@ -27,10 +27,13 @@ bool setPassword(const std::string& password);
 
 bool verifyPassword(const std::string& password);
 
+// The client is this machine: a loopback peer that is not a trusted proxy relaying
+// someone else's request.
 bool isLoopback(const Poco::Net::HTTPServerRequest& request);
-// Loopback, or a password is set and the request carries a live session cookie.
+// Loopback, a trusted proxy naming a known role (it logged the user in), or a password is
+// set and the request carries a live session cookie.
 bool isAuthorized(const Poco::Net::HTTPServerRequest& request);
-// Not loopback and no password set: remote access is closed.
+// Neither loopback nor vouched for by a proxy, and no password set: remote access is closed.
 bool blockedWithoutPassword(const Poco::Net::HTTPServerRequest& request);
 bool hasValidSession(const Poco::Net::HTTPServerRequest& request);
 // The token names a live, unexpired session.

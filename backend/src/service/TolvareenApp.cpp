@@ -17,7 +17,9 @@
 #include "service/ConfigFiles.h"
 #include "service/LiveBridges.h"
 #include "service/Logging.h"
+#include "service/HttpFront.h"
 #include "service/RequestHandlerFactory.h"
+#include "service/Roles.h"
 #include "service/SessionAuth.h"
 #include "service/StartupSettings.h"
 #include "service/UpdateCheck.h"
@@ -26,11 +28,9 @@
 #include "storage/Database.h"
 
 #include <Poco/Exception.h>
-#include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/ServerSocket.h>
-#include <Poco/ThreadPool.h>
 #include <Poco/Util/HelpFormatter.h>
 #include <Poco/Util/Option.h>
 #include <Poco/Util/OptionCallback.h>
@@ -325,23 +325,23 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         socket.listen(64);
 
         Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
-        params->setMaxThreads(http.threads);
-        params->setMaxQueued(http.maxQueued);
         params->setKeepAlive(true);
         params->setServerName("tolvareen");
         params->setSoftwareVersion("tolvareen/0.1");
-        // An idle worker waits this long for the next connection; shut-down waits for the
-        // idle workers too, so keep it short.
-        params->setThreadIdleTime(Poco::Timespan(1, 0));
+        // A request body that stops arriving frees its worker after this long.
+        HttpFrontLimits limits;
+        limits.workers = http.threads;
+        limits.maxReady = http.maxQueued;
+        params->setTimeout(limits.headTimeout);
 
-        // A pool of our own, so shut-down can wait for every request thread (WebSocket
-        // connections included) before the services they use are released.
-        Poco::ThreadPool pool(1, http.threads);
         auto* factory = new RequestHandlerFactory(cfg, log, s.database, s.globalVars, s.nodeManager,
                                                   s.ruleEngine, s.syslog.get(), s.valueStore,
                                                   nullptr, s.dante.get(), nullptr, s.wsRegistry,
                                                   nullptr);
-        Poco::Net::HTTPServer server(factory, pool, socket, params);
+        HttpFront server(factory, socket, params, limits, log);
+        // Every client of a reverse proxy shares its address: the per-address caps would
+        // throttle them all together.
+        server.setExempt([](const Poco::Net::IPAddress& host) { return isTrustedProxy(host); });
         try {
             server.start();
         } catch (const Poco::Exception& e) {
@@ -370,9 +370,8 @@ int TolvareenApp::main(const std::vector<std::string>&) {
 
         logQuietly(log, Poco::Message::PRIO_INFORMATION, "Stop-Signal - tolvareen faehrt herunter ...");
         try {
-            // Closes open connections (WebSockets included) and waits for their threads.
-            server.stopAll(true);
-            pool.joinAll();
+            // Closes open connections and waits for the threads that served them.
+            server.stop();
         } catch (const Poco::Exception& e) {
             logQuietly(log, Poco::Message::PRIO_ERROR, "HTTPServer::stop: " + e.displayText());
         } catch (...) {

@@ -4,6 +4,7 @@
 #include "service/DhdLevelBridge.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
 #include "service/JsonFields.h"
+#include "service/WsClientFrames.h"
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Parser.h>
@@ -61,6 +62,7 @@ void WsSession::run()
     using Clock = std::chrono::steady_clock;
     WsFrameSocket& ws = subscriber_->socket();
     WsFrameBuffer frames(kMaxFramePayload, kInitialFrameBuffer);
+    WsClientFrames rules;
     std::string message;
     auto lastReceive = Clock::now();
     const auto idleLimit = std::chrono::seconds(kIdleSeconds);
@@ -102,6 +104,10 @@ void WsSession::run()
         lastReceive = Clock::now();
         if (n < 0 || (n == 0 && flags == 0))
             break;
+        if (const int code = rules.check(flags, ws.frameMasked(), std::size_t(n))) {
+            failConnection(code);
+            break;
+        }
         const int opcode = flags & WsFrameSocket::OpMask;
         if (opcode == WsFrameSocket::OpClose)
             break;
@@ -110,8 +116,8 @@ void WsSession::run()
                 break;
             continue;
         }
-        if (opcode != WsFrameSocket::OpContinuation && opcode != WsFrameSocket::OpText)
-            continue;
+        if (opcode == WsFrameSocket::OpPong || !rules.inText())
+            continue; // binary messages, and all their fragments, are ignored
         if (n > 0) {
             if (message.size() + std::size_t(n) > kMaxMessage) {
                 message.clear();
@@ -122,11 +128,22 @@ void WsSession::run()
         if (flags & WsFrameSocket::FrameFin) {
             std::string text;
             text.swap(message);
+            if (!WsClientFrames::validUtf8(text)) {
+                failConnection(WsClientFrames::kInvalidPayload);
+                break;
+            }
             handleMessage(text);
         }
     }
     registry_->remove(subscriber_);
     subscriber_->close();
+}
+
+void WsSession::failConnection(int code)
+{
+    const char payload[2] = {char((code >> 8) & 0xFF), char(code & 0xFF)};
+    if (subscriber_->sendFrame(WsFrameSocket::OpClose, payload, sizeof payload))
+        flush();
 }
 
 void WsSession::handleMessage(const std::string& text)

@@ -14,7 +14,9 @@ class NodeManager;
 // One browser connection after the upgrade, on a thread of the registry's own: sends
 // what the subscriber's queue holds, receives and answers frames, and handles the
 // browser's messages. Ends on close, network or frame errors, a message above 1 MiB or a
-// frame above 256 KiB; then removes the subscriber and closes the connection.
+// frame above 256 KiB, and with a close frame (1002, 1007) on a frame that breaks the
+// protocol or a text message that is not UTF-8; then removes the subscriber and closes
+// the connection.
 class WsSession {
 public:
     static constexpr int kMaxFramePayload = 262144;
@@ -29,6 +31,8 @@ public:
 
 private:
     bool flush();
+    // Sends a close frame with the code and what was queued before it.
+    void failConnection(int code);
     void handleMessage(const std::string& text);
 
     std::shared_ptr<WsRegistry> registry_;

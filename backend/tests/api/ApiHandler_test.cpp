@@ -9,6 +9,7 @@
 #include "service/Roles.h"
 #include "service/SessionAuth.h"
 
+#include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
 #include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>

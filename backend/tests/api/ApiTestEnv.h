@@ -19,6 +19,7 @@
 #include "storage/DataPointPersistence.h"
 #include "storage/Database.h"
 
+#include <Poco/Net/HTTPServer.h>
 #include <Poco/Data/Session.h>
 #include <Poco/Data/SQLite/Connector.h>
 #include <Poco/File.h>

@@ -2,13 +2,14 @@
 // The HTTP front on an ephemeral port of a given local address, with no service objects behind
 // it, and a small client that returns status, headers and body of one request.
 
+#include "service/Cors.h"
+#include "service/HttpFront.h"
 #include "service/RequestHandlerFactory.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
-#include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
@@ -34,7 +35,7 @@ struct Reply {
 class FrontTestServer {
 public:
     explicit FrontTestServer(Poco::Logger& logger, const std::string& host = "127.0.0.1",
-                             bool logRequests = true)
+                             bool logRequests = true, HttpFrontLimits limits = smallLimits())
         : socket_(Poco::Net::SocketAddress(host, 0)) {
         Poco::AutoPtr<Poco::Util::MapConfiguration> cfg(new Poco::Util::MapConfiguration);
         cfg->setBool("http.logRequests", logRequests);
@@ -42,19 +43,38 @@ public:
                                                   nullptr, nullptr, nullptr, nullptr, nullptr,
                                                   nullptr, nullptr);
         Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
-        params->setMaxThreads(4);
         params->setKeepAlive(true);
-        server_ = std::make_unique<Poco::Net::HTTPServer>(factory, socket_, params);
+        params->setTimeout(limits.headTimeout);
+        server_ = std::make_unique<HttpFront>(factory, socket_, params, limits, logger);
         server_->start();
     }
-    ~FrontTestServer() { server_->stopAll(true); }
+    ~FrontTestServer() { server_->stop(); }
+
+    static HttpFrontLimits smallLimits() {
+        HttpFrontLimits limits;
+        limits.workers = 4;
+        return limits;
+    }
+    HttpFront& front() { return *server_; }
 
     std::string host() const { return socket_.address().host().toString(); }
     Poco::UInt16 port() const { return socket_.address().port(); }
 
 private:
     Poco::Net::ServerSocket socket_;
-    std::unique_ptr<Poco::Net::HTTPServer> server_;
+    std::unique_ptr<HttpFront> server_;
+};
+
+// Accepts the development server's origins for one test, as a development build does.
+class DevOrigins {
+public:
+    explicit DevOrigins(bool allow) : before_(cors::devOriginsAllowed()) { cors::allowDevOrigins(allow); }
+    ~DevOrigins() { cors::allowDevOrigins(before_); }
+    DevOrigins(const DevOrigins&) = delete;
+    DevOrigins& operator=(const DevOrigins&) = delete;
+
+private:
+    bool before_;
 };
 
 // One request on a fresh connection; sourceHost binds the client side when not empty.

@@ -4,11 +4,14 @@
 #include "FrontTestServer.h"
 #include "support/LogCapture.h"
 
+#include "service/Cors.h"
 #include "service/RequestChecks.h"
 #include "service/SessionAuth.h"
 
 #include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace tvq {
 namespace {
@@ -77,6 +80,7 @@ TEST_F(HttpFrontTest, UnknownPathsGetPlainTextNotFound) {
 }
 
 TEST_F(HttpFrontTest, PreflightDefaultsAndEchoes) {
+    test::DevOrigins dev(true);
     auto r = call("OPTIONS", "/api/nodes");
     EXPECT_EQ(r.status, 204);
     EXPECT_EQ(r.header("Access-Control-Allow-Methods"), "GET, POST, PUT, PATCH, DELETE, OPTIONS");
@@ -96,7 +100,8 @@ TEST_F(HttpFrontTest, PreflightDefaultsAndEchoes) {
     EXPECT_EQ(echo.header("Vary"), "Origin");
 }
 
-TEST_F(HttpFrontTest, CorsHeadersOnlyForTheTwoDevelopmentOrigins) {
+TEST_F(HttpFrontTest, DevelopmentBuildGivesCorsHeadersOnlyToTheTwoDevelopmentOrigins) {
+    test::DevOrigins dev(true);
     struct Case {
         const char* origin;
         bool allowed;
@@ -137,7 +142,8 @@ TEST_F(HttpFrontTest, StateChangingRequestsFromForeignOriginsAreRefused) {
         {"PUT", "/api/health", "http://evil.example", 403},
         {"DELETE", "/api/health", "null", 403},
         {"POST", "/api/login", "http://evil.example", 403},
-        {"POST", "/api/health", "http://localhost:5173", 200},
+        {"POST", "/api/health", "http://localhost:5173", 403},  // the development server: not the product's
+        {"POST", "/api/health", "http://127.0.0.1:5173", 403},
         {"POST", "/api/health", self, 200},
         {"POST", "/api/health", "", 200},
         {"GET", "/api/health", "http://evil.example", 200},  // reading gives a page nothing
@@ -152,6 +158,61 @@ TEST_F(HttpFrontTest, StateChangingRequestsFromForeignOriginsAreRefused) {
         }
     }
     EXPECT_TRUE(log_.contains("Blocked cross-origin POST /api/health from 127.0.0.1:"));
+}
+
+TEST_F(HttpFrontTest, TheProductAcceptsOnlyItsOwnOrigin) {
+    ASSERT_FALSE(cors::devOriginsAllowed()) << "a default build accepts no development origin";
+    for (const char* origin : {"http://localhost:5173", "http://127.0.0.1:5173"}) {
+        auto pre = call("OPTIONS", "/api/nodes", "", {{"Origin", origin}});
+        EXPECT_EQ(pre.status, 204);
+        EXPECT_FALSE(pre.has("Access-Control-Allow-Origin")) << origin;
+        EXPECT_FALSE(get("/health", {{"Origin", origin}}).has("Access-Control-Allow-Origin")) << origin;
+        EXPECT_EQ(call("POST", "/api/login", "{}", {{"Origin", origin}}).status, 403) << origin;
+        auto ws = get("/ws", {{"Upgrade", "websocket"}, {"Connection", "Upgrade"}, {"Origin", origin}});
+        EXPECT_EQ(ws.status, 403) << origin;
+    }
+    // The development server's proxy forwards the page's own host name: same origin.
+    EXPECT_EQ(call("POST", "/api/health", "{}", {{"Origin", "http://localhost:5173"}, {"Host", "localhost:5173"}})
+                  .status,
+              200);
+}
+
+TEST_F(HttpFrontTest, DevelopmentBuildAcceptsTheDevelopmentServer) {
+    test::DevOrigins dev(true);
+    for (const char* origin : {"http://localhost:5173", "http://127.0.0.1:5173"}) {
+        auto r = call("POST", "/api/health", "{}", {{"Origin", origin}});
+        EXPECT_EQ(r.status, 200) << origin;
+        EXPECT_EQ(r.header("Access-Control-Allow-Origin"), origin);
+        EXPECT_EQ(r.header("Access-Control-Allow-Credentials"), "true");
+    }
+    EXPECT_EQ(call("POST", "/api/health", "{}", {{"Origin", "http://localhost:5174"}}).status, 403);
+}
+
+TEST_F(HttpFrontTest, StatusLinesCarryTheirReasonPhrase) {
+    // Raw status lines: the client library would fill in a missing phrase itself.
+    struct Case {
+        const char* request;
+        const char* statusLine;
+    } cases[] = {
+        {"GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 200 OK"},
+        {"GET /nothing.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
+        {"POST /api/manifest HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 405 Method Not Allowed"},
+        {"POST /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://evil.example\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 403 Forbidden"},
+        {"GET /api/nosuch HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
+        {"OPTIONS /api/nodes HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 204 No Content"},
+        {"POST /api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 401 Unauthorized"},
+    };
+    for (const auto& c : cases) {
+        Poco::Net::StreamSocket socket(Poco::Net::SocketAddress(server_->host(), server_->port()));
+        socket.setReceiveTimeout(Poco::Timespan(10, 0));
+        socket.sendBytes(c.request, int(std::strlen(c.request)));
+        std::string head;
+        char ch = 0;
+        while (socket.receiveBytes(&ch, 1) == 1 && ch != '\r') head += ch;
+        EXPECT_EQ(head, c.statusLine) << c.request;
+    }
 }
 
 TEST_F(HttpFrontTest, WebSocketUpgradeFromForeignOriginIsRefused) {

@@ -88,6 +88,7 @@ TEST_F(RemoteAccessTest, ClosedUntilPasswordIsSet) {
 }
 
 TEST_F(RemoteAccessTest, RefusalsCarryCorsHeadersForAllowedOrigins) {
+    test::DevOrigins dev(true);
     auto r = remote("GET", "/api/nodes", "", {{"Origin", "http://127.0.0.1:5173"}});
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(r.header("Access-Control-Allow-Origin"), "http://127.0.0.1:5173");
@@ -166,7 +167,8 @@ TEST_F(RemoteAccessTest, PasswordRouteFromRemoteNeedsLoginAndWritesTheFile) {
 
     ASSERT_TRUE(SessionAuth::setPassword("first"));
     const std::string c = cookieHeader(remote("POST", "/api/login", R"({"password":"first"})"));
-    auto set = remote("POST", "/api/auth/password", R"({"password":"second"})", {{"Cookie", c}});
+    auto set = remote("POST", "/api/auth/password", R"({"password":"second","currentPassword":"first"})",
+                      {{"Cookie", c}});
     EXPECT_EQ(set.status, 200);
     EXPECT_EQ(set.body, R"({"loginRequired":true,"ok":true,"passwordSet":true})");
     // The change ended the caller's own session too.

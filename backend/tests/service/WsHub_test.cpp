@@ -139,6 +139,59 @@ TEST(WsHubTest, CloseFromTheBrowserGetsNoCloseBack)
     EXPECT_TRUE(hub.waitForSize(0));
 }
 
+TEST(WsHubTest, ProtocolErrorsCloseWithTheirCode)
+{
+    // Masked frames go through the client side of the frame layer; unmasked ones are
+    // written as raw bytes, since a real client never sends them.
+    struct Case {
+        const char* what;
+        int flags;             // flags byte of a masked frame, or -1 for raw bytes
+        std::string payload;   // the masked frame's payload, or the raw bytes
+        int code;
+    };
+    const Case cases[] = {
+        {"unknown data opcode", 0x83, "x", 1002},
+        {"unknown control opcode", 0x8B, "", 1002},
+        {"unmasked text frame", -1, std::string("\x81\x02hi", 4), 1002},
+        {"control frame above 125 bytes", 0x89, std::string(126, 'p'), 1002},
+        {"fragmented ping", 0x09, "abc", 1002},
+        {"reserved bit", 0xC1, R"({"type":"tolvareen.ping"})", 1002},
+        {"continuation without a message", 0x80, "x", 1002},
+        {"invalid UTF-8", 0x81, "\xC3\x28", 1007},
+        {"UTF-16 surrogate in UTF-8", 0x81, "\xED\xA0\x80", 1007},
+        {"overlong encoding", 0x81, "\xC0\xAF", 1007},
+    };
+    for (const auto& c : cases) {
+        Hub hub;
+        Browser b(hub.port());
+        b.skipWelcome();
+        if (c.flags < 0)
+            b.ws->socket().sendBytes(c.payload.data(), int(c.payload.size()));
+        else
+            b.send(c.payload, c.flags);
+        const std::string reason = b.frame();
+        EXPECT_EQ(b.lastFlags, 0x88) << c.what;
+        ASSERT_EQ(reason.size(), 2u) << c.what;
+        EXPECT_EQ((uint8_t(reason[0]) << 8) | uint8_t(reason[1]), c.code) << c.what;
+        EXPECT_TRUE(b.ended()) << c.what;
+        EXPECT_TRUE(hub.waitForSize(0)) << c.what;
+    }
+}
+
+TEST(WsHubTest, ValidTextAcrossFragmentsAndIgnoredBinaryFragmentsKeepTheConnection)
+{
+    Hub hub;
+    Browser b(hub.port());
+    b.skipWelcome();
+    // A two-byte character split between fragments is fine once the message is whole.
+    b.send("\x02\x03", WsFrameSocket::OpBinary);
+    b.send("\xFF", WsFrameSocket::FrameFin | WsFrameSocket::OpContinuation);
+    const std::string text = "{\"type\":\"tolvareen.ping\",\"x\":\"\xC3";
+    b.send(text, WsFrameSocket::OpText);
+    b.send("\xA9\"}", WsFrameSocket::FrameFin | WsFrameSocket::OpContinuation);
+    EXPECT_EQ(b.frame(), R"({"type":"tolvareen.pong"})");
+}
+
 TEST(WsHubTest, TopicMessagesReachOnlySubscribers)
 {
     Hub hub;

@@ -6,6 +6,7 @@
 #include "facility/SyslogServer.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
 #include "poco-ws-fix/WsHandshake.h"
+#include "service/HttpFront.h"
 #include "service/WsHandler.h"
 #include "service/WsRegistry.h"
 
@@ -25,21 +26,22 @@ namespace tvq::test {
 using Poco::Net::HTTPRequest;
 using Poco::Net::HTTPResponse;
 
-// The service side: an HTTP server on loopback whose every request goes to WsHandler.
+// The service side: the HTTP front on loopback, every request going to WsHandler.
 class Hub {
 public:
     explicit Hub(int httpThreads = 4)
     {
-        auto* params = new Poco::Net::HTTPServerParams;
-        params->setMaxThreads(httpThreads);
-        server_ = std::make_unique<Poco::Net::HTTPServer>(
-            new Factory(*this), Poco::Net::ServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0)), params);
+        HttpFrontLimits limits;
+        limits.workers = httpThreads;
+        server_ = std::make_unique<HttpFront>(new Factory(*this),
+                                              Poco::Net::ServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0)),
+                                              new Poco::Net::HTTPServerParams, limits, logger);
         server_->start();
     }
     ~Hub()
     {
         registry->stop();
-        server_->stopAll(true);
+        server_->stop();
     }
     uint16_t port() const { return server_->port(); }
 
@@ -75,7 +77,7 @@ private:
     private:
         Hub& hub_;
     };
-    std::unique_ptr<Poco::Net::HTTPServer> server_;
+    std::unique_ptr<HttpFront> server_;
 };
 
 // A browser: our client side of the frame layer with a raw view of every frame.

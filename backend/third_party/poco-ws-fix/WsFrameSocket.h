@@ -81,6 +81,8 @@ public:
 
     // The flags byte of the last header read; 0 after a close or an incomplete header.
     int frameFlags() const { return header_.flags; }
+    // Whether the last header read carried a masking key.
+    bool frameMasked() const { return header_.masked; }
 
     // Largest payload accepted; a value of 0 or below fails "maxPayloadSize > 0".
     void setMaxPayloadSize(int maxPayloadSize);

@@ -8,6 +8,7 @@ export function SecurityScreen(props: { me: Me }) {
   const [set, setSet] = useState<boolean | null>(null);
   const [pw, setPw] = useState('');
   const [pw2, setPw2] = useState('');
+  const [current, setCurrent] = useState('');
   const [err, setErr] = useState<string | null>(null);
   const [ok, setOk] = useState<string | null>(null);
   const load = async () => {
@@ -21,6 +22,7 @@ export function SecurityScreen(props: { me: Me }) {
   useEffect(() => {
     load();
   }, []);
+  const needsCurrent = !props.me.local && !!set;
   const submit = async (password: string) => {
     setErr(null);
     setOk(null);
@@ -29,10 +31,13 @@ export function SecurityScreen(props: { me: Me }) {
       return;
     }
     try {
-      const r = await api<{ passwordSet: boolean }>('POST', '/api/password', { password });
+      // Over the network the service wants the current password before it changes or clears it.
+      const body = needsCurrent ? { password, currentPassword: current } : { password };
+      const r = await api<{ passwordSet: boolean }>('POST', '/api/password', body);
       setSet(!!r.passwordSet);
       setPw('');
       setPw2('');
+      setCurrent('');
       setOk(t('saved'));
     } catch (e) {
       setErr(errorText(e));
@@ -56,6 +61,16 @@ export function SecurityScreen(props: { me: Me }) {
         }}
       >
         <h2>{t('sec_set')}</h2>
+        {needsCurrent ? (
+          <Field label={t('password_current')}>
+            <input
+              type="password"
+              autocomplete="current-password"
+              value={current}
+              onInput={(e) => setCurrent(e.currentTarget.value)}
+            />
+          </Field>
+        ) : null}
         <Field label={t('password')}>
           <input type="password" autocomplete="new-password" value={pw} onInput={(e) => setPw(e.currentTarget.value)} />
         </Field>

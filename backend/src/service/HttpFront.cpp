@@ -1,0 +1,510 @@
+#include "service/HttpFront.h"
+
+#include "service/RequestHead.h"
+
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
+#include <Poco/Net/HTTPServerResponseImpl.h>
+#include <Poco/Net/HTTPServerSession.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/StreamSocketImpl.h>
+#include <Poco/Timestamp.h>
+
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+namespace tvq {
+
+namespace {
+
+using Poco::Net::HTTPResponse;
+
+// The library's server session, telling whether it already holds bytes of a next request.
+class ServerSession : public Poco::Net::HTTPServerSession {
+public:
+    using HTTPServerSession::HTTPServerSession;
+    int pending() const { return buffered(); }
+};
+
+void sendErrorResponse(Poco::Net::HTTPServerSession& session, HTTPResponse::HTTPStatus status)
+{
+    Poco::Net::HTTPServerResponseImpl response(session);
+    response.setVersion(Poco::Net::HTTPMessage::HTTP_1_1);
+    response.setStatusAndReason(status);
+    response.setKeepAlive(false);
+    response.send();
+    session.setKeepAlive(false);
+}
+
+// A whole reply with no body on a connection that no worker has read from; the send never
+// waits: a client that does not read it just loses it.
+void answerAndClose(Poco::Net::StreamSocket& socket, HTTPResponse::HTTPStatus status)
+{
+    try {
+        HTTPResponse response(Poco::Net::HTTPMessage::HTTP_1_1, status);
+        response.setContentLength(0);
+        response.setKeepAlive(false);
+        std::ostringstream text;
+        response.write(text);
+        const std::string bytes = text.str();
+        (void)::send(socket.impl()->sockfd(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        socket.close();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
+                     Poco::Net::HTTPServerParams::Ptr params, HttpFrontLimits limits, Poco::Logger& logger)
+    : factory_(std::move(factory)), socket_(socket), params_(std::move(params)), limits_(limits), logger_(logger),
+      headBuffer_(limits.maxHeadBytes)
+{
+    if (limits_.workers < 1)
+        throw Poco::InvalidArgumentException("HTTP front needs at least one worker thread");
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (epoll_ < 0 || wakeFd_ < 0) {
+        const int err = errno;
+        if (epoll_ >= 0)
+            ::close(epoll_);
+        if (wakeFd_ >= 0)
+            ::close(wakeFd_);
+        throw Poco::Net::NetException("HTTP front set-up failed", std::strerror(err));
+    }
+}
+
+HttpFront::~HttpFront()
+{
+    stop();
+    ::close(epoll_);
+    ::close(wakeFd_);
+}
+
+void HttpFront::start()
+{
+    if (started_)
+        return;
+    socket_.setBlocking(false);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = socket_.impl()->sockfd();
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, ev.data.fd, &ev) != 0)
+        throw Poco::Net::NetException("HTTP front cannot watch its socket", std::strerror(errno));
+    ev.data.fd = wakeFd_;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &ev);
+    started_ = true;
+    front_ = std::thread([this] { frontLoop(); });
+    for (int i = 0; i < limits_.workers; ++i)
+        workers_.emplace_back([this] { workerLoop(); });
+}
+
+void HttpFront::stop()
+{
+    if (!started_ || stopping_.exchange(true))
+        return;
+    wake();
+    if (front_.joinable())
+        front_.join();
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& s : serving_) {
+            try {
+                s.shutdown(); // ends a read or write in progress on its worker
+            } catch (...) {
+            }
+        }
+    }
+    readyChanged_.notify_all();
+    for (auto& w : workers_)
+        if (w.joinable())
+            w.join();
+    std::deque<Ready> ready;
+    std::vector<Waiting> returned;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(ready_);
+        returned.swap(returned_);
+    }
+    for (auto& r : ready) {
+        r.socket.close();
+        release(r.host);
+    }
+    for (auto& w : returned) {
+        w.socket.close();
+        release(w.host);
+    }
+}
+
+void HttpFront::setExempt(std::function<bool(const Poco::Net::IPAddress&)> exempt)
+{
+    std::lock_guard lock(mutex_);
+    exempt_ = std::move(exempt);
+}
+
+std::size_t HttpFront::openConnections() const
+{
+    std::lock_guard lock(mutex_);
+    return total_;
+}
+
+void HttpFront::wake()
+{
+    const uint64_t one = 1;
+    (void)::write(wakeFd_, &one, sizeof one);
+}
+
+bool HttpFront::exemptLocked(const Poco::Net::IPAddress& host) const
+{
+    return exempt_ && exempt_(host);
+}
+
+// ---- the waiting room (front thread) ----
+
+void HttpFront::frontLoop()
+{
+    const int listenFd = socket_.impl()->sockfd();
+    epoll_event events[64];
+    while (!stopping_.load()) {
+        const int n = ::epoll_wait(epoll_, events, 64, 100);
+        if (n < 0 && errno != EINTR) {
+            logger_.error(std::string("HTTP front: epoll_wait failed: ") + std::strerror(errno));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        for (int i = 0; i < n && !stopping_.load(); ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == listenFd) {
+                acceptAll();
+            } else if (fd == wakeFd_) {
+                uint64_t count = 0;
+                (void)::read(wakeFd_, &count, sizeof count);
+                std::vector<Waiting> back;
+                {
+                    std::lock_guard lock(mutex_);
+                    back.swap(returned_);
+                }
+                for (auto& w : back) {
+                    const int backFd = w.socket.impl()->sockfd();
+                    addWaiting(std::move(w));
+                    examine(backFd); // a next request may be there already
+                }
+            } else {
+                examine(fd);
+            }
+        }
+        if (Clock::now() >= nextSweep_) {
+            dropExpired();
+            nextSweep_ = Clock::now() + std::chrono::milliseconds(100);
+        }
+    }
+    for (auto& [fd, w] : waiting_) {
+        w.socket.close();
+        release(w.host);
+    }
+    waiting_.clear();
+}
+
+void HttpFront::acceptAll()
+{
+    const int listenFd = socket_.impl()->sockfd();
+    for (;;) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors, most likely: give connections time to end.
+                logger_.warning(std::string("HTTP front: accept failed: ") + std::strerror(errno));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return;
+        }
+        Waiting w;
+        try {
+            w.socket = Poco::Net::StreamSocket(new Poco::Net::StreamSocketImpl(fd));
+            w.host = w.socket.peerAddress().host();
+            w.socket.setNoDelay(true);
+        } catch (...) {
+            continue; // the peer went away already; the socket closes with w
+        }
+        bool refused = false;
+        bool logRefusal = false;
+        {
+            std::lock_guard lock(mutex_);
+            const bool capped = !w.host.isLoopback() && !exemptLocked(w.host);
+            int& count = open_[w.host];
+            if (capped && count >= limits_.maxConnectionsPerAddress) {
+                refused = true;
+                if (count == 0)
+                    open_.erase(w.host);
+                const auto now = Clock::now();
+                auto& last = refusedLogged_[w.host];
+                if (last == Clock::time_point{} || now - last >= std::chrono::minutes(1)) {
+                    last = now;
+                    logRefusal = true;
+                }
+            } else {
+                ++count;
+                ++total_;
+            }
+        }
+        if (refused) {
+            if (logRefusal)
+                logger_.warning("HTTP front: " + w.host.toString() + " holds " +
+                                std::to_string(limits_.maxConnectionsPerAddress) +
+                                " connections, refusing more");
+            w.socket.close();
+            continue;
+        }
+        w.deadline = Clock::now() + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
+        addWaiting(std::move(w));
+    }
+}
+
+void HttpFront::addWaiting(Waiting waiting)
+{
+    const int fd = waiting.socket.impl()->sockfd();
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET; // woken by new bytes, not by bytes already seen
+    ev.data.fd = fd;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        const Poco::Net::IPAddress host = waiting.host;
+        waiting.socket.close();
+        release(host);
+        return;
+    }
+    waiting_.emplace(fd, std::move(waiting));
+}
+
+void HttpFront::removeWaiting(int fd)
+{
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    waiting_.erase(fd);
+}
+
+void HttpFront::examine(int fd)
+{
+    auto it = waiting_.find(fd);
+    if (it == waiting_.end())
+        return;
+    Waiting& w = it->second;
+    const ssize_t n = ::recv(fd, headBuffer_.data(), headBuffer_.size(), MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (n <= 0) { // the client closed, or the connection broke
+        const Poco::Net::IPAddress host = w.host;
+        removeWaiting(fd);
+        release(host);
+        return;
+    }
+    if (w.keptAlive && !w.started) {
+        w.started = true;
+        w.deadline = Clock::now() + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
+    }
+    if (RequestHead::complete(std::string_view(headBuffer_.data(), std::size_t(n)))) {
+        Waiting done = std::move(w);
+        removeWaiting(fd);
+        dispatch(std::move(done));
+        return;
+    }
+    if (std::size_t(n) >= headBuffer_.size()) {
+        Waiting done = std::move(w);
+        removeWaiting(fd);
+        answerAndClose(done.socket, HTTPResponse::HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE);
+        release(done.host);
+    }
+}
+
+void HttpFront::dropExpired()
+{
+    const auto now = Clock::now();
+    std::vector<int> expired;
+    for (const auto& [fd, w] : waiting_)
+        if (now >= w.deadline)
+            expired.push_back(fd);
+    for (int fd : expired) {
+        const Poco::Net::IPAddress host = waiting_.at(fd).host;
+        removeWaiting(fd); // closes it: no worker ever waited on it
+        release(host);
+    }
+}
+
+void HttpFront::dispatch(Waiting waiting)
+{
+    bool full = false;
+    {
+        std::lock_guard lock(mutex_);
+        full = ready_.size() >= std::size_t(std::max(1, limits_.maxReady));
+        if (!full)
+            ready_.push_back(Ready{waiting.socket, waiting.host});
+    }
+    if (full) {
+        answerAndClose(waiting.socket, HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
+        release(waiting.host);
+        return;
+    }
+    readyChanged_.notify_all();
+}
+
+void HttpFront::release(const Poco::Net::IPAddress& host)
+{
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(host);
+    if (it != open_.end() && --it->second <= 0)
+        open_.erase(it);
+    if (total_ > 0)
+        --total_;
+}
+
+// ---- workers ----
+
+bool HttpFront::takeReady(Ready& out)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (stopping_.load())
+            return false;
+        for (auto it = ready_.begin(); it != ready_.end(); ++it) {
+            auto busy = busy_.find(it->host);
+            const int held = busy == busy_.end() ? 0 : busy->second;
+            if (held >= limits_.maxBusyPerAddress && !exemptLocked(it->host))
+                continue; // this address has its share of workers; serve the others first
+            out = std::move(*it);
+            ready_.erase(it);
+            ++busy_[out.host];
+            serving_.push_back(out.socket);
+            return true;
+        }
+        readyChanged_.wait(lock);
+    }
+}
+
+void HttpFront::workerLoop()
+{
+    Ready ready;
+    while (takeReady(ready)) {
+        const Poco::Net::StreamSocket socket = ready.socket;
+        const Poco::Net::IPAddress host = ready.host;
+        try {
+            serve(ready);
+        } catch (...) {
+        }
+        {
+            std::lock_guard lock(mutex_);
+            auto busy = busy_.find(host);
+            if (busy != busy_.end() && --busy->second <= 0)
+                busy_.erase(busy);
+            auto it = std::find(serving_.begin(), serving_.end(), socket);
+            if (it != serving_.end())
+                serving_.erase(it);
+        }
+        readyChanged_.notify_all();
+        ready = Ready{};
+    }
+}
+
+void HttpFront::serve(Ready& ready)
+{
+    bool keep = false;
+    Poco::Net::StreamSocket socket;
+    {
+        ServerSession session(ready.socket, params_);
+        ready.socket = Poco::Net::StreamSocket();
+        const std::string server = params_->getSoftwareVersion();
+        while (!stopping_.load() && session.hasMoreRequests()) {
+            try {
+                Poco::Net::HTTPServerResponseImpl response(session);
+                Poco::Net::HTTPServerRequestImpl request(response, session, params_);
+                response.setDate(Poco::Timestamp());
+                response.setVersion(request.getVersion());
+                response.setKeepAlive(params_->getKeepAlive() && request.getKeepAlive() && session.canKeepAlive());
+                if (!server.empty())
+                    response.set("Server", server);
+                try {
+                    std::unique_ptr<Poco::Net::HTTPRequestHandler> handler(factory_->createRequestHandler(request));
+                    if (handler) {
+                        if (request.getExpectContinue() && response.getStatus() == HTTPResponse::HTTP_OK)
+                            response.sendContinue();
+                        handler->handleRequest(request, response);
+                        session.setKeepAlive(params_->getKeepAlive() && response.getKeepAlive() &&
+                                             session.canKeepAlive());
+                    } else {
+                        sendErrorResponse(session, HTTPResponse::HTTP_NOT_IMPLEMENTED);
+                    }
+                } catch (const Poco::Exception&) {
+                    if (!response.sent()) {
+                        try {
+                            sendErrorResponse(session, HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
+                        } catch (...) {
+                        }
+                    }
+                    throw;
+                }
+            } catch (const Poco::Net::NoMessageException&) {
+                break;
+            } catch (const Poco::Net::MessageException&) {
+                try {
+                    sendErrorResponse(session, HTTPResponse::HTTP_BAD_REQUEST);
+                } catch (...) {
+                }
+                break;
+            } catch (const Poco::Exception& e) {
+                if (!session.networkException()) {
+                    try {
+                        logger_.warning("HTTP request failed: " + e.displayText());
+                    } catch (...) {
+                    }
+                }
+                break;
+            } catch (const std::exception& e) {
+                try {
+                    logger_.warning(std::string("HTTP request failed: ") + e.what());
+                } catch (...) {
+                }
+                break;
+            }
+            if (!session.socket().impl()->initialized())
+                break; // a WebSocket took the connection over
+            if (session.pending() > 0)
+                continue; // the next request has been read already: serve it here
+            keep = session.getKeepAlive() && !stopping_.load();
+            break;
+        }
+        if (keep)
+            socket = session.detachSocket();
+    } // the session closes the connection unless it was detached
+    if (keep)
+        giveBack(std::move(socket), ready.host);
+    else
+        release(ready.host);
+}
+
+void HttpFront::giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_.load()) {
+            Waiting w;
+            w.socket = std::move(socket);
+            w.host = host;
+            w.keptAlive = true;
+            w.deadline = Clock::now() + std::chrono::microseconds(params_->getKeepAliveTimeout().totalMicroseconds());
+            returned_.push_back(std::move(w));
+            wake();
+            return;
+        }
+    }
+    socket.close();
+    release(host);
+}
+
+} // namespace tvq

@@ -1,0 +1,125 @@
+#pragma once
+// The service's HTTP server. Connections wait in one waiting room, on one thread, until
+// their request head is complete; only then does a worker take them and run the HTTP
+// library's request handling. So idle or slow clients hold no worker: a head that is not
+// complete in time is dropped, a kept-alive connection goes back to the waiting room
+// between requests, and each remote address may hold only so many connections and so
+// many busy workers. Upgraded WebSocket connections leave the front (the hub runs them).
+
+#include <Poco/Logger.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/IPAddress.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/Timespan.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace tvq {
+
+struct HttpFrontLimits {
+    int workers = 16;            // threads that run requests ("http.threads")
+    int maxReady = 100;          // complete requests waiting for a worker ("http.maxQueued"); more get 503
+    Poco::Timespan headTimeout{10, 0};  // from accept (or the first byte after keep-alive) to a whole head
+    std::size_t maxHeadBytes = 32768;   // a longer head is answered 431
+    int maxConnectionsPerAddress = 64;  // open connections of one remote address; more are refused
+    int maxBusyPerAddress = 4;          // workers one address may hold at once; its other requests wait
+};
+
+class HttpFront {
+public:
+    // The socket must be bound and listening. The keep-alive timeout, the receive timeout
+    // of a request body and the server name come from params.
+    HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
+              Poco::Net::HTTPServerParams::Ptr params, HttpFrontLimits limits, Poco::Logger& logger);
+    ~HttpFront();
+
+    HttpFront(const HttpFront&) = delete;
+    HttpFront& operator=(const HttpFront&) = delete;
+
+    void start();
+    // Stops accepting, closes waiting connections, ends requests in progress by closing
+    // their connections and joins every thread. Idempotent.
+    void stop();
+
+    Poco::UInt16 port() const { return socket_.address().port(); }
+
+    // Addresses exempt from the per-address caps besides loopback (trusted reverse proxies,
+    // whose every client shares their address). Any thread.
+    void setExempt(std::function<bool(const Poco::Net::IPAddress&)> exempt);
+
+    // Connections held now: in the waiting room, waiting for a worker, or being served.
+    std::size_t openConnections() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Waiting {
+        Poco::Net::StreamSocket socket;
+        Poco::Net::IPAddress host;
+        Clock::time_point deadline;
+        bool keptAlive = false;  // back after a request: the head clock starts with its first byte
+        bool started = false;
+    };
+    struct Ready {
+        Poco::Net::StreamSocket socket;
+        Poco::Net::IPAddress host;
+    };
+
+    void frontLoop();
+    void acceptAll();
+    void examine(int fd);
+    void dropExpired();
+    void addWaiting(Waiting waiting);
+    void removeWaiting(int fd);
+    void dispatch(Waiting waiting);
+    void workerLoop();
+    bool takeReady(Ready& out);
+    void serve(Ready& ready);
+    void giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host);
+    void release(const Poco::Net::IPAddress& host);
+    bool exemptLocked(const Poco::Net::IPAddress& host) const; // mutex_ held
+    void wake();
+
+    Poco::Net::HTTPRequestHandlerFactory::Ptr factory_;
+    Poco::Net::ServerSocket socket_;
+    Poco::Net::HTTPServerParams::Ptr params_;
+    const HttpFrontLimits limits_;
+    Poco::Logger& logger_;
+
+    int epoll_ = -1;
+    int wakeFd_ = -1;
+    std::atomic<bool> stopping_{false};
+    bool started_ = false;
+    std::thread front_;
+    std::vector<std::thread> workers_;
+
+    // front thread only
+    std::unordered_map<int, Waiting> waiting_;
+    std::vector<char> headBuffer_;
+    Clock::time_point nextSweep_{};
+
+    mutable std::mutex mutex_;
+    std::condition_variable readyChanged_;
+    std::deque<Ready> ready_;
+    std::vector<Waiting> returned_;                      // kept-alive connections for the front
+    std::map<Poco::Net::IPAddress, int> open_;           // per address: every connection held
+    std::map<Poco::Net::IPAddress, int> busy_;           // per address: connections on a worker
+    std::map<Poco::Net::IPAddress, Clock::time_point> refusedLogged_;
+    std::vector<Poco::Net::StreamSocket> serving_;       // to close at stop
+    std::size_t total_ = 0;
+    std::function<bool(const Poco::Net::IPAddress&)> exempt_;
+};
+
+} // namespace tvq
