@@ -6,6 +6,7 @@
 
 #include "service/Cors.h"
 #include "service/RequestChecks.h"
+#include "service/Roles.h"
 #include "service/SessionAuth.h"
 
 #include <Poco/TemporaryFile.h>
@@ -241,6 +242,24 @@ TEST_F(HttpFrontTest, ForeignHostOnLoopbackIsRefused) {
     // Public paths stay reachable under any name.
     EXPECT_EQ(get("/health", {{"Host", "attacker.example"}}).status, 200);
     EXPECT_TRUE(log_.contains("Blocked foreign Host attacker.example:" + port));
+}
+
+TEST_F(HttpFrontTest, ALoopbackProxyDoesNotMakeItsClientsLocal) {
+    // A reverse proxy on this machine relays other machines' browsers: without a role it
+    // vouches for, its requests are remote ones.
+    setTrustedProxies(parseProxyList("127.0.0.1"));
+    auto api = get("/api/health");
+    EXPECT_EQ(api.status, 403);
+    EXPECT_EQ(api.body, R"({"ok":false,"error":"Set a password for LAN/WAN login"})");
+    EXPECT_EQ(get("/api/health", {{"X-Norvelcom-Role", "unknown"}}).status, 403);
+    auto me = get("/api/me");
+    EXPECT_EQ(me.body,
+              R"({"authed":false,"local":false,"loginRequired":false,"needsPassword":true,"role":"admin","user":""})");
+    auto vouched = get("/api/health", {{"X-Norvelcom-Role", "viewer"}, {"Host", "hub.example"}});
+    EXPECT_EQ(vouched.status, 200) << "the proxy's public name is fine";
+    EXPECT_EQ(call("POST", "/api/health", "{}", {{"X-Norvelcom-Role", "viewer"}}).status, 403);
+    setTrustedProxies({});
+    EXPECT_EQ(get("/api/health").status, 200);
 }
 
 TEST(RequestChecks, HostOnlyStripsPortAndBrackets) {

@@ -6,6 +6,7 @@
 #include "PrivateNetwork.h"
 #include "support/LogCapture.h"
 
+#include "service/LoginThrottle.h"
 #include "service/Roles.h"
 #include "service/SessionAuth.h"
 
@@ -15,6 +16,8 @@
 #include <Poco/String.h>
 #include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace tvq {
 namespace {
@@ -38,6 +41,7 @@ protected:
         SessionAuth::init(passwordFile_);
         setStandaloneAdmin(true);
         setTrustedProxies({});
+        LoginThrottle::shared().succeeded(Poco::Net::IPAddress(test::PrivateNetwork::clientAddress));
         server_ = std::make_unique<test::FrontTestServer>(log_.logger(),
                                                           test::PrivateNetwork::serverAddress);
     }
@@ -48,6 +52,12 @@ protected:
                        const std::map<std::string, std::string>& h = {}) {
         return test::request(server_->host(), server_->port(), method, uri, body, h,
                              test::PrivateNetwork::clientAddress);
+    }
+    // From the server's own (non-loopback) address: another remote client.
+    test::Reply other(const std::string& method, const std::string& uri, const std::string& body = "",
+                      const std::map<std::string, std::string>& h = {}) {
+        return test::request(server_->host(), server_->port(), method, uri, body, h,
+                             test::PrivateNetwork::serverAddress);
     }
     std::string cookieHeader(const test::Reply& login) {
         for (const auto& c : login.cookies)
@@ -216,6 +226,110 @@ TEST_F(RemoteAccessTest, RoleHeadersCountOnlyFromTrustedProxies) {
     empty["X-Norvelcom-Role"] = "";
     me = remote("GET", "/api/me", "", empty);
     EXPECT_NE(me.body.find(R"("role":"none")"), std::string::npos) << me.body;
+}
+
+TEST_F(RemoteAccessTest, WrongPasswordsAreThrottledPerAddress) {
+    ASSERT_TRUE(SessionAuth::setPassword("right"));
+    const std::string wrong = R"({"password":"wrong"})";
+    const std::string right = R"({"password":"right"})";
+    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i) EXPECT_EQ(remote("POST", "/api/login", wrong).status, 401);
+    EXPECT_EQ(remote("POST", "/api/login", wrong).status, 401) << "checked, and starts the first lock-out";
+
+    auto locked = remote("POST", "/api/login", right);
+    EXPECT_EQ(locked.status, 429);
+    EXPECT_EQ(locked.response.getReason(), "Too Many Requests");
+    EXPECT_EQ(locked.header("Retry-After"), "1");
+    EXPECT_EQ(locked.body, R"({"ok":false,"error":"too many failed attempts"})");
+    EXPECT_TRUE(locked.cookies.empty()) << "not even the right password passes";
+    EXPECT_EQ(log_.count("Login locked for 10.77.0.2 for 1 s", Poco::Message::PRIO_WARNING), 1u);
+    EXPECT_EQ(other("POST", "/api/login", right).status, 200) << "another address is not held up";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(remote("POST", "/api/login", wrong).status, 401);
+    auto longer = remote("POST", "/api/login", right);
+    EXPECT_EQ(longer.status, 429);
+    EXPECT_EQ(longer.header("Retry-After"), "2") << "the lock-out doubles";
+    EXPECT_EQ(remote("POST", "/api/login", wrong).status, 429);
+    EXPECT_EQ(log_.count("Login locked for "), 2u) << "each lock-out is logged once";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(remote("POST", "/api/login", right).status, 200);
+    EXPECT_EQ(remote("POST", "/api/login", wrong).status, 401) << "the right password reset the count";
+    EXPECT_EQ(remote("POST", "/api/login", right).status, 200);
+}
+
+TEST_F(RemoteAccessTest, PasswordChangeFromARemoteSessionNeedsTheCurrentPassword) {
+    ASSERT_TRUE(SessionAuth::setPassword("first"));
+    const std::string c = cookieHeader(remote("POST", "/api/login", R"({"password":"first"})"));
+    ASSERT_FALSE(c.empty());
+    struct Case {
+        std::string body;
+        int status;
+        std::string reply;
+    } refused[] = {
+        {R"({"password":"taken"})", 403, R"({"error":"current password required","ok":false})"},
+        {R"({"password":"taken","currentPassword":""})", 403, R"({"error":"current password required","ok":false})"},
+        {R"({"password":"taken","currentPassword":"guess"})", 403, R"({"error":"current password wrong","ok":false})"},
+        {R"({"password":"","currentPassword":"guess"})", 403, R"({"error":"current password wrong","ok":false})"},
+    };
+    for (const auto& r : refused) {
+        auto reply = remote("POST", "/api/password", r.body, {{"Cookie", c}});
+        EXPECT_EQ(reply.status, r.status) << r.body;
+        EXPECT_EQ(reply.body, r.reply) << r.body;
+    }
+    EXPECT_TRUE(SessionAuth::verifyPassword("first")) << "nothing changed";
+    EXPECT_EQ(remote("GET", "/api/health", "", {{"Cookie", c}}).status, 200) << "and the session lives on";
+
+    auto changed = remote("POST", "/api/password", R"({"password":"second","currentPassword":"first"})",
+                          {{"Cookie", c}});
+    EXPECT_EQ(changed.status, 200);
+    EXPECT_TRUE(SessionAuth::verifyPassword("second"));
+}
+
+TEST_F(RemoteAccessTest, WrongCurrentPasswordsCountTowardsTheThrottle) {
+    ASSERT_TRUE(SessionAuth::setPassword("first"));
+    const std::string c = cookieHeader(remote("POST", "/api/login", R"({"password":"first"})"));
+    for (int i = 0; i <= LoginThrottle::kFreeFailures; ++i)
+        remote("POST", "/api/password", R"({"password":"x","currentPassword":"guess"})", {{"Cookie", c}});
+    auto locked = remote("POST", "/api/password", R"({"password":"x","currentPassword":"first"})", {{"Cookie", c}});
+    EXPECT_EQ(locked.status, 429);
+    EXPECT_FALSE(locked.header("Retry-After").empty());
+    EXPECT_TRUE(SessionAuth::verifyPassword("first"));
+}
+
+TEST_F(RemoteAccessTest, ProxiedRequestsWithoutAKnownRoleLogInLikeRemoteClients) {
+    setTrustedProxies(parseProxyList(test::PrivateNetwork::clientAddress));
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> headers;
+        const char* method;
+        int status;
+    } closed[] = {
+        // No password set: remote access is closed to anything the proxy does not vouch for.
+        {"no role header", {}, "GET", 403},
+        {"empty role", {{"X-Norvelcom-Role", ""}}, "GET", 403},
+        {"unknown role", {{"X-Norvelcom-Role", "root"}}, "GET", 403},
+        {"viewer reads", {{"X-Norvelcom-Role", "viewer"}}, "GET", 200},
+        {"viewer may not write", {{"X-Norvelcom-Role", "viewer"}}, "POST", 403},
+        {"operator may not write", {{"X-Norvelcom-Role", "Operator"}}, "POST", 403},
+        {"admin writes", {{"X-Norvelcom-Role", "ADMIN"}}, "POST", 200},
+    };
+    for (const auto& c : closed) {
+        auto r = remote(c.method, "/api/health", c.method == std::string("POST") ? "{}" : "", c.headers);
+        EXPECT_EQ(r.status, c.status) << c.what;
+    }
+    EXPECT_EQ(remote("GET", "/ws", "", {{"X-Norvelcom-Role", "nobody"}}).status, 403);
+
+    ASSERT_TRUE(SessionAuth::setPassword("pw"));
+    EXPECT_EQ(remote("GET", "/api/health").status, 401) << "login required";
+    EXPECT_EQ(remote("GET", "/api/health", "", {{"X-Norvelcom-Role", "guest"}}).status, 401);
+    const std::string cookie = cookieHeader(remote("POST", "/api/login", R"({"password":"pw"})"));
+    auto me = remote("GET", "/api/me", "", {{"Cookie", cookie}});
+    EXPECT_EQ(me.body,
+              R"({"authed":true,"local":false,"loginRequired":true,"needsPassword":false,"role":"admin","user":""})");
+    auto unknown = remote("GET", "/api/me", "", {{"Cookie", cookie}, {"X-Norvelcom-Role", "guest"}});
+    EXPECT_NE(unknown.body.find(R"("role":"none")"), std::string::npos) << unknown.body;
+    EXPECT_EQ(remote("POST", "/api/health", "{}", {{"Cookie", cookie}, {"X-Norvelcom-Role", "guest"}}).status, 403);
 }
 
 }  // namespace

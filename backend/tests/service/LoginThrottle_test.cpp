@@ -1,0 +1,68 @@
+#include "service/LoginThrottle.h"
+
+#include <gtest/gtest.h>
+
+namespace tvq {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LoginThrottleTest : public ::testing::Test {
+protected:
+    LoginThrottle::Clock::time_point now_{LoginThrottle::Clock::now()};
+    LoginThrottle throttle_{[this] { return now_; }};
+    const Poco::Net::IPAddress a_{"10.1.2.3"};
+    const Poco::Net::IPAddress b_{"10.1.2.4"};
+};
+
+TEST_F(LoginThrottleTest, LockOutsDoubleUpToAMinute)
+{
+    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i) {
+        EXPECT_EQ(throttle_.failed(a_), 0) << "failure " << i + 1 << " is free";
+        EXPECT_EQ(throttle_.retryAfter(a_), 0);
+    }
+    const int expected[] = {1, 2, 4, 8, 16, 32, 60, 60, 60};
+    for (int seconds : expected) {
+        EXPECT_EQ(throttle_.failed(a_), seconds);
+        EXPECT_EQ(throttle_.retryAfter(a_), seconds);
+        EXPECT_EQ(throttle_.retryAfter(b_), 0) << "other addresses are not held up";
+        now_ += std::chrono::seconds(seconds) - 1ms;
+        EXPECT_EQ(throttle_.retryAfter(a_), 1) << "rounded up";
+        now_ += 1ms;
+        EXPECT_EQ(throttle_.retryAfter(a_), 0);
+    }
+}
+
+TEST_F(LoginThrottleTest, SuccessResets)
+{
+    for (int i = 0; i <= LoginThrottle::kFreeFailures; ++i)
+        throttle_.failed(a_);
+    EXPECT_GT(throttle_.retryAfter(a_), 0);
+    throttle_.succeeded(a_);
+    EXPECT_EQ(throttle_.retryAfter(a_), 0);
+    EXPECT_EQ(throttle_.failed(a_), 0) << "counting starts again";
+}
+
+TEST_F(LoginThrottleTest, AQuietQuarterHourForgets)
+{
+    for (int i = 0; i <= LoginThrottle::kFreeFailures + 2; ++i)
+        throttle_.failed(a_);
+    now_ += LoginThrottle::kForgetAfter;
+    EXPECT_EQ(throttle_.retryAfter(a_), 0);
+    EXPECT_EQ(throttle_.failed(a_), 0);
+}
+
+TEST_F(LoginThrottleTest, ManyAddressesStayBounded)
+{
+    // A locked-out address keeps its lock while others come and go.
+    for (int i = 0; i <= LoginThrottle::kFreeFailures; ++i)
+        throttle_.failed(a_);
+    for (std::size_t i = 0; i < LoginThrottle::kMaxAddresses + 100; ++i) {
+        now_ += 100us; // all within the one-second lock-out
+        throttle_.failed(Poco::Net::IPAddress("10.200." + std::to_string(i / 250) + "." + std::to_string(i % 250)));
+    }
+    EXPECT_GT(throttle_.retryAfter(a_), 0);
+}
+
+} // namespace
+} // namespace tvq
