@@ -266,7 +266,9 @@ void HttpFront::acceptAll()
             continue;
         }
         w.deadline = Clock::now() + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
+        const int waitingFd = fd;
         addWaiting(std::move(w));
+        examine(waitingFd); // the request may have come with the connection
     }
 }
 
