@@ -1,38 +1,51 @@
 // Arbitrary frame header sequences and text payloads from a browser: the frame checks must
-// never crash, and the UTF-8 check must agree with the standard library's decoder.
+// never crash, and the UTF-8 check must agree with a plain decoder.
 #include "service/WsClientFrames.h"
 
-#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cwchar>
 #include <string_view>
 
 namespace {
 
-// C.UTF-8's decoder refuses the same sequences RFC 3629 does.
+// Decodes code point by code point and checks the value range of each form (RFC 3629):
+// a second, independent reading of the same rules.
 bool reference(std::string_view s)
 {
-    std::mbstate_t state{};
     std::size_t at = 0;
     while (at < s.size()) {
-        wchar_t wc = 0;
-        const std::size_t n = std::mbrtowc(&wc, s.data() + at, s.size() - at, &state);
-        if (n == std::size_t(-1) || n == std::size_t(-2))
+        const unsigned char b = static_cast<unsigned char>(s[at]);
+        int more = 0;
+        uint32_t cp = 0, min = 0;
+        if (b < 0x80) {
+            ++at;
+            continue;
+        } else if ((b & 0xE0) == 0xC0) {
+            more = 1, cp = b & 0x1F, min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            more = 2, cp = b & 0x0F, min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            more = 3, cp = b & 0x07, min = 0x10000;
+        } else {
             return false;
-        at += n == 0 ? 1 : n;
+        }
+        if (at + more >= s.size())
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[at + i]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        at += more + 1;
     }
     return true;
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
