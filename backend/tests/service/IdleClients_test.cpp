@@ -17,15 +17,7 @@
 namespace tvq {
 namespace {
 
-bool networkReady = false;
-std::string networkProblem;
-
-class NetworkEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { networkReady = test::PrivateNetwork::enter(networkProblem); }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new NetworkEnvironment);
+const bool registered = test::PrivateNetworkEnvironment::install();
 
 constexpr const char* kAttacker = test::PrivateNetwork::clientAddress;
 // Another client: the server's own address, which is no loopback address either.
@@ -34,7 +26,8 @@ constexpr const char* kOther = test::PrivateNetwork::serverAddress;
 class IdleClientsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!networkReady) GTEST_SKIP() << "no private network namespace: " << networkProblem;
+        if (!test::PrivateNetworkEnvironment::ready)
+            GTEST_SKIP() << "no private network namespace: " << test::PrivateNetworkEnvironment::problem;
         dir_.createDirectories();
         SessionAuth::init(dir_.path() + "/ui_password.dat");
         start(limits());

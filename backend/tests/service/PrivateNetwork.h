@@ -3,6 +3,7 @@
 // own with a veth pair, so a test can talk to the service from a non-loopback address without
 // any traffic leaving the namespace. Needs CAP_SYS_ADMIN; call before any thread is started.
 
+#include <gtest/gtest.h>
 #include <sched.h>
 
 #include <cerrno>
@@ -38,6 +39,22 @@ struct PrivateNetwork {
         }
         return true;
     }
+};
+
+// Enters the private network before the first test of the executable (and before any of
+// its threads start); tests skip themselves when it could not be made.
+class PrivateNetworkEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ready = PrivateNetwork::enter(problem); }
+
+    // Registers the environment; use as the initializer of a namespace-scope constant.
+    static bool install() {
+        ::testing::AddGlobalTestEnvironment(new PrivateNetworkEnvironment);
+        return true;
+    }
+
+    static inline bool ready = false;
+    static inline std::string problem;
 };
 
 }  // namespace tvq::test

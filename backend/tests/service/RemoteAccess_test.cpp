@@ -22,20 +22,13 @@
 namespace tvq {
 namespace {
 
-bool networkReady = false;
-std::string networkProblem;
-
-class NetworkEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { networkReady = test::PrivateNetwork::enter(networkProblem); }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new NetworkEnvironment);
+const bool registered = test::PrivateNetworkEnvironment::install();
 
 class RemoteAccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!networkReady) GTEST_SKIP() << "no private network namespace: " << networkProblem;
+        if (!test::PrivateNetworkEnvironment::ready)
+            GTEST_SKIP() << "no private network namespace: " << test::PrivateNetworkEnvironment::problem;
         dir_.createDirectories();
         passwordFile_ = dir_.path() + "/ui_password.dat";
         SessionAuth::init(passwordFile_);

@@ -95,7 +95,13 @@ protected:
             const Poco::UInt16 port = freePort();
             writeConfig("[http]\nhost = 127.0.0.1\nport = " + std::to_string(port) + "\n" + extraConfig);
             start();
-            if (waitHealthy(port)) return port;
+            if (waitHealthy(port)) {
+                // The front answers from its own threads as soon as it is up, so a request
+                // can be answered before the start line has been written.
+                for (int i = 0; i < 250 && log().find("Tolvareen started at port") == std::string::npos; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return port;
+            }
             if (log().find("Address already in use") == std::string::npos) return 0;
             waitExit(pid_, std::chrono::seconds(10));
             pid_ = -1;
