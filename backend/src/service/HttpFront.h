@@ -3,8 +3,9 @@
 // their request head is complete; only then does a worker take them and run the HTTP
 // library's request handling. So idle or slow clients hold no worker: a head that is not
 // complete in time is dropped, a kept-alive connection goes back to the waiting room
-// between requests, and each remote address may hold only so many connections and so
-// many busy workers. Upgraded WebSocket connections leave the front (the hub runs them).
+// between requests, each address may hold only so many busy workers and each remote
+// address only so many connections. Upgraded WebSocket connections leave the front (the
+// hub runs them).
 
 #include <Poco/Logger.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
