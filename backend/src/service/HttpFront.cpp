@@ -247,6 +247,12 @@ void HttpFront::acceptAll()
                 if (count == 0)
                     open_.erase(w.host);
                 const auto now = Clock::now();
+                if (refusedLogged_.size() >= 1024) // many refused addresses: forget the old ones
+                    std::erase_if(refusedLogged_, [&](const auto& entry) {
+                        return now - entry.second >= std::chrono::minutes(1);
+                    });
+                if (refusedLogged_.size() >= 4096)
+                    refusedLogged_.clear(); // it only spaces out log lines
                 auto& last = refusedLogged_[w.host];
                 if (last == Clock::time_point{} || now - last >= std::chrono::minutes(1)) {
                     last = now;
