@@ -65,7 +65,9 @@ void answerAndClose(Poco::Net::StreamSocket& socket, HTTPResponse::HTTPStatus st
 
 HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
                      Poco::Net::HTTPServerParams::Ptr params, HttpFrontLimits limits, Poco::Logger& logger)
-    : factory_(std::move(factory)), socket_(socket), params_(std::move(params)), limits_(limits), logger_(logger),
+    : factory_(std::move(factory)), socket_(socket), params_(std::move(params)), limits_(limits),
+      busyCap_(limits.maxBusyPerAddress > 0 ? limits.maxBusyPerAddress : std::max(1, limits.workers * 3 / 4)),
+      logger_(logger),
       headBuffer_(limits.maxHeadBytes)
 {
     if (limits_.workers < 1)
@@ -360,7 +362,9 @@ void HttpFront::dispatch(Waiting waiting)
         release(waiting.host);
         return;
     }
-    readyChanged_.notify_all();
+    // One idle worker is enough: if it cannot take this request (its address holds its share),
+    // no other could either until a worker finishes, and that wakes one again.
+    readyChanged_.notify_one();
 }
 
 void HttpFront::release(const Poco::Net::IPAddress& host)
@@ -384,7 +388,7 @@ bool HttpFront::takeReady(Ready& out)
         for (auto it = ready_.begin(); it != ready_.end(); ++it) {
             auto busy = busy_.find(it->host);
             const int held = busy == busy_.end() ? 0 : busy->second;
-            if (held >= limits_.maxBusyPerAddress && !exemptLocked(it->host))
+            if (held >= busyCap_ && !exemptLocked(it->host))
                 continue; // this address has its share of workers; serve the others first
             out = std::move(*it);
             ready_.erase(it);
@@ -415,7 +419,7 @@ void HttpFront::workerLoop()
             if (it != serving_.end())
                 serving_.erase(it);
         }
-        readyChanged_.notify_all();
+        readyChanged_.notify_one(); // a request of this address may have waited for the slot
         ready = Ready{};
     }
 }

@@ -35,7 +35,9 @@ struct HttpFrontLimits {
     Poco::Timespan headTimeout{10, 0};  // from accept (or the first byte after keep-alive) to a whole head
     std::size_t maxHeadBytes = 32768;   // a longer head is answered 431
     int maxConnectionsPerAddress = 64;  // open connections of one remote address; more are refused
-    int maxBusyPerAddress = 4;          // workers one address may hold at once; its other requests wait
+    // Workers one address may hold at once, so that others always find one; its further
+    // requests wait. 0: three quarters of the workers (at least one).
+    int maxBusyPerAddress = 0;
 };
 
 class HttpFront {
@@ -97,6 +99,7 @@ private:
     Poco::Net::ServerSocket socket_;
     Poco::Net::HTTPServerParams::Ptr params_;
     const HttpFrontLimits limits_;
+    const int busyCap_;
     Poco::Logger& logger_;
 
     int epoll_ = -1;
