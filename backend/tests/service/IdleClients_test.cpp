@@ -32,10 +32,11 @@ protected:
         SessionAuth::init(dir_.path() + "/ui_password.dat");
         start(limits());
     }
-    static HttpFrontLimits limits() {
+    // Idle connections stay for the whole test unless a test shortens the head deadline.
+    static HttpFrontLimits limits(int headSeconds = 60) {
         HttpFrontLimits l;
         l.workers = 4;
-        l.headTimeout = Poco::Timespan(1, 0);
+        l.headTimeout = Poco::Timespan(headSeconds, 0);
         l.maxConnectionsPerAddress = 64;
         l.maxBusyPerAddress = 2;
         return l;
@@ -111,6 +112,7 @@ TEST_F(IdleClientsTest, AThousandIdleOrSlowConnectionsFromOneAddressHoldUpNobody
 }
 
 TEST_F(IdleClientsTest, HeadsThatDoNotCompleteInTimeAreDropped) {
+    start(limits(1));
     auto silent = connectFrom(kAttacker);
     auto partial = connectFrom(kAttacker);
     partial.sendBytes("GET /health HTTP/1.1\r\nHo", 24);
@@ -121,6 +123,7 @@ TEST_F(IdleClientsTest, HeadsThatDoNotCompleteInTimeAreDropped) {
 
 TEST_F(IdleClientsTest, ATrickledHeadIsDroppedToo) {
     // Sending one byte at a time does not extend the deadline.
+    start(limits(1));
     auto slow = connectFrom(kAttacker);
     const std::string head = "GET /health HTTP/1.1\r\nHost: 10.77.0.1\r\nX-Pad: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n";
     bool closed = false;
