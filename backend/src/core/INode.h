@@ -31,6 +31,9 @@ public:
     // Starts the connection; progress is reported through the state callback.
     virtual bool connect() = 0;
     virtual void disconnect() = 0;
+    // The node could not even be started (no thread to run its connect): it goes "failed"
+    // with the reason logged, so the supervisor retries it later.
+    virtual void markFailed(const std::string& reason) { (void)reason; }
     virtual NodeState state() const = 0;
     virtual void setStateCallback(StateCallback callback) = 0;
     virtual Poco::JSON::Object::Ptr toStatusJson() const = 0;

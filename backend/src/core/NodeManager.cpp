@@ -1,6 +1,7 @@
 #include "core/NodeManager.h"
 
 #include "core/NodeManagerHub.h"
+#include "core/NodeTaskQueue.h"
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Object.h>
@@ -38,7 +39,9 @@ NodeManager::NodeManager(Poco::Logger& logger, Kinds kinds) : NodeManager(logger
 
 NodeManager::NodeManager(Poco::Logger& logger, Kinds kinds, Tuning tuning)
     : logger_(logger), kinds_(std::move(kinds)), tuning_(std::move(tuning)), hub_(std::make_shared<Hub>()),
-      background_(std::make_shared<Background>()) {
+      background_(std::make_shared<Background>()),
+      tasks_(std::make_unique<NodeTaskQueue>(tuning_.maxConcurrent,
+                                             [this](std::function<void()> worker) { startThread(std::move(worker)); })) {
     supervisor_ = std::thread([this] { runSupervisor(); });
 }
 
@@ -347,21 +350,60 @@ void NodeManager::startThread(std::function<void()> task) {
 }
 
 void NodeManager::connectAsync(const NodePtr& node) {
-    startThread([node] {
+    NodeTaskQueue::Task task;
+    task.run = [node] {
         try {
             node->connect();
         } catch (...) {
         }
-    });
+    };
+    try {
+        tasks_->post(std::move(task));
+    } catch (const std::exception& e) {
+        // Not a single thread could start: the node fails now and the supervisor retries it.
+        try {
+            node->markFailed(std::string("connect could not start: ") + e.what());
+        } catch (...) {
+        }
+    }
 }
 
 void NodeManager::disconnectAsync(const NodePtr& node) {
-    startThread([node] {
+    auto disconnect = [node] {
         try {
             node->disconnect();
         } catch (...) {
         }
-    });
+    };
+    NodeTaskQueue::Task task;
+    task.run = disconnect;
+    // A node left open would hold its device and descriptors until the process ends.
+    task.droppable = false;
+    try {
+        tasks_->post(std::move(task));
+    } catch (const std::exception& e) {
+        logger_.warning(std::string("Node disconnect runs on the caller's thread (no thread could start): ") +
+                        e.what());
+        disconnect();
+    }
+}
+
+void NodeManager::disconnectNodes(const std::vector<NodePtr>& nodes) {
+    for (const NodePtr& node : nodes) {
+        if (!node) continue;
+        try {
+            node->setStateCallback({});
+        } catch (...) {
+        }
+        disconnectAsync(node);
+    }
+    // Each node bounds its own disconnect; a round of maxConcurrent of them gets stopWait.
+    const std::size_t rounds = nodes.size() / std::max<std::size_t>(tuning_.maxConcurrent, 1) + 1;
+    const auto bound = tuning_.stopWait * static_cast<int64_t>(rounds);
+    if (!tasks_->waitIdle(bound))
+        logger_.warning("NodeManager: node disconnects still running after " +
+                        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count()) +
+                        " ms; going on without them");
 }
 
 } // namespace tvq

@@ -19,11 +19,14 @@
 
 namespace tvq {
 
+class NodeTaskQueue;
+
 // The one registry of live nodes, and their supervisor.
 //
 // Nodes are created from a type string by the kinds handed in at construction (the
 // registry itself knows no node kind), kept under their id, connected and
-// disconnected on short-lived detached threads, replaced and removed. Listeners hear
+// disconnected on a few detached worker threads (at most Tuning::maxConcurrent at once,
+// in the order asked), replaced and removed. Listeners hear
 // every add, replace and remove after the registry already reflects it, on the
 // caller's thread, with no registry lock held.
 //
@@ -40,6 +43,8 @@ public:
     using Listener = std::function<void(NodeEvent event, const std::string& id)>;
     using StateListener = std::function<void(const std::string& id, NodeState state)>;
     // Runs the task on a new detached thread; throws std::system_error when no thread can start.
+    // Connects, disconnects and retries go through a bounded queue (Tuning::maxConcurrent),
+    // whose worker threads are started this way.
     using ThreadStarter = std::function<void(std::function<void()> task)>;
 
     // The node kinds this registry can build.
@@ -66,6 +71,8 @@ public:
         std::chrono::nanoseconds retryUnit{std::chrono::seconds(1)}; // one second of the retry period
         std::chrono::nanoseconds stopWait{std::chrono::seconds(8)};  // bound of the wait for running retries
         ThreadStarter startThread;                                   // empty: std::thread + detach
+        // Connects, disconnects and retries running at the same time; the rest wait in order.
+        std::size_t maxConcurrent = 32;
     };
 
     // Starts the supervisor thread; throws std::system_error when it cannot start.
@@ -151,6 +158,8 @@ private:
     void connectAsync(const NodePtr& node);
     void disconnectAsync(const NodePtr& node);
     void startThread(std::function<void()> task);
+    // Disconnects every node on the task threads and waits for them (bounded).
+    void disconnectNodes(const std::vector<NodePtr>& nodes);
 
     void runSupervisor();
     void superviseNodes();
@@ -176,6 +185,7 @@ private:
     // (bounded), so none outlives the registry and the loggers it writes to.
     struct Background;
     std::shared_ptr<Background> background_;
+    std::unique_ptr<NodeTaskQueue> tasks_;
     std::mutex stopMutex_;
     std::thread supervisor_;
 };

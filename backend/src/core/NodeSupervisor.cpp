@@ -2,6 +2,7 @@
 #include "core/NodeManager.h"
 
 #include "core/NodeManagerHub.h"
+#include "core/NodeTaskQueue.h"
 
 #include <Poco/Exception.h>
 
@@ -187,22 +188,34 @@ void NodeManager::startRetry(const std::string& id) {
     NodePtr node = getNode(id);
     if (node && node->state() == Failed) {
         std::weak_ptr<Hub> weakHub = hub;
+        NodeTaskQueue::Task task;
+        task.run = [weakHub, node, id] {
+            try {
+                node->connect();
+            } catch (...) {
+            }
+            std::shared_ptr<Hub> owner = weakHub.lock();
+            if (!owner) return;
+            {
+                std::lock_guard<std::mutex> lock(owner->mutex);
+                owner->completed.push_back(Completion{id, node});
+                owner->lowerInFlight();
+            }
+            owner->wake.notify_one();
+            owner->idle.notify_all();
+        };
+        // Skipped at the stop: it no longer counts as running.
+        task.dropped = [weakHub] {
+            std::shared_ptr<Hub> owner = weakHub.lock();
+            if (!owner) return;
+            {
+                std::lock_guard<std::mutex> lock(owner->mutex);
+                owner->lowerInFlight();
+            }
+            owner->idle.notify_all();
+        };
         try {
-            startThread([weakHub, node, id] {
-                try {
-                    node->connect();
-                } catch (...) {
-                }
-                std::shared_ptr<Hub> owner = weakHub.lock();
-                if (!owner) return;
-                {
-                    std::lock_guard<std::mutex> lock(owner->mutex);
-                    owner->completed.push_back(Completion{id, node});
-                    owner->lowerInFlight();
-                }
-                owner->wake.notify_one();
-                owner->idle.notify_all();
-            });
+            tasks_->post(std::move(task));
             return;
         } catch (const std::exception& e) {
             logger_.error("Node '" + id + "': retry thread could not start: " + e.what());
@@ -280,6 +293,8 @@ void NodeManager::stopSupervisor() {
         } catch (...) {
         }
     }
+    // Connects and retries still waiting for a thread are not started any more.
+    tasks_->dropQueued();
     const int64_t deadline = saturatingAdd(monotonicNanos(), tuning_.stopWait.count());
     std::unique_lock<std::mutex> lock(hub_->mutex);
     hub_->idle.wait_until(lock, toTimePoint(deadline), [this] { return hub_->inFlight == 0; });
@@ -294,17 +309,7 @@ void NodeManager::disconnectAll() {
         for (auto& entry : nodes_) nodes.push_back(std::move(entry.second));
         nodes_.clear();
     }
-    for (const NodePtr& node : nodes) {
-        if (!node) continue;
-        try {
-            node->setStateCallback({});
-        } catch (...) {
-        }
-        try {
-            node->disconnect();
-        } catch (...) {
-        }
-    }
+    disconnectNodes(nodes);
 }
 
 } // namespace tvq

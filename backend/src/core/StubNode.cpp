@@ -59,6 +59,14 @@ void StubNode::disconnect() {
     setState(Disconnected);
 }
 
+void StubNode::markFailed(const std::string& reason) {
+    try {
+        if (logger_) logger_->error("Node " + type() + " (" + id_ + ") failed: " + reason);
+    } catch (...) {
+    }
+    setState(Failed);
+}
+
 Poco::JSON::Object::Ptr StubNode::toStatusJson() const {
     Poco::JSON::Object::Ptr json = new Poco::JSON::Object;
     try {

@@ -26,6 +26,7 @@ public:
     std::string options() const override { return {}; }
     bool connect() override;
     void disconnect() override;
+    void markFailed(const std::string& reason) override;
     NodeState state() const override { return static_cast<NodeState>(state_.load()); }
     void setStateCallback(StateCallback callback) override;
     Poco::JSON::Object::Ptr toStatusJson() const override;

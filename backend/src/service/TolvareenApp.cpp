@@ -18,6 +18,7 @@
 #include "service/LiveBridges.h"
 #include "service/Logging.h"
 #include "service/HttpFront.h"
+#include "service/ProcessLimits.h"
 #include "service/RequestHandlerFactory.h"
 #include "service/Roles.h"
 #include "service/SessionAuth.h"
@@ -60,6 +61,9 @@ struct Services {
     std::shared_ptr<WsRegistry> wsRegistry;
     std::unique_ptr<DevicePoller> devicePoller;
     std::thread rehydrate;
+
+    // A start-up step that throws must not leave a running thread to std::terminate.
+    ~Services() { joinThreads(); }
 
     void joinThreads() {
         if (rehydrate.joinable()) rehydrate.join();
@@ -286,6 +290,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
     Poco::Logger& log = logger();
     Poco::Util::LayeredConfiguration& cfg = config();
 
+    raiseOpenFileLimit(log);
     const HttpSettings http = readHttpSettings(cfg, log);
     applyAuthSettings(cfg, log);
     applyUpdateSettings(cfg);
@@ -315,7 +320,13 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         return kExitSoftware;
     }
     SessionAuth::init(dataRoot + "ui_password.dat");
-    buildServices(s, cfg, log);
+    try {
+        buildServices(s, cfg, log);
+    } catch (const std::exception& e) {
+        log.critical(std::string("Start-up failed: ") + e.what());
+        s.release();
+        return kExitSoftware;
+    }
 
     int rc = kExitOk;
     try {

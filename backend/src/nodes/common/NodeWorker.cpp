@@ -13,7 +13,13 @@ bool NodeWorker::start(const std::function<void()>& beforeStart, std::function<v
     if (thread_.joinable()) thread_.join();
     running_.exchange(true);
     if (beforeStart) beforeStart();
-    thread_ = std::thread(std::move(body));
+    try {
+        thread_ = std::thread(std::move(body));
+    } catch (...) {
+        // No thread runs: the next start must not take the worker for running.
+        running_ = false;
+        throw;
+    }
     return true;
 }
 

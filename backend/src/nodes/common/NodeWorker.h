@@ -17,7 +17,8 @@ public:
     NodeWorker& operator=(const NodeWorker&) = delete;
 
     // Unless the worker runs: joins a finished one, sets the flag, calls `beforeStart`
-    // and starts `body` on a new thread. False when it was running already.
+    // and starts `body` on a new thread. False when it was running already. Throws
+    // std::system_error, with the flag cleared, when no thread can start.
     bool start(const std::function<void()>& beforeStart, std::function<void()> body);
     // Clears the flag, calls `wake` (to end the worker's wait), waits for the thread
     // unless called on it, then calls `afterStop`, all under the start/stop lock.

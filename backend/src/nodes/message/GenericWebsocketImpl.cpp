@@ -50,7 +50,16 @@ NodeTransport GenericWebsocketImpl::transport() const { return typeInfo().transp
 NodeDirection GenericWebsocketImpl::direction() const { return typeInfo().direction; }
 
 bool GenericWebsocketImpl::connect() {
-    worker_.start([this] { setState(Connecting); }, [this] { run(); });
+    try {
+        worker_.start([this] { setState(Connecting); }, [this] { run(); });
+    } catch (const std::exception& e) {
+        try {
+            logger().error(std::string("WebSocket worker thread could not start: ") + e.what());
+        } catch (...) {
+        }
+        setState(Failed);
+        return false;
+    }
     return true;
 }
 

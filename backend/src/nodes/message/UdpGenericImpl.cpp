@@ -76,8 +76,12 @@ bool UdpGenericImpl::connect() {
     }
     try {
         receiveThread_ = std::thread([this] { receiveLoop(); });
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Without its thread the node can neither send nor receive.
+        try {
+            logger().error(std::string("UDP-Generic receive thread could not start: ") + e.what());
+        } catch (...) {
+        }
         running_ = false;
         socket_.reset();
         setState(Failed);

@@ -1,0 +1,58 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace tvq {
+
+// Runs node connects, disconnects and retries on at most `maxRunning` threads at once, in
+// the order they were queued. Thousands of nodes starting together must not each get a
+// thread of their own: the process would run out of threads, memory maps or descriptors.
+// Worker threads start on demand and end when the queue is empty.
+class NodeTaskQueue {
+public:
+    // Starts `worker` on a new detached thread; throws when no thread can start.
+    using Starter = std::function<void(std::function<void()> worker)>;
+
+    struct Task {
+        std::function<void()> run;
+        // Called instead of run when the task is dropped unrun (stop, or no thread at all).
+        std::function<void()> dropped;
+        // Dropped by dropQueued(); disconnects keep this false so no node is left open.
+        bool droppable = true;
+    };
+
+    NodeTaskQueue(std::size_t maxRunning, Starter starter);
+
+    // Queues the task. Throws std::system_error (the task not queued, `dropped` not called)
+    // only when no worker runs and none can start; the caller then handles it itself.
+    void post(Task task);
+    // Takes out every droppable task not yet running and calls its `dropped`.
+    void dropQueued();
+    // Waits until nothing is queued or running; false when `timeout` passed first.
+    bool waitIdle(std::chrono::nanoseconds timeout);
+
+    // Largest number of tasks seen running at the same time (for checks and logs).
+    std::size_t peakRunning() const;
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable idle;
+        std::deque<Task> queue;
+        std::size_t workers = 0;
+        std::size_t running = 0;
+        std::size_t peak = 0;
+    };
+    static void work(const std::shared_ptr<Shared>& shared);
+
+    const std::size_t maxRunning_;
+    const Starter starter_;
+    std::shared_ptr<Shared> shared_;
+};
+
+} // namespace tvq
