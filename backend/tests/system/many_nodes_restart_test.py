@@ -33,7 +33,8 @@ def main():
     svc = None
     try:
         svc = start_service(service, tmp, port)
-        code, report = request(port, "POST", "/api/config/import", document())
+        code, report = request(port, "POST", "/api/config/import",
+                               {"mode": "replace", "config": document()})
         assert code == 200 and report.get("ok"), report
         assert report["nodes"]["added"] == NODES, report["nodes"]
         wait_for(lambda: connected(port) == NODES, timeout=40, what="every imported node connected")
