@@ -1,5 +1,7 @@
 #include "nodes/common/NodeWorker.h"
 
+#include <exception>
+
 namespace tvq::nodes {
 
 NodeWorker::~NodeWorker() {
@@ -7,7 +9,8 @@ NodeWorker::~NodeWorker() {
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-bool NodeWorker::start(const std::function<void()>& beforeStart, std::function<void()> body) {
+bool NodeWorker::start(const std::function<void()>& beforeStart, std::function<void()> body,
+                       const std::function<void(const std::string& reason)>& noThread) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (running_.load()) return false;
     if (thread_.joinable()) thread_.join();
@@ -15,10 +18,12 @@ bool NodeWorker::start(const std::function<void()>& beforeStart, std::function<v
     if (beforeStart) beforeStart();
     try {
         thread_ = std::thread(std::move(body));
-    } catch (...) {
+    } catch (const std::exception& e) {
         // No thread runs: the next start must not take the worker for running.
         running_ = false;
-        throw;
+        if (!noThread) throw;
+        noThread(e.what());
+        return false;
     }
     return true;
 }

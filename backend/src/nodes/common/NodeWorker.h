@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace tvq::nodes {
@@ -17,9 +18,11 @@ public:
     NodeWorker& operator=(const NodeWorker&) = delete;
 
     // Unless the worker runs: joins a finished one, sets the flag, calls `beforeStart`
-    // and starts `body` on a new thread. False when it was running already. Throws
-    // std::system_error, with the flag cleared, when no thread can start.
-    bool start(const std::function<void()>& beforeStart, std::function<void()> body);
+    // and starts `body` on a new thread. False when it was running already. When no thread
+    // can start, the flag is cleared and `noThread` gets the reason (false returned); without
+    // `noThread` the std::system_error reaches the caller.
+    bool start(const std::function<void()>& beforeStart, std::function<void()> body,
+               const std::function<void(const std::string& reason)>& noThread = {});
     // Clears the flag, calls `wake` (to end the worker's wait), waits for the thread
     // unless called on it, then calls `afterStop`, all under the start/stop lock.
     void stop(const std::function<void()>& wake, const std::function<void()>& afterStop);

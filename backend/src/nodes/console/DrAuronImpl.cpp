@@ -46,7 +46,8 @@ NodeTransport DrAuronImpl::transport() const { return typeInfo().transport; }
 NodeDirection DrAuronImpl::direction() const { return typeInfo().direction; }
 
 bool DrAuronImpl::connect() {
-    worker_.start([this] { setState(Connecting); }, [this] { run(); });
+    worker_.start([this] { setState(Connecting); }, [this] { run(); },
+                  [this](const std::string& reason) { markFailed("worker thread could not start: " + reason); });
     return true;
 }
 

@@ -62,7 +62,8 @@ NodeDirection WheatstoneImpl::direction() const { return typeInfo().direction; }
 
 bool WheatstoneImpl::connect() {
     // A connect while the worker runs (the registry's retry) changes nothing.
-    worker_.start([this] { setState(Connecting); }, [this] { runWorker(); });
+    worker_.start([this] { setState(Connecting); }, [this] { runWorker(); },
+                  [this](const std::string& reason) { markFailed("worker thread could not start: " + reason); });
     return true;
 }
 

@@ -50,16 +50,8 @@ NodeTransport GenericWebsocketImpl::transport() const { return typeInfo().transp
 NodeDirection GenericWebsocketImpl::direction() const { return typeInfo().direction; }
 
 bool GenericWebsocketImpl::connect() {
-    try {
-        worker_.start([this] { setState(Connecting); }, [this] { run(); });
-    } catch (const std::exception& e) {
-        try {
-            logger().error(std::string("WebSocket worker thread could not start: ") + e.what());
-        } catch (...) {
-        }
-        setState(Failed);
-        return false;
-    }
+    worker_.start([this] { setState(Connecting); }, [this] { run(); },
+                  [this](const std::string& reason) { markFailed("worker thread could not start: " + reason); });
     return true;
 }
 
