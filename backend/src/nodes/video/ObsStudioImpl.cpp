@@ -4,6 +4,7 @@
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/BoolWord.h"
 #include "nodes/common/ParseJsonObject.h"
+#include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/common/WsMessageBuffer.h"
@@ -128,6 +129,16 @@ struct ObsStudioImpl::Session {
         pendingReads.clear();
     }
 
+    // The next state read after a failed or incomplete one; only the first failure and every
+    // twelfth after it are logged, so a retry every 5 s gives one warning a minute.
+    void scheduleRetry(Poco::Logger& logger, const std::string& what) {
+        const seconds delay = retryDelay(attempts);
+        nextInitialRead = now + delay;
+        needInitialRead = true;
+        if (attempts == 1 || attempts % 12 == 0)
+            logger.warning(what + failureReason + ") - asking again in " + std::to_string(delay.count()) + " s");
+    }
+
     void scheduleReread(milliseconds delay) {
         if (!needInitialRead) {
             needInitialRead = true;
@@ -190,10 +201,6 @@ void ObsStudioImpl::disconnect() {
     StubNode::disconnect();
 }
 
-void ObsStudioImpl::pauseBeforeRetry() {
-    for (int i = 0; i < 30 && running_.load(); ++i) std::this_thread::sleep_for(milliseconds(100));
-}
-
 void ObsStudioImpl::runWorker() {
     WsMessageBuffer buffer;
     while (running_.load()) {
@@ -216,11 +223,11 @@ void ObsStudioImpl::runWorker() {
         } catch (const Poco::Exception& e) {
             logger().warning("OBS connect failed: " + e.displayText());
             setState(Failed);
-            pauseBeforeRetry();
+            pauseWhileRunning(running_);
             continue;
         } catch (...) {
             setState(Failed);
-            pauseBeforeRetry();
+            pauseWhileRunning(running_);
             continue;
         }
 
@@ -241,7 +248,7 @@ void ObsStudioImpl::runWorker() {
         } catch (...) {
         }
         setState(Disconnected);
-        if (running_.load()) pauseBeforeRetry();
+        if (running_.load()) pauseWhileRunning(running_);
     }
 }
 
@@ -274,12 +281,7 @@ void ObsStudioImpl::evaluateReadiness(Session& s) {
     s.pendingReads.clear();
     if (s.readFailed) {
         ++s.attempts;
-        const seconds delay = retryDelay(s.attempts);
-        s.nextInitialRead = s.now + delay;
-        s.needInitialRead = true;
-        if (s.attempts == 1 || s.attempts % 12 == 0)
-            logger().warning("OBS not ready (" + s.failureReason + ") - asking again in " +
-                             std::to_string(delay.count()) + " s");
+        s.scheduleRetry(logger(), "OBS not ready (");
         return;
     }
     const int old = s.attempts;
@@ -313,14 +315,7 @@ void ObsStudioImpl::evaluateReadiness(Session& s) {
     } else if (old >= 1 && !s.busy) {
         logger().information("OBS ready again after " + counts);
     }
-    if (s.busy) {
-        const seconds delay = retryDelay(s.attempts);
-        s.nextInitialRead = s.now + delay;
-        s.needInitialRead = true;
-        if (s.attempts == 1 || s.attempts % 12 == 0)
-            logger().warning("OBS not fully ready (" + s.failureReason + ") - asking again in " +
-                             std::to_string(delay.count()) + " s");
-    }
+    if (s.busy) s.scheduleRetry(logger(), "OBS not fully ready (");
 }
 
 bool ObsStudioImpl::sendQueued(Session& s, WsFrameSocket& socket) {

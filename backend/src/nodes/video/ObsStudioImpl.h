@@ -89,7 +89,6 @@ private:
     bool selectScene(const std::string& leaf, const std::string& scene, const std::string& value);
 
     void runWorker();
-    void pauseBeforeRetry();
     void serveConnection(WsFrameSocket& socket, WsMessageBuffer& buffer);
     void sendTracked(Session& s, WsFrameSocket& socket, int kind, const std::string& requestType,
                      Poco::JSON::Object::Ptr data, const std::string& context);

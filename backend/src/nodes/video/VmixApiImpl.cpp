@@ -3,6 +3,7 @@
 #include "core/PrintablePreview.h"
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/BoolWord.h"
+#include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>
@@ -129,10 +130,6 @@ void VmixApiImpl::enqueueSend(std::string command) {
     waker_.wake();
 }
 
-void VmixApiImpl::pauseBeforeRetry() {
-    for (int i = 0; i < 30 && running_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
 void VmixApiImpl::runWorker() {
     while (running_.load()) {
         Poco::Net::StreamSocket socket;
@@ -155,11 +152,11 @@ void VmixApiImpl::runWorker() {
         } catch (const Poco::Exception& e) {
             logger().warning("vMix connect failed: " + e.displayText());
             setState(Failed);
-            pauseBeforeRetry();
+            pauseWhileRunning(running_);
             continue;
         } catch (...) {
             setState(Failed);
-            pauseBeforeRetry();
+            pauseWhileRunning(running_);
             continue;
         }
 
@@ -170,7 +167,7 @@ void VmixApiImpl::runWorker() {
         } catch (...) {
         }
         setState(Disconnected);
-        if (running_.load()) pauseBeforeRetry();
+        if (running_.load()) pauseWhileRunning(running_);
     }
 }
 

@@ -53,7 +53,6 @@ private:
     void enqueueSend(std::string command);
     void runWorker();
     bool serveConnection(Poco::Net::StreamSocket& socket);
-    void pauseBeforeRetry();
     void handleActs(const std::string& text);
     void handleTally(const std::string& codes);
     void notifyProgramOrPreview(const std::string& suffix, const std::string& number);
