@@ -430,6 +430,8 @@ bool VmixApiImpl::set(const std::string& path, const std::string& value) {
         return true;
     }
     std::string function = relative[0] == '/' ? relative.substr(1) : relative;
+    // A path taken from the catalogue in the tree names its folder first.
+    if (function.rfind("functions/", 0) == 0) function.erase(0, 10);
     if (function.empty()) return false;
     std::string command = "FUNCTION " + function;
     if (!value.empty()) command += " " + value;

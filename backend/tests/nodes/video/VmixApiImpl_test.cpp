@@ -132,6 +132,8 @@ TEST(VmixApiImpl, FunctionsSentAndRefusals) {
         {"/vMix/Cut", "", true, "FUNCTION Cut\r\n"},
         {"/vMix/Fade", "Duration=500", true, "FUNCTION Fade Duration=500\r\n"},
         {"Quick", "", true, "FUNCTION Quick\r\n"},
+        {"/vMix/functions/StartRecording", "", true, "FUNCTION StartRecording\r\n"},
+        {"/vMix/functions/", "", false, nullptr},
         {"/vMix/SetText", "Value=Gr\xC3\xBC\xC3\x9F" "e", true, "FUNCTION SetText Value=Gr\xC3\xBC\xC3\x9F" "e\r\n"},
         {"/vMix/inputs/5/active", "0", true, nullptr},
         {"/vMix/inputs/5/active", "false", true, nullptr},
