@@ -1,8 +1,7 @@
-// health, me, password and diagnostic routes.
+// health, me and password routes.
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
-#include "nodes/video/ObsProtocol.h"
 #include "service/JsonFields.h"
 #include "service/PasswordAttempts.h"
 #include "service/Roles.h"
@@ -75,23 +74,6 @@ void changePassword(ApiRequest& r) {
     replyPasswordState(r);
 }
 
-// The answer an OBS Studio node would give to an authentication challenge, for checking a
-// password against what OBS expects.
-void replyObsAuth(ApiRequest& r) {
-    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
-    if (!body) {
-        sendError(r.response, 400, "json body required");
-        return;
-    }
-    const std::string password = jsonStringOr(body, "password", "");
-    const std::string salt = jsonStringOr(body, "salt", "");
-    const std::string challenge = jsonStringOr(body, "challenge", "");
-    Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
-    obj->set("authResponse", nodes::computeObsAuth(password, salt, challenge));
-    obj->set("ok", true);
-    sendJsonObject(r.response, 200, obj);
-}
-
 }  // namespace
 
 bool handleSessionRoutes(ApiRequest& r) {
@@ -111,10 +93,6 @@ bool handleSessionRoutes(ApiRequest& r) {
     }
     if (passwordPath && r.is("POST")) {
         changePassword(r);
-        return true;
-    }
-    if (r.is("POST") && r.count() >= 3 && r.at(1, "_debug") && r.at(2, "obs-auth")) {
-        replyObsAuth(r);
         return true;
     }
     return false;

@@ -1,4 +1,4 @@
-// Diagnostic routes of the session family against the running API.
+// The OBS authentication diagnostic route against the running API.
 
 #include "ApiTestEnv.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 using test::ApiEnv;
 
-TEST(SessionRoutes, ObsAuthAnswers) {
+TEST(DiagnosticRoutes, ObsAuthAnswers) {
     test::ApiTempDir dir;
     ApiEnv env(dir.path());
     test::expectRoutes(
