@@ -4,6 +4,7 @@
 #include "api/ApiRoutes.h"
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/console/DhdRequests.h"
+#include "nodes/video/ObsProtocol.h"
 #include "service/JsonFields.h"
 
 namespace tvq {
@@ -36,11 +37,32 @@ void probeDhdAuth(ApiRequest& r) {
                    nodes::DhdControlImpl::probeAuth(ip, static_cast<uint16_t>(port), token, path));
 }
 
+// The answer an OBS Studio node would give to an authentication challenge, for checking a
+// password against what OBS expects.
+void replyObsAuth(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) {
+        sendError(r.response, 400, "json body required");
+        return;
+    }
+    const std::string password = jsonStringOr(body, "password", "");
+    const std::string salt = jsonStringOr(body, "salt", "");
+    const std::string challenge = jsonStringOr(body, "challenge", "");
+    Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+    obj->set("authResponse", nodes::computeObsAuth(password, salt, challenge));
+    obj->set("ok", true);
+    sendJsonObject(r.response, 200, obj);
+}
+
 } // namespace
 
 bool handleDiagnosticRoutes(ApiRequest& r) {
     if (r.count() == 3 && r.at(1, "_debug") && r.at(2, "dhd-auth-probe") && r.is("POST")) {
         probeDhdAuth(r);
+        return true;
+    }
+    if (r.count() >= 3 && r.at(1, "_debug") && r.at(2, "obs-auth") && r.is("POST")) {
+        replyObsAuth(r);
         return true;
     }
     return false;

@@ -53,6 +53,11 @@ void PythonPeer::writeLine(const std::string& line)
     input_->flush();
 }
 
+void PythonPeer::closeInput()
+{
+    input_->close();
+}
+
 int PythonPeer::wait()
 {
     in_.close();

@@ -25,6 +25,8 @@ public:
     std::string readUntil(const std::string& prefix);
     // Writes one line (a line feed is added) to the script's stdin.
     void writeLine(const std::string& line);
+    // Closes the script's stdin (scripts that read commands end then).
+    void closeInput();
     // Waits for the script to end and returns its exit code.
     int wait();
 
