@@ -6,7 +6,12 @@ namespace tvq::nodes {
 
 NodeWorker::~NodeWorker() {
     running_.store(false);
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    if (!thread_.joinable()) return;
+    // Destroyed from one of the node's own callbacks: the thread cannot join itself.
+    if (thread_.get_id() == std::this_thread::get_id())
+        thread_.detach();
+    else
+        thread_.join();
 }
 
 bool NodeWorker::start(const std::function<void()>& beforeStart, std::function<void()> body,

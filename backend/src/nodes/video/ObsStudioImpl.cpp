@@ -173,37 +173,32 @@ NodeDirection ObsStudioImpl::direction() const { return typeInfo().direction; }
 // ---- lifecycle ---------------------------------------------------------------------------
 
 bool ObsStudioImpl::connect() {
-    std::lock_guard<std::mutex> lock(lifecycleMutex_);
-    if (running_.load()) return true;
-    if (workerThread_.joinable()) workerThread_.join();
-    running_.store(true);
-    setState(Connecting);
-    workerThread_ = std::thread([this] { runWorker(); });
+    worker_.start([this] { setState(Connecting); }, [this] { runWorker(); },
+                  [this](const std::string& reason) { markFailed("worker thread could not start: " + reason); });
     return true;
 }
 
 void ObsStudioImpl::disconnect() {
-    std::lock_guard<std::mutex> lock(lifecycleMutex_);
-    running_.store(false);
-    waker_.wake();
-    if (workerThread_.joinable()) workerThread_.join();
-    {
-        std::lock_guard<std::mutex> state(stateMutex_);
-        ready_ = false;
-        currentScene_.clear();
-        previewScene_.clear();
-        studioModeEnabled_ = streaming_ = recording_ = recordingPaused_ = false;
-        scenes_.clear();
-        inputs_.clear();
-        recentProgramScenes_.clear();
-    }
-    collectionChanging_.store(false);
-    StubNode::disconnect();
+    worker_.stop([this] { waker_.wake(); },
+                 [this] {
+                     {
+                         std::lock_guard<std::mutex> state(stateMutex_);
+                         ready_ = false;
+                         currentScene_.clear();
+                         previewScene_.clear();
+                         studioModeEnabled_ = streaming_ = recording_ = recordingPaused_ = false;
+                         scenes_.clear();
+                         inputs_.clear();
+                         recentProgramScenes_.clear();
+                     }
+                     collectionChanging_.store(false);
+                     StubNode::disconnect();
+                 });
 }
 
 void ObsStudioImpl::runWorker() {
     WsMessageBuffer buffer;
-    while (running_.load()) {
+    while (worker_.running().load()) {
         std::unique_ptr<Poco::Net::HTTPClientSession> session;
         std::unique_ptr<WsFrameSocket> socket;
         try {
@@ -223,11 +218,11 @@ void ObsStudioImpl::runWorker() {
         } catch (const Poco::Exception& e) {
             logger().warning("OBS connect failed: " + e.displayText());
             setState(Failed);
-            pauseWhileRunning(running_);
+            pauseWhileRunning(worker_.running());
             continue;
         } catch (...) {
             setState(Failed);
-            pauseWhileRunning(running_);
+            pauseWhileRunning(worker_.running());
             continue;
         }
 
@@ -248,7 +243,7 @@ void ObsStudioImpl::runWorker() {
         } catch (...) {
         }
         setState(Disconnected);
-        if (running_.load()) pauseWhileRunning(running_);
+        if (worker_.running().load()) pauseWhileRunning(worker_.running());
     }
 }
 
@@ -350,7 +345,7 @@ bool ObsStudioImpl::sendQueued(Session& s, WsFrameSocket& socket) {
 
 void ObsStudioImpl::serveConnection(WsFrameSocket& socket, WsMessageBuffer& buffer) {
     Session s;
-    while (running_.load() && !s.stopRequested) {
+    while (worker_.running().load() && !s.stopRequested) {
         s.now = Clock::now();
         if (collectionChanging_.load() && s.now - s.changingSince > seconds(60)) {
             collectionChanging_.store(false);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/NodeWorker.h"
 #include "nodes/common/SocketWaker.h"
 #include "nodes/common/SubscriberMap.h"
 
@@ -98,9 +99,7 @@ private:
     void handleEventMessage(Session& s, const Poco::JSON::Object::Ptr& message);
     void handleAnswer(Session& s, WsFrameSocket& socket, const Poco::JSON::Object::Ptr& message);
 
-    std::mutex lifecycleMutex_;
-    std::thread workerThread_;
-    std::atomic<bool> running_{false};
+    NodeWorker worker_;
 
     std::mutex stateMutex_;
     std::string currentScene_;

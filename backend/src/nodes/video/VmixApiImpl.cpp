@@ -70,11 +70,7 @@ VmixApiImpl::VmixApiImpl(std::string id, std::string name, std::string host, uin
                          Poco::Logger* logger)
     : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
 
-VmixApiImpl::~VmixApiImpl() {
-    VmixApiImpl::disconnect();
-    // Destroyed from one of its own callbacks: the thread cannot join itself.
-    if (worker_.joinable() && worker_.get_id() == std::this_thread::get_id()) worker_.detach();
-}
+VmixApiImpl::~VmixApiImpl() { VmixApiImpl::disconnect(); }
 
 const NodeTypeInfo& VmixApiImpl::typeInfo() {
     static const NodeTypeInfo info{"vmix-api", "vMix API v2",
@@ -89,35 +85,30 @@ NodeTransport VmixApiImpl::transport() const { return typeInfo().transport; }
 NodeDirection VmixApiImpl::direction() const { return typeInfo().direction; }
 
 bool VmixApiImpl::connect() {
-    std::lock_guard<std::mutex> lock(lifecycleMutex_);
-    if (running_.load()) return true;
-    if (worker_.joinable()) worker_.join();
-    running_.store(true);
-    setState(Connecting);
-    worker_ = std::thread([this] { runWorker(); });
+    worker_.start([this] { setState(Connecting); }, [this] { runWorker(); },
+                  [this](const std::string& reason) { markFailed("worker thread could not start: " + reason); });
     return true;
 }
 
 void VmixApiImpl::disconnect() {
-    std::lock_guard<std::mutex> lock(lifecycleMutex_);
-    running_.store(false);
-    waker_.wake();
     // On the worker itself (a subscriber disconnecting) the thread ends after its pass and
     // the next connect joins it.
-    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
-    {
-        std::lock_guard<std::mutex> state(stateMutex_);
-        version_.clear();
-        inputs_.clear();
-        active_.clear();
-        preview_.clear();
-        fadeToBlack_.clear();
-        recording_.clear();
-        streaming_.clear();
-        tallyCodes_.clear();
-        tallyByInput_.clear();
-    }
-    StubNode::disconnect();
+    worker_.stop([this] { waker_.wake(); },
+                 [this] {
+                     {
+                         std::lock_guard<std::mutex> state(stateMutex_);
+                         version_.clear();
+                         inputs_.clear();
+                         active_.clear();
+                         preview_.clear();
+                         fadeToBlack_.clear();
+                         recording_.clear();
+                         streaming_.clear();
+                         tallyCodes_.clear();
+                         tallyByInput_.clear();
+                     }
+                     StubNode::disconnect();
+                 });
 }
 
 void VmixApiImpl::enqueueSend(std::string command) {
@@ -131,7 +122,7 @@ void VmixApiImpl::enqueueSend(std::string command) {
 }
 
 void VmixApiImpl::runWorker() {
-    while (running_.load()) {
+    while (worker_.running().load()) {
         Poco::Net::StreamSocket socket;
         try {
             const Poco::Net::SocketAddress address(host(), port());
@@ -152,11 +143,11 @@ void VmixApiImpl::runWorker() {
         } catch (const Poco::Exception& e) {
             logger().warning("vMix connect failed: " + e.displayText());
             setState(Failed);
-            pauseWhileRunning(running_);
+            pauseWhileRunning(worker_.running());
             continue;
         } catch (...) {
             setState(Failed);
-            pauseWhileRunning(running_);
+            pauseWhileRunning(worker_.running());
             continue;
         }
 
@@ -167,7 +158,7 @@ void VmixApiImpl::runWorker() {
         } catch (...) {
         }
         setState(Disconnected);
-        if (running_.load()) pauseWhileRunning(running_);
+        if (worker_.running().load()) pauseWhileRunning(worker_.running());
     }
 }
 
@@ -187,7 +178,7 @@ bool VmixApiImpl::serveConnection(Poco::Net::StreamSocket& socket) {
         }
     };
     char chunk[16384];
-    while (running_.load()) {
+    while (worker_.running().load()) {
         std::deque<std::string> batch;
         {
             std::lock_guard<std::mutex> lock(sendMutex_);

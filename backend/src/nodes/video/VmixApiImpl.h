@@ -1,5 +1,6 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/NodeWorker.h"
 #include "nodes/common/SocketWaker.h"
 #include "nodes/common/SubscriberMap.h"
 #include "nodes/video/VmixProtocol.h"
@@ -57,9 +58,7 @@ private:
     void handleTally(const std::string& codes);
     void notifyProgramOrPreview(const std::string& suffix, const std::string& number);
 
-    std::mutex lifecycleMutex_;
-    std::thread worker_;
-    std::atomic<bool> running_{false};
+    NodeWorker worker_;
 
     std::mutex stateMutex_;
     std::string version_;
