@@ -1,6 +1,107 @@
 #include "nodes/control/ModbusTcpImpl.h"
 
+#include "nodes/common/ActionAnswer.h"
+#include "nodes/common/SplitPath.h"
+#include "nodes/common/TreeBuilders.h"
+#include "nodes/common/ValueFolders.h"
+
+#include <Poco/JSON/Object.h>
+#include <modbus/modbus.h>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
 namespace tvq::nodes {
+
+namespace {
+
+constexpr int kMaxReadCount = 125;
+constexpr int kTreeCount = 16;
+const char* const kUnsupported = "unsupported path; expected /register/<a>, /coil/<a>, /read/<kind>/<a>/<n>";
+
+// One libmodbus context for one operation, closed and freed on every way out.
+class ModbusSession {
+public:
+    ModbusSession(const std::string& host, uint16_t port) : ctx_(modbus_new_tcp(host.c_str(), port)) {
+        if (ctx_) modbus_set_response_timeout(ctx_, 1, 500000);
+    }
+    ~ModbusSession() {
+        if (!ctx_) return;
+        modbus_close(ctx_);
+        modbus_free(ctx_);
+    }
+    ModbusSession(const ModbusSession&) = delete;
+    ModbusSession& operator=(const ModbusSession&) = delete;
+
+    modbus_t* get() const { return ctx_; }
+    bool connect() { return ctx_ && modbus_connect(ctx_) == 0; }
+
+private:
+    modbus_t* ctx_;
+};
+
+std::string lastError() { return modbus_strerror(errno); }
+
+// Base-10 integer as std::stoi reads it (leading blanks, sign, trailing rest ignored).
+std::optional<int> parseInt(const std::string& text) {
+    try {
+        return std::stoi(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool inUint16(int v) { return v >= 0 && v <= 0xFFFF; }
+
+Poco::JSON::Object::Ptr written(const Poco::Dynamic::Var& value) {
+    Poco::JSON::Object::Ptr answer = new Poco::JSON::Object;
+    answer->set("ok", true);
+    answer->set("written", value);
+    return answer;
+}
+
+template <typename T>
+Poco::JSON::Object::Ptr valuesAnswer(const std::vector<T>& items) {
+    Poco::JSON::Array::Ptr values = new Poco::JSON::Array;
+    for (T item : items) {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            values->add(item != 0);
+        else
+            values->add(static_cast<int>(item));
+    }
+    Poco::JSON::Object::Ptr answer = new Poco::JSON::Object;
+    answer->set("ok", true);
+    answer->set("values", values);
+    return answer;
+}
+
+Poco::JSON::Object::Ptr readBlock(modbus_t* ctx, const std::string& kind, int address, int count) {
+    if (kind == "holding" || kind == "input") {
+        std::vector<uint16_t> registers(static_cast<std::size_t>(count));
+        const int got = kind == "holding" ? modbus_read_registers(ctx, address, count, registers.data())
+                                          : modbus_read_input_registers(ctx, address, count, registers.data());
+        if (got != count) return actionFailure("read: " + lastError());
+        return valuesAnswer(registers);
+    }
+    if (kind == "coil" || kind == "discrete") {
+        std::vector<uint8_t> bits(static_cast<std::size_t>(count));
+        const int got = kind == "coil" ? modbus_read_bits(ctx, address, count, bits.data())
+                                       : modbus_read_input_bits(ctx, address, count, bits.data());
+        if (got != count) return actionFailure("read: " + lastError());
+        return valuesAnswer(bits);
+    }
+    return actionFailure("kind must be holding|input|coil|discrete");
+}
+
+void addInfo(Poco::JSON::Array::Ptr children, const std::string& name, const char* type) {
+    Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
+    leaf->set("name", name);
+    leaf->set("type", type);
+    children->add(leaf);
+}
+
+} // namespace
 
 ModbusTcpImpl::ModbusTcpImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                              Poco::Logger* logger)
@@ -17,5 +118,103 @@ std::string ModbusTcpImpl::type() const { return typeInfo().type; }
 std::string ModbusTcpImpl::displayName() const { return typeInfo().displayName; }
 NodeTransport ModbusTcpImpl::transport() const { return typeInfo().transport; }
 NodeDirection ModbusTcpImpl::direction() const { return typeInfo().direction; }
+
+void ModbusTcpImpl::log(Poco::Message::Priority priority, const std::string& text) {
+    try {
+        logger().log(Poco::Message(logger().name(), text, priority));
+    } catch (...) {
+    }
+}
+
+bool ModbusTcpImpl::connect() {
+    setState(Connecting);
+    ModbusSession session(host(), port());
+    if (!session.get()) {
+        log(Poco::Message::PRIO_WARNING, "Modbus: modbus_new_tcp failed (oom?)");
+        setState(Failed);
+        return false;
+    }
+    if (!session.connect()) {
+        log(Poco::Message::PRIO_WARNING, "Modbus connect failed: " + lastError());
+        setState(Failed);
+        return false;
+    }
+    // The answer does not matter: a device may refuse address 0 or stay silent and still be there.
+    uint16_t probe = 0;
+    modbus_read_registers(session.get(), 0, 1, &probe);
+    setState(Connected);
+    log(Poco::Message::PRIO_INFORMATION, "Modbus connected: " + host() + ":" + std::to_string(port()));
+    return true;
+}
+
+Poco::JSON::Object::Ptr ModbusTcpImpl::action(const std::string& path, const std::string& value) {
+    const auto segments = splitPath(path);
+    if (segments.empty()) return actionFailure("empty path");
+    ModbusSession session(host(), port());
+    if (!session.get()) return actionFailure("connect: alloc");
+    if (!session.connect()) return actionFailure("connect: " + lastError());
+    modbus_t* ctx = session.get();
+    const std::string& what = segments[0];
+
+    if (what == "register" && segments.size() == 2) {
+        const auto address = parseInt(segments[1]);
+        const auto number = parseInt(value);
+        if (!address || !number) return actionFailure("addr/value not int");
+        if (!inUint16(*address) || !inUint16(*number)) return actionFailure("addr/value out of range 0..65535");
+        if (modbus_write_register(ctx, *address, static_cast<uint16_t>(*number)) != 1)
+            return actionFailure("write: " + lastError());
+        log(Poco::Message::PRIO_INFORMATION, "Modbus \xE2\x86\x92 " + host() + " write reg[" +
+                                                 std::to_string(*address) + "] = " + std::to_string(*number));
+        return written(*number);
+    }
+    if (what == "coil" && segments.size() == 2) {
+        const auto address = parseInt(segments[1]);
+        if (!address) return actionFailure("addr not int");
+        if (!inUint16(*address)) return actionFailure("addr out of range 0..65535");
+        const bool on = value == "true" || value == "1" || value == "on";
+        if (modbus_write_bit(ctx, *address, on ? 1 : 0) != 1) return actionFailure("write: " + lastError());
+        log(Poco::Message::PRIO_INFORMATION, "Modbus \xE2\x86\x92 " + host() + " write coil[" +
+                                                 std::to_string(*address) + "] = " + (on ? "1" : "0"));
+        return written(on);
+    }
+    if (what == "read" && segments.size() == 4) {
+        const auto address = parseInt(segments[2]);
+        const auto count = parseInt(segments[3]);
+        if (!address || !count || *count <= 0) return actionFailure("addr/n must be int, n > 0");
+        if (!inUint16(*address)) return actionFailure("addr out of range 0..65535");
+        return readBlock(ctx, segments[1], *address, std::min(*count, kMaxReadCount));
+    }
+    return actionFailure(kUnsupported);
+}
+
+Poco::JSON::Array::Ptr ModbusTcpImpl::tree() {
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    ModbusSession session(host(), port());
+    if (!session.get() || !session.connect()) {
+        addInfo(children, "Connection error: " + (session.get() ? lastError() : std::string("alloc failed")), "error");
+        return deviceTree("Modbus TCP", children);
+    }
+    modbus_t* ctx = session.get();
+    std::vector<uint16_t> registers(kTreeCount);
+    if (modbus_read_registers(ctx, 0, kTreeCount, registers.data()) == kTreeCount)
+        addIntegerFolder(children, "holding[0..15]", "/register", registers);
+    else
+        addInfo(children, "holding read error: " + lastError(), "info");
+    if (modbus_read_input_registers(ctx, 0, kTreeCount, registers.data()) == kTreeCount)
+        addIntegerFolder(children, "input[0..15]", "/read/input", registers);
+    std::vector<uint8_t> bits(kTreeCount);
+    if (modbus_read_bits(ctx, 0, kTreeCount, bits.data()) == kTreeCount)
+        addBooleanFolder(children, "coils[0..15]", "/coil", bits);
+    if (modbus_read_input_bits(ctx, 0, kTreeCount, bits.data()) == kTreeCount)
+        addBooleanFolder(children, "discrete[0..15]", "/read/discrete", bits);
+
+    Poco::JSON::Array::Ptr write = new Poco::JSON::Array;
+    addFunctionLeaf(write, "register/<addr>", "/register/<addr>",
+                    "tvq.node.send(node, '/register/<addr>', '<uint16>')  \xE2\x86\x92 write single holding");
+    addFunctionLeaf(write, "coil/<addr>", "/coil/<addr>",
+                    "tvq.node.send(node, '/coil/<addr>', 'true|false')    \xE2\x86\x92 write single coil");
+    addFolder(children, "write", write);
+    return deviceTree("Modbus TCP", children);
+}
 
 } // namespace tvq::nodes

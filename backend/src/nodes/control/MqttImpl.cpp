@@ -1,10 +1,28 @@
 #include "nodes/control/MqttImpl.h"
 
+#include "nodes/common/TreeBuilders.h"
+#include "nodes/control/MqttClientId.h"
+#include "nodes/control/MqttConnection.h"
+#include "nodes/control/MqttTopicTree.h"
+
+#include <Poco/JSON/Object.h>
+
 namespace tvq::nodes {
+
+namespace {
+
+const std::string kPathPrefix = "/MQTT/";
+
+} // namespace
 
 MqttImpl::MqttImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                    Poco::Logger* logger)
     : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+
+MqttImpl::~MqttImpl() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    stopClient();
+}
 
 const NodeTypeInfo& MqttImpl::typeInfo() {
     static const NodeTypeInfo info{"mqtt", "MQTT",
@@ -17,5 +35,156 @@ std::string MqttImpl::type() const { return typeInfo().type; }
 std::string MqttImpl::displayName() const { return typeInfo().displayName; }
 NodeTransport MqttImpl::transport() const { return typeInfo().transport; }
 NodeDirection MqttImpl::direction() const { return typeInfo().direction; }
+
+std::string MqttImpl::pathToTopic(const std::string& path) {
+    if (path.compare(0, kPathPrefix.size(), kPathPrefix) != 0) return {};
+    return path.substr(kPathPrefix.size());
+}
+
+void MqttImpl::log(Poco::Message::Priority priority, const std::string& text) {
+    try {
+        logger().log(Poco::Message(logger().name(), text, priority));
+    } catch (...) {
+    }
+}
+
+bool MqttImpl::connect() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    if (connection_ && connection_->running()) {
+        if (state() != Failed) return true;
+        stopClient();
+    }
+    setState(Connecting);
+
+    const std::string clientId = makeMqttClientId(id_);
+    MqttConnection::Events events;
+    events.connected = [this] { setState(Connected); };
+    events.message = [this](const std::string& topic, std::string payload) {
+        storeTopicValue(topic, std::move(payload));
+    };
+    events.lost = [this](const std::string& reason) { onConnectionLost(reason); };
+    try {
+        connection_ = std::make_unique<MqttConnection>(
+            MqttConnection::Settings{host(), port(), clientId, password()}, logger(), std::move(events));
+    } catch (const std::exception&) {
+        log(Poco::Message::PRIO_ERROR, "MQTT client construction failed");
+        setState(Failed);
+        return false;
+    }
+    log(Poco::Message::PRIO_INFORMATION, "MQTT clientId = " + clientId);
+    try {
+        connection_->start();
+    } catch (const std::exception& e) {
+        log(Poco::Message::PRIO_WARNING, std::string("MQTT handshake start: ") + e.what());
+        connection_.reset();
+        setState(Failed);
+        return false;
+    }
+    log(Poco::Message::PRIO_INFORMATION, "MQTT connect issued: tcp://" + host() + ":" + std::to_string(port()));
+    return true;
+}
+
+void MqttImpl::disconnect() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    stopClient();
+    setState(Disconnected);
+}
+
+void MqttImpl::stopClient() {
+    if (!connection_) return;
+    try {
+        connection_->stop();
+    } catch (...) {
+    }
+    connection_.reset();
+    std::lock_guard<std::mutex> lock(valueMutex_);
+    values_.clear();
+}
+
+void MqttImpl::onConnectionLost(const std::string& reason) {
+    log(Poco::Message::PRIO_WARNING, "MQTT connection lost: " + (reason.empty() ? std::string("(no cause)") : reason));
+    setState(Failed);
+}
+
+void MqttImpl::storeTopicValue(const std::string& topic, std::string payload) {
+    {
+        std::lock_guard<std::mutex> lock(valueMutex_);
+        values_[topic] = payload;
+    }
+    std::vector<std::shared_ptr<const Subscriber>> targets;
+    {
+        std::lock_guard<std::mutex> lock(subscriberMutex_);
+        const auto found = subscribers_.find(topic);
+        if (found == subscribers_.end()) return;
+        targets = found->second;
+    }
+    for (const auto& subscriber : targets) {
+        try {
+            if (subscriber->callback) subscriber->callback(subscriber->path, payload);
+        } catch (...) {
+            // One faulty subscriber must not end the connection's thread.
+        }
+    }
+}
+
+bool MqttImpl::subscribe(const std::string& path, ValueCallback callback) {
+    const std::string topic = pathToTopic(path);
+    if (topic.empty()) {
+        log(Poco::Message::PRIO_WARNING, "MQTT subscribe: bad path '" + path + "'");
+        return false;
+    }
+    bool hasValue = false;
+    std::string value;
+    {
+        std::lock_guard<std::mutex> lock(valueMutex_);
+        const auto found = values_.find(topic);
+        if (found != values_.end()) {
+            hasValue = true;
+            value = found->second;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(subscriberMutex_);
+        subscribers_[topic].push_back(std::make_shared<const Subscriber>(Subscriber{path, callback}));
+    }
+    if (hasValue && callback) {
+        try {
+            callback(path, value);
+        } catch (...) {
+        }
+    }
+    log(Poco::Message::PRIO_INFORMATION, "MQTT subscribe: " + topic);
+    return true;
+}
+
+bool MqttImpl::unsubscribe(const std::string& path) {
+    const std::string topic = pathToTopic(path);
+    if (topic.empty()) return false;
+    std::lock_guard<std::mutex> lock(subscriberMutex_);
+    const auto found = subscribers_.find(topic);
+    if (found == subscribers_.end()) return false;
+    found->second.erase(found->second.begin());
+    if (found->second.empty()) subscribers_.erase(found);
+    return true;
+}
+
+Poco::JSON::Array::Ptr MqttImpl::tree() {
+    std::map<std::string, std::string> copy;
+    {
+        std::lock_guard<std::mutex> lock(valueMutex_);
+        copy = values_;
+    }
+    Poco::JSON::Array::Ptr children;
+    if (copy.empty()) {
+        children = new Poco::JSON::Array;
+        Poco::JSON::Object::Ptr info = new Poco::JSON::Object;
+        info->set("name", state() == Connected ? "(connected \xE2\x80\x94 no messages received yet)" : "(not connected)");
+        info->set("type", "info");
+        children->add(info);
+    } else {
+        children = mqttTopicTree(copy);
+    }
+    return deviceTree("MQTT", children);
+}
 
 } // namespace tvq::nodes

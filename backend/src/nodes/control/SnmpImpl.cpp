@@ -1,6 +1,54 @@
 #include "nodes/control/SnmpImpl.h"
 
+#include "nodes/common/ActionAnswer.h"
+#include "nodes/common/TreeBuilders.h"
+#include "nodes/common/ValueFolders.h"
+
+#include <Poco/JSON/Object.h>
+#include <Poco/Net/DatagramSocket.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include <chrono>
+#include <random>
+
 namespace tvq::nodes {
+
+namespace {
+
+struct SystemOid {
+    const char* oid;
+    const char* name;
+};
+
+const SystemOid kSystemGroup[] = {
+    {"1.3.6.1.2.1.1.1.0", "sysDescr"},   {"1.3.6.1.2.1.1.2.0", "sysObjectID"}, {"1.3.6.1.2.1.1.3.0", "sysUpTime"},
+    {"1.3.6.1.2.1.1.4.0", "sysContact"}, {"1.3.6.1.2.1.1.5.0", "sysName"},     {"1.3.6.1.2.1.1.6.0", "sysLocation"},
+    {"1.3.6.1.2.1.1.7.0", "sysServices"},
+};
+
+constexpr std::size_t kReceiveBytes = 8192;
+
+uint32_t randomRequestId() {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    return std::uniform_int_distribution<uint32_t>(1, 0x7FFFFFFF)(generator);
+}
+
+std::vector<std::string> splitOids(const std::string& text) {
+    std::vector<std::string> oids;
+    std::string current;
+    for (char c : text) {
+        if (c == ',' || c == ' ') {
+            if (!current.empty()) oids.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) oids.push_back(current);
+    return oids;
+}
+
+} // namespace
 
 SnmpImpl::SnmpImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                    Poco::Logger* logger)
@@ -17,5 +65,116 @@ std::string SnmpImpl::type() const { return typeInfo().type; }
 std::string SnmpImpl::displayName() const { return typeInfo().displayName; }
 NodeTransport SnmpImpl::transport() const { return typeInfo().transport; }
 NodeDirection SnmpImpl::direction() const { return typeInfo().direction; }
+
+std::string SnmpImpl::community() const { return password().empty() ? "public" : password(); }
+
+std::vector<SnmpVarbind> SnmpImpl::snmpGet(const std::string& host, uint16_t port, const std::string& community,
+                                           const std::vector<std::string>& oids, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    try {
+        const Poco::Net::SocketAddress agent(host, port);
+        Poco::Net::DatagramSocket socket(agent.family());
+        // Connected: the kernel drops datagrams from any other address or port.
+        socket.connect(agent);
+        const uint32_t requestId = randomRequestId();
+        const BerBytes request = encodeSnmpGetRequest(community, oids, requestId);
+        socket.sendBytes(request.data(), static_cast<int>(request.size()));
+
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::vector<uint8_t> buffer(kReceiveBytes);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return {};
+            socket.setReceiveTimeout(Poco::Timespan(left.count()));
+            const int n = socket.receiveBytes(buffer.data(), static_cast<int>(buffer.size()));
+            if (n < 1) return {};
+            SnmpResponse response = decodeSnmpMessage(buffer.data(), static_cast<std::size_t>(n));
+            // A late answer to an earlier request is not this one's.
+            if (response.requestId == static_cast<int64_t>(requestId) && !response.bindings.empty())
+                return std::move(response.bindings);
+        }
+    } catch (...) {
+        return {};
+    }
+}
+
+bool SnmpImpl::connect() {
+    setState(Connecting);
+    const auto bindings = snmpGet(host(), port(), community(), {kSystemGroup[0].oid}, kTimeoutMs);
+    if (!bindings.empty()) {
+        setState(Connected);
+        try {
+            logger().information("SNMP connected: " + host() + " - " + bindings[0].value);
+        } catch (...) {
+        }
+        return true;
+    }
+    try {
+        logger().warning("SNMP connect failed: no response from " + host());
+    } catch (...) {
+    }
+    setState(Failed);
+    return false;
+}
+
+Poco::JSON::Array::Ptr SnmpImpl::tree() {
+    std::vector<std::string> oids;
+    for (const auto& row : kSystemGroup) oids.emplace_back(row.oid);
+    const auto bindings = snmpGet(host(), port(), community(), oids, kTimeoutMs);
+
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    if (bindings.empty()) {
+        Poco::JSON::Object::Ptr error = new Poco::JSON::Object;
+        error->set("name", "(no response \xE2\x80\x94 wrong community / not reachable)");
+        error->set("type", "error");
+        children->add(error);
+    } else {
+        Poco::JSON::Array::Ptr system = new Poco::JSON::Array;
+        const std::size_t rows = std::min(bindings.size(), std::size(kSystemGroup));
+        for (std::size_t i = 0; i < rows; ++i) {
+            Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
+            leaf->set("name", std::string(kSystemGroup[i].name));
+            leaf->set("type", "string");
+            leaf->set("readonly", true);
+            leaf->set("value", bindings[i].value);
+            leaf->set("path", std::string("/get/") + kSystemGroup[i].oid);
+            system->add(leaf);
+        }
+        addFolder(children, "system", system);
+    }
+    addFunctionLeaf(children, "get", "/get",
+                    "tvq.node.send(node, '/get', '<oid>')  \xE2\x86\x92 liefert Wert in 'response'");
+    addFunctionLeaf(children, "get-multi", "/get-multi", "tvq.node.send(node, '/get-multi', 'oid1,oid2,...')");
+    return deviceTree("SNMP", children);
+}
+
+Poco::JSON::Object::Ptr SnmpImpl::action(const std::string& path, const std::string& value) {
+    const std::string command = path.substr(std::min(path.find_first_not_of('/'), path.size()));
+    std::vector<std::string> oids;
+    if (command == "get") {
+        if (value.empty()) return actionFailure("value must be OID");
+        oids.push_back(value);
+    } else if (command == "get-multi") {
+        oids = splitOids(value);
+        if (oids.empty()) return actionFailure("no OIDs");
+    } else if (command.rfind("get/", 0) == 0) {
+        oids.push_back(command.substr(4));
+    } else {
+        return actionFailure("unsupported path");
+    }
+    const auto bindings = snmpGet(host(), port(), community(), oids, kTimeoutMs);
+    if (bindings.empty()) return actionFailure("no response or decode failed");
+    Poco::JSON::Array::Ptr varbinds = new Poco::JSON::Array;
+    for (const auto& binding : bindings) {
+        Poco::JSON::Object::Ptr entry = new Poco::JSON::Object;
+        entry->set("oid", binding.oid);
+        entry->set("value", binding.value);
+        varbinds->add(entry);
+    }
+    Poco::JSON::Object::Ptr answer = new Poco::JSON::Object;
+    answer->set("ok", true);
+    answer->set("varbinds", varbinds);
+    return answer;
+}
 
 } // namespace tvq::nodes

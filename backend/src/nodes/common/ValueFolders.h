@@ -1,0 +1,23 @@
+#pragma once
+#include <Poco/JSON/Array.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tvq::nodes {
+
+// Appends {"name", "type": "folder", "children"} with one {"name": i, "type": "integer",
+// "value", "path": path + "/" + i} per value, i counted from 0.
+void addIntegerFolder(Poco::JSON::Array::Ptr children, const std::string& name, const std::string& path,
+                      const std::vector<uint16_t>& values);
+
+// The same with {"type": "boolean", "value": bit != 0} leaves.
+void addBooleanFolder(Poco::JSON::Array::Ptr children, const std::string& name, const std::string& path,
+                      const std::vector<uint8_t>& bits);
+
+// Appends {"name", "type": "function", "path", "description"}: a call a script can make.
+void addFunctionLeaf(Poco::JSON::Array::Ptr children, const std::string& name, const std::string& path,
+                     const std::string& description);
+
+} // namespace tvq::nodes

@@ -1,0 +1,211 @@
+// The MQTT node against a real mosquitto broker on a loopback port of the test's own.
+#include "nodes/control/MqttImpl.h"
+#include "peers/MosquittoBroker.h"
+#include "support/Eventually.h"
+#include "support/LogCapture.h"
+#include "support/NodeStateWait.h"
+#include "support/ValueInbox.h"
+
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/TemporaryFile.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+using namespace tvq;
+using tvq::nodes::MqttImpl;
+using tvq::test::eventually;
+using tvq::test::LogCapture;
+using tvq::test::MosquittoBroker;
+using tvq::test::ValueInbox;
+using tvq::test::waitState;
+
+namespace {
+
+// The entry of a tree's children array named `name`, null when missing.
+Poco::JSON::Object::Ptr entry(const Poco::JSON::Array::Ptr& children, const std::string& name) {
+    for (std::size_t i = 0; children && i < children->size(); ++i) {
+        auto e = children->getObject(static_cast<unsigned>(i));
+        if (e->getValue<std::string>("name") == name) return e;
+    }
+    return nullptr;
+}
+
+Poco::JSON::Array::Ptr topLevel(MqttImpl& node) { return node.tree()->getObject(0)->getArray("children"); }
+
+bool lastIs(ValueInbox& inbox, const std::string& path, const std::string& value) {
+    const auto values = inbox.valuesOf(path);
+    return !values.empty() && values.back() == value;
+}
+
+} // namespace
+
+TEST(MqttBroker, TopicsBecomeTreeAndReachSubscribersByteForByte) {
+    MosquittoBroker broker;
+    LogCapture log;
+    MqttImpl node("node-a", "Broker", "127.0.0.1", broker.port(), "", &log.logger());
+    ValueInbox first, second;
+    ASSERT_TRUE(node.subscribe("/MQTT/plant/boiler/temp", first.callback()));
+    ASSERT_TRUE(node.subscribe("/MQTT/plant/boiler/temp", second.callback()));
+    ASSERT_TRUE(node.connect());
+    ASSERT_TRUE(waitState(node, Connected));
+    EXPECT_TRUE(node.connect()) << "a running connection is left alone";
+    ASSERT_TRUE(log.waitFor("MQTT subscribed '#' - entering recv loop"));
+    EXPECT_TRUE(log.contains("MQTT clientId = NORV"));
+    EXPECT_TRUE(log.contains("MQTT connect issued: tcp://127.0.0.1:" + std::to_string(broker.port())));
+    EXPECT_EQ(entry(topLevel(node), "(connected \xE2\x80\x94 no messages received yet)")->getValue<std::string>("type"),
+              "info");
+
+    broker.publish("plant/boiler/temp", "71.5");
+    broker.publish("plant", "site");
+    ASSERT_TRUE(first.waitFor(1));
+    ASSERT_TRUE(second.waitFor(1));
+    EXPECT_EQ(first.valuesOf("/MQTT/plant/boiler/temp"), std::vector<std::string>{"71.5"});
+    EXPECT_EQ(second.valuesOf("/MQTT/plant/boiler/temp"), std::vector<std::string>{"71.5"});
+
+    // Bytes no text encoding survives: NUL, 0xFF, a lone UTF-8 continuation byte.
+    const std::string raw("\x00\xff\x80 ok\n", 6);
+    Poco::TemporaryFile file;
+    std::ofstream(file.path(), std::ios::binary) << raw;
+    broker.publishFile("plant/boiler/temp", file.path());
+    ASSERT_TRUE(first.waitFor(2));
+    EXPECT_EQ(first.valuesOf("/MQTT/plant/boiler/temp").back(), raw);
+
+    ASSERT_TRUE(eventually([&] { return entry(topLevel(node), "plant") != nullptr; }));
+    auto plant = entry(topLevel(node), "plant");
+    EXPECT_EQ(plant->getValue<std::string>("type"), "folder");
+    EXPECT_EQ(plant->getValue<std::string>("value"), "site");
+    auto temp = entry(entry(plant->getArray("children"), "boiler")->getArray("children"), "temp");
+    EXPECT_EQ(temp->getValue<std::string>("type"), "topic");
+    EXPECT_EQ(temp->getValue<std::string>("path"), "plant/boiler/temp");
+    EXPECT_EQ(temp->getValue<std::string>("value"), raw);
+
+    // A late subscriber gets the stored value at once.
+    ValueInbox late;
+    ASSERT_TRUE(node.subscribe("/MQTT/plant", late.callback()));
+    EXPECT_EQ(late.valuesOf("/MQTT/plant"), std::vector<std::string>{"site"});
+
+    node.disconnect();
+    EXPECT_EQ(node.state(), Disconnected);
+    EXPECT_NE(entry(topLevel(node), "(not connected)"), nullptr);
+}
+
+TEST(MqttBroker, RetainedValueArrivesOnSubscribe) {
+    MosquittoBroker broker;
+    broker.publish("studio/onair", "1", true);
+    LogCapture log;
+    MqttImpl node("node-a", "Broker", "127.0.0.1", broker.port(), "", &log.logger());
+    ValueInbox inbox;
+    ASSERT_TRUE(node.subscribe("/MQTT/studio/onair", inbox.callback()));
+    ASSERT_TRUE(node.connect());
+    ASSERT_TRUE(inbox.waitFor(1));
+    EXPECT_EQ(inbox.valuesOf("/MQTT/studio/onair"), std::vector<std::string>{"1"});
+}
+
+TEST(MqttBroker, UserAndPasswordAndRefusals) {
+    const MosquittoBroker::User user{"tolvareen", "s3cret pass"};
+    MosquittoBroker broker(user);
+    const struct {
+        const char* password;
+        NodeState state;
+        const char* logLine;
+    } cases[] = {
+        {"s3cret pass", Connected, "MQTT CONNACK ok - subscribing '#'"},
+        {"wrong", Failed, "MQTT CONNECT failed: "},
+        {"", Failed, "MQTT CONNECT failed: not_authorized"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        MqttImpl node("node-a", "Broker", "127.0.0.1", broker.port(), c.password, &log.logger());
+        ASSERT_TRUE(node.connect());
+        EXPECT_TRUE(waitState(node, c.state)) << c.password;
+        EXPECT_TRUE(log.waitFor(c.logLine)) << c.password;
+        for (const auto& line : log.lines()) {
+            if (*c.password) {
+                EXPECT_EQ(line.text.find(c.password), std::string::npos) << line.text;
+            }
+        }
+        if (c.state == Connected) {
+            ValueInbox inbox;
+            ASSERT_TRUE(node.subscribe("/MQTT/x", inbox.callback()));
+            broker.publish("x", "y", false, user);
+            EXPECT_TRUE(inbox.waitFor(1));
+        } else {
+            EXPECT_TRUE(log.contains("MQTT connection lost: "));
+        }
+    }
+}
+
+TEST(MqttBroker, NoConnackFailsWithin15SecondsAndCloses) {
+    Poco::Net::ServerSocket silent(Poco::Net::SocketAddress("127.0.0.1", 0));
+    LogCapture log;
+    MqttImpl node("node-a", "Broker", "127.0.0.1", silent.address().port(), "", &log.logger());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(node.connect());
+    Poco::Net::StreamSocket accepted = silent.acceptConnection();
+    ASSERT_TRUE(waitState(node, Failed, 20));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::seconds(14));
+    EXPECT_LE(took, std::chrono::seconds(17));
+    EXPECT_TRUE(log.contains("MQTT no CONNACK within 15 s"));
+    EXPECT_TRUE(log.waitFor("MQTT connection lost: no CONNACK within 15 s"));
+    // The node closed its side: after the CONNECT it sent, the socket reads end of stream.
+    accepted.setReceiveTimeout(Poco::Timespan(5, 0));
+    char buffer[256];
+    int n = 0;
+    do {
+        n = accepted.receiveBytes(buffer, sizeof buffer);
+    } while (n > 0);
+    EXPECT_EQ(n, 0);
+}
+
+TEST(MqttBroker, BrokerKilledFailsAndRetryReconnects) {
+    MosquittoBroker broker;
+    LogCapture log;
+    MqttImpl node("node-a", "Broker", "127.0.0.1", broker.port(), "", &log.logger());
+    ValueInbox inbox;
+    ASSERT_TRUE(node.subscribe("/MQTT/a", inbox.callback()));
+    ASSERT_TRUE(node.connect());
+    ASSERT_TRUE(waitState(node, Connected));
+    ASSERT_TRUE(log.waitFor("MQTT subscribed '#'"));
+    broker.publish("a", "before");
+    ASSERT_TRUE(inbox.waitFor(1));
+
+    broker.kill();
+    ASSERT_TRUE(waitState(node, Failed));
+    EXPECT_TRUE(log.waitFor("MQTT recv error: "));
+    EXPECT_TRUE(log.waitFor("MQTT connection lost: "));
+
+    // What the registry's retry does: connect again on the failed node.
+    broker.start();
+    ASSERT_TRUE(node.connect());
+    ASSERT_TRUE(waitState(node, Connected));
+    ASSERT_TRUE(log.waitFor("MQTT subscribed '#'", 2));
+    broker.publish("a", "after");
+    ASSERT_TRUE(eventually([&] { return lastIs(inbox, "/MQTT/a", "after"); }));
+}
+
+TEST(MqttBroker, TwoNodesSideBySide) {
+    MosquittoBroker broker;
+    LogCapture log;
+    MqttImpl one("11111111-0000-4000-8000-000000000001", "One", "127.0.0.1", broker.port(), "", &log.logger());
+    MqttImpl two("22222222-0000-4000-8000-000000000002", "Two", "127.0.0.1", broker.port(), "", &log.logger());
+    ValueInbox a, b;
+    ASSERT_TRUE(one.subscribe("/MQTT/t", a.callback()));
+    ASSERT_TRUE(two.subscribe("/MQTT/t", b.callback()));
+    ASSERT_TRUE(one.connect());
+    ASSERT_TRUE(waitState(one, Connected));
+    ASSERT_TRUE(two.connect());
+    ASSERT_TRUE(waitState(two, Connected));
+    ASSERT_TRUE(log.waitFor("MQTT subscribed '#'", 2));
+    for (int i = 0; i < 3; ++i) broker.publish("t", std::to_string(i));
+    ASSERT_TRUE(a.waitFor(3));
+    ASSERT_TRUE(b.waitFor(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(one.state(), Connected);
+    EXPECT_EQ(two.state(), Connected);
+    EXPECT_FALSE(log.contains("MQTT connection lost"));
+}

@@ -1,0 +1,110 @@
+// The MQTT node's parts that need no broker: paths, client identifiers, the topic tree,
+// subscriber bookkeeping, and a dead port.
+#include "nodes/control/MqttClientId.h"
+#include "nodes/control/MqttImpl.h"
+#include "nodes/control/MqttTopicTree.h"
+#include "peers/MosquittoBroker.h"
+#include "support/LogCapture.h"
+#include "support/NodeStateWait.h"
+#include "support/ValueInbox.h"
+
+#include <Poco/JSON/Stringifier.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace tvq;
+using tvq::nodes::MqttImpl;
+
+namespace {
+
+std::string json(const Poco::JSON::Array::Ptr& array) {
+    std::ostringstream out;
+    Poco::JSON::Stringifier::condense(array, out);
+    return out.str();
+}
+
+} // namespace
+
+TEST(MqttPath, TopicOfPath) {
+    const struct {
+        const char* path;
+        const char* topic;
+    } cases[] = {
+        {"/MQTT/plant/boiler/temp", "plant/boiler/temp"},
+        {"/MQTT//a", "/a"},
+        {"/MQTT/", ""},
+        {"/MQTT", ""},
+        {"/other/x", ""},
+        {"/mqtt/a", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MqttImpl::pathToTopic(c.path), c.topic) << c.path;
+}
+
+TEST(MqttClientId, PrefixHardwareAddressAndNodeIdWithin23) {
+    const std::string nodeId = "3f2a9c1e-5b7d-4e8f-9a0b-1c2d3e4f5a6b";
+    EXPECT_EQ(nodes::makeMqttClientId(nodeId, std::string("\x00\x1a\x2b\x3c\x4d\xff", 6)), "NORV001A2B3C4DFF3f2a9c1");
+    EXPECT_EQ(nodes::makeMqttClientId(nodeId, ""), "NORV3f2a9c1e-5b7");
+    EXPECT_EQ(nodes::makeMqttClientId("ab", ""), "NORVab");
+    EXPECT_EQ(nodes::makeMqttClientId("ab", std::string(6, '\x01')), "NORV010101010101ab");
+    // A longer hardware address (InfiniBand) still stays within the limit.
+    EXPECT_EQ(nodes::makeMqttClientId(nodeId, std::string(20, '\x02')).size(), 23u);
+    // Two nodes of one host differ.
+    EXPECT_NE(nodes::makeMqttClientId("11111111-aaaa"), nodes::makeMqttClientId("22222222-aaaa"));
+    EXPECT_LE(nodes::makeMqttClientId(nodeId).size(), 23u);
+}
+
+TEST(MqttTopicTree, FoldersTopicsAndEmptyLevels) {
+    const std::map<std::string, std::string> values{
+        {"a", "1"}, {"a/b", "2"}, {"/x/y", "first"}, {"x//y", "second"}, {"x/y", "last"}, {"///", "root"}};
+    EXPECT_EQ(json(nodes::mqttTopicTree(values)),
+              R"([{"children":[{"name":"b","path":"a/b","type":"topic","value":"2"}],"name":"a","path":"a","type":"folder","value":"1"},)"
+              R"({"children":[{"name":"y","path":"x/y","type":"topic","value":"last"}],"name":"x","path":"x","type":"folder"}])");
+}
+
+TEST(MqttImpl, DescriptorAndDefaults) {
+    tvq::test::LogCapture log;
+    MqttImpl node("id-1", "Broker", "127.0.0.1", 1883, "", &log.logger());
+    EXPECT_EQ(node.type(), "mqtt");
+    EXPECT_EQ(node.displayName(), "MQTT");
+    EXPECT_EQ(node.transport(), Tcp);
+    EXPECT_EQ(node.direction(), InOut);
+    EXPECT_EQ(MqttImpl::typeInfo().defaultPort, 1883);
+    EXPECT_FALSE(node.set("/MQTT/a", "1"));
+    auto answer = node.action("/MQTT/a", "1");
+    EXPECT_FALSE(answer->getValue<bool>("ok"));
+    EXPECT_EQ(answer->getValue<std::string>("error"), "action not supported by mqtt");
+    EXPECT_EQ(json(node.tree()), R"x([{"children":[{"name":"(not connected)","type":"info"}],"name":"MQTT","type":"device"}])x");
+}
+
+TEST(MqttImpl, SubscribeChecksPathsAndKeepsEverySubscriber) {
+    tvq::test::LogCapture log;
+    MqttImpl node("id-1", "Broker", "127.0.0.1", 1883, "", &log.logger());
+    tvq::test::ValueInbox inbox;
+    EXPECT_FALSE(node.subscribe("/other/x", inbox.callback()));
+    EXPECT_FALSE(node.subscribe("/MQTT/", inbox.callback()));
+    EXPECT_TRUE(log.contains("MQTT subscribe: bad path '/other/x'"));
+    log.clear();
+    EXPECT_FALSE(node.unsubscribe("/other/x"));
+    EXPECT_FALSE(node.unsubscribe("/MQTT/a/b"));
+    EXPECT_TRUE(log.lines().empty());
+
+    EXPECT_TRUE(node.subscribe("/MQTT/a/b", inbox.callback()));
+    EXPECT_TRUE(node.subscribe("/MQTT/a/b", inbox.callback()));
+    EXPECT_TRUE(log.contains("MQTT subscribe: a/b"));
+    EXPECT_TRUE(node.unsubscribe("/MQTT/a/b"));
+    EXPECT_TRUE(node.unsubscribe("/MQTT/a/b"));
+    EXPECT_FALSE(node.unsubscribe("/MQTT/a/b"));
+}
+
+TEST(MqttImpl, DeadPortFails) {
+    tvq::test::LogCapture log;
+    MqttImpl node("id-1", "Broker", "127.0.0.1", tvq::test::MosquittoBroker::freePort(), "", &log.logger());
+    EXPECT_TRUE(node.connect());
+    ASSERT_TRUE(tvq::test::waitState(node, Failed, 5));
+    EXPECT_TRUE(log.waitFor("MQTT TCP handshake failed: Connection refused"));
+    EXPECT_TRUE(log.waitFor("MQTT connection lost: Connection refused"));
+    node.disconnect();
+    EXPECT_EQ(node.state(), Disconnected);
+}
