@@ -2,6 +2,7 @@
 
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/SplitPath.h"
+#include "nodes/common/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/ValueFolders.h"
 
@@ -119,23 +120,16 @@ std::string ModbusTcpImpl::displayName() const { return typeInfo().displayName; 
 NodeTransport ModbusTcpImpl::transport() const { return typeInfo().transport; }
 NodeDirection ModbusTcpImpl::direction() const { return typeInfo().direction; }
 
-void ModbusTcpImpl::log(Poco::Message::Priority priority, const std::string& text) {
-    try {
-        logger().log(Poco::Message(logger().name(), text, priority));
-    } catch (...) {
-    }
-}
-
 bool ModbusTcpImpl::connect() {
     setState(Connecting);
     ModbusSession session(host(), port());
     if (!session.get()) {
-        log(Poco::Message::PRIO_WARNING, "Modbus: modbus_new_tcp failed (oom?)");
+        logQuietly(logger(), Poco::Message::PRIO_WARNING, "Modbus: modbus_new_tcp failed (oom?)");
         setState(Failed);
         return false;
     }
     if (!session.connect()) {
-        log(Poco::Message::PRIO_WARNING, "Modbus connect failed: " + lastError());
+        logQuietly(logger(), Poco::Message::PRIO_WARNING, "Modbus connect failed: " + lastError());
         setState(Failed);
         return false;
     }
@@ -143,7 +137,7 @@ bool ModbusTcpImpl::connect() {
     uint16_t probe = 0;
     modbus_read_registers(session.get(), 0, 1, &probe);
     setState(Connected);
-    log(Poco::Message::PRIO_INFORMATION, "Modbus connected: " + host() + ":" + std::to_string(port()));
+    logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "Modbus connected: " + host() + ":" + std::to_string(port()));
     return true;
 }
 
@@ -163,7 +157,7 @@ Poco::JSON::Object::Ptr ModbusTcpImpl::action(const std::string& path, const std
         if (!inUint16(*address) || !inUint16(*number)) return actionFailure("addr/value out of range 0..65535");
         if (modbus_write_register(ctx, *address, static_cast<uint16_t>(*number)) != 1)
             return actionFailure("write: " + lastError());
-        log(Poco::Message::PRIO_INFORMATION, "Modbus \xE2\x86\x92 " + host() + " write reg[" +
+        logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "Modbus \xE2\x86\x92 " + host() + " write reg[" +
                                                  std::to_string(*address) + "] = " + std::to_string(*number));
         return written(*number);
     }
@@ -173,7 +167,7 @@ Poco::JSON::Object::Ptr ModbusTcpImpl::action(const std::string& path, const std
         if (!inUint16(*address)) return actionFailure("addr out of range 0..65535");
         const bool on = value == "true" || value == "1" || value == "on";
         if (modbus_write_bit(ctx, *address, on ? 1 : 0) != 1) return actionFailure("write: " + lastError());
-        log(Poco::Message::PRIO_INFORMATION, "Modbus \xE2\x86\x92 " + host() + " write coil[" +
+        logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "Modbus \xE2\x86\x92 " + host() + " write coil[" +
                                                  std::to_string(*address) + "] = " + (on ? "1" : "0"));
         return written(on);
     }

@@ -22,9 +22,6 @@ public:
     bool connect() override;
     Poco::JSON::Array::Ptr tree() override;
     Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
-
-private:
-    void log(Poco::Message::Priority priority, const std::string& text);
 };
 
 } // namespace tvq::nodes

@@ -1,5 +1,7 @@
 #include "nodes/control/MqttConnection.h"
 
+#include "nodes/common/QuietLog.h"
+
 #include <mosquitto.h>
 
 #include <chrono>
@@ -22,13 +24,6 @@ constexpr int kLoopSliceMs = 100;
 void initLibraryOnce() {
     static std::once_flag once;
     std::call_once(once, [] { mosquitto_lib_init(); });
-}
-
-void logQuietly(Poco::Logger& logger, Poco::Message::Priority priority, const std::string& text) {
-    try {
-        logger.log(Poco::Message(logger.name(), text, priority));
-    } catch (...) {
-    }
 }
 
 // The CONNACK return codes of MQTT 3.1.1.

@@ -1,5 +1,6 @@
 #include "nodes/control/MqttImpl.h"
 
+#include "nodes/common/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/control/MqttClientId.h"
 #include "nodes/control/MqttConnection.h"
@@ -41,13 +42,6 @@ std::string MqttImpl::pathToTopic(const std::string& path) {
     return path.substr(kPathPrefix.size());
 }
 
-void MqttImpl::log(Poco::Message::Priority priority, const std::string& text) {
-    try {
-        logger().log(Poco::Message(logger().name(), text, priority));
-    } catch (...) {
-    }
-}
-
 bool MqttImpl::connect() {
     std::lock_guard<std::mutex> lock(lifecycleMutex_);
     if (connection_ && connection_->running()) {
@@ -67,20 +61,20 @@ bool MqttImpl::connect() {
         connection_ = std::make_unique<MqttConnection>(
             MqttConnection::Settings{host(), port(), clientId, password()}, logger(), std::move(events));
     } catch (const std::exception&) {
-        log(Poco::Message::PRIO_ERROR, "MQTT client construction failed");
+        logQuietly(logger(), Poco::Message::PRIO_ERROR, "MQTT client construction failed");
         setState(Failed);
         return false;
     }
-    log(Poco::Message::PRIO_INFORMATION, "MQTT clientId = " + clientId);
+    logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "MQTT clientId = " + clientId);
     try {
         connection_->start();
     } catch (const std::exception& e) {
-        log(Poco::Message::PRIO_WARNING, std::string("MQTT handshake start: ") + e.what());
+        logQuietly(logger(), Poco::Message::PRIO_WARNING, std::string("MQTT handshake start: ") + e.what());
         connection_.reset();
         setState(Failed);
         return false;
     }
-    log(Poco::Message::PRIO_INFORMATION, "MQTT connect issued: tcp://" + host() + ":" + std::to_string(port()));
+    logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "MQTT connect issued: tcp://" + host() + ":" + std::to_string(port()));
     return true;
 }
 
@@ -102,7 +96,7 @@ void MqttImpl::stopClient() {
 }
 
 void MqttImpl::onConnectionLost(const std::string& reason) {
-    log(Poco::Message::PRIO_WARNING, "MQTT connection lost: " + (reason.empty() ? std::string("(no cause)") : reason));
+    logQuietly(logger(), Poco::Message::PRIO_WARNING, "MQTT connection lost: " + (reason.empty() ? std::string("(no cause)") : reason));
     setState(Failed);
 }
 
@@ -130,7 +124,7 @@ void MqttImpl::storeTopicValue(const std::string& topic, std::string payload) {
 bool MqttImpl::subscribe(const std::string& path, ValueCallback callback) {
     const std::string topic = pathToTopic(path);
     if (topic.empty()) {
-        log(Poco::Message::PRIO_WARNING, "MQTT subscribe: bad path '" + path + "'");
+        logQuietly(logger(), Poco::Message::PRIO_WARNING, "MQTT subscribe: bad path '" + path + "'");
         return false;
     }
     bool hasValue = false;
@@ -153,7 +147,7 @@ bool MqttImpl::subscribe(const std::string& path, ValueCallback callback) {
         } catch (...) {
         }
     }
-    log(Poco::Message::PRIO_INFORMATION, "MQTT subscribe: " + topic);
+    logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "MQTT subscribe: " + topic);
     return true;
 }
 

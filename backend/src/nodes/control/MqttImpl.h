@@ -45,7 +45,6 @@ private:
     void stopClient();
     void storeTopicValue(const std::string& topic, std::string payload);
     void onConnectionLost(const std::string& reason);
-    void log(Poco::Message::Priority priority, const std::string& text);
 
     std::mutex lifecycleMutex_;
     std::unique_ptr<MqttConnection> connection_;

@@ -1,6 +1,7 @@
 #include "nodes/control/SnmpImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/ValueFolders.h"
 
@@ -103,16 +104,10 @@ bool SnmpImpl::connect() {
     const auto bindings = snmpGet(host(), port(), community(), {kSystemGroup[0].oid}, kTimeoutMs);
     if (!bindings.empty()) {
         setState(Connected);
-        try {
-            logger().information("SNMP connected: " + host() + " - " + bindings[0].value);
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "SNMP connected: " + host() + " - " + bindings[0].value);
         return true;
     }
-    try {
-        logger().warning("SNMP connect failed: no response from " + host());
-    } catch (...) {
-    }
+    logQuietly(logger(), Poco::Message::PRIO_WARNING, "SNMP connect failed: no response from " + host());
     setState(Failed);
     return false;
 }

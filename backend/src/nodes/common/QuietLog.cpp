@@ -1,0 +1,14 @@
+#include "nodes/common/QuietLog.h"
+
+#include "core/LogLine.h"
+
+namespace tvq::nodes {
+
+void logQuietly(Poco::Logger& logger, Poco::Message::Priority priority, const std::string& text) {
+    try {
+        logLine(logger, priority, text);
+    } catch (...) {
+    }
+}
+
+} // namespace tvq::nodes
