@@ -1,9 +1,11 @@
 // The MQTT node against a real mosquitto broker on a loopback port of the test's own.
+#include "core/NodeManager.h"
 #include "nodes/control/MqttImpl.h"
 #include "peers/MosquittoBroker.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/NodeStateWait.h"
+#include "support/TrackedThreads.h"
 #include "support/ValueInbox.h"
 
 #include <Poco/Net/ServerSocket.h>
@@ -208,4 +210,42 @@ TEST(MqttBroker, TwoNodesSideBySide) {
     EXPECT_EQ(one.state(), Connected);
     EXPECT_EQ(two.state(), Connected);
     EXPECT_FALSE(log.contains("MQTT connection lost"));
+}
+
+TEST(MqttBroker, RegistryRetryReconnectsAfterBrokerRestart) {
+    MosquittoBroker broker;
+    LogCapture log;
+    tvq::test::TrackedThreads threads;
+    NodeManager::Kinds kinds;
+    kinds.create = [](const std::string& type, std::string id, const std::string& name, const std::string& host,
+                      uint16_t port, const std::string& password, Poco::Logger* logger) -> NodeManager::NodePtr {
+        if (type != "mqtt") return {};
+        return std::make_shared<MqttImpl>(std::move(id), name, host, port, password, logger);
+    };
+    NodeManager::Tuning tuning;
+    tuning.startThread = threads.starter();
+    auto manager = std::make_unique<NodeManager>(log.logger(), kinds, tuning);
+    manager->setRetrySeconds(1);
+    ASSERT_TRUE(manager->addNode("n1", "mqtt", "Broker", "127.0.0.1", broker.port(), "", ""));
+    auto node = manager->getNode("n1");
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(waitState(*node, Connected));
+
+    broker.kill();
+    ASSERT_TRUE(waitState(*node, Failed));
+    // Retries fail while the broker is away and succeed once it is back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_NE(node->state(), Connected);
+    EXPECT_TRUE(log.contains("MQTT TCP handshake failed: Connection refused"));
+    broker.start();
+    ASSERT_TRUE(waitState(*node, Connected, 15));
+    ValueInbox inbox;
+    ASSERT_TRUE(node->subscribe("/MQTT/back", inbox.callback()));
+    ASSERT_TRUE(log.waitFor("MQTT subscribed '#'", 2));
+    broker.publish("back", "again");
+    EXPECT_TRUE(inbox.waitFor(1));
+
+    manager->disconnectAll();
+    manager.reset();
+    EXPECT_TRUE(threads.waitAll());
 }
