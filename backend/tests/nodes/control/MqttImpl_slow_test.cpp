@@ -8,7 +8,10 @@
 #include "support/TrackedThreads.h"
 #include "support/ValueInbox.h"
 
+#include <Poco/Environment.h>
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/PipeStream.h>
+#include <Poco/Process.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/TemporaryFile.h>
@@ -16,6 +19,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 using namespace tvq;
 using tvq::nodes::MqttImpl;
@@ -248,4 +253,41 @@ TEST(MqttBroker, RegistryRetryReconnectsAfterBrokerRestart) {
     manager->disconnectAll();
     manager.reset();
     EXPECT_TRUE(threads.waitAll());
+}
+
+// A name with two addresses, the first refused (::1, where the broker does not listen): the
+// node goes on to the second. The name lives in an /etc/hosts of a mount and network
+// namespace of the test's own: the test runs itself again under unshare.
+TEST(MqttBroker, EveryAddressOfTheNameIsTried) {
+    if (std::system("command -v unshare >/dev/null 2>&1") != 0) GTEST_SKIP() << "unshare is not installed";
+    Poco::TemporaryFile hosts;
+    std::ofstream(hosts.path()) << "::1 tvq-dual-stack\n127.0.0.1 tvq-dual-stack\n";
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    Poco::Process::Env env;
+    env["TVQ_MQTT_HOSTS"] = hosts.path();
+    Poco::Pipe out;
+    Poco::ProcessHandle handle = Poco::Process::launch(
+        "unshare", {"-rnm", self, "--gtest_filter=MqttBroker.EveryAddressInsideNamespace"}, std::string(), nullptr,
+        &out, &out, env);
+    Poco::PipeInputStream stream(out);
+    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const int code = handle.wait();
+    if (text.find("unshare:") != std::string::npos) GTEST_SKIP() << "no namespaces here: " << text;
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+}
+
+TEST(MqttBroker, EveryAddressInsideNamespace) {
+    const std::string hosts = Poco::Environment::get("TVQ_MQTT_HOSTS", "");
+    if (hosts.empty()) GTEST_SKIP() << "runs only inside its namespace";
+    ASSERT_EQ(std::system("ip link set lo up"), 0);
+    ASSERT_EQ(std::system(("mount --bind '" + hosts + "' /etc/hosts").c_str()), 0);
+    MosquittoBroker broker;
+    LogCapture log;
+    MqttImpl node("node-a", "Broker", "tvq-dual-stack", broker.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    EXPECT_TRUE(waitState(node, Connected));
+    EXPECT_TRUE(log.contains("MQTT connect issued: tcp://tvq-dual-stack:" + std::to_string(broker.port())));
+    node.disconnect();
 }
