@@ -121,7 +121,7 @@ TEST(MqttBroker, UserAndPasswordAndRefusals) {
         const char* logLine;
     } cases[] = {
         {"s3cret pass", Connected, "MQTT CONNACK ok - subscribing '#'"},
-        {"wrong", Failed, "MQTT CONNECT failed: "},
+        {"wrong", Failed, "MQTT CONNECT failed: not_authorized"},
         {"", Failed, "MQTT CONNECT failed: not_authorized"},
     };
     for (const auto& c : cases) {
@@ -129,7 +129,11 @@ TEST(MqttBroker, UserAndPasswordAndRefusals) {
         MqttImpl node("node-a", "Broker", "127.0.0.1", broker.port(), c.password, &log.logger());
         ASSERT_TRUE(node.connect());
         EXPECT_TRUE(waitState(node, c.state)) << c.password;
-        EXPECT_TRUE(log.waitFor(c.logLine)) << c.password;
+        EXPECT_TRUE(log.waitFor(c.logLine)) << c.password << "\n" << [&] {
+            std::string all;
+            for (const auto& line : log.lines()) all += line.text + "\n";
+            return all;
+        }();
         for (const auto& line : log.lines()) {
             if (*c.password) {
                 EXPECT_EQ(line.text.find(c.password), std::string::npos) << line.text;

@@ -9,9 +9,12 @@
 #include "support/ValueInbox.h"
 
 #include <Poco/JSON/Stringifier.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 using namespace tvq;
 using tvq::nodes::MqttImpl;
@@ -107,4 +110,37 @@ TEST(MqttImpl, DeadPortFails) {
     EXPECT_TRUE(log.waitFor("MQTT connection lost: Connection refused"));
     node.disconnect();
     EXPECT_EQ(node.state(), Disconnected);
+}
+
+TEST(MqttImpl, ConnackRefusalsByName) {
+    const struct {
+        uint8_t code;
+        const char* name;
+    } cases[] = {{1, "unacceptable_protocol_version"}, {2, "identifier_rejected"}, {3, "server_unavailable"},
+                 {4, "bad_user_name_or_password"}, {5, "not_authorized"}};
+    for (const auto& c : cases) {
+        // A broker that reads the CONNECT and answers it with the refusal.
+        Poco::Net::ServerSocket server(Poco::Net::SocketAddress("127.0.0.1", 0));
+        std::thread broker([&server, code = c.code] {
+            Poco::Net::StreamSocket client = server.acceptConnection();
+            char buffer[256];
+            client.receiveBytes(buffer, sizeof buffer);
+            const unsigned char connack[] = {0x20, 0x02, 0x00, code};
+            client.sendBytes(connack, sizeof connack);
+            client.setReceiveTimeout(Poco::Timespan(5, 0));
+            try {
+                while (client.receiveBytes(buffer, sizeof buffer) > 0) {
+                }
+            } catch (...) {
+            }
+        });
+        tvq::test::LogCapture log;
+        MqttImpl node("id-1", "Broker", "127.0.0.1", server.address().port(), "pw", &log.logger());
+        ASSERT_TRUE(node.connect());
+        EXPECT_TRUE(tvq::test::waitState(node, Failed, 5)) << c.name;
+        EXPECT_TRUE(log.waitFor(std::string("MQTT CONNECT failed: ") + c.name)) << c.name;
+        EXPECT_TRUE(log.waitFor(std::string("MQTT connection lost: ") + c.name)) << c.name;
+        node.disconnect();
+        broker.join();
+    }
 }
