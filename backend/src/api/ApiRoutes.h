@@ -16,6 +16,9 @@ bool handleDiagnosticRoutes(ApiRequest& r);
 bool handleNodeTypeRoutes(ApiRequest& r);
 // device pickers, network interfaces, discovery, RAVENNA, Livewire, Dante
 bool handleDeviceRoutes(ApiRequest& r);
+// the discovery and Livewire families, reached through handleDeviceRoutes
+bool handleDiscoveryRoutes(ApiRequest& r);
+bool handleLivewireRoutes(ApiRequest& r);
 bool handleRoutingGroupRoutes(ApiRequest& r);
 bool handleTaskRoutes(ApiRequest& r);
 // configuration export and import

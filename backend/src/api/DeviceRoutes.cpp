@@ -165,12 +165,7 @@ bool handleDeviceRoutes(ApiRequest& r) {
         replyNics(r);
         return true;
     }
-    // This build has no network-audio discovery service and no Livewire controller; their
-    // families answer as for an absent service.
-    if (r.at(1, "discovery")) {
-        sendError(r.response, 503, "discovery off");
-        return true;
-    }
+    if (r.at(1, "discovery")) return handleDiscoveryRoutes(r);
     if (r.at(1, "ravenna")) {
         if (!r.services.danteController) sendError(r.response, 503, "dante off");
         else if (r.is("GET") && r.count() == 3 && r.at(2, "devices"))
@@ -178,10 +173,7 @@ bool handleDeviceRoutes(ApiRequest& r) {
         else sendError(r.response, 404, "unknown ravenna route");
         return true;
     }
-    if (r.at(1, "livewire")) {
-        sendError(r.response, 503, "livewire off");
-        return true;
-    }
+    if (r.at(1, "livewire")) return handleLivewireRoutes(r);
     if (r.at(1, "dante")) return handleDante(r);
     return false;
 }

@@ -34,7 +34,8 @@ void switchReceiver(ApiRequest& r) {
         return;
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("enabled", running);
-    if (enabled && !running) reply->set("error", "could not bind UDP/514");
+    // Name the port the server really tried, not the standard one.
+    if (enabled && !running) reply->set("error", "could not bind UDP/" + std::to_string(syslog->port()));
     reply->set("ok", true);
     sendJsonObject(r.response, 200, reply);
 }

@@ -105,9 +105,13 @@ void SyslogServer::ingest(const Poco::Message& msg) {
     entry.ts = msg.getTime().epochMicroseconds() / 1000000;
     entry.message = msg.getText();
     entry.severity = severityText(msg.getPriority());
-    entry.source = propertyOr(msg, "host");
+    // Any sender can claim any host name: the source is the address the datagram came from,
+    // the claimed name is kept beside it.
+    entry.host = propertyOr(msg, "host");
+    entry.source = propertyOr(msg, "addr");
     entry.app = propertyOr(msg, "app");
     entry.facility = propertyOr(msg, "facility");
+    if (entry.source.empty()) entry.source = entry.host;
     if (entry.source.empty()) entry.source = msg.getSource();
     append(std::move(entry));
 }
@@ -150,6 +154,7 @@ Poco::JSON::Object::Ptr SyslogServer::entryToJson(const Entry& entry) {
     json->set("source", entry.source);
     json->set("app", entry.app);
     json->set("facility", entry.facility);
+    if (!entry.host.empty()) json->set("host", entry.host);
     json->set("severity", entry.severity);
     json->set("message", entry.message);
     return json;

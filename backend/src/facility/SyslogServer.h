@@ -20,11 +20,12 @@ class SyslogServer {
 public:
     struct Entry {
         int64_t ts = 0; // seconds since the Unix epoch
-        std::string source;
+        std::string source; // the sender's real address (the name it claims is host)
         std::string app;
         std::string facility;
         std::string severity;
         std::string message;
+        std::string host; // the host name the message claims; may be empty
     };
     using Listener = std::function<void(const Entry&)>;
 

@@ -3,8 +3,11 @@
 #include "core/NodeManager.h"
 #include "core/ValueStore.h"
 #include "facility/DanteController.h"
+#include "facility/DiscoveryService.h"
+#include "facility/LivewireController.h"
 #include "facility/SyslogServer.h"
 #include "service/WsRegistry.h"
+#include "storage/Database.h"
 #include "service/WsSnapshots.h"
 
 #include <chrono>
@@ -84,8 +87,21 @@ void installLiveBridges(const std::shared_ptr<WsRegistry>& registry, ValueStore&
         });
 }
 
-DevicePoller::DevicePoller(std::shared_ptr<WsRegistry> registry, DanteController* dante)
-    : registry_(std::move(registry)), dante_(dante) {}
+void restoreDiscoveryListener(Database& database, const std::string& name, const std::function<void(bool)>& setEnabled) {
+    if (database.getSetting("discovery." + name, "0") == "1") setEnabled(true);
+}
+
+void installDiscoveryBridge(const std::shared_ptr<WsRegistry>& registry, DiscoveryService& discovery) {
+    discovery.addPacketListener([registry](const DiscoveryService::Packet& packet) {
+        try {
+            broadcast(*registry, "tolvareen.discovery.packet", DiscoveryService::packetToJson(packet));
+        } catch (...) {
+        }
+    });
+}
+
+DevicePoller::DevicePoller(std::shared_ptr<WsRegistry> registry, DanteController* dante, LivewireController* livewire)
+    : registry_(std::move(registry)), dante_(dante), livewire_(livewire) {}
 
 DevicePoller::~DevicePoller() { stop(); }
 
@@ -109,7 +125,8 @@ void DevicePoller::run() {
         } catch (...) {
         }
         try {
-            broadcast(*registry_, "tolvareen.livewire.devices", WsSnapshots::livewireEmpty());
+            broadcast(*registry_, "tolvareen.livewire.devices",
+                      livewire_ ? WsSnapshots::livewire(livewire_->devices()) : WsSnapshots::livewireEmpty());
         } catch (...) {
         }
         for (int i = 0; i < 50 && running_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -7,6 +7,8 @@
 #include "core/NodeManager.h"
 #include "core/ValueStore.h"
 #include "facility/DanteController.h"
+#include "facility/DiscoveryService.h"
+#include "facility/LivewireController.h"
 #include "facility/SyslogServer.h"
 #include "nodes/file/FileImpl.h"
 #include "nodes/message/MailImpl.h"
@@ -55,7 +57,9 @@ struct Services {
     std::shared_ptr<NodeManager> nodeManager;
     std::shared_ptr<RuleEngine> ruleEngine;
     std::unique_ptr<SubscriptionManager> subscriptions;
+    std::unique_ptr<DiscoveryService> discovery;
     std::unique_ptr<DanteController> dante;
+    std::unique_ptr<LivewireController> livewire;
     std::unique_ptr<Scheduler> scheduler;
     std::unique_ptr<SyslogServer> syslog;
     std::shared_ptr<WsRegistry> wsRegistry;
@@ -78,7 +82,9 @@ struct Services {
         if (scheduler) scheduler->setSyslog(nullptr);
         syslog.reset();
         scheduler.reset();
+        livewire.reset();
         dante.reset();
+        discovery.reset();
         subscriptions.reset();
         ruleEngine.reset();
         nodeManager.reset();
@@ -149,7 +155,17 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
         }
     });
 
-    // Discovery listeners: the discovery service is not part of this build.
+    s.discovery = std::make_unique<DiscoveryService>(log);
+    try {
+        restoreDiscoveryListener(*s.database, "sap", [&s](bool on) { s.discovery->setSapEnabled(on); });
+        restoreDiscoveryListener(*s.database, "livewire", [&s](bool on) { s.discovery->setLivewireEnabled(on); });
+    } catch (const Poco::Exception& e) {
+        log.error("Discovery restore failed: " + e.displayText());
+    } catch (const std::exception& e) {
+        log.error(std::string("Discovery restore failed: ") + e.what());
+    } catch (...) {
+        log.error("Discovery restore failed (unknown).");
+    }
 
     s.dante = std::make_unique<DanteController>(log);
     try {
@@ -172,7 +188,20 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
         log.error("DanteController::start exception (unknown)");
     }
 
-    // Livewire controller: not part of this build.
+    s.livewire = std::make_unique<LivewireController>(log);
+    try {
+        std::string iface = cfg.getString("livewire.interface", "");
+        if (iface.empty()) iface = cfg.getString("dante.interface", "");
+        const std::string shared = s.database->getSetting("discovery.interface", "");
+        if (!shared.empty()) iface = shared;
+        if (!iface.empty()) s.livewire->setInterface(iface);
+        s.livewire->setPassword(cfg.getString("livewire.password", ""));
+        if (!s.livewire->start()) log.warning("LivewireController::start failed");
+    } catch (const std::exception& e) {
+        log.error(std::string("LivewireController::start exception: ") + e.what());
+    } catch (...) {
+        log.error("LivewireController::start exception (unknown)");
+    }
 
     try {
         s.scheduler = std::make_unique<Scheduler>(*s.database, s.dante.get(), s.valueStore.get(), log);
@@ -206,7 +235,8 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
     s.wsRegistry = std::make_shared<WsRegistry>(log);
     // Audio monitor: not part of this build.
     installLiveBridges(s.wsRegistry, *s.valueStore, *s.nodeManager, s.syslog.get(), s.dante.get());
-    s.devicePoller = std::make_unique<DevicePoller>(s.wsRegistry, s.dante.get());
+    installDiscoveryBridge(s.wsRegistry, *s.discovery);
+    s.devicePoller = std::make_unique<DevicePoller>(s.wsRegistry, s.dante.get(), s.livewire.get());
     s.devicePoller->start();
 }
 
@@ -347,7 +377,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
 
         auto* factory = new RequestHandlerFactory(cfg, log, s.database, s.globalVars, s.nodeManager,
                                                   s.ruleEngine, s.syslog.get(), s.valueStore,
-                                                  nullptr, s.dante.get(), nullptr, s.wsRegistry,
+                                                  s.discovery.get(), s.dante.get(), s.livewire.get(), s.wsRegistry,
                                                   nullptr);
         HttpFront server(factory, socket, params, limits, log);
         // Every client of a reverse proxy shares its address: the per-address caps would
@@ -403,12 +433,19 @@ int TolvareenApp::main(const std::vector<std::string>&) {
             } catch (...) {
             }
         }
+        if (s.discovery) {
+            s.discovery->setSapEnabled(false);
+            s.discovery->setMdnsEnabled(false);
+            s.discovery->setDanteEnabled(false);
+            s.discovery->setLivewireEnabled(false);
+        }
         if (s.dante) {
             try {
                 s.dante->stop();
             } catch (...) {
             }
         }
+        if (s.livewire) s.livewire->stop();
         try {
             s.nodeManager->stopSupervisor();
             s.nodeManager->disconnectAll();

@@ -2,6 +2,8 @@
 
 #include "core/ValueStore.h"
 #include "facility/DanteController.h"
+#include "facility/DiscoveryService.h"
+#include "facility/LivewireController.h"
 #include "facility/SyslogServer.h"
 #include "poco-ws-fix/WsHandshake.h"
 #include "service/WsRegistry.h"
@@ -32,6 +34,20 @@ void sendGuarded(WsRegistry::Subscriber& subscriber, const std::string& type,
                  const std::function<Poco::JSON::Object::Ptr()>& build)
 {
     sendGuarded(subscriber, [&] { return WsSnapshots::envelope(type, build()); });
+}
+
+Poco::JSON::Object::Ptr discoverySnapshot(const DiscoveryService& discovery)
+{
+    std::vector<WsSnapshots::DiscoveryPacket> packets;
+    for (const DiscoveryService::Packet& p : discovery.recentPackets(256))
+        packets.push_back({p.ts, DiscoveryService::kindName(p.kind), p.peer, static_cast<int>(p.length), p.sender,
+                           p.summary, p.preview, p.body, p.channels});
+    WsSnapshots::DiscoveryFlags flags;
+    flags.sap = discovery.sapEnabled();
+    flags.mdns = discovery.mdnsEnabled();
+    flags.dante = discovery.danteEnabled();
+    flags.livewire = discovery.livewireEnabled();
+    return WsSnapshots::discovery(packets, flags);
 }
 
 } // namespace
@@ -81,13 +97,17 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
     subscriber->sendText(kWelcome);
     if (valueStore_)
         sendGuarded(*subscriber, [this] { return WsSnapshots::storeSnapshotMessage(*valueStore_); });
-    sendGuarded(*subscriber, "tolvareen.discovery.snapshot",
-                [] { return WsSnapshots::discovery({}, WsSnapshots::DiscoveryFlags{}); });
+    sendGuarded(*subscriber, "tolvareen.discovery.snapshot", [this] {
+        return discovery_ ? discoverySnapshot(*discovery_)
+                          : WsSnapshots::discovery({}, WsSnapshots::DiscoveryFlags{});
+    });
     if (syslog_)
         sendGuarded(*subscriber, "tolvareen.syslog.snapshot", [this] { return WsSnapshots::syslog(*syslog_); });
     if (dante_)
         sendGuarded(*subscriber, "tolvareen.dante.snapshot", [this] { return WsSnapshots::dante(dante_->devices()); });
-    sendGuarded(*subscriber, "tolvareen.livewire.snapshot", [] { return WsSnapshots::livewireEmpty(); });
+    sendGuarded(*subscriber, "tolvareen.livewire.snapshot", [this] {
+        return livewire_ ? WsSnapshots::livewire(livewire_->devices()) : WsSnapshots::livewireEmpty();
+    });
     subscriber->open();
 
     auto session = std::make_shared<WsSession>(registry_, subscriber, nodeManager_, logger_);

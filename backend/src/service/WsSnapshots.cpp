@@ -93,6 +93,16 @@ Poco::JSON::Object::Ptr WsSnapshots::dante(const std::vector<DanteController::De
     return payload;
 }
 
+Poco::JSON::Object::Ptr WsSnapshots::livewire(const std::vector<LivewireController::Device>& devices)
+{
+    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
+    for (const auto& d : devices)
+        list->add(LivewireController::deviceToJson(d, false));
+    Poco::JSON::Object::Ptr payload = new Poco::JSON::Object;
+    payload->set("devices", list);
+    return payload;
+}
+
 Poco::JSON::Object::Ptr WsSnapshots::livewireEmpty()
 {
     Poco::JSON::Object::Ptr payload = new Poco::JSON::Object;

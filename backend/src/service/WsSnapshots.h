@@ -1,5 +1,6 @@
 #pragma once
 #include "facility/DanteController.h"
+#include "facility/LivewireController.h"
 
 #include <Poco/JSON/Object.h>
 
@@ -46,7 +47,9 @@ struct WsSnapshots {
     static Poco::JSON::Object::Ptr syslog(const SyslogServer& server);
     // {"devices": [Dante device objects]}.
     static Poco::JSON::Object::Ptr dante(const std::vector<DanteController::Device>& devices);
-    // {"devices": []}: the Livewire device table is not available in this build.
+    // {"devices": [Livewire device objects]}.
+    static Poco::JSON::Object::Ptr livewire(const std::vector<LivewireController::Device>& devices);
+    // {"devices": []}, for a service without a Livewire controller.
     static Poco::JSON::Object::Ptr livewireEmpty();
 
     // {"payload": payload, "type": type} as compact text.

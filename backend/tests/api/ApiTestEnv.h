@@ -59,6 +59,8 @@ private:
 struct ApiExtras {
     SyslogServer* syslog = nullptr;
     DanteController* dante = nullptr;
+    DiscoveryService* discovery = nullptr;
+    LivewireController* livewire = nullptr;
 };
 
 class ApiEnv {
@@ -115,7 +117,8 @@ private:
         explicit Factory(ApiEnv& env) : env_(env) {}
         Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override {
             return new ApiHandler(env_.database, env_.globalVars, env_.nodeManager, env_.ruleEngine,
-                                  env_.extras_.syslog, env_.valueStore, nullptr, env_.extras_.dante, nullptr,
+                                  env_.extras_.syslog, env_.valueStore, env_.extras_.discovery, env_.extras_.dante,
+                                  env_.extras_.livewire,
                                   env_.log.logger());
         }
 

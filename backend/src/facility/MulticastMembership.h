@@ -1,0 +1,31 @@
+#pragma once
+// Group membership and outgoing interfaces for the facility's multicast listeners and senders.
+
+#include <Poco/Logger.h>
+#include <Poco/Net/IPAddress.h>
+#include <Poco/Net/MulticastSocket.h>
+
+#include <string>
+#include <vector>
+
+namespace tvq {
+
+struct MulticastInterface {
+    std::string displayName;
+    Poco::Net::IPAddress address; // IPv4
+};
+
+// Interfaces that are up, not loopback, carry IPv4 and can broadcast or multicast; one entry
+// per IPv4 address. Throws when the interface list cannot be read.
+std::vector<MulticastInterface> multicastInterfaces();
+
+// Joins group on every suitable interface, falling back to one join on the default interface
+// when none succeeded; returns the number of joins. With a logger each join and failure is
+// logged under name. When the interface list cannot be read nothing is joined.
+int joinMulticastOnAllInterfaces(Poco::Net::MulticastSocket& socket, const Poco::Net::IPAddress& group,
+                                 Poco::Logger* logger, const std::string& name);
+
+// Makes the IPv4 address the socket's outgoing multicast interface.
+void setMulticastSource(Poco::Net::MulticastSocket& socket, const Poco::Net::IPAddress& address);
+
+} // namespace tvq
