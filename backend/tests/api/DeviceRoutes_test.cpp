@@ -5,6 +5,8 @@
 #include "ApiTestEnv.h"
 
 #include "facility/DanteController.h"
+#include "facility/DiscoveryService.h"
+#include "facility/LivewireController.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,56 @@ TEST(DeviceRoutes, DanteAndRavennaWithTheController) {
     setStandaloneAdmin(false);
     EXPECT_EQ(env.call("POST", "/api/dante/subscribe", "{}").status, 403);
     setStandaloneAdmin(true);
+}
+
+TEST(DeviceRoutes, DiscoveryAndLivewireWithTheirServices) {
+    test::LogCapture log;
+    DiscoveryService discovery(log.logger());
+    LivewireController livewire(log.logger());
+    DiscoveryService::Packet packet;
+    packet.ts = 1700000000123;
+    packet.peer = "10.0.0.5:9875";
+    packet.length = 5;
+    packet.summary = "[NEW] <b>x</b>";
+    packet.sender = "<b>x</b>";
+    packet.preview = "20\n ";
+    discovery.pushPacket(packet);
+    packet.channels = 8;
+    discovery.pushPacket(packet);
+    test::ApiTempDir dir;
+    test::ApiExtras extras;
+    extras.discovery = &discovery;
+    extras.livewire = &livewire;
+    ApiEnv env(dir.path(), extras);
+    const std::string one =
+        R"({"body":"","kind":"sap","length":5,"peer":"10.0.0.5:9875","preview":"20\n ","sender":"<b>x</b>",)"
+        R"("summary":"[NEW] <b>x</b>","ts":1700000000123})";
+    const std::string eight = one.substr(0, 11) + R"("channels":8,)" + one.substr(11);
+    const std::string state =
+        R"({"dante":false,"livewire":false,"mdns":false,"packets":[)" + eight + "," + one + R"(],"sap":false})";
+    expectRoutes(env, {
+        {"GET", "/api/discovery", "", 200, state.c_str()},
+        {"GET", "/api/discovery/stream", "", 410,
+         R"({"error":"SSE removed — use /ws + type tolvareen.discovery.*","ok":false})"},
+        {"POST", "/api/discovery/mdns", R"({"enabled":true})", 200,
+         R"({"dante":false,"livewire":false,"mdns":false,"ok":true,"sap":false})"},
+        {"POST", "/api/discovery/sap", "{}", 200, R"({"dante":false,"livewire":false,"mdns":false,"ok":true,"sap":false})"},
+        {"POST", "/api/discovery/sap", "", 400, R"({"error":"json body required","ok":false})"},
+        {"POST", "/api/discovery/clear", "", 200, R"({"ok":true})"},
+        {"GET", "/api/discovery", "", 200, R"({"dante":false,"livewire":false,"mdns":false,"packets":[],"sap":false})"},
+        {"GET", "/api/discovery/other/x", "", 404, nullptr},
+        {"GET", "/api/livewire/devices", "", 200, "[]"},
+        {"POST", "/api/livewire/route", R"({"rxDevice":"Desk","rxPort":0})", 400,
+         R"({"error":"rxDevice/rxPort required","ok":false})"},
+        {"POST", "/api/livewire/route", R"({"rxPort":2})", 400, R"({"error":"rxDevice/rxPort required","ok":false})"},
+        {"POST", "/api/livewire/route", "[1]", 400, R"({"error":"json body required","ok":false})"},
+        {"POST", "/api/livewire/route", R"({"rxDevice":"Desk","rxPort":"3","streamIp":"239.192.1.5"})", 200,
+         R"({"ok":false})"},
+        {"PUT", "/api/livewire/route", "{}", 404, R"({"error":"unknown livewire route","ok":false})"},
+        {"GET", "/api/livewire/devices/x", "", 404, R"({"error":"unknown livewire route","ok":false})"},
+    });
+    EXPECT_EQ(env.database->getSetting("discovery.mdns", ""), "1");
+    EXPECT_EQ(env.database->getSetting("discovery.sap", ""), "0");
 }
 
 }  // namespace
