@@ -3,6 +3,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/CapturedSubs.h"
 #include "api/RouteSupport.h"
 #include "facility/DanteController.h"
 #include "facility/SyslogServer.h"
@@ -113,7 +114,7 @@ void createGroup(ApiRequest& r) {
     g.createdAt = g.updatedAt = nowUnixSeconds();
     if (body->has("subs")) g.subs = subsFromBody(body);
     if (jsonBool(body, "captureFromCurrent").value_or(false) && r.services.danteController)
-        for (RoutingGroupSub& s : currentSubs(r.services.danteController)) g.subs.push_back(std::move(s));
+        appendCapturedSubs(g.subs, currentSubs(r.services.danteController));
     if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
     sendJsonObject(r.response, 201, routingGroupJson(g, true));
 }
