@@ -14,6 +14,9 @@ import { ScheduleScreen } from './screens/Schedule';
 import { ConfigScreen } from './screens/Config';
 import { SecurityScreen } from './screens/Security';
 import { UpdateScreen } from './screens/Update';
+import { SyslogScreen } from './screens/Syslog';
+import { DiscoveryScreen } from './screens/Discovery';
+import { LivewireScreen } from './screens/Livewire';
 import { Notice } from './components/ui';
 
 export interface Me {
@@ -83,6 +86,12 @@ function Screen(props: { path: string; me: Me }) {
       return <SecurityScreen me={props.me} />;
     case '/update':
       return <UpdateScreen />;
+    case '/syslog':
+      return <SyslogScreen />;
+    case '/discovery':
+      return <DiscoveryScreen />;
+    case '/livewire':
+      return <LivewireScreen />;
     default: {
       const item = NAV.find((n) => n.path === p && n.facility);
       if (item)
