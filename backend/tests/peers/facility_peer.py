@@ -4,7 +4,7 @@ the test made. It announces SAP sessions and Livewire devices (packets built her
 protocol descriptions, independent of the service's codecs), answers the Livewire routing
 protocol on TCP 93 and reports the READ queries it receives.
 
-Usage: facility_peer.py --netns /proc/PID/ns/net --addr 10.78.0.2
+Usage: facility_peer.py --netns /proc/PID/ns/net --addr 10.78.0.2 [--iface tvq-disc-b]
 Prints READY, then one line per event; reads commands from stdin until it closes:
   sap NAME GROUP CHANNELS [del] [typed]   one SAP announcement to 239.255.255.255:9875
   lwadv INIP NAME VERSION SOURCES         one Livewire advertisement (ADVT 1) to 239.192.255.3:4001
@@ -173,6 +173,7 @@ def main():
     parser.add_argument("--netns", required=True)
     parser.add_argument("--addr", required=True)
     parser.add_argument("--name", default="Peer Node")
+    parser.add_argument("--iface", default="tvq-disc-b")
     args = parser.parse_args()
     enter_netns(args.netns)
     lwrp = Lwrp(args.name)
@@ -203,7 +204,7 @@ def main():
             gst.append(subprocess.Popen(
                 ["gst-launch-1.0", "-q", "audiotestsrc", "is-live=true", "!", "audioconvert", "!",
                  "audio/x-raw,format=S24BE,channels=2,rate=48000", "!", "rtpL24pay", "!",
-                 "udpsink", "host=" + words[1], "port=5004", "multicast-iface=" + "tvq-disc-b",
+                 "udpsink", "host=" + words[1], "port=5004", "multicast-iface=" + args.iface,
                  "auto-multicast=true", "ttl-mc=1"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         emit("SENT " + cmd)

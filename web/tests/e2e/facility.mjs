@@ -1,0 +1,185 @@
+// The syslog, discovery and Livewire screens in headless Chromium against the real service,
+// with util-linux logger as the syslog sender and our SAP/Livewire peer (announcements and the
+// Livewire routing protocol). Runs inside a private network namespace: loopback plus a veth
+// pair that carries the multicast announcements, so nothing leaves the test.
+//
+// usage: node facility.mjs --service <exe> --chromium <exe> --peer <facility_peer.py> --artifacts <dir>
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+
+const SKIP = 77;
+const ADDR = '10.79.0.1';
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
+);
+
+if (!process.env.TVQ_E2E_NS) {
+  const setup = [
+    'ip link set lo up',
+    'ip link add tvq-disc-e2ea type veth peer name tvq-disc-e2eb',
+    `ip addr add ${ADDR}/24 dev tvq-disc-e2ea`,
+    'ip link set tvq-disc-e2ea up',
+    'ip link set tvq-disc-e2eb up',
+    'ip route add 224.0.0.0/4 dev tvq-disc-e2ea',
+  ].join(' && ');
+  const r = spawnSync('unshare', ['-rn', 'sh', '-c', `${setup} && exec "$0" "$@"`, process.execPath, ...process.argv.slice(1)], {
+    stdio: 'inherit',
+    env: { ...process.env, TVQ_E2E_NS: '1' },
+  });
+  if (r.error || r.status === 2) {
+    console.log(`SKIP: cannot create a network namespace (${r.error ? r.error.message : 'setup failed'})`);
+    process.exit(SKIP);
+  }
+  process.exit(r.status ?? 1);
+}
+
+const { chromium } = await import('playwright-core');
+const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-facility'));
+fs.mkdirSync(artifacts, { recursive: true });
+
+function freePort(udp = false) {
+  if (udp) return 15000 + Math.floor(Math.random() * 1000);
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const p = s.address().port;
+      s.close(() => resolve(p));
+    });
+  });
+}
+
+async function waitFor(fn, ms, what) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    try {
+      if (await fn()) return;
+    } catch {
+      // not yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timeout waiting for ${what}`);
+}
+
+// The peer: command lines in, event lines out.
+const peer = spawn('/usr/bin/python3', [args.peer, '--netns', '/proc/self/ns/net', '--addr', ADDR, '--iface', 'tvq-disc-e2ea'], {
+  stdio: ['pipe', 'pipe', 'inherit'],
+});
+const peerLines = [];
+readline.createInterface({ input: peer.stdout }).on('line', (l) => peerLines.push(l));
+const send = (cmd) => peer.stdin.write(cmd + '\n');
+const peerSaw = (prefix) => peerLines.some((l) => l.startsWith(prefix));
+
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-facility-'));
+const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
+fs.mkdirSync(path.join(root, 'config'), { recursive: true });
+const port = await freePort();
+const syslogPort = freePort(true);
+fs.writeFileSync(
+  path.join(root, 'config', 'tolvareen.cfg'),
+  ['[http]', 'host = 127.0.0.1', `port = ${port}`, '[syslog]', `port = ${syslogPort}`, 'maxEntries = 50', '[livewire]', 'password = e2e-pw', ''].join('\n'),
+);
+const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: 'ignore' });
+const base = `http://127.0.0.1:${port}`;
+
+const results = [];
+function check(name, ok, detail = '') {
+  results.push(ok);
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+}
+
+let browser;
+try {
+  await waitFor(() => peerSaw('READY'), 10000, 'the peer');
+  await waitFor(async () => (await fetch(`${base}/health`)).ok, 20000, 'the service');
+  browser = await chromium.launch({
+    executablePath: args.chromium || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1400, height: 900 } })).newPage();
+
+  // Syslog: the switch, the port, a live alert stored as "emerg", filters, markup shown as text.
+  await page.goto(base + '/syslog');
+  await page.locator('[data-testid=syslog-port]', { hasText: String(syslogPort) }).waitFor();
+  await page.locator('label.switch', { has: page.locator('[data-testid=syslog-enabled]') }).click();
+  await waitFor(async () => (await (await fetch(`${base}/api/syslog/enabled`)).json()).enabled, 5000, 'syslog on');
+  check('syslog switch turns the receiver on', await page.locator('[data-testid=syslog-enabled]').isChecked());
+  const logger = (prio, text) =>
+    spawnSync('logger', ['-n', '127.0.0.1', '-P', String(syslogPort), '-d', '--rfc5424', '-p', prio, '-t', 'mixer', text]);
+  logger('local0.alert', '<b>fader</b> alarm');
+  logger('user.info', 'plain info');
+  await page.locator('[data-testid=syslog-row]', { hasText: 'plain info' }).waitFor({ timeout: 10000 });
+  const alertRow = page.locator('[data-testid=syslog-row]', { hasText: 'alarm' });
+  check('logger alert shown live as emerg', (await alertRow.locator('[data-testid=syslog-severity-cell]').textContent()) === 'emerg');
+  const msg = alertRow.locator('[data-testid=syslog-message]');
+  check('syslog text is not markup', (await msg.textContent()) === '<b>fader</b> alarm' && (await msg.locator('b').count()) === 0);
+  await page.selectOption('[data-testid=syslog-severity]', 'emerg');
+  check('severity filter', (await page.locator('[data-testid=syslog-row]').count()) === 1);
+  await page.selectOption('[data-testid=syslog-severity]', '');
+  await page.selectOption('[data-testid=syslog-source]', '127.0.0.1');
+  check('source filter by the real sender address', (await page.locator('[data-testid=syslog-row]').count()) === 2);
+  await page.screenshot({ path: path.join(artifacts, 'syslog.png') });
+
+  // Discovery: switches, live SAP summaries with channel counts, the interface choice.
+  await page.goto(base + '/discovery');
+  await page.locator('label.switch', { has: page.locator('[data-testid=discovery-sap]') }).click();
+  await waitFor(async () => (await (await fetch(`${base}/api/discovery`)).json()).sap, 5000, 'SAP on');
+  await new Promise((r) => setTimeout(r, 600)); // the listener joins its group
+  send('sap <i>Studio</i>_A 239.69.1.10 8');
+  send('sap <i>Studio</i>_A 239.69.1.10 8 del typed');
+  const newRow = page.locator('[data-testid=discovery-row]', { hasText: '[NEW]' });
+  await newRow.waitFor({ timeout: 10000 });
+  const summary = newRow.locator('[data-testid=discovery-summary]');
+  check(
+    'SAP announcement shown live',
+    (await summary.textContent()) === '[NEW] <i>Studio</i> A → 239.69.1.10' && (await summary.locator('i').count()) === 0,
+  );
+  check('channel count', (await newRow.locator('[data-testid=discovery-channels]').textContent()) === '8');
+  await page.locator('[data-testid=discovery-row]', { hasText: '[DEL]' }).waitFor({ timeout: 10000 });
+  check('SAP deletion shown', true);
+  const stored = await (await fetch(`${base}/api/discovery`)).json();
+  check('SAP switch stored', stored.sap === true && stored.packets.length === 2);
+  const options = await page.locator('[data-testid=discovery-interface] option').allTextContents();
+  check('interface choice lists the veth address', options.some((o) => o.includes(ADDR)), options.join(', '));
+  const [ifaceReply] = await Promise.all([
+    page.waitForResponse((r) => r.url().endsWith('/api/discovery/interface')),
+    page.selectOption('[data-testid=discovery-interface]', ADDR),
+  ]);
+  const ifaceBody = await ifaceReply.json();
+  check('interface change restarts the controllers', ifaceBody.ok === true && ifaceBody.ip === ADDR && !ifaceBody.warnings, JSON.stringify(ifaceBody));
+  await page.screenshot({ path: path.join(artifacts, 'discovery.png') });
+
+  // Livewire: a device from its advertisement, its destinations over LWRP, route and unroute.
+  send(`lwadv ${ADDR} Desk_<u>7</u> 3 2`);
+  await page.goto(base + '/livewire');
+  const deviceRow = page.locator('[data-testid=livewire-devices] tbody tr', { hasText: 'Desk <u>7</u>' });
+  await deviceRow.waitFor({ timeout: 15000 });
+  check('Livewire device from its advertisement', (await deviceRow.locator('u').count()) === 0);
+  await page.locator('[data-testid=livewire-destinations] tbody tr', { hasText: 'Out 1' }).waitFor({ timeout: 20000 });
+  check('LWRP destinations', (await page.locator('[data-testid=livewire-sources] tbody tr').count()) === 2);
+  await page.fill('[data-testid=route-port]', '3');
+  await page.fill('[data-testid=route-stream]', '239.192.1.5');
+  await page.click('[data-testid=route-send]');
+  await page.locator('[data-testid=route-result]', { hasText: 'Command sent.' }).waitFor({ timeout: 10000 });
+  await waitFor(() => peerSaw('LWRP DST 3 ADDR:"rtp://239.192.1.5:5004"'), 5000, 'the route command');
+  check('route command with login', peerSaw('LWRP LOGIN e2e-pw'));
+  await page.click('[data-testid=route-clear]');
+  await waitFor(() => peerSaw('LWRP DST 3 ADDR:""'), 5000, 'the unroute command');
+  check('unroute command', true);
+  await page.screenshot({ path: path.join(artifacts, 'livewire.png') });
+} catch (e) {
+  check('facility screens', false, e && e.message ? e.message : String(e));
+} finally {
+  await browser?.close().catch(() => undefined);
+  svc.kill('SIGTERM');
+  peer.stdin.end();
+  peer.kill('SIGTERM');
+  await new Promise((r) => (svc.exitCode !== null ? r() : svc.once('exit', r)));
+  fs.rmSync(tmp, { recursive: true, force: true });
+}
+process.exit(results.length > 0 && results.every(Boolean) ? 0 : 1);
