@@ -1,9 +1,13 @@
 #include "service/LiveBridges.h"
 
+#include "facility/DiscoveryService.h"
+#include "facility/LivewireController.h"
+#include "storage/Database.h"
 #include "support/FakeNode.h"
 #include "support/LogCapture.h"
 #include "support/WsTestHub.h"
 
+#include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
 
 using namespace tvq;
@@ -73,4 +77,54 @@ TEST(LiveBridges, PollerSendsDeviceListsAndStopsPromptly) {
     const auto before = std::chrono::steady_clock::now();
     poller.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}
+
+TEST(LiveBridges, DiscoveryPacketsAndTheLivewireListReachTheBrowser) {
+    Hub hub;
+    test::LogCapture log;
+    DiscoveryService discovery(log.logger());
+    installDiscoveryBridge(hub.registry, discovery);
+    LivewireController livewire(log.logger());
+    Browser b(hub.port());
+    b.skipWelcome();
+    ASSERT_TRUE(hub.waitForSize(1));
+
+    DiscoveryService::Packet packet;
+    packet.ts = 1700000000123;
+    packet.peer = "10.0.0.5:9875";
+    packet.length = 5;
+    packet.summary = "[NEW] (no name)";
+    discovery.pushPacket(packet);
+    EXPECT_EQ(nextOfType(b, "tolvareen.discovery.packet"),
+              R"({"payload":{"body":"","kind":"sap","length":5,"peer":"10.0.0.5:9875","preview":"","sender":"",)"
+              R"x("summary":"[NEW] (no name)","ts":1700000000123},"type":"tolvareen.discovery.packet"})x");
+
+    // One advertised device, then the poller's list.
+    const uint8_t ad[] = {3, 0, 2, 6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'N', 'F', 'O', 0, 2,
+                          'A', 'D', 'V', 'T', 7, 2,
+                          'T', 'E', 'R', 'M', 6, 0, 15, 0, 0, 0, 0, 0, 1, 'I', 'N', 'I', 'P', 1, 10, 0, 0, 9};
+    ASSERT_TRUE(livewire.parseAdvd(ad, sizeof ad, (10u << 24) | 9u));
+    DevicePoller poller(hub.registry, nullptr, &livewire);
+    poller.start();
+    EXPECT_EQ(nextOfType(b, "tolvareen.livewire.devices"),
+              R"({"payload":{"devices":[{"destinations":[],"devName":"","hwid":0,"ip":"10.0.0.9","lwrpOk":false,)"
+              R"("model":"","name":"10.0.0.9","numDest":0,"numSources":0,"product":"","sources":[]}]},)"
+              R"("type":"tolvareen.livewire.devices"})");
+    poller.stop();
+}
+
+TEST(LiveBridges, OnlyTheSettingOneRestoresADiscoveryListener) {
+    test::LogCapture log;
+    Poco::TemporaryFile file;
+    Database db(file.path(), log.logger());
+    db.open();
+    std::vector<bool> calls;
+    auto record = [&](bool on) { calls.push_back(on); };
+    restoreDiscoveryListener(db, "sap", record);
+    db.setSetting("discovery.sap", "true");
+    restoreDiscoveryListener(db, "sap", record);
+    EXPECT_TRUE(calls.empty());
+    db.setSetting("discovery.livewire", "1");
+    restoreDiscoveryListener(db, "livewire", record);
+    EXPECT_EQ(calls, std::vector<bool>{true});
 }
