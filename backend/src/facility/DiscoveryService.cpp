@@ -1,6 +1,7 @@
 #include "facility/DiscoveryService.h"
 
 #include "facility/MulticastMembership.h"
+#include "facility/QuietLog.h"
 #include "facility/SapReader.h"
 
 #include <Poco/Exception.h>
@@ -22,13 +23,6 @@ constexpr Poco::UInt16 kLivewirePort = 4001;
 const char* const kSapGroup = "239.255.255.255";
 const char* const kLivewireGroup = "239.192.255.3";
 constexpr size_t kReceiveBuffer = 8192;
-
-void logQuietly(Poco::Logger& logger, Poco::Message::Priority prio, const std::string& text) {
-    try {
-        logger.log(Poco::Message(logger.name(), text, prio));
-    } catch (...) {
-    }
-}
 
 int64_t nowMs() { return Poco::Timestamp().epochMicroseconds() / 1000; }
 
@@ -106,15 +100,7 @@ void DiscoveryService::listenLoop(bool sap) {
     std::vector<uint8_t> buffer(kReceiveBuffer);
     while (flag) {
         Poco::Net::SocketAddress sender;
-        int n = 0;
-        try {
-            n = socket.receiveFrom(buffer.data(), static_cast<int>(buffer.size()), sender);
-        } catch (const Poco::TimeoutException&) {
-            continue;
-        } catch (...) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
+        const int n = receiveDatagram(socket, buffer, sender);
         if (n <= 0) continue;
         try {
             std::string peer;

@@ -3,6 +3,7 @@
 #include "facility/AdvdCodec.h"
 #include "facility/LwrpCodec.h"
 #include "facility/MulticastMembership.h"
+#include "facility/QuietLog.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/MulticastSocket.h>
@@ -31,13 +32,6 @@ constexpr int kMaxReads = 64;
 
 // One READ counter for the process; the advd thread is its only user.
 std::atomic<uint32_t> readSequence{4096};
-
-void logQuietly(Poco::Logger& logger, Poco::Message::Priority prio, const std::string& text) {
-    try {
-        logger.log(Poco::Message(logger.name(), text, prio));
-    } catch (...) {
-    }
-}
 
 int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -288,15 +282,7 @@ void LivewireController::advdLoop() {
             lastExpiry = t;
         }
         Poco::Net::SocketAddress sender;
-        int n = 0;
-        try {
-            n = socket.receiveFrom(buffer.data(), static_cast<int>(buffer.size()), sender);
-        } catch (const Poco::TimeoutException&) {
-            continue;
-        } catch (...) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
+        const int n = receiveDatagram(socket, buffer, sender);
         if (n <= 0) continue;
         bool changed = false;
         try {

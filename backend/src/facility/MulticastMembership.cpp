@@ -1,22 +1,21 @@
 #include "facility/MulticastMembership.h"
+#include "facility/QuietLog.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/NetworkInterface.h>
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace tvq {
 
 namespace {
 
 void logQuietly(Poco::Logger* logger, Poco::Message::Priority prio, const std::string& text) {
-    if (!logger) return;
-    try {
-        logger->log(Poco::Message(logger->name(), text, prio));
-    } catch (...) {
-    }
+    if (logger) tvq::logQuietly(*logger, prio, text);
 }
 
 in_addr ipv4(const Poco::Net::IPAddress& address) {
@@ -77,6 +76,18 @@ int joinMulticastOnAllInterfaces(Poco::Net::MulticastSocket& socket, const Poco:
         }
     }
     return count;
+}
+
+int receiveDatagram(Poco::Net::DatagramSocket& socket, std::vector<uint8_t>& buffer, Poco::Net::SocketAddress& sender) {
+    try {
+        const int n = socket.receiveFrom(buffer.data(), static_cast<int>(buffer.size()), sender);
+        return n > 0 ? n : 0;
+    } catch (const Poco::TimeoutException&) {
+        return 0;
+    } catch (...) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return 0;
+    }
 }
 
 void setMulticastSource(Poco::Net::MulticastSocket& socket, const Poco::Net::IPAddress& address) {

@@ -4,7 +4,9 @@
 #include <Poco/Logger.h>
 #include <Poco/Net/IPAddress.h>
 #include <Poco/Net/MulticastSocket.h>
+#include <Poco/Net/SocketAddress.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ std::vector<MulticastInterface> multicastInterfaces();
 // logged under name. When the interface list cannot be read nothing is joined.
 int joinMulticastOnAllInterfaces(Poco::Net::MulticastSocket& socket, const Poco::Net::IPAddress& group,
                                  Poco::Logger* logger, const std::string& name);
+
+// Receives one datagram into buffer: its size, or 0 after the receive timeout or after any
+// other receive error (then only after a pause of 50 ms, so a broken socket cannot spin).
+int receiveDatagram(Poco::Net::DatagramSocket& socket, std::vector<uint8_t>& buffer, Poco::Net::SocketAddress& sender);
 
 // Makes the IPv4 address the socket's outgoing multicast interface.
 void setMulticastSource(Poco::Net::MulticastSocket& socket, const Poco::Net::IPAddress& address);

@@ -82,7 +82,14 @@ TEST(DiscoveryService, MdnsAndDanteHaveNoListener) {
     EXPECT_FALSE(discovery.danteEnabled());
 }
 
+// The packets a service hands its listeners, in order.
 struct Collected {
+    explicit Collected(DiscoveryService& discovery) {
+        discovery.addPacketListener([this](const DiscoveryService::Packet& p) {
+            std::lock_guard<std::mutex> lock(mutex);
+            packets.push_back(p);
+        });
+    }
     std::mutex mutex;
     std::vector<DiscoveryService::Packet> packets;
     size_t count() {
@@ -99,11 +106,7 @@ TEST(DiscoveryService, SapAnnouncementsFromAnotherHost) {
     TVQ_NEEDS_FACILITY_NETWORK();
     test::LogCapture log;
     DiscoveryService discovery(log.logger());
-    Collected got;
-    discovery.addPacketListener([&](const DiscoveryService::Packet& p) {
-        std::lock_guard<std::mutex> lock(got.mutex);
-        got.packets.push_back(p);
-    });
+    Collected got(discovery);
     discovery.setSapEnabled(true);
     discovery.setSapEnabled(true); // a second switch starts no second listener
     ASSERT_TRUE(test::eventually([&] { return log.contains("SAP listening on 239.255.255.255:9875"); }));
@@ -140,11 +143,7 @@ TEST(DiscoveryService, LivewireAnnouncementsBesideTheController) {
     TVQ_NEEDS_FACILITY_NETWORK();
     test::LogCapture log;
     DiscoveryService discovery(log.logger());
-    Collected got;
-    discovery.addPacketListener([&](const DiscoveryService::Packet& p) {
-        std::lock_guard<std::mutex> lock(got.mutex);
-        got.packets.push_back(p);
-    });
+    Collected got(discovery);
     discovery.setLivewireEnabled(true);
     ASSERT_TRUE(test::eventually([&] { return log.contains("Livewire listening on 239.192.255.3:4001"); }));
     auto peer = FacilityNetwork::startPeer();
