@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import call, free_port, start_service, stop, wait_for
+from running_service import call, free_port, in_private_network, start_service, stop, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEER = os.path.join(os.path.dirname(HERE), "peers", "emberplus")
@@ -74,10 +74,14 @@ def main():
     if shutil.which("node") is None:
         print("skipped: node missing")
         return 77
+    modules = modules_dir(service)  # npm ci needs the network: before the namespace
+    outer = in_private_network()
+    if outer is not None:
+        return outer
     tmp = tempfile.mkdtemp(prefix="tvq-ember-")
     svc = provider = None
     try:
-        provider = Provider(modules_dir(service), free_port())
+        provider = Provider(modules, free_port())
         http_port = free_port()
         svc = start_service(service, tmp, http_port)
         node = call(http_port, "POST", "/api/nodes", {"type": "ember-plus", "name": "desk", "ip": "127.0.0.1",

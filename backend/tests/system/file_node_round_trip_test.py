@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import call, data_root, free_port, request, start_service, stop
+from running_service import call, data_root, free_port, in_private_network, request, start_service, stop
 
 try:
     import websockets
@@ -51,6 +51,9 @@ async def wait_for_update(port, files, value):
 
 def main():
     service = os.path.abspath(sys.argv[1])
+    outer = in_private_network()
+    if outer is not None:
+        return outer
     tmp = tempfile.mkdtemp(prefix="tvq-file-")
     svc = None
     try:

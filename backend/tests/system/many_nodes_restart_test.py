@@ -10,7 +10,7 @@ import tempfile
 import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import call, free_port, request, start_service, stop, wait_for
+from running_service import call, free_port, in_private_network, request, start_service, stop, wait_for
 
 NODES = 3000
 
@@ -28,6 +28,9 @@ def connected(port):
 
 def main():
     service = sys.argv[1]
+    outer = in_private_network()
+    if outer is not None:
+        return outer
     tmp = tempfile.mkdtemp(prefix="tvq-many-nodes-")
     port = free_port()
     svc = None
