@@ -186,6 +186,8 @@ def run_ours(args, probe, mode, code, log_level):
     with open(os.path.join(data_root, "config", "tolvareen.cfg"), "w") as f:
         # Without a level the service runs at its default, "information": a line per firing.
         f.write(f"[http]\nhost = 127.0.0.1\nport = {http_port}\n")
+        # Device protocols stay on loopback: no Livewire query or multicast join reaches the real network.
+        f.write("[dante]\ninterface = 127.0.0.1\n[ravenna]\ninterface = 127.0.0.1\n[livewire]\ninterface = 127.0.0.1\n")
         if log_level:
             f.write(f"[log]\nlevel = {log_level}\n")
     env = dict(os.environ, PROGRAMDATA=tmp)
