@@ -17,6 +17,7 @@ import { UpdateScreen } from './screens/Update';
 import { SyslogScreen } from './screens/Syslog';
 import { DiscoveryScreen } from './screens/Discovery';
 import { LivewireScreen } from './screens/Livewire';
+import { MonitorScreen } from './screens/Monitor';
 import { Notice } from './components/ui';
 
 export interface Me {
@@ -92,6 +93,8 @@ function Screen(props: { path: string; me: Me }) {
       return <DiscoveryScreen />;
     case '/livewire':
       return <LivewireScreen />;
+    case '/monitor':
+      return <MonitorScreen />;
     default: {
       const item = NAV.find((n) => n.path === p && n.facility);
       if (item)

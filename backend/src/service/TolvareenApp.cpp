@@ -9,6 +9,7 @@
 #include "facility/DanteController.h"
 #include "facility/DiscoveryService.h"
 #include "facility/LivewireController.h"
+#include "facility/MonitorService.h"
 #include "facility/SyslogServer.h"
 #include "nodes/file/FileImpl.h"
 #include "nodes/message/MailImpl.h"
@@ -63,6 +64,7 @@ struct Services {
     std::unique_ptr<Scheduler> scheduler;
     std::unique_ptr<SyslogServer> syslog;
     std::shared_ptr<WsRegistry> wsRegistry;
+    std::unique_ptr<MonitorService> monitor;
     std::unique_ptr<DevicePoller> devicePoller;
     std::thread rehydrate;
 
@@ -77,6 +79,7 @@ struct Services {
         if (devicePoller) devicePoller->stop();
         joinThreads();
         if (wsRegistry) wsRegistry->stop();
+        monitor.reset();
         wsRegistry.reset();
         if (subscriptions) subscriptions->setSyslog(nullptr);
         if (scheduler) scheduler->setSyslog(nullptr);
@@ -233,7 +236,8 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
     if (s.scheduler) s.scheduler->setSyslog(s.syslog.get());
 
     s.wsRegistry = std::make_shared<WsRegistry>(log);
-    // Audio monitor: not part of this build.
+    s.monitor = std::make_unique<MonitorService>(log);
+    s.monitor->setConfig(cfg.getString("audio.stun", ""), cfg.getString("audio.interface", ""));
     installLiveBridges(s.wsRegistry, *s.valueStore, *s.nodeManager, s.syslog.get(), s.dante.get());
     installDiscoveryBridge(s.wsRegistry, *s.discovery);
     s.devicePoller = std::make_unique<DevicePoller>(s.wsRegistry, s.dante.get(), s.livewire.get());
@@ -378,7 +382,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         auto* factory = new RequestHandlerFactory(cfg, log, s.database, s.globalVars, s.nodeManager,
                                                   s.ruleEngine, s.syslog.get(), s.valueStore,
                                                   s.discovery.get(), s.dante.get(), s.livewire.get(), s.wsRegistry,
-                                                  nullptr);
+                                                  s.monitor.get());
         HttpFront server(factory, socket, params, limits, log);
         // Every client of a reverse proxy shares its address: the per-address caps would
         // throttle them all together.
@@ -423,6 +427,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
             s.wsRegistry->stop();
         } catch (...) {
         }
+        if (s.monitor) s.monitor->stopAll();
         if (s.subscriptions) s.subscriptions->setSyslog(nullptr);
         if (s.scheduler) s.scheduler->setSyslog(nullptr);
         if (s.syslog) {

@@ -37,7 +37,7 @@ private:
     [[maybe_unused]] LivewireController* livewire_; // not in this build yet: sent empty
     std::shared_ptr<NodeManager> nodeManager_;
     SyslogServer* syslog_;
-    [[maybe_unused]] MonitorService* monitor_; // not in this build yet: monitor messages ignored
+    MonitorService* monitor_; // may be null: monitor messages are then ignored
     Poco::Logger& logger_;
 };
 

@@ -1,10 +1,12 @@
 #include "service/WsSession.h"
 
+#include "facility/MonitorService.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "service/DhdLevelBridge.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
 #include "service/JsonFields.h"
 #include "service/WsClientFrames.h"
+#include "service/WsMonitorSignals.h"
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Parser.h>
@@ -26,9 +28,9 @@ std::string compact(const Poco::JSON::Object& object)
 } // namespace
 
 WsSession::WsSession(std::shared_ptr<WsRegistry> registry, WsRegistry::SubscriberPtr subscriber,
-                     std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger)
+                     std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger, MonitorService* monitor)
     : registry_(std::move(registry)), subscriber_(std::move(subscriber)), nodeManager_(std::move(nodeManager)),
-      logger_(logger)
+      logger_(logger), monitor_(monitor)
 {
 }
 
@@ -137,6 +139,12 @@ void WsSession::run()
     }
     registry_->remove(subscriber_);
     subscriber_->close();
+    if (monitor_) {
+        try {
+            monitor_->stopSession(subscriber_->id());
+        } catch (...) {
+        }
+    }
 }
 
 void WsSession::failConnection(int code)
@@ -178,8 +186,9 @@ void WsSession::handleMessage(const std::string& text)
             if (!msg->has("nodeId"))
                 return;
             registry_->removeTopic(subscriber_, jsonStringOr(msg, "nodeId", ""));
+        } else {
+            handleMonitorMessage(monitor_, subscriber_, type, msg);
         }
-        // The audio monitor messages need the monitor service, which this build lacks.
     } catch (...) {
         // a message that cannot be handled is dropped; the connection goes on
     }

@@ -10,13 +10,14 @@
 namespace tvq {
 
 class NodeManager;
+class MonitorService;
 
 // One browser connection after the upgrade, on a thread of the registry's own: sends
 // what the subscriber's queue holds, receives and answers frames, and handles the
 // browser's messages. Ends on close, network or frame errors, a message above 1 MiB or a
 // frame above 256 KiB, and with a close frame (1002, 1007) on a frame that breaks the
 // protocol or a text message that is not UTF-8; then removes the subscriber and closes
-// the connection.
+// the connection. The browser's audio monitor session ends with its connection.
 class WsSession {
 public:
     static constexpr int kMaxFramePayload = 262144;
@@ -25,7 +26,7 @@ public:
     static constexpr int kIdleSeconds = 60;
 
     WsSession(std::shared_ptr<WsRegistry> registry, WsRegistry::SubscriberPtr subscriber,
-              std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger);
+              std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger, MonitorService* monitor = nullptr);
 
     void run();
 
@@ -39,6 +40,7 @@ private:
     WsRegistry::SubscriberPtr subscriber_;
     std::shared_ptr<NodeManager> nodeManager_;
     Poco::Logger& logger_;
+    MonitorService* monitor_; // may be null: monitor messages are then ignored
     std::string pendingBytes_; // encoded frames waiting for one write
 };
 

@@ -63,6 +63,7 @@ public:
     DanteController dante{logger};
     // Handed to the hub's sessions when set before the browsers connect.
     std::shared_ptr<NodeManager> nodes;
+    MonitorService* monitor = nullptr;
 
 private:
     class Factory : public Poco::Net::HTTPRequestHandlerFactory {
@@ -71,7 +72,7 @@ private:
         Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
         {
             return new WsHandler(hub_.registry, hub_.store, nullptr, &hub_.dante, nullptr, hub_.nodes, &hub_.syslog,
-                                 nullptr, hub_.logger);
+                                 hub_.monitor, hub_.logger);
         }
 
     private:
