@@ -1,0 +1,212 @@
+// End-to-end test of the audio monitor: GStreamer sends an 8-channel L24 stream with a tone on
+// channel 3 to a multicast group on a veth pair, the real service turns a channel pair into
+// Opus over WebRTC, and the monitor screen in headless Chromium plays and meters it. Runs
+// inside a private network namespace (nothing leaves it).
+//
+// usage: node monitor.mjs --service <exe> --chromium <exe> --artifacts <dir>
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+const SKIP = 77;
+const GROUP = '239.255.80.1';
+const RTP_PORT = 5004;
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
+);
+
+if (!process.env.TVQ_E2E_NS) {
+  const setup = [
+    'ip link set lo up',
+    'ip link add tvq-mon-a type veth peer name tvq-mon-b',
+    'ip addr add 10.78.0.1/24 dev tvq-mon-a',
+    'ip addr add 10.78.0.2/24 dev tvq-mon-b',
+    'ip link set tvq-mon-a up',
+    'ip link set tvq-mon-b up',
+  ].join(' && ');
+  const r = spawnSync('unshare', ['-rn', 'sh', '-c', `${setup} && exec "$0" "$@"`, process.execPath, ...process.argv.slice(1)], {
+    stdio: 'inherit',
+    env: { ...process.env, TVQ_E2E_NS: '1' },
+  });
+  if (r.error) {
+    console.log(`SKIP: cannot create a network namespace (${r.error.message})`);
+    process.exit(SKIP);
+  }
+  process.exit(r.status ?? 1);
+}
+if (spawnSync('gst-inspect-1.0', ['rtpL24pay']).status !== 0) {
+  console.log('SKIP: GStreamer rtpL24pay not installed');
+  process.exit(SKIP);
+}
+
+const { chromium } = await import('playwright-core');
+const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-monitor'));
+fs.mkdirSync(artifacts, { recursive: true });
+let passed = 0;
+let failures = 0;
+function check(name, ok, detail = '') {
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''}`);
+  if (ok) passed++;
+  else failures++;
+}
+async function waitFor(fn, ms, what) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    try {
+      if (await fn()) return true;
+    } catch {
+      /* not yet */
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timeout waiting for ${what}`);
+}
+async function step(name, fn) {
+  try {
+    await fn();
+    check(name, true);
+  } catch (e) {
+    check(name, false, String(e?.message ?? e).split('\n')[0]);
+  }
+}
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const p = s.address().port;
+      s.close(() => resolve(p));
+    });
+  });
+}
+// The service joins on both ends of the veth pair; the sender only on tvq-mon-b.
+const groupJoined = () => spawnSync('ip', ['maddr', 'show', 'dev', 'tvq-mon-a']).stdout.toString().includes(GROUP);
+
+// --- the stream: 8 channels at 48 kHz, a 1 kHz tone at -6 dBFS on channel 3 only ---------------
+const mono = 'audio/x-raw,channels=1,rate=48000';
+const gstArgs = [
+  '-q', 'interleave', 'name=i', '!', 'audioconvert', '!', 'audio/x-raw,format=S24BE,channels=8,rate=48000', '!', 'rtpL24pay', '!',
+  'udpsink', `host=${GROUP}`, `port=${RTP_PORT}`, 'multicast-iface=tvq-mon-b',
+];
+for (let ch = 0; ch < 8; ch++)
+  gstArgs.push('audiotestsrc', 'is-live=true', ...(ch === 2 ? ['wave=sine', 'freq=1000', 'volume=0.5'] : ['wave=silence']), '!', mono, '!', `i.sink_${ch}`);
+const gst = spawn('gst-launch-1.0', gstArgs, { stdio: ['ignore', 'ignore', 'inherit'] });
+
+// --- the service -------------------------------------------------------------------------------
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-monitor-'));
+const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
+fs.mkdirSync(path.join(root, 'config'), { recursive: true });
+const port = await freePort();
+fs.writeFileSync(
+  path.join(root, 'config', 'tolvareen.cfg'),
+  ['[http]', 'host = 127.0.0.1', `port = ${port}`, '[audio]', 'interface = 127.0.0.1', ''].join('\n'),
+);
+const serviceLog = fs.openSync(path.join(artifacts, 'service-stdout.log'), 'w');
+const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', serviceLog, serviceLog] });
+let svcExited = false;
+svc.on('exit', () => (svcExited = true));
+const base = `http://127.0.0.1:${port}`;
+const logText = () => {
+  try {
+    return fs.readFileSync(path.join(root, 'data', 'tolvareen.log'), 'utf8');
+  } catch {
+    return '';
+  }
+};
+
+let browser;
+try {
+  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, 20000, 'the service');
+  browser = await chromium.launch({
+    executablePath: args.chromium || '/usr/bin/chromium',
+    args: [
+      '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+      '--allow-loopback-in-peer-connection', '--disable-features=WebRtcHideLocalIpsWithMdns', '--autoplay-policy=no-user-gesture-required',
+    ],
+  });
+  const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 1000 } })).newPage();
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  await page.goto(base + '/monitor');
+  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 10000 });
+  await page.waitForSelector('[data-testid=monitor-screen]');
+  check('the pick list falls back to the typed form', (await page.locator('[data-testid=monitor-no-streams]').count()) === 1);
+
+  const errorText = () => page.locator('[data-testid=monitor-error]').textContent();
+  await step('a start without group and port shows the service\'s text', async () => {
+    await page.fill('[data-testid=monitor-group]', '');
+    await page.fill('[data-testid=monitor-port]', '');
+    await page.click('[data-testid=monitor-play]');
+    await waitFor(async () => (await errorText())?.includes('missing multicast/port'), 5000, 'missing multicast/port');
+  });
+  await step('a 44.1 kHz start shows the service\'s text', async () => {
+    await page.fill('[data-testid=monitor-group]', GROUP);
+    await page.fill('[data-testid=monitor-port]', String(RTP_PORT));
+    await page.selectOption('[data-testid=monitor-rate]', '44100');
+    await page.click('[data-testid=monitor-play]');
+    await waitFor(async () => (await errorText())?.includes('only 48 kHz sources supported'), 5000, 'only 48 kHz sources supported');
+  });
+  await page.screenshot({ path: path.join(artifacts, 'monitor-error.png') });
+
+  const dbOf = async (side) => parseFloat(await page.locator(`[data-testid=monitor-meter] [data-side=${side}]`).getAttribute('data-db'));
+  const packets = async () => Number(await page.locator('[data-testid=monitor-packets]').getAttribute('data-packets'));
+  const energy = async () => Number(await page.locator('[data-testid=monitor-packets]').getAttribute('data-energy'));
+  const play = async (left, right) => {
+    // by value: the labels count channels from 1
+    await page.selectOption('[data-testid=monitor-left]', { value: String(left - 1) });
+    await page.selectOption('[data-testid=monitor-right]', { value: String(right - 1) });
+    await page.click('[data-testid=monitor-play]');
+  };
+  const LOUD = -30;
+  const SILENT = -60;
+
+  await page.selectOption('[data-testid=monitor-rate]', '48000');
+  await page.selectOption('[data-testid=monitor-codec]', 'L24');
+  await page.fill('[data-testid=monitor-channels]', '8');
+  const started = Date.now();
+  await play(3, 1);
+  await step('the session reaches "connected"', () =>
+    waitFor(async () => (await page.locator('[data-testid=monitor-state]').getAttribute('data-state')) === 'connected', 10000, 'connected'));
+  await step('packets with audio energy arrive within 10 s', () =>
+    waitFor(async () => (await packets()) > 0 && (await energy()) > 0, Math.max(1000, 10000 - (Date.now() - started)), 'energy').catch(async (e) => {
+      throw new Error(`${e.message} (packets ${await packets()}, energy ${await energy()})`);
+    }));
+  check('no error shown while playing', (await page.locator('[data-testid=monitor-error]').count()) === 0);
+  check('the service joined the group', groupJoined());
+  await step('left = 3 hears the tone on the left only', () =>
+    waitFor(async () => (await dbOf('L')) > LOUD && (await dbOf('R')) < SILENT, 8000, 'L loud, R silent'));
+  await page.screenshot({ path: path.join(artifacts, 'monitor-playing.png') });
+
+  await play(1, 2);
+  await step('channels 1 and 2 are silent', async () => {
+    await waitFor(async () => (await page.locator('[data-testid=monitor-state]').getAttribute('data-state')) === 'connected', 10000, 'connected again');
+    await page.waitForTimeout(1500);
+    await waitFor(async () => (await dbOf('L')) < SILENT && (await dbOf('R')) < SILENT, 5000, `both silent (L ${await dbOf('L')}, R ${await dbOf('R')})`);
+  });
+  await play(2, 3);
+  await step('right = 3 hears the tone on the right only', () =>
+    waitFor(async () => (await dbOf('R')) > LOUD && (await dbOf('L')) < SILENT, 10000, 'R loud, L silent'));
+
+  await page.close();
+  await step('closing the page leaves the group', () => waitFor(async () => !groupJoined(), 5000, 'ip maddr without the group'));
+  await step('every receive thread ends', () =>
+    waitFor(async () => {
+      const text = logText();
+      const begun = text.split(`monitor RX ${GROUP}:`).length - 1;
+      return begun === 3 && text.split(`monitor RX stopped ${GROUP}`).length - 1 === begun;
+    }, 5000, 'as many "monitor RX stopped" as sessions'));
+  check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
+} catch (e) {
+  check('monitor e2e run', false, e.stack || String(e));
+} finally {
+  await browser?.close().catch(() => undefined);
+  svc.kill('SIGTERM');
+  await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  gst.kill('SIGTERM');
+  fs.copyFileSync(path.join(root, 'data', 'tolvareen.log'), path.join(artifacts, 'tolvareen.log'));
+  fs.rmSync(tmp, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failures} failed`);
+process.exit(failures ? 1 : 0);
