@@ -203,3 +203,43 @@ TEST_F(MonitorServiceTest, StoppedSessionsLeaveNoThreadsBehind)
 
 } // namespace
 } // namespace tvq
+
+namespace tvq {
+namespace {
+
+// The browser's side in miniature: the offer turned into an answer whose only candidate
+// points at a port where nothing listens, so ICE fails.
+std::string deadEndAnswer(std::string sdp)
+{
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const auto at = sdp.find(from);
+        if (at != std::string::npos)
+            sdp.replace(at, from.size(), to);
+    };
+    replace("a=sendonly", "a=recvonly");
+    replace("a=setup:actpass", "a=setup:active");
+    const auto ufrag = sdp.find("a=ice-ufrag:");
+    const auto pwd = sdp.find("a=ice-pwd:");
+    sdp.replace(ufrag, sdp.find("\r\n", ufrag) - ufrag, "a=ice-ufrag:deadend");
+    sdp.replace(sdp.find("a=ice-pwd:"), sdp.find("\r\n", pwd) - pwd, "a=ice-pwd:deadenddeadenddeadend12");
+    return sdp;
+}
+
+TEST_F(MonitorServiceTest, AFailedPeerConnectionEndsItsSession)
+{
+    MonitorService service(logger);
+    Inbox inbox;
+    ASSERT_TRUE(service.startSession(30, stream("239.255.77.10"), inbox.send()));
+    ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.offer").empty(); }, 10));
+    const std::string offer = inbox.ofType("tolvareen.monitor.offer")[0]->getValue<std::string>("sdp");
+    service.setAnswer(30, deadEndAnswer(offer));
+    service.addCandidate(30, "candidate:1 1 UDP 2130706431 10.77.0.1 9 typ host", "audio");
+
+    ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.state").empty(); }, 60));
+    EXPECT_EQ(inbox.ofType("tolvareen.monitor.state")[0]->getValue<std::string>("state"), "failed");
+    EXPECT_TRUE(test::eventually([&] { return service.sessionCount() == 0; }, 5));
+    EXPECT_TRUE(test::eventually([] { return !test::groupJoined("239.255.77.10"); }, 5));
+}
+
+} // namespace
+} // namespace tvq
