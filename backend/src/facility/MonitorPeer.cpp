@@ -115,6 +115,15 @@ void onAnswerSet(GstPromise* promise, gpointer data)
         s.hooks.answerFailed(problem);
 }
 
+// The ICE sink sends each packet as it comes: the stamps only carry the stream's own timing
+// into the RTP timestamps, and waiting for them on our clock would only add delay.
+void onElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "nicesink") == 0)
+        g_object_set(element, "sync", FALSE, "async", FALSE, nullptr);
+}
+
 GstElement* makeElement(const char* factory, const char* name)
 {
     GstElement* element = gst_element_factory_make(factory, name);
@@ -195,6 +204,7 @@ MonitorPeer::MonitorPeer(const Settings& settings, Hooks hooks) : signals_(std::
     if (!pipeline_)
         throw std::runtime_error("no pipeline");
     gst_object_ref_sink(pipeline_);
+    g_signal_connect(pipeline_, "deep-element-added", G_CALLBACK(onElementAdded), nullptr);
     try {
         source_ = makeElement("appsrc", nullptr);
         GstElement* pay = makeElement("rtpopuspay", nullptr);
@@ -205,7 +215,7 @@ MonitorPeer::MonitorPeer(const Settings& settings, Hooks hooks) : signals_(std::
         signals_->webrtc = webrtc_;
 
         GstCaps* opus = gst_caps_from_string("audio/x-opus,channels=2,rate=48000,channel-mapping-family=0");
-        g_object_set(source_, "caps", opus, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE,
+        g_object_set(source_, "caps", opus, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", FALSE,
                      "block", FALSE, "max-buffers", guint64(25), "leaky-type", 2 /* downstream: drop oldest */,
                      nullptr);
         gst_caps_unref(opus);
@@ -297,8 +307,20 @@ bool MonitorPeer::pushOpus(const uint8_t* data, std::size_t length)
 {
     if (!source_ || signals_->closed)
         return false;
+    // Frames are stamped 20 ms apart, so the RTP timestamps advance by exactly 960 however
+    // the stream's datagrams bunch up on the way in; after a gap the stamps catch up with the clock.
+    constexpr GstClockTime kFrame = 20 * GST_MSECOND;
+    constexpr GstClockTime kDrift = 200 * GST_MSECOND;
+    const GstClockTime now = gst_element_get_current_running_time(pipeline_);
+    if (GST_CLOCK_TIME_IS_VALID(now) &&
+        (!GST_CLOCK_TIME_IS_VALID(nextPts_) || (now > nextPts_ ? now - nextPts_ : nextPts_ - now) > kDrift))
+        nextPts_ = now;
+    else if (!GST_CLOCK_TIME_IS_VALID(nextPts_))
+        nextPts_ = 0;
     GstBuffer* buffer = gst_buffer_new_memdup(data, length);
-    GST_BUFFER_DURATION(buffer) = 20 * GST_MSECOND;
+    GST_BUFFER_PTS(buffer) = nextPts_;
+    GST_BUFFER_DURATION(buffer) = kFrame;
+    nextPts_ += kFrame;
     return gst_app_src_push_buffer(GST_APP_SRC(source_), buffer) == GST_FLOW_OK;
 }
 

@@ -58,6 +58,7 @@ private:
     GstElement* source_ = nullptr;
     std::shared_ptr<Signals> signals_;
     std::vector<unsigned long> handlers_; // signal handler ids on webrtc_
+    uint64_t nextPts_ = ~uint64_t(0);     // stamp of the next frame (receive thread only); none yet
 };
 
 // The STUN text as the ICE agent wants it ("stun://host:port"); empty stays empty.
