@@ -31,14 +31,6 @@ struct OpusEncoderHandle {
     }
 };
 
-void logQuietly(Poco::Logger& logger, Poco::Message::Priority priority, const std::string& text)
-{
-    try {
-        logger.log(Poco::Message(logger.name(), text, priority));
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 void MonitorSession::rxLoop()

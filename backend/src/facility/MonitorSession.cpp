@@ -2,23 +2,20 @@
 
 #include "facility/MonitorMessage.h"
 #include "facility/MonitorPeer.h"
+#include "core/LogLine.h"
 
 #include <exception>
 #include <system_error>
 
 namespace tvq {
 
-namespace {
-
-void logQuietly(Poco::Logger& logger, Poco::Message::Priority priority, const std::string& text)
+void MonitorSession::logQuietly(Poco::Logger& logger, Poco::Message::Priority priority, const std::string& text)
 {
     try {
-        logger.log(Poco::Message(logger.name(), text, priority));
+        logLine(logger, priority, text);
     } catch (...) {
     }
 }
-
-} // namespace
 
 MonitorSession::MonitorSession(uint64_t key, MonitorStartParams params, Send send, std::string interfaceText,
                                std::string stun, Poco::Logger& logger)
@@ -105,13 +102,15 @@ bool MonitorSession::start()
     return true;
 }
 
+std::shared_ptr<MonitorPeer> MonitorSession::currentPeer()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return peer_;
+}
+
 void MonitorSession::setRemoteAnswer(const std::string& sdp)
 {
-    std::shared_ptr<MonitorPeer> peer;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        peer = peer_;
-    }
+    const auto peer = currentPeer();
     if (!peer)
         return;
     try {
@@ -124,11 +123,7 @@ void MonitorSession::setRemoteAnswer(const std::string& sdp)
 
 void MonitorSession::addRemoteCandidate(const std::string& candidate, const std::string& mid)
 {
-    std::shared_ptr<MonitorPeer> peer;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        peer = peer_;
-    }
+    const auto peer = currentPeer();
     if (!peer)
         return;
     try {

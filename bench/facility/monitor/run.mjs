@@ -5,31 +5,15 @@
 // CPU: the service's CPU time over 10 s with 0, 1 and 4 sessions.
 //
 // usage: node run.mjs --service <exe> --chromium <exe> --web <web dir> [--markdown RESULTS.md] [--bursts 60]
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { chromiumArgs, freePort, parseArgs, reenterInNamespace, vethPair, WEBRTC_LOOPBACK } from '../../../web/tests/e2e/support.mjs';
 
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
-);
-if (!process.env.TVQ_BENCH_NS) {
-  const setup = [
-    'ip link set lo up',
-    'ip link add tvq-mon-c type veth peer name tvq-mon-d',
-    'ip addr add 10.79.0.1/24 dev tvq-mon-c',
-    'ip addr add 10.79.0.2/24 dev tvq-mon-d',
-    'ip link set tvq-mon-c up',
-    'ip link set tvq-mon-d up',
-  ].join(' && ');
-  const r = spawnSync('unshare', ['-rn', 'sh', '-c', `${setup} && exec "$0" "$@"`, process.execPath, ...process.argv.slice(1)], {
-    stdio: 'inherit',
-    env: { ...process.env, TVQ_BENCH_NS: '1' },
-  });
-  process.exit(r.status ?? 1);
-}
+const args = parseArgs();
+reenterInNamespace('TVQ_BENCH_NS', vethPair('tvq-mon-c', 'tvq-mon-d', '10.79.0'));
 
 const { chromium } = createRequire(path.join(path.resolve(args.web), 'package.json'))('playwright-core');
 const GROUP = '239.255.81.1';
@@ -52,15 +36,6 @@ sender.stdout.on('data', (d) => {
 });
 
 // --- service -----------------------------------------------------------------------------------
-function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
-  });
-}
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-bench-monitor-'));
 const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
 fs.mkdirSync(path.join(root, 'config'), { recursive: true });
@@ -155,10 +130,7 @@ function percentile(sorted, p) {
 
 const browser = await chromium.launch({
   executablePath: args.chromium,
-  args: [
-    '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--allow-loopback-in-peer-connection', '--disable-features=WebRtcHideLocalIpsWithMdns', '--autoplay-policy=no-user-gesture-required',
-  ],
+  args: chromiumArgs(WEBRTC_LOOPBACK),
 });
 const rows = [];
 try {

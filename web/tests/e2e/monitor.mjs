@@ -6,36 +6,14 @@
 // usage: node monitor.mjs --service <exe> --chromium <exe> --artifacts <dir>
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { Checks, chromiumArgs, freePort, parseArgs, reenterInNamespace, SKIP, vethPair, waitFor, WEBRTC_LOOPBACK } from './support.mjs';
 
-const SKIP = 77;
 const GROUP = '239.255.80.1';
 const RTP_PORT = 5004;
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
-);
-
-if (!process.env.TVQ_E2E_NS) {
-  const setup = [
-    'ip link set lo up',
-    'ip link add tvq-mon-a type veth peer name tvq-mon-b',
-    'ip addr add 10.78.0.1/24 dev tvq-mon-a',
-    'ip addr add 10.78.0.2/24 dev tvq-mon-b',
-    'ip link set tvq-mon-a up',
-    'ip link set tvq-mon-b up',
-  ].join(' && ');
-  const r = spawnSync('unshare', ['-rn', 'sh', '-c', `${setup} && exec "$0" "$@"`, process.execPath, ...process.argv.slice(1)], {
-    stdio: 'inherit',
-    env: { ...process.env, TVQ_E2E_NS: '1' },
-  });
-  if (r.error) {
-    console.log(`SKIP: cannot create a network namespace (${r.error.message})`);
-    process.exit(SKIP);
-  }
-  process.exit(r.status ?? 1);
-}
+const args = parseArgs();
+reenterInNamespace('TVQ_E2E_NS', vethPair('tvq-mon-a', 'tvq-mon-b', '10.78.0'));
 if (spawnSync('gst-inspect-1.0', ['rtpL24pay']).status !== 0) {
   console.log('SKIP: GStreamer rtpL24pay not installed');
   process.exit(SKIP);
@@ -44,43 +22,9 @@ if (spawnSync('gst-inspect-1.0', ['rtpL24pay']).status !== 0) {
 const { chromium } = await import('playwright-core');
 const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-monitor'));
 fs.mkdirSync(artifacts, { recursive: true });
-let passed = 0;
-let failures = 0;
-function check(name, ok, detail = '') {
-  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''}`);
-  if (ok) passed++;
-  else failures++;
-}
-async function waitFor(fn, ms, what) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    try {
-      if (await fn()) return true;
-    } catch {
-      /* not yet */
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timeout waiting for ${what}`);
-}
-async function step(name, fn) {
-  try {
-    await fn();
-    check(name, true);
-  } catch (e) {
-    check(name, false, String(e?.message ?? e).split('\n')[0]);
-  }
-}
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
-  });
-}
+const checks = new Checks();
+const check = checks.check.bind(checks);
+const step = checks.step.bind(checks);
 // The service joins on both ends of the veth pair; the sender only on tvq-mon-b.
 const groupJoined = () => spawnSync('ip', ['maddr', 'show', 'dev', 'tvq-mon-a']).stdout.toString().includes(GROUP);
 
@@ -121,10 +65,7 @@ try {
   await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, 20000, 'the service');
   browser = await chromium.launch({
     executablePath: args.chromium || '/usr/bin/chromium',
-    args: [
-      '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--allow-loopback-in-peer-connection', '--disable-features=WebRtcHideLocalIpsWithMdns', '--autoplay-policy=no-user-gesture-required',
-    ],
+    args: chromiumArgs(WEBRTC_LOOPBACK),
   });
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 1000 } })).newPage();
   const pageErrors = [];
@@ -208,5 +149,4 @@ try {
   fs.copyFileSync(path.join(root, 'data', 'tolvareen.log'), path.join(artifacts, 'tolvareen.log'));
   fs.rmSync(tmp, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failures} failed`);
-process.exit(failures ? 1 : 0);
+checks.finish();

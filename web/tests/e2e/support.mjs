@@ -1,0 +1,92 @@
+// Shared pieces of the browser tests and drivers that run the service in a private network.
+import { spawnSync } from 'node:child_process';
+import net from 'node:net';
+
+export const SKIP = 77;
+
+// --name value pairs of the command line.
+export function parseArgs(argv = process.argv.slice(2)) {
+  return Object.fromEntries(argv.reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []));
+}
+
+// Runs this script again inside a new network namespace (unshare -rn) after the setup commands,
+// and exits with its status; returns only inside the namespace (marked by the environment variable).
+export function reenterInNamespace(marker, setupCommands) {
+  if (process.env[marker]) return;
+  const setup = ['ip link set lo up', ...setupCommands].join(' && ');
+  const r = spawnSync('unshare', ['-rn', 'sh', '-c', `${setup} && exec "$0" "$@"`, process.execPath, ...process.argv.slice(1)], {
+    stdio: 'inherit',
+    env: { ...process.env, [marker]: '1' },
+  });
+  if (r.error) {
+    console.log(`SKIP: cannot create a network namespace (${r.error.message})`);
+    process.exit(SKIP);
+  }
+  process.exit(r.status ?? 1);
+}
+
+// The commands that make a veth pair a <-> b with addresses net.1 and net.2 (/24).
+export function vethPair(a, b, net24) {
+  return [
+    `ip link add ${a} type veth peer name ${b}`,
+    `ip addr add ${net24}.1/24 dev ${a}`,
+    `ip addr add ${net24}.2/24 dev ${b}`,
+    `ip link set ${a} up`,
+    `ip link set ${b} up`,
+  ];
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const p = s.address().port;
+      s.close(() => resolve(p));
+    });
+  });
+}
+
+export async function waitFor(fn, ms, what) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    try {
+      if (await fn()) return true;
+    } catch {
+      /* not yet */
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timeout waiting for ${what}`);
+}
+
+// PASS/FAIL lines and their count.
+export class Checks {
+  passed = 0;
+  failures = 0;
+  check(name, ok, detail = '') {
+    console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''}`);
+    if (ok) this.passed++;
+    else this.failures++;
+  }
+  async step(name, fn) {
+    try {
+      await fn();
+      this.check(name, true);
+    } catch (e) {
+      this.check(name, false, String(e?.message ?? e).split('\n')[0]);
+    }
+  }
+  finish() {
+    console.log(`${this.passed} passed, ${this.failures} failed`);
+    process.exit(this.failures ? 1 : 0);
+  }
+}
+
+// Chromium as the tests launch it; `extra` adds flags.
+export function chromiumArgs(extra = []) {
+  return ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run', ...extra];
+}
+
+// What a WebRTC peer on loopback needs.
+export const WEBRTC_LOOPBACK = ['--allow-loopback-in-peer-connection', '--disable-features=WebRtcHideLocalIpsWithMdns', '--autoplay-policy=no-user-gesture-required'];
