@@ -6,11 +6,11 @@
 // usage: node ember-tree.mjs --service <exe> --chromium <exe> --modules <dir> --artifacts <dir>
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { freePort, waitFor } from './support.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -42,30 +42,6 @@ if (!process.env.TVQ_E2E_NS) {
 const { chromium } = await import('playwright-core');
 const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-ember'));
 fs.mkdirSync(artifacts, { recursive: true });
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
-  });
-}
-
-async function waitFor(fn, ms, what) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    try {
-      if (await fn()) return;
-    } catch {
-      // not yet
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timeout waiting for ${what}`);
-}
 
 const providerPort = await freePort();
 const provider = spawn(process.execPath, [path.join(peer, 'provider.js'), path.join(modules, 'node_modules'), '127.0.0.1', String(providerPort), path.join(peer, 'tree.json')], {

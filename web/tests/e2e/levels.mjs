@@ -3,70 +3,22 @@
 // a private network namespace (loopback only).
 //
 // usage: node levels.mjs --service <exe> --chromium <exe> --peer <dhd_peer.py> --artifacts <dir>
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
+import { Checks, chromiumArgs, freePort, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
 
-const SKIP = 77;
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
-);
-
-if (!process.env.TVQ_E2E_NS) {
-  const r = spawnSync('unshare', ['-rn', 'sh', '-c', 'ip link set lo up && exec "$0" "$@"', process.execPath, ...process.argv.slice(1)], {
-    stdio: 'inherit',
-    env: { ...process.env, TVQ_E2E_NS: '1' },
-  });
-  if (r.error) {
-    console.log(`SKIP: cannot create a network namespace (${r.error.message})`);
-    process.exit(SKIP);
-  }
-  process.exit(r.status ?? 1);
-}
+const args = parseArgs();
+reenterInNamespace('TVQ_E2E_NS', []);
 
 const { chromium } = await import('playwright-core');
 const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-levels'));
 fs.mkdirSync(artifacts, { recursive: true });
-let passed = 0;
-let failures = 0;
-function check(name, ok, detail = '') {
-  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''}`);
-  if (ok) passed++;
-  else failures++;
-}
-async function waitFor(fn, ms, what) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    try {
-      if (await fn()) return true;
-    } catch {
-      /* not yet */
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timeout waiting for ${what}`);
-}
-async function step(name, fn) {
-  try {
-    await fn();
-    check(name, true);
-  } catch (e) {
-    check(name, false, String(e?.message ?? e).split('\n')[0]);
-  }
-}
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
-  });
-}
+const checks = new Checks();
+const check = checks.check.bind(checks);
+const step = checks.step.bind(checks);
 
 // --- the console fake ------------------------------------------------------------------------
 const dhd = spawn('/usr/bin/python3', [args.peer, '0', 'tok-7'], { stdio: ['pipe', 'pipe', 'inherit'] });
@@ -96,7 +48,7 @@ try {
 
   browser = await chromium.launch({
     executablePath: args.chromium || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+    args: chromiumArgs(),
   });
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 900 } })).newPage();
   const consoleErrors = [];
@@ -159,5 +111,4 @@ try {
   dhd.kill();
   fs.rmSync(tmp, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failures} failed`);
-process.exit(failures ? 1 : 0);
+checks.finish();
