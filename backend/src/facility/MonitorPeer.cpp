@@ -16,6 +16,7 @@ namespace tvq {
 struct MonitorPeer::Signals {
     MonitorPeer::Hooks hooks;
     std::atomic<bool> closed{false};
+    std::atomic<bool> connected{false};
     GstElement* webrtc = nullptr; // not owned; valid while the peer lives
 };
 
@@ -92,6 +93,7 @@ void onConnectionState(GObject* webrtc, GParamSpec*, gpointer data)
     auto& s = signalsOf(data);
     GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "connection-state", &state, nullptr);
+    s.connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
     if (!s.closed && s.hooks.state)
         s.hooks.state(int(state));
 }
@@ -216,7 +218,7 @@ MonitorPeer::MonitorPeer(const Settings& settings, Hooks hooks) : signals_(std::
 
         GstCaps* opus = gst_caps_from_string("audio/x-opus,channels=2,rate=48000,channel-mapping-family=0");
         g_object_set(source_, "caps", opus, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", FALSE,
-                     "block", FALSE, "max-buffers", guint64(25), "leaky-type", 2 /* downstream: drop oldest */,
+                     "block", FALSE, "max-buffers", guint64(5), "leaky-type", 2 /* downstream: drop oldest */,
                      nullptr);
         gst_caps_unref(opus);
         g_object_set(pay, "pt", guint(kPayloadType), "ssrc", guint(settings.ssrc), nullptr);
@@ -317,10 +319,15 @@ bool MonitorPeer::pushOpus(const uint8_t* data, std::size_t length)
         nextPts_ = now;
     else if (!GST_CLOCK_TIME_IS_VALID(nextPts_))
         nextPts_ = 0;
-    GstBuffer* buffer = gst_buffer_new_memdup(data, length);
-    GST_BUFFER_PTS(buffer) = nextPts_;
-    GST_BUFFER_DURATION(buffer) = kFrame;
+    const GstClockTime pts = nextPts_;
     nextPts_ += kFrame;
+    // Until the connection is up a frame is lost rather than queued: a queue released all at
+    // once on connecting would make the browser buffer that much audio, for good.
+    if (!signals_->connected)
+        return false;
+    GstBuffer* buffer = gst_buffer_new_memdup(data, length);
+    GST_BUFFER_PTS(buffer) = pts;
+    GST_BUFFER_DURATION(buffer) = kFrame;
     return gst_app_src_push_buffer(GST_APP_SRC(source_), buffer) == GST_FLOW_OK;
 }
 

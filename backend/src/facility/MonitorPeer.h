@@ -42,7 +42,8 @@ public:
     void start();
     void setRemoteAnswer(const std::string& sdp);
     void addRemoteCandidate(const std::string& candidate, const std::string& mid);
-    // Hands one 20 ms Opus frame to the track; never blocks (a full queue drops the oldest).
+    // Hands one 20 ms Opus frame to the track; never blocks. False (frame lost) until the
+    // connection is up and after it closed; a full queue drops the oldest frame.
     bool pushOpus(const uint8_t* data, std::size_t length);
     // Stops the pipeline and detaches the hooks; idempotent.
     void close();
