@@ -3,15 +3,15 @@
 #include "facility/MonitorPeer.h"
 #include "facility/MonitorRtpReader.h"
 #include "facility/MonitorSession.h"
-#include "facility/MulticastJoin.h"
+#include "facility/MulticastMembership.h"
+#include "facility/QuietLog.h"
 
-#include <Poco/Net/DatagramSocket.h>
+#include <Poco/Net/MulticastSocket.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SocketAddress.h>
 
 #include <opus/opus.h>
 
-#include <chrono>
 #include <exception>
 #include <vector>
 
@@ -58,14 +58,16 @@ void MonitorSession::rxLoop()
     opus_encoder_ctl(opus.encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_MUSIC));
 
     const std::string where = params_.multicastIp + ":" + std::to_string(params_.port);
-    Poco::Net::DatagramSocket socket;
+    Poco::Net::MulticastSocket socket;
     try {
         // Bound to the group itself: the socket hears only that group's datagrams, so it can
         // neither take over another port of the service nor mix two groups on one port.
-        socket = Poco::Net::DatagramSocket(Poco::Net::SocketAddress::IPv4);
-        socket.bind(Poco::Net::SocketAddress(params_.multicastIp, params_.port), true);
+        const Poco::Net::SocketAddress group(params_.multicastIp, params_.port);
+        socket = Poco::Net::MulticastSocket(Poco::Net::SocketAddress::IPv4);
+        socket.bind(group, true);
         socket.setReceiveTimeout(Poco::Timespan(0, 200000));
-        const int joined = joinMulticastGroup(socket, params_.multicastIp, logger_, "monitor");
+        // Each join is silent: the line below reports how many succeeded.
+        const int joined = joinMulticastOnAllInterfaces(socket, group.host(), nullptr, "monitor");
         logQuietly(logger_, Poco::Message::PRIO_INFORMATION,
                    "monitor RX " + where + " (" + std::to_string(params_.channels) + "ch \xC2\xB7 " + params_.codec +
                        " \xC2\xB7 joined " + std::to_string(joined) + " iface)");
@@ -79,20 +81,14 @@ void MonitorSession::rxLoop()
     }
 
     std::vector<uint8_t> datagram(65536, 0);
+    Poco::Net::SocketAddress sender;
     std::vector<float> pcm;
     pcm.reserve(4 * kFrameFloats);
     unsigned char packet[4000];
 
     while (running_) {
-        int n = 0;
-        try {
-            n = socket.receiveBytes(datagram.data(), int(datagram.size()));
-        } catch (const Poco::TimeoutException&) {
-            continue; // a stop is noticed within the timeout
-        } catch (...) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
+        // 0 after the receive timeout (a stop is noticed within it) or a receive error
+        const int n = receiveDatagram(socket, datagram, sender);
         if (n <= 0)
             continue;
         try {

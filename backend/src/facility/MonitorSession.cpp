@@ -2,20 +2,12 @@
 
 #include "facility/MonitorMessage.h"
 #include "facility/MonitorPeer.h"
-#include "core/LogLine.h"
+#include "facility/QuietLog.h"
 
 #include <exception>
 #include <system_error>
 
 namespace tvq {
-
-void MonitorSession::logQuietly(Poco::Logger& logger, Poco::Message::Priority priority, const std::string& text)
-{
-    try {
-        logLine(logger, priority, text);
-    } catch (...) {
-    }
-}
 
 MonitorSession::MonitorSession(uint64_t key, MonitorStartParams params, Send send, std::string interfaceText,
                                std::string stun, Poco::Logger& logger)

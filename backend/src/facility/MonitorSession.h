@@ -48,8 +48,6 @@ public:
 private:
     void rxLoop();
     std::shared_ptr<MonitorPeer> currentPeer();
-    // A line that cannot be logged is dropped: logging never ends a session or its thread.
-    static void logQuietly(Poco::Logger& logger, Poco::Message::Priority priority, const std::string& text);
 
     const uint64_t key_;
     const MonitorStartParams params_;
