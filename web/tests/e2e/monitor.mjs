@@ -5,6 +5,7 @@
 //
 // usage: node monitor.mjs --service <exe> --chromium <exe> --artifacts <dir>
 import { spawn, spawnSync } from 'node:child_process';
+import dgram from 'node:dgram';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -129,6 +130,30 @@ try {
   await play(2, 3);
   await step('right = 3 hears the tone on the right only', () =>
     waitFor(async () => (await dbOf('R')) > LOUD && (await dbOf('L')) < SILENT, 10000, 'R loud, L silent'));
+
+  // With SAP discovery on, an announcement of the stream fills the pick list.
+  await step('a SAP announcement of the stream can be picked', async () => {
+    const on = await fetch(`${base}/api/discovery/sap`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ enabled: true }) });
+    if (!on.ok) throw new Error(`enabling SAP: HTTP ${on.status}`);
+    const sdp = ['v=0', 'o=- 1 1 IN IP4 10.78.0.2', 's=Tone on 3', `c=IN IP4 ${GROUP}/32`, 't=0 0', `m=audio ${RTP_PORT} RTP/AVP 96`, 'a=rtpmap:96 L24/48000/8', ''].join('\r\n');
+    const sap = Buffer.concat([Buffer.from([0x20, 0, 0x12, 0x34, 10, 78, 0, 2]), Buffer.from('application/sdp\0'), Buffer.from(sdp)]);
+    const sock = dgram.createSocket('udp4');
+    await new Promise((r) => sock.bind(0, '10.78.0.2', r));
+    sock.setMulticastInterface('10.78.0.2');
+    try {
+      await waitFor(async () => {
+        sock.send(sap, 9875, '239.255.255.255');
+        return (await page.locator('[data-testid=monitor-stream] option', { hasText: 'Tone on 3' }).count()) === 1;
+      }, 10000, 'the stream in the pick list');
+    } finally {
+      sock.close();
+    }
+    await page.fill('[data-testid=monitor-group]', '');
+    await page.fill('[data-testid=monitor-channels]', '2');
+    await page.selectOption('[data-testid=monitor-stream]', { label: `Tone on 3 (${GROUP}:${RTP_PORT}, L24, 8 ch)` });
+    if ((await page.inputValue('[data-testid=monitor-group]')) !== GROUP) throw new Error('group not filled');
+    if ((await page.inputValue('[data-testid=monitor-channels]')) !== '8') throw new Error('channels not filled');
+  });
 
   await page.close();
   await step('closing the page leaves the group', () => waitFor(async () => !groupJoined(), 5000, 'ip maddr without the group'));
