@@ -1,4 +1,4 @@
-// Shared pieces of the browser tests and drivers that run the service in a private network.
+// Helpers shared by the browser tests and the drivers that run the service in a private network.
 import { spawnSync } from 'node:child_process';
 import net from 'node:net';
 
