@@ -3,7 +3,9 @@
 
 namespace tvq::nodes {
 
-// Philips Hue bridge over its REST API.
+// A Philips Hue bridge over its REST API version 1 (plain HTTP). The password is the user
+// name the bridge issued (the token). No connection, lock or thread between calls: every
+// connect, tree and action makes its own requests.
 class HueImpl : public StubNode {
 public:
     HueImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -15,6 +17,16 @@ public:
     std::string displayName() const override;
     NodeTransport transport() const override;
     NodeDirection direction() const override;
+
+    // Connected when the bridge lists the lights for the token (its configuration alone
+    // answers any user name).
+    bool connect() override;
+    Poco::JSON::Array::Ptr tree() override;
+    // "/lights/<id>/<on|bri|state|attribute>": one light-state write.
+    Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
+
+private:
+    Poco::JSON::Object::Ptr refuse(const std::string& reason, const std::string& path, const std::string& value);
 };
 
 } // namespace tvq::nodes
