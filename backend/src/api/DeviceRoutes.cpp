@@ -5,6 +5,7 @@
 #include "api/RouteSupport.h"
 #include "facility/DanteController.h"
 #include "nodes/console/hid/HidAccess.h"
+#include "nodes/control/UsbMidiImpl.h"
 #include "service/JsonFields.h"
 
 #include <Poco/Net/NetworkInterface.h>
@@ -13,19 +14,10 @@ namespace tvq {
 
 namespace {
 
-// This build has no MIDI port lister: that picker offers nothing.
-Poco::JSON::Object::Ptr emptyPicker(const char* listA, const char* listB) {
-    Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
-    obj->set(listA, Poco::JSON::Array::Ptr(new Poco::JSON::Array));
-    obj->set("ok", false);
-    obj->set(listB, Poco::JSON::Array::Ptr(new Poco::JSON::Array));
-    return obj;
-}
-
 bool handlePickers(ApiRequest& r) {
     if (!(r.is("GET") && r.count() == 3)) return false;
     if (r.at(1, "midi") && r.at(2, "ports")) {
-        sendJsonObject(r.response, 200, emptyPicker("inputs", "outputs"));
+        sendJsonObject(r.response, 200, nodes::listMidiPorts());
         return true;
     }
     if ((r.at(1, "airence") || r.at(1, "airlite")) && r.at(2, "devices")) {

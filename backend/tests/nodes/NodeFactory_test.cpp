@@ -162,7 +162,7 @@ TEST_F(NodeFactoryTest, ConcurrentFirstUsersSeeOneFinishedCatalogue) {
 TEST_F(NodeFactoryTest, ProbeReleaseRunsTheKindsOwnDestruction) {
     const std::set<std::string> disconnectOnRelease = {
         "dhd-api", "ember-plus", "dr-airence", "dr-airlite", "dr-auron", "blackmagic-atem", "obs-studio", "ws-generic",
-        "osc",     "vmix-api",   "udp-generic", "dmx",       "usb-midi", "wheatstone",      "nmos",       "file"};
+        "osc",     "vmix-api",   "udp-generic", "dmx",       "wheatstone",      "nmos",       "file"};
     std::vector<std::string> types;
     for (const KindRow& row : kCatalog) types.push_back(row.type);
     types.push_back("nmos");
