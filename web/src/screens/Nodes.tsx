@@ -9,6 +9,7 @@ import { kindDescription } from '../kinds';
 import { NODE_FORM_ERRORS, placeError } from '../logic/fieldErrors';
 import { TreeBrowser } from '../components/TreeBrowser';
 import { CONSOLE_KINDS, ConsoleDevicePicker } from '../components/ConsoleDevicePicker';
+import { MIDI_KIND, MidiPortPicker } from '../components/MidiPortPicker';
 import { LevelMeters } from '../components/LevelMeters';
 import { DEFAULT_FILE_OPTS, fileOptsFrom, fileOptsToJson, type FileOpts } from '../logic/fileOptions';
 import { setPendingPick } from '../pick';
@@ -93,6 +94,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
   const fe = placed.fields;
   const isFile = type === 'file';
   const usbConsole = CONSOLE_KINDS[type];
+  const midi = type === MIDI_KIND;
 
   const changeType = (v: string) => {
     setType(v);
@@ -134,7 +136,11 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
         <input name="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
       </Field>
       <div class="grid2">
-        <Field label={isFile ? t('file_name') : usbConsole ? t('usb_device') : t('host')} hint={usbConsole ? t('usb_device_hint') : undefined} error={fe.ip}>
+        <Field
+          label={isFile ? t('file_name') : usbConsole ? t('usb_device') : midi ? t('midi_device') : t('host')}
+          hint={usbConsole ? t('usb_device_hint') : midi ? t('midi_device_hint') : undefined}
+          error={fe.ip}
+        >
           <input name="ip" value={ip} onInput={(e) => setIp(e.currentTarget.value)} />
         </Field>
         <Field label={t('port')} error={fe.port}>
@@ -142,6 +148,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
         </Field>
       </div>
       {usbConsole ? <ConsoleDevicePicker console={usbConsole} value={ip} onPick={setIp} /> : null}
+      {midi ? <MidiPortPicker value={ip} onPick={setIp} /> : null}
       <Field label={passwordLabel(type)} hint={type === 'dhd-api' ? t('node_token_dhd_hint') : t('node_password_hint')} error={fe.password}>
         <input name="password" type="password" autocomplete="new-password" value={password} onInput={(e) => setPassword(e.currentTarget.value)} />
       </Field>

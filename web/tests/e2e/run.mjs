@@ -199,6 +199,33 @@ try {
   });
   await page.unroute('**/api/airlite/devices');
 
+  // The USB-MIDI kind offers the MIDI ports the service sees; this machine has no MIDI system.
+  await page.click('[data-testid=node-add]');
+  const midiForm = page.locator('[data-testid=node-form]');
+  await midiForm.locator('select[name=type]').selectOption('usb-midi');
+  await step('MIDI port picker says when MIDI cannot be used', () =>
+    midiForm.locator('[data-testid=midi-picker-note]', { hasText: 'MIDI cannot be used on this machine.' }).waitFor({ timeout: 5000 }));
+  const midiList = {
+    ok: true,
+    inputs: [{ index: 0, name: 'Midi Through:Midi Through Port-0 14:0' }, { index: 1, name: 'nanoKONTROL2:nanoKONTROL2 MIDI 1 28:0' }],
+    outputs: [{ index: 0, name: 'Midi Through:Midi Through Port-0 14:0' }],
+  };
+  await page.route('**/api/midi/ports', (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(midiList) }));
+  await midiForm.locator('[data-testid=midi-picker] button').click();
+  const midiSelect = midiForm.locator('select[name=midi-port]');
+  await step('picking a listed MIDI port fills the device field', async () => {
+    await waitFor(async () => (await midiSelect.locator('option').count()) === 4, 5000, 'the MIDI port list');
+    const groups = await midiSelect.locator('optgroup').evaluateAll((gs) => gs.map((g) => g.getAttribute('label')));
+    if (groups.join('|') !== 'Inputs|Outputs') throw new Error(`unexpected groups: ${groups.join('|')}`);
+    // The field takes the name without its ALSA client:port address, which changes on replugging.
+    await midiSelect.selectOption({ label: 'nanoKONTROL2:nanoKONTROL2 MIDI 1 28:0' });
+    await waitFor(async () => (await midiForm.locator('input[name=ip]').inputValue()) === 'nanoKONTROL2:nanoKONTROL2 MIDI 1', 2000, 'the device field');
+    if (await midiForm.locator('[data-testid=midi-picker-note]').count()) throw new Error('the note stays with ports listed');
+  });
+  await page.screenshot({ path: path.join(artifacts, '07-midi-picker.png') });
+  await page.keyboard.press('Escape');
+  await page.unroute('**/api/midi/ports');
+
   // Create a rule, fire it and see its sent value without reload.
   await page.click('a.nav-item[href="/points"]');
   await page.click('[data-testid=point-add]');
