@@ -13,4 +13,13 @@ void closeQuietly(Poco::Net::StreamSocket& socket) noexcept {
     }
 }
 
+void releaseQuietly(std::unique_ptr<Poco::Net::DatagramSocket>& socket) noexcept {
+    if (!socket) return;
+    try {
+        socket->close();
+    } catch (...) {
+    }
+    socket.reset();
+}
+
 } // namespace tvq

@@ -1,6 +1,7 @@
 #include "nodes/control/DmxArtNetImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/SocketClose.h"
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>
@@ -111,13 +112,7 @@ bool DmxArtNetImpl::connect() {
 void DmxArtNetImpl::disconnect() {
     {
         std::lock_guard<std::mutex> lock(frameMutex_);
-        if (socket_) {
-            try {
-                socket_->close();
-            } catch (...) {
-            }
-            socket_.reset();
-        }
+        releaseQuietly(socket_);
     }
     StubNode::disconnect();
 }

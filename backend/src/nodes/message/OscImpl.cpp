@@ -2,6 +2,7 @@
 
 #include "core/PrintablePreview.h"
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/SocketClose.h"
 #include "nodes/message/OscPacket.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/file/FileContent.h"
@@ -74,13 +75,7 @@ bool OscImpl::connect() {
 void OscImpl::disconnect() {
     {
         std::lock_guard<std::mutex> lock(socketMutex_);
-        if (socket_) {
-            try {
-                socket_->close();
-            } catch (...) {
-            }
-            socket_.reset();
-        }
+        releaseQuietly(socket_);
     }
     StubNode::disconnect();
 }
