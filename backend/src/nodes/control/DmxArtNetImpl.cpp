@@ -1,6 +1,7 @@
 #include "nodes/control/DmxArtNetImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/QuietLog.h"
 #include "nodes/common/SocketClose.h"
 #include "nodes/common/TreeBuilders.h"
 
@@ -88,10 +89,7 @@ bool DmxArtNetImpl::connect() {
         previous.reset();
         setState(Connected);
     } catch (const Poco::Exception& e) {
-        try {
-            logger().warning("DMX connect failed: " + e.displayText());
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_WARNING, "DMX connect failed: " + e.displayText());
         setState(Failed);
         std::lock_guard<std::mutex> lock(frameMutex_);
         socket_.reset();
@@ -102,10 +100,8 @@ bool DmxArtNetImpl::connect() {
         socket_.reset();
         return false;
     }
-    try {
-        logger().information("DMX/Art-Net target: " + host() + ":" + std::to_string(port()));
-    } catch (...) {
-    }
+    logQuietly(logger(), Poco::Message::PRIO_INFORMATION,
+               "DMX/Art-Net target: " + host() + ":" + std::to_string(port()));
     return true;
 }
 
@@ -125,10 +121,7 @@ bool DmxArtNetImpl::sendUniverse() {
         socket_->sendTo(packet.data(), static_cast<int>(packet.size()), target_);
         return true;
     } catch (const Poco::Exception& e) {
-        try {
-            logger().warning("Art-Net send failed: " + e.displayText());
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_WARNING, "Art-Net send failed: " + e.displayText());
     } catch (...) {
     }
     return false;
@@ -137,10 +130,7 @@ bool DmxArtNetImpl::sendUniverse() {
 bool DmxArtNetImpl::set(const std::string& path, const std::string& value) {
     static const std::string kPrefix = "/DMX";
     if (path.size() <= kPrefix.size() || path.compare(0, kPrefix.size(), kPrefix) != 0) {
-        try {
-            logger().warning("DMX set: bad path '" + path + "'");
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_WARNING, "DMX set: bad path '" + path + "'");
         return false;
     }
     static const std::string kChannel = "Channel-";

@@ -3,6 +3,7 @@
 #include "core/PrintablePreview.h"
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/ParseJsonObject.h"
+#include "nodes/common/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/control/HueBridge.h"
 
@@ -108,11 +109,9 @@ bool HueImpl::connect() {
     setState(Connecting);
     const std::string& token = password();
     if (token.empty() || !isValidHueToken(token)) {
-        try {
-            logger().warning(token.empty() ? "Hue connect: empty token (need bridge username)"
-                                           : std::string("Hue connect: ") + kBadToken);
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_WARNING,
+                   token.empty() ? "Hue connect: empty token (need bridge username)"
+                                 : std::string("Hue connect: ") + kBadToken);
         setState(Failed);
         return false;
     }
@@ -120,16 +119,11 @@ bool HueImpl::connect() {
     // An unknown user gets status 200 too, with an error array instead of the lights.
     if (reply.status == 200 && parseJsonObject(reply.body)) {
         setState(Connected);
-        try {
-            logger().information("Hue connected: " + host() + " token-ok");
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "Hue connected: " + host() + " token-ok");
         return true;
     }
-    try {
-        logger().warning("Hue connect failed (HTTP " + std::to_string(reply.status) + "): " + reply.body.substr(0, 200));
-    } catch (...) {
-    }
+    logQuietly(logger(), Poco::Message::PRIO_WARNING,
+               "Hue connect failed (HTTP " + std::to_string(reply.status) + "): " + reply.body.substr(0, 200));
     setState(Failed);
     return false;
 }
@@ -155,7 +149,8 @@ Poco::JSON::Array::Ptr HueImpl::tree() {
             }
         }
     } else {
-        addErrorLeaf(children, "Config error (HTTP " + std::to_string(config.status) + "): " + config.body.substr(0, 120));
+        addErrorLeaf(children,
+                     "Config error (HTTP " + std::to_string(config.status) + "): " + config.body.substr(0, 120));
     }
     Poco::JSON::Array::Ptr lights = new Poco::JSON::Array;
     const HueReply answer = hueRequest(host(), port(), "GET", "/api/" + token + "/lights", "");
@@ -184,11 +179,9 @@ Poco::JSON::Array::Ptr HueImpl::tree() {
 }
 
 Poco::JSON::Object::Ptr HueImpl::refuse(const std::string& reason, const std::string& path, const std::string& value) {
-    try {
-        logger().warning("Hue action refused: " + printablePreview(reason, 200, false) + " (" +
-                         printablePreview(path, 80, false) + " = " + printablePreview(value, 200, true) + ")");
-    } catch (...) {
-    }
+    logQuietly(logger(), Poco::Message::PRIO_WARNING,
+               "Hue action refused: " + printablePreview(reason, 200, false) + " (" +
+                   printablePreview(path, 80, false) + " = " + printablePreview(value, 200, true) + ")");
     return actionFailure("refused: " + reason);
 }
 
@@ -233,12 +226,9 @@ Poco::JSON::Object::Ptr HueImpl::action(const std::string& path, const std::stri
         result->set("error", reply.body);
     else if (reply.status == 200 && !ok)
         result->set("error", error);
-    if (ok) {
-        try {
-            logger().information("Hue → " + host() + " /lights/" + id + "/state " + previewText(body));
-        } catch (...) {
-        }
-    }
+    if (ok)
+        logQuietly(logger(), Poco::Message::PRIO_INFORMATION,
+                   "Hue → " + host() + " /lights/" + id + "/state " + previewText(body));
     return result;
 }
 

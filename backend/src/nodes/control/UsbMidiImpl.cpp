@@ -1,5 +1,6 @@
 #include "nodes/control/UsbMidiImpl.h"
 
+#include "nodes/common/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>
@@ -77,10 +78,7 @@ bool UsbMidiImpl::connect() {
     try {
         const midi::PortList ports = backend_->listPorts();
         if (ports.inputs.empty() && ports.outputs.empty()) {
-            try {
-                logger().warning("usb-midi: keine MIDI-Ports gefunden");
-            } catch (...) {
-            }
+            logQuietly(logger(), Poco::Message::PRIO_WARNING, "usb-midi: keine MIDI-Ports gefunden");
             setState(Failed);
             return false;
         }
@@ -89,11 +87,9 @@ bool UsbMidiImpl::connect() {
         if (!host().empty() && in < 0 && out < 0) {
             std::string present;
             for (const std::string& name : ports.inputs) present += (present.empty() ? "" : ", ") + name;
-            try {
-                logger().error("usb-midi: kein Anschluss passt auf '" + host() + "' — vorhanden: " +
-                               (present.empty() ? std::string("(keine)") : present));
-            } catch (...) {
-            }
+            logQuietly(logger(), Poco::Message::PRIO_ERROR,
+                       "usb-midi: kein Anschluss passt auf '" + host() + "' — vorhanden: " +
+                           (present.empty() ? std::string("(keine)") : present));
             setState(Failed);
             return false;
         }
@@ -104,10 +100,7 @@ bool UsbMidiImpl::connect() {
             if (input_) {
                 inName = ports.inputs[static_cast<std::size_t>(in)];
             } else {
-                try {
-                    logger().warning("usb-midi: input open failed (port in use?)");
-                } catch (...) {
-                }
+                logQuietly(logger(), Poco::Message::PRIO_WARNING, "usb-midi: input open failed (port in use?)");
             }
         }
         if (out >= 0) {
@@ -118,10 +111,7 @@ bool UsbMidiImpl::connect() {
                 if (output_) outName = ports.outputs[static_cast<std::size_t>(out)];
             }
             if (outName.empty()) {
-                try {
-                    logger().warning("usb-midi: output open failed");
-                } catch (...) {
-                }
+                logQuietly(logger(), Poco::Message::PRIO_WARNING, "usb-midi: output open failed");
             }
         }
         if (inName.empty() && outName.empty()) {
@@ -135,19 +125,14 @@ bool UsbMidiImpl::connect() {
         }
         setState(Connected);
     } catch (const std::exception& e) {
-        try {
-            logger().error(std::string("usb-midi: connect failed: ") + e.what());
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_ERROR, std::string("usb-midi: connect failed: ") + e.what());
         releasePorts();
         setState(Failed);
         return false;
     }
-    try {
-        logger().information("usb-midi: connected in=\"" + (inName.empty() ? std::string("(none)") : inName) +
-                             "\" out=\"" + (outName.empty() ? std::string("(none)") : outName) + "\"");
-    } catch (...) {
-    }
+    logQuietly(logger(), Poco::Message::PRIO_INFORMATION,
+               "usb-midi: connected in=\"" + (inName.empty() ? std::string("(none)") : inName) + "\" out=\"" +
+                   (outName.empty() ? std::string("(none)") : outName) + "\"");
     return true;
 }
 
@@ -211,11 +196,8 @@ bool UsbMidiImpl::set(const std::string& path, const std::string& value) {
     midi::Bytes bytes;
     const midi::EncodeResult result = midi::encodeMidiCommand(path, command, bytes);
     if (result == midi::EncodeResult::TooLong) {
-        try {
-            logger().warning("usb-midi: message refused, longer than " + std::to_string(midi::kMaxMessageBytes) +
-                             " bytes");
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_WARNING,
+                   "usb-midi: message refused, longer than " + std::to_string(midi::kMaxMessageBytes) + " bytes");
         return false;
     }
     if (result != midi::EncodeResult::Ok) return false;
@@ -223,10 +205,7 @@ bool UsbMidiImpl::set(const std::string& path, const std::string& value) {
         std::lock_guard<std::mutex> send(sendMutex_);
         if (!output_ || !output_->isOpen()) return false;
         if (!output_->send(bytes)) {
-            try {
-                logger().error("usb-midi: send_message failed");
-            } catch (...) {
-            }
+            logQuietly(logger(), Poco::Message::PRIO_ERROR, "usb-midi: send_message failed");
             return false;
         }
         std::lock_guard<std::mutex> status(statusMutex_);
@@ -289,10 +268,7 @@ Poco::JSON::Array::Ptr UsbMidiImpl::tree() {
         addFolder(children, "Send", send);
         roots = deviceTree("USB-MIDI", children);
     } catch (const Poco::Exception& e) {
-        try {
-            logger().error("usb-midi getTree: " + e.displayText());
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_ERROR, "usb-midi getTree: " + e.displayText());
     } catch (...) {
     }
     return roots;
