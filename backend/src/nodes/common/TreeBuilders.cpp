@@ -17,6 +17,15 @@ void addLeaf(Poco::JSON::Array::Ptr children, const std::string& name, const std
     children->add(leaf);
 }
 
+void addIntegerLeaf(Poco::JSON::Array::Ptr children, const std::string& name, int64_t value, bool readonly) {
+    Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
+    leaf->set("name", name);
+    leaf->set("type", "integer");
+    leaf->set("value", static_cast<Poco::Int64>(value));
+    if (readonly) leaf->set("readonly", true);
+    children->add(leaf);
+}
+
 void addDescribedLeaf(Poco::JSON::Array::Ptr children, const char* name, const char* description) {
     Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
     leaf->set("name", std::string(name));

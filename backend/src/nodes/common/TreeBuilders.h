@@ -2,6 +2,7 @@
 #include <Poco/Dynamic/Var.h>
 #include <Poco/JSON/Array.h>
 
+#include <cstdint>
 #include <string>
 
 namespace tvq::nodes {
@@ -9,6 +10,10 @@ namespace tvq::nodes {
 // Appends {"name","type","value"} (all strings) and "readonly": true only for read-only leaves.
 void addLeaf(Poco::JSON::Array::Ptr children, const std::string& name, const std::string& type,
              const std::string& value, bool readonly);
+
+// Appends {"name", "type": "integer", "value": a JSON number} and "readonly": true only for
+// read-only leaves.
+void addIntegerLeaf(Poco::JSON::Array::Ptr children, const std::string& name, int64_t value, bool readonly);
 
 // Appends {"name": pattern, "type": "string", "description": what a write to it does}.
 void addDescribedLeaf(Poco::JSON::Array::Ptr children, const char* name, const char* description);

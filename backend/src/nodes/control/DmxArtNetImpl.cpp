@@ -38,15 +38,6 @@ std::optional<uint8_t> levelFromValue(const std::string& value) {
     return std::nullopt;
 }
 
-Poco::JSON::Object::Ptr integerLeaf(const std::string& name, int value, bool readonly) {
-    Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
-    leaf->set("name", name);
-    leaf->set("type", "integer");
-    leaf->set("value", value);
-    if (readonly) leaf->set("readonly", true);
-    return leaf;
-}
-
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -163,15 +154,15 @@ Poco::JSON::Array::Ptr DmxArtNetImpl::tree() {
         levels = frame_;
     }
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
-    children->add(integerLeaf("subuniverse", subUniverse_, true));
-    children->add(integerLeaf("net", net_, true));
+    addIntegerLeaf(children, "subuniverse", subUniverse_, true);
+    addIntegerLeaf(children, "net", net_, true);
     constexpr int kPerFolder = 32;
     char name[32];
     for (int first = 1; first <= static_cast<int>(artnet::kUniverseSize); first += kPerFolder) {
         Poco::JSON::Array::Ptr channels = new Poco::JSON::Array;
         for (int channel = first; channel < first + kPerFolder; ++channel) {
             std::snprintf(name, sizeof(name), "Channel-%03d", channel);
-            channels->add(integerLeaf(name, levels[static_cast<std::size_t>(channel - 1)], false));
+            addIntegerLeaf(channels, name, levels[static_cast<std::size_t>(channel - 1)], false);
         }
         std::snprintf(name, sizeof(name), "Channels %d-%d", first, first + kPerFolder - 1);
         addFolder(children, name, channels);

@@ -5,6 +5,7 @@
 #include "nodes/common/ParseJsonObject.h"
 #include "nodes/common/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
+#include "nodes/common/ValueFolders.h"
 #include "nodes/control/HueBridge.h"
 
 #include <Poco/JSON/Object.h>
@@ -169,12 +170,8 @@ Poco::JSON::Array::Ptr HueImpl::tree() {
         }
     }
     addFolder(children, "lights", lights);
-    Poco::JSON::Object::Ptr rawState = new Poco::JSON::Object;
-    rawState->set("name", "raw-state");
-    rawState->set("type", "function");
-    rawState->set("path", "/lights/<id>/state");
-    rawState->set("description", "tvq.node.send(node, '/lights/<id>/state', '{\"on\":true,\"bri\":200}')");
-    children->add(rawState);
+    addFunctionLeaf(children, "raw-state", "/lights/<id>/state",
+                    "tvq.node.send(node, '/lights/<id>/state', '{\"on\":true,\"bri\":200}')");
     return root;
 }
 

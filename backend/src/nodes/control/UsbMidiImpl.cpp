@@ -15,15 +15,6 @@ namespace {
 constexpr const char* kUnavailable = "(unavailable)";
 const char* const kKinds[] = {"noteOn", "noteOff", "cc", "pc", "pitchBend"};
 
-Poco::JSON::Object::Ptr integerLeaf(const std::string& name, uint64_t value) {
-    Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
-    leaf->set("name", name);
-    leaf->set("type", "integer");
-    leaf->set("value", static_cast<Poco::UInt64>(value));
-    leaf->set("readonly", true);
-    return leaf;
-}
-
 Poco::JSON::Array::Ptr portEntries(const std::vector<std::string>& names) {
     Poco::JSON::Array::Ptr entries = new Poco::JSON::Array;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -233,8 +224,8 @@ Poco::JSON::Array::Ptr UsbMidiImpl::tree() {
         addLeaf(children, "state", "string", state() == Connected ? "connected" : "disconnected", true);
         addLeaf(children, "portIn", "string", portIn, true);
         addLeaf(children, "portOut", "string", portOut, true);
-        children->add(integerLeaf("received", received));
-        children->add(integerLeaf("sent", sent));
+        addIntegerLeaf(children, "received", static_cast<int64_t>(received), true);
+        addIntegerLeaf(children, "sent", static_cast<int64_t>(sent), true);
         addLeaf(children, "lastIn", "string", lastIn, true);
 
         try {
