@@ -1,20 +1,49 @@
 #include "nodes/common/HttpExchange.h"
 
 #include "core/PrintablePreview.h"
+#include "nodes/common/HttpDigest.h"
 #include "nodes/common/HttpRequestPath.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/NetSSL.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 
+#include <algorithm>
 #include <istream>
+#include <memory>
+#include <mutex>
 #include <ostream>
 
 namespace tvq::nodes {
 
+namespace {
+
+void initSslOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { Poco::Net::initializeSSL(); });
+}
+
+// Reads at most `limit` bytes of the reply body.
+std::string readBody(std::istream& in, std::size_t limit) {
+    std::string received;
+    char chunk[8192];
+    while (!in.fail() && !in.bad() && received.size() < limit) {
+        in.read(chunk, static_cast<std::streamsize>(std::min(sizeof(chunk), limit - received.size())));
+        const std::streamsize n = in.gcount();
+        if (n <= 0) break;
+        received.append(chunk, static_cast<std::size_t>(n));
+    }
+    return received;
+}
+
+} // namespace
+
 bool HttpExchange::perform(const std::string& method, const std::string& requestPath, const std::string& body,
-                           Poco::Logger& logger, Answer& answer) const {
+                           Poco::Logger& logger, Answer& answer, const std::string* logSubject) const {
     answer = Answer();
     std::string path, error;
     if (!sanitizeRequestPath(requestPath.empty() ? std::string("/") : requestPath, path, error)) {
@@ -22,15 +51,27 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
                        printablePreview(requestPath, 120, false) + "'");
         return false;
     }
-    try {
-        Poco::Net::HTTPClientSession session(host, port);
+    const bool carriesBody = std::find(bodyMethods.begin(), bodyMethods.end(), method) != bodyMethods.end();
+    // One request on a connection of its own; `authorization` is added when not empty.
+    auto exchange = [&](const std::string& authorization, Poco::Net::HTTPResponse& response) {
+        std::unique_ptr<Poco::Net::HTTPClientSession> connection;
+        if (tls) {
+            initSslOnce();
+            Poco::Net::Context::Ptr context = new Poco::Net::Context(
+                Poco::Net::Context::TLS_CLIENT_USE, "", "", "", Poco::Net::Context::VERIFY_STRICT, 9, true);
+            connection = std::make_unique<Poco::Net::HTTPSClientSession>(host, port, context);
+        } else {
+            connection = std::make_unique<Poco::Net::HTTPClientSession>(host, port);
+        }
+        Poco::Net::HTTPClientSession& session = *connection;
         session.setTimeout(Poco::Timespan(5, 0));
         Poco::Net::HTTPRequest request(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
         request.setHost(host);
         if (acceptJson) request.set("Accept", "application/json");
         if (!bearerToken.empty()) request.set("Authorization", "Bearer " + bearerToken);
-        if (method == "POST" || method == "PUT") {
-            request.setContentType("application/json");
+        if (!authorization.empty()) request.set("Authorization", authorization);
+        if (carriesBody) {
+            request.setContentType(bodyContentType);
             request.setContentLength(static_cast<std::streamsize>(body.size()));
             std::ostream& out = session.sendRequest(request);
             out.write(body.data(), static_cast<std::streamsize>(body.size()));
@@ -38,15 +79,18 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
         } else {
             session.sendRequest(request);
         }
+        return readBody(session.receiveResponse(response), readLimit);
+    };
+    try {
         Poco::Net::HTTPResponse response;
-        std::istream& in = session.receiveResponse(response);
-        std::string received;
-        char chunk[8192];
-        while (!in.fail() && !in.bad() && received.size() < kReadLimit) {
-            in.read(chunk, sizeof(chunk));
-            const std::streamsize n = in.gcount();
-            if (n <= 0) break;
-            received.append(chunk, static_cast<std::size_t>(n));
+        std::string received = exchange("", response);
+        if (response.getStatus() == Poco::Net::HTTPResponse::HTTP_UNAUTHORIZED && !digestPassword.empty() &&
+            response.has("WWW-Authenticate")) {
+            const DigestChallenge challenge = pickDigestChallenge(response);
+            const std::string authorization =
+                digestAuthorization(challenge, digestUser, digestPassword, method, path, makeDigestCnonce());
+            response = Poco::Net::HTTPResponse();
+            received = exchange(authorization, response);
         }
         answer.status = static_cast<int32_t>(response.getStatus());
         answer.server = response.get("Server", "");
@@ -54,7 +98,7 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
         answer.sentPath = path;
         return true;
     } catch (const Poco::Exception& e) {
-        logger.warning(tag + " " + method + " " + path + ": " + e.displayText());
+        logger.warning(tag + " " + method + " " + (logSubject ? *logSubject : path) + ": " + e.displayText());
     } catch (...) {
     }
     answer = Answer();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tvq::nodes {
 
@@ -20,13 +21,25 @@ struct HttpExchange {
     uint16_t port = 0;
     std::string bearerToken; // "Authorization: Bearer ..." when not empty; never logged
     bool acceptJson = false; // adds "Accept: application/json"
+    // The methods whose requests carry the body, and its content type; others send none.
+    std::vector<std::string> bodyMethods{"POST", "PUT"};
+    std::string bodyContentType = "application/json";
+    // HTTPS, with the server's chain checked against the system's CAs and its name against
+    // the host; never falls back to plain HTTP.
+    bool tls = false;
+    // With a password, one 401 carrying a usable Digest challenge is answered on a new
+    // connection; a second 401 is the answer. The password is never logged.
+    std::string digestUser{};
+    std::string digestPassword{};
 
     static constexpr std::size_t kReadLimit = 2 * 1024 * 1024;
+    std::size_t readLimit = kReadLimit; // reply bytes kept; the rest is not read
 
     // True when an answer arrived, whatever its status. A refused path or a failed
-    // exchange logs a warning and gives false.
+    // exchange logs a warning ("<tag> <method> <subject>: reason", the subject being the
+    // request path unless `logSubject` names another) and gives false.
     bool perform(const std::string& method, const std::string& requestPath, const std::string& body,
-                 Poco::Logger& logger, Answer& answer) const;
+                 Poco::Logger& logger, Answer& answer, const std::string* logSubject = nullptr) const;
 
     // The connect check of the HTTP kinds counts any HTTP status (100 to 599) as reachable.
     static bool isReachableStatus(int32_t status) { return status >= 100 && status <= 599; }
