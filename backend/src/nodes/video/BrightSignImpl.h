@@ -1,9 +1,16 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/HttpExchange.h"
+
+#include <map>
+#include <mutex>
 
 namespace tvq::nodes {
 
-// BrightSign signage player.
+// BrightSign signage player, reached without a connection of its own: every read or write
+// is one exchange with the player's REST API (the node's port, Digest after a 401), its
+// legacy web server (port 8008, user variables), the signage player API (port 9090) or a
+// raw TCP listener. The tree shows the last REST exchange and what the player offers.
 class BrightSignImpl : public StubNode {
 public:
     BrightSignImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -15,6 +22,38 @@ public:
     std::string displayName() const override;
     NodeTransport transport() const override;
     NodeDirection direction() const override;
+
+    bool connect() override;
+    Poco::JSON::Array::Ptr tree() override;
+    Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
+    bool set(const std::string& path, const std::string& value) override;
+
+    static constexpr uint16_t kLegacyPort = 8008;
+    static constexpr uint16_t kSignagePort = 9090;
+    static constexpr std::size_t kReplyLimit = 1024 * 1024;
+
+private:
+    // The three HTTP exchanges: true when an answer came, whatever its status.
+    bool restRequest(const std::string& method, const std::string& urlPath, const std::string& body, int& status,
+                     std::string& reply);
+    bool legacyRequest(const std::string& method, const std::string& urlPath, const std::string& body, int& status,
+                       std::string& reply);
+    bool signageGet(const std::string& query, int& status, std::string& reply);
+    // True when every byte was written to a new connection to `port`.
+    bool rawTcpSend(uint16_t port, const std::string& payload);
+    void storeFields(const std::string& replyText);
+
+    bool setRegistry(const std::string& rest, const std::string& value);
+    bool setSignage(const std::string& target, const std::string& value);
+    bool setRaw(const std::string& rest, const std::string& value);
+    bool setGeneric(const std::string& p, const std::string& value);
+
+    std::mutex mutex_;
+    int lastStatus_ = 0;
+    std::string lastResponse_;
+    std::string lastMethod_;
+    std::string lastUrlPath_;
+    std::map<std::string, std::string> fields_;
 };
 
 } // namespace tvq::nodes
