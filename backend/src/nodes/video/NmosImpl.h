@@ -1,9 +1,19 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/NodeWorker.h"
+#include "nodes/video/NmosModel.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
 
 namespace tvq::nodes {
 
-// NMOS device node. Created by the factory but not offered in the kind list.
+// NMOS facility: reads the IS-04 Query API of a registry (or the Node API of one node) at
+// the configured host and port every 10 seconds into a model of nodes, devices, senders and
+// receivers, and writes IS-05 staged parameters (master_enable, sender_id) with PATCH.
+// The node's password, when set, is the bearer token of the configured endpoint.
+// Created by the factory but not offered in the kind list.
 class NmosImpl : public StubNode {
 public:
     NmosImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -14,6 +24,47 @@ public:
     std::string displayName() const override;
     NodeTransport transport() const override;
     NodeDirection direction() const override;
+
+    bool connect() override;
+    void disconnect() override;
+    Poco::JSON::Array::Ptr tree() override;
+    Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
+    bool set(const std::string& path, const std::string& value) override;
+
+    static constexpr std::size_t kBodyLimit = 1048576;
+
+private:
+    enum Mode : int { None = 0, Registry = 1, Node = 2 };
+
+    void pollLoop();
+    bool refresh();
+    bool probeEndpoint(int& mode, std::string& version);
+    // One GET of the configured endpoint; true when an answer came, whatever its status.
+    bool sendGet(const std::string& path, int& status, std::string& body);
+    // One PATCH of an IS-05 URL; true when an answer came, whatever its status.
+    bool sendPatch(const std::string& url, const std::string& body, int& status, std::string& responseBody);
+    bool getJsonArray(const std::string& path, Poco::JSON::Array::Ptr& array, int& status);
+    bool getJsonObject(const std::string& path, Poco::JSON::Object::Ptr& object, int& status);
+    // PATCHes `body` to the staged endpoint of kind/id; true for a 2xx answer.
+    bool patchStaged(const std::string& connectionApi, const std::string& kind, const std::string& id,
+                     const std::string& body);
+    void clearModel();
+
+    NodeWorker worker_;
+    std::mutex waitMutex_;
+    std::condition_variable wakeup_;
+
+    mutable std::mutex dataMutex_;
+    int mode_ = None;
+    std::string version_;
+    std::string lastError_;
+    nmos::NodeMap nodes_;
+    nmos::DeviceMap devices_;
+    nmos::SenderMap senders_;
+    nmos::ReceiverMap receivers_;
+    std::map<std::string, bool> senderMasterEnable_;
+    std::map<std::string, bool> receiverMasterEnable_;
+    std::map<std::string, std::string> receiverSenderId_;
 };
 
 } // namespace tvq::nodes
