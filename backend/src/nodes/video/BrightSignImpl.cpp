@@ -53,24 +53,41 @@ std::string BrightSignImpl::displayName() const { return typeInfo().displayName;
 NodeTransport BrightSignImpl::transport() const { return typeInfo().transport; }
 NodeDirection BrightSignImpl::direction() const { return typeInfo().direction; }
 
-bool BrightSignImpl::restRequest(const std::string& method, const std::string& urlPath, const std::string& body,
-                                 int& status, std::string& reply) {
+HttpExchange BrightSignImpl::playerExchange(const char* tag, uint16_t port, bool digest) const {
+    HttpExchange exchange{tag, host(), port, "", false};
+    if (digest) {
+        exchange.digestUser = "admin";
+        exchange.digestPassword = password();
+    }
+    exchange.readLimit = kReplyLimit;
+    return exchange;
+}
+
+bool BrightSignImpl::run(const HttpExchange& exchange, const std::string& method, const std::string& urlPath,
+                         const std::string& body, int& status, std::string& reply, std::string* sentPath,
+                         const std::string* logSubject) {
     status = 0;
     reply.clear();
-    HttpExchange exchange{"BrightSign", host(), port(), "", true};
-    exchange.digestUser = "admin";
-    exchange.digestPassword = password();
-    exchange.readLimit = kReplyLimit;
     HttpExchange::Answer answer;
-    if (!exchange.perform(method, urlPath, body, logger(), answer)) return false;
+    if (!exchange.perform(method, urlPath, body, logger(), answer, logSubject)) return false;
     status = answer.status;
-    reply = answer.body;
+    reply = std::move(answer.body);
+    if (sentPath) *sentPath = std::move(answer.sentPath);
+    return true;
+}
+
+bool BrightSignImpl::restRequest(const std::string& method, const std::string& urlPath, const std::string& body,
+                                 int& status, std::string& reply) {
+    HttpExchange exchange = playerExchange("BrightSign", port(), true);
+    exchange.acceptJson = true;
+    std::string sentPath;
+    if (!run(exchange, method, urlPath, body, status, reply, &sentPath)) return false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         lastStatus_ = status;
         lastResponse_ = reply;
         lastMethod_ = method;
-        lastUrlPath_ = answer.sentPath;
+        lastUrlPath_ = sentPath;
     }
     storeFields(reply);
     return true;
@@ -78,31 +95,15 @@ bool BrightSignImpl::restRequest(const std::string& method, const std::string& u
 
 bool BrightSignImpl::legacyRequest(const std::string& method, const std::string& urlPath, const std::string& body,
                                    int& status, std::string& reply) {
-    status = 0;
-    reply.clear();
-    HttpExchange exchange{"BrightSign uservars", host(), kLegacyPort, "", false};
+    HttpExchange exchange = playerExchange("BrightSign uservars", kLegacyPort, true);
     exchange.bodyContentType = "application/x-www-form-urlencoded";
     exchange.bodyMethods = {"POST"};
-    exchange.digestUser = "admin";
-    exchange.digestPassword = password();
-    exchange.readLimit = kReplyLimit;
-    HttpExchange::Answer answer;
-    if (!exchange.perform(method, urlPath, body, logger(), answer)) return false;
-    status = answer.status;
-    reply = std::move(answer.body);
-    return true;
+    return run(exchange, method, urlPath, body, status, reply);
 }
 
 bool BrightSignImpl::signageGet(const std::string& query, int& status, std::string& reply) {
-    status = 0;
-    reply.clear();
-    HttpExchange exchange{"BrightSign signage", host(), kSignagePort, "", false};
-    exchange.readLimit = kReplyLimit;
-    HttpExchange::Answer answer;
-    if (!exchange.perform("GET", query.empty() ? "/api" : "/api?" + query, "", logger(), answer, &query)) return false;
-    status = answer.status;
-    reply = std::move(answer.body);
-    return true;
+    return run(playerExchange("BrightSign signage", kSignagePort, false), "GET", query.empty() ? "/api" : "/api?" + query,
+               "", status, reply, nullptr, &query);
 }
 
 bool BrightSignImpl::rawTcpSend(uint16_t port, const std::string& payload) {

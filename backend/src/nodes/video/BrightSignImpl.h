@@ -33,6 +33,11 @@ public:
     static constexpr std::size_t kReplyLimit = 1024 * 1024;
 
 private:
+    HttpExchange playerExchange(const char* tag, uint16_t port, bool digest) const;
+    // One exchange; true when an answer came, whatever its status.
+    bool run(const HttpExchange& exchange, const std::string& method, const std::string& urlPath,
+             const std::string& body, int& status, std::string& reply, std::string* sentPath = nullptr,
+             const std::string* logSubject = nullptr);
     // The three HTTP exchanges: true when an answer came, whatever its status.
     bool restRequest(const std::string& method, const std::string& urlPath, const std::string& body, int& status,
                      std::string& reply);

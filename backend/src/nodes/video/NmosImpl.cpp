@@ -150,32 +150,27 @@ bool NmosImpl::sendPatch(const std::string& url, const std::string& body, int& s
     return true;
 }
 
-bool NmosImpl::getJsonArray(const std::string& path, Poco::JSON::Array::Ptr& array, int& status) {
-    array = nullptr;
+template <typename Ptr>
+bool NmosImpl::getJson(const std::string& path, Ptr& value, int& status) {
+    value = nullptr;
     std::string body;
     if (!sendGet(path, status, body) || !is2xx(status)) return false;
     try {
         Poco::Dynamic::Var root = Poco::JSON::Parser().parse(body);
-        if (root.type() != typeid(Poco::JSON::Array::Ptr)) return false;
-        array = root.extract<Poco::JSON::Array::Ptr>();
+        if (root.type() != typeid(Ptr)) return false;
+        value = root.extract<Ptr>();
         return true;
     } catch (...) {
         return false;
     }
 }
 
+bool NmosImpl::getJsonArray(const std::string& path, Poco::JSON::Array::Ptr& array, int& status) {
+    return getJson(path, array, status);
+}
+
 bool NmosImpl::getJsonObject(const std::string& path, Poco::JSON::Object::Ptr& object, int& status) {
-    object = nullptr;
-    std::string body;
-    if (!sendGet(path, status, body) || !is2xx(status)) return false;
-    try {
-        Poco::Dynamic::Var root = Poco::JSON::Parser().parse(body);
-        if (root.type() != typeid(Poco::JSON::Object::Ptr)) return false;
-        object = root.extract<Poco::JSON::Object::Ptr>();
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return getJson(path, object, status);
 }
 
 bool NmosImpl::probeEndpoint(int& mode, std::string& version) {

@@ -43,6 +43,9 @@ private:
     bool sendGet(const std::string& path, int& status, std::string& body);
     // One PATCH of an IS-05 URL; true when an answer came, whatever its status.
     bool sendPatch(const std::string& url, const std::string& body, int& status, std::string& responseBody);
+    // GETs `path`: true for a 2xx answer whose body is JSON of the pointer's kind.
+    template <typename Ptr>
+    bool getJson(const std::string& path, Ptr& value, int& status);
     bool getJsonArray(const std::string& path, Poco::JSON::Array::Ptr& array, int& status);
     bool getJsonObject(const std::string& path, Poco::JSON::Object::Ptr& object, int& status);
     // PATCHes `body` to the staged endpoint of kind/id; true for a 2xx answer.
