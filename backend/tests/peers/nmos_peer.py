@@ -115,9 +115,16 @@ def main():
     parser.add_argument("--versions", default='["v1.0/", "v1.1/", "v1.2/", "v1.3/"]')
     options = parser.parse_args()
     http.server.ThreadingHTTPServer.allow_reuse_address = True
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), Handler)
-    port = server.server_address[1]
-    second = http.server.ThreadingHTTPServer(("127.0.0.2", port), Handler)
+    for _ in range(50):
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), Handler)
+        port = server.server_address[1]
+        try:
+            second = http.server.ThreadingHTTPServer(("127.0.0.2", port), Handler)
+            break
+        except OSError:
+            server.server_close()
+            if options.port:
+                raise
     answers.update(model(port, json.loads(options.versions), options.mode))
     print(port, flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
