@@ -84,6 +84,19 @@ std::vector<std::string> ids(NmosImpl& node, const std::string& folderName) {
     return out;
 }
 
+// A node on the fake, connected: the start of most tests.
+struct Facility {
+    NmosPeer peer;
+    LogCapture log;
+    NmosImpl node;
+    explicit Facility(const std::string& token = "")
+        : node("m1", "facility", "127.0.0.1", peer.port, token, &log.logger()) {}
+    bool start() {
+        node.connect();
+        return waitState(node, Connected);
+    }
+};
+
 uint16_t closedPort() {
     Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
     return socket.address().port();
@@ -177,11 +190,11 @@ TEST(NmosImpl, NoEndpointFails) {
 }
 
 TEST(NmosImpl, MasterEnableWrites) {
-    NmosPeer peer;
-    LogCapture log;
-    NmosImpl node("m1", "facility", "127.0.0.1", peer.port, "t0ken", &log.logger());
-    node.connect();
-    ASSERT_TRUE(waitState(node, Connected));
+    Facility f{"t0ken"};
+    ASSERT_TRUE(f.start());
+    auto& peer = f.peer;
+    auto& log = f.log;
+    auto& node = f.node;
     const std::string base = "/x-nmos/connection/v1.1/single/";
     struct Case {
         const char* path;
@@ -230,11 +243,10 @@ TEST(NmosImpl, MasterEnableWrites) {
 }
 
 TEST(NmosImpl, SenderIdWrites) {
-    NmosPeer peer;
-    LogCapture log;
-    NmosImpl node("m1", "facility", "127.0.0.1", peer.port, "", &log.logger());
-    node.connect();
-    ASSERT_TRUE(waitState(node, Connected));
+    Facility f{};
+    ASSERT_TRUE(f.start());
+    auto& peer = f.peer;
+    auto& node = f.node;
     const std::string tricky = "s\"1\\\",\"activation\":{\"mode\":\"activate_immediate\"}";
     EXPECT_TRUE(node.set("/NMOS/receivers/r1/sender_id", tricky));
     auto request = peer.next("PATCH");
@@ -251,11 +263,11 @@ TEST(NmosImpl, SenderIdWrites) {
 }
 
 TEST(NmosImpl, RefusedPaths) {
-    NmosPeer peer;
-    LogCapture log;
-    NmosImpl node("m1", "facility", "127.0.0.1", peer.port, "", &log.logger());
-    node.connect();
-    ASSERT_TRUE(waitState(node, Connected));
+    Facility f{};
+    ASSERT_TRUE(f.start());
+    auto& peer = f.peer;
+    auto& log = f.log;
+    auto& node = f.node;
     struct Case {
         const char* path;
         const char* logLine; // "" when nothing is logged
@@ -294,11 +306,11 @@ TEST(NmosImpl, RefusedPaths) {
 }
 
 TEST(NmosImpl, TokenStaysWithTheEndpointAndHttpsIsNotDowngraded) {
-    NmosPeer peer;
-    LogCapture log;
-    NmosImpl node("m1", "facility", "127.0.0.1", peer.port, "t0ken", &log.logger());
-    node.connect();
-    ASSERT_TRUE(waitState(node, Connected));
+    Facility f{"t0ken"};
+    ASSERT_TRUE(f.start());
+    auto& peer = f.peer;
+    auto& log = f.log;
+    auto& node = f.node;
     // s4's Connection API is on another host (named by the registry): no token goes there.
     EXPECT_TRUE(node.set("/NMOS/senders/s4/master_enable", "1"));
     auto request = peer.next("PATCH");
@@ -349,11 +361,10 @@ TEST(NmosImpl, ConnectTwiceDisconnectPromptlyAndClear) {
 
 // Slow: waits out the 10 s poll pause several times.
 TEST(NmosImpl, FailedListsAreKeptAndTheErrorShown) {
-    NmosPeer peer;
-    LogCapture log;
-    NmosImpl node("m1", "facility", "127.0.0.1", peer.port, "", &log.logger());
-    node.connect();
-    ASSERT_TRUE(waitState(node, Connected));
+    Facility f{};
+    ASSERT_TRUE(f.start());
+    auto& peer = f.peer;
+    auto& node = f.node;
     peer.answer("/x-nmos/query/v1.3/senders", 503, "{}");
     ASSERT_TRUE(eventually([&] { return leaf(node, "lastError") == "GET senders failed (status 503)"; }, 25));
     EXPECT_EQ(node.state(), Failed);
@@ -376,11 +387,10 @@ TEST(NmosImpl, FailedListsAreKeptAndTheErrorShown) {
 }
 
 TEST(NmosImpl, KilledEndpointFailsAndComesBack) {
-    NmosPeer peer;
-    LogCapture log;
-    NmosImpl node("m1", "facility", "127.0.0.1", peer.port, "", &log.logger());
-    node.connect();
-    ASSERT_TRUE(waitState(node, Connected));
+    Facility f{};
+    ASSERT_TRUE(f.start());
+    auto& peer = f.peer;
+    auto& node = f.node;
     peer.stop();
     ASSERT_TRUE(waitState(node, Failed, 25));
     EXPECT_EQ(leaf(node, "lastError"), "no IS-04 endpoint at 127.0.0.1:" + std::to_string(peer.port));
