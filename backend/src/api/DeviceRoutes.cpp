@@ -81,7 +81,7 @@ Poco::JSON::Array::Ptr danteDevicesJson(const DanteController& dante) {
             ch->set("name", c.name);
             if (!c.subChannel.empty()) ch->set("subChannel", c.subChannel);
             if (!c.subDevice.empty()) ch->set("subDevice", c.subDevice);
-            if (c.subStatus != 0) ch->set("subStatus", std::to_string(c.subStatus));
+            if (!c.subStatus.empty()) ch->set("subStatus", c.subStatus);
             rx->add(ch);
         }
         for (const DanteController::Channel& c : d.txChannels) {

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+struct rixa_context;
+struct rixa_browse;
+
 namespace tvq {
 
 // Keeps the known Dante and RAVENNA devices and carries out queued Dante routing
@@ -18,11 +21,12 @@ namespace tvq {
 class DanteController {
 public:
     struct Channel {
-        int id = 0;
+        uint16_t id = 0;
         std::string name;
         std::string subDevice;  // transmitting device of a receive channel's subscription
         std::string subChannel;
-        int subStatus = 0;
+        std::string subStatus; // name of the subscription's status; empty without one
+
     };
     struct Device {
         std::string name;
@@ -72,16 +76,27 @@ public:
     std::vector<RavennaDevice> ravennaDevices() const;
     int addResultListener(ResultListener listener);
 
+    // Status a command gets when the controller stops before carrying it out.
+    static constexpr int kStoppedCode = -12;
+
 private:
     void controlPlaneLoop();
+    void ravennaBrowseLoop();
+    void refreshDevices(rixa_context* ctx, rixa_browse* browse, uint64_t& faultsSeen);
+    Device refreshDevice(rixa_context* ctx, const std::string& name, const std::string& fqdn, uint32_t ipv4);
     void processCommands();
+    SubscribeResult runCommand(rixa_context* ctx, const Command& cmd);
+    void failCommands(const std::vector<Command>& commands, int rcCode, const std::string& status);
     void notifyResult(const SubscribeResult& result);
+    void pause();
+    void joinFinishedThreads();
 
     Poco::Logger& logger_;
 
     std::mutex controlMutex_;
     std::atomic<bool> running_{false};
     std::thread controlThread_;
+    std::thread ravennaThread_;
     std::mutex wakeMutex_;
     std::condition_variable wake_;
 

@@ -80,8 +80,8 @@ Poco::JSON::Object::Ptr WsSnapshots::dante(const std::vector<DanteController::De
                 ch->set("subDevice", c.subDevice);
             if (!c.subChannel.empty())
                 ch->set("subChannel", c.subChannel);
-            if (c.subStatus != 0)
-                ch->set("subStatus", std::to_string(c.subStatus));
+            if (!c.subStatus.empty())
+                ch->set("subStatus", c.subStatus);
             rx->add(ch);
         }
         o->set("txChannels", tx);
