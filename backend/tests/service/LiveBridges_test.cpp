@@ -5,6 +5,7 @@
 #include "storage/Database.h"
 #include "support/FakeNode.h"
 #include "support/LogCapture.h"
+#include "support/NetNamespace.h"
 #include "support/WsTestHub.h"
 
 #include <Poco/TemporaryFile.h>
@@ -30,6 +31,9 @@ std::string nextOfType(Browser& b, const std::string& type, const std::string& p
 } // namespace
 
 TEST(LiveBridges, StoreNodeSyslogAndDanteEventsReachTheBrowser) {
+    // The running Dante controller browses mDNS: only inside a network of the test's own.
+    test::NetNamespace ns;
+    if (!ns.enter()) GTEST_SKIP() << ns.error();
     Hub hub;
     test::LogCapture log;
     FakeNodeKinds fakes;
