@@ -2,6 +2,7 @@
 // orderly stop on SIGTERM.
 
 #include "FrontTestServer.h"
+#include "support/NetNamespace.h"
 
 #include <Poco/File.h>
 #include <Poco/FileStream.h>
@@ -65,6 +66,12 @@ protected:
     void SetUp() override {
         exe_ = serviceExecutable();
         if (!Poco::File(exe_).exists()) GTEST_SKIP() << "service executable not built: " << exe_;
+        // The service browses mDNS from its start: it only runs in a network of the test's own.
+        static const bool isolated = [] {
+            test::NetNamespace ns;
+            return ns.enter();
+        }();
+        if (!isolated) GTEST_SKIP() << "cannot create a network namespace";
         dir_.createDirectories();
         programData_ = dir_.path() + "/pd";
         root_ = programData_ + "/Kestrabond/Norvelcom/Tolvareen/";
