@@ -97,6 +97,16 @@ std::vector<RoutingGroupSub> currentSubs(DanteController* dante) {
     return out;
 }
 
+// Devices whose channels or subscriptions could not be read completely: what is captured
+// or compared for them is not the whole truth, and the reply says so.
+void markIncomplete(DanteController* dante, Poco::JSON::Object::Ptr& reply) {
+    if (!dante) return;
+    Poco::JSON::Array::Ptr names = new Poco::JSON::Array;
+    for (const DanteController::Device& d : dante->devices())
+        if (!d.channelsLoaded) names->add(d.name);
+    if (names->size() > 0) reply->set("incomplete", names);
+}
+
 bool loadGroup(ApiRequest& r, const std::string& id, RoutingGroup& group) {
     if (r.services.database->loadRoutingGroup(id, group)) return true;
     sendError(r.response, 404, "group not found");
@@ -140,6 +150,7 @@ void captureGroup(ApiRequest& r, const std::string& id) {
     g.updatedAt = nowUnixSeconds();
     if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    markIncomplete(r.services.danteController, reply);
     reply->set("ok", true);
     reply->set("subCount", static_cast<Poco::UInt64>(g.subs.size()));
     sendJsonObject(r.response, 200, reply);
@@ -173,6 +184,7 @@ void diffGroup(ApiRequest& r, const std::string& id) {
         toRemove->add(routingSubJson("dante", key.substr(0, bar), key.substr(bar + 1), tx.first, tx.second));
     }
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    markIncomplete(r.services.danteController, reply);
     reply->set("toAdd", toAdd);
     reply->set("toRemove", toRemove);
     reply->set("unchanged", unchanged);
