@@ -94,6 +94,8 @@ Poco::JSON::Array::Ptr danteDevicesJson(const DanteController& dante) {
         obj->set("channelsLoaded", d.channelsLoaded);
         obj->set("fqdn", d.fqdn);
         obj->set("ip", d.ip);
+        obj->set("manufacturer", d.manufacturer);
+        obj->set("model", d.model);
         obj->set("name", d.name);
         obj->set("numRxChannels", d.numRxChannels);
         obj->set("numTxChannels", d.numTxChannels);

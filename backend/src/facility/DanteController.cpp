@@ -305,7 +305,7 @@ void DanteController::refreshDevices(rixa_context* ctx, rixa_browse* browse, uin
     Fetched<rixa_device_info> listed;
     // Names and addresses are copied before the handle's next list call.
     struct Listed {
-        std::string name, fqdn;
+        Device device;
         uint32_t ipv4;
     };
     std::vector<Listed> found;
@@ -320,8 +320,14 @@ void DanteController::refreshDevices(rixa_context* ctx, rixa_browse* browse, uin
         if (handle) {
             rixa_browse_poll(handle, 0, kDiscoveryWaitMs);
             listed = listDanteDevices(handle);
-            for (const rixa_device_info& d : listed.items)
-                found.push_back({d.name ? d.name : "", d.fqdn ? d.fqdn : "", d.ipv4});
+            for (const rixa_device_info& d : listed.items) {
+                Device device;
+                device.name = d.name ? d.name : "";
+                device.fqdn = d.fqdn ? d.fqdn : "";
+                device.manufacturer = d.manufacturer ? d.manufacturer : "";
+                device.model = d.model ? d.model : "";
+                found.push_back({std::move(device), d.ipv4});
+            }
             // A failed listing is no evidence that devices left: none are removed then.
             complete = listed.ok;
         }
@@ -341,10 +347,11 @@ void DanteController::refreshDevices(rixa_context* ctx, rixa_browse* browse, uin
             complete = false;
             break;
         }
-        names.insert(d.name);
-        Device device = refreshDevice(ctx, d.name, d.fqdn, d.ipv4);
+        const std::string name = d.device.name;
+        names.insert(name);
+        Device device = refreshDevice(ctx, d.device, d.ipv4);
         std::lock_guard<std::mutex> lock(deviceMutex_);
-        devices_[d.name] = std::move(device);
+        devices_[name] = std::move(device);
     }
     if (!complete) return;
     std::lock_guard<std::mutex> lock(deviceMutex_);
@@ -352,15 +359,11 @@ void DanteController::refreshDevices(rixa_context* ctx, rixa_browse* browse, uin
         it = names.count(it->first) ? std::next(it) : devices_.erase(it);
 }
 
-DanteController::Device DanteController::refreshDevice(rixa_context* ctx, const std::string& name,
-                                                       const std::string& fqdn, uint32_t ipv4) {
-    Device device;
-    device.name = name;
-    device.fqdn = fqdn;
+DanteController::Device DanteController::refreshDevice(rixa_context* ctx, Device device, uint32_t ipv4) {
     device.ip = dante::ipv4Text(ipv4);
     try {
         rixa_device* raw = nullptr;
-        if (rixa_device_open(ctx, name.c_str(), &raw) != RIXA_OK) return device;
+        if (rixa_device_open(ctx, device.name.c_str(), &raw) != RIXA_OK) return device;
         DevicePtr handle(raw);
         device.resolved = true;
         const auto tx = fetchChannels(raw, false);

@@ -32,6 +32,8 @@ public:
         std::string name;
         std::string fqdn;
         std::string ip;
+        std::string manufacturer; // from the device's announcement; empty when it names none
+        std::string model;
         int numTxChannels = 0;
         int numRxChannels = 0;
         std::vector<Channel> txChannels;
@@ -83,7 +85,7 @@ private:
     void controlPlaneLoop();
     void ravennaBrowseLoop();
     void refreshDevices(rixa_context* ctx, rixa_browse* browse, uint64_t& faultsSeen);
-    Device refreshDevice(rixa_context* ctx, const std::string& name, const std::string& fqdn, uint32_t ipv4);
+    Device refreshDevice(rixa_context* ctx, Device listed, uint32_t ipv4);
     void processCommands();
     SubscribeResult runCommand(rixa_context* ctx, const Command& cmd);
     void failCommands(const std::vector<Command>& commands, int rcCode, const std::string& status);

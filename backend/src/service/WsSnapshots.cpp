@@ -60,6 +60,8 @@ Poco::JSON::Object::Ptr WsSnapshots::dante(const std::vector<DanteController::De
         o->set("name", d.name);
         o->set("fqdn", d.fqdn);
         o->set("ip", d.ip);
+        o->set("manufacturer", d.manufacturer);
+        o->set("model", d.model);
         o->set("numTxChannels", d.numTxChannels);
         o->set("numRxChannels", d.numRxChannels);
         o->set("resolved", d.resolved);

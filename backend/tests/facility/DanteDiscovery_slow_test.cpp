@@ -145,6 +145,8 @@ TEST_F(DanteDiscovery, ControllerListsChannelsAndCarriesOutRouting) {
         const DanteController::Device d = dante.devices()[0];
         EXPECT_EQ(d.name, "Stage-Box");
         EXPECT_EQ(d.ip, DanteNetwork::kDeviceAddress);
+        EXPECT_EQ(d.manufacturer, "Maker");
+        EXPECT_EQ(d.model, "Box 16");
         EXPECT_TRUE(d.resolved);
         ASSERT_EQ(d.numTxChannels, 3);
         EXPECT_EQ(d.txChannels[1].name, "2"); // unnamed channels show their number
