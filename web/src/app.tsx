@@ -18,6 +18,9 @@ import { SyslogScreen } from './screens/Syslog';
 import { DiscoveryScreen } from './screens/Discovery';
 import { LivewireScreen } from './screens/Livewire';
 import { MonitorScreen } from './screens/Monitor';
+import { DanteScreen } from './screens/Dante';
+import { RavennaScreen } from './screens/Ravenna';
+import { RoutingGroupsScreen } from './screens/RoutingGroups';
 import { Notice } from './components/ui';
 
 export interface Me {
@@ -95,6 +98,12 @@ function Screen(props: { path: string; me: Me }) {
       return <LivewireScreen />;
     case '/monitor':
       return <MonitorScreen />;
+    case '/dante':
+      return <DanteScreen />;
+    case '/ravenna':
+      return <RavennaScreen />;
+    case '/routing-groups':
+      return <RoutingGroupsScreen />;
     default: {
       const item = NAV.find((n) => n.path === p && n.facility);
       if (item)

@@ -1,0 +1,297 @@
+import { useEffect, useState } from 'preact/hooks';
+import { api, errorText } from '../api';
+import { t } from '../i18n';
+import { Notice } from '../components/ui';
+import { dt } from './danteTexts';
+
+interface Sub {
+  kind?: string;
+  rxDevice: string;
+  rxChannel: string;
+  txDevice: string;
+  txChannel: string;
+}
+
+interface Group {
+  id: string;
+  name: string;
+  description: string;
+  subCount: number;
+  subs?: Sub[];
+}
+
+interface Diff {
+  toAdd: Sub[];
+  toRemove: Sub[];
+  unchanged: Sub[];
+  incomplete?: string[];
+}
+
+type Field = 'rxDevice' | 'rxChannel' | 'txDevice' | 'txChannel';
+const FIELDS: Field[] = ['rxDevice', 'rxChannel', 'txDevice', 'txChannel'];
+const FIELD_LABEL = { rxDevice: 'rx_device', rxChannel: 'rx_channel', txDevice: 'tx_device', txChannel: 'tx_channel' } as const;
+
+function SubList(props: { title: string; subs: Sub[]; testId: string }) {
+  return (
+    <div data-testid={props.testId} data-count={props.subs.length}>
+      <h3>
+        {props.title} ({props.subs.length})
+      </h3>
+      <ul class="plain mono small">
+        {props.subs.map((s, i) => (
+          <li key={i}>
+            {s.rxDevice}:{s.rxChannel} ⇦ {s.txDevice}:{s.txChannel}
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () => void }) {
+  const [group, setGroup] = useState<Group | null>(null);
+  const [subs, setSubs] = useState<Sub[]>([]);
+  const [diff, setDiff] = useState<Diff | null>(null);
+  const [mode, setMode] = useState('strict');
+  const [msg, setMsg] = useState<string | null>(null);
+  const [warn, setWarn] = useState<string | null>(null);
+  const [err, setErr] = useState<string | null>(null);
+
+  const load = async () => {
+    try {
+      const g = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+      setGroup(g);
+      setSubs(g.subs ?? []);
+      setErr(null);
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  useEffect(() => {
+    setDiff(null);
+    setMsg(null);
+    setWarn(null);
+    load();
+  }, [props.id]);
+
+  const run = async (f: () => Promise<void>) => {
+    setErr(null);
+    setMsg(null);
+    setWarn(null);
+    try {
+      await f();
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  const incompleteWarning = (names?: string[]) =>
+    setWarn(names && names.length ? dt('incomplete_devices', { names: names.join(', ') }) : null);
+
+  const save = () =>
+    run(async () => {
+      const clean = subs.filter((s) => s.rxDevice.trim() && s.rxChannel.trim());
+      await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: clean });
+      setMsg(dt('saved'));
+      await load();
+      props.onChanged();
+    });
+  const capture = () =>
+    run(async () => {
+      const r = await api<{ subCount: number; incomplete?: string[] }>('POST', `/api/routing-groups/${props.id}/capture`);
+      setMsg(dt('captured', { n: r.subCount }));
+      incompleteWarning(r.incomplete);
+      await load();
+      props.onChanged();
+    });
+  const compare = () =>
+    run(async () => {
+      const d = await api<Diff>('GET', `/api/routing-groups/${props.id}/diff`);
+      setDiff(d);
+      incompleteWarning(d.incomplete);
+    });
+  const apply = () =>
+    run(async () => {
+      const r = await api<{ queued: number; removed: number }>('POST', `/api/routing-groups/${props.id}/apply`, { mode });
+      setMsg(dt('applied', { q: r.queued, r: r.removed }));
+    });
+  const remove = () =>
+    run(async () => {
+      if (!confirm(dt('confirm_delete', { name: group?.name ?? '' }))) return;
+      await api('DELETE', `/api/routing-groups/${props.id}`);
+      props.onDeleted();
+    });
+
+  const setField = (i: number, field: Field, value: string) =>
+    setSubs((list) => list.map((s, j) => (j === i ? { ...s, [field]: value } : s)));
+
+  if (!group) return <Notice kind="error" text={err} />;
+  return (
+    <div class="card" style="max-width: none" data-testid="group-editor" data-group={group.name}>
+      <h2>{group.name}</h2>
+      {group.description ? <p class="muted">{group.description}</p> : null}
+      <Notice kind="error" text={err} />
+      <Notice kind="warn" text={warn} testId="group-incomplete" />
+      <Notice kind="ok" text={msg} testId="group-message" />
+      <h3>{dt('subs')}</h3>
+      <div class="table-wrap">
+        <table class="table" data-testid="group-subs">
+          <thead>
+            <tr>
+              {FIELDS.map((f) => (
+                <th key={f}>{dt(FIELD_LABEL[f])}</th>
+              ))}
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {subs.map((s, i) => (
+              <tr key={i}>
+                {FIELDS.map((f) => (
+                  <td key={f}>
+                    <input
+                      aria-label={dt(FIELD_LABEL[f])}
+                      data-field={f}
+                      value={s[f] ?? ''}
+                      onInput={(e) => setField(i, f, (e.target as HTMLInputElement).value)}
+                    />
+                  </td>
+                ))}
+                <td class="actions">
+                  <button onClick={() => setSubs((list) => list.filter((_, j) => j !== i))}>{dt('remove')}</button>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      <div class="row-actions">
+        <button onClick={() => setSubs((list) => [...list, { kind: 'dante', rxDevice: '', rxChannel: '', txDevice: '', txChannel: '' }])}>
+          {dt('add_row')}
+        </button>
+        <button class="primary" data-testid="group-save" onClick={save}>
+          {dt('save')}
+        </button>
+        <button data-testid="group-capture" onClick={capture}>
+          {dt('capture')}
+        </button>
+        <button data-testid="group-diff" onClick={compare}>
+          {dt('diff')}
+        </button>
+        <label>
+          {dt('mode')}{' '}
+          <select data-testid="group-mode" value={mode} onChange={(e) => setMode((e.target as HTMLSelectElement).value)}>
+            <option value="strict">{dt('strict')}</option>
+            <option value="merge">{dt('merge')}</option>
+          </select>
+        </label>
+        <button class="primary" data-testid="group-apply" onClick={apply}>
+          {dt('apply')}
+        </button>
+        <span class="spacer" />
+        <button class="danger" onClick={remove}>
+          {dt('delete')}
+        </button>
+      </div>
+      {diff ? (
+        <div class="grid3" data-testid="group-diff-result">
+          <SubList title={dt('to_add')} subs={diff.toAdd} testId="diff-add" />
+          <SubList title={dt('to_remove')} subs={diff.toRemove} testId="diff-remove" />
+          <SubList title={dt('unchanged')} subs={diff.unchanged} testId="diff-unchanged" />
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+export function RoutingGroupsScreen() {
+  const [groups, setGroups] = useState<Group[]>([]);
+  const [selected, setSelected] = useState<string | null>(null);
+  const [name, setName] = useState('');
+  const [description, setDescription] = useState('');
+  const [capture, setCapture] = useState(true);
+  const [err, setErr] = useState<string | null>(null);
+
+  const load = async () => {
+    try {
+      const list = await api<Group[]>('GET', '/api/routing-groups');
+      setGroups(Array.isArray(list) ? list : []);
+      setErr(null);
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+  useEffect(() => {
+    load();
+  }, []);
+
+  const create = async () => {
+    if (!name.trim()) return setErr(dt('name_required'));
+    try {
+      const g = await api<Group>('POST', '/api/routing-groups', { name: name.trim(), description, captureFromCurrent: capture });
+      setName('');
+      setDescription('');
+      await load();
+      setSelected(g.id);
+    } catch (e) {
+      setErr(errorText(e));
+    }
+  };
+
+  return (
+    <section class="screen">
+      <div class="screen-head">
+        <h1>{t('nav_routing')}</h1>
+      </div>
+      <Notice kind="error" text={err} />
+      <div class="card">
+        <h2>{dt('new_group')}</h2>
+        <div class="row-actions">
+          <input data-testid="group-name" placeholder={dt('name')} aria-label={dt('name')} value={name} onInput={(e) => setName((e.target as HTMLInputElement).value)} />
+          <input
+            placeholder={dt('description')}
+            aria-label={dt('description')}
+            value={description}
+            onInput={(e) => setDescription((e.target as HTMLInputElement).value)}
+          />
+          <label>
+            <input type="checkbox" data-testid="group-capture-now" checked={capture} onChange={(e) => setCapture((e.target as HTMLInputElement).checked)} />{' '}
+            {dt('capture_now')}
+          </label>
+          <button class="primary" data-testid="group-create" onClick={create}>
+            {dt('create')}
+          </button>
+        </div>
+      </div>
+      <div class="card" style="max-width: none">
+        <h2>{dt('groups')}</h2>
+        {groups.length === 0 ? <p class="muted">{dt('groups_empty')}</p> : null}
+        <table class="table" data-testid="groups">
+          <tbody>
+            {groups.map((g) => (
+              <tr key={g.id} data-group={g.name} class={g.id === selected ? 'selected' : ''}>
+                <td>
+                  <strong>{g.name}</strong>
+                  {g.description ? <div class="small muted">{g.description}</div> : null}
+                </td>
+                <td data-field="count">{g.subCount}</td>
+                <td class="actions">
+                  <button onClick={() => setSelected(g.id)}>{dt('edit')}</button>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      {selected ? (
+        <GroupEditor
+          id={selected}
+          onChanged={load}
+          onDeleted={() => {
+            setSelected(null);
+            load();
+          }}
+        />
+      ) : null}
+    </section>
+  );
+}
