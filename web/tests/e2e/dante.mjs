@@ -1,0 +1,188 @@
+// End-to-end test of the Dante, RAVENNA and routing-group screens: a device announced by
+// zeroconf and answering on its control port, the real service discovering and routing it,
+// and the screens in headless Chromium. Runs inside a private network namespace with a veth
+// pair: tvq-dante-a (the service's side) and tvq-dante-b (the device's side).
+//
+// usage: node dante.mjs --service <exe> --chromium <exe> --peer <dante_mdns_peer.py> --artifacts <dir>
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { startFakeDante } from './danteFake.mjs';
+
+const SKIP = 77;
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
+);
+const DEVICE_IP = '10.21.0.2';
+
+if (!process.env.TVQ_E2E_NS) {
+  const setup = [
+    'ip link set lo up',
+    'ip link add tvq-dante-a type veth peer name tvq-dante-b',
+    'ip addr add 10.21.0.1/24 dev tvq-dante-a',
+    `ip addr add ${DEVICE_IP}/24 dev tvq-dante-b`,
+    'ip link set tvq-dante-a up',
+    'ip link set tvq-dante-b up',
+    'ip route add 224.0.0.0/4 dev tvq-dante-a',
+    // Both ends live in this namespace: accept datagrams from our own addresses.
+    'sysctl -qw net.ipv4.conf.all.accept_local=1 net.ipv4.conf.all.rp_filter=0',
+    'sysctl -qw net.ipv4.conf.tvq-dante-a.accept_local=1 net.ipv4.conf.tvq-dante-b.accept_local=1',
+    'sysctl -qw net.ipv4.conf.tvq-dante-a.rp_filter=0 net.ipv4.conf.tvq-dante-b.rp_filter=0',
+  ].join(' && ');
+  const r = spawnSync('unshare', ['-rn', 'sh', '-c', `${setup} && exec "$0" "$@"`, process.execPath, ...process.argv.slice(1)], {
+    stdio: 'inherit',
+    env: { ...process.env, TVQ_E2E_NS: '1' },
+  });
+  if (r.error) {
+    console.log(`SKIP: cannot create a network namespace (${r.error.message})`);
+    process.exit(SKIP);
+  }
+  process.exit(r.status ?? 1);
+}
+
+const { chromium } = await import('playwright-core');
+const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-dante'));
+fs.mkdirSync(artifacts, { recursive: true });
+let passed = 0;
+let failures = 0;
+function check(name, ok, detail = '') {
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''}`);
+  if (ok) passed++;
+  else failures++;
+}
+async function waitFor(fn, ms, what) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    try {
+      if (await fn()) return true;
+    } catch {
+      /* not yet */
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timeout waiting for ${what}`);
+}
+async function step(name, fn) {
+  try {
+    await fn();
+    check(name, true);
+  } catch (e) {
+    check(name, false, String(e?.message ?? e).split('\n')[0]);
+  }
+}
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const p = s.address().port;
+      s.close(() => resolve(p));
+    });
+  });
+}
+
+// --- the device: control port and announcement ------------------------------------------------
+const fake = await startFakeDante(DEVICE_IP, 4440, {
+  tx: ['out1', 'out2', 'out3'],
+  rx: [
+    { name: 'in1', txChannel: 'out1', txDevice: 'Other', status: 9 },
+    { name: 'in2', txChannel: '', txDevice: '', status: 0 },
+  ],
+});
+const ravennaType = '_ravenna_session._sub._rtsp._tcp.local.';
+const mdns = spawn('/usr/bin/python3', [args.peer, DEVICE_IP, 'dante:Stage-Box:stagebox.local.:4440:8800:Maker:Box 16', `ravenna:${ravennaType}:Mic 1:node.local.:554`], {
+  stdio: ['pipe', 'pipe', 'inherit'],
+});
+await new Promise((resolve) => readline.createInterface({ input: mdns.stdout }).once('line', resolve));
+
+// --- the service -------------------------------------------------------------------------------
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-dante-'));
+const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
+fs.mkdirSync(path.join(root, 'config'), { recursive: true });
+const port = await freePort();
+fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 127.0.0.1', `port = ${port}`, '[dante]', 'interface = tvq-dante-a', ''].join('\n'));
+const serviceLog = fs.openSync(path.join(artifacts, 'dante-service-stdout.log'), 'w');
+const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', serviceLog, serviceLog] });
+let svcExited = false;
+svc.on('exit', () => (svcExited = true));
+const base = `http://127.0.0.1:${port}`;
+const rxOf = (name) => fake.state.rx.find((c) => c.name === name);
+
+let browser;
+try {
+  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, 20000, 'the service');
+  browser = await chromium.launch({
+    executablePath: args.chromium || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 1000 } })).newPage();
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  await page.goto(base + '/dante');
+  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 10000 });
+
+  const device = page.locator('[data-testid=dante-devices] tr[data-device="Stage-Box"]');
+  await step('the announced device is listed with manufacturer and model', () =>
+    waitFor(async () => (await device.locator('[data-field=manufacturer]').textContent()) === 'Maker' && (await device.locator('[data-field=model]').textContent()) === 'Box 16', 20000, 'Stage-Box'));
+  await step('its channels are counted and loaded', () =>
+    waitFor(async () => (await device.locator('[data-field=channels]').textContent()).includes('3') && (await device.locator('.badge').textContent()) === 'complete', 20000, 'channels'));
+  await step('the matrix shows the current subscription of a receive channel', () =>
+    waitFor(async () => (await page.locator('[data-testid=dante-matrix] tr[data-rx=in1]').textContent()).includes('Other:out1'), 5000, 'in1 ← Other:out1'));
+
+  await page.locator('[data-testid=dante-matrix] [data-cell="in2|out3"]').click();
+  await step('a subscribe from the matrix reaches the device and its result is shown', async () => {
+    await waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-ok="1"]').count()) >= 1, 15000, 'an ok result');
+    const text = await page.locator('[data-testid=dante-results] li').first().textContent();
+    if (!text.includes('Stage-Box:in2') || !text.includes('Stage-Box:out3')) throw new Error(text);
+    if (rxOf('in2').txChannel !== 'out3' || rxOf('in2').txDevice !== 'Stage-Box') throw new Error(JSON.stringify(rxOf('in2')));
+  });
+  await step('the matrix then shows the new subscription as set', () =>
+    waitFor(async () => (await page.locator('[data-testid=dante-matrix] [data-cell="in2|out3"]').getAttribute('data-on')) === '1', 15000, 'in2|out3 set'));
+  await page.locator('[data-testid=dante-matrix] [data-cell="in2|out3"]').click();
+  await step('clicking a set subscription removes it', () => waitFor(async () => rxOf('in2').txDevice === '', 15000, 'in2 unsubscribed'));
+  await page.screenshot({ path: path.join(artifacts, 'dante.png') });
+
+  await page.goto(base + '/ravenna');
+  await step('the RAVENNA list shows the announced session', () =>
+    waitFor(async () => (await page.locator('[data-testid=ravenna-devices] tr[data-instance="Mic 1._rtsp._tcp.local."]').textContent()).includes(DEVICE_IP), 15000, 'Mic 1'));
+
+  // Routing groups: capture the live state, edit, compare, apply.
+  await page.goto(base + '/routing-groups');
+  await page.fill('[data-testid=group-name]', 'Show');
+  await page.click('[data-testid=group-create]');
+  const editor = page.locator('[data-testid=group-editor][data-group=Show]');
+  await step('a new group captures the live subscriptions', () =>
+    waitFor(async () => (await editor.locator('[data-testid=group-subs] tbody tr').count()) === 1, 5000, 'one captured row'));
+  await step('an edited group is saved', async () => {
+    await editor.locator('[data-testid=group-subs] tbody tr').first().locator('input[data-field=txChannel]').fill('out2');
+    await editor.locator('[data-testid=group-save]').click();
+    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()) === 'Saved.', 5000, 'saved');
+  });
+  await step('compare shows what applying would change', async () => {
+    await editor.locator('[data-testid=group-diff]').click();
+    await waitFor(async () => (await page.locator('[data-testid=diff-add]').getAttribute('data-count')) === '1', 5000, 'diff');
+    if ((await page.locator('[data-testid=diff-remove]').getAttribute('data-count')) !== '1') throw new Error('remove count');
+  });
+  await step('apply (strict) reaches the device', async () => {
+    await editor.locator('[data-testid=group-apply]').click();
+    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('1 subscriptions queued'), 5000, 'applied');
+    await waitFor(async () => rxOf('in1').txChannel === 'out2' && rxOf('in1').txDevice === 'Other', 15000, 'in1 ← Other:out2');
+  });
+  await page.screenshot({ path: path.join(artifacts, 'routing-groups.png') });
+  check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
+} catch (e) {
+  check('dante e2e run', false, e.stack || String(e));
+} finally {
+  await browser?.close().catch(() => undefined);
+  svc.kill('SIGTERM');
+  await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  mdns.stdin.end();
+  mdns.kill();
+  fake.close();
+  fs.rmSync(tmp, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failures} failed`);
+process.exit(failures ? 1 : 0);
