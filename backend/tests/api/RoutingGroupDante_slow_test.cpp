@@ -25,6 +25,24 @@ protected:
     }
 };
 
+// The device announced under "Stage-Box" and a started controller that browses for it.
+struct AnnouncedDevice {
+    explicit AnnouncedDevice(std::vector<FakeDanteDevice::RxChannel> rx)
+        : fake(DanteNetwork::kDeviceAddress, 4440),
+          peer("dante_mdns_peer.py",
+               {DanteNetwork::kDeviceAddress, "dante:Stage-Box:stagebox.local.:4440:8800:Maker:Box 16"}) {
+        fake.setTxChannels({"out1", "out2", "out3"});
+        fake.setRxChannels(std::move(rx));
+        EXPECT_EQ(peer.readLine(), "ready");
+        dante.setInterface(DanteNetwork::kLocalAdapter);
+        EXPECT_TRUE(dante.start());
+    }
+    FakeDanteDevice fake;
+    test::PythonPeer peer;
+    test::LogCapture log;
+    DanteController dante{log.logger()};
+};
+
 bool routedAs(const FakeDanteDevice& fake, const std::vector<std::pair<std::string, std::string>>& expected) {
     const auto rx = fake.rxChannels();
     if (rx.size() != expected.size()) return false;
@@ -34,17 +52,9 @@ bool routedAs(const FakeDanteDevice& fake, const std::vector<std::pair<std::stri
 }
 
 TEST_F(RoutingGroupDante, CapturedEditedAndAppliedThroughTheScheduler) {
-    FakeDanteDevice fake(DanteNetwork::kDeviceAddress, 4440);
-    fake.setTxChannels({"out1", "out2", "out3"});
-    fake.setRxChannels({{"in1", "out1", "Other", 9}, {"in2", "out2", "Other", 9}, {"in3", "", "", 0}});
-    test::PythonPeer peer("dante_mdns_peer.py", {DanteNetwork::kDeviceAddress,
-                                                 "dante:Stage-Box:stagebox.local.:4440:8800:Maker:Box 16"});
-    ASSERT_EQ(peer.readLine(), "ready");
-
-    test::LogCapture log;
-    DanteController dante(log.logger());
-    dante.setInterface(DanteNetwork::kLocalAdapter);
-    ASSERT_TRUE(dante.start());
+    AnnouncedDevice device({{"in1", "out1", "Other", 9}, {"in2", "out2", "Other", 9}, {"in3", "", "", 0}});
+    auto& fake = device.fake;
+    auto& dante = device.dante;
     ASSERT_TRUE(test::eventually(
         [&] {
             auto list = dante.devices();
@@ -73,7 +83,7 @@ TEST_F(RoutingGroupDante, CapturedEditedAndAppliedThroughTheScheduler) {
     EXPECT_EQ(diff->getArray("unchanged")->size(), 0u);
     EXPECT_FALSE(diff->has("incomplete"));
 
-    Scheduler scheduler(*env.database, &dante, nullptr, log.logger());
+    Scheduler scheduler(*env.database, &dante, nullptr, device.log.logger());
     ScheduledTask task;
     task.id = "t1";
     task.name = "apply show";
@@ -94,16 +104,9 @@ TEST_F(RoutingGroupDante, CapturedEditedAndAppliedThroughTheScheduler) {
 }
 
 TEST_F(RoutingGroupDante, CaptureSaysWhichDevicesAreIncomplete) {
-    FakeDanteDevice fake(DanteNetwork::kDeviceAddress, 4440);
-    fake.setRxChannels({{"in1", "out1", "Other", 9}, {"in2", "", "", 0}});
-    fake.setSilentFromPage(0); // answers its channel counts, but no channel page
-    test::PythonPeer peer("dante_mdns_peer.py", {DanteNetwork::kDeviceAddress,
-                                                 "dante:Stage-Box:stagebox.local.:4440:8800:Maker:Box 16"});
-    ASSERT_EQ(peer.readLine(), "ready");
-    test::LogCapture log;
-    DanteController dante(log.logger());
-    dante.setInterface(DanteNetwork::kLocalAdapter);
-    ASSERT_TRUE(dante.start());
+    AnnouncedDevice device({{"in1", "out1", "Other", 9}, {"in2", "", "", 0}});
+    device.fake.setSilentFromPage(0); // answers its channel counts, but no channel page
+    auto& dante = device.dante;
     ASSERT_TRUE(test::eventually([&] { return dante.devices().size() == 1; }, 20));
     EXPECT_FALSE(dante.devices()[0].channelsLoaded);
     test::ApiTempDir dir;

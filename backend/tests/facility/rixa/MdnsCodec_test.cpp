@@ -1,4 +1,5 @@
 #include "facility/rixa/MdnsCodec.h"
+#include "support/DnsMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -9,44 +10,7 @@ using namespace rixa;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v >> 8));
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-}
-
-Bytes header(uint16_t id, uint16_t qd, uint16_t an, uint16_t ns, uint16_t ar) {
-    Bytes b;
-    put16(b, id);
-    put16(b, 0x8400);
-    put16(b, qd);
-    put16(b, an);
-    put16(b, ns);
-    put16(b, ar);
-    return b;
-}
-
-void putName(Bytes& b, const std::string& dotted) {
-    std::size_t start = 0;
-    while (start < dotted.size()) {
-        std::size_t end = dotted.find('.', start);
-        if (end == std::string::npos) end = dotted.size();
-        b.push_back(static_cast<uint8_t>(end - start));
-        b.insert(b.end(), dotted.begin() + static_cast<long>(start), dotted.begin() + static_cast<long>(end));
-        start = end + 1;
-    }
-    b.push_back(0);
-}
-
-void putRecord(Bytes& b, const std::string& owner, uint16_t type, const Bytes& data) {
-    putName(b, owner);
-    put16(b, type);
-    put16(b, 1);
-    b.insert(b.end(), {0, 0, 0x11, 0x94});
-    put16(b, static_cast<uint16_t>(data.size()));
-    b.insert(b.end(), data.begin(), data.end());
-}
+using namespace tvq::test::dns;
 
 struct Collected {
     std::vector<MdnsRecord> records;

@@ -1,4 +1,5 @@
 #include "facility/rixa/RixaContext.h"
+#include "support/DnsMessage.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -10,26 +11,7 @@ using namespace rixa;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v >> 8));
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-}
-
-void putName(Bytes& b, const std::string& dotted) {
-    std::size_t start = 0;
-    std::string name = dotted;
-    if (!name.empty() && name.back() == '.') name.pop_back();
-    while (start < name.size()) {
-        std::size_t end = name.find('.', start);
-        if (end == std::string::npos) end = name.size();
-        b.push_back(static_cast<uint8_t>(end - start));
-        b.insert(b.end(), name.begin() + static_cast<long>(start), name.begin() + static_cast<long>(end));
-        start = end + 1;
-    }
-    b.push_back(0);
-}
+using namespace tvq::test::dns;
 
 struct Rr {
     std::string owner;
@@ -64,21 +46,8 @@ Rr txt(const std::string& owner, const std::vector<std::string>& strings) {
 
 // One reply: the first record as the answer, the rest as additional records.
 Bytes message(const std::vector<Rr>& records) {
-    Bytes b;
-    put16(b, 0);
-    put16(b, 0x8400);
-    put16(b, 0);
-    put16(b, 1);
-    put16(b, 0);
-    put16(b, static_cast<uint16_t>(records.size() - 1));
-    for (const Rr& r : records) {
-        putName(b, r.owner);
-        put16(b, r.type);
-        put16(b, 0x8001);
-        b.insert(b.end(), {0, 0, 0, 120});
-        put16(b, static_cast<uint16_t>(r.data.size()));
-        b.insert(b.end(), r.data.begin(), r.data.end());
-    }
+    Bytes b = header(0, 0, 1, 0, static_cast<uint16_t>(records.size() - 1));
+    for (const Rr& r : records) putRecord(b, r.owner, r.type, r.data, 0x8001);
     return b;
 }
 
