@@ -4,85 +4,32 @@
 // pair: tvq-dante-a (the service's side) and tvq-dante-b (the device's side).
 //
 // usage: node dante.mjs --service <exe> --chromium <exe> --peer <dante_mdns_peer.py> --artifacts <dir>
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { startFakeDante } from './danteFake.mjs';
+import { Checks, chromiumArgs, freePort, parseArgs, reenterInNamespace, vethPair, waitFor } from './support.mjs';
 
-const SKIP = 77;
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
-);
+const args = parseArgs();
 const DEVICE_IP = '10.21.0.2';
 
-if (!process.env.TVQ_E2E_NS) {
-  const setup = [
-    'ip link set lo up',
-    'ip link add tvq-dante-a type veth peer name tvq-dante-b',
-    'ip addr add 10.21.0.1/24 dev tvq-dante-a',
-    `ip addr add ${DEVICE_IP}/24 dev tvq-dante-b`,
-    'ip link set tvq-dante-a up',
-    'ip link set tvq-dante-b up',
-    'ip route add 224.0.0.0/4 dev tvq-dante-a',
-    // Both ends live in this namespace: accept datagrams from our own addresses.
-    'sysctl -qw net.ipv4.conf.all.accept_local=1 net.ipv4.conf.all.rp_filter=0',
-    'sysctl -qw net.ipv4.conf.tvq-dante-a.accept_local=1 net.ipv4.conf.tvq-dante-b.accept_local=1',
-    'sysctl -qw net.ipv4.conf.tvq-dante-a.rp_filter=0 net.ipv4.conf.tvq-dante-b.rp_filter=0',
-  ].join(' && ');
-  const r = spawnSync('unshare', ['-rn', 'sh', '-c', `${setup} && exec "$0" "$@"`, process.execPath, ...process.argv.slice(1)], {
-    stdio: 'inherit',
-    env: { ...process.env, TVQ_E2E_NS: '1' },
-  });
-  if (r.error) {
-    console.log(`SKIP: cannot create a network namespace (${r.error.message})`);
-    process.exit(SKIP);
-  }
-  process.exit(r.status ?? 1);
-}
+reenterInNamespace('TVQ_E2E_NS', [
+  ...vethPair('tvq-dante-a', 'tvq-dante-b', '10.21.0'),
+  'ip route add 224.0.0.0/4 dev tvq-dante-a',
+  // Both ends live in this namespace: accept datagrams from our own addresses.
+  'sysctl -qw net.ipv4.conf.all.accept_local=1 net.ipv4.conf.all.rp_filter=0',
+  'sysctl -qw net.ipv4.conf.tvq-dante-a.accept_local=1 net.ipv4.conf.tvq-dante-b.accept_local=1',
+  'sysctl -qw net.ipv4.conf.tvq-dante-a.rp_filter=0 net.ipv4.conf.tvq-dante-b.rp_filter=0',
+]);
 
 const { chromium } = await import('playwright-core');
 const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-dante'));
 fs.mkdirSync(artifacts, { recursive: true });
-let passed = 0;
-let failures = 0;
-function check(name, ok, detail = '') {
-  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''}`);
-  if (ok) passed++;
-  else failures++;
-}
-async function waitFor(fn, ms, what) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    try {
-      if (await fn()) return true;
-    } catch {
-      /* not yet */
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timeout waiting for ${what}`);
-}
-async function step(name, fn) {
-  try {
-    await fn();
-    check(name, true);
-  } catch (e) {
-    check(name, false, String(e?.message ?? e).split('\n')[0]);
-  }
-}
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
-  });
-}
+const checks = new Checks();
+const check = (...a) => checks.check(...a);
+const step = (...a) => checks.step(...a);
 
 // --- the device: control port and announcement ------------------------------------------------
 const fake = await startFakeDante(DEVICE_IP, 4440, {
@@ -116,7 +63,7 @@ try {
   await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, 20000, 'the service');
   browser = await chromium.launch({
     executablePath: args.chromium || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+    args: chromiumArgs(),
   });
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 1000 } })).newPage();
   const pageErrors = [];
@@ -143,6 +90,8 @@ try {
     waitFor(async () => (await page.locator('[data-testid=dante-matrix] [data-cell="in2|out3"]').getAttribute('data-on')) === '1', 15000, 'in2|out3 set'));
   await page.locator('[data-testid=dante-matrix] [data-cell="in2|out3"]').click();
   await step('clicking a set subscription removes it', () => waitFor(async () => rxOf('in2').txDevice === '', 15000, 'in2 unsubscribed'));
+  await step('the matrix then shows the removal', () =>
+    waitFor(async () => !(await page.locator('[data-testid=dante-matrix] tr[data-rx=in2]').textContent()).includes('Stage-Box:out3'), 15000, 'in2 without a subscription'));
   await page.screenshot({ path: path.join(artifacts, 'dante.png') });
 
   await page.goto(base + '/ravenna');
@@ -184,5 +133,4 @@ try {
   fake.close();
   fs.rmSync(tmp, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failures} failed`);
-process.exit(failures ? 1 : 0);
+checks.finish();
