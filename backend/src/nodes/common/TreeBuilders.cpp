@@ -1,5 +1,7 @@
 #include "nodes/common/TreeBuilders.h"
 
+#include "nodes/common/Utf8Cut.h"
+
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Stringifier.h>
 
@@ -42,6 +44,23 @@ void addFolder(Poco::JSON::Array::Ptr children, const std::string& name, Poco::J
     children->add(folder);
 }
 
+void addFunctionLeaf(Poco::JSON::Array::Ptr children, const std::string& name, const std::string& path,
+                     const std::string& description) {
+    Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
+    leaf->set("name", name);
+    leaf->set("type", "function");
+    leaf->set("path", path);
+    leaf->set("description", description);
+    children->add(leaf);
+}
+
+void addErrorLeaf(Poco::JSON::Array::Ptr children, const std::string& text) {
+    Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
+    leaf->set("name", text);
+    leaf->set("type", "error");
+    children->add(leaf);
+}
+
 Poco::JSON::Array::Ptr deviceTree(const std::string& name, Poco::JSON::Array::Ptr children) {
     Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
     device->set("name", name);
@@ -55,7 +74,7 @@ Poco::JSON::Array::Ptr deviceTree(const std::string& name, Poco::JSON::Array::Pt
 std::string truncateForDisplay(const std::string& text) {
     constexpr std::size_t kMax = 1024;
     if (text.size() <= kMax) return text;
-    return text.substr(0, kMax) + "\xE2\x80\xA6";
+    return text.substr(0, utf8CutLength(text, kMax)) + "\xE2\x80\xA6";
 }
 
 std::string jsonValueToText(const Poco::Dynamic::Var& value) {

@@ -21,10 +21,19 @@ void addDescribedLeaf(Poco::JSON::Array::Ptr children, const char* name, const c
 // Appends {"name", "type": "folder", "children": folderChildren}.
 void addFolder(Poco::JSON::Array::Ptr children, const std::string& name, Poco::JSON::Array::Ptr folderChildren);
 
+// Appends {"name", "type": "function", "path", "description"}: a command a script can send
+// with tvq.node.send.
+void addFunctionLeaf(Poco::JSON::Array::Ptr children, const std::string& name, const std::string& path,
+                     const std::string& description);
+
+// Appends {"name": text, "type": "error"}: reading the device failed, and this says why.
+void addErrorLeaf(Poco::JSON::Array::Ptr children, const std::string& text);
+
 // The tree of a node that shows one device: [{"name", "type": "device", "children"}].
 Poco::JSON::Array::Ptr deviceTree(const std::string& name, Poco::JSON::Array::Ptr children);
 
-// Texts above 1024 bytes become their first 1024 bytes and "…" (a byte cut).
+// Texts above 1024 bytes become their first 1024 bytes and "…"; a character that byte 1024
+// falls inside is left out whole, so the text stays valid UTF-8.
 std::string truncateForDisplay(const std::string& text);
 
 // A parsed JSON value as text: null -> "", object/array -> compact JSON, scalars -> their text.

@@ -215,12 +215,7 @@ Poco::JSON::Object::Ptr DhdControlImpl::jsonToTreeNode(const std::string& name, 
 
 Poco::JSON::Array::Ptr DhdControlImpl::tree() {
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
-    auto errorEntry = [&children](const std::string& name) {
-        Poco::JSON::Object::Ptr entry = new Poco::JSON::Object;
-        entry->set("name", name);
-        entry->set("type", "error");
-        children->add(entry);
-    };
+    auto errorEntry = [&children](const std::string& name) { addErrorLeaf(children, name); };
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     try {
         std::unique_ptr<WsFrameSocket> socket = openSocket(host(), port(), password(), session);

@@ -169,20 +169,11 @@ Poco::JSON::Array::Ptr EmberPlusImpl::tree() {
             if (children->isObject(static_cast<unsigned>(i))) indexTree(children->getObject(static_cast<unsigned>(i)), "");
     } catch (const Poco::Exception& e) {
         logger().warning("Ember+ getTree failed: " + e.displayText());
-        Poco::JSON::Object::Ptr error = new Poco::JSON::Object;
-        error->set("name", "Connection error: " + e.displayText());
-        error->set("type", "error");
-        result->add(error);
+        addErrorLeaf(result, "Connection error: " + e.displayText());
     } catch (const std::exception& e) {
-        Poco::JSON::Object::Ptr error = new Poco::JSON::Object;
-        error->set("name", std::string("Connection error: ") + e.what());
-        error->set("type", "error");
-        result->add(error);
+        addErrorLeaf(result, std::string("Connection error: ") + e.what());
     } catch (...) {
-        Poco::JSON::Object::Ptr error = new Poco::JSON::Object;
-        error->set("name", "Unknown connection error");
-        error->set("type", "error");
-        result->add(error);
+        addErrorLeaf(result, "Unknown connection error");
     }
     return result;
 }

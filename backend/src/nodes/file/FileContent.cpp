@@ -133,13 +133,6 @@ std::string sanitizeUtf8(const std::string& text) {
     return out;
 }
 
-std::size_t utf8CutLength(const std::string& text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return text.size();
-    std::size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return cut;
-}
-
 std::string windows1252ToUtf8(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);

@@ -1,4 +1,6 @@
 #pragma once
+#include "nodes/common/Utf8Cut.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,8 +70,6 @@ std::string trimBlank(const std::string& text);
 void appendUtf8(std::string& out, uint32_t codePoint);
 std::string sanitizeUtf8(const std::string& text);
 int utf8SequenceLength(const unsigned char* pos, const unsigned char* end);
-// Longest prefix of at most maxBytes that does not split a UTF-8 sequence.
-std::size_t utf8CutLength(const std::string& text, std::size_t maxBytes);
 std::string cleanErrorText(const std::string& text);
 void textToFields(const std::string& text, FileContent& content);
 

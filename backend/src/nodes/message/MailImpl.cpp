@@ -210,13 +210,9 @@ Poco::JSON::Object::Ptr MailImpl::action(const std::string& path, const std::str
 
 Poco::JSON::Array::Ptr MailImpl::tree() {
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
-    Poco::JSON::Object::Ptr send = new Poco::JSON::Object;
-    send->set("name", "send");
-    send->set("type", "function");
-    send->set("path", "/send");
-    send->set("description", "Send mail via SMTP. Lua: tvq.node.send(node_id, '/send', "
-                             "'{\"to\":\"...\",\"subject\":\"...\",\"body\":\"...\"}')");
-    children->add(send);
+    addFunctionLeaf(children, "send", "/send",
+                    "Send mail via SMTP. Lua: tvq.node.send(node_id, '/send', "
+                    "'{\"to\":\"...\",\"subject\":\"...\",\"body\":\"...\"}')");
     const std::string sender = name();
     const std::pair<std::string, std::string> leaves[] = {
         {"smtp_host", host()},
