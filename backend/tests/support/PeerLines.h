@@ -34,6 +34,13 @@ public:
     // The script's first output line (a port, say).
     const std::string& first() const { return first_; }
     void send(const std::string& command) { peer_.writeLine(command); }
+    // For scripts that confirm each command with a line "set <command>": sends it and waits
+    // until the script took it.
+    bool sendConfirmed(const std::string& command) {
+        const std::size_t before = linesStartingWith("set ").size();
+        send(command);
+        return waitFor("set ", before + 1);
+    }
 
     // Lines starting with `prefix` seen so far.
     std::vector<std::string> linesStartingWith(const std::string& prefix) {

@@ -1,5 +1,6 @@
 #include "nodes/video/CasparCgImpl.h"
 #include "support/DeviceLeaf.h"
+#include "support/HexText.h"
 #include "support/LogCapture.h"
 #include "support/PeerLines.h"
 
@@ -16,20 +17,11 @@
 using namespace tvq;
 using tvq::nodes::CasparCgImpl;
 using tvq::test::childNamed;
+using tvq::test::hexText;
 using tvq::test::LogCapture;
 using tvq::test::PeerLines;
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 0x0F];
-    }
-    return out;
-}
 
 std::string compact(const Poco::Dynamic::Var& value) {
     std::ostringstream out;
@@ -49,7 +41,6 @@ uint16_t closedPort() {
 struct Server {
     std::unique_ptr<PeerLines> peer;
     uint16_t port = 0;
-    int settings = 0;
 
     explicit Server(uint16_t wanted = 0) { start(wanted); }
     void start(uint16_t wanted) {
@@ -58,11 +49,8 @@ struct Server {
     }
     void kill() { peer.reset(); }
     // Sends a setting and waits until the peer took it.
-    void set(const std::string& command) {
-        peer->send(command);
-        ASSERT_TRUE(peer->waitFor("set ", static_cast<std::size_t>(++settings)));
-    }
-    void answer(const std::string& word, const std::string& bytes) { set("answer " + word + " " + hex(bytes)); }
+    void set(const std::string& command) { ASSERT_TRUE(peer->sendConfirmed(command)); }
+    void answer(const std::string& word, const std::string& bytes) { set("answer " + word + " " + hexText(bytes)); }
     std::vector<std::string> commands() { return peer->linesStartingWith("cmd "); }
 };
 
@@ -78,7 +66,7 @@ TEST(CasparCgImpl, ProbeSendsInfoAndConnects) {
     Fixture f;
     EXPECT_TRUE(f.node.connect());
     EXPECT_EQ(f.node.state(), Connected);
-    EXPECT_EQ(f.server.commands(), std::vector<std::string>{"cmd " + hex("INFO\r\n")});
+    EXPECT_EQ(f.server.commands(), std::vector<std::string>{"cmd " + hexText("INFO\r\n")});
     EXPECT_EQ(f.log.count("CasparCG connected: 127.0.0.1:" + std::to_string(f.server.port), Poco::Message::PRIO_INFORMATION),
               1u);
     EXPECT_EQ(CasparCgImpl::typeInfo().defaultPort, 5250);
@@ -142,7 +130,7 @@ TEST(CasparCgImpl, TreeListsChannelsVersionAndCommands) {
                         functions + R"(],"name":"CasparCG","type":"device"}])");
     // Both commands went over one connection.
     EXPECT_EQ(f.server.peer->linesStartingWith("conn").size(), 1u);
-    EXPECT_EQ(f.server.commands(), (std::vector<std::string>{"cmd " + hex("INFO\r\n"), "cmd " + hex("VERSION\r\n")}));
+    EXPECT_EQ(f.server.commands(), (std::vector<std::string>{"cmd " + hexText("INFO\r\n"), "cmd " + hexText("VERSION\r\n")}));
     EXPECT_EQ(f.node.state(), Disconnected);
 }
 
@@ -176,7 +164,7 @@ TEST(CasparCgImpl, ActionsSendOneCommandLine) {
             << c.path << "|" << c.value;
         ++sent;
         ASSERT_EQ(f.server.commands().size(), sent);
-        EXPECT_EQ(f.server.commands().back(), "cmd " + hex(c.wire)) << c.path << "|" << c.value;
+        EXPECT_EQ(f.server.commands().back(), "cmd " + hexText(c.wire)) << c.path << "|" << c.value;
     }
     EXPECT_EQ(f.server.peer->linesStartingWith("conn").size(), sent); // one connection per action
 }
@@ -249,7 +237,6 @@ TEST(CasparCgImpl, KilledServerFailsAndARetryFindsItAgain) {
 
     f.server.start(port);
     ASSERT_EQ(f.server.port, port);
-    f.server.settings = 0;
     EXPECT_TRUE(f.node.connect());
     EXPECT_EQ(f.node.state(), Connected);
     auto device = f.node.tree()->getObject(0);

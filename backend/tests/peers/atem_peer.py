@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""An ATEM switcher's UDP control port for tests (127.0.0.1 only).
+
+  atem_peer.py PORT [PRODUCT PROGRAM PREVIEW]
+Prints the bound port, then "recv <hex>" per received datagram. A Hello (20 bytes starting
+80 14) is answered with a 20-byte reply carrying the session id (default 1234), followed by
+a state packet (asking for an acknowledgement) with the blocks "_pin" PRODUCT, and "PrgI"
+and "PrvI" of the first mix effect bank with PROGRAM and PREVIEW (defaults "ATEM Mini", 1, 2).
+While a session is open a packet asking for an acknowledgement is sent every 300 ms, as a
+switcher keeps its sessions alive.
+
+Commands on stdin, one per line, each confirmed with "set <command>" (end of stdin stops):
+    send HEX        send these bytes to the client
+    session HEX4    session id of later Hello replies
+    hello MODE      answer Hellos normally ("normal"), with 8 bytes ("short") or not ("silent")
+    pings on|off    the 300 ms keep-alive packets
+"""
+import socket
+import struct
+import sys
+import threading
+import time
+
+lock = threading.Lock()
+state = {"client": None, "session": 0x1234, "hello": "normal", "pings": True, "packet_id": 0}
+
+
+def out(line):
+    print(line, flush=True)
+
+
+def block(name, payload):
+    return struct.pack(">HH4s", 8 + len(payload), 0, name) + payload
+
+
+def packet(session, blocks=b""):
+    # Called with the lock held.
+    state["packet_id"] = (state["packet_id"] + 1) & 0x7FFF
+    length = 12 + len(blocks)
+    return struct.pack(">BBHHHHH", 0x08 | (length >> 8), length & 0xFF, session, 0, 0, 0,
+                       state["packet_id"]) + blocks
+
+
+def main():
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.bind(("127.0.0.1", int(sys.argv[1])))
+    out(sock.getsockname()[1])
+    product = (sys.argv[2] if len(sys.argv) > 2 else "ATEM Mini").encode()
+    program = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    preview = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+    dump = (block(b"_pin", product + b"\0" * (44 - len(product))) + block(b"PrgI", struct.pack(">BBH", 0, 0, program))
+            + block(b"PrvI", struct.pack(">BBHBBH", 0, 0, preview, 0, 0, 0)))
+
+    def receive():
+        while True:
+            try:
+                data, sender = sock.recvfrom(65536)
+            except OSError:
+                return
+            out("recv " + data.hex())
+            with lock:
+                if len(data) == 20 and data[:2] == b"\x80\x14":
+                    state["client"] = sender
+                    mode = state["hello"]
+                    session = state["session"]
+                    if mode == "silent":
+                        continue
+                    reply = (struct.pack(">BBHHHHH", 0x10, 0x14, session, 0, 0, 0, 0) + b"\x02" + b"\0" * 7
+                             if mode == "normal" else b"\x10\x08" + struct.pack(">H", session) + b"\0" * 4)
+                    sock.sendto(reply, sender)
+                    if mode == "normal":
+                        sock.sendto(packet(session | 0x8000, dump), sender)
+
+    def ping():
+        while True:
+            time.sleep(0.3)
+            with lock:
+                if state["pings"] and state["client"] and state["hello"] == "normal":
+                    try:
+                        sock.sendto(packet(state["session"] | 0x8000), state["client"])
+                    except OSError:
+                        pass
+
+    threading.Thread(target=receive, daemon=True).start()
+    threading.Thread(target=ping, daemon=True).start()
+    for line in sys.stdin:
+        parts = line.strip().split(" ")
+        with lock:
+            if parts[0] == "send" and len(parts) == 2 and state["client"]:
+                sock.sendto(bytes.fromhex(parts[1]), state["client"])
+            elif parts[0] == "session" and len(parts) == 2:
+                state["session"] = int(parts[1], 16)
+            elif parts[0] == "hello" and len(parts) == 2:
+                state["hello"] = parts[1]
+            elif parts[0] == "pings" and len(parts) == 2:
+                state["pings"] = parts[1] == "on"
+        out("set " + line.strip())
+
+
+if __name__ == "__main__":
+    main()
