@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
 """An ATEM switcher's UDP control port for tests (127.0.0.1 only).
 
-  atem_peer.py PORT [PRODUCT PROGRAM PREVIEW]
+  atem_peer.py PORT [PRODUCT PROGRAM PREVIEW [SESSION]]
 Prints the bound port, then "recv <hex>" per received datagram. A Hello (20 bytes starting
 80 14) is answered with a 20-byte reply carrying the session id (default 1234), followed by
 a state packet (asking for an acknowledgement) with the blocks "_pin" PRODUCT, and "PrgI"
-and "PrvI" of the first mix effect bank with PROGRAM and PREVIEW (defaults "ATEM Mini", 1, 2).
+and "PrvI" of the first mix effect bank with PROGRAM and PREVIEW (defaults "ATEM Mini", 1, 2);
+SESSION (four hex digits) replaces the default session id.
 While a session is open a packet asking for an acknowledgement is sent every 300 ms, as a
 switcher keeps its sessions alive.
 
 Commands on stdin, one per line, each confirmed with "set <command>" (end of stdin stops):
     send HEX        send these bytes to the client
-    session HEX4    session id of later Hello replies
     hello MODE      answer Hellos normally ("normal"), with 8 bytes ("short") or not ("silent")
     pings on|off    the 300 ms keep-alive packets
 """
@@ -25,8 +25,13 @@ lock = threading.Lock()
 state = {"client": None, "session": 0x1234, "hello": "normal", "pings": True, "packet_id": 0}
 
 
+out_lock = threading.Lock()
+
+
 def out(line):
-    print(line, flush=True)
+    # One writer at a time: print writes the text and the line end separately.
+    with out_lock:
+        print(line, flush=True)
 
 
 def block(name, payload):
@@ -43,12 +48,13 @@ def packet(session, blocks=b""):
 
 def main():
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     sock.bind(("127.0.0.1", int(sys.argv[1])))
     out(sock.getsockname()[1])
     product = (sys.argv[2] if len(sys.argv) > 2 else "ATEM Mini").encode()
     program = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     preview = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+    if len(sys.argv) > 5:
+        state["session"] = int(sys.argv[5], 16)
     dump = (block(b"_pin", product + b"\0" * (44 - len(product))) + block(b"PrgI", struct.pack(">BBH", 0, 0, program))
             + block(b"PrvI", struct.pack(">BBHBBH", 0, 0, preview, 0, 0, 0)))
 
@@ -89,8 +95,6 @@ def main():
         with lock:
             if parts[0] == "send" and len(parts) == 2 and state["client"]:
                 sock.sendto(bytes.fromhex(parts[1]), state["client"])
-            elif parts[0] == "session" and len(parts) == 2:
-                state["session"] = int(parts[1], 16)
             elif parts[0] == "hello" and len(parts) == 2:
                 state["hello"] = parts[1]
             elif parts[0] == "pings" and len(parts) == 2:

@@ -1,25 +1,18 @@
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/Utf8Cut.h"
+#include "support/CompactJson.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
-#include <Poco/JSON/Stringifier.h>
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 using namespace tvq;
+using tvq::test::compactJson;
 
 namespace {
 
 const std::string kEllipsis = "\xE2\x80\xA6";
-
-std::string compact(const Poco::Dynamic::Var& value) {
-    std::ostringstream out;
-    Poco::JSON::Stringifier::stringify(value, out, 0, -1);
-    return out.str();
-}
 
 } // namespace
 
@@ -30,7 +23,7 @@ TEST(TreeBuilders, LeafShapesWriteTheirMembersInKeyOrder) {
     nodes::addDescribedLeaf(children, "registry/<section>/<key>", "writes a registry key");
     nodes::addFunctionLeaf(children, "PLAY", "/PLAY", "plays");
     nodes::addErrorLeaf(children, "Connection error: refused");
-    EXPECT_EQ(compact(children),
+    EXPECT_EQ(compactJson(children),
               R"([{"name":"a","type":"string","value":"v"},)"
               R"({"name":"n","readonly":true,"type":"integer","value":"12"},)"
               R"({"description":"writes a registry key","name":"registry/<section>/<key>","type":"string"},)"
@@ -43,7 +36,7 @@ TEST(TreeBuilders, DeviceAndFolderNest) {
     nodes::addLeaf(inner, "x", "string", "1", true);
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
     nodes::addFolder(children, "f", inner);
-    EXPECT_EQ(compact(nodes::deviceTree("D", children)),
+    EXPECT_EQ(compactJson(nodes::deviceTree("D", children)),
               R"([{"children":[{"children":[{"name":"x","readonly":true,"type":"string","value":"1"}],)"
               R"("name":"f","type":"folder"}],"name":"D","type":"device"}])");
 }

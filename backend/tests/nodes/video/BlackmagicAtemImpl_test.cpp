@@ -1,4 +1,6 @@
 #include "nodes/video/BlackmagicAtemImpl.h"
+#include "support/ClosedPort.h"
+#include "support/CompactJson.h"
 #include "support/DeviceLeaf.h"
 #include "support/Eventually.h"
 #include "support/HexText.h"
@@ -6,18 +8,19 @@
 #include "support/NodeStateWait.h"
 #include "support/PeerLines.h"
 
-#include <Poco/JSON/Stringifier.h>
-#include <Poco/Net/DatagramSocket.h>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tvq;
 using tvq::nodes::BlackmagicAtemImpl;
+using tvq::test::closedUdpPort;
+using tvq::test::compactJson;
 using tvq::test::eventually;
 using tvq::test::hexText;
 using tvq::test::leaf;
@@ -28,20 +31,6 @@ using tvq::test::waitState;
 namespace {
 
 const std::string kHelloHex = "801453ab000000000000000001000000" "00000000";
-
-std::string compact(const Poco::Dynamic::Var& value) {
-    std::ostringstream out;
-    Poco::JSON::Stringifier::stringify(value, out, 0, -1);
-    return out.str();
-}
-
-// A UDP port on 127.0.0.1 where nothing listens.
-uint16_t closedUdpPort() {
-    Poco::Net::DatagramSocket probe(Poco::Net::SocketAddress("127.0.0.1", 0), false);
-    const uint16_t port = probe.address().port();
-    probe.close();
-    return port;
-}
 
 // A packet with the header flags, session and packet id, and the given block bytes.
 std::string packet(uint8_t flags, uint16_t session, uint16_t packetId, const std::string& blocks = "") {
@@ -107,11 +96,12 @@ int bankInput(BlackmagicAtemImpl& node, const std::string& name) {
 
 TEST(BlackmagicAtemImpl, HelloOpensTheSessionAndTheTreeShowsIt) {
     Fixture f;
+    ASSERT_TRUE(f.atem.waitCount(kHelloHex, 1));
     EXPECT_EQ(f.atem.received().front(), "recv " + kHelloHex);
     EXPECT_EQ(f.log.count("ATEM connected: 127.0.0.1:" + std::to_string(f.atem.port) + " (session=0x1234)",
                           Poco::Message::PRIO_INFORMATION),
               1u);
-    EXPECT_EQ(compact(f.node.tree()),
+    EXPECT_EQ(compactJson(f.node.tree()),
               R"([{"children":[{"name":"connected","readonly":true,"type":"boolean","value":"true"},)"
               R"({"name":"sessionId","readonly":true,"type":"string","value":"0x1234"},)"
               R"({"name":"product","readonly":true,"type":"string","value":"ATEM Mini"},)"
@@ -148,26 +138,25 @@ TEST(BlackmagicAtemImpl, OnlyTheFirstBankSetsProgramAndPreview) {
 
 TEST(BlackmagicAtemImpl, SessionIsKeptAliveByAcknowledgements) {
     Fixture f;
-    // The fake asks for an acknowledgement every 300 ms; each is answered, and one session holds.
-    const std::size_t acksBefore = f.atem.received().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-    std::size_t acks = 0;
-    for (const auto& line : f.atem.received())
-        if (line.rfind("recv 800c", 0) == 0) ++acks;
-    EXPECT_GE(f.atem.received().size() - acksBefore, 8u);
-    EXPECT_GE(acks, 9u);
+    // The fake sends its state packet (packet id 1) and then asks for an acknowledgement every
+    // 300 ms (ids 2, 3, ...); each is answered with its own session bytes and id, and the one
+    // session holds.
+    for (int id = 1; id <= 10; ++id) {
+        char ack[32];
+        std::snprintf(ack, sizeof ack, "800c9234%04x000000000000", id);
+        EXPECT_TRUE(f.atem.waitCount(ack, 1)) << id;
+    }
     EXPECT_EQ(f.atem.count(kHelloHex), 1u);
     EXPECT_EQ(f.node.state(), Connected);
-    // The first acknowledgement answers the state packet of packet id 1 with its own session bytes.
-    EXPECT_EQ(f.atem.count("800c92340001000000000000"), 1u);
 
-    // A few quiet seconds (receive waits that end without a packet) do not end the session.
+    // Quiet seconds (receive waits that end without a packet) do not end the session.
     f.atem.set("pings off");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     EXPECT_EQ(f.node.state(), Connected);
+    f.atem.set("pings on");
     f.atem.send(packet(0x88, 0x9234, 0x0100, inputBlock("PrgI", 0, 8)));
     EXPECT_TRUE(f.atem.waitCount("800c92340100000000000000", 1));
-    EXPECT_EQ(bankInput(f.node, "program"), 8);
+    EXPECT_TRUE(eventually([&] { return bankInput(f.node, "program") == 8; }));
     EXPECT_EQ(f.atem.count(kHelloHex), 1u);
 }
 
@@ -213,7 +202,7 @@ TEST(BlackmagicAtemImpl, BadHelloAnswersFailAndAreRetried) {
         // The next attempt follows the pause and succeeds once the switcher answers.
         f.atem.set("hello normal");
         EXPECT_TRUE(waitState(f.node, Connected, 10)) << c.mode;
-        EXPECT_GE(f.atem.count(kHelloHex), 2u) << c.mode;
+        EXPECT_TRUE(f.atem.waitCount(kHelloHex, 2)) << c.mode;
     }
 }
 
@@ -238,8 +227,7 @@ TEST(BlackmagicAtemImpl, KilledSwitcherIsLostThenFoundAgain) {
     EXPECT_TRUE(waitState(f.node, Failed, 10));
     EXPECT_TRUE(f.log.contains("ATEM connect: "));
 
-    f.atem.start({"ATEM 2 M/E", "5", "6"}, port);
-    f.atem.set("session 4321");
+    f.atem.start({"ATEM 2 M/E", "5", "6", "4321"}, port);
     EXPECT_TRUE(waitState(f.node, Connected, 10));
     EXPECT_TRUE(eventually([&] { return leaf(f.node, "product") == "ATEM 2 M/E"; }));
     EXPECT_EQ(bankInput(f.node, "program"), 5);
@@ -250,7 +238,7 @@ TEST(BlackmagicAtemImpl, KilledSwitcherIsLostThenFoundAgain) {
 TEST(BlackmagicAtemImpl, IsReadOnly) {
     LogCapture log;
     BlackmagicAtemImpl node("a1", "switcher", "127.0.0.1", 9910, "", &log.logger());
-    EXPECT_EQ(compact(node.action("/ME-1/program", "3")),
+    EXPECT_EQ(compactJson(node.action("/ME-1/program", "3")),
               R"({"error":"action not supported by blackmagic-atem","ok":false})");
     EXPECT_FALSE(node.set("/ME-1/program", "3"));
     EXPECT_FALSE(node.subscribe("/ME-1/program", [](const std::string&, const std::string&) {}));

@@ -1,41 +1,27 @@
 #include "nodes/video/CasparCgImpl.h"
+#include "support/ClosedPort.h"
+#include "support/CompactJson.h"
 #include "support/DeviceLeaf.h"
 #include "support/HexText.h"
 #include "support/LogCapture.h"
 #include "support/PeerLines.h"
 
-#include <Poco/JSON/Stringifier.h>
-#include <Poco/Net/ServerSocket.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
 
 using namespace tvq;
 using tvq::nodes::CasparCgImpl;
 using tvq::test::childNamed;
+using tvq::test::closedTcpPort;
+using tvq::test::compactJson;
 using tvq::test::hexText;
 using tvq::test::LogCapture;
 using tvq::test::PeerLines;
 
 namespace {
-
-std::string compact(const Poco::Dynamic::Var& value) {
-    std::ostringstream out;
-    Poco::JSON::Stringifier::stringify(value, out, 0, -1);
-    return out.str();
-}
-
-// A port on 127.0.0.1 where nothing listens.
-uint16_t closedPort() {
-    Poco::Net::ServerSocket probe(Poco::Net::SocketAddress("127.0.0.1", 0));
-    const uint16_t port = probe.address().port();
-    probe.close();
-    return port;
-}
 
 // The fake AMCP server and a node pointed at it.
 struct Server {
@@ -101,22 +87,22 @@ TEST(CasparCgImpl, SilentListenerFailsWithoutALogLine) {
 
 TEST(CasparCgImpl, UnreachableServer) {
     LogCapture log;
-    CasparCgImpl node("c1", "playout", "127.0.0.1", closedPort(), "", &log.logger());
+    CasparCgImpl node("c1", "playout", "127.0.0.1", closedTcpPort(), "", &log.logger());
     EXPECT_FALSE(node.connect());
     EXPECT_EQ(node.state(), Failed);
     EXPECT_EQ(log.count("CasparCG connect failed: Connection refused", Poco::Message::PRIO_WARNING), 1u);
 
     auto device = node.tree()->getObject(0);
-    EXPECT_EQ(compact(device->getArray("children")), R"([{"name":"Connection error: Connection refused","type":"error"}])");
+    EXPECT_EQ(compactJson(device->getArray("children")), R"([{"name":"Connection error: Connection refused","type":"error"}])");
     auto result = node.action("/PLAY", "1");
-    EXPECT_EQ(compact(result), R"({"error":"Connection refused","ok":false})");
+    EXPECT_EQ(compactJson(result), R"({"error":"Connection refused","ok":false})");
     EXPECT_EQ(node.state(), Failed); // neither tree nor action touch the state
 }
 
 TEST(CasparCgImpl, TreeListsChannelsVersionAndCommands) {
     Fixture f;
     f.server.answer("INFO", "200 INFO OK\r\n1 720p5000 PLAYING\r\n2 1080i5000 PLAYING\r\n3\r\n\r\n");
-    const std::string tree = compact(f.node.tree());
+    const std::string tree = compactJson(f.node.tree());
     std::string functions;
     for (const std::string name : {"PLAY", "STOP", "CLEAR", "LOAD", "PAUSE"})
         functions += R"(,{"description":"AMCP )" + name + " \xE2\x80\x94 full command via tvq.node.send(node, '/" + name +
@@ -160,7 +146,7 @@ TEST(CasparCgImpl, ActionsSendOneCommandLine) {
         auto result = f.node.action(c.path, c.value);
         const std::string command = c.wire.substr(0, c.wire.size() - 2);
         const std::string word = command.substr(0, command.find(' '));
-        EXPECT_EQ(compact(result), R"({"command":")" + command + R"(","ok":true,"response":"202 )" + word + R"( OK\r\n"})")
+        EXPECT_EQ(compactJson(result), R"({"command":")" + command + R"(","ok":true,"response":"202 )" + word + R"( OK\r\n"})")
             << c.path << "|" << c.value;
         ++sent;
         ASSERT_EQ(f.server.commands().size(), sent);
@@ -184,7 +170,7 @@ TEST(CasparCgImpl, ControlBytesAreRefusedBeforeAnythingIsSent) {
     };
     for (const auto& c : cases) {
         auto result = f.node.action(c.path, c.value);
-        EXPECT_EQ(compact(result), R"({"error":")" + c.error + R"(","ok":false})") << c.path << "|" << c.value;
+        EXPECT_EQ(compactJson(result), R"({"error":")" + c.error + R"(","ok":false})") << c.path << "|" << c.value;
     }
     EXPECT_EQ(f.log.count("CasparCG action refused: control character 0x09 at position 6 (PLAY 1\\x092)",
                           Poco::Message::PRIO_WARNING),
