@@ -13,7 +13,7 @@ namespace tvq::nodes {
 // target drive them directly.
 
 // The reply text cut into lines at LF, a CR before the LF dropped. Two LFs in a row give an
-// empty line; a last piece without LF counts only when it is not empty.
+// empty line; trailing text without LF counts only when it is not empty.
 std::vector<std::string> splitReplyLines(const std::string& text);
 
 // Whether the bytes read so far are a whole reply. A listing is whole at its empty line. A
