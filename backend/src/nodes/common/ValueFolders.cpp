@@ -37,14 +37,4 @@ void addBooleanFolder(Poco::JSON::Array::Ptr children, const std::string& name, 
     addFolderOf(children, name, path, bits, "boolean", [](uint8_t b) { return b != 0; });
 }
 
-void addFunctionLeaf(Poco::JSON::Array::Ptr children, const std::string& name, const std::string& path,
-                     const std::string& description) {
-    Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
-    leaf->set("name", name);
-    leaf->set("type", "function");
-    leaf->set("path", path);
-    leaf->set("description", description);
-    children->add(leaf);
-}
-
 } // namespace tvq::nodes

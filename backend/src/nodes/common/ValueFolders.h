@@ -16,8 +16,4 @@ void addIntegerFolder(Poco::JSON::Array::Ptr children, const std::string& name, 
 void addBooleanFolder(Poco::JSON::Array::Ptr children, const std::string& name, const std::string& path,
                       const std::vector<uint8_t>& bits);
 
-// Appends {"name", "type": "function", "path", "description"}: a call a script can make.
-void addFunctionLeaf(Poco::JSON::Array::Ptr children, const std::string& name, const std::string& path,
-                     const std::string& description);
-
 } // namespace tvq::nodes

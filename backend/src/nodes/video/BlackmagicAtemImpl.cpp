@@ -1,5 +1,6 @@
 #include "nodes/video/BlackmagicAtemImpl.h"
 
+#include "nodes/common/QuietLog.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/file/FileContent.h"
@@ -89,18 +90,12 @@ void BlackmagicAtemImpl::run() {
                 sessionOpen_ = true;
             }
             setState(Connected);
-            try {
-                char line[80];
-                std::snprintf(line, sizeof line, "ATEM connected: %s:%u (session=0x%04x)", host().c_str(),
-                              static_cast<unsigned>(port()), static_cast<unsigned>(session));
-                logger().information(line);
-            } catch (...) {
-            }
+            char line[80];
+            std::snprintf(line, sizeof line, "ATEM connected: %s:%u (session=0x%04x)", host().c_str(),
+                          static_cast<unsigned>(port()), static_cast<unsigned>(session));
+            logQuietly(logger(), Poco::Message::PRIO_INFORMATION, line);
         } catch (const Poco::Exception& e) {
-            try {
-                logger().warning("ATEM connect: " + e.displayText());
-            } catch (...) {
-            }
+            logQuietly(logger(), Poco::Message::PRIO_WARNING, "ATEM connect: " + e.displayText());
             setState(Failed);
             pauseWhileRunning(running);
             continue;

@@ -2,6 +2,7 @@
 
 #include "core/PrintablePreview.h"
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/QuietLog.h"
 #include "nodes/common/SocketClose.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/Utf8Cut.h"
@@ -90,10 +91,7 @@ bool CasparCgImpl::connect() {
         sendAmcpCommand(socket, "INFO");
         reply = readAmcpReply(socket, kReplySeconds);
     } catch (const Poco::Exception& e) {
-        try {
-            logger().warning("CasparCG connect failed: " + e.displayText());
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_WARNING, "CasparCG connect failed: " + e.displayText());
         setState(Failed);
         return false;
     } catch (...) {
@@ -106,10 +104,8 @@ bool CasparCgImpl::connect() {
         return false;
     }
     setState(Connected);
-    try {
-        logger().information("CasparCG connected: " + host() + ":" + std::to_string(port()));
-    } catch (...) {
-    }
+    logQuietly(logger(), Poco::Message::PRIO_INFORMATION,
+               "CasparCG connected: " + host() + ":" + std::to_string(port()));
     return true;
 }
 
@@ -153,11 +149,9 @@ Poco::JSON::Object::Ptr CasparCgImpl::action(const std::string& path, const std:
         char message[80];
         std::snprintf(message, sizeof message, "control character 0x%02X at position %zu",
                       static_cast<unsigned>(static_cast<unsigned char>(command[bad])), bad);
-        try {
-            logger().warning(std::string("CasparCG action refused: ") + message + " (" +
-                             printablePreview(command, 200, true) + ")");
-        } catch (...) {
-        }
+        logQuietly(logger(), Poco::Message::PRIO_WARNING,
+                   std::string("CasparCG action refused: ") + message + " (" + printablePreview(command, 200, true) +
+                       ")");
         return actionFailure(std::string("refused: ") + message);
     }
     try {
