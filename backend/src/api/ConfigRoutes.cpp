@@ -6,6 +6,8 @@
 #include "service/AppPaths.h"
 #include "service/JsonFields.h"
 #include "service/Roles.h"
+#include "storage/CompactJson.h"
+#include "storage/ConfigSource.h"
 #include "storage/ConfigTransfer.h"
 
 #include <Poco/DateTime.h>
@@ -82,18 +84,39 @@ bool readImportBody(Poco::Net::HTTPServerRequest& request, std::string& body) {
     return true;
 }
 
-void importConfig(ApiRequest& r) {
-    std::string text;
-    if (!readImportBody(r.request, text)) {
-        r.response.setKeepAlive(false);
-        return sendError(r.response, 413,
-                         "the configuration file is larger than " + std::to_string(kImportLimitMiB) + " MiB");
+bool readImportMode(const Poco::JSON::Object::Ptr& request, ImportMode& mode) {
+    mode = ImportMode::Append;
+    return !request->has("mode") || parseImportMode(jsonStringOr(request, "mode", ""), mode);
+}
+
+const char* const kModeError = "mode must be \"append\" or \"replace\"";
+const char* const kConfigMissing = "\"config\" (the exported document) is required";
+
+// The usual way: the request in a compact tree, its document read entry by entry.
+void importFromCompactTree(ApiRequest& r, rapidjson::Document tree, std::unique_ptr<ConfigSource>& document,
+                           ImportMode& mode) {
+    if (!tree.IsObject()) return sendError(r.response, 400, "json object required");
+    Poco::JSON::Object::Ptr request = new Poco::JSON::Object;
+    const rapidjson::Value* config = nullptr;
+    for (auto m = tree.MemberBegin(); m != tree.MemberEnd(); ++m) {
+        if (memberName(m->name) == "config")
+            config = &m->value;
+        else
+            request->set(std::string(memberName(m->name)), toPocoValue(m->value));
     }
+    if (!readImportMode(request, mode)) return sendError(r.response, 400, kModeError);
+    if (!config || !config->IsObject()) return sendError(r.response, 400, kConfigMissing);
+    document = std::make_unique<CompactConfigSource>(std::move(tree), *config);
+}
+
+// A text the compact reader does not take: the POCO parser gives the verdict and its message.
+void importFromPocoTree(ApiRequest& r, std::string& text, std::unique_ptr<ConfigSource>& document,
+                        ImportMode& mode) {
     Poco::Dynamic::Var root;
     try {
         Poco::JSON::Parser parser;
         root = parser.parse(text);
-        std::string().swap(text);  // a large import needs the room
+        std::string().swap(text);
     } catch (const Poco::Exception& e) {
         return sendError(r.response, 400, "the request is not valid JSON: " + e.displayText());
     } catch (...) {
@@ -102,25 +125,43 @@ void importConfig(ApiRequest& r) {
     if (root.type() != typeid(Poco::JSON::Object::Ptr)) return sendError(r.response, 400, "json object required");
     Poco::JSON::Object::Ptr request = root.extract<Poco::JSON::Object::Ptr>();
     if (!request) return sendError(r.response, 400, "json object required");
-
-    ImportMode mode = ImportMode::Append;
-    if (request->has("mode") && !parseImportMode(jsonStringOr(request, "mode", ""), mode))
-        return sendError(r.response, 400, "mode must be \"append\" or \"replace\"");
-
-    Poco::JSON::Object::Ptr document;
+    if (!readImportMode(request, mode)) return sendError(r.response, 400, kModeError);
+    Poco::JSON::Object::Ptr config;
     try {
-        document = request->getObject("config");
+        config = request->getObject("config");
     } catch (...) {
-        document = nullptr;
+        config = nullptr;
     }
-    if (!document) return sendError(r.response, 400, "\"config\" (the exported document) is required");
+    if (!config) return sendError(r.response, 400, kConfigMissing);
     // The import frees the parsed document once it has checked it: hand it the only reference.
     root = Poco::Dynamic::Var();
     request = nullptr;
+    document = std::make_unique<PocoConfigSource>(std::move(config));
+}
+
+void importConfig(ApiRequest& r) {
+    std::string text;
+    if (!readImportBody(r.request, text)) {
+        r.response.setKeepAlive(false);
+        return sendError(r.response, 413,
+                         "the configuration file is larger than " + std::to_string(kImportLimitMiB) + " MiB");
+    }
+    std::unique_ptr<ConfigSource> document;
+    ImportMode mode = ImportMode::Append;
+    {
+        rapidjson::Document tree;
+        if (parseCompactJson(text, tree)) {
+            std::string().swap(text);  // a large import needs the room
+            importFromCompactTree(r, std::move(tree), document, mode);
+        } else {
+            importFromPocoTree(r, text, document, mode);
+        }
+    }
+    if (!document) return;  // answered already
 
     Poco::JSON::Object::Ptr report;
     try {
-        report = makeTransfer(r).importConfig(std::move(document), mode);
+        report = makeTransfer(r).importConfigFrom(std::move(document), mode);
     } catch (const Poco::Exception& e) {
         return sendError(r.response, 500, "import failed: " + e.displayText());
     } catch (const std::exception& e) {

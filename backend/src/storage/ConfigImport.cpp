@@ -2,6 +2,7 @@
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/ValueStore.h"
+#include "storage/ConfigSource.h"
 #include "storage/ConfigTransfer.h"
 #include "storage/Database.h"
 #include "storage/ImportMutex.h"
@@ -120,14 +121,21 @@ struct ConfigTransfer::ImportRun {
 
 Object::Ptr ConfigTransfer::importConfig(Object::Ptr document, ImportMode mode)
 {
+    if (!document)
+        return failure("validate", "no configuration document");
+    return importConfigFrom(std::make_unique<PocoConfigSource>(std::move(document)), mode);
+}
+
+Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode)
+{
     std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
 
-    if (!document)
+    if (!source)
         return failure("validate", "no configuration document");
 
     ImportDocument doc;
     ValidationErrors errors;
-    if (!validateDocument(*document, doc, errors)) {
+    if (!validateDocument(*source, doc, errors)) {
         Object::Ptr f = failure("validate", errors.messages.empty() ? std::string("the configuration file is not valid")
                                                                     : errors.messages.front());
         Array::Ptr list = new Array;
@@ -138,7 +146,7 @@ Object::Ptr ConfigTransfer::importConfig(Object::Ptr document, ImportMode mode)
             f->set("moreErrors", true);
         return f;
     }
-    document = nullptr; // everything needed is in doc now
+    source.reset(); // everything needed is in doc now
     if (mode == ImportMode::Replace && doc.entryCount() == 0)
         return failure("validate",
                        "the file contains no configuration items - refusing to replace the whole configuration with "

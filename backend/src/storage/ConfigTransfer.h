@@ -10,6 +10,7 @@
 
 namespace tvq {
 
+class ConfigSource;
 class Database;
 class GlobalVars;
 class NodeManager;
@@ -36,9 +37,12 @@ public:
     // The document is let go once it has been checked: a caller that hands over the only
     // reference frees the parsed document before the import needs its own memory.
     Poco::JSON::Object::Ptr importConfig(Poco::JSON::Object::Ptr document, ImportMode mode);
+    // The same for a document in any form; the source is let go once it has been checked.
+    Poco::JSON::Object::Ptr importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode);
 
     // True when no message was produced; fills doc with every entry that passed.
     static bool validateDocument(const Poco::JSON::Object& document, ImportDocument& doc, ValidationErrors& errors);
+    static bool validateDocument(const ConfigSource& source, ImportDocument& doc, ValidationErrors& errors);
 
     // Writes text as a numbered safety copy below dataRoot/backup (owner-only), keeps the
     // ten newest; returns the path, or empty text with reason filled in.

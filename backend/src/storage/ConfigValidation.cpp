@@ -1,4 +1,5 @@
 // Member-by-member check of a configuration document before anything is imported.
+#include "storage/ConfigSource.h"
 #include "storage/ConfigTransfer.h"
 #include "storage/DocumentReaders.h"
 
@@ -21,18 +22,28 @@ std::string entryPath(const std::string& section, std::size_t index)
 }
 
 // Runs check on every element of a section that is an object; other elements get
-// "<path>: must be an object". False ends the whole validation.
-template <class Check>
-bool forEachEntry(const Object& document, const std::string& section, ValidationErrors& errors, Check&& check)
+// "<path>: must be an object". False ends the whole validation. reserve hears the
+// length of the list first.
+template <class Reserve, class Check>
+bool forEachEntry(const ConfigSource& source, const std::string& section, ValidationErrors& errors, Reserve&& reserve,
+                  Check&& check)
 {
-    Array::Ptr list;
-    if (!readListMember(document, section, list, errors))
-        return false;
-    if (!list)
-        return true;
-    for (std::size_t i = 0; i < list->size(); ++i) {
+    std::size_t count = 0;
+    if (source.list(section, count)) {
+        if (!checkListLength(section, count, errors))
+            return false;
+    } else {
+        Array::Ptr list;
+        if (!readListMember(source.members(), section, list, errors))
+            return false;
+        if (!list)
+            return true;
+        count = list->size();
+    }
+    reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
         const std::string path = entryPath(section, i);
-        Object::Ptr entry = list->getObject(static_cast<unsigned>(i));
+        Object::Ptr entry = source.entry(section, i);
         if (!entry) {
             errors.add(path + ": must be an object");
             continue;
@@ -245,6 +256,12 @@ bool readSettings(const Object& document, ImportDocument& doc, ValidationErrors&
 
 bool ConfigTransfer::validateDocument(const Object& document, ImportDocument& doc, ValidationErrors& errors)
 {
+    return validateDocument(PocoConfigSource(document), doc, errors);
+}
+
+bool ConfigTransfer::validateDocument(const ConfigSource& source, ImportDocument& doc, ValidationErrors& errors)
+{
+    const Object& document = source.members();
     if (!document.has("format") || !document.get("format").isString()) {
         errors.add("this is not a Tolvareen configuration file (\"format\" is missing)");
         return false;
@@ -269,28 +286,29 @@ bool ConfigTransfer::validateDocument(const Object& document, ImportDocument& do
 
     std::set<std::string> nodeIds, variableIds, ruleIds, taskIds, groupIds;
     std::set<int> indexes;
-    if (!forEachEntry(document, "nodes", errors,
+    auto into = [](auto& list) { return [&list](std::size_t n) { list.reserve(n); }; };
+    if (!forEachEntry(source, "nodes", errors, into(doc.nodes),
                       [&](const Object& e, const std::string& p) { readNode(e, p, doc, nodeIds, errors); }))
         return false;
-    if (!forEachEntry(document, "variables", errors, [&](const Object& e, const std::string& p) {
+    if (!forEachEntry(source, "variables", errors, into(doc.variables), [&](const Object& e, const std::string& p) {
             DataPointEntry dp;
             if (readDataPointEntry(e, false, p, dp, errors) && acceptId(variableIds, dp.id, p, errors))
                 doc.variables.push_back(std::move(dp));
         }))
         return false;
-    if (!forEachEntry(document, "rules", errors, [&](const Object& e, const std::string& p) {
+    if (!forEachEntry(source, "rules", errors, into(doc.rules), [&](const Object& e, const std::string& p) {
             DataPointEntry dp;
             if (readDataPointEntry(e, true, p, dp, errors) && acceptId(ruleIds, dp.id, p, errors))
                 doc.rules.push_back(std::move(dp));
         }))
         return false;
-    if (!forEachEntry(document, "scheduledTasks", errors,
+    if (!forEachEntry(source, "scheduledTasks", errors, into(doc.scheduledTasks),
                       [&](const Object& e, const std::string& p) { readTask(e, p, doc, taskIds, errors); }))
         return false;
-    if (!forEachEntry(document, "routingGroups", errors,
+    if (!forEachEntry(source, "routingGroups", errors, into(doc.routingGroups),
                       [&](const Object& e, const std::string& p) { readGroup(e, p, doc, groupIds, errors); }))
         return false;
-    if (!forEachEntry(document, "globalVars", errors,
+    if (!forEachEntry(source, "globalVars", errors, into(doc.globalVars),
                       [&](const Object& e, const std::string& p) { readGlobalVar(e, p, doc, indexes, errors); }))
         return false;
     if (!readSettings(document, doc, errors))

@@ -151,12 +151,18 @@ bool readListMember(const Poco::JSON::Object& document, const std::string& key, 
     Poco::JSON::Array::Ptr array = value.extract<Poco::JSON::Array::Ptr>();
     if (!array)
         return true;
-    if (array->size() > kMaxListEntries) {
-        errors.add(quoted(key) + " has more than " + std::to_string(kMaxListEntries) + " entries");
+    if (!checkListLength(key, array->size(), errors))
         return false;
-    }
     list = array;
     return true;
+}
+
+bool checkListLength(const std::string& key, std::size_t length, ValidationErrors& errors)
+{
+    if (length <= kMaxListEntries)
+        return true;
+    errors.add(quoted(key) + " has more than " + std::to_string(kMaxListEntries) + " entries");
+    return false;
 }
 
 bool readDataPointEntry(const Poco::JSON::Object& entry, bool isRule, const std::string& path, DataPointEntry& out,

@@ -30,6 +30,8 @@ bool readBoolMember(const Poco::JSON::Object& object, const std::string& path, c
 // Longer than kMaxListEntries: "\"key\" has more than 100000 entries", false.
 bool readListMember(const Poco::JSON::Object& document, const std::string& key, Poco::JSON::Array::Ptr& list,
                     ValidationErrors& errors);
+// Longer than kMaxListEntries: "\"key\" has more than 100000 entries", false.
+bool checkListLength(const std::string& key, std::size_t length, ValidationErrors& errors);
 // One variable (isRule false) or rule (isRule true).
 bool readDataPointEntry(const Poco::JSON::Object& entry, bool isRule, const std::string& path, DataPointEntry& out,
                         ValidationErrors& errors);

@@ -1,0 +1,118 @@
+#include "storage/CompactJson.h"
+
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/NumberParser.h>
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <cstdint>
+
+namespace tvq {
+
+namespace {
+
+// Builds the tree through the document's own handler; only numbers take a detour: they
+// arrive as text and are read as POCO reads them (text with '.', 'e' or 'E' is a floating
+// value, else a signed 64-bit value if it fits, else an unsigned one, else refused).
+struct PocoRulesHandler {
+    rapidjson::Document& doc;
+
+    bool Null() { return doc.Null(); }
+    bool Bool(bool b) { return doc.Bool(b); }
+    bool Int(int i) { return doc.Int64(i); }
+    bool Uint(unsigned u) { return doc.Int64(u); }
+    bool Int64(int64_t i) { return doc.Int64(i); }
+    bool Uint64(uint64_t u) { return doc.Uint64(u); }
+    bool Double(double d) { return doc.Double(d); }
+    bool RawNumber(const char* str, rapidjson::SizeType length, bool)
+    {
+        const std::string text(str, length);
+        if (text.find_first_of(".eE") != std::string::npos) {
+            double d = 0;
+            return Poco::NumberParser::tryParseFloat(text, d) && doc.Double(d);
+        }
+        Poco::Int64 i = 0;
+        if (Poco::NumberParser::tryParse64(text, i))
+            return doc.Int64(i);
+        Poco::UInt64 u = 0;
+        return Poco::NumberParser::tryParseUnsigned64(text, u) && doc.Uint64(u);
+    }
+    bool String(const char* str, rapidjson::SizeType length, bool copy) { return doc.String(str, length, copy); }
+    bool StartObject() { return doc.StartObject(); }
+    bool Key(const char* str, rapidjson::SizeType length, bool copy) { return doc.Key(str, length, copy); }
+    bool EndObject(rapidjson::SizeType members) { return doc.EndObject(members); }
+    bool StartArray() { return doc.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return doc.EndArray(elements); }
+};
+
+constexpr unsigned kParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+Poco::JSON::Object::Ptr toPocoObject(const rapidjson::Value& value)
+{
+    Poco::JSON::Object::Ptr object = new Poco::JSON::Object;
+    for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m)
+        object->set(std::string(memberName(m->name)), toPocoValue(m->value));
+    return object;
+}
+
+Poco::JSON::Array::Ptr toPocoArray(const rapidjson::Value& value)
+{
+    Poco::JSON::Array::Ptr array = new Poco::JSON::Array;
+    for (auto e = value.Begin(); e != value.End(); ++e)
+        array->add(toPocoValue(*e));
+    return array;
+}
+
+} // namespace
+
+bool parseCompactJson(const std::string& text, rapidjson::Document& out)
+{
+    rapidjson::StringStream in(text.c_str());
+    bool ok = false;
+    auto generate = [&](rapidjson::Document& doc) {
+        rapidjson::Reader reader;
+        PocoRulesHandler handler{doc};
+        ok = !reader.Parse<kParseFlags>(in, handler).IsError();
+        return ok;
+    };
+    try {
+        out.Populate(generate);
+    } catch (...) {
+        return false;
+    }
+    // An embedded NUL ends RapidJSON's reading early; the POCO parser judges such a text.
+    return ok && in.Tell() == text.size();
+}
+
+Poco::Dynamic::Var toPocoValue(const rapidjson::Value& value)
+{
+    switch (value.GetType()) {
+    case rapidjson::kNullType: return {};
+    case rapidjson::kFalseType: return false;
+    case rapidjson::kTrueType: return true;
+    case rapidjson::kStringType: return std::string(value.GetString(), value.GetStringLength());
+    case rapidjson::kObjectType: return toPocoObject(value);
+    case rapidjson::kArrayType: return toPocoArray(value);
+    case rapidjson::kNumberType:
+        if (value.IsInt64())
+            return Poco::Int64(value.GetInt64());
+        if (value.IsUint64())
+            return Poco::UInt64(value.GetUint64());
+        return value.GetDouble();
+    }
+    return {};
+}
+
+const rapidjson::Value* lastMember(const rapidjson::Value& object, std::string_view key)
+{
+    const rapidjson::Value* found = nullptr;
+    for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m)
+        if (memberName(m->name) == key)
+            found = &m->value;
+    return found;
+}
+
+} // namespace tvq
