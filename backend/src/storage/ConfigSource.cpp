@@ -36,8 +36,19 @@ Poco::JSON::Object::Ptr PocoConfigSource::entry(const std::string& key, std::siz
     return array ? array->getObject(static_cast<unsigned>(index)) : nullptr;
 }
 
+CompactConfigSource::CompactConfigSource(rapidjson::Document tree)
+    : tree_(std::move(tree)), members_(new Poco::JSON::Object)
+{
+    readMembers(tree_);
+}
+
 CompactConfigSource::CompactConfigSource(rapidjson::Document tree, const rapidjson::Value& document)
     : tree_(std::move(tree)), members_(new Poco::JSON::Object)
+{
+    readMembers(document);
+}
+
+void CompactConfigSource::readMembers(const rapidjson::Value& document)
 {
     // Member by member in document order, so a repeated name ends with its last value.
     for (auto m = document.MemberBegin(); m != document.MemberEnd(); ++m) {

@@ -44,6 +44,8 @@ private:
 // A document inside a RapidJSON tree (see CompactJson.h); keeps the tree alive.
 class CompactConfigSource : public ConfigSource {
 public:
+    // The root of tree is the document (an object).
+    explicit CompactConfigSource(rapidjson::Document tree);
     // document: an object below the root of tree (moving the tree keeps it in place).
     CompactConfigSource(rapidjson::Document tree, const rapidjson::Value& document);
 
@@ -52,6 +54,8 @@ public:
     Poco::JSON::Object::Ptr entry(const std::string& key, std::size_t index) const override;
 
 private:
+    void readMembers(const rapidjson::Value& document);
+
     rapidjson::Document tree_;
     Poco::JSON::Object::Ptr members_;
     std::map<std::string, const rapidjson::Value*> lists_;
