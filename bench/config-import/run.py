@@ -17,6 +17,7 @@ Usage: run.py [--service PATH] [--nodes N] [--variables N] [--rules N] [--kind T
 import argparse
 import json
 import os
+import resource
 import shutil
 import signal
 import socket
@@ -208,6 +209,17 @@ def main():
     args.service = os.path.abspath(args.service)
     if os.environ.get("TVQ_IN_NETNS") == "1":
         return inside(args)
+    # Every UDP node holds two sockets: 10,000 of them need more descriptors than the usual
+    # limit. Raising the hard limit needs root; otherwise the soft limit goes up to it.
+    try:
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        wanted = max(hard, 65536)
+        try:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (wanted, wanted))
+        except (ValueError, OSError):
+            resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    except (ValueError, OSError):
+        pass
     if not shutil.which("unshare"):
         print("unshare (util-linux) is needed", file=sys.stderr)
         return 1

@@ -2,6 +2,7 @@
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/ValueStore.h"
+#include "storage/ConfigSink.h"
 #include "storage/ConfigTransfer.h"
 #include "storage/Database.h"
 #include "storage/ImportMutex.h"
@@ -10,6 +11,8 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Parser.h>
 #include <Poco/Timestamp.h>
+
+#include <sstream>
 
 namespace tvq {
 
@@ -80,95 +83,106 @@ ConfigTransfer::~ConfigTransfer() = default;
 Object::Ptr ConfigTransfer::exportConfig(bool includeSecrets)
 {
     std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
+    ConfigTreeSink tree;
+    writeDocument(tree, includeSecrets);
+    return tree.document;
+}
 
-    Object::Ptr doc = orderedObject();
-    doc->set("format", "norvelcom-tolvareen-config");
-    doc->set("formatVersion", 1);
-    doc->set("exportedAt", Poco::DateTimeFormatter::format(Poco::Timestamp(), "%Y-%m-%dT%H:%M:%S%z"));
+std::size_t ConfigTransfer::exportConfigText(std::string& text, bool includeSecrets)
+{
+    std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
+    std::ostringstream out;
+    ConfigTextSink sink(out);
+    writeDocument(sink, includeSecrets);
+    sink.finish();
+    text = std::move(out).str();
+    return sink.entries();
+}
+
+void ConfigTransfer::writeDocument(ConfigSink& sink, bool includeSecrets)
+{
+    sink.member("format", std::string("norvelcom-tolvareen-config"));
+    sink.member("formatVersion", 1);
+    sink.member("exportedAt", Poco::DateTimeFormatter::format(Poco::Timestamp(), "%Y-%m-%dT%H:%M:%S%z"));
     Object::Ptr app = orderedObject();
     app->set("name", "Tolvareen");
     app->set("version", "35.1106");
-    doc->set("app", app);
-    doc->set("includesSecrets", includeSecrets);
+    sink.member("app", app);
+    sink.member("includesSecrets", includeSecrets);
 
-    Array::Ptr nodes = new Array;
-    for (const NodeRow& row : database_->loadNodeRows()) {
-        Object::Ptr o = orderedObject();
-        o->set("id", row.id);
-        o->set("type", row.type);
-        o->set("name", row.name);
-        o->set("ip", row.ip);
-        o->set("port", static_cast<int>(row.port));
-        if (includeSecrets)
-            o->set("password", row.password);
-        if (Object::Ptr options = parsedOptions(row.options))
-            o->set("options", options);
-        nodes->add(o);
-    }
-    doc->set("nodes", nodes);
-
-    Array::Ptr rules = new Array;
-    for (const DataPoint& dp : valueStore_->rules())
-        rules->add(dataPointObject(dp, true));
-    doc->set("rules", rules);
-
-    Array::Ptr variables = new Array;
-    for (const DataPoint& dp : valueStore_->stores())
-        variables->add(dataPointObject(dp, false));
-    doc->set("variables", variables);
-
-    Array::Ptr tasks = new Array;
-    for (const ScheduledTask& t : database_->loadScheduledTasks()) {
-        Object::Ptr o = orderedObject();
-        o->set("id", t.id);
-        o->set("name", t.name);
-        o->set("enabled", t.enabled);
-        o->set("logEnabled", t.logEnabled);
-        o->set("cron", t.cron);
-        o->set("action", taskActionName(t.action));
-        o->set("targetId", t.targetId);
-        o->set("payload", t.payload);
-        tasks->add(o);
-    }
-    doc->set("scheduledTasks", tasks);
-
-    Array::Ptr groups = new Array;
-    for (const RoutingGroup& listed : database_->loadRoutingGroups()) {
-        RoutingGroup full;
-        const RoutingGroup& g = database_->loadRoutingGroup(listed.id, full) ? full : listed;
-        Object::Ptr o = orderedObject();
-        o->set("id", g.id);
-        o->set("name", g.name);
-        o->set("description", g.description);
-        o->set("isDefault", g.isDefault);
-        o->set("logEnabled", g.logEnabled);
-        Array::Ptr subs = new Array;
-        for (const RoutingGroupSub& s : g.subs) {
-            Object::Ptr so = orderedObject();
-            so->set("kind", s.kind);
-            so->set("rxDevice", s.rxDevice);
-            so->set("rxChannel", s.rxChannel);
-            so->set("txDevice", s.txDevice);
-            so->set("txChannel", s.txChannel);
-            subs->add(so);
+    sink.list("nodes", [&](const ConfigSink::Add& add) {
+        for (const NodeRow& row : database_->loadNodeRows()) {
+            Object::Ptr o = orderedObject();
+            o->set("id", row.id);
+            o->set("type", row.type);
+            o->set("name", row.name);
+            o->set("ip", row.ip);
+            o->set("port", static_cast<int>(row.port));
+            if (includeSecrets)
+                o->set("password", row.password);
+            if (Object::Ptr options = parsedOptions(row.options))
+                o->set("options", options);
+            add(o);
         }
-        o->set("subs", subs);
-        groups->add(o);
-    }
-    doc->set("routingGroups", groups);
-
-    Array::Ptr vars = new Array;
-    for (std::size_t i = 0; i < GlobalVars::kSize; ++i) {
-        const std::string name = globalVars_->getName(i), value = globalVars_->getValue(i);
-        if (name.empty() && value.empty())
-            continue;
-        Object::Ptr o = orderedObject();
-        o->set("index", static_cast<int>(i));
-        o->set("name", name);
-        o->set("value", value);
-        vars->add(o);
-    }
-    doc->set("globalVars", vars);
+    });
+    sink.list("rules", [&](const ConfigSink::Add& add) {
+        for (const DataPoint& dp : valueStore_->rules())
+            add(dataPointObject(dp, true));
+    });
+    sink.list("variables", [&](const ConfigSink::Add& add) {
+        for (const DataPoint& dp : valueStore_->stores())
+            add(dataPointObject(dp, false));
+    });
+    sink.list("scheduledTasks", [&](const ConfigSink::Add& add) {
+        for (const ScheduledTask& t : database_->loadScheduledTasks()) {
+            Object::Ptr o = orderedObject();
+            o->set("id", t.id);
+            o->set("name", t.name);
+            o->set("enabled", t.enabled);
+            o->set("logEnabled", t.logEnabled);
+            o->set("cron", t.cron);
+            o->set("action", taskActionName(t.action));
+            o->set("targetId", t.targetId);
+            o->set("payload", t.payload);
+            add(o);
+        }
+    });
+    sink.list("routingGroups", [&](const ConfigSink::Add& add) {
+        for (const RoutingGroup& listed : database_->loadRoutingGroups()) {
+            RoutingGroup full;
+            const RoutingGroup& g = database_->loadRoutingGroup(listed.id, full) ? full : listed;
+            Object::Ptr o = orderedObject();
+            o->set("id", g.id);
+            o->set("name", g.name);
+            o->set("description", g.description);
+            o->set("isDefault", g.isDefault);
+            o->set("logEnabled", g.logEnabled);
+            Array::Ptr subs = new Array;
+            for (const RoutingGroupSub& s : g.subs) {
+                Object::Ptr so = orderedObject();
+                so->set("kind", s.kind);
+                so->set("rxDevice", s.rxDevice);
+                so->set("rxChannel", s.rxChannel);
+                so->set("txDevice", s.txDevice);
+                so->set("txChannel", s.txChannel);
+                subs->add(so);
+            }
+            o->set("subs", subs);
+            add(o);
+        }
+    });
+    sink.list("globalVars", [&](const ConfigSink::Add& add) {
+        for (std::size_t i = 0; i < GlobalVars::kSize; ++i) {
+            const std::string name = globalVars_->getName(i), value = globalVars_->getValue(i);
+            if (name.empty() && value.empty())
+                continue;
+            Object::Ptr o = orderedObject();
+            o->set("index", static_cast<int>(i));
+            o->set("name", name);
+            o->set("value", value);
+            add(o);
+        }
+    });
 
     Object::Ptr settings = orderedObject();
     for (const char* key : kExportedSettings) {
@@ -176,8 +190,7 @@ Object::Ptr ConfigTransfer::exportConfig(bool includeSecrets)
         if (!value.empty())
             settings->set(key, value);
     }
-    doc->set("settings", settings);
-    return doc;
+    sink.member("settings", settings);
 }
 
 } // namespace tvq

@@ -53,12 +53,6 @@ int64_t nowSeconds()
     return Poco::Timestamp().epochMicroseconds() / 1000000;
 }
 
-std::size_t arraySize(const Object::Ptr& doc, const std::string& key)
-{
-    Array::Ptr a = doc->getArray(key);
-    return a ? a->size() : 0;
-}
-
 bool sameSubs(std::vector<RoutingGroupSub> a, std::vector<RoutingGroupSub> b)
 {
     if (a.size() != b.size())
@@ -157,26 +151,16 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     // Safety copy of the current configuration, secrets included: it exists to restore.
     std::string backupPath;
     {
-        Object::Ptr current;
+        std::string text;
+        std::size_t count = 0;
         try {
-            current = exportConfig(true);
+            count = exportConfigText(text, true);
         } catch (const Poco::Exception& e) {
             return failure("backup", "the current configuration could not be read: " + e.displayText());
         } catch (...) {
             return failure("backup", "the current configuration could not be read");
         }
-        std::size_t count = 0;
-        for (const char* key : {"nodes", "rules", "variables", "scheduledTasks", "routingGroups", "globalVars"})
-            count += arraySize(current, key);
         if (count > 0) {
-            std::string text;
-            try {
-                std::ostringstream out;
-                current->stringify(out, 2);
-                text = out.str();
-            } catch (...) {
-                return failure("backup", "the current configuration could not be serialized");
-            }
             std::string reason;
             backupPath = writeSafetyCopy(text, reason);
             if (backupPath.empty())

@@ -5,11 +5,13 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/Logger.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace tvq {
 
+class ConfigSink;
 class ConfigSource;
 class Database;
 class GlobalVars;
@@ -32,6 +34,10 @@ public:
     // set ("includesSecrets" tells which); safety copies always include them.
     Poco::JSON::Object::Ptr exportConfig(bool includeSecrets = false);
 
+    // The same document as text, as exportConfig(includeSecrets)->stringify(out, 2) prints it,
+    // written without the tree; returns how many entries its lists hold.
+    std::size_t exportConfigText(std::string& text, bool includeSecrets);
+
     // Checks the document and brings the configuration in line with it; returns the
     // report, or {"ok": false, "phase", "error"[, "errors", "moreErrors"]} with nothing changed.
     // The document is let go once it has been checked: a caller that hands over the only
@@ -52,6 +58,8 @@ public:
 
 private:
     struct ImportRun;
+
+    void writeDocument(ConfigSink& sink, bool includeSecrets);
 
     std::shared_ptr<Database> database_;
     std::shared_ptr<GlobalVars> globalVars_;

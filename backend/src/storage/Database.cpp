@@ -1,6 +1,6 @@
 #include "storage/Database.h"
 
-#include "storage/DatabaseDataPointWriter.h"
+#include "storage/DatabasePreparedWrite.h"
 #include "storage/DatabaseSavepoint.h"
 #include "storage/DatabaseSupport.h"
 
@@ -38,6 +38,7 @@ Database::~Database()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     dataPointWriter_.reset();
+    nodeWriter_.reset();
     try {
         if (session_)
             session_->close();
@@ -63,6 +64,8 @@ bool Database::open()
         auto session = std::make_unique<Poco::Data::Session>("SQLite", path_, 60);
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         dataPointWriter_.reset();
+        nodeWriter_.reset();
+    nodeWriter_.reset();
         session_ = std::move(session);
     } catch (const Poco::Exception& e) {
         dbsupport::logAt(logger_, 2, "DB open failed: " + e.displayText());

@@ -97,7 +97,7 @@ public:
 
 private:
     class Savepoint;
-    struct DataPointWriter;
+    class PreparedWrite;
 
     bool runSchemaStep(const std::string& sql);
     void copyLegacyNodesOnce();
@@ -109,9 +109,10 @@ private:
     std::recursive_mutex mutex_;
     std::unique_ptr<Poco::Data::Session> session_;
     int savepointDepth_ = 0;
-    // The data point upsert runs once per entry of a large import; its statement is
-    // prepared once and reused (dropped after any failure).
-    std::unique_ptr<DataPointWriter> dataPointWriter_;
+    // The data point upsert and the node insert run once per entry of a large import; their
+    // statements are prepared once and reused (dropped after any failure).
+    std::unique_ptr<PreparedWrite> dataPointWriter_;
+    std::unique_ptr<PreparedWrite> nodeWriter_;
 };
 
 } // namespace tvq

@@ -2,7 +2,7 @@
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "storage/Database.h"
-#include "storage/DatabaseDataPointWriter.h"
+#include "storage/DatabasePreparedWrite.h"
 #include "storage/DatabaseSupport.h"
 
 #include <Poco/Data/Statement.h>
@@ -73,14 +73,16 @@ bool Database::saveNode(const std::string& id, const std::string& type, const st
                         const std::string& ip, uint16_t port, const std::string& password, const std::string& options)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "saveNode", 3, [&] {
-        std::string i = id, t = type, n = name, h = ip, pw = password, o = options;
-        int p = port;
-        Poco::Int64 created = nowSeconds();
-        Statement st(session());
-        st << "INSERT INTO tq_1_nodes(id,type,name,ip,port,password,options,created_at) VALUES(?,?,?,?,?,?,?,?)",
-            use(i), use(t), use(n), use(h), use(p), use(pw), use(o), use(created), now;
+    const bool ok = dbsupport::attempt(logger_, "saveNode", 3, [&] {
+        if (!nodeWriter_)
+            nodeWriter_ = std::make_unique<PreparedWrite>(
+                session(), "INSERT INTO tq_1_nodes(id,type,name,ip,password,options,port,created_at) "
+                           "VALUES(?,?,?,?,?,?,?,?)");
+        nodeWriter_->run({&id, &type, &name, &ip, &password, &options}, {port, nowSeconds()});
     });
+    if (!ok)
+        nodeWriter_.reset();
+    return ok;
 }
 
 bool Database::updateNode(const std::string& id, const std::string& name, const std::string& ip, uint16_t port,
@@ -144,12 +146,18 @@ bool Database::saveDataPoint(ValueStore::Kind kind, const DataPoint& dp)
     const bool ok = dbsupport::attempt(logger_, "saveDataPoint", 3, [&] {
         const std::string id = dp.idText(), k = kindText(kind), value = valueText(dp.value),
                           mode = dp.mode.empty() ? std::string("1:1") : dp.mode;
-        const std::string* const texts[11] = {&id,          &k,              &dp.name,          &dp.protocol,
-                                              &dp.ip,       &dp.path,        &value,            &dp.variable,
-                                              &dp.destination, &mode,        &dp.code};
         if (!dataPointWriter_)
-            dataPointWriter_ = std::make_unique<DataPointWriter>(session());
-        dataPointWriter_->write(texts, dp.active ? 1 : 0, dp.logEnabled ? 1 : 0);
+            dataPointWriter_ = std::make_unique<PreparedWrite>(
+                session(),
+                "INSERT INTO tq_1_datapoints(id,kind,name,protocol,ip,path,value,variable,destination,mode,code,"
+                "active,log_enabled) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET "
+                "kind=excluded.kind, name=excluded.name, protocol=excluded.protocol, ip=excluded.ip, "
+                "path=excluded.path, value=excluded.value, variable=excluded.variable, "
+                "destination=excluded.destination, mode=excluded.mode, code=excluded.code, "
+                "active=excluded.active, log_enabled=excluded.log_enabled");
+        dataPointWriter_->run({&id, &k, &dp.name, &dp.protocol, &dp.ip, &dp.path, &value, &dp.variable,
+                               &dp.destination, &mode, &dp.code},
+                              {dp.active ? 1 : 0, dp.logEnabled ? 1 : 0});
     });
     if (!ok)
         dataPointWriter_.reset();

@@ -109,4 +109,25 @@ TEST_F(ConfigExportTest, SecretsOnlyWhenAskedFor)
     EXPECT_EQ(secret->getArray("nodes")->getObject(1)->getValue<std::string>("password"), "");
 }
 
+TEST_F(ConfigExportTest, TextWrittenWithoutTheTreeHasTheSameBytes)
+{
+    // Empty lists, then every list filled, with texts that need escaping or are not ASCII.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            fill();
+            stack.db->saveNode("99999999-9999-4999-8999-999999999999", "osc", "Qu\"ote\\ /\t\u00e9\xe2\x82\xac",
+                               "::1", 1, "p\nw", "{\"z\":[1,{\"a\":null}],\"b\":\"\\u0001\"}");
+            stack.vars->setValue(5, std::string("nul\0inside", 10));
+        }
+        for (const bool secrets : {false, true}) {
+            std::string text;
+            const std::size_t entries = stack.transfer().exportConfigText(text, secrets);
+            std::ostringstream tree;
+            stack.transfer().exportConfig(secrets)->stringify(tree, 2);
+            EXPECT_EQ(maskExportTime(text), maskExportTime(tree.str())) << "round " << round;
+            EXPECT_EQ(entries, round == 0 ? 0u : 12u) << "round " << round;
+        }
+    }
+}
+
 } // namespace

@@ -60,6 +60,7 @@ TEST(ConfigSourceTest, CompactAndPocoReadersAgree)
         "{" + kHead + R"(,"nodes":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","type":"a\u0000b"}]})",
         // Options keep the POCO parser's member order when written back as text.
         "{" + kHead + R"(,"nodes":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","type":"t","options":{"z":1,"a":[2,{"y":null}]}}]})",
+        "{" + kHead + R"(,"nodes":5,"nodes":[{"id\u0000":"a","port":-0,"port":1e2}]})",
         "{" + kHead + R"(,"variables":[1,)" + kVariable + "," + kVariable + "]}",
         "{" + kHead + R"(,"settings":{"syslog.enabled":"1","zeta":"x","alpha":"y"},"globalVars":[{"index":3,"name":"n"}]})",
         "{" + kHead + R"(,"routingGroups":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"g","subs":[{"rxDevice":"a","rxChannel":"1"},{"rxDevice":"a","rxChannel":"1"}]}]})",
