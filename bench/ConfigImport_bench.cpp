@@ -1,14 +1,18 @@
 // Append-import of many variables into an empty store, the same document again (all
-// unchanged), and the export of the result, on a real database file.
+// unchanged), and the export of the result, on a real database file; and the reading and
+// checking of an import request's text with either JSON reader.
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/ValueStore.h"
+#include "storage/CompactJson.h"
+#include "storage/ConfigSource.h"
 #include "storage/ConfigTransfer.h"
 #include "storage/DataPointPersistence.h"
 #include "storage/Database.h"
 
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
 #include <Poco/UUIDGenerator.h>
 #include <benchmark/benchmark.h>
 
@@ -118,8 +122,46 @@ void BM_Export(benchmark::State& state)
     }
 }
 
+std::string documentText(int count)
+{
+    std::ostringstream out;
+    document(count)->stringify(out);
+    return out.str();
+}
+
+void BM_ReadWithPoco(benchmark::State& state)
+{
+    const std::string text = documentText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Poco::JSON::Parser parser;
+        const auto parsed = parser.parse(text).extract<Poco::JSON::Object::Ptr>();
+        ImportDocument doc;
+        ValidationErrors errors;
+        if (!ConfigTransfer::validateDocument(*parsed, doc, errors))
+            state.SkipWithError("the document did not pass");
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+void BM_ReadCompact(benchmark::State& state)
+{
+    const std::string text = documentText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        rapidjson::Document tree;
+        if (!parseCompactJson(text, tree))
+            state.SkipWithError("the text was not taken");
+        ImportDocument doc;
+        ValidationErrors errors;
+        if (!ConfigTransfer::validateDocument(CompactConfigSource(std::move(tree)), doc, errors))
+            state.SkipWithError("the document did not pass");
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadWithPoco)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCompact)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportVariables)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReimportUnchanged)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);

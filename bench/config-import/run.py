@@ -7,8 +7,9 @@ own source on one of the nodes) and 10,000 active 1:1 rules between the nodes. T
 imports run against a fresh data root: "replace" into the empty service, "append" of the
 same document again (everything unchanged), and "replace" over the imported configuration
 (safety copy, removal of everything, import again). For each it prints the wall time of
-the request and the service's peak resident memory (VmHWM) after it, and checks that the
-configuration arrived whole and survives a restart.
+the request, the CPU time the service spent meanwhile (steadier than wall time on a shared
+machine), the load average, and the service's peak resident memory (VmHWM) after it, and
+checks that the configuration arrived whole and survives a restart.
 
 The service runs inside a private network namespace (unshare -rn) with only loopback:
 UDP nodes bind their sockets there and nothing leaves the machine.
@@ -54,6 +55,13 @@ def status_kb(pid, key):
             if line.startswith(key + ":"):
                 return int(line.split()[1])
     return 0
+
+
+def cpu_seconds(pid):
+    """User and system time of the whole process (all its threads) so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def document(args):
@@ -114,16 +122,19 @@ def counts(port):
 
 def import_once(port, pid, body, label, expect):
     before = status_kb(pid, "VmRSS")
+    cpu0 = cpu_seconds(pid)
     t0 = time.monotonic()
     code, report = http(port, "POST", "/api/config/import", body)
     seconds = time.monotonic() - t0
+    cpu = cpu_seconds(pid) - cpu0
     if code != 200 or not report.get("ok"):
         raise RuntimeError(f"{label}: import answered {code}: {json.dumps(report)[:500]}")
     for section, key, n in expect:
         got = report[section][key]
         if got != n:
             raise RuntimeError(f"{label}: {section}.{key} is {got}, expected {n}")
-    row = {"import": label, "seconds": round(seconds, 2), "rss_before_mb": round(before / 1024),
+    row = {"import": label, "seconds": round(seconds, 2), "cpu_seconds": round(cpu, 1),
+           "load": round(os.getloadavg()[0], 1), "rss_before_mb": round(before / 1024),
            "rss_after_mb": round(status_kb(pid, "VmRSS") / 1024), "peak_rss_mb": round(status_kb(pid, "VmHWM") / 1024),
            "threads": status_kb(pid, "Threads"), "skipped": len(report["skipped"])}
     print(f"{label}: {row}", file=sys.stderr, flush=True)
@@ -181,11 +192,11 @@ def inside(args):
 
 
 def report(rows, args):
-    print("| import | s | RSS before MB | RSS after MB | peak RSS MB | skipped |")
-    print("|---|---|---|---|---|---|")
+    print("| import | s | CPU s | load | RSS before MB | RSS after MB | peak RSS MB | skipped |")
+    print("|---|---|---|---|---|---|---|---|")
     for row in rows:
-        print(f"| {row['import']} | {row['seconds']} | {row['rss_before_mb']} | {row['rss_after_mb']} | "
-              f"{row['peak_rss_mb']} | {row['skipped']} |")
+        print(f"| {row['import']} | {row['seconds']} | {row['cpu_seconds']} | {row['load']} | {row['rss_before_mb']} | "
+              f"{row['rss_after_mb']} | {row['peak_rss_mb']} | {row['skipped']} |")
     if args.json:
         with open(args.json, "w") as f:
             json.dump(rows, f, indent=2)

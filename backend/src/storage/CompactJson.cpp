@@ -4,14 +4,28 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/NumberParser.h>
 
-#include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tvq {
 
 namespace {
+
+// RapidJSON turns an escaped low surrogate without its high half ("\udc00") into the bytes
+// of a surrogate code point, which the POCO parser refuses. Such bytes cannot come from the
+// text itself: its UTF-8 is checked, and that check refuses them.
+bool hasLoneSurrogate(const char* str, std::size_t length)
+{
+    for (const char* at = str; (at = static_cast<const char*>(std::memchr(at, '\xED', length - (at - str))));) {
+        ++at;
+        if (at < str + length && (static_cast<unsigned char>(*at) & 0xE0) == 0xA0)
+            return true;
+    }
+    return false;
+}
 
 // Builds the tree through the document's own handler; only numbers take a detour: they
 // arrive as text and are read as POCO reads them (text with '.', 'e' or 'E' is a floating
@@ -39,12 +53,37 @@ struct PocoRulesHandler {
         Poco::UInt64 u = 0;
         return Poco::NumberParser::tryParseUnsigned64(text, u) && doc.Uint64(u);
     }
-    bool String(const char* str, rapidjson::SizeType length, bool copy) { return doc.String(str, length, copy); }
+    bool String(const char* str, rapidjson::SizeType length, bool copy)
+    {
+        return !hasLoneSurrogate(str, length) && doc.String(str, length, copy);
+    }
     bool StartObject() { return doc.StartObject(); }
-    bool Key(const char* str, rapidjson::SizeType length, bool copy) { return doc.Key(str, length, copy); }
+    bool Key(const char* str, rapidjson::SizeType length, bool copy)
+    {
+        return !hasLoneSurrogate(str, length) && doc.Key(str, length, copy);
+    }
     bool EndObject(rapidjson::SizeType members) { return doc.EndObject(members); }
     bool StartArray() { return doc.StartArray(); }
     bool EndArray(rapidjson::SizeType elements) { return doc.EndArray(elements); }
+};
+
+// The text for RapidJSON's reader. Past the end it yields NUL without moving: the reader's
+// UTF-8 check takes the continuation bytes of a sequence without looking for the end, and a
+// sequence cut off by the end of the text must not make it read beyond the text.
+struct BoundedText {
+    using Ch = char;
+    const char* begin;
+    const char* at;
+    const char* end;
+
+    Ch Peek() const { return at < end ? *at : '\0'; }
+    Ch Take() { return at < end ? *at++ : '\0'; }
+    std::size_t Tell() const { return static_cast<std::size_t>(at - begin); }
+    // Only for parsing in place, which is not used.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    std::size_t PutEnd(Ch*) { return 0; }
 };
 
 constexpr unsigned kParseFlags =
@@ -70,7 +109,7 @@ Poco::JSON::Array::Ptr toPocoArray(const rapidjson::Value& value)
 
 bool parseCompactJson(const std::string& text, rapidjson::Document& out)
 {
-    rapidjson::StringStream in(text.c_str());
+    BoundedText in{text.data(), text.data(), text.data() + text.size()};
     bool ok = false;
     auto generate = [&](rapidjson::Document& doc) {
         rapidjson::Reader reader;
@@ -83,8 +122,9 @@ bool parseCompactJson(const std::string& text, rapidjson::Document& out)
     } catch (...) {
         return false;
     }
-    // An embedded NUL ends RapidJSON's reading early; the POCO parser judges such a text.
-    return ok && in.Tell() == text.size();
+    // An embedded NUL ends RapidJSON's reading early, and POCO has its own view of a lone
+    // value at the top: the POCO parser judges such texts.
+    return ok && in.Tell() == text.size() && (out.IsObject() || out.IsArray());
 }
 
 Poco::Dynamic::Var toPocoValue(const rapidjson::Value& value)

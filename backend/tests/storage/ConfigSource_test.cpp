@@ -91,9 +91,15 @@ TEST(ConfigSourceTest, CompactReaderLeavesDoubtfulTextsToThePocoParser)
         std::string("{\"a\":1}\0 ", 9), // an embedded NUL
         "{\"a\":\"\xff\"}",             // not UTF-8
         R"({"a":"\ud800"})",
+        R"({"a":"x\ude00"})", // a low surrogate alone
+        R"({"a\udc00":1})",
         R"({"a":1} x)",
         R"({"a":01})",
         "",
+        R"("{format")", // a lone value at the top
+        "5",
+        "null",
+        "{\"a\xf4\x8f", // a UTF-8 sequence cut off by the end of the text
     };
     for (const std::string& text : cases) {
         rapidjson::Document tree;
