@@ -93,6 +93,11 @@ bool WsRegistry::Subscriber::sendText(const std::string& text)
     return enqueue(Outgoing{WsFrameSocket::FrameText, text}, true);
 }
 
+bool WsRegistry::Subscriber::sendText(std::string&& text)
+{
+    return enqueue(Outgoing{WsFrameSocket::FrameText, std::move(text)}, true);
+}
+
 bool WsRegistry::Subscriber::takeQueued(std::deque<Outgoing>& out)
 {
     wakePending_.store(false); // items queued from here on wake the thread again

@@ -44,6 +44,7 @@ public:
         // alive, has no socket, or its queue just overflowed.
         bool sendFrame(int opcode, const char* data, std::size_t length);
         bool sendText(const std::string& text);
+        bool sendText(std::string&& text); // takes a large snapshot without a copy
 
         uint64_t id() const { return id_; }
         bool alive() const { return alive_.load(); }

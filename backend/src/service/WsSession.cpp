@@ -45,6 +45,10 @@ bool WsSession::flush()
     WsFrameSocket& ws = subscriber_->socket();
     try {
         for (const auto& item : batch) {
+            if (item.payload.size() >= kWriteChunk) { // a snapshot: written from where it lies
+                ws.sendEncodedThenFrame(pendingBytes_, item.payload.data(), int(item.payload.size()), item.flags);
+                continue;
+            }
             ws.appendFrame(pendingBytes_, item.payload.data(), int(item.payload.size()), item.flags);
             if (pendingBytes_.size() >= kWriteChunk) {
                 ws.sendEncoded(pendingBytes_);

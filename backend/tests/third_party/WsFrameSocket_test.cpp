@@ -118,6 +118,33 @@ TEST(WsFrameSocketTest, SeveralFramesInOneWrite)
     EXPECT_THROW(nb.sendEncoded("x"), Poco::InvalidAccessException);
 }
 
+// A large message goes out after the frames already encoded, in order, with its own header.
+TEST(WsFrameSocketTest, LargeFrameAfterEncodedFramesKeepsOrder)
+{
+    for (bool mask : {false, true}) {
+        SocketPair pair;
+        WsFrameSocket sender(pair.socket, nullptr, 0, mask);
+        std::string pending;
+        sender.appendFrame(pending, "one", 3, WsFrameSocket::FrameText);
+        const std::string big = pattern(300000);
+        std::thread writer([&] {
+            sender.sendEncodedThenFrame(pending, big.data(), int(big.size()), WsFrameSocket::FrameText);
+            sender.sendEncodedThenFrame(pending, "", 0, WsFrameSocket::FrameFin | WsFrameSocket::OpPing);
+        });
+        WsFrameSocket receiver(SocketPair::wrap(pair.peer), nullptr, 0, false);
+        std::vector<char> buf(400000);
+        int flags = 0;
+        EXPECT_EQ(receiver.receiveFrame(buf.data(), int(buf.size()), flags), 3);
+        EXPECT_EQ(receiver.receiveFrame(buf.data(), int(buf.size()), flags), 300000);
+        EXPECT_EQ(flags, 0x81);
+        EXPECT_EQ(std::string(buf.data(), 300000), big) << "mask " << mask;
+        EXPECT_EQ(receiver.receiveFrame(buf.data(), int(buf.size()), flags), 0);
+        EXPECT_EQ(flags, 0x89);
+        writer.join();
+        EXPECT_TRUE(pending.empty());
+    }
+}
+
 TEST(WsFrameSocketTest, ReceivesMaskedFrameUnmasked)
 {
     Receiver r;

@@ -356,10 +356,9 @@ int WsFrameSocket::encodeAndSend(const void* data, int length, int flagsByte)
     return -1;
 }
 
-std::size_t WsFrameSocket::encode(char* buffer, const void* data, int length, int flagsByte)
+std::size_t WsFrameSocket::encodeHeader(uint8_t* out, int length, int flagsByte) const
 {
-    auto* out = reinterpret_cast<uint8_t*>(buffer);
-    int pos = 0;
+    std::size_t pos = 0;
     out[pos++] = uint8_t(flagsByte);
     const uint8_t maskBit = mask_ ? 0x80 : 0x00;
     if (length < 126) {
@@ -374,6 +373,13 @@ std::size_t WsFrameSocket::encode(char* buffer, const void* data, int length, in
         for (int i = 7; i >= 0; --i)
             out[pos++] = uint8_t(len >> (8 * i));
     }
+    return pos;
+}
+
+std::size_t WsFrameSocket::encode(char* buffer, const void* data, int length, int flagsByte)
+{
+    auto* out = reinterpret_cast<uint8_t*>(buffer);
+    std::size_t pos = encodeHeader(out, length, flagsByte);
     const auto* in = static_cast<const uint8_t*>(data);
     if (mask_) {
         const uint32_t keyValue = random_.next();
@@ -396,6 +402,25 @@ void WsFrameSocket::appendFrame(std::string& out, const void* data, int length, 
     const std::size_t at = out.size();
     out.resize(at + std::size_t(length) + kMaxHeader);
     out.resize(at + encode(out.data() + at, data, length, flags & 0xFF));
+}
+
+void WsFrameSocket::sendEncodedThenFrame(std::string& pending, const void* data, int length, int flags)
+{
+    if (length < 0)
+        throw Poco::InvalidArgumentException("negative frame length");
+    if (mask_) { // a masked payload has to be rewritten anyway
+        appendFrame(pending, data, length, flags);
+        sendEncoded(pending);
+        pending.clear();
+        return;
+    }
+    const std::size_t at = pending.size();
+    pending.resize(at + kMaxHeader);
+    pending.resize(at + encodeHeader(reinterpret_cast<uint8_t*>(pending.data() + at), length, flags & 0xFF));
+    sendEncoded(pending);
+    pending.clear();
+    if (length > 0)
+        socket_.sendBytes(data, length, kSendFlags);
 }
 
 void WsFrameSocket::sendEncoded(const std::string& bytes)

@@ -7,6 +7,7 @@
 #include <Poco/Timespan.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ public:
     // Writes frames built with appendFrame. Blocking sockets only, and never while a
     // frame send is pending (both throw Poco::InvalidAccessException).
     void sendEncoded(const std::string& bytes);
+    // Writes `pending` (frames from appendFrame), then one more frame whose payload is
+    // written from where it lies, so a large message is not copied first. Clears
+    // `pending`. Blocking sockets only, like sendEncoded.
+    void sendEncodedThenFrame(std::string& pending, const void* data, int length, int flags);
 
     // Receives one frame payload into `buffer`; sets `flags` to the frame's flags byte.
     // Returns the payload length (0 for an empty frame), 0 with flags 0 when the peer
@@ -119,6 +124,7 @@ private:
     int receiveBlockingAppend(Poco::Buffer<char>& buffer);
     int encodeAndSend(const void* data, int length, int flagsByte);
     std::size_t encode(char* out, const void* data, int length, int flagsByte);
+    std::size_t encodeHeader(uint8_t* out, int length, int flagsByte) const;
     void appendReadAhead(const char* data, int n);
 
     Poco::Net::StreamSocket socket_;
