@@ -279,6 +279,9 @@ try {
   check('10,000 store entries imported', imp.ok && report.ok === true, JSON.stringify(report).slice(0, 300));
   results.push(`INFO seeded ${N} store entries in ${Date.now() - t0} ms`);
   console.log(results.at(-1));
+  // The first render is measured against a settled service: the import's 10,000 updates to the
+  // page already open are delivered first, as they would be long before a user opens another page.
+  await page.waitForTimeout(2000);
   const perf = await ctx.newPage();
   await perf.addInitScript(countWsMessages);
   // TVQ_E2E_TRACE=<file> keeps DevTools traces of the first render and of the load window.
