@@ -28,13 +28,6 @@ bool isLightId(const std::string& id) {
     return true;
 }
 
-void addErrorLeaf(Poco::JSON::Array::Ptr children, const std::string& name) {
-    Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
-    leaf->set("name", name);
-    leaf->set("type", "error");
-    children->add(leaf);
-}
-
 // A member read as text (strings as they are, numbers and booleans in their text form);
 // nothing when it is missing, null, an object or an array.
 std::optional<std::string> textOf(const Poco::JSON::Object::Ptr& object, const std::string& key) {
