@@ -78,8 +78,8 @@ protected:
 
 TEST_F(MonitorServiceTest, StartErrorsCreateNothingAndKeepTheRunningSession)
 {
+    Inbox first; // outlives the service, whose session may still report while it stops
     MonitorService service(logger);
-    Inbox first;
     ASSERT_TRUE(service.startSession(7, stream("239.255.77.1"), first.send()));
 
     const char* const missing = R"({"type":"tolvareen.monitor.error","message":"missing multicast/port"})";
@@ -114,8 +114,8 @@ TEST_F(MonitorServiceTest, StartErrorsCreateNothingAndKeepTheRunningSession)
 
 TEST_F(MonitorServiceTest, OfferDescribesOneSendOnlyOpusTrack)
 {
+    Inbox inbox; // outlives the service, whose sessions may still report while they stop
     MonitorService service(logger);
-    Inbox inbox;
     ASSERT_TRUE(service.startSession(1, stream("239.255.77.3"), inbox.send()));
     ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.offer").empty(); }, 10));
     const auto offer = inbox.ofType("tolvareen.monitor.offer")[0];
@@ -149,8 +149,8 @@ TEST_F(MonitorServiceTest, OfferDescribesOneSendOnlyOpusTrack)
 
 TEST_F(MonitorServiceTest, ASecondStartReplacesTheFirstSession)
 {
+    Inbox inbox; // outlives the service, whose sessions may still report while they stop
     MonitorService service(logger);
-    Inbox inbox;
     ASSERT_TRUE(service.startSession(3, stream("239.255.77.4"), inbox.send()));
     ASSERT_TRUE(test::eventually([] { return test::groupJoined("239.255.77.4"); }, 5));
     ASSERT_TRUE(service.startSession(3, stream("239.255.77.5"), inbox.send()));
@@ -161,8 +161,8 @@ TEST_F(MonitorServiceTest, ASecondStartReplacesTheFirstSession)
 
 TEST_F(MonitorServiceTest, StopAllEndsEverySessionAndLeavesTheGroups)
 {
+    Inbox inbox; // outlives the service, whose sessions may still report while they stop
     MonitorService service(logger);
-    Inbox inbox;
     const char* const groups[] = {"239.255.77.6", "239.255.77.7", "239.255.77.8"};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(service.startSession(uint64_t(10 + i), stream(groups[i]), inbox.send()));
@@ -185,8 +185,8 @@ TEST_F(MonitorServiceTest, MessagesForAnUnknownBrowserDoNothing)
 
 TEST_F(MonitorServiceTest, StoppedSessionsLeaveNoThreadsBehind)
 {
+    Inbox inbox; // outlives the service, whose sessions may still report while they stop
     MonitorService service(logger);
-    Inbox inbox;
     auto cycle = [&](uint64_t key) {
         ASSERT_TRUE(service.startSession(key, stream("239.255.77.9"), inbox.send()));
         ASSERT_TRUE(test::eventually([&] { return inbox.ofType("tolvareen.monitor.ice").size() > 0; }, 10));
@@ -227,8 +227,8 @@ std::string deadEndAnswer(std::string sdp)
 
 TEST_F(MonitorServiceTest, AFailedPeerConnectionEndsItsSession)
 {
+    Inbox inbox; // outlives the service, whose sessions may still report while they stop
     MonitorService service(logger);
-    Inbox inbox;
     ASSERT_TRUE(service.startSession(30, stream("239.255.77.10"), inbox.send()));
     ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.offer").empty(); }, 10));
     const std::string offer = inbox.ofType("tolvareen.monitor.offer")[0]->getValue<std::string>("sdp");
