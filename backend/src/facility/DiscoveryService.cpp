@@ -1,7 +1,7 @@
 #include "facility/DiscoveryService.h"
 
 #include "facility/MulticastMembership.h"
-#include "facility/QuietLog.h"
+#include "core/QuietLog.h"
 #include "facility/SapReader.h"
 
 #include <Poco/Exception.h>

@@ -3,7 +3,7 @@
 #include "facility/AdvdCodec.h"
 #include "facility/LwrpCodec.h"
 #include "facility/MulticastMembership.h"
-#include "facility/QuietLog.h"
+#include "core/QuietLog.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/MulticastSocket.h>

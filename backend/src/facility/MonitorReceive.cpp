@@ -4,7 +4,7 @@
 #include "facility/MonitorRtpReader.h"
 #include "facility/MonitorSession.h"
 #include "facility/MulticastMembership.h"
-#include "facility/QuietLog.h"
+#include "core/QuietLog.h"
 
 #include <Poco/Net/MulticastSocket.h>
 #include <Poco/Net/NetException.h>

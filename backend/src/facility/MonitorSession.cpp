@@ -2,7 +2,7 @@
 
 #include "facility/MonitorMessage.h"
 #include "facility/MonitorPeer.h"
-#include "facility/QuietLog.h"
+#include "core/QuietLog.h"
 
 #include <exception>
 #include <system_error>

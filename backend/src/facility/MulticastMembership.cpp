@@ -1,5 +1,5 @@
 #include "facility/MulticastMembership.h"
-#include "facility/QuietLog.h"
+#include "core/QuietLog.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/NetworkInterface.h>

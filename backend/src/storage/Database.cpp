@@ -65,7 +65,6 @@ bool Database::open()
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         dataPointWriter_.reset();
         nodeWriter_.reset();
-    nodeWriter_.reset();
         session_ = std::move(session);
     } catch (const Poco::Exception& e) {
         dbsupport::logAt(logger_, 2, "DB open failed: " + e.displayText());

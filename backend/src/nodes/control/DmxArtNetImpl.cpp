@@ -1,7 +1,7 @@
 #include "nodes/control/DmxArtNetImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
-#include "nodes/common/QuietLog.h"
+#include "core/QuietLog.h"
 #include "nodes/common/SocketClose.h"
 #include "nodes/common/TreeBuilders.h"
 

@@ -3,7 +3,7 @@
 #include "core/PrintablePreview.h"
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/ParseJsonObject.h"
-#include "nodes/common/QuietLog.h"
+#include "core/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/ValueFolders.h"
 #include "nodes/control/HueBridge.h"

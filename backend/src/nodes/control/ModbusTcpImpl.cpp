@@ -2,7 +2,7 @@
 
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/SplitPath.h"
-#include "nodes/common/QuietLog.h"
+#include "core/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/ValueFolders.h"
 

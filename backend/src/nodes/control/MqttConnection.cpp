@@ -1,6 +1,6 @@
 #include "nodes/control/MqttConnection.h"
 
-#include "nodes/common/QuietLog.h"
+#include "core/QuietLog.h"
 
 #include <mosquitto.h>
 

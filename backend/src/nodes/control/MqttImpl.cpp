@@ -1,6 +1,6 @@
 #include "nodes/control/MqttImpl.h"
 
-#include "nodes/common/QuietLog.h"
+#include "core/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/control/MqttClientId.h"
 #include "nodes/control/MqttConnection.h"

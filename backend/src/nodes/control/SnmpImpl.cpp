@@ -1,7 +1,7 @@
 #include "nodes/control/SnmpImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
-#include "nodes/common/QuietLog.h"
+#include "core/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/ValueFolders.h"
 

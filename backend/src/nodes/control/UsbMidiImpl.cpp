@@ -1,6 +1,6 @@
 #include "nodes/control/UsbMidiImpl.h"
 
-#include "nodes/common/QuietLog.h"
+#include "core/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>

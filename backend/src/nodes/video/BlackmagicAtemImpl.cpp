@@ -1,6 +1,6 @@
 #include "nodes/video/BlackmagicAtemImpl.h"
 
-#include "nodes/common/QuietLog.h"
+#include "core/QuietLog.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/file/FileContent.h"

@@ -2,7 +2,7 @@
 
 #include "core/PrintablePreview.h"
 #include "nodes/common/ActionAnswer.h"
-#include "nodes/common/QuietLog.h"
+#include "core/QuietLog.h"
 #include "nodes/common/SocketClose.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/Utf8Cut.h"

@@ -1,8 +1,8 @@
-#include "nodes/common/QuietLog.h"
+#include "core/QuietLog.h"
 
 #include "core/LogLine.h"
 
-namespace tvq::nodes {
+namespace tvq {
 
 void logQuietly(Poco::Logger& logger, Poco::Message::Priority priority, const std::string& text) {
     try {
@@ -11,4 +11,4 @@ void logQuietly(Poco::Logger& logger, Poco::Message::Priority priority, const st
     }
 }
 
-} // namespace tvq::nodes
+} // namespace tvq

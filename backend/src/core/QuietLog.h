@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace tvq::nodes {
+namespace tvq {
 
-// One log line from a node's thread; a failing channel is not the node's problem.
+// Writes one log line from a worker thread; a failing log channel never disturbs that thread.
 void logQuietly(Poco::Logger& logger, Poco::Message::Priority priority, const std::string& text);
 
-} // namespace tvq::nodes
+} // namespace tvq
