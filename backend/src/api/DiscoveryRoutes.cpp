@@ -9,11 +9,17 @@
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
+#include <mutex>
+
 namespace tvq {
 
 namespace {
 
 constexpr size_t kPacketsShown = 256;
+
+// A switch or interface change and its stored setting happen together: two requests at once
+// must not leave the running state and the one restored at the next start different.
+std::mutex settingsMutex;
 
 void storeSetting(ApiRequest& r, const std::string& key, const std::string& value) {
     if (!r.services.database) return;
@@ -45,11 +51,13 @@ void switchListener(ApiRequest& r, DiscoveryService& discovery, const std::strin
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
     const bool enabled = jsonBool(body, "enabled").value_or(false);
+    std::unique_lock<std::mutex> settings(settingsMutex);
     if (name == "sap") discovery.setSapEnabled(enabled);
     else if (name == "livewire") discovery.setLivewireEnabled(enabled);
     else if (name == "mdns") discovery.setMdnsEnabled(enabled);
     else discovery.setDanteEnabled(enabled);
     storeSetting(r, "discovery." + name, enabled ? "1" : "0");
+    settings.unlock();
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     setFlags(reply, discovery);
     reply->set("ok", true);
@@ -61,6 +69,7 @@ void changeInterface(ApiRequest& r) {
     if (!body) return sendError(r.response, 400, "json body required");
     const std::string ip = jsonStringOr(body, "ip", "");
     Poco::JSON::Array::Ptr warnings = new Poco::JSON::Array;
+    std::unique_lock<std::mutex> settings(settingsMutex);
     if (DanteController* dante = r.services.danteController) {
         bool ok = false;
         try {
@@ -83,6 +92,7 @@ void changeInterface(ApiRequest& r) {
         if (!ok) warnings->add(std::string("livewire: restart on new interface failed, controller stopped"));
     }
     storeSetting(r, "discovery.interface", ip);
+    settings.unlock();
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("ip", ip);
     reply->set("ok", true);
