@@ -79,11 +79,11 @@ TEST_F(DanteDiscovery, AnnouncedDeviceIsListedWithMakerAndModelAndOpensByName) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     rixa_device_info items[4];
     std::size_t count = 0;
-    // The TXT records may follow the address by a moment.
+    // The TXT records and the second service may follow the address by a moment.
     ASSERT_TRUE(test::eventually(
         [&] {
             return rixa_list_devices(browse, items, 4, &count) == RIXA_OK && count == 1 &&
-                   std::string(items[0].model) == "Box 16";
+                   std::string(items[0].model) == "Box 16" && items[0].cmcPort != 0;
         },
         3));
     EXPECT_STREQ(items[0].name, "Stage-Box");
