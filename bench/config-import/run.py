@@ -57,11 +57,17 @@ def status_kb(pid, key):
     return 0
 
 
-def cpu_seconds(pid):
-    """User and system time of the whole process (all its threads) so far."""
+def cpu_split(pid):
+    """User and system time of the whole process (all its threads) so far, in seconds."""
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    tick = os.sysconf("SC_CLK_TCK")
+    return int(fields[11]) / tick, int(fields[12]) / tick
+
+
+def cpu_seconds(pid):
+    """User and system time of the whole process (all its threads) so far."""
+    return sum(cpu_split(pid))
 
 
 def document(args):
@@ -122,11 +128,12 @@ def counts(port):
 
 def import_once(port, pid, body, label, expect):
     before = status_kb(pid, "VmRSS")
-    cpu0 = cpu_seconds(pid)
+    user0, sys0 = cpu_split(pid)
     t0 = time.monotonic()
     code, report = http(port, "POST", "/api/config/import", body)
     seconds = time.monotonic() - t0
-    cpu = cpu_seconds(pid) - cpu0
+    user1, sys1 = cpu_split(pid)
+    cpu = user1 + sys1 - user0 - sys0
     if code != 200 or not report.get("ok"):
         raise RuntimeError(f"{label}: import answered {code}: {json.dumps(report)[:500]}")
     for section, key, n in expect:
@@ -134,6 +141,7 @@ def import_once(port, pid, body, label, expect):
         if got != n:
             raise RuntimeError(f"{label}: {section}.{key} is {got}, expected {n}")
     row = {"import": label, "seconds": round(seconds, 2), "cpu_seconds": round(cpu, 1),
+           "user_seconds": round(user1 - user0, 1), "system_seconds": round(sys1 - sys0, 1),
            "load": round(os.getloadavg()[0], 1), "rss_before_mb": round(before / 1024),
            "rss_after_mb": round(status_kb(pid, "VmRSS") / 1024), "peak_rss_mb": round(status_kb(pid, "VmHWM") / 1024),
            "threads": status_kb(pid, "Threads"), "skipped": len(report["skipped"])}

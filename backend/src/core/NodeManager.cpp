@@ -47,6 +47,8 @@ NodeManager::NodeManager(Poco::Logger& logger, Kinds kinds, Tuning tuning)
 
 NodeManager::~NodeManager() {
     stopSupervisor();
+    // Workers waiting for more tasks end now instead of holding up the wait below.
+    tasks_->close();
     std::unique_lock<std::mutex> lock(background_->mutex);
     background_->idle.wait_for(lock, tuning_.stopWait, [this] { return background_->running == 0; });
 }

@@ -6,20 +6,38 @@
 
 namespace tvq {
 
-NodeTaskQueue::NodeTaskQueue(std::size_t maxRunning, Starter starter)
-    : maxRunning_(std::max<std::size_t>(maxRunning, 1)), starter_(std::move(starter)),
+NodeTaskQueue::NodeTaskQueue(std::size_t maxRunning, Starter starter, std::chrono::milliseconds linger)
+    : maxRunning_(std::max<std::size_t>(maxRunning, 1)), linger_(linger), starter_(std::move(starter)),
       shared_(std::make_shared<Shared>()) {}
+
+NodeTaskQueue::~NodeTaskQueue() { close(); }
+
+void NodeTaskQueue::close() {
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->closed = true;
+    }
+    shared_->work.notify_all();
+}
 
 void NodeTaskQueue::post(Task task) {
     const std::shared_ptr<Shared> shared = shared_;
     {
-        std::lock_guard<std::mutex> lock(shared->mutex);
+        std::unique_lock<std::mutex> lock(shared->mutex);
         shared->queue.push_back(std::move(task));
+        // Idle workers take one task each when woken; a new worker starts only for a task
+        // none of them will take. (An idle worker about to leave looks at the queue under
+        // this lock first, so it takes the task instead.)
+        if (shared->queue.size() <= shared->idleWorkers) {
+            lock.unlock();
+            shared->work.notify_one();
+            return;
+        }
         if (shared->workers >= maxRunning_) return;
         ++shared->workers;
     }
     try {
-        starter_([shared] { work(shared); });
+        starter_([shared, linger = linger_] { work(shared, linger); });
     } catch (...) {
         std::lock_guard<std::mutex> lock(shared->mutex);
         --shared->workers;
@@ -32,9 +50,16 @@ void NodeTaskQueue::post(Task task) {
     }
 }
 
-void NodeTaskQueue::work(const std::shared_ptr<Shared>& shared) {
+void NodeTaskQueue::work(const std::shared_ptr<Shared>& shared, std::chrono::milliseconds linger) {
     std::unique_lock<std::mutex> lock(shared->mutex);
-    while (!shared->queue.empty()) {
+    for (;;) {
+        if (shared->queue.empty()) {
+            if (shared->closed) break;
+            ++shared->idleWorkers;
+            shared->work.wait_for(lock, linger, [&] { return shared->closed || !shared->queue.empty(); });
+            --shared->idleWorkers;
+            if (shared->queue.empty()) break;
+        }
         Task task = std::move(shared->queue.front());
         shared->queue.pop_front();
         ++shared->running;

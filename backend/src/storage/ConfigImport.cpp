@@ -231,6 +231,14 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     std::map<std::string, NodeRow> rows;
     for (NodeRow& row : database_->loadNodeRows())
         rows.emplace(row.id, std::move(row));
+    // Asking the factory builds a probe node (for some kinds with a socket); a document
+    // names only a few kinds, so each is asked once.
+    std::map<std::string, bool> knownTypes;
+    auto isKnownType = [&](const std::string& type) {
+        auto it = knownTypes.find(type);
+        if (it == knownTypes.end()) it = knownTypes.emplace(type, nodeManager_->isKnownType(type)).first;
+        return it->second;
+    };
     for (const NodeEntry& e : doc.nodes) {
         std::string reason;
         std::string normalized, optionsError;
@@ -239,7 +247,7 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
             auto it = storedPasswords.find(e.id);
             password = it != storedPasswords.end() ? it->second : std::string();
         }
-        if (!nodeManager_->isKnownType(e.type)) {
+        if (!isKnownType(e.type)) {
             reason = "unknown node type '" + e.type + "'";
         } else if (!nodeManager_->validateNodeOptions(e.type, e.options, normalized, optionsError)) {
             reason = optionsError;

@@ -271,6 +271,8 @@ TEST_F(SupervisorTest, ARetryThreadThatCannotStartIsRescheduled) {
     manager->setRetrySeconds(0);
     fakes.setDefaultOutcome("fake", Failed);
     auto node = addSettled("n1", Failed);
+    // The retry needs a thread of its own: no worker of the connect may still be waiting for work.
+    ASSERT_TRUE(threads.waitAll());
 
     threads.failNextStarts(1);
     manager->setRetrySeconds(1);

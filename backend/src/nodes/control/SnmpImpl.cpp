@@ -10,6 +10,7 @@
 #include <Poco/Net/SocketAddress.h>
 
 #include <chrono>
+#include <memory>
 #include <random>
 
 namespace tvq::nodes {
@@ -30,8 +31,11 @@ const SystemOid kSystemGroup[] = {
 constexpr std::size_t kReceiveBytes = 8192;
 
 uint32_t randomRequestId() {
-    thread_local std::mt19937 generator{std::random_device{}()};
-    return std::uniform_int_distribution<uint32_t>(1, 0x7FFFFFFF)(generator);
+    // Held by pointer: a generator in place (5 KB) would be zeroed into the static TLS of
+    // every thread of the process, thousands of node threads that never ask for one.
+    thread_local std::unique_ptr<std::mt19937> generator;
+    if (!generator) generator = std::make_unique<std::mt19937>(std::random_device{}());
+    return std::uniform_int_distribution<uint32_t>(1, 0x7FFFFFFF)(*generator);
 }
 
 std::vector<std::string> splitOids(const std::string& text) {

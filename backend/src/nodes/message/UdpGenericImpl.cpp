@@ -103,6 +103,7 @@ void UdpGenericImpl::disconnect() {
         } catch (...) {
         }
         socket_.reset();
+        sending_.clear(); // the thread has ended: nothing of a round it left is sent later
         std::lock_guard<std::mutex> queueLock(queueMutex_);
         queue_.clear();
     }
@@ -160,13 +161,14 @@ void UdpGenericImpl::receiveLoop() {
         socket_->setReceiveTimeout(Poco::Timespan(1, 0));
     } catch (...) {
     }
-    DatagramReceiveBatch batch;
+    // Made at the first datagram: an idle node (most of them, in a large installation)
+    // keeps no receive buffers, and its thread's stack stays a few pages deep.
+    std::unique_ptr<DatagramReceiveBatch> batch;
     SenderSeen seen;
     std::string payload;
-    std::deque<std::string> sending;
     bool backlog = false;  // the last receive filled the batch: more is most likely waiting
     while (running_) {
-        sendQueued(sending);
+        sendQueued(sending_);
         try {
             // With a backlog the wait would return at once, as it does for bytes waiting.
             if (!backlog && !waitReadable(waker_, *socket_, Poco::Timespan(1, 0))) continue;
@@ -177,7 +179,8 @@ void UdpGenericImpl::receiveLoop() {
         backlog = false;
         int received = 0;
         try {
-            received = batch.receive(*socket_);
+            if (!batch) batch = std::make_unique<DatagramReceiveBatch>();
+            received = batch->receive(*socket_);
         } catch (const Poco::TimeoutException&) {
             continue;
         } catch (const Poco::Exception& e) {
@@ -190,7 +193,7 @@ void UdpGenericImpl::receiveLoop() {
         }
         backlog = received == DatagramReceiveBatch::kSlots;
         for (int i = 0; i < received && running_; ++i)
-            deliver(batch.payload(i), batch.sender(i), batch.senderLength(i), seen, payload);
+            deliver(batch->payload(i), batch->sender(i), batch->senderLength(i), seen, payload);
     }
 }
 

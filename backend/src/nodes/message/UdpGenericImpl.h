@@ -82,6 +82,9 @@ private:
     // wakes it. While it works it sends what is queued before it waits again, so writes
     // then need no wake-up, which costs a loopback datagram each.
     bool waitingForWrites_ = false;
+    // The receive thread's batch of datagrams being sent (see sendQueued). Made with the
+    // node, so that an idle receive thread allocates nothing and gets no allocator cache.
+    std::deque<std::string> sending_;
     SocketWaker waker_;
 
     mutable std::mutex statsMutex_;
