@@ -102,6 +102,26 @@ bool SubscriptionManager::forgetSource(const std::string& key) {
     return true;
 }
 
+std::shared_ptr<const SubscriptionManager::CallbackSource>
+SubscriptionManager::callbackSource(const std::string& protocol, const std::string& ip) {
+    std::string key;
+    key.reserve(protocol.size() + 1 + ip.size());
+    key.append(protocol).append(1, '\n').append(ip);
+    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+    std::weak_ptr<const CallbackSource>& slot = callbackSources_[key];
+    if (auto shared = slot.lock()) return shared;
+    // Sources of nodes that are gone leave expired slots; sweep them now and then.
+    if (callbackSources_.size() > 64 && callbackSources_.size() > 2 * sourcesByNode_.size()) {
+        for (auto it = callbackSources_.begin(); it != callbackSources_.end();) {
+            if (it->second.expired() && it->first != key) it = callbackSources_.erase(it);
+            else ++it;
+        }
+    }
+    auto shared = std::make_shared<const CallbackSource>(CallbackSource{store_, protocol, ip});
+    callbackSources_[key] = shared;
+    return shared;
+}
+
 void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
     if (isRecorded(key)) return;
@@ -110,12 +130,7 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
 
     // Nodes copy their callbacks for every value they report: one shared pointer copies
     // cheaper than the store pointer and two strings.
-    struct Source {
-        std::shared_ptr<ValueStore> store;
-        std::string protocol;
-        std::string ip;
-    };
-    auto source = std::make_shared<const Source>(Source{store_, entry.protocol, entry.ip});
+    auto source = callbackSource(entry.protocol, entry.ip);
     auto callback = [source](const std::string& path, const std::string& value) {
         if (!source->store) return;
         try {

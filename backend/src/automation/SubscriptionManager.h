@@ -71,6 +71,14 @@ private:
     bool isRecorded(const std::string& key);
     void recordSource(const std::string& key, const std::string& nodeId);
     bool forgetSource(const std::string& key);
+    // What a node's subscription callback hands values to: the store and the address of the
+    // source's node. Shared by every subscription on that node (thousands on a large one).
+    struct CallbackSource {
+        std::shared_ptr<ValueStore> store;
+        std::string protocol;
+        std::string ip;
+    };
+    std::shared_ptr<const CallbackSource> callbackSource(const std::string& protocol, const std::string& ip);
     void eventLoop();
 
     // rules
@@ -99,6 +107,8 @@ private:
     std::recursive_mutex tableMutex_;
     std::unordered_map<std::string, std::string> sourceTable_; // source key -> node id
     std::unordered_map<std::string, std::unordered_set<std::string>> sourcesByNode_; // node id -> source keys
+    // protocol "\n" ip -> the callbacks' shared source, while a subscription holds it
+    std::unordered_map<std::string, std::weak_ptr<const CallbackSource>> callbackSources_;
 
     uint64_t listenerToken_ = 0;
 

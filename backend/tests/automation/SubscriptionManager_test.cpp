@@ -284,3 +284,34 @@ TEST(SubscriptionManager, LiveTemplateRendersOncePerBurst) {
     ASSERT_EQ(dst->writes().size(), 1u);
     EXPECT_EQ(dst->writes()[0].value, "L=3");
 }
+
+TEST(SubscriptionManager, SourcesOfOneNodeEachDeliverToTheirOwnEntries) {
+    Rig rig;
+    auto src = rig.addNode("src");
+    ASSERT_TRUE(rig.nodes->addNodeWithId("u1", "fake-udp", "u1", "10.0.0.7", 8000, "", ""));
+    auto udp = rig.fakes.node("u1");
+    auto value = [&](const std::string& id) {
+        DataPoint dp;
+        EXPECT_TRUE(rig.store->find(Kind::Store, id, dp)) << id;
+        return valueText(dp.value);
+    };
+    const std::string a = rig.store->upsert(Kind::Store, "a", "node", "src", "/a", Poco::Dynamic::Var());
+    const std::string b = rig.store->upsert(Kind::Store, "b", "node", "src", "/b", Poco::Dynamic::Var());
+    const std::string c = rig.store->upsert(Kind::Store, "c", "udp", "10.0.0.7:8000", "/a", Poco::Dynamic::Var());
+    ASSERT_TRUE(src->publish("/a", "1"));
+    ASSERT_TRUE(src->publish("/b", "2"));
+    ASSERT_TRUE(udp->publish("/a", "3"));
+    EXPECT_EQ(value(a), "1");
+    EXPECT_EQ(value(b), "2");
+    EXPECT_EQ(value(c), "3");
+
+    // The remaining source of the node keeps working after the other one is gone, and a
+    // source made again afterwards works as well.
+    ASSERT_TRUE(rig.store->remove(Kind::Store, a));
+    ASSERT_TRUE(src->publish("/b", "4"));
+    EXPECT_EQ(value(b), "4");
+    const std::string again = rig.store->upsert(Kind::Store, "a", "node", "src", "/a", Poco::Dynamic::Var());
+    ASSERT_TRUE(src->publish("/a", "5"));
+    EXPECT_EQ(value(again), "5");
+    EXPECT_EQ(value(c), "3");
+}

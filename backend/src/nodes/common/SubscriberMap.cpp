@@ -19,19 +19,25 @@ void callQuietly(const INode::ValueCallback& callback, const std::string& path, 
 void SubscriberMap::add(const std::string& path, INode::ValueCallback callback) {
     auto entry = std::make_shared<const Entry>(Entry{path, std::move(callback)});
     std::lock_guard<std::mutex> lock(mutex_);
-    callbacks_[path] = std::move(entry);
+    // Replaced with its key, which views the path of the entry it belonged to.
+    callbacks_.erase(std::string_view(path));
+    const std::string_view key = entry->path;
+    callbacks_.emplace(key, std::move(entry));
 }
 
 bool SubscriberMap::remove(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return callbacks_.erase(path) > 0;
+    const auto found = callbacks_.find(std::string_view(path));
+    if (found == callbacks_.end()) return false;
+    callbacks_.erase(found);
+    return true;
 }
 
 void SubscriberMap::notify(const std::string& path, const std::string& value) {
     std::shared_ptr<const Entry> entry;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = callbacks_.find(path);
+        const auto found = callbacks_.find(std::string_view(path));
         if (found == callbacks_.end()) return;
         entry = found->second;
     }
@@ -46,7 +52,7 @@ void SubscriberMap::notifyEach(const ValueFor& valueFor) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& [subscribed, entry] : callbacks_)
-            if (auto value = valueFor(subscribed)) deliveries.emplace_back(entry, std::move(*value));
+            if (auto value = valueFor(entry->path)) deliveries.emplace_back(entry, std::move(*value));
     }
     struct Release {
         std::size_t base;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tvq::nodes {
 
@@ -34,7 +35,9 @@ public:
 
 private:
     std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<const Entry>> callbacks_;
+    // Keyed by a view of the entry's own path: a node with thousands of subscribers keeps
+    // each path once.
+    std::map<std::string_view, std::shared_ptr<const Entry>, std::less<>> callbacks_;
 };
 
 } // namespace tvq::nodes
