@@ -82,21 +82,29 @@ bool SubscriptionManager::isRecorded(const std::string& key) {
 
 void SubscriptionManager::recordSource(const std::string& key, const std::string& nodeId) {
     std::lock_guard<std::recursive_mutex> lock(tableMutex_);
-    auto [it, added] = sourceTable_.try_emplace(key, nodeId);
-    if (!added && it->second != nodeId) {
-        auto old = sourcesByNode_.find(it->second);
-        if (old != sourcesByNode_.end() && old->second.erase(key) && old->second.empty()) sourcesByNode_.erase(old);
-        it->second = nodeId;
+    auto [it, added] = sourceTable_.try_emplace(key, nullptr);
+    if (!added) {
+        if (*it->second == nodeId) return;
+        auto old = sourcesByNode_.find(*it->second);
+        if (old != sourcesByNode_.end() && old->second.erase(&it->first) && old->second.empty())
+            sourcesByNode_.erase(old);
     }
-    sourcesByNode_[nodeId].insert(key);
+    try {
+        auto byNode = sourcesByNode_.try_emplace(nodeId).first;
+        byNode->second.insert(&it->first);
+        it->second = &byNode->first;
+    } catch (...) {
+        sourceTable_.erase(it); // no entry may be left without its node
+        throw;
+    }
 }
 
 bool SubscriptionManager::forgetSource(const std::string& key) {
     std::lock_guard<std::recursive_mutex> lock(tableMutex_);
     auto it = sourceTable_.find(key);
     if (it == sourceTable_.end()) return false;
-    auto byNode = sourcesByNode_.find(it->second);
-    if (byNode != sourcesByNode_.end() && byNode->second.erase(key) && byNode->second.empty())
+    auto byNode = sourcesByNode_.find(*it->second);
+    if (byNode != sourcesByNode_.end() && byNode->second.erase(&it->first) && byNode->second.empty())
         sourcesByNode_.erase(byNode);
     sourceTable_.erase(it);
     return true;
@@ -228,9 +236,13 @@ std::unordered_set<std::string> SubscriptionManager::dropSubscriptionsOfNode(con
     std::lock_guard<std::recursive_mutex> lock(tableMutex_);
     auto byNode = sourcesByNode_.find(nodeId);
     if (byNode == sourcesByNode_.end()) return {};
-    std::unordered_set<std::string> dropped = std::move(byNode->second);
+    std::unordered_set<std::string> dropped;
+    dropped.reserve(byNode->second.size());
+    for (const std::string* key : byNode->second) {
+        auto it = sourceTable_.find(*key);
+        if (it != sourceTable_.end()) dropped.insert(std::move(sourceTable_.extract(it).key()));
+    }
     sourcesByNode_.erase(byNode);
-    for (const std::string& key : dropped) sourceTable_.erase(key);
     return dropped;
 }
 

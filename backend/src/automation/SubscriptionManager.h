@@ -105,8 +105,11 @@ private:
     std::atomic<SyslogServer*> syslog_{nullptr};
 
     std::recursive_mutex tableMutex_;
-    std::unordered_map<std::string, std::string> sourceTable_; // source key -> node id
-    std::unordered_map<std::string, std::unordered_set<std::string>> sourcesByNode_; // node id -> source keys
+    // source key -> node id, and node id -> source keys. Each text is held once: the table
+    // points at the node id kept as a key of sourcesByNode_, whose sets point at the keys
+    // of the table (keys of node-based maps stay in place until erased).
+    std::unordered_map<std::string, const std::string*> sourceTable_;
+    std::unordered_map<std::string, std::unordered_set<const std::string*>> sourcesByNode_;
     // protocol "\n" ip -> the callbacks' shared source, while a subscription holds it
     std::unordered_map<std::string, std::weak_ptr<const CallbackSource>> callbackSources_;
 
