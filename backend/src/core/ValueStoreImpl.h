@@ -26,14 +26,6 @@ struct SourceView {
     bool operator==(const SourceView&) const = default;
 };
 
-struct SourceKey {
-    std::string protocol;
-    std::string ip;
-    std::string path;
-    SourceView view() const { return {protocol, ip, path}; }
-};
-
-inline SourceView viewOf(const SourceKey& k) { return k.view(); }
 inline SourceView viewOf(const SourceView& k) { return k; }
 
 struct SourceHash {
@@ -85,8 +77,10 @@ struct ValueStore::Impl {
     using SourceEntries = std::array<RefList, 3>;
 
     List lists[3];
-    // One index over all lists, so one look-up finds a source's entries of every kind.
-    std::unordered_map<SourceKey, SourceEntries, SourceHash, SourceEqual> sources;
+    // One index over all lists, so one look-up finds a source's entries of every kind. The
+    // key views the source texts of one of those entries (entries never move and never
+    // change their source in place); erase points it at another one before that entry goes.
+    std::unordered_map<SourceView, SourceEntries, SourceHash, SourceEqual> sources;
     Seq nextSeq = 1;
     std::unordered_map<std::string, SeqList> rulesByName;       // rule name -> rules
     std::unordered_map<std::string, SeqList> storesByVariable;  // non-empty variable -> stores

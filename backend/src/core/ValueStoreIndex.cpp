@@ -68,7 +68,7 @@ ValueStore::Impl::Seq ValueStore::Impl::append(Kind kind, DataPoint dp) {
     l.byId.emplace(added.id, seq);
     auto srcIt = sources.find(sourceOf(added));
     if (srcIt == sources.end()) {
-        srcIt = sources.emplace(SourceKey{added.protocol, added.ip, added.path}, SourceEntries{}).first;
+        srcIt = sources.emplace(sourceOf(added), SourceEntries{}).first;
     }
     srcIt->second[static_cast<int>(kind)].push_back(ref);
     if (kind == Kind::Rule) {
@@ -91,7 +91,15 @@ DataPoint ValueStore::Impl::erase(Kind kind, Seq seq) {
         auto pos = std::lower_bound(refs.begin(), refs.end(), seq, [](Ref r, Seq s) { return r->first < s; });
         if (pos != refs.end() && (*pos)->first == seq) refs.erase(pos);
         const auto& all = srcIt->second;
-        if (all[0].empty() && all[1].empty() && all[2].empty()) sources.erase(srcIt);
+        if (all[0].empty() && all[1].empty() && all[2].empty()) {
+            sources.erase(srcIt);
+        } else if (srcIt->first.protocol.data() == dp.protocol.data()) {
+            // The key views the entry that goes: let it view one that stays.
+            const RefList& rest = !all[0].empty() ? all[0] : !all[1].empty() ? all[1] : all[2];
+            auto node = sources.extract(srcIt);
+            node.key() = sourceOf(rest.front()->second);
+            sources.insert(std::move(node));
+        }
     }
     l.byId.erase(dp.id);
     if (kind == Kind::Rule) {

@@ -6,6 +6,8 @@
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace tvq;
 using Kind = ValueStore::Kind;
 using Lines = std::vector<std::string>;
@@ -357,4 +359,40 @@ TEST(ValueStore, IsLiveTemplate) {
     EXPECT_FALSE(with([](DataPoint& c) { c.path = "/rule"; }));
     EXPECT_FALSE(with([](DataPoint& c) { c.path = "/Rule/x"; }));
     EXPECT_TRUE(with([](DataPoint& c) { c.path = "/rule/x"; }));
+}
+
+TEST(ValueStore, ASourceStaysFoundWhileItsEntriesComeAndGoInAnyOrder) {
+    // Each order removes the entries of one source one by one; after every step the
+    // remaining ones must still take values of that source, and a new one can join.
+    const std::vector<std::vector<Kind>> orders = {
+        {Kind::Store, Kind::Rule}, {Kind::Rule, Kind::Store}, {Kind::Store, Kind::Subscribe, Kind::Rule}};
+    for (const auto& order : orders) {
+        ValueStore store;
+        // Texts longer than a short string, so a stale view would read freed memory.
+        const std::string ip = "0f0e0d0c-0b0a-4009-8008-070605040302";
+        const std::string path = "/a/rather/long/parameter/path";
+        std::map<Kind, std::string> ids;
+        ids[Kind::Store] = store.upsert(Kind::Store, "s", "node", ip, path, std::string("0"));
+        ids[Kind::Rule] = store.upsert(Kind::Rule, "r", "node", ip, path, std::string("0"), "node://n2/x");
+        ids[Kind::Subscribe] = store.subscribes().at(0).idText();
+        int n = 0;
+        for (Kind gone : order) {
+            std::string error;
+            if (!store.remove(gone, ids[gone], &error)) continue; // the derived entry may be held
+            ids.erase(gone);
+            const std::string value = std::to_string(++n);
+            store.ingest("node", ip, path, value);
+            for (const auto& [kind, id] : ids) {
+                DataPoint dp;
+                if (!store.find(kind, id, dp)) continue; // a derived entry went with the last one
+                EXPECT_EQ(valueText(dp.value), value) << ValueStore::kindName(kind);
+            }
+        }
+        const std::string again = store.upsert(Kind::Store, "s2", "node", ip, path, std::string("x"));
+        store.ingest("node", ip, path, "last");
+        DataPoint dp;
+        ASSERT_TRUE(store.find(Kind::Store, again, dp));
+        EXPECT_EQ(valueText(dp.value), "last");
+        EXPECT_EQ(store.subscribes().size(), 1u);
+    }
 }
