@@ -1,7 +1,8 @@
 // What one connected UDP Generic node costs to set up and to keep: resident memory, heap
 // and CPU time per node, for a batch of kNodes nodes created and connected one after the
 // other (their receive threads idle). The figures are counters ("RSS KiB/node",
-// "heap B/node", "CPU us/node"); compare them between builds.
+// "heap B/node", "CPU us/node"; "idle CPU us/node/s": what the idle nodes then cost per
+// second, their receive loops waking once a second); compare them between builds.
 //
 // The process moves into a network namespace of its own before anything starts, so the
 // nodes' sockets (bound to all addresses) exist only there.
@@ -63,7 +64,7 @@ void BM_ConnectIdleNodes(benchmark::State& state) {
         state.SkipWithError(("no private network: " + namespaceProblem).c_str());
         return;
     }
-    double rssPerNode = 0, heapPerNode = 0, cpuPerNode = 0;
+    double rssPerNode = 0, heapPerNode = 0, cpuPerNode = 0, idlePerNode = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<nodes::UdpGenericImpl>> nodes;
         nodes.reserve(kNodes);
@@ -83,6 +84,9 @@ void BM_ConnectIdleNodes(benchmark::State& state) {
         cpuPerNode = (cpuSeconds() - cpu0) * 1e6 / kNodes;
         rssPerNode = static_cast<double>(residentKiB() - rss0) / kNodes;
         heapPerNode = static_cast<double>(HeapAccounting::liveBytes() - heap0) / kNodes;
+        const double idle0 = cpuSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        idlePerNode = (cpuSeconds() - idle0) * 1e6 / kNodes / 3;
         state.PauseTiming();
         nodes.clear();
         state.ResumeTiming();
@@ -90,6 +94,7 @@ void BM_ConnectIdleNodes(benchmark::State& state) {
     state.counters["RSS KiB/node"] = rssPerNode;
     state.counters["heap B/node"] = heapPerNode;
     state.counters["CPU us/node"] = cpuPerNode;
+    state.counters["idle CPU us/node/s"] = idlePerNode;
 }
 
 } // namespace
