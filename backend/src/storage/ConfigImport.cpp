@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <tuple>
 
@@ -280,9 +281,11 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     }
 
     // Variables, then rules.
-    auto importEntries = [&](const std::vector<DataPointEntry>& list, ValueStore::Kind kind,
+    // Each entry's texts are let go once it is handled, and a list once it is done: the store
+    // grows by as much as the checked document would otherwise keep until the end.
+    auto importEntries = [&](std::vector<DataPointEntry>& list, ValueStore::Kind kind,
                              Object::Ptr counters, const std::string& section) {
-        for (const DataPointEntry& e : list) {
+        for (DataPointEntry& e : list) {
             DataPoint before;
             const bool existed = valueStore_->find(kind, e.id, before);
             std::string error;
@@ -297,8 +300,13 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
                 run.skip(counters, section, e.id, e.name.empty() ? e.variable : e.name, error);
             }
             }
+            std::destroy_at(&e);
+            std::construct_at(&e);
         }
+        std::vector<DataPointEntry>().swap(list);
     };
+    const std::size_t variablesInFile = doc.variables.size();
+    const std::size_t rulesInFile = doc.rules.size();
     importEntries(doc.variables, ValueStore::Kind::Store, run.variables, "variables");
     importEntries(doc.rules, ValueStore::Kind::Rule, run.rules, "rules");
 
@@ -399,7 +407,7 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
 
     run.log(Poco::Message::PRIO_INFORMATION,
             std::string("config import (") + importModeName(mode) + "): " + std::to_string(doc.nodes.size()) +
-                " nodes, " + std::to_string(doc.rules.size()) + " rules, " + std::to_string(doc.variables.size()) +
+                " nodes, " + std::to_string(rulesInFile) + " rules, " + std::to_string(variablesInFile) +
                 " variables in the file; " + std::to_string(run.skipped->size()) + " skipped");
     return report;
 }
