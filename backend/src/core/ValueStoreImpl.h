@@ -76,6 +76,11 @@ struct ValueStore::Impl {
     // The entries of one source in each list (indexed by kind).
     using SourceEntries = std::array<RefList, 3>;
 
+    Impl() = default;
+    // The source index views texts of these very entries: a copy would view the original's.
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
     List lists[3];
     // One index over all lists, so one look-up finds a source's entries of every kind. The
     // key views the source texts of one of those entries (entries never move and never
