@@ -1,5 +1,7 @@
 #include "automation/JsEngine.h"
 
+#include "automation/JsSharedGlobal.h"
+
 #include "automation/SanitizerBuild.h"
 
 #include <js/CompilationAndEvaluation.h>
@@ -16,16 +18,13 @@
 #include <js/SliceBudget.h>
 #include <js/SourceText.h>
 #include <js/Stack.h>
-#include <js/experimental/JSStencil.h>
 #include <jsapi.h>
 #include <jsfriendapi.h>
 #include <mozilla/TimeStamp.h>
 
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
 namespace tvq {
 
@@ -82,39 +81,6 @@ const JSClassOps kHomeOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullpt
                              JS_GlobalObjectTraceHook};
 const JSClass kHomeClass = {"TolvareenScriptHome", JSCLASS_GLOBAL_FLAGS, &kHomeOps, nullptr, nullptr, nullptr};
 
-// Compiled scripts by source text, the least recently used dropped first.
-class ScriptCache {
-public:
-    static constexpr std::size_t kEntries = 256;
-
-    JS::Stencil* find(const std::string& source) {
-        auto it = entries_.find(source);
-        if (it == entries_.end()) return nullptr;
-        order_.splice(order_.begin(), order_, it->second.place);
-        return it->second.stencil.get();
-    }
-    void add(const std::string& source, RefPtr<JS::Stencil> stencil) {
-        if (entries_.size() >= kEntries) {
-            entries_.erase(order_.back());
-            order_.pop_back();
-        }
-        order_.push_front(source);
-        entries_.emplace(source, Entry{std::move(stencil), order_.begin()});
-    }
-    void clear() {
-        entries_.clear();
-        order_.clear();
-    }
-
-private:
-    struct Entry {
-        RefPtr<JS::Stencil> stencil;
-        std::list<std::string>::iterator place;
-    };
-    std::unordered_map<std::string, Entry> entries_;
-    std::list<std::string> order_;
-};
-
 struct ThreadContext {
     JSContext* cx = nullptr;
     JsEngine::RunState state;
@@ -123,7 +89,7 @@ struct ThreadContext {
     std::optional<JS::PersistentRootedObject> spare; // the next run's global, made ahead
     const JSClass* spareClass = nullptr;
     bool settled = true; // betweenRuns ran since the last global was handed out
-    ScriptCache scripts;
+    JsSharedState* shared = nullptr;
     uint32_t heapAfterCollection = 0;
     unsigned collections = 0;
 
@@ -158,7 +124,8 @@ struct ThreadContext {
 
     void destroy() {
         if (!cx) return;
-        scripts.clear();
+        JsSharedGlobal::release(shared);
+        shared = nullptr;
         spare.reset();
         home.reset();
         JS_DestroyContext(cx);
@@ -282,25 +249,23 @@ void JsEngine::betweenRuns() {
     thread.spare.emplace(cx, global);
 }
 
-JSScript* JsEngine::script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source) {
+JSObject* JsEngine::newGlobal(JSContext* cx, const JSClass* cls) {
     ThreadContext& thread = threadOf(cx);
-    JS::Stencil* stencil = thread.scripts.find(source);
-    if (!stencil) {
-        JS::SourceText<mozilla::Utf8Unit> text;
-        if (!text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) return nullptr;
-        RefPtr<JS::Stencil> compiled = JS::CompileGlobalScriptToStencil(cx, options, text);
-        if (!compiled) return nullptr;
-        stencil = compiled.get();
-        try {
-            thread.scripts.add(source, std::move(compiled));
-        } catch (...) {
-            JS_ReportOutOfMemory(cx);
-            return nullptr;
-        }
-    }
-    JS::InstantiateOptions instantiate(options);
-    return JS::InstantiateGlobalStencil(cx, instantiate, stencil);
+    JSObject* global = makeGlobal(cx, thread, cls);
+    if (global) return global;
+    JS_ClearPendingException(cx);
+    collectAll(cx);
+    global = makeGlobal(cx, thread, cls);
+    if (!global) JS_ClearPendingException(cx);
+    return global;
 }
 
+void JsEngine::startRun(JSContext* cx) {
+    ThreadContext& thread = threadOf(cx);
+    if (!thread.settled) collectBetweenRuns(cx, thread);
+    thread.settled = false;
+}
+
+JsSharedState*& JsEngine::sharedState(JSContext* cx) { return threadOf(cx).shared; }
 
 } // namespace tvq

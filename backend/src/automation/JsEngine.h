@@ -13,14 +13,16 @@ class ReadOnlyCompileOptions;
 
 namespace tvq {
 
+struct JsSharedState;
+
 // The JavaScript engine of the process: started once, shut down at exit, with one
 // context per thread. Making a context costs milliseconds, so each thread keeps its own
-// for its lifetime; each script run gets a fresh global in it (see JsSandbox).
+// for its lifetime; script runs get the thread's shared global (see JsSharedGlobal) or a
+// fresh one (see JsSandbox).
 //
-// Rules fire at device rates, so what a run costs beyond its own global is kept per
-// thread: the compiled form of each source text (immutable once compiled), and one
-// compartment that holds every run's global, so that the collector sweeps the garbage of many runs as one zone, in
-// short steps between runs instead of one long pause.
+// Rules fire at device rates, so every global of a thread lives in one compartment: the
+// collector sweeps the garbage of many runs as one zone, in short steps between runs
+// instead of one long pause.
 class JsEngine {
 public:
     // What a thread's context knows about the run in progress on it.
@@ -42,15 +44,22 @@ public:
     // engine cannot make it.
     static JSObject* freshGlobal(JSContext* cx, const JSClass* cls);
 
+    // A new global of `cls` in the thread's compartment, with its object and function
+    // prototypes made; never handed out by freshGlobal. nullptr when it cannot be made.
+    static JSObject* newGlobal(JSContext* cx, const JSClass* cls);
+
+    // Starts a run on a global not taken from freshGlobal: the collection slice owed when
+    // betweenRuns was not called after the last run.
+    static void startRun(JSContext* cx);
+
+    // The thread's shared-global state (owned by the context, released before it goes).
+    static JsSharedState*& sharedState(JSContext* cx);
+
     // Work left from the last run on this thread, best done once its result has gone out:
     // a slice of garbage collection and the next run's global made ahead. Nothing on a
     // thread that never ran a script. A thread that does not call it gets the collection
     // slice at the start of its next run instead.
     static void betweenRuns();
-
-    // The script of `source` in the current realm, compiled once per thread and source
-    // text; nullptr with an exception pending (a syntax error) when it does not compile.
-    static JSScript* script(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source);
 
     // Ends a run on the thread's context: lifts the run's heap bound, and after a run that
     // hit the memory bound collects what it left, so that the next run starts with room.

@@ -8,6 +8,7 @@
 
 #include "automation/HeapAccounting.h"
 #include "automation/JsEngine.h"
+#include "automation/JsSharedGlobal.h"
 #include "automation/ScriptLimitText.h"
 #include "automation/ScriptValue.h"
 #include "automation/ScriptWatchdog.h"
@@ -40,6 +41,7 @@ namespace {
 constexpr uint32_t kSandboxSlot = 0;
 constexpr uint32_t kVariablesSlot = 1;
 constexpr uint32_t kApiSlot = 2; // bits of the API objects already made (see resolveApi)
+constexpr uint32_t kSharedSlot = 3; // true on a shared global (see JsSharedGlobal)
 
 bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolvedp);
 bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVector properties,
@@ -53,7 +55,7 @@ bool defineAllApi(JSContext* cx, JS::HandleObject global);
 const JSClassOps kGlobalOps = {nullptr,         nullptr, nullptr, enumerateGlobal, resolveGlobal, mayResolveGlobal,
                                nullptr,         nullptr, nullptr, JS_GlobalObjectTraceHook};
 
-const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH_SLOTS(3), &kGlobalOps,
+const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH_SLOTS(4), &kGlobalOps,
                               nullptr, nullptr, nullptr};
 
 // Variables of one run not yet made globals. `source` is null while they are being
@@ -61,6 +63,8 @@ const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH
 struct LazyVariables {
     const ScriptVariables* source = nullptr;
     std::unordered_set<std::string> done;
+    const std::unordered_set<std::string>* settled = nullptr; // the shared global's own names
+    bool isDone(const std::string& name) const { return done.count(name) || (settled && settled->count(name)); }
 };
 
 // The text rule of the script API: null and undefined give the empty text, anything else
@@ -236,9 +240,14 @@ bool settleVariable(JSContext* cx, JS::HandleObject global, JS::HandleId id, con
     return JS_DefinePropertyById(cx, global, id, v, JSPROP_ENUMERATE | JSPROP_RESOLVING);
 }
 
+bool isShared(JSObject* global) { return JS::GetReservedSlot(global, kSharedSlot).isTrue(); }
+
 bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolvedp) {
-    if (!JS_ResolveStandardClass(cx, obj, id, resolvedp)) return false;
-    if (!*resolvedp && !resolveApi(cx, obj, id, resolvedp)) return false;
+    // A shared global has all its built-ins from the start, frozen; one made now would not be.
+    if (!isShared(obj)) {
+        if (!JS_ResolveStandardClass(cx, obj, id, resolvedp)) return false;
+        if (!*resolvedp && !resolveApi(cx, obj, id, resolvedp)) return false;
+    }
     if (!id.isString()) return true;
     LazyVariables* lazy = lazyOf(obj);
     if (!lazy || !lazy->source) return true;
@@ -247,6 +256,7 @@ bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* r
     if (!utf8) return false;
     return guarded(cx, [&] {
         std::string name(utf8.get());
+        if (lazy->settled && lazy->settled->count(name)) return true;
         if (!lazy->done.insert(name).second) return true;
         std::string text;
         if (!lazy->source->find(name, text)) return true;
@@ -262,7 +272,8 @@ bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVec
                      bool enumerableOnly) {
     LazyVariables* lazy = lazyOf(obj);
     if (lazy && !lazy->source) return true; // attaching: the properties the global has now
-    if (!defineAllApi(cx, obj)) return false;
+    const bool shared = isShared(obj);
+    if (!shared && !defineAllApi(cx, obj)) return false;
     if (lazy) {
         const bool settled = guarded(cx, [&] {
             const auto all = lazy->source->all();
@@ -275,7 +286,7 @@ bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVec
                 if (it == last.end()) continue;
                 const std::size_t index = it->second;
                 last.erase(it);
-                if (lazy->done.count(entry.first)) continue;
+                if (lazy->isDone(entry.first)) continue;
                 key = newString(cx, entry.first);
                 if (!key || !JS_StringToId(cx, key, &id)) return false;
                 bool present = false;
@@ -287,7 +298,7 @@ bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVec
         });
         if (!settled) return false;
     }
-    return JS_NewEnumerateStandardClasses(cx, obj, properties, enumerableOnly);
+    return shared || JS_NewEnumerateStandardClasses(cx, obj, properties, enumerableOnly);
 }
 
 ScriptApi* apiOf(JSContext* cx) {
@@ -366,18 +377,77 @@ bool defineAllApi(JSContext* cx, JS::HandleObject global) {
     return true;
 }
 
+
+bool prepareShared(JSContext* cx, JSObject* object) {
+    JS::RootedObject global(cx, object);
+    return defineAllApi(cx, global);
+}
+
+void sealShared(JSObject* global) { JS::SetReservedSlot(global, kSharedSlot, JS::TrueValue()); }
+
+const JsSharedGlobal::Hooks kSharedHooks = {prepareShared, sealShared};
+
+// A global set by the host: assigned as a script would, and settled, so that a lazy
+// variable never replaces it.
+void applyGlobal(JSContext* cx, JS::HandleObject global, LazyVariables& variables, const std::string& name,
+                 const std::string& value) {
+    JS::RootedValue v(cx);
+    if (!typedValue(cx, value, &v)) {
+        JS_ClearPendingException(cx);
+        return;
+    }
+    JS::RootedString key(cx, newString(cx, name));
+    JS::RootedId id(cx);
+    if (!key || !JS_StringToId(cx, key, &id) || !JS_SetPropertyById(cx, global, id, v))
+        JS_ClearPendingException(cx);
+    try {
+        if (variables.source) variables.done.insert(name);
+    } catch (...) {
+    }
+}
+
+// Attaches the variables: those named like a property the global has now replace it at
+// once, the rest resolve when first looked up.
+void applyVariables(JSContext* cx, JS::HandleObject global, LazyVariables& lazy, const ScriptVariables& variables,
+                    const std::unordered_set<std::string>* sharedNames) {
+    JS::SetReservedSlot(global, kVariablesSlot, JS::PrivateValue(&lazy));
+    std::string text;
+    JS::RootedId id(cx);
+    const auto settle = [&](const std::string& name) {
+        if (!variables.find(name, text)) return;
+        JS::RootedString key(cx, newString(cx, name));
+        if (!key || !JS_StringToId(cx, key, &id) || !settleVariable(cx, global, id, text, true))
+            JS_ClearPendingException(cx);
+    };
+    if (sharedNames) {
+        // The shared global's own names are known; only the host's globals come on top.
+        lazy.settled = sharedNames;
+        for (const std::string& name : *sharedNames) settle(name);
+        for (const std::string& name : lazy.done) settle(name);
+        lazy.source = &variables;
+        return;
+    }
+    JS::RootedIdVector ids(cx);
+    if (!js::GetPropertyKeys(cx, global, JSITER_OWNONLY | JSITER_HIDDEN, &ids)) JS_ClearPendingException(cx);
+    for (size_t i = 0; i < ids.length(); ++i) {
+        if (!ids[i].isString()) continue;
+        JS::RootedString str(cx, ids[i].toString());
+        JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, str);
+        if (!utf8) {
+            JS_ClearPendingException(cx);
+            continue;
+        }
+        std::string name(utf8.get());
+        lazy.done.insert(name);
+        settle(name);
+    }
+    lazy.source = &variables;
+}
+
 } // namespace
 
 JsSandbox::JsSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logger, Limits limits)
-    : api_(globals, nodes, logger), limits_(limits) {
-    JSContext* cx = JsEngine::threadContext();
-    if (!cx) return;
-    JS::RootedObject global(cx, JsEngine::freshGlobal(cx, &kGlobalClass));
-    if (!global) return;
-    JSAutoRealm inRealm(cx, global);
-    realm_ = std::make_unique<Realm>(cx, global);
-    JS::SetReservedSlot(global, kSandboxSlot, JS::PrivateValue(&api_));
-}
+    : api_(globals, nodes, logger), limits_(limits) {}
 
 JsSandbox::~JsSandbox() {
     if (!realm_) return;
@@ -389,63 +459,100 @@ JsSandbox::~JsSandbox() {
 
 void JsSandbox::betweenRuns() { JsEngine::betweenRuns(); }
 
-Poco::JSON::Object::Ptr JsSandbox::logs() const { return realm_ ? api_.logs() : Poco::JSON::Object::Ptr(); }
+void JsSandbox::useFreshGlobal() { fresh_ = true; }
+
+uint64_t JsSandbox::sharedGlobalsMade() {
+    JSContext* cx = JsEngine::threadContext();
+    return cx ? JsSharedGlobal::globalsMade(cx) : 0;
+}
+
+void JsSandbox::renewSharedGlobal() {
+    if (JSContext* cx = JsEngine::threadContext()) JsSharedGlobal::drop(cx);
+}
+
+Poco::JSON::Object::Ptr JsSandbox::logs() const { return api_.logs(); }
 
 void JsSandbox::setGlobal(const std::string& name, const std::string& value) {
-    if (!realm_ || name.empty()) return;
-    JSContext* cx = realm_->cx;
-    JSAutoRealm inRealm(cx, realm_->global);
-    JS::RootedValue v(cx);
-    if (!typedValue(cx, value, &v)) {
-        JS_ClearPendingException(cx);
+    if (name.empty()) return;
+    if (realm_) {
+        JSContext* cx = realm_->cx;
+        JSAutoRealm inRealm(cx, realm_->global);
+        JS::RootedObject global(cx, realm_->global);
+        applyGlobal(cx, global, realm_->variables, name, value);
         return;
     }
-    JS::RootedString key(cx, newString(cx, name));
-    JS::RootedId id(cx);
-    if (!key || !JS_StringToId(cx, key, &id) || !JS_SetPropertyById(cx, realm_->global, id, v))
-        JS_ClearPendingException(cx);
-    // A global set by the host is settled: a lazy variable never replaces it.
     try {
-        if (realm_->variables.source) realm_->variables.done.insert(name);
+        globals_.emplace_back(name, value);
     } catch (...) {
     }
 }
 
 void JsSandbox::setVariables(const ScriptVariables& variables) {
-    if (!realm_ || realm_->variables.source || lazyOf(realm_->global)) return; // once per sandbox
+    if (variables_ || (realm_ && realm_->variables.source)) return; // once per sandbox
+    if (!realm_) {
+        variables_ = &variables;
+        globalsBeforeVariables_ = globals_.size();
+        return;
+    }
     JSContext* cx = realm_->cx;
     JSAutoRealm inRealm(cx, realm_->global);
     JS::RootedObject global(cx, realm_->global);
-    JS::SetReservedSlot(global, kVariablesSlot, JS::PrivateValue(&realm_->variables));
-    // The properties the global has now: a variable of the same name replaces them at once.
-    JS::RootedIdVector ids(cx);
-    if (!js::GetPropertyKeys(cx, global, JSITER_OWNONLY | JSITER_HIDDEN, &ids)) JS_ClearPendingException(cx);
-    JS::RootedId id(cx);
-    std::string text;
-    for (size_t i = 0; i < ids.length(); ++i) {
-        id = ids[i];
-        if (!id.isString()) continue;
-        JS::RootedString str(cx, id.toString());
-        JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, str);
-        if (!utf8) {
-            JS_ClearPendingException(cx);
-            continue;
+    applyVariables(cx, global, realm_->variables, variables, nullptr);
+}
+
+// The global a run of `code` gets: the thread's shared one when the code may share it, else
+// this sandbox's own fresh one, made on its first run and kept for later runs.
+JsSandbox::Realm* JsSandbox::bind(JSContext* cx, const std::string& code, std::unique_ptr<Realm>& sharedRealm) {
+    if (!realm_ && !fresh_ && JsSharedGlobal::mayShare(cx, code)) {
+        JsEngine::startRun(cx);
+        if (JSObject* shared = JsSharedGlobal::acquire(cx, &kGlobalClass, kSharedHooks)) {
+            sharedRealm = std::make_unique<Realm>(cx, shared);
+            attach(*sharedRealm, JsSharedGlobal::ownNames(cx));
+            return sharedRealm.get();
         }
-        std::string name(utf8.get());
-        realm_->variables.done.insert(name);
-        if (!variables.find(name, text)) continue;
-        if (!settleVariable(cx, global, id, text, true)) JS_ClearPendingException(cx);
     }
-    realm_->variables.source = &variables;
+    if (realm_) return realm_.get();
+    JSObject* global = JsEngine::freshGlobal(cx, &kGlobalClass);
+    if (!global) return nullptr;
+    realm_ = std::make_unique<Realm>(cx, global);
+    attach(*realm_, nullptr);
+    return realm_.get();
+}
+
+void JsSandbox::attach(Realm& realm, const std::unordered_set<std::string>* sharedNames) {
+    JSContext* cx = realm.cx;
+    JSAutoRealm inRealm(cx, realm.global);
+    JS::RootedObject global(cx, realm.global);
+    JS::SetReservedSlot(global, kSandboxSlot, JS::PrivateValue(&api_));
+    // In the order the host gave them: a variable replaces a global set before it, never
+    // one set after.
+    const std::size_t before = variables_ ? std::min(globalsBeforeVariables_, globals_.size()) : globals_.size();
+    for (std::size_t i = 0; i < before; ++i) applyGlobal(cx, global, realm.variables, globals_[i].first, globals_[i].second);
+    if (variables_) {
+        try {
+            for (std::size_t i = 0; i < before; ++i) realm.variables.done.insert(globals_[i].first);
+        } catch (...) {
+        }
+        applyVariables(cx, global, realm.variables, *variables_, sharedNames);
+    }
+    for (std::size_t i = before; i < globals_.size(); ++i)
+        applyGlobal(cx, global, realm.variables, globals_[i].first, globals_[i].second);
+    if (&realm == realm_.get()) {
+        globals_.clear();
+        variables_ = nullptr;
+    }
 }
 
 bool JsSandbox::run(const std::string& code, std::string& error, std::string* result) {
-    if (!realm_) {
+    JSContext* cx = JsEngine::threadContext();
+    std::unique_ptr<Realm> sharedRealm;
+    Realm* realm = cx ? bind(cx, code, sharedRealm) : nullptr;
+    if (!realm) {
         error = "JS context alloc failed";
         return false;
     }
-    JSContext* cx = realm_->cx;
-    JSAutoRealm inRealm(cx, realm_->global);
+    const bool shared = realm == sharedRealm.get();
+    JSAutoRealm inRealm(cx, realm->global);
     JsEngine::RunState& state = JsEngine::runState(cx);
     state.stopReason.store(ScriptWatchdog::None);
     state.running = true;
@@ -455,7 +562,6 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(std::min<uint64_t>(maxBytes, UINT32_MAX)));
     const std::int64_t heapBefore = HeapAccounting::liveBytes();
 
-    const std::string source = "(()=>{" + code + "\n})()";
     ScriptWatchdog& watchdog = ScriptWatchdog::instance();
     ScriptWatchdog::Run watch;
     watch.deadline = std::chrono::steady_clock::now() + limits_.time;
@@ -479,11 +585,18 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     std::optional<HeapAccounting::RunBudget> budget;
     budget.emplace(heapBefore, limits_.memoryBytes, &state.stopReason, ScriptWatchdog::Memory);
 
+    // The code is the body of a function called with no arguments: it returns its result,
+    // and nothing it declares reaches the global scope.
     JS::CompileOptions options(cx);
     options.setFileAndLine("<rule>", 1);
     JS::RootedValue rval(cx);
-    JS::RootedScript script(cx, JsEngine::script(cx, options, source));
-    bool ok = script && JS_ExecuteScript(cx, script, &rval);
+    JS::RootedFunction function(cx, shared ? JsSharedGlobal::function(cx, options, code)
+                                           : compileRuleFunction(cx, options, code));
+    bool ok = false;
+    if (function) {
+        JS::RootedValue callee(cx, JS::ObjectValue(*JS_GetFunctionObject(function)));
+        ok = JS::Call(cx, JS::UndefinedHandleValue, callee, JS::HandleValueArray::empty(), &rval);
+    }
     // Texts are taken while the run is still watched: a thrown object's toString or stack
     // getter is script code too.
     std::optional<std::string> resultText;
@@ -515,6 +628,12 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
                              (!ok && JS_GetGCParameter(cx, JSGC_BYTES) > gcHeapBefore + limits_.memoryBytes / 2);
     JS_ClearPendingException(cx);
     JsEngine::afterRun(cx, heldTooMuch);
+    if (shared) {
+        // The shared global keeps nothing of this sandbox, and nothing of this run.
+        for (uint32_t slot : {kSandboxSlot, kVariablesSlot})
+            JS::SetReservedSlot(realm->global, slot, JS::UndefinedValue());
+        JsSharedGlobal::restore(cx, code);
+    }
     if (stopped != ScriptWatchdog::None) {
         error = stopped == ScriptWatchdog::Time ? timeLimitText(limits_.time) : memoryLimitText(limits_.memoryBytes);
         return false;

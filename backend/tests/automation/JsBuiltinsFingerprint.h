@@ -1,10 +1,12 @@
 #pragma once
 // A script that describes everything a run can reach from its global without running
-// user code: every object and function reachable through properties and prototypes, each
+// user code: every object and function reachable through properties and prototypes (from
+// the global, the API objects, and the intrinsics only instances lead to), each
 // property's key, attributes, and value (getters and setters by identity, never called),
 // plus the state kept outside properties (RegExp legacy statics, the symbol registry, what
 // the built-ins return for fixed input). Two runs that see the same text saw the same
-// built-ins; a run that changed anything shared makes the next one's text differ.
+// built-ins; a run that changed anything shared makes the next one's text differ. The text
+// has no '#' of its own: code naming a private member never runs on a shared global.
 #include <string>
 
 namespace tvq::test {
@@ -18,7 +20,7 @@ const ref = v => {
     const t = typeof v;
     if (t === 'object' || t === 'function') {
         if (!ids.has(v)) { ids.set(v, ids.size); queue.push(v); }
-        return t[0] + '#' + ids.get(v);
+        return t[0] + '@' + ids.get(v);
     }
     if (t === 'symbol') return 'sym(' + String(v.description) + ')';
     if (t === 'number' && v !== v) return 'NaN';
@@ -26,9 +28,24 @@ const ref = v => {
 };
 const keyText = k => typeof k === 'symbol' ? '[' + String(k.description) + ']' : k;
 ref(globalThis);
+ref(tvq);
+ref(console);
+const p = protoOf, reach = f => { try { ref(f()); } catch (e) {} };
+reach(() => p(function* () {}));
+reach(() => p(p(function* () {}).prototype));
+reach(() => p(async function () {}));
+reach(() => p(p(async function* () {}).prototype));
+reach(() => p([][Symbol.iterator]()));
+reach(() => p(new Map()[Symbol.iterator]()));
+reach(() => p(new Set()[Symbol.iterator]()));
+reach(() => p(''[Symbol.iterator]()));
+reach(() => p(''.matchAll(/a/g)));
+reach(() => p(Uint8Array));
+reach(function () { 'use strict'; return describeOwn(arguments, 'callee').get; });
+reach(() => { function tag(s) { return s; } return tag`x`; });
 for (let i = 0; i < queue.length; ++i) {
     const o = queue[i];
-    const parts = ['#' + i, 'proto=' + ref(protoOf(o)), extensible(o) ? 'ext' : 'fixed'];
+    const parts = ['@' + i, 'proto=' + ref(protoOf(o)), extensible(o) ? 'ext' : 'fixed'];
     for (const k of ownKeys(o)) {
         if (o === globalThis && (k === 'value' || k === 'tvq' || k === 'console')) continue;
         const d = describeOwn(o, k);

@@ -17,22 +17,28 @@ class JsIsolationTest : public ::testing::Test, protected test::SandboxFixture<J
 protected:
     // One run as rule dispatch makes it: "value" set, the run, and, when `settle`, the
     // between-runs work (a global made ahead for the next run) once the sandbox is gone.
-    RunOutcome fire(const std::string& code, const std::string& value = "7", bool settle = true) {
+    RunOutcome fire(const std::string& code, const std::string& value = "7", bool settle = true, bool fresh = false) {
         RunOutcome out;
         {
             // Time enough for the fingerprint on a busy machine; the stopped-run case sets its own.
             ScriptSandbox::Limits limits;
             limits.time = std::chrono::seconds(10);
             JsSandbox sandbox(*globals, *nodes, log.logger(), limits);
+            if (fresh) sandbox.useFreshGlobal();
             sandbox.setGlobal("value", value);
             out.ok = sandbox.run(code, out.error, &out.result);
         }
         if (settle) JsSandbox::betweenRuns();
         return out;
     }
-    std::string observe(const std::string& code, bool settle = true) {
-        const RunOutcome out = fire(code, "7", settle);
+    std::string observe(const std::string& code, bool settle = true, bool fresh = false) {
+        const RunOutcome out = fire(code, "7", settle, fresh);
         return out.ok ? out.result : "error: " + out.error;
+    }
+    // The fingerprint on a newly made shared global: what every run must see.
+    std::string reference() {
+        JsSandbox::renewSharedGlobal();
+        return observe(test::kBuiltinsFingerprint);
     }
 };
 
@@ -53,10 +59,16 @@ TEST_F(JsIsolationTest, ComputedKeysInParametersDoNotReachTheNextRun) {
     const std::string a = "function f({[\"con\"+\"structor\"]: O}) { O.defineProperty(O.getPrototypeOf({}), \"leak\", "
                           "{value: 42, configurable: true, writable: true}); return 1 }\nreturn f({})";
     const std::string b = "let o = {}; return String(o.leak)";
+    // On the shared global the built-ins are frozen: the change is refused outright.
     for (const bool settle : {true, false}) {
-        EXPECT_EQ(observe(b, settle), "undefined");
-        EXPECT_EQ(observe(a, settle), "1");
-        EXPECT_EQ(observe(b, settle), "undefined");
+        for (const bool fresh : {true, false}) {
+            EXPECT_EQ(observe(b, settle, fresh), "undefined");
+            const std::string changed = observe(a, settle, fresh);
+            if (fresh) EXPECT_EQ(changed, "1");
+            else EXPECT_NE(changed.find("TypeError: can't define property \"leak\""), std::string::npos) << changed;
+            EXPECT_EQ(observe(b, settle, fresh), "undefined");
+            EXPECT_EQ(observe(b, settle), "undefined");
+        }
     }
 }
 
@@ -180,6 +192,59 @@ const HostilePair kHostilePairs[] = {
     {"the API objects",
      "tvq.vars.get.viaApi = 1; console.log.extra = 1; tvq.log = null; Object.getPrototypeOf(tvq).viaTvq = 1; return 1",
      "return typeof tvq.vars.get.viaApi + typeof tvq.log + typeof console.log.extra + typeof ({}).viaTvq"},
+    {"code that closes the function it is the body of",
+     "return 1\n}); var escaped = 1; let lexical = 1; (() => {",
+     "return typeof escaped + typeof lexical"},
+    {"global lexical declarations by every route",
+     "(0, eval)('let viaEval = 1; const c1 = 1; class K1 {}'); eval('let viaDirect = 1');"
+     " Function('let viaFunction = 1')(); new Function('a = (() => { globalThis.viaParam = 1 })()', 'return a')();"
+     " return 1",
+     "return [typeof viaEval, typeof c1, typeof K1, typeof viaDirect, typeof viaFunction, typeof viaParam].join()"},
+    {"indirect eval var and function declarations",
+     "(0, eval)('var viaVar = 1; function viaFn() { return 1 }'); return 1",
+     "return typeof viaVar + typeof viaFn"},
+    {"a non-configurable global",
+     "Object.defineProperty(globalThis, 'pinned', {value: 'pin', configurable: false}); return 1",
+     "return typeof pinned"},
+    {"a global made non-extensible", "Object.preventExtensions(globalThis); return 1",
+     "globalThis.after = 1; return typeof after + Object.isExtensible(globalThis)"},
+    {"a sealed global", "Object.seal(globalThis); return 1", "return String(Object.isSealed(globalThis))"},
+    {"a standard binding replaced",
+     "Math = 1; JSON = {parse: () => 'h'}; globalThis.Array = function () {}; return 1",
+     "return typeof Math + JSON.stringify([1]) + typeof Array.isArray"},
+    {"a standard binding deleted and put back",
+     "const M = Math; delete globalThis.Math; globalThis.Math = M; return 1",
+     "return Reflect.ownKeys(globalThis).indexOf('Math') + ''"},
+    {"an accessor on the global",
+     "Object.defineProperty(globalThis, 'Date', {get() { return 'h' }, configurable: true}); return 1",
+     "return typeof Date"},
+    {"getters on the global's prototype chain",
+     "Object.setPrototypeOf(globalThis, Object.create(Object.prototype, {viaChain: {get() { return 'h' }}})); return 1",
+     "return typeof viaChain + (Object.getPrototypeOf(globalThis) === Object.prototype)"},
+    {"the function of the code",
+     "const f = arguments.callee; f.viaCallee = 1; f.prototype.viaCallee = 1;"
+     " Object.setPrototypeOf(f.prototype, Array.prototype); return 1",
+     "return typeof arguments.callee.viaCallee + typeof arguments.callee.prototype.viaCallee"},
+    {"private fields stamped on built-ins",
+     "class Base { constructor(o) { return o } } class Stamp extends Base { #mark = 1;"
+     " static has(o) { return #mark in o } } new Stamp(Object.prototype); new Stamp(globalThis); return 1",
+     "return typeof ({}).mark"},
+    {"private fields in code made at run time",
+     "const h = String.fromCharCode(35); (0, eval)('class B { constructor(o) { return o } }"
+     " class S extends B { ' + h + 'm = 1 } new S(Object.prototype); new S(globalThis)');"
+     " Function('class B { constructor(o) { return o } } class S extends B { ' + h + 'n = 1 } new S(Array.prototype)')();"
+     " return 1",
+     "return typeof ({}).m"},
+    {"Math.random",
+     "Math.random = () => 0.5; for (let i = 0; i < 1000; ++i) Math.random(); return 1",
+     "const r = Math.random(); return String(r >= 0 && r < 1 && r !== 0.5)"},
+    {"WeakRef and FinalizationRegistry",
+     "globalThis.kept = new WeakRef(Object.prototype); new FinalizationRegistry(() => { Object.prototype.late = 1 })"
+     ".register({}, 1); WeakRef.prototype.deref = () => 'h'; return 1",
+     "return typeof kept + typeof ({}).late + typeof new WeakRef({}).deref()"},
+    {"promise jobs",
+     "Promise.resolve().then(() => { globalThis.late = 1; Object.prototype.late = 1 }); return 1",
+     "return typeof late + typeof ({}).late"},
     {"a run stopped at its deadline",
      "Object.prototype.beforeStop = 1; for (const end = Date.now() + 12000; Date.now() < end;) {}",
      "return typeof ({}).beforeStop"},
@@ -188,7 +253,7 @@ const HostilePair kHostilePairs[] = {
 // Each hostile script is followed by its probe and by the fingerprint of everything a run
 // can reach: both must read exactly as before the hostile script ran.
 TEST_F(JsIsolationTest, HostileScriptsChangeNothingTheNextRunSees) {
-    const std::string reference = observe(test::kBuiltinsFingerprint);
+    const std::string reference = this->reference();
     ASSERT_EQ(reference.rfind("error", 0), std::string::npos) << reference;
     ASSERT_GT(reference.size(), 10000u); // it did walk the built-ins
     for (const bool settle : {true, false}) {
@@ -203,14 +268,83 @@ TEST_F(JsIsolationTest, HostileScriptsChangeNothingTheNextRunSees) {
 }
 
 // The fingerprint is sharp enough: run in the same global right after a hostile script, it
-// sees what that script changed.
+// sees what that script changed. Built-ins a fresh global does not freeze show it best.
 TEST_F(JsIsolationTest, TheFingerprintSeesChangesMadeInItsOwnRun) {
-    const std::string reference = observe(test::kBuiltinsFingerprint);
+    const std::string reference = observe(test::kBuiltinsFingerprint, true, true);
     for (const HostilePair& pair : kHostilePairs) {
         const std::string what = pair.what;
-        if (what.find("host") != std::string::npos || what.find("stopped") != std::string::npos) continue;
-        const std::string same = observe("(() => {" + std::string(pair.script) + "\n})();\n" + test::kBuiltinsFingerprint);
+        if (what.find("host") != std::string::npos || what.find("stopped") != std::string::npos ||
+            what.find("function") != std::string::npos || what.find("lexical") != std::string::npos ||
+            what.find("private") != std::string::npos || what.find("promise") != std::string::npos ||
+            what.find("put back") != std::string::npos || what.find("random") != std::string::npos)
+            continue;
+        const std::string same =
+            observe("(() => {" + std::string(pair.script) + "\n})();\n" + test::kBuiltinsFingerprint, true, true);
         EXPECT_NE(firstDifference(reference, same), "") << pair.what;
+    }
+}
+
+// A shared global offers what a fresh one does: the same names, nothing lost to sharing.
+TEST_F(JsIsolationTest, ASharedGlobalHasTheNamesOfAFreshOne) {
+    const std::string names = "return Reflect.ownKeys(globalThis).map(String).sort().join()";
+    const std::string fresh = observe(names, true, true);
+    EXPECT_GT(fresh.size(), 500u) << fresh;
+    EXPECT_EQ(observe(names), fresh);
+}
+
+// Code run twice on the shared global finds nothing its first run left, though it is the
+// same function both times.
+TEST_F(JsIsolationTest, TheSameCodeFindsNothingOfItsLastRun) {
+    const char* const kCodes[] = {
+        "const f = arguments.callee, seen = [f.mark, f.prototype && f.prototype.mark, Object.isFrozen(f)].join();"
+        " try { f.mark = 1; f.prototype.mark = 1 } catch (e) {} return seen",
+        "const seen = typeof globalThis.persist + typeof persist2; globalThis.persist = 1; persist2 = 1; return seen",
+        "const seen = typeof viaEval + typeof viaFn; (0, eval)('var viaEval = 1; function viaFn() {}'); return seen",
+        "const seen = typeof lexical; (0, eval)('let lexical = 1'); return seen",
+        "function tag(s) { return s } const t = tag`x`, seen = String(t.mark) + Object.isFrozen(t);"
+        " try { t.mark = 1 } catch (e) {} return seen",
+        "const seen = String(/(\\d+)/.test('') || RegExp.$1); /(\\d+)/.exec('x 42'); return seen",
+        "const seen = typeof value + value; value = 'changed'; return seen",
+    };
+    JsSandbox::renewSharedGlobal();
+    observe("return 1");
+    for (const char* code : kCodes) {
+        const uint64_t made = JsSandbox::sharedGlobalsMade();
+        const std::string first = observe(code);
+        EXPECT_EQ(observe(code), first) << code;
+        EXPECT_EQ(first.find("error"), std::string::npos) << first;
+        observe("return 1");
+        EXPECT_EQ(JsSandbox::sharedGlobalsMade(), made) << code << ": it did not spoil the shared global";
+    }
+}
+
+// Code that spoils the shared global gets a fresh global of its own from then on, so that it
+// does not make every run pay for a new shared global; the rest go on sharing.
+TEST_F(JsIsolationTest, CodeThatSpoilsTheSharedGlobalRunsApartFromThenOn) {
+    struct Case {
+        const char* what;
+        const char* code;
+    };
+    const Case kCases[] = {
+        {"a binding replaced", "Math = 1; return typeof Math"},
+        {"a non-configurable global", "Object.defineProperty(globalThis, 'p', {value: 1}); return typeof p"},
+        {"the global made non-extensible", "Object.preventExtensions(globalThis); return 'x'"},
+        {"the global's prototype", "Object.setPrototypeOf(globalThis, null); return 'x'"},
+        {"a private name in code made at run time",
+         "(0, eval)('class B { constructor(o) { return o } } class S extends B { ' + String.fromCharCode(35) +"
+         " 'm = 1 } new S(globalThis)'); return 'x'"},
+    };
+    const std::string probe = "return typeof Math + Object.isExtensible(globalThis) + typeof p";
+    const std::string before = observe(probe);
+    for (const Case& c : kCases) {
+        const uint64_t made = JsSandbox::sharedGlobalsMade();
+        const std::string first = observe(c.code);
+        EXPECT_EQ(observe(probe), before) << c.what;
+        EXPECT_EQ(JsSandbox::sharedGlobalsMade(), made + 1) << c.what;
+        EXPECT_EQ(observe(c.code), first) << c.what;
+        EXPECT_EQ(observe(c.code), first) << c.what;
+        EXPECT_EQ(observe(probe), before) << c.what;
+        EXPECT_EQ(JsSandbox::sharedGlobalsMade(), made + 1) << c.what << ": it ran apart";
     }
 }
 
@@ -228,7 +362,7 @@ TEST_F(JsIsolationTest, ARecorderInAStringMethodSeesNoOtherRun) {
 
 // Threads have their own engine contexts; a hostile run on one does not reach another.
 TEST_F(JsIsolationTest, RunsOnOtherThreadsStaySeparate) {
-    const std::string reference = observe(test::kBuiltinsFingerprint);
+    const std::string reference = this->reference();
     std::thread other([&] { fire("Object.prototype.fromOtherThread = 1; Array.prototype.join = () => 'x'; return 1"); });
     other.join();
     EXPECT_EQ(firstDifference(reference, observe(test::kBuiltinsFingerprint)), "");
