@@ -85,6 +85,7 @@ struct JsSharedState {
     std::unordered_set<std::string> spoilers;
     uint64_t globalsMade = 0;
     uint64_t runs = 0;
+    bool inUse = false; // a run on it is in progress (a run started inside it goes apart)
     bool dynamicPrivateNames = false; // code made during this run names a private member
     // Math.random of the shared global: xorshift128+, seeded afresh in each run that draws,
     // so that no run can learn how many numbers another drew.
@@ -315,7 +316,7 @@ bool restoreGlobal(JSContext* cx, JsSharedState& state) {
 bool JsSharedGlobal::mayShare(JSContext* cx, const std::string& source) {
     if (source.find('#') != std::string::npos) return false;
     const JsSharedState& state = stateOf(cx);
-    return state.spoilers.find(source) == state.spoilers.end();
+    return !state.inUse && state.spoilers.find(source) == state.spoilers.end();
 }
 
 JSObject* JsSharedGlobal::acquire(JSContext* cx, const JSClass* cls, const Hooks& hooks) {
@@ -330,6 +331,7 @@ JSObject* JsSharedGlobal::acquire(JSContext* cx, const JSClass* cls, const Hooks
         }
     }
     ++state.runs;
+    state.inUse = true;
     state.dynamicPrivateNames = false;
     return state.global;
 }
@@ -361,6 +363,7 @@ JSFunction* JsSharedGlobal::function(JSContext* cx, const JS::ReadOnlyCompileOpt
 
 bool JsSharedGlobal::restore(JSContext* cx, const std::string& source) {
     JsSharedState& state = stateOf(cx);
+    state.inUse = false;
     if (!state.global) return false;
     const bool sound = !state.dynamicPrivateNames && restoreGlobal(cx, state);
     JS_ClearPendingException(cx);

@@ -39,12 +39,12 @@ public:
         void (*seal)(JSObject* global);
     };
 
-    // Whether `source` may run on the shared global: not when it names a private member
-    // or spoiled the global before.
+    // Whether `source` may run on the shared global: not when it names a private member,
+    // spoiled the global before, or would run inside another run on it.
     static bool mayShare(JSContext* cx, const std::string& source);
 
-    // The thread's shared global of `cls`, made when there is none; nullptr with no
-    // exception pending when it cannot be made.
+    // The thread's shared global of `cls` for a run, made when there is none; nullptr with
+    // no exception pending when it cannot be made. Every run that got it ends with restore.
     static JSObject* acquire(JSContext* cx, const JSClass* cls, const Hooks& hooks);
 
     // The frozen function of `source` in the shared global's realm (the current realm),

@@ -348,6 +348,72 @@ TEST_F(JsIsolationTest, CodeThatSpoilsTheSharedGlobalRunsApartFromThenOn) {
     }
 }
 
+// Nothing a run can reach besides the global and what the run made itself is left open on
+// the shared global: walked from the global, the API objects, and every kind of instance a
+// run can make (their prototypes and what their own properties hold).
+TEST_F(JsIsolationTest, EverythingSharedARunCanReachIsFrozen) {
+    const std::string walk = R"JS(
+const local = new WeakSet(), instances = [];
+const own = (...objects) => { for (const o of objects) if (o !== null && typeof o === 'object' || typeof o === 'function') local.add(o); };
+const make = f => { try { const v = f(); own(v); instances.push(v); } catch (e) {} };
+const g = function* () {}, ag = async function* () {}, af = async function () {}, sf = function () {};
+class C {}
+own(g, g.prototype, ag, ag.prototype, af, sf, sf.prototype, C, C.prototype, local, instances);
+const tag = s => s;
+own(tag);
+for (const f of [() => g(), () => ag(), () => af(), () => new C(), () => [].values(), () => new Map().entries(),
+                 () => new Set().values(), () => ''[Symbol.iterator](), () => 'a'.matchAll(/a/g), () => new Uint8Array(1),
+                 () => new Float64Array(1), () => new BigInt64Array(1), () => new DataView(new ArrayBuffer(1)),
+                 () => new ArrayBuffer(1), () => Promise.resolve(), () => new WeakMap(), () => new WeakSet(),
+                 () => new Map(), () => new Set(), () => Object(Symbol()), () => Object(1n), () => new Number(1),
+                 () => new String('a'), () => new Boolean(true), () => new Date(), () => /a/g, () => /a/.exec('a'),
+                 () => JSON.parse('{"a":[]}'), () => new Error(), () => new TypeError(), () => new RangeError(),
+                 () => new SyntaxError(), () => new ReferenceError(), () => new EvalError(), () => new URIError(),
+                 () => new InternalError(), () => new AggregateError([]), () => sf.apply(null, []),
+                 () => (function () { return arguments; })(), () => (function () { 'use strict'; return arguments; })(),
+                 () => tag`x`, () => Function('return 1'), () => (0, eval)('(function* () {})'), () => sf.bind(null),
+                 () => new Intl.Collator(), () => new Intl.DateTimeFormat(), () => new Intl.NumberFormat(),
+                 () => new Intl.PluralRules(), () => new Intl.RelativeTimeFormat(), () => new Intl.ListFormat(),
+                 () => new Intl.DisplayNames(['en'], {type: 'region'}), () => new Intl.Locale('en'),
+                 () => new Intl.Segmenter().segment('a'), () => new Intl.Segmenter().segment('a')[Symbol.iterator](),
+                 () => Proxy.revocable({}, {}), () => new Proxy({}, {})])
+    make(f);
+for (const f of instances) if (typeof f === 'function' && f.prototype) own(f.prototype);
+const seen = new Set(), queue = [], open = [];
+const visit = v => { if (v !== null && (typeof v === 'object' || typeof v === 'function') && !local.has(v) && !seen.has(v)) { seen.add(v); queue.push(v); } };
+const edges = (o, follow) => {
+    for (const k of Reflect.ownKeys(o)) {
+        const d = Reflect.getOwnPropertyDescriptor(o, k);
+        if ('value' in d) follow(d.value); else { follow(d.get); follow(d.set); }
+    }
+};
+visit(globalThis); visit(tvq); visit(console);
+for (const i of instances) {
+    let p = i;
+    while (p !== null && local.has(p)) p = Reflect.getPrototypeOf(p);
+    visit(p);
+}
+visit((function () { 'use strict'; return Reflect.getOwnPropertyDescriptor(arguments, 'callee').get; })());
+for (let i = 0; i < queue.length; ++i) {
+    const o = queue[i];
+    if (o !== globalThis && !Object.isFrozen(o)) open.push(typeof o + ' ' + String(o.constructor && o.constructor.name) + ' ' + Reflect.ownKeys(o).map(String).slice(0, 6).join(','));
+    visit(Reflect.getPrototypeOf(o));
+    edges(o, visit);
+}
+return queue.length + ' reached; open: ' + open.join(' | ');
+)JS";
+    JsSandbox::renewSharedGlobal();
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string out = observe(walk);
+        ASSERT_NE(out.find(" reached; open: "), std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.find("open:")), "open: ") << out;
+        EXPECT_GT(std::stoi(out), 500) << out;
+    }
+    // The walk does see what is left open: on a fresh global nothing is frozen.
+    const std::string fresh = observe(walk, true, true);
+    EXPECT_GT(fresh.size() - fresh.find("open:"), 1000u) << fresh;
+}
+
 // A recorder put into a built-in must not see another run's data, nor hand it to a third.
 TEST_F(JsIsolationTest, ARecorderInAStringMethodSeesNoOtherRun) {
     const std::string recorder =
