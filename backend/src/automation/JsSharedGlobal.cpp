@@ -5,6 +5,7 @@
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
 
+#include "automation/JsAssignable.h"
 #include "automation/JsEngine.h"
 #include "automation/JsFreeze.h"
 
@@ -235,9 +236,10 @@ bool makeShared(JSContext* cx, JsSharedState& state, const JSClass* cls, const J
     if (!JS_GetProperty(cx, global, "Math", &mathValue) || !mathValue.isObject()) return false;
     math = &mathValue.toObject();
     if (!JS_DefineFunction(cx, math, "random", sharedRandom, 0, 0)) return false;
+    JS::RootedObjectVector roots(cx);
+    if (!makeInheritedPropertiesAssignable(cx, global, &roots)) return false;
     JS::RootedObject seeds(cx);
     if (!instanceIntrinsics(cx, &seeds)) return false;
-    JS::RootedObjectVector roots(cx);
     if (!roots.append(global) || !roots.append(seeds)) return false;
     if (!freezeReachable(cx, roots, global)) return false;
     JS::RootedObject emptyRegExp(cx, JS::NewRegExpObject(cx, "", 0, JS::RegExpFlags(JS::RegExpFlag::NoFlags)));

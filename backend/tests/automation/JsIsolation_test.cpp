@@ -245,6 +245,11 @@ const HostilePair kHostilePairs[] = {
     {"promise jobs",
      "Promise.resolve().then(() => { globalThis.late = 1; Object.prototype.late = 1 }); return 1",
      "return typeof late + typeof ({}).late"},
+    {"the built-ins behind assignable properties",
+     "Object.prototype.toString.marked = 1; Object.prototype.valueOf.marked = 1; Error.prototype.toString.marked = 1;"
+     " Object.defineProperty(Object.prototype.hasOwnProperty, 'x', {value: 1}); return 1",
+     "return typeof Object.prototype.toString.marked + typeof ({}).valueOf.marked + typeof Error.prototype.toString.marked"
+     " + typeof Object.prototype.hasOwnProperty.x"},
     {"a run stopped at its deadline",
      "Object.prototype.beforeStop = 1; for (const end = Date.now() + 12000; Date.now() < end;) {}",
      "return typeof ({}).beforeStop"},
@@ -384,7 +389,8 @@ const visit = v => { if (v !== null && (typeof v === 'object' || typeof v === 'f
 const edges = (o, follow) => {
     for (const k of Reflect.ownKeys(o)) {
         const d = Reflect.getOwnPropertyDescriptor(o, k);
-        if ('value' in d) follow(d.value); else { follow(d.get); follow(d.set); }
+        if ('value' in d) follow(d.value);
+        else { follow(d.get); follow(d.set); try { follow(Reflect.get(o, k)); } catch (e) {} }
     }
 };
 visit(globalThis); visit(tvq); visit(console);

@@ -13,6 +13,74 @@ using test::RunOutcome;
 
 class JsSandboxTest : public ::testing::Test, protected test::SandboxFixture<JsSandbox> {};
 
+// A run on the thread's shared global and one on a fresh global of its own.
+RunOutcome runOn(test::SandboxFixture<JsSandbox>& fixture, const std::string& code, bool fresh) {
+    JsSandbox sandbox(*fixture.globals, *fixture.nodes, fixture.log.logger());
+    if (fresh) sandbox.useFreshGlobal();
+    sandbox.setGlobal("value", "7");
+    RunOutcome out;
+    out.ok = sandbox.run(code, out.error, &out.result);
+    return out;
+}
+
+// Ordinary code, including code that assigns properties its objects inherit from frozen
+// built-ins, reads the same on the shared global as on a fresh one.
+TEST_F(JsSandboxTest, OrdinaryCodeRunsAlikeOnSharedAndFreshGlobals) {
+    const char* const kCodes[] = {
+        "const e = new Error(); e.name = 'MyError'; e.message = 'm'; return String(e) + Object.keys(e)",
+        "const e = new TypeError('t'); e.message = 'u'; e.constructor = null; return String(e) + e.constructor",
+        "class MyError extends Error { constructor(m) { super(m); this.name = 'MyError' } } return String(new MyError('x'))",
+        "const o = {}; o.toString = () => 'mine'; o.valueOf = () => 5; return String(o) + (o + 1) + Object.keys(o)",
+        "function P() {} P.prototype = {greet() { return 'hi' }}; P.prototype.constructor = P;"
+        " return new P().constructor === P && new P().greet()",
+        "const o = Object.create(null); o.toString = () => 'n'; return String(o)",
+        "const f = () => 1; f.toString = () => 'f'; return String(f) + typeof Function.prototype.toString",
+        "const o = {}; o.hasOwnProperty = 1; return o.hasOwnProperty + ({}).hasOwnProperty('x')",
+        "const d = Object.getOwnPropertyDescriptor(Object.prototype, 'toString'); return typeof d",
+        "'use strict'; const e = new RangeError(); e.name = 'R'; return String(e)",
+        "return [1, 2, 3].map(x => x * value).join() + JSON.stringify({a: value}) + Math.max(value, 3)",
+        "const m = new Map([[1, 'a']]); m.set(2, 'b'); return [...m.values()].join() + new Set([1, 1]).size",
+        "let s = 0; for (const x of function* () { yield 1; yield 2 }()) s += x; return s",
+        "return /(\\d+)-(\\d+)/.exec('10-20').slice(1).join() + 'a,b'.split(',').length",
+        "return typeof eval('var local = 1; local') + (0, eval)('1 + 1')",
+        "const r = Math.random(); return r >= 0 && r < 1",
+        "return Object.keys(globalThis).sort().join()",
+    };
+    for (const char* code : kCodes) {
+        const RunOutcome fresh = runOn(*this, code, true);
+        const RunOutcome shared = runOn(*this, code, false);
+        EXPECT_TRUE(shared.ok) << code << ": " << shared.error;
+        EXPECT_EQ(shared.ok ? shared.result : shared.error, fresh.ok ? fresh.result : fresh.error) << code;
+    }
+}
+
+// What sharing costs: built-ins are frozen, so changing one fails (a read-only property
+// named in the message), and a data property commonly assigned through inheritance reads
+// as an accessor.
+TEST_F(JsSandboxTest, BuiltInsCannotBeChangedOnTheSharedGlobal) {
+    const std::pair<const char*, const char*> kCases[] = {
+        {"try { Object.prototype.toString = () => 1 } catch (e) { return String(e) } return 'changed'",
+         "TypeError: \"toString\" is read-only"},
+        {"Array.prototype.extra = 1; return typeof [].extra", "undefined"},
+        {"'use strict'; try { Array.prototype.extra = 1 } catch (e) { return e.constructor.name } return 'changed'",
+         "TypeError"},
+        {"try { Object.defineProperty(Object.prototype, 'x', {value: 1}) } catch (e) { return e.name } return 'changed'",
+         "TypeError"},
+        {"Math.PI2 = 1; JSON.parse = null; return typeof Math.PI2 + typeof JSON.parse", "undefinedfunction"},
+        {"const f = Object.freeze({}); try { f.toString = 1 } catch (e) { return String(e) } return 'changed'",
+         "TypeError: can't define property \"toString\": Object is not extensible"},
+        {"return [Object.isFrozen(Object.prototype), Object.isFrozen(Math), Object.isFrozen(tvq.vars),"
+         " Object.isFrozen(globalThis)].join()",
+         "true,true,true,false"},
+        {"const d = Object.getOwnPropertyDescriptor(Error.prototype, 'name'); return typeof d.get + d.get.call({})",
+         "functionError"},
+    };
+    for (const auto& [code, expected] : kCases) {
+        const RunOutcome out = runOn(*this, code, false);
+        EXPECT_EQ(out.ok ? out.result : out.error, expected) << code;
+    }
+}
+
 TEST_F(JsSandboxTest, ResultIsTheTextOfTheReturnedValue) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"return 1+1", "2"},
