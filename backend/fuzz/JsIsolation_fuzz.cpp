@@ -1,8 +1,8 @@
 // Differential check of run isolation: a script built from hostile pieces (changes to
 // built-ins, getters, the global, the symbol registry, RegExp statics, eval, destructured
-// and default parameters, catch bindings, generators) runs, and then a probe describing
-// every built-in a run can reach must read exactly as it did on a thread where no script
-// had run. Any difference means one run could see what another did.
+// and default parameters, catch bindings, generators) runs on the thread's shared global,
+// and then a probe describing every built-in a run can reach must read exactly as it did on
+// a newly made shared global. Any difference means one run could see what another did.
 #include "../tests/automation/JsBuiltinsFingerprint.h"
 #include "automation/JsSandbox.h"
 #include "core/GlobalVars.h"
@@ -73,6 +73,11 @@ const char* const kStatements[] = {
     "Object.prototype.__defineGetter__('$N', () => $V)",
     "String.prototype.trim = function () { Object.prototype.seen = String(this); return $V }",
     "Promise.resolve($V).then(v => { $O.$N = v })",
+    "arguments.callee.$N = $V; arguments.callee.prototype.$N = $V",
+    "(0, eval)('let $N = $V; var v$N = $V')",
+    "Object.defineProperty(globalThis, '$N', {value: $V, configurable: false})",
+    "Object.prototype.$N.$N = $V",
+    "$O.$N.$N = $V",
     "class C extends Array { static [Symbol.species] = Array } C.prototype.__proto__.$N = $V",
 };
 
@@ -132,6 +137,7 @@ Scope& scope() {
     static Scope* made = [] {
         auto* s = new Scope;
         s->logger.setLevel(Poco::Message::PRIO_FATAL);
+        tvq::JsSandbox::renewSharedGlobal();
         s->reference = s->run(tvq::test::kBuiltinsFingerprint, true, kProbeTime);
         return s;
     }();
