@@ -16,6 +16,10 @@
 #include <memory>
 #include <string>
 
+// The engine keeps blocks it allocated referenced only from its own garbage-collected heap,
+// which the leak checker does not scan: the thread's shared global lives for the whole run.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmozjs-102.so\n"; }
+
 namespace {
 
 const char* const kTargets[] = {
