@@ -4,14 +4,14 @@
 
 #include <Poco/Logger.h>
 
-struct JSContext;
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+struct JSContext;
 
 namespace tvq {
 
