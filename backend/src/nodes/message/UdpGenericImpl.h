@@ -20,7 +20,9 @@ namespace tvq::nodes {
 
 // Raw UDP with one target: every write of "/send" goes out as one datagram to host:port,
 // every datagram from the target host that arrives on the node's (ephemeral) local port
-// becomes "/UDP/lastMessage". One receive thread does all socket I/O; writers only queue.
+// becomes "/UDP/lastMessage". One receive thread receives and sends what is queued; a write
+// that finds that thread waiting and nothing queued is sent by the writer itself, without
+// blocking, which spares the thread a wake-up per write.
 class UdpGenericImpl : public StubNode {
 public:
     UdpGenericImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -67,6 +69,8 @@ private:
     void deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
                  std::string& payload);
     void notifySubscribers(const std::string& path, const std::string& value);
+    // Logs a failed send (an error code of the socket).
+    void reportSendFailure(int code);
     // Datagrams are taken only from the target's host; the others are counted here and dropped.
     void countDropped(const std::string& senderText);
 
@@ -82,6 +86,8 @@ private:
     // wakes it. While it works it sends what is queued before it waits again, so writes
     // then need no wake-up, which costs a loopback datagram each.
     bool waitingForWrites_ = false;
+    // The socket is open and a writer may send on it (see set); cleared before it closes.
+    bool writersMaySend_ = false;
     // The receive thread's batch of datagrams being sent (see sendQueued). Made with the
     // node, so that an idle receive thread allocates nothing and gets no allocator cache.
     std::deque<std::string> sending_;

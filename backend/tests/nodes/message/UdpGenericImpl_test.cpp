@@ -8,10 +8,12 @@
 #include <Poco/Net/DatagramSocket.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace tvq;
 using tvq::nodes::UdpGenericImpl;
@@ -107,6 +109,62 @@ TEST(UdpGenericImpl, BurstsArriveCompleteAndInOrder) {
     for (int i = 0; i < kBurst; ++i) ASSERT_EQ(values[i], "in " + std::to_string(i));
     EXPECT_EQ(leaf(node, "count"), std::to_string(kBurst));
     EXPECT_EQ(leaf(node, "lastMessage"), "in " + std::to_string(kBurst - 1));
+}
+
+TEST(UdpGenericImpl, WritesFromSeveralThreadsAllArriveEachInItsOrder) {
+    LogCapture log;
+    UdpPeer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    // Writers race each other and the node's thread: some writes go out at once, others
+    // wait in the queue behind a write that is being sent.
+    constexpr int kWriters = 4;
+    constexpr int kEach = 40; // all of them fit the queue and the peer's receive buffer
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&node, w] {
+            for (int i = 0; i < kEach; ++i) node.set("/send", std::to_string(w) + " " + std::to_string(i));
+        });
+    for (auto& writer : writers) writer.join();
+    std::vector<int> next(kWriters, 0);
+    for (int n = 0; n < kWriters * kEach; ++n) {
+        const std::string got = peer.receive();
+        const int w = std::stoi(got.substr(0, got.find(' ')));
+        ASSERT_EQ(got, std::to_string(w) + " " + std::to_string(next[w])) << "writer " << w << " out of order";
+        ++next[w];
+    }
+    EXPECT_TRUE(peer.nothingWaiting());
+}
+
+TEST(UdpGenericImpl, AFailedSendIsLoggedAndTheNextWriteStillGoesOut) {
+    LogCapture log;
+    UdpPeer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    ASSERT_TRUE(node.set("/send", "first"));
+    ASSERT_EQ(peer.receive(), "first");
+    EXPECT_TRUE(node.set("/send", std::string(70000, 'x'))) << "true means taken, not sent";
+    ASSERT_TRUE(node.set("/send", "after"));
+    EXPECT_EQ(peer.receive(), "after");
+    EXPECT_EQ(log.count("UDP-Generic send failed: "), 1u);
+}
+
+TEST(UdpGenericImpl, WritesDuringDisconnectAreRefusedOrDropped) {
+    LogCapture log;
+    UdpPeer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(node.connect());
+        std::atomic<bool> writing{true};
+        std::thread writer([&] {
+            while (writing) node.set("/send", "w");
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        node.disconnect();
+        EXPECT_FALSE(node.set("/send", "late"));
+        writing = false;
+        writer.join();
+    }
 }
 
 TEST(UdpGenericImpl, RefusesBadPathsAndWritesWhileDisconnected) {
