@@ -18,10 +18,9 @@ namespace {
 
 // Bytes a waiting line costs beyond its texts (entry, time stamp, priority).
 constexpr std::size_t kLineOverhead = 64;
-// A writer woken for a handful of lines waits this long for more, so that at moderate rates
-// one write carries many lines instead of one write per line.
-constexpr std::chrono::milliseconds kGatherTime{2};
-constexpr std::size_t kGatherBelow = 256;
+// A round of gathering ends early once this many lines wait: at high rates the write then
+// carries as much as a round would, and the queue stays small.
+constexpr std::size_t kGatherBelow = 2048;
 // The writer hands on what is queued at least this often.
 constexpr std::chrono::milliseconds kIdleWait{100};
 
@@ -50,6 +49,7 @@ struct AsyncLogChannel::Shared {
     std::uint64_t queuedCount = 0;
     std::uint64_t writtenCount = 0;
     bool writerIdle = false;
+    bool gathering = false; // the writer waits for more lines before it writes (see run)
     bool flushWanted = false;
     bool stopping = false;
     bool writerDone = false;
@@ -118,9 +118,10 @@ struct AsyncLogChannel::Shared {
             writerIdle = false;
             if (queue.empty()) break; // stopping, and everything is out
             if (!stopping && !flushWanted && queue.size() < kGatherBelow) {
-                lock.unlock();
-                std::this_thread::sleep_for(kGatherTime);
-                lock.lock();
+                gathering = true;
+                wake.wait_for(lock, limits.gatherTime,
+                              [this] { return stopping || flushWanted || queue.size() >= kGatherBelow; });
+                gathering = false;
             }
             batch.swap(queue);
             queuedBytes = 0;
@@ -155,7 +156,7 @@ struct AsyncLogChannel::Shared {
                 queue.push_back(std::move(entry));
                 queuedBytes += bytes;
                 ++queuedCount;
-                const bool notify = writerIdle;
+                const bool notify = writerIdle || (gathering && queue.size() == kGatherBelow);
                 writerIdle = false;
                 lock.unlock();
                 if (notify) wake.notify_one();
@@ -204,7 +205,7 @@ bool AsyncLogChannel::flush(std::chrono::milliseconds wait) {
     std::unique_lock<std::mutex> lock(s.mutex);
     const std::uint64_t target = s.queuedCount;
     s.flushWanted = true;
-    if (s.writerIdle) {
+    if (s.writerIdle || s.gathering) {
         s.writerIdle = false;
         s.wake.notify_one();
     }

@@ -23,6 +23,11 @@ public:
         std::size_t lines = 131072;      // lines waiting at most
         std::size_t bytes = 16u << 20;   // text waiting at most
         std::size_t batchBytes = 64u << 10; // text handed on in one message at most
+        // A writer woken for a few lines gathers more for up to this long before it writes
+        // them, so that a stream of lines costs one write and wake-up per round, not per line.
+        // A flush or close ends the round at once. At most 100 ms: lines reach the file at
+        // least that often.
+        std::chrono::milliseconds gatherTime{20};
     };
 
     // `out` receives each batch as one message whose text is the formatted lines joined by

@@ -255,6 +255,38 @@ TEST(AsyncLogChannel, DropsLinesWhileTheWriterIsHeldUpAndSaysHowMany) {
     channel->close();
 }
 
+// A writer gathering lines for a round: a flush or close ends the round at once, a round that
+// fills up is written without either, and every line arrives in order.
+TEST(AsyncLogChannel, FlushCloseAndAFullRoundEndTheGathering) {
+    Poco::AutoPtr<HeldChannel> out(new HeldChannel);
+    out->release();
+    AsyncLogChannel::Limits limits;
+    limits.gatherTime = std::chrono::hours(1); // only the events under test end a round
+    Poco::AutoPtr<AsyncLogChannel> channel(new AsyncLogChannel(out, limits));
+    const auto line = [&](const std::string& text) {
+        channel->log(Poco::Message("Test", text, Poco::Message::PRIO_INFORMATION));
+    };
+    line("flushed");
+    ASSERT_TRUE(channel->flush());
+    ASSERT_TRUE(out->waitEntered(1));
+
+    int next = 0;
+    while (next < 2048) line(std::to_string(next++)); // a full round
+    ASSERT_TRUE(out->waitEntered(2)) << "a full round is written without a flush";
+
+    while (next < 2100) line(std::to_string(next++));
+    channel->close();
+
+    std::vector<std::string> lines;
+    for (const auto& message : out->messages()) {
+        std::istringstream in(message);
+        for (std::string l; std::getline(in, l);) lines.push_back(textOf(l));
+    }
+    ASSERT_EQ(lines.size(), 2101u);
+    EXPECT_EQ(lines[0], "flushed");
+    for (int i = 0; i < 2100; ++i) ASSERT_EQ(lines[i + 1], std::to_string(i));
+}
+
 // Closing writes out what is queued; later lines are written by their callers.
 TEST(AsyncLogChannel, CloseWritesOutTheQueue) {
     Poco::AutoPtr<HeldChannel> out(new HeldChannel);
