@@ -147,7 +147,8 @@ void UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
             std::this_thread::yield();
             continue;
         }
-        if (batch.size() >= kStreamBatch) lookUntil = std::chrono::steady_clock::now() + kLookAgain;
+        if (batch.size() >= kStreamBatch || streaming_.load(std::memory_order_relaxed))
+            lookUntil = std::chrono::steady_clock::now() + kLookAgain;
         sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
             try {
                 logger().warning("UDP-Generic send failed: " + e.displayText());
@@ -156,6 +157,19 @@ void UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
         });
         batch.clear();
     }
+}
+
+bool UdpGenericImpl::countWrite() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = now - windowStart_;
+    if (elapsed >= kRateWindow) {
+        // A window that ended long ago says nothing about the rate now.
+        streaming_.store(elapsed < 2 * kRateWindow && windowWrites_ >= kStreamWrites, std::memory_order_relaxed);
+        windowStart_ = now;
+        windowWrites_ = 0;
+    }
+    ++windowWrites_;
+    return streaming_.load(std::memory_order_relaxed);
 }
 
 void UdpGenericImpl::reportSendFailure(int code) {
@@ -275,10 +289,12 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
     int sendError = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
+        const bool streaming = countWrite();
         // The thread waits and nothing is ahead of this value: sending it here keeps the order
         // and costs one system call, where waking the thread costs a loopback datagram, its
-        // wake-up and its reads. A send that would block goes the thread's way instead.
-        const bool sendHere = waitingForWrites_ && writersMaySend_ && queue_.empty();
+        // wake-up and its reads. A stream of writes is left to the thread, which sends it in
+        // batches; so is a send that would block.
+        const bool sendHere = !streaming && waitingForWrites_ && writersMaySend_ && queue_.empty();
         if (sendHere) sendError = sendDatagramNow(*socket_, target_, value);
         if (!sendHere || sendError == EAGAIN) {
             sendError = 0;

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,11 @@ public:
     // more for kLookAgain before it waits (see sendQueued).
     static constexpr std::size_t kStreamBatch = 8;
     static constexpr std::chrono::microseconds kLookAgain{500};
+    // Writes at this rate or more (counted over kRateWindow) are a stream: they go through the
+    // queue to the node's thread, which sends them in batches and keeps looking for more
+    // while the stream lasts. Slower writes are sent by their writers (see set).
+    static constexpr std::chrono::milliseconds kRateWindow{5};
+    static constexpr unsigned kStreamWrites = 100; // per kRateWindow: 20,000 writes/s
 
 private:
     // What the receive thread knows of the sender of the datagrams it took last, so that a
@@ -69,6 +75,8 @@ private:
     void deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
                  std::string& payload);
     void notifySubscribers(const std::string& path, const std::string& value);
+    // Counts a write in the rate window; true while writes come as a stream. Under queueMutex_.
+    bool countWrite();
     // Logs a failed send (an error code of the socket).
     void reportSendFailure(int code);
     // Datagrams are taken only from the target's host; the others are counted here and dropped.
@@ -88,6 +96,10 @@ private:
     bool waitingForWrites_ = false;
     // The socket is open and a writer may send on it (see set); cleared before it closes.
     bool writersMaySend_ = false;
+    // The write rate of the window before (see kStreamWrites); read by the node's thread.
+    std::atomic<bool> streaming_{false};
+    std::chrono::steady_clock::time_point windowStart_{};
+    unsigned windowWrites_ = 0;
     // The receive thread's batch of datagrams being sent (see sendQueued). Made with the
     // node, so that an idle receive thread allocates nothing and gets no allocator cache.
     std::deque<std::string> sending_;
