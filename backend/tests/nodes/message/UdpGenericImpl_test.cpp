@@ -136,6 +136,25 @@ TEST(UdpGenericImpl, WritesFromSeveralThreadsAllArriveEachInItsOrder) {
     EXPECT_TRUE(peer.nothingWaiting());
 }
 
+TEST(UdpGenericImpl, AStreamOfWritesArrivesCompleteAndInOrder) {
+    LogCapture log;
+    UdpPeer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    // Rounds of writes, each taken in before the next: a stream far above the rate at which
+    // writers send for themselves, so the node's thread sends most of it.
+    constexpr int kRounds = 40;
+    constexpr int kRound = 150;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kRound; ++i) ASSERT_TRUE(node.set("/send", std::to_string(round * kRound + i)));
+        for (int i = 0; i < kRound; ++i) ASSERT_EQ(peer.receive(), std::to_string(round * kRound + i));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the stream is over
+    ASSERT_TRUE(node.set("/send", "lone"));
+    EXPECT_EQ(peer.receive(), "lone");
+    EXPECT_TRUE(peer.nothingWaiting());
+}
+
 TEST(UdpGenericImpl, AFailedSendIsLoggedAndTheNextWriteStillGoesOut) {
     LogCapture log;
     UdpPeer peer;
