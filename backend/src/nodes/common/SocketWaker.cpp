@@ -2,11 +2,14 @@
 
 #include "nodes/common/SocketError.h"
 
+#include <Poco/Net/DatagramSocketImpl.h>
 #include <Poco/Net/SocketAddress.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 
@@ -14,6 +17,7 @@ namespace tvq {
 
 namespace {
 constexpr int kMaxDrainReads = 256;
+constexpr int kDrainBatch = 32;
 constexpr int kDrainChunk = 512;
 constexpr int kMaxFailures = 8;
 constexpr Poco::Timespan::TimeDiff kPollSliceUs = 50 * 1000;
@@ -51,20 +55,37 @@ void SocketWaker::drain() noexcept
 {
     if (!socket_)
         return;
+    // Up to kDrainBatch wake-ups per system call: writers that wake the worker many times
+    // while it is busy cost it one call, not one per wake-up. The bytes are not looked at, so
+    // every slot reads into the same chunk.
+    char chunk[kDrainChunk];
+    std::array<iovec, kDrainBatch> parts;
+    std::array<mmsghdr, kDrainBatch> headers;
+    for (int i = 0; i < kDrainBatch; ++i) {
+        parts[i] = {chunk, sizeof chunk};
+        headers[i] = {};
+        headers[i].msg_hdr.msg_iov = &parts[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int fd = socket_->impl()->sockfd();
     int reads = 0;
     int errors = 0;
-    char chunk[kDrainChunk];
-    for (int i = 0; i < kMaxDrainReads; ++i) {
-        try {
-            const int n = socket_->receiveBytes(chunk, sizeof chunk);
-            if (n < 0)
-                break;
-            ++reads;
-        } catch (...) {
-            if (++errors >= kMaxFailures) {
-                enabled_.store(false);
-                return;
-            }
+    while (reads < kMaxDrainReads) {
+        const int want = std::min(kDrainBatch, kMaxDrainReads - reads);
+        const int n = ::recvmmsg(fd, headers.data(), static_cast<unsigned>(want), MSG_DONTWAIT, nullptr);
+        if (n > 0) {
+            reads += n;
+            if (n < want)
+                break; // read empty
+            continue;
+        }
+        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (++errors >= kMaxFailures) {
+            enabled_.store(false);
+            return;
         }
     }
     if (reads > 0) {
@@ -101,7 +122,9 @@ int pollReadable(pollfd* fds, nfds_t count, const Poco::Timespan& timeout)
 
 bool waitReadable(SocketWaker& waker, Poco::Net::Socket& socket, const Poco::Timespan& timeout)
 {
-    if (socket.available() > 0)
+    // A datagram waiting makes the poll below return at once, so a datagram socket is not
+    // asked first: one system call less per round of a busy receiver.
+    if (dynamic_cast<Poco::Net::DatagramSocketImpl*>(socket.impl()) == nullptr && socket.available() > 0)
         return true;
     pollfd fds[2] = {{socket.impl()->sockfd(), POLLIN, 0}, {-1, POLLIN, 0}};
     if (!waker.enabled() || !waker.socket()) {

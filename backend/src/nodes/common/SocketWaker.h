@@ -32,7 +32,8 @@ public:
     // Sends one byte (0x01) when enabled; errors are swallowed. Takes no lock.
     void wake() noexcept;
 
-    // Reads the channel empty (at most 256 reads of up to 512 bytes). Eight failed reads
+    // Reads the channel empty (at most 256 reads of up to 512 bytes, up to 32 per system
+    // call). Eight failed reads
     // in one call, or eight calls in a row that read nothing, disable the waker.
     void drain() noexcept;
 
@@ -49,7 +50,8 @@ private:
 };
 
 // Waits until `socket` can be read (true) or the waker fired or the timeout passed
-// (false). Bytes already available return true at once. When the waker fires it is
+// (false). Bytes already available on a stream socket return true at once (a datagram
+// socket is not asked: the poll sees a waiting datagram just as fast). When the waker fires it is
 // drained and the result is false even if the socket became readable as well: the
 // caller handles its queued work or stop request, then calls again. Errors of the
 // availability check, the poll or the wait reach the caller as exceptions.

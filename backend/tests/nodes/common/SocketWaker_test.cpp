@@ -116,6 +116,34 @@ TEST(SocketWakerTest, WakerWinsOverAReadySocket)
     EXPECT_TRUE(waitReadable(waker, watched.socket, Poco::Timespan(5, 0))) << "both wakes drained at once";
 }
 
+TEST(SocketWakerTest, ManyWakesAreDrainedAtOnce)
+{
+    for (const int wakes : {1, 31, 32, 33, 100}) {
+        SocketWaker waker;
+        for (int i = 0; i < wakes; ++i)
+            waker.wake();
+        ASSERT_TRUE(waker.socket()->poll(Poco::Timespan(5, 0), Poco::Net::Socket::SELECT_READ));
+        // Loopback delivers each wake-up before wake returns: all of them are waiting now.
+        waker.drain();
+        char buf[8];
+        EXPECT_LT(waker.socket()->receiveBytes(buf, sizeof buf), 0) << wakes << " wakes: channel left empty";
+        EXPECT_EQ(waker.emptyDrains(), 0) << wakes;
+        EXPECT_TRUE(waker.enabled()) << wakes;
+    }
+}
+
+TEST(SocketWakerTest, WaitOnADatagramSocketWithDataAndAWakeReturnsTheWakeFirst)
+{
+    SocketWaker waker;
+    WatchedSocket watched;
+    watched.feed();
+    waker.wake();
+    ASSERT_TRUE(watched.socket.poll(Poco::Timespan(5, 0), Poco::Net::Socket::SELECT_READ));
+    ASSERT_TRUE(waker.socket()->poll(Poco::Timespan(5, 0), Poco::Net::Socket::SELECT_READ));
+    EXPECT_FALSE(waitReadable(waker, watched.socket, Poco::Timespan(5, 0))) << "the wake is handled first";
+    EXPECT_TRUE(waitReadable(waker, watched.socket, Poco::Timespan(5, 0))) << "then the datagram";
+}
+
 TEST(SocketWakerTest, EightEmptyDrainsDisableTheWakerForGood)
 {
     SocketWaker waker;
