@@ -163,8 +163,11 @@ bool UdpGenericImpl::countWrite() {
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = now - windowStart_;
     if (elapsed >= kRateWindow) {
-        // A window that ended long ago says nothing about the rate now.
-        streaming_.store(elapsed < 2 * kRateWindow && windowWrites_ >= kStreamWrites, std::memory_order_relaxed);
+        // A window that ended long ago says nothing about the rate now. One busy window is
+        // no stream: a receiver that was held up hands on its backlog at once.
+        const bool busy = elapsed < 2 * kRateWindow && windowWrites_ >= kStreamWrites;
+        busyWindows_ = busy ? busyWindows_ + 1 : 0;
+        streaming_.store(busyWindows_ >= kStreamWindows, std::memory_order_relaxed);
         windowStart_ = now;
         windowWrites_ = 0;
     }

@@ -55,6 +55,7 @@ public:
     // while the stream lasts. Slower writes are sent by their writers (see set).
     static constexpr std::chrono::milliseconds kRateWindow{5};
     static constexpr unsigned kStreamWrites = 100; // per kRateWindow: 20,000 writes/s
+    static constexpr unsigned kStreamWindows = 2;  // windows in a row at that rate
 
 private:
     // What the receive thread knows of the sender of the datagrams it took last, so that a
@@ -100,6 +101,7 @@ private:
     std::atomic<bool> streaming_{false};
     std::chrono::steady_clock::time_point windowStart_{};
     unsigned windowWrites_ = 0;
+    unsigned busyWindows_ = 0;
     // The receive thread's batch of datagrams being sent (see sendQueued). Made with the
     // node, so that an idle receive thread allocates nothing and gets no allocator cache.
     std::deque<std::string> sending_;
