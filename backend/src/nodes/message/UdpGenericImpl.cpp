@@ -147,8 +147,7 @@ void UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
             std::this_thread::yield();
             continue;
         }
-        if (batch.size() >= kStreamBatch || streaming_.load(std::memory_order_relaxed))
-            lookUntil = std::chrono::steady_clock::now() + kLookAgain;
+        if (batch.size() >= kStreamBatch) lookUntil = std::chrono::steady_clock::now() + kLookAgain;
         sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
             try {
                 logger().warning("UDP-Generic send failed: " + e.displayText());
@@ -167,12 +166,12 @@ bool UdpGenericImpl::countWrite() {
         // no stream: a receiver that was held up hands on its backlog at once.
         const bool busy = elapsed < 2 * kRateWindow && windowWrites_ >= kStreamWrites;
         busyWindows_ = busy ? busyWindows_ + 1 : 0;
-        streaming_.store(busyWindows_ >= kStreamWindows, std::memory_order_relaxed);
+        streaming_ = busyWindows_ >= kStreamWindows;
         windowStart_ = now;
         windowWrites_ = 0;
     }
     ++windowWrites_;
-    return streaming_.load(std::memory_order_relaxed);
+    return streaming_;
 }
 
 void UdpGenericImpl::reportSendFailure(int code) {

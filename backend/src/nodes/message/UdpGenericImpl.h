@@ -51,8 +51,8 @@ public:
     static constexpr std::size_t kStreamBatch = 8;
     static constexpr std::chrono::microseconds kLookAgain{500};
     // Writes at this rate or more (counted over kRateWindow) are a stream: they go through the
-    // queue to the node's thread, which sends them in batches and keeps looking for more
-    // while the stream lasts. Slower writes are sent by their writers (see set).
+    // queue to the node's thread, which sends them in batches (and keeps looking for more
+    // after a large one). Slower writes are sent by their writers (see set).
     static constexpr std::chrono::milliseconds kRateWindow{5};
     static constexpr unsigned kStreamWrites = 100; // per kRateWindow: 20,000 writes/s
     static constexpr unsigned kStreamWindows = 2;  // windows in a row at that rate
@@ -97,8 +97,8 @@ private:
     bool waitingForWrites_ = false;
     // The socket is open and a writer may send on it (see set); cleared before it closes.
     bool writersMaySend_ = false;
-    // The write rate of the window before (see kStreamWrites); read by the node's thread.
-    std::atomic<bool> streaming_{false};
+    // Writes came as a stream in the windows before (see kStreamWrites).
+    bool streaming_ = false;
     std::chrono::steady_clock::time_point windowStart_{};
     unsigned windowWrites_ = 0;
     unsigned busyWindows_ = 0;
