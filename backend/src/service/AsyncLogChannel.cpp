@@ -156,7 +156,7 @@ struct AsyncLogChannel::Shared {
                 queue.push_back(std::move(entry));
                 queuedBytes += bytes;
                 ++queuedCount;
-                const bool notify = writerIdle || (gathering && queue.size() == kGatherBelow);
+                const bool notify = writerIdle || (gathering && queue.size() >= kGatherBelow);
                 writerIdle = false;
                 lock.unlock();
                 if (notify) wake.notify_one();
