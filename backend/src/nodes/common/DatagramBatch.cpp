@@ -75,13 +75,4 @@ void sendDatagrams(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAdd
     }
 }
 
-int sendDatagramNow(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAddress& to, const std::string& datagram) {
-    const int fd = socket.impl()->sockfd();
-    for (;;) {
-        if (::sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT, to.addr(), to.length()) >= 0) return 0;
-        if (errno == EINTR) continue;
-        return errno == EWOULDBLOCK ? EAGAIN : errno;
-    }
-}
-
 } // namespace tvq::nodes

@@ -50,8 +50,4 @@ void sendDatagrams(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAdd
                    const std::deque<std::string>& datagrams,
                    const std::function<void(const Poco::Exception&)>& onError);
 
-// Sends one datagram to `to` without ever blocking. Returns 0 when it went out, EAGAIN when
-// the socket's send buffer is full (nothing was sent), or the error code of a failed send.
-int sendDatagramNow(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAddress& to, const std::string& datagram);
-
 } // namespace tvq::nodes

@@ -3,13 +3,11 @@
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/DatagramBatch.h"
 #include "nodes/common/ReceiveBuffer.h"
-#include "nodes/common/SocketError.h"
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -67,11 +65,6 @@ bool UdpGenericImpl::connect() {
         setState(Failed);
         return false;
     }
-    {
-        std::lock_guard<std::mutex> queueLock(queueMutex_);
-        waitingForWrites_ = false; // until the thread has looked at the queue
-        writersMaySend_ = true;
-    }
     setState(Connected);
     try {
         logger().information("UDP-Generic target: " + host() + ":" + std::to_string(port()) + " (local port " +
@@ -90,10 +83,6 @@ bool UdpGenericImpl::connect() {
         } catch (...) {
         }
         running_ = false;
-        {
-            std::lock_guard<std::mutex> queueLock(queueMutex_);
-            writersMaySend_ = false;
-        }
         socket_.reset();
         setState(Failed);
         return false;
@@ -104,11 +93,6 @@ bool UdpGenericImpl::connect() {
 void UdpGenericImpl::disconnect() {
     std::lock_guard<std::mutex> lock(lifecycleMutex_);
     if (running_.exchange(false)) {
-        {
-            // From here on writers only queue, and no writer is sending any more.
-            std::lock_guard<std::mutex> queueLock(queueMutex_);
-            writersMaySend_ = false;
-        }
         waker_.wake();
         try {
             if (receiveThread_.joinable()) receiveThread_.join();
@@ -122,7 +106,6 @@ void UdpGenericImpl::disconnect() {
         sending_.clear(); // the thread has ended: nothing of a round it left is sent later
         std::lock_guard<std::mutex> queueLock(queueMutex_);
         queue_.clear();
-        waitingForWrites_ = false;
     }
     StubNode::disconnect();
 }
@@ -155,33 +138,6 @@ void UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
             }
         });
         batch.clear();
-    }
-}
-
-bool UdpGenericImpl::countWrite() {
-    const auto now = std::chrono::steady_clock::now();
-    const auto elapsed = now - windowStart_;
-    if (elapsed >= kRateWindow) {
-        // A window that ended long ago says nothing about the rate now. One busy window is
-        // no stream: a receiver that was held up hands on its backlog at once.
-        const bool busy = elapsed < 2 * kRateWindow && windowWrites_ >= kStreamWrites;
-        busyWindows_ = busy ? busyWindows_ + 1 : 0;
-        streaming_ = busyWindows_ >= kStreamWindows;
-        windowStart_ = now;
-        windowWrites_ = 0;
-    }
-    ++windowWrites_;
-    return streaming_;
-}
-
-void UdpGenericImpl::reportSendFailure(int code) {
-    try {
-        throwSocketError(code);
-    } catch (const Poco::Exception& e) {
-        try {
-            logger().warning("UDP-Generic send failed: " + e.displayText());
-        } catch (...) {
-        }
     }
 }
 
@@ -288,25 +244,13 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
         return false;
     }
     bool wake = false;
-    int sendError = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        const bool streaming = countWrite();
-        // The thread waits and nothing is ahead of this value: sending it here keeps the order
-        // and costs one system call, where waking the thread costs a loopback datagram, its
-        // wake-up and its reads. A stream of writes is left to the thread, which sends it in
-        // batches; so is a send that would block.
-        const bool sendHere = !streaming && waitingForWrites_ && writersMaySend_ && queue_.empty();
-        if (sendHere) sendError = sendDatagramNow(*socket_, target_, value);
-        if (!sendHere || sendError == EAGAIN) {
-            sendError = 0;
-            while (queue_.size() >= kMaxQueued) queue_.pop_front();
-            queue_.push_back(value);
-            wake = std::exchange(waitingForWrites_, false);
-        }
+        while (queue_.size() >= kMaxQueued) queue_.pop_front();
+        queue_.push_back(value);
+        wake = std::exchange(waitingForWrites_, false);
     }
     if (wake) waker_.wake();
-    if (sendError != 0) reportSendFailure(sendError);
     std::lock_guard<std::mutex> lock(statsMutex_);
     lastSent_ = value;
     return true;

@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 
 #include <atomic>
-#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -21,9 +20,7 @@ namespace tvq::nodes {
 
 // Raw UDP with one target: every write of "/send" goes out as one datagram to host:port,
 // every datagram from the target host that arrives on the node's (ephemeral) local port
-// becomes "/UDP/lastMessage". One receive thread receives and sends what is queued; a write
-// that finds that thread waiting and nothing queued is sent by the writer itself, without
-// blocking, which spares the thread a wake-up per write.
+// becomes "/UDP/lastMessage". One receive thread does all socket I/O; writers only queue.
 class UdpGenericImpl : public StubNode {
 public:
     UdpGenericImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -50,12 +47,6 @@ public:
     // more for kLookAgain before it waits (see sendQueued).
     static constexpr std::size_t kStreamBatch = 8;
     static constexpr std::chrono::microseconds kLookAgain{500};
-    // Writes at this rate or more (counted over kRateWindow) are a stream: they go through the
-    // queue to the node's thread, which sends them in batches (and keeps looking for more
-    // after a large one). Slower writes are sent by their writers (see set).
-    static constexpr std::chrono::milliseconds kRateWindow{5};
-    static constexpr unsigned kStreamWrites = 100; // per kRateWindow: 20,000 writes/s
-    static constexpr unsigned kStreamWindows = 2;  // windows in a row at that rate
 
 private:
     // What the receive thread knows of the sender of the datagrams it took last, so that a
@@ -76,10 +67,6 @@ private:
     void deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
                  std::string& payload);
     void notifySubscribers(const std::string& path, const std::string& value);
-    // Counts a write in the rate window; true while writes come as a stream. Under queueMutex_.
-    bool countWrite();
-    // Logs a failed send (an error code of the socket).
-    void reportSendFailure(int code);
     // Datagrams are taken only from the target's host; the others are counted here and dropped.
     void countDropped(const std::string& senderText);
 
@@ -95,13 +82,6 @@ private:
     // wakes it. While it works it sends what is queued before it waits again, so writes
     // then need no wake-up, which costs a loopback datagram each.
     bool waitingForWrites_ = false;
-    // The socket is open and a writer may send on it (see set); cleared before it closes.
-    bool writersMaySend_ = false;
-    // Writes came as a stream in the windows before (see kStreamWrites).
-    bool streaming_ = false;
-    std::chrono::steady_clock::time_point windowStart_{};
-    unsigned windowWrites_ = 0;
-    unsigned busyWindows_ = 0;
     // The receive thread's batch of datagrams being sent (see sendQueued). Made with the
     // node, so that an idle receive thread allocates nothing and gets no allocator cache.
     std::deque<std::string> sending_;

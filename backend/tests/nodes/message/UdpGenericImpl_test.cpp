@@ -116,8 +116,8 @@ TEST(UdpGenericImpl, WritesFromSeveralThreadsAllArriveEachInItsOrder) {
     UdpPeer peer;
     UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
     ASSERT_TRUE(node.connect());
-    // Writers race each other and the node's thread: some writes go out at once, others
-    // wait in the queue behind a write that is being sent.
+    // Writers race each other and the node's thread, which takes some writes alone and
+    // others in batches while it is sending.
     constexpr int kWriters = 4;
     constexpr int kEach = 40; // all of them fit the queue and the peer's receive buffer
     std::vector<std::thread> writers;
@@ -141,8 +141,8 @@ TEST(UdpGenericImpl, AStreamOfWritesArrivesCompleteAndInOrder) {
     UdpPeer peer;
     UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
     ASSERT_TRUE(node.connect());
-    // Rounds of writes, each taken in before the next: a stream far above the rate at which
-    // writers send for themselves, so the node's thread sends most of it.
+    // Rounds of writes, each taken in before the next: the node's thread sends them in
+    // batches, then a lone write after the stream must not wait for a batch to fill.
     constexpr int kRounds = 40;
     constexpr int kRound = 150;
     for (int round = 0; round < kRounds; ++round) {
