@@ -420,9 +420,9 @@ void applyVariables(JSContext* cx, JS::HandleObject global, LazyVariables& lazy,
             JS_ClearPendingException(cx);
     };
     if (sharedNames) {
-        // The shared global's own names are known; only the host's globals come on top.
+        // The shared global's own names are known and no variable has one of them (see
+        // JsSandbox::namesABinding); only the host's globals come on top.
         lazy.settled = sharedNames;
-        for (const std::string& name : *sharedNames) settle(name);
         for (const std::string& name : lazy.done) settle(name);
         lazy.source = &variables;
         return;
@@ -506,9 +506,13 @@ JsSandbox::Realm* JsSandbox::bind(JSContext* cx, const std::string& code, std::u
     if (!realm_ && !fresh_ && JsSharedGlobal::mayShare(cx, code)) {
         JsEngine::startRun(cx);
         if (JSObject* shared = JsSharedGlobal::acquire(cx, &kGlobalClass, kSharedHooks)) {
-            sharedRealm = std::make_unique<Realm>(cx, shared);
-            attach(*sharedRealm, JsSharedGlobal::ownNames(cx));
-            return sharedRealm.get();
+            const std::unordered_set<std::string>* names = JsSharedGlobal::ownNames(cx);
+            if (!namesABinding(*names)) {
+                sharedRealm = std::make_unique<Realm>(cx, shared);
+                attach(*sharedRealm, names);
+                return sharedRealm.get();
+            }
+            JsSharedGlobal::giveBack(cx);
         }
     }
     if (realm_) return realm_.get();
@@ -517,6 +521,18 @@ JsSandbox::Realm* JsSandbox::bind(JSContext* cx, const std::string& code, std::u
     realm_ = std::make_unique<Realm>(cx, global);
     attach(*realm_, nullptr);
     return realm_.get();
+}
+
+// A host global or variable named like a binding of the shared global replaces that binding
+// on a fresh global; the shared one's bindings cannot be replaced, so such a run goes apart.
+bool JsSandbox::namesABinding(const std::unordered_set<std::string>& bindings) const {
+    for (const auto& global : globals_)
+        if (bindings.count(global.first)) return true;
+    if (!variables_) return false;
+    std::string text;
+    for (const std::string& name : bindings)
+        if (variables_->find(name, text)) return true;
+    return false;
 }
 
 void JsSandbox::attach(Realm& realm, const std::unordered_set<std::string>* sharedNames) {

@@ -62,6 +62,7 @@ public:
 private:
     Realm* bind(JSContext* cx, const std::string& code, std::unique_ptr<Realm>& sharedRealm);
     void attach(Realm& realm, const std::unordered_set<std::string>* sharedNames);
+    bool namesABinding(const std::unordered_set<std::string>& bindings) const;
 
     ScriptApi api_;
     Limits limits_;

@@ -80,7 +80,8 @@ struct JsSharedState {
     JS::PersistentRootedObject proto; // the global's prototype when made
     JS::PersistentRootedObject emptyRegExp; // resets the RegExp legacy statics
     JS::PersistentRooted<KeyVector> keys; // the global's own keys when made, in order
-    JS::PersistentRooted<DescriptorVector> descriptors; // and their descriptors
+    JS::PersistentRooted<KeyVector> openKeys; // those a run may change (see fixBindings)
+    JS::PersistentRooted<DescriptorVector> openDescriptors; // and what they were
     std::unordered_set<std::string> names; // the string keys among them
     FunctionCache functions;
     std::unordered_set<std::string> spoilers;
@@ -93,7 +94,7 @@ struct JsSharedState {
     uint64_t randomRun = 0;
     uint64_t random[2] = {0, 0};
 
-    explicit JsSharedState(JSContext* cx) : global(cx), proto(cx), emptyRegExp(cx), keys(cx), descriptors(cx) {}
+    explicit JsSharedState(JSContext* cx) : global(cx), proto(cx), emptyRegExp(cx), keys(cx), openKeys(cx), openDescriptors(cx) {}
 
     void drop() {
         functions.clear();
@@ -101,7 +102,8 @@ struct JsSharedState {
         proto = nullptr;
         emptyRegExp = nullptr;
         keys.get().clear();
-        descriptors.get().clear();
+        openKeys.get().clear();
+        openDescriptors.get().clear();
         names.clear();
     }
 };
@@ -219,6 +221,41 @@ bool ownKeys(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVector ids)
     return js::GetPropertyKeys(cx, obj, JSITER_OWNONLY | JSITER_HIDDEN | JSITER_SYMBOLS, ids);
 }
 
+// The global's own bindings (the built-ins and `globalThis`) become read-only and
+// permanent, as the objects behind them are frozen: a run can add globals of its own but
+// change none of these, so the check after a run need not read them. The API objects stay
+// ordinary globals a script may replace or delete; their few bindings are compared instead.
+bool isOpenBinding(JS::HandleId id) {
+    if (!id.isString()) return false;
+    for (const char* name : {"tvq", "console"})
+        if (JS_LinearStringEqualsAscii(id.toLinearString(), name)) return true;
+    return false;
+}
+
+bool fixBindings(JSContext* cx, JS::HandleObject global, JS::HandleIdVector ids, JsSharedState& state) {
+    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> found(cx);
+    JS::Rooted<JS::PropertyDescriptor> desc(cx);
+    JS::RootedId id(cx);
+    state.openKeys.get().clear();
+    state.openDescriptors.get().clear();
+    for (size_t i = 0; i < ids.length(); ++i) {
+        id = ids[i];
+        if (!JS_GetOwnPropertyDescriptorById(cx, global, id, &found) || found.isNothing()) return false;
+        desc = *found;
+        if (isOpenBinding(id)) {
+            if (!state.openKeys.get().append(id) || !state.openDescriptors.get().append(desc)) {
+                JS_ReportOutOfMemory(cx);
+                return false;
+            }
+            continue;
+        }
+        desc.setConfigurable(false);
+        if (desc.isDataDescriptor()) desc.setWritable(false);
+        if (!JS_DefinePropertyById(cx, global, id, desc)) return false;
+    }
+    return true;
+}
+
 bool sameDescriptor(const JS::PropertyDescriptor& a, const JS::PropertyDescriptor& b) {
     if (a.isAccessorDescriptor() != b.isAccessorDescriptor()) return false;
     if (a.configurable() != b.configurable() || a.enumerable() != b.enumerable()) return false;
@@ -248,15 +285,11 @@ bool makeShared(JSContext* cx, JsSharedState& state, const JSClass* cls, const J
     hooks.seal(global);
 
     JS::RootedIdVector ids(cx);
-    if (!ownKeys(cx, global, &ids)) return false;
+    if (!ownKeys(cx, global, &ids) || !fixBindings(cx, global, ids, state)) return false;
     KeyVector& keys = state.keys.get();
-    DescriptorVector& descriptors = state.descriptors.get();
     keys.clear();
-    descriptors.clear();
-    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> desc(cx);
     for (size_t i = 0; i < ids.length(); ++i) {
-        if (!JS_GetOwnPropertyDescriptorById(cx, global, ids[i], &desc) || desc.isNothing()) return false;
-        if (!keys.append(ids[i]) || !descriptors.append(*desc)) {
+        if (!keys.append(ids[i])) {
             JS_ReportOutOfMemory(cx);
             return false;
         }
@@ -297,13 +330,17 @@ bool restoreGlobal(JSContext* cx, JsSharedState& state) {
         ids.clear();
         if (!ownKeys(cx, global, &ids) || ids.length() != keys.length()) return false;
     }
-    const DescriptorVector& descriptors = state.descriptors.get();
-    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> desc(cx);
-    for (size_t i = 0; i < keys.length(); ++i) {
+    // The bindings it had are read-only and permanent (see fixBindings): the same keys in the
+    // same order are the same bindings, but for the few open ones.
+    for (size_t i = 0; i < keys.length(); ++i)
         if (ids[i] != keys[i]) return false;
-        id = ids[i];
+    const KeyVector& openKeys = state.openKeys.get();
+    const DescriptorVector& openDescriptors = state.openDescriptors.get();
+    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> desc(cx);
+    for (size_t i = 0; i < openKeys.length(); ++i) {
+        id = openKeys[i];
         if (!JS_GetOwnPropertyDescriptorById(cx, global, id, &desc) || desc.isNothing()) return false;
-        if (!sameDescriptor(*desc, descriptors[i])) return false;
+        if (!sameDescriptor(*desc, openDescriptors[i])) return false;
     }
     JS::RootedObject proto(cx);
     bool extensible = false;
@@ -337,6 +374,8 @@ JSObject* JsSharedGlobal::acquire(JSContext* cx, const JSClass* cls, const Hooks
     state.dynamicPrivateNames = false;
     return state.global;
 }
+
+void JsSharedGlobal::giveBack(JSContext* cx) { stateOf(cx).inUse = false; }
 
 JSFunction* JsSharedGlobal::function(JSContext* cx, const JS::ReadOnlyCompileOptions& options,
                                      const std::string& source) {

@@ -20,9 +20,10 @@ struct JsSharedState;
 // next:
 // - every built-in object it can reach (through properties, getters, setters, prototypes,
 //   and the intrinsics only instances lead to) is frozen when the global is made;
-// - the global itself stays open for the run's own globals, and after each run whatever the
-//   run added is deleted and everything it had before is checked to be unchanged (same
-//   keys in the same order, attributes, values by identity, prototype, extensibility);
+// - the global's own bindings are read-only and permanent but for the API objects'; the
+//   global itself stays open for the run's own globals, and after each run whatever the run
+//   added is deleted and the rest is checked to be as made (the same keys in the same order,
+//   the API objects' bindings, prototype, extensibility);
 // - state kept outside properties is reset: the RegExp legacy statics, Math.random's seed;
 // - a run's code is a function body, so it cannot declare anything in the global scope.
 // A run that leaves anything the check finds changed, or that could have marked a frozen
@@ -46,6 +47,9 @@ public:
     // The thread's shared global of `cls` for a run, made when there is none; nullptr with
     // no exception pending when it cannot be made. Every run that got it ends with restore.
     static JSObject* acquire(JSContext* cx, const JSClass* cls, const Hooks& hooks);
+
+    // Gives the global back unused: no run happened on it since acquire.
+    static void giveBack(JSContext* cx);
 
     // The frozen function of `source` in the shared global's realm (the current realm),
     // compiled once per thread and source while the global lives; nullptr with an

@@ -54,9 +54,9 @@ TEST_F(JsSandboxTest, OrdinaryCodeRunsAlikeOnSharedAndFreshGlobals) {
     }
 }
 
-// What sharing costs: built-ins are frozen, so changing one fails (a read-only property
-// named in the message), and a data property commonly assigned through inheritance reads
-// as an accessor.
+// What sharing costs: built-ins are frozen and the global's bindings of them read-only, so
+// changing one fails (a read-only property named in the message), and a data property
+// commonly assigned through inheritance reads as an accessor.
 TEST_F(JsSandboxTest, BuiltInsCannotBeChangedOnTheSharedGlobal) {
     const std::pair<const char*, const char*> kCases[] = {
         {"try { Object.prototype.toString = () => 1 } catch (e) { return String(e) } return 'changed'",
@@ -67,6 +67,10 @@ TEST_F(JsSandboxTest, BuiltInsCannotBeChangedOnTheSharedGlobal) {
         {"try { Object.defineProperty(Object.prototype, 'x', {value: 1}) } catch (e) { return e.name } return 'changed'",
          "TypeError"},
         {"Math.PI2 = 1; JSON.parse = null; return typeof Math.PI2 + typeof JSON.parse", "undefinedfunction"},
+        {"Math = 1; delete globalThis.JSON; return typeof Math + typeof JSON", "objectobject"},
+        {"'use strict'; try { Date = null } catch (e) { return e.name } return 'changed'", "TypeError"},
+        {"const d = Object.getOwnPropertyDescriptor(globalThis, 'Array'); return d.writable + ',' + d.configurable",
+         "false,false"},
         {"const f = Object.freeze({}); try { f.toString = 1 } catch (e) { return String(e) } return 'changed'",
          "TypeError: can't define property \"toString\": Object is not extensible"},
         {"return [Object.isFrozen(Object.prototype), Object.isFrozen(Math), Object.isFrozen(tvq.vars),"
@@ -386,6 +390,42 @@ TEST_F(JsSandboxTest, SandboxesOnSeveralThreadsEachGetTheirOwnContext) {
         EXPECT_EQ(results[i], std::to_string(i * 2));
         EXPECT_EQ(globals->getValue(20 + i), "from " + std::to_string(i));
     }
+}
+
+
+// A variable or host global named like a built-in replaces it, as on a fresh global: such a
+// run goes apart, and the shared global stays as it was for the runs after it.
+TEST_F(JsSandboxTest, AVariableNamedLikeABuiltInReplacesItAsOnAFreshGlobal) {
+    struct Vars : ScriptVariables {
+        bool find(const std::string& name, std::string& out) const override {
+            if (name != "Math" && name != "var00001") return false;
+            out = name == "Math" ? "5" : "v";
+            return true;
+        }
+        std::vector<std::pair<std::string, std::string>> all() const override {
+            return {{"Math", "5"}, {"var00001", "v"}};
+        }
+    };
+    const std::string code = "return typeof Math + Math + var00001";
+    std::string shared, fresh, error;
+    for (bool apart : {false, true}) {
+        Vars vars;
+        JsSandbox sandbox(*globals, *nodes, log.logger());
+        if (apart) sandbox.useFreshGlobal();
+        sandbox.setVariables(vars);
+        ASSERT_TRUE(sandbox.run(code, error, apart ? &fresh : &shared)) << error;
+    }
+    EXPECT_EQ(shared, "number5v");
+    EXPECT_EQ(shared, fresh);
+    {
+        JsSandbox sandbox(*globals, *nodes, log.logger());
+        sandbox.setGlobal("JSON", "host");
+        ASSERT_TRUE(sandbox.run("return JSON", error, &shared)) << error;
+        EXPECT_EQ(shared, "host");
+    }
+    const uint64_t made = JsSandbox::sharedGlobalsMade();
+    EXPECT_EQ(runOn(*this, "return typeof Math.max + typeof JSON.parse", false).result, "functionfunction");
+    EXPECT_EQ(JsSandbox::sharedGlobalsMade(), made) << "the shared global was not spoiled";
 }
 
 } // namespace
