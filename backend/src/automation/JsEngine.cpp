@@ -213,15 +213,7 @@ JSObject* JsEngine::freshGlobal(JSContext* cx, const JSClass* cls) {
     JSObject* global = nullptr;
     if (thread.spare && JS::GetClass(thread.spare->get()) == cls) global = thread.spare->get();
     thread.spare.reset();
-    if (global) return global;
-    global = makeGlobal(cx, thread, cls);
-    if (global) return global;
-    // Garbage left by earlier runs may fill the heap; a full collection makes room.
-    JS_ClearPendingException(cx);
-    collectAll(cx);
-    global = makeGlobal(cx, thread, cls);
-    if (!global) JS_ClearPendingException(cx);
-    return global;
+    return global ? global : newGlobal(cx, cls);
 }
 
 void JsEngine::afterRun(JSContext* cx, bool heldTooMuch) {
@@ -253,6 +245,7 @@ JSObject* JsEngine::newGlobal(JSContext* cx, const JSClass* cls) {
     ThreadContext& thread = threadOf(cx);
     JSObject* global = makeGlobal(cx, thread, cls);
     if (global) return global;
+    // Garbage left by earlier runs may fill the heap; a full collection makes room.
     JS_ClearPendingException(cx);
     collectAll(cx);
     global = makeGlobal(cx, thread, cls);
