@@ -110,23 +110,26 @@ void UdpGenericImpl::disconnect() {
     StubNode::disconnect();
 }
 
-void UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
+bool UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
     // Writes that arrive while a batch goes out need no wake-up; they are sent by the next
     // round, and only a round that finds the queue empty lets the thread wait. After a large
     // batch the thread keeps looking for a short while before it waits: writes are then
     // coming in streams, and waking a sleeping thread can take milliseconds on a busy or
     // virtual machine, long enough for the bounded queue to overflow.
     std::chrono::steady_clock::time_point lookUntil{};
-    for (;;) {
+    for (int rounds = 0;; ++rounds) {
+        // A stop, or a stream that keeps the queue from running empty, hands the thread back
+        // to the receive loop, which checks the flag and takes waiting datagrams.
+        if (!running_) return false;
+        if (rounds == kRoundsBeforeReceive) return true;
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
             const bool empty = queue_.empty();
             if (!empty) batch.swap(queue_);
             waitingForWrites_ = empty && std::chrono::steady_clock::now() >= lookUntil;
-            if (waitingForWrites_) return;
+            if (waitingForWrites_) return false;
         }
         if (batch.empty()) {
-            if (!running_) return;
             std::this_thread::yield();
             continue;
         }
@@ -168,10 +171,11 @@ void UdpGenericImpl::receiveLoop() {
     std::string payload;
     bool backlog = false;  // the last receive filled the batch: more is most likely waiting
     while (running_) {
-        sendQueued(sending_);
+        // With writes still coming the thread only looks whether a datagram waits.
+        const bool sendingOn = sendQueued(sending_);
         try {
             // With a backlog the wait would return at once, as it does for bytes waiting.
-            if (!backlog && !waitReadable(waker_, *socket_, Poco::Timespan(1, 0))) continue;
+            if (!backlog && !waitReadable(waker_, *socket_, Poco::Timespan(sendingOn ? 0 : 1, 0))) continue;
         } catch (...) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;

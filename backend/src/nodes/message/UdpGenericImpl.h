@@ -47,6 +47,9 @@ public:
     // more for kLookAgain before it waits (see sendQueued).
     static constexpr std::size_t kStreamBatch = 8;
     static constexpr std::chrono::microseconds kLookAgain{500};
+    // Batches sent in one go before the thread looks at its socket and its stop flag again:
+    // a stream of writes that never lets the queue run empty must not starve either.
+    static constexpr int kRoundsBeforeReceive = 16;
 
 private:
     // What the receive thread knows of the sender of the datagrams it took last, so that a
@@ -59,9 +62,11 @@ private:
     };
 
     void receiveLoop();
-    // Sends what is queued until the queue is empty, then marks the thread as about to wait.
-    // `batch` is the thread's own, kept from round to round so that a round allocates nothing.
-    void sendQueued(std::deque<std::string>& batch);
+    // Sends what is queued until the queue is empty, then marks the thread as about to wait;
+    // true when it stopped after kRoundsBeforeReceive batches with writes still coming (the
+    // thread must not wait then: no writer wakes it). `batch` is the thread's own, kept from
+    // round to round so that a round allocates nothing.
+    bool sendQueued(std::deque<std::string>& batch);
     // Checks, records and hands on one received datagram; `payload` is the thread's own
     // text, reused so that a datagram allocates nothing here.
     void deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,

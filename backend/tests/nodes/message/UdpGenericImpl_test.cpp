@@ -186,6 +186,28 @@ TEST(UdpGenericImpl, WritesDuringDisconnectAreRefusedOrDropped) {
     }
 }
 
+// A stream of writes that never lets the queue run empty neither keeps the node's thread
+// from taking datagrams nor from seeing that it must stop.
+TEST(UdpGenericImpl, AnEndlessStreamOfWritesLetsDatagramsInAndTheNodeStop) {
+    LogCapture log;
+    UdpPeer peer;
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    ValueInbox inbox;
+    node.subscribe("/UDP/lastMessage", inbox.callback());
+    const auto localPort = static_cast<uint16_t>(std::stoi(leaf(node, "localPort")));
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        while (writing) node.set("/send", "w");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    peer.sendTo("in while sending", localPort);
+    EXPECT_TRUE(inbox.waitFor(1)) << "the datagram was taken while writes streamed";
+    node.disconnect(); // returns although the writer has not stopped
+    writing = false;
+    writer.join();
+}
+
 TEST(UdpGenericImpl, RefusesBadPathsAndWritesWhileDisconnected) {
     LogCapture log;
     UdpPeer peer;
