@@ -116,7 +116,7 @@ bool UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
     // batch the thread keeps looking for a short while before it waits: writes are then
     // coming in streams, and waking a sleeping thread can take milliseconds on a busy or
     // virtual machine, long enough for the bounded queue to overflow.
-    std::chrono::steady_clock::time_point lookUntil{};
+    std::chrono::steady_clock::time_point& lookUntil = lookUntil_;
     for (int rounds = 0;; ++rounds) {
         // A stop, or a stream that keeps the queue from running empty, hands the thread back
         // to the receive loop, which checks the flag and takes waiting datagrams.

@@ -90,6 +90,9 @@ private:
     // The receive thread's batch of datagrams being sent (see sendQueued). Made with the
     // node, so that an idle receive thread allocates nothing and gets no allocator cache.
     std::deque<std::string> sending_;
+    // Until when the receive thread keeps looking for writes after a large batch (see
+    // sendQueued); kept across the rounds in which it also looks at its socket.
+    std::chrono::steady_clock::time_point lookUntil_{};
     SocketWaker waker_;
 
     mutable std::mutex statsMutex_;
