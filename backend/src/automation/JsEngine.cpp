@@ -1,5 +1,10 @@
 #include "automation/JsEngine.h"
 
+// GCC 12 takes the engine's stack rooting for a dangling pointer (see JsSandbox.cpp).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
 #include "automation/JsSharedGlobal.h"
 
 #include "automation/SanitizerBuild.h"
