@@ -168,21 +168,34 @@ TEST(UdpGenericImpl, AFailedSendIsLoggedAndTheNextWriteStillGoesOut) {
     EXPECT_EQ(log.count("UDP-Generic send failed: "), 1u);
 }
 
+// Writes "w" to a node without a pause until stopped.
+class EndlessWriter {
+public:
+    explicit EndlessWriter(UdpGenericImpl& node)
+        : thread_([this, &node] {
+              while (writing_) node.set("/send", "w");
+          }) {}
+    ~EndlessWriter() { stop(); }
+    void stop() {
+        writing_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::atomic<bool> writing_{true};
+    std::thread thread_;
+};
+
 TEST(UdpGenericImpl, WritesDuringDisconnectAreRefusedOrDropped) {
     LogCapture log;
     UdpPeer peer;
     UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
     for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(node.connect());
-        std::atomic<bool> writing{true};
-        std::thread writer([&] {
-            while (writing) node.set("/send", "w");
-        });
+        EndlessWriter writer(node);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         node.disconnect();
         EXPECT_FALSE(node.set("/send", "late"));
-        writing = false;
-        writer.join();
     }
 }
 
@@ -196,16 +209,12 @@ TEST(UdpGenericImpl, AnEndlessStreamOfWritesLetsDatagramsInAndTheNodeStop) {
     ValueInbox inbox;
     node.subscribe("/UDP/lastMessage", inbox.callback());
     const auto localPort = static_cast<uint16_t>(std::stoi(leaf(node, "localPort")));
-    std::atomic<bool> writing{true};
-    std::thread writer([&] {
-        while (writing) node.set("/send", "w");
-    });
+    EndlessWriter writer(node);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     peer.sendTo("in while sending", localPort);
     EXPECT_TRUE(inbox.waitFor(1)) << "the datagram was taken while writes streamed";
     node.disconnect(); // returns although the writer has not stopped
-    writing = false;
-    writer.join();
+    writer.stop();
 }
 
 TEST(UdpGenericImpl, RefusesBadPathsAndWritesWhileDisconnected) {
