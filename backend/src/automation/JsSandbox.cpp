@@ -63,8 +63,6 @@ const JSClass kGlobalClass = {"TolvareenScriptGlobal", JSCLASS_GLOBAL_FLAGS_WITH
 struct LazyVariables {
     const ScriptVariables* source = nullptr;
     std::unordered_set<std::string> done;
-    const std::unordered_set<std::string>* settled = nullptr; // the shared global's own names
-    bool isDone(const std::string& name) const { return done.count(name) || (settled && settled->count(name)); }
 };
 
 // The text rule of the script API: null and undefined give the empty text, anything else
@@ -256,7 +254,6 @@ bool resolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* r
     if (!utf8) return false;
     return guarded(cx, [&] {
         std::string name(utf8.get());
-        if (lazy->settled && lazy->settled->count(name)) return true;
         if (!lazy->done.insert(name).second) return true;
         std::string text;
         if (!lazy->source->find(name, text)) return true;
@@ -286,7 +283,7 @@ bool enumerateGlobal(JSContext* cx, JS::HandleObject obj, JS::MutableHandleIdVec
                 if (it == last.end()) continue;
                 const std::size_t index = it->second;
                 last.erase(it);
-                if (lazy->isDone(entry.first)) continue;
+                if (lazy->done.count(entry.first)) continue;
                 key = newString(cx, entry.first);
                 if (!key || !JS_StringToId(cx, key, &id)) return false;
                 bool present = false;
@@ -422,7 +419,6 @@ void applyVariables(JSContext* cx, JS::HandleObject global, LazyVariables& lazy,
     if (sharedNames) {
         // The shared global's own names are known and no variable has one of them (see
         // JsSandbox::namesABinding); only the host's globals come on top.
-        lazy.settled = sharedNames;
         for (const std::string& name : lazy.done) settle(name);
         lazy.source = &variables;
         return;
