@@ -116,7 +116,6 @@ bool UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
     // batch the thread keeps looking for a short while before it waits: writes are then
     // coming in streams, and waking a sleeping thread can take milliseconds on a busy or
     // virtual machine, long enough for the bounded queue to overflow.
-    std::chrono::steady_clock::time_point& lookUntil = lookUntil_;
     for (int rounds = 0;; ++rounds) {
         // A stop, or a stream that keeps the queue from running empty, hands the thread back
         // to the receive loop, which checks the flag and takes waiting datagrams.
@@ -126,14 +125,14 @@ bool UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
             std::lock_guard<std::mutex> lock(queueMutex_);
             const bool empty = queue_.empty();
             if (!empty) batch.swap(queue_);
-            waitingForWrites_ = empty && std::chrono::steady_clock::now() >= lookUntil;
+            waitingForWrites_ = empty && std::chrono::steady_clock::now() >= lookUntil_;
             if (waitingForWrites_) return false;
         }
         if (batch.empty()) {
             std::this_thread::yield();
             continue;
         }
-        if (batch.size() >= kStreamBatch) lookUntil = std::chrono::steady_clock::now() + kLookAgain;
+        if (batch.size() >= kStreamBatch) lookUntil_ = std::chrono::steady_clock::now() + kLookAgain;
         sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
             try {
                 logger().warning("UDP-Generic send failed: " + e.displayText());
