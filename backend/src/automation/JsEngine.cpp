@@ -211,9 +211,8 @@ void collectBetweenRuns(JSContext* cx, ThreadContext& thread) {
 } // namespace
 
 JSObject* JsEngine::freshGlobal(JSContext* cx, const JSClass* cls) {
+    startRun(cx);
     ThreadContext& thread = threadOf(cx);
-    if (!thread.settled) collectBetweenRuns(cx, thread);
-    thread.settled = false;
     thread.spareClass = cls;
     JSObject* global = nullptr;
     if (thread.spare && JS::GetClass(thread.spare->get()) == cls) global = thread.spare->get();

@@ -45,7 +45,8 @@ public:
     static JSObject* freshGlobal(JSContext* cx, const JSClass* cls);
 
     // A new global of `cls` in the thread's compartment, with its object and function
-    // prototypes made; never handed out by freshGlobal. nullptr when it cannot be made.
+    // prototypes made, after a full collection when the first try fails; nullptr when it
+    // cannot be made. freshGlobal hands out the one made ahead before it asks for this.
     static JSObject* newGlobal(JSContext* cx, const JSClass* cls);
 
     // Starts a run on a global not taken from freshGlobal: the collection slice owed when
