@@ -644,7 +644,7 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
         // The shared global keeps nothing of this sandbox, and nothing of this run.
         for (uint32_t slot : {kSandboxSlot, kVariablesSlot})
             JS::SetReservedSlot(realm->global, slot, JS::UndefinedValue());
-        JsSharedGlobal::restore(cx, code);
+        JsSharedGlobal::restore(cx);
     }
     if (stopped != ScriptWatchdog::None) {
         error = stopped == ScriptWatchdog::Time ? timeLimitText(limits_.time) : memoryLimitText(limits_.memoryBytes);

@@ -69,10 +69,6 @@ private:
 using KeyVector = JS::GCVector<JS::PropertyKey, 0, js::SystemAllocPolicy>;
 using DescriptorVector = JS::GCVector<JS::PropertyDescriptor, 0, js::SystemAllocPolicy>;
 
-// Sources that spoiled a shared global; bounded, since a hostile rule can make texts without
-// end (one forgotten only costs a rebuild when it spoils the global again).
-constexpr std::size_t kSpoilersKept = 1024;
-
 } // namespace
 
 struct JsSharedState {
@@ -84,7 +80,6 @@ struct JsSharedState {
     JS::PersistentRooted<DescriptorVector> openDescriptors; // and what they were
     std::unordered_set<std::string> names; // the string keys among them
     FunctionCache functions;
-    std::unordered_set<std::string> spoilers;
     uint64_t globalsMade = 0;
     uint64_t runs = 0;
     bool inUse = false; // a run on it is in progress (a run started inside it goes apart)
@@ -355,7 +350,7 @@ bool restoreGlobal(JSContext* cx, JsSharedState& state) {
 bool JsSharedGlobal::mayShare(JSContext* cx, const std::string& source) {
     if (source.find('#') != std::string::npos) return false;
     const JsSharedState& state = stateOf(cx);
-    return !state.inUse && state.spoilers.find(source) == state.spoilers.end();
+    return !state.inUse;
 }
 
 JSObject* JsSharedGlobal::acquire(JSContext* cx, const JSClass* cls, const Hooks& hooks) {
@@ -402,19 +397,16 @@ JSFunction* JsSharedGlobal::function(JSContext* cx, const JS::ReadOnlyCompileOpt
     return function;
 }
 
-bool JsSharedGlobal::restore(JSContext* cx, const std::string& source) {
+bool JsSharedGlobal::restore(JSContext* cx) {
     JsSharedState& state = stateOf(cx);
     state.inUse = false;
     if (!state.global) return false;
     const bool sound = !state.dynamicPrivateNames && restoreGlobal(cx, state);
     JS_ClearPendingException(cx);
     if (sound) return true;
+    // The source that spoiled it shares the next global too: a global of another make
+    // (say a plain fresh one) would tell its later runs that an earlier run spoiled one.
     state.drop();
-    try {
-        if (state.spoilers.size() >= kSpoilersKept) state.spoilers.clear();
-        state.spoilers.insert(source);
-    } catch (...) {
-    }
     return false;
 }
 

@@ -28,8 +28,8 @@ struct JsSharedState;
 // - a run's code is a function body, so it cannot declare anything in the global scope.
 // A run that leaves anything the check finds changed, or that could have marked a frozen
 // object in a way no check sees (a private name in dynamically made code), spoils the
-// global: it is dropped, never repaired, and that source text runs on a fresh global of
-// its own from then on.
+// global: it is dropped, never repaired, and the next run gets a new one made the same way,
+// so no later run can tell (but by time) that an earlier one spoiled it.
 class JsSharedGlobal {
 public:
     // Hooks of the embedding's global class.
@@ -40,8 +40,8 @@ public:
         void (*seal)(JSObject* global);
     };
 
-    // Whether `source` may run on the shared global: not when it names a private member,
-    // spoiled the global before, or would run inside another run on it.
+    // Whether `source` may run on the shared global: not when it names a private member (a
+    // property of the source alone) or would run inside another run on it.
     static bool mayShare(JSContext* cx, const std::string& source);
 
     // The thread's shared global of `cls` for a run, made when there is none; nullptr with
@@ -56,9 +56,9 @@ public:
     // exception pending when it does not compile.
     static JSFunction* function(JSContext* cx, const JS::ReadOnlyCompileOptions& options, const std::string& source);
 
-    // Ends a run of `source` on the shared global: removes what it added and checks the
+    // Ends a run on the shared global: removes what it added and checks the
     // rest. False when the global was spoiled (and has been dropped).
-    static bool restore(JSContext* cx, const std::string& source);
+    static bool restore(JSContext* cx);
 
     // The string keys the shared global has of its own between runs.
     static const std::unordered_set<std::string>* ownNames(JSContext* cx);

@@ -323,9 +323,10 @@ TEST_F(JsIsolationTest, TheSameCodeFindsNothingOfItsLastRun) {
     }
 }
 
-// Code that spoils the shared global gets a fresh global of its own from then on, so that it
-// does not make every run pay for a new shared global; the rest go on sharing.
-TEST_F(JsIsolationTest, CodeThatSpoilsTheSharedGlobalRunsApartFromThenOn) {
+// Code that spoils the shared global gets a new one made the same way, every time: a global
+// of another make (a plain fresh one) would tell the source's later runs that an earlier
+// run spoiled one.
+TEST_F(JsIsolationTest, CodeThatSpoilsTheSharedGlobalGetsANewOneLikeIt) {
     struct Case {
         const char* what;
         const char* code;
@@ -350,8 +351,16 @@ TEST_F(JsIsolationTest, CodeThatSpoilsTheSharedGlobalRunsApartFromThenOn) {
         EXPECT_EQ(observe(c.code), first) << c.what;
         EXPECT_EQ(observe(c.code), first) << c.what;
         EXPECT_EQ(observe(probe), before) << c.what;
-        EXPECT_EQ(JsSandbox::sharedGlobalsMade(), made + 1) << c.what << ": it ran apart";
+        EXPECT_EQ(JsSandbox::sharedGlobalsMade(), made + 3) << c.what << ": each spoiling run gets a new global";
     }
+    // One source that spoils the global only for a secret value reads the same afterwards.
+    const std::string bit =
+        "const frozen = Object.isFrozen(Object.prototype); if (value === 'secret') tvq = 1; return String(frozen)";
+    const RunOutcome before1 = fire(bit, "public", true, false);
+    fire(bit, "secret", true, false);
+    const RunOutcome after1 = fire(bit, "public", true, false);
+    EXPECT_EQ(before1.result, "true");
+    EXPECT_EQ(after1.result, before1.result) << "a later run learnt that an earlier one spoiled the global";
 }
 
 // Nothing a run can reach besides the global and what the run made itself is left open on
