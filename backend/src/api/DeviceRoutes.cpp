@@ -51,8 +51,8 @@ void replyNics(ApiRequest& r) {
         // The list ends with what was gathered.
     }
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
-    // The Dante controller does not report its interface setting back; none is shown.
-    reply->set("current", std::string());
+    reply->set("current",
+               r.services.danteController ? r.services.danteController->interfaceSetting() : std::string());
     reply->set("nics", nics);
     sendJsonObject(r.response, 200, reply);
 }

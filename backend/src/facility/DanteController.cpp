@@ -155,6 +155,11 @@ void DanteController::setInterface(const std::string& iface) {
     interface_ = iface;
 }
 
+std::string DanteController::interfaceSetting() const {
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    return interface_;
+}
+
 void DanteController::setRavennaInterface(const std::string& iface) {
     std::lock_guard<std::mutex> lock(settingsMutex_);
     ravennaInterface_ = iface;

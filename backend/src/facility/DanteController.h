@@ -65,6 +65,8 @@ public:
     DanteController& operator=(const DanteController&) = delete;
 
     void setInterface(const std::string& iface);
+    // The configured Dante interface ("" when none is pinned).
+    std::string interfaceSetting() const;
     void setRavennaInterface(const std::string& iface);
     bool start();
     void stop();

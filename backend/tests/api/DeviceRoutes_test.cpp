@@ -75,6 +75,21 @@ TEST(DeviceRoutes, DanteAndRavennaWithTheController) {
     setStandaloneAdmin(true);
 }
 
+TEST(DeviceRoutes, NicsShowTheDanteInterface) {
+    test::LogCapture log;
+    DanteController dante(log.logger());
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path(), test::ApiExtras{nullptr, &dante});
+    EXPECT_EQ(jsonObject(env.call("GET", "/api/nics").body)->getValue<std::string>("current"), "");
+    // Set as the interface route and the start-up set it; the controller is not started.
+    for (const std::string iface : {"10.1.2.3", "eth7", ""}) {
+        dante.setInterface(iface);
+        const auto reply = env.call("GET", "/api/nics");
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(jsonObject(reply.body)->getValue<std::string>("current"), iface);
+    }
+}
+
 TEST(DeviceRoutes, DiscoveryAndLivewireWithTheirServices) {
     test::LogCapture log;
     DiscoveryService discovery(log.logger());

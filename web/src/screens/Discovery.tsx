@@ -47,7 +47,7 @@ export function DiscoveryScreen() {
       setPackets(Array.isArray(r.packets) ? r.packets : []);
       const n = await api<{ current: string; nics: Nic[] }>('GET', '/api/nics');
       setNics(Array.isArray(n.nics) ? n.nics : []);
-      if (n.current) setIface(n.current);
+      setIface(typeof n.current === 'string' ? n.current : '');
       setErr(null);
     } catch (e) {
       setErr(errorText(e));
@@ -121,6 +121,8 @@ export function DiscoveryScreen() {
           {t('fac_interface')}{' '}
           <select data-testid="discovery-interface" value={iface} onChange={(e) => chooseInterface(e.currentTarget.value)}>
             <option value="">{t('fac_all_interfaces')}</option>
+            {/* A configured interface that lists no address now is still shown as the choice. */}
+            {iface && !nics.some((n) => n.ip === iface) ? <option value={iface}>{iface}</option> : null}
             {nics.map((n) => (
               <option value={n.ip}>
                 {n.name} ({n.ip})

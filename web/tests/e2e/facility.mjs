@@ -152,6 +152,15 @@ try {
   ]);
   const ifaceBody = await ifaceReply.json();
   check('interface change restarts the controllers', ifaceBody.ok === true && ifaceBody.ip === ADDR && !ifaceBody.warnings, JSON.stringify(ifaceBody));
+  const nicsNow = await (await fetch(`${base}/api/nics`)).json();
+  check('the chosen interface is the current one', nicsNow.current === ADDR, JSON.stringify(nicsNow));
+  await page.reload();
+  await waitFor(
+    async () => (await page.locator('[data-testid=discovery-interface]').inputValue()) === ADDR,
+    30000,
+    'the chosen interface shown after a reload',
+  );
+  check('interface choice shown after a reload', true);
   await page.screenshot({ path: path.join(artifacts, 'discovery.png') });
 
   // Livewire: a device from its advertisement, its destinations over LWRP, route and unroute.

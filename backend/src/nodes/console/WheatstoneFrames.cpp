@@ -1,5 +1,7 @@
 #include "nodes/console/WheatstoneFrames.h"
 
+#include "nodes/common/BoolWord.h"
+
 #include <Poco/String.h>
 
 #include <cstdio>
@@ -47,12 +49,7 @@ std::vector<std::string> WheatstoneLineCutter::feed(const char* data, std::size_
     return lines;
 }
 
-std::optional<char> wheatstoneOnFlag(const std::string& value) {
-    const std::string word = Poco::toLower(Poco::trim(value));
-    if (word.empty() || word == "0" || word == "false" || word == "off" || word == "no") return '0';
-    if (word == "1" || word == "true" || word == "on" || word == "yes") return '1';
-    return std::nullopt;
-}
+char wheatstoneOnFlag(const std::string& value) { return isOffWord(value) ? '0' : '1'; }
 
 std::string wheatstoneFaderRefusal(const std::string& value) {
     char reason[80];

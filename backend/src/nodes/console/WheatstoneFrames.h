@@ -29,10 +29,9 @@ private:
     std::string buffer_;
 };
 
-// The on flag a written value stands for: "0" for "", "0", "false", "off" and "no"
-// (any case, blanks around ignored), "1" for "1", "true", "on" and "yes"; nothing for
-// any other word.
-std::optional<char> wheatstoneOnFlag(const std::string& value);
+// The on flag a written value stands for: '0' for "", "0", "false", "off" and "no" (any case,
+// blanks around ignored), '1' for every other value ("2", "127" from a MIDI key included).
+char wheatstoneOnFlag(const std::string& value);
 
 // Why a fader value cannot go into a frame ("control character 0x09 at position 2",
 // "frame character '<' at position 1"), or "" when it can.

@@ -188,13 +188,7 @@ bool WheatstoneImpl::set(const std::string& path, const std::string& value) {
     std::string input, field;
     if (!splitInputPath(path, input, field) || !isWheatstoneInputNumber(input)) return false;
     if (field == "on") {
-        const auto flag = wheatstoneOnFlag(value);
-        if (!flag) {
-            logger().warning("Wheatstone set refused: on value is no on/off word ('" +
-                             printablePreview(value, 200, true) + "')");
-            return false;
-        }
-        sendQueue_.push(wheatstoneOnFrame(input, *flag));
+        sendQueue_.push(wheatstoneOnFrame(input, wheatstoneOnFlag(value)));
         return true;
     }
     if (field == "fader") {

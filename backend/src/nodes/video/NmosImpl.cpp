@@ -373,17 +373,13 @@ bool NmosImpl::set(const std::string& path, const std::string& value) {
     }
 
     if (leaf == "master_enable") {
-        const std::optional<bool> flag = parseBoolWord(value);
-        if (!flag) {
-            logger().warning("NMOS set refused: '" + previewText(value) + "' is not true or false (" +
-                             previewText(path) + ")");
-            return false;
-        }
-        if (!patchStaged(connectionApi, kind, id, nmos::masterEnableBody(*flag))) return false;
+        // "1", "true", "on", "yes" in any case enable; every other value (the empty one too) disables.
+        const bool flag = isOnWord(value);
+        if (!patchStaged(connectionApi, kind, id, nmos::masterEnableBody(flag))) return false;
         std::lock_guard<std::mutex> lock(dataMutex_);
-        (isSender ? senderMasterEnable_ : receiverMasterEnable_)[id] = *flag;
+        (isSender ? senderMasterEnable_ : receiverMasterEnable_)[id] = flag;
         logger().information(std::string("NMOS ") + (isSender ? "sender " : "receiver ") + id +
-                             " master_enable=" + (*flag ? "true" : "false"));
+                             " master_enable=" + (flag ? "true" : "false"));
         return true;
     }
     if (leaf == "sender_id") {

@@ -828,19 +828,12 @@ Poco::JSON::Array::Ptr ObsStudioImpl::tree() {
 }
 
 bool ObsStudioImpl::selectScene(const std::string& leaf, const std::string& scene, const std::string& value) {
-    // No value selects the scene; a switch word selects it only when it is on.
-    if (!value.empty()) {
-        const std::optional<bool> on = parseBoolWord(value);
-        if (!on) {
-            logger().warning("OBS " + leaf + " '" + previewText(scene) + "': value " + previewText(value) +
-                             " is not true or false - refused");
-            return false;
-        }
-        if (!*on) {
-            logger().information("OBS " + leaf + " '" + previewText(scene) + "': value " + previewText(value) +
-                                 " selects no scene - ignored");
-            return true;
-        }
+    // A rule's off value ("0", "false", "off", "no") selects nothing; any other value, the empty
+    // one and a MIDI key's "127" included, selects the scene.
+    if (isFalsyText(value)) {
+        logger().information("OBS " + leaf + " '" + previewText(scene) + "': value " + previewText(value) +
+                             " selects no scene - ignored");
+        return true;
     }
     if (leaf == "preview") {
         enqueueRequest("SetCurrentPreviewScene", oneMember("sceneName", scene), {});
@@ -892,20 +885,16 @@ bool ObsStudioImpl::set(const std::string& path, const std::string& value) {
         if (isScene) return selectScene(leaf, segment, value);
     }
     if (isInput || p == "/studioModeEnabled" || p == "/recording") {
-        const std::optional<bool> on = parseBoolWord(value);
-        if (!on) {
-            logger().warning("OBS set refused: value " + previewText(value) + " for " + previewText(path) +
-                             " is not true or false");
-            return false;
-        }
+        // "1", "true", "on", "yes" in any case switch on; every other value, the empty one too, off.
+        const bool on = isOnWord(value);
         if (isInput) {
             Poco::JSON::Object::Ptr data = oneMember("inputName", segment);
-            data->set("inputMuted", *on);
+            data->set("inputMuted", on);
             enqueueRequest("SetInputMute", data, {});
         } else if (p == "/studioModeEnabled") {
-            enqueueRequest("SetStudioModeEnabled", oneMember("studioModeEnabled", *on), {});
+            enqueueRequest("SetStudioModeEnabled", oneMember("studioModeEnabled", on), {});
         } else {
-            enqueueRequest(*on ? "StartRecord" : "StopRecord", nullptr, {});
+            enqueueRequest(on ? "StartRecord" : "StopRecord", nullptr, {});
         }
         return true;
     }

@@ -2,7 +2,6 @@
 
 #include "core/PrintablePreview.h"
 #include "nodes/common/ActionAnswer.h"
-#include "nodes/common/BoolWord.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
 
@@ -402,20 +401,8 @@ bool VmixApiImpl::set(const std::string& path, const std::string& value) {
         int number = 0;
         if (!readLeadingInt(numberText, number) || number < 1) return false;
         if (field != "active" && field != "preview") return false;
-        // A plain write (no value) is a trigger; a switch value only acts when it is on,
-        // so a rule writing "0" or "false" never puts an input on air.
-        if (!value.empty()) {
-            const std::optional<bool> on = parseBoolWord(value);
-            if (!on) {
-                try {
-                    logger().warning("vMix set refused: '" + previewText(value) + "' is not true or false (" +
-                                     previewText(path) + ")");
-                } catch (...) {
-                }
-                return false;
-            }
-            if (!*on) return true;
-        }
+        // A trigger: whatever value a rule writes (the empty one and "0" included) puts the input
+        // on air or in preview.
         enqueueSend((field == "active" ? "FUNCTION ActiveInput Input=" : "FUNCTION PreviewInput Input=") +
                     std::to_string(number));
         return true;

@@ -49,10 +49,11 @@ TEST(WheatstoneFrames, LinesAreCutTrimmedAndBounded) {
 }
 
 TEST(WheatstoneFrames, OnWordsAndFaderValues) {
-    const std::vector<std::pair<std::string, std::optional<char>>> words = {
-        {"", '0'},     {"0", '0'},   {"false", '0'}, {"False", '0'}, {"FALSE", '0'}, {" off ", '0'},
-        {"No", '0'},   {"1", '1'},   {"true", '1'},  {"ON", '1'},    {"yes", '1'},   {"maybe", std::nullopt},
-        {"2", std::nullopt},
+    // The off words switch off; every other value switches on.
+    const std::vector<std::pair<std::string, char>> words = {
+        {"", '0'},   {" ", '0'},   {"0", '0'},    {"false", '0'}, {"False", '0'}, {"FALSE", '0'},
+        {" off ", '0'}, {"No", '0'}, {"1", '1'},  {"true", '1'},  {"ON", '1'},    {"yes", '1'},
+        {"maybe", '1'}, {"2", '1'}, {"127", '1'}, {"0.0", '1'},
     };
     for (const auto& [word, flag] : words) EXPECT_EQ(wheatstoneOnFlag(word), flag) << word;
 

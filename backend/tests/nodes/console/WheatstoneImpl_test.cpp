@@ -83,7 +83,9 @@ TEST(WheatstoneImpl, SubscribeFramesReportsAndWrites) {
         {"/Wheatstone/inputs/3/on", " off", true, "<INPUT:3|ON:0>"},
         {"/Wheatstone/inputs/3/on", "no", true, "<INPUT:3|ON:0>"},
         {"/Wheatstone/inputs/3/on", "On", true, "<INPUT:3|ON:1>"},
-        {"/Wheatstone/inputs/3/on", "perhaps", false, ""},
+        {"/Wheatstone/inputs/3/on", "perhaps", true, "<INPUT:3|ON:1>"},
+        {"/Wheatstone/inputs/3/on", "", true, "<INPUT:3|ON:0>"},
+        {"/Wheatstone/inputs/3/on", "127", true, "<INPUT:3|ON:1>"},
         {"/Wheatstone/inputs/7/fader", "-20.5", true, "<INPUT:7|FADER:-20.5>"},
         {"/Wheatstone/inputs/7/fader", "1>|<INPUT:1|ON:0", false, ""},
         {"/Wheatstone/inputs/7/fader", "1\n<INPUT:1|ON:0", false, ""},
@@ -96,7 +98,6 @@ TEST(WheatstoneImpl, SubscribeFramesReportsAndWrites) {
         EXPECT_EQ(node.set(w.path, w.value), w.ok) << w.path << " " << w.value;
         if (w.ok) EXPECT_EQ(peer.readUntil("line "), "line " + w.sent) << w.path << " " << w.value;
     }
-    EXPECT_TRUE(log.contains("Wheatstone set refused: on value is no on/off word ('perhaps"));
     EXPECT_TRUE(log.contains("Wheatstone set refused: fader value frame character '>' at position 1"));
     EXPECT_TRUE(log.contains("Wheatstone set refused: fader value control character 0x0A at position 1"));
     EXPECT_TRUE(log.contains("Wheatstone set: unknown field 'mute'"));

@@ -196,27 +196,37 @@ TEST(NmosImpl, MasterEnableWrites) {
     auto& log = f.log;
     auto& node = f.node;
     const std::string base = "/x-nmos/connection/v1.1/single/";
+    // Every value writes: the on words in any case enable, every other value disables.
     struct Case {
         const char* path;
         const char* value;
-        const char* target; // "" when nothing may be sent
-        const char* body;
+        const char* target;
+        bool enable;
     };
     const Case cases[] = {
-        {"/NMOS/senders/s1/master_enable", "1", "senders/s1", "{\"master_enable\":true}"},
-        {"senders/s1/master_enable", "off", "senders/s1", "{\"master_enable\":false}"},
-        {"/NMOS/senders/s1/master_enable", "yes", "senders/s1", "{\"master_enable\":true}"},
-        {"/NMOS/receivers/r1/master_enable", "On", "receivers/r1", "{\"master_enable\":true}"},
-        {"/NMOS/receivers/r1/master_enable", "no", "receivers/r1", "{\"master_enable\":false}"},
-        {"/NMOS/receivers/r?2#x/master_enable", "TRUE", "receivers/r%3F2%23x", "{\"master_enable\":true}"},
+        {"/NMOS/senders/s1/master_enable", "1", "senders/s1", true},
+        {"senders/s1/master_enable", "off", "senders/s1", false},
+        {"/NMOS/senders/s1/master_enable", "yes", "senders/s1", true},
+        {"/NMOS/senders/s1/master_enable", "", "senders/s1", false},
+        {"/NMOS/senders/s1/master_enable", "True", "senders/s1", true},
+        {"/NMOS/senders/s1/master_enable", "maybe", "senders/s1", false},
+        {"/NMOS/senders/s1/master_enable", " ON ", "senders/s1", true},
+        {"/NMOS/senders/s1/master_enable", "2", "senders/s1", false},
+        {"/NMOS/senders/s1/master_enable", "127", "senders/s1", false},
+        {"/NMOS/senders/s1/master_enable", "FALSE", "senders/s1", false},
+        {"/NMOS/senders/s1/master_enable", "true", "senders/s1", true},
+        {"/NMOS/receivers/r1/master_enable", "On", "receivers/r1", true},
+        {"/NMOS/receivers/r1/master_enable", "no", "receivers/r1", false},
+        {"/NMOS/receivers/r?2#x/master_enable", "TRUE", "receivers/r%3F2%23x", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " = " + c.value);
+        SCOPED_TRACE(std::string(c.path) + " = '" + c.value + "'");
         EXPECT_TRUE(node.set(c.path, c.value));
         auto request = peer.next("PATCH");
         ASSERT_TRUE(request);
         EXPECT_EQ(request->getValue<std::string>("path"), base + c.target + "/staged");
-        EXPECT_EQ(request->getValue<std::string>("body"), c.body);
+        EXPECT_EQ(request->getValue<std::string>("body"),
+                  c.enable ? "{\"master_enable\":true}" : "{\"master_enable\":false}");
         EXPECT_EQ(NmosPeer::header(request, "Content-Type"), "application/json");
         EXPECT_EQ(NmosPeer::header(request, "Authorization"), "Bearer t0ken");
     }
@@ -226,12 +236,6 @@ TEST(NmosImpl, MasterEnableWrites) {
               std::string::npos);
     EXPECT_NE(entry(node, "receivers", "r?2#x").find("\"value\":true"), std::string::npos);
 
-    // Words that are neither true nor false are refused without a request.
-    for (const char* value : {"", "maybe", "2"}) {
-        log.clear();
-        EXPECT_FALSE(node.set("/NMOS/senders/s1/master_enable", value)) << value;
-        EXPECT_TRUE(log.contains("is not true or false")) << value;
-    }
     // A refused PATCH leaves the shown value alone and logs nothing.
     peer.answer("PATCH", 400, "{}");
     log.clear();

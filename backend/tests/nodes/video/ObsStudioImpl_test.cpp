@@ -53,6 +53,23 @@ struct Session {
     }
 };
 
+// The write requests (not the state reads) that one set put on the wire. A generic request
+// queued after it marks the end: the worker sends in queue order.
+std::vector<std::string> writesOf(Session& s, const std::string& path, const std::string& value) {
+    static int markers = 0;
+    const std::string marker = "request Marker" + std::to_string(++markers) + " ";
+    const std::size_t before = s.peer->linesStartingWith("request ").size();
+    EXPECT_TRUE(s.node->set(path, value)) << path << " = '" << value << "'";
+    EXPECT_TRUE(s.node->set("/OBS/" + marker.substr(8, marker.size() - 9), ""));
+    EXPECT_TRUE(s.peer->waitFor(marker));
+    const auto lines = s.peer->linesStartingWith("request ");
+    std::vector<std::string> writes;
+    for (std::size_t i = before; i < lines.size() && lines[i] != marker + "null"; ++i)
+        if (lines[i].rfind("request Get", 0) != 0 && lines[i].rfind("request Marker", 0) != 0)
+            writes.push_back(lines[i]);
+    return writes;
+}
+
 } // namespace
 
 TEST(ObsStudioImpl, HandshakeInitialReadTreeAndFirstValues) {
@@ -132,8 +149,6 @@ TEST(ObsStudioImpl, ScenesMuteAndRequests) {
         {"/OBS/scenes/Main/active", "0", true, "OBS active 'Main': value 0 selects no scene - ignored"},
         {"/OBS/scenes/Main/active", " Off ", true, "selects no scene - ignored"},
         {"/OBS/scenes/Scene A/active", "yes", true, "OBS active 'Scene A': already the program scene - nothing to do"},
-        {"/OBS/scenes/Main/active", "maybe", false, "is not true or false - refused"},
-        {"/OBS/inputs/Mic-Aux/muted", "sure", false, "OBS set refused: value sure"},
         {"/OBS/scenes//active", "1", false, nullptr},
         {"/OBS/scenes/Main", "1", false, nullptr},
         {"/OBS/scenes/Main/title", "1", false, nullptr},
@@ -172,6 +187,65 @@ TEST(ObsStudioImpl, ScenesMuteAndRequests) {
     EXPECT_TRUE(s.node->set("/OBS/streaming", "{\"x\":1}"));
     EXPECT_TRUE(s.peer->waitFor(R"(request streaming {"x": 1})"));
     EXPECT_TRUE(s.log.waitFor("OBS response: streaming result=false code=204"));
+}
+
+TEST(ObsStudioImpl, SceneValuesOnTheWire) {
+    Session s;
+    // Off values select nothing; every other value, the empty one and a MIDI key's "127"
+    // included, selects the scene. The scenes alternate so that no set finds its scene on air.
+    struct Case {
+        const char* value;
+        bool selects;
+    };
+    const std::vector<Case> cases = {
+        {"1", true},      {"127", true},   {"2", true},     {"maybe", true}, {"", true},     {" ", true},
+        {"TRUE", true},   {"on", true},    {"yes", true},   {"0", false},    {" Off ", false},
+        {"false", false}, {"FALSE", false}, {"no", false},  {"0.0", false},  {"-0", false},  {"0e3", false},
+    };
+    std::string scene = "Main";
+    for (const auto& c : cases) {
+        const std::string next = scene == "Main" ? "Scene A" : "Main";
+        const auto writes = writesOf(s, "/OBS/scenes/" + next + "/active", c.value);
+        if (c.selects) {
+            EXPECT_EQ(writes, std::vector<std::string>{"request SetCurrentProgramScene {\"sceneName\": \"" + next +
+                                                       "\"}"})
+                << "'" << c.value << "'";
+            scene = next;
+        } else {
+            EXPECT_TRUE(writes.empty()) << "'" << c.value << "'";
+            EXPECT_TRUE(s.log.contains("OBS active '" + next + "': value " + c.value + " selects no scene - ignored"))
+                << "'" << c.value << "'";
+        }
+    }
+    // The preview leaf reads its value the same way.
+    EXPECT_TRUE(writesOf(s, "/OBS/scenes/Main/preview", "0").empty());
+    EXPECT_EQ(writesOf(s, "/OBS/scenes/Main/preview", "127"),
+              std::vector<std::string>{"request SetCurrentPreviewScene {\"sceneName\": \"Main\"}"});
+}
+
+TEST(ObsStudioImpl, SwitchValuesOnTheWire) {
+    Session s;
+    // The on words in any case switch on; every other value, the empty one included, switches off.
+    struct Case {
+        const char* value;
+        bool on;
+    };
+    const std::vector<Case> cases = {
+        {"1", true},    {"true", true},  {"True", true},  {"TRUE", true},   {" on ", true},  {"ON", true},
+        {"yes", true},  {"YES", true},   {"0", false},    {"", false},      {"false", false}, {"off", false},
+        {"2", false},   {"127", false},  {"maybe", false}, {"FALSE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.value + "'");
+        const std::string on = c.on ? "true" : "false";
+        EXPECT_EQ(writesOf(s, "/OBS/inputs/Mic-Aux/muted", c.value),
+                  std::vector<std::string>{"request SetInputMute {\"inputMuted\": " + on +
+                                           ", \"inputName\": \"Mic Aux\"}"});
+        EXPECT_EQ(writesOf(s, "/OBS/studioModeEnabled", c.value),
+                  std::vector<std::string>{"request SetStudioModeEnabled {\"studioModeEnabled\": " + on + "}"});
+        EXPECT_EQ(writesOf(s, "/OBS-Studio/recording", c.value),
+                  std::vector<std::string>{c.on ? "request StartRecord null" : "request StopRecord null"});
+    }
 }
 
 TEST(ObsStudioImpl, StudioModeProgramGoesToPreview) {

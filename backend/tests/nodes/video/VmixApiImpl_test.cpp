@@ -52,6 +52,22 @@ struct Session {
     }
 };
 
+// Sets the path and checks what went to vMix: exactly `sent` (or nothing when it is null).
+void expectSent(Session& c, const std::string& path, const std::string& value, bool ok, const char* sent) {
+    SCOPED_TRACE(path + " = '" + value + "'");
+    const std::size_t functions = c.peer.countReceived("FUNCTION ");
+    const std::size_t markers = c.peer.countReceived("FUNCTION Marker\r\n");
+    const std::size_t before = sent ? c.peer.countReceived(sent) : 0;
+    EXPECT_EQ(c.node->set(path, value), ok);
+    if (sent) {
+        EXPECT_TRUE(c.peer.waitReceived(sent, before + 1));
+    }
+    // Commands go out in order: once the marker arrived, anything else sent is counted.
+    ASSERT_TRUE(c.node->set("/vMix/Marker", ""));
+    ASSERT_TRUE(c.peer.waitReceived("FUNCTION Marker\r\n", markers + 1));
+    EXPECT_EQ(c.peer.countReceived("FUNCTION "), functions + (sent ? 2 : 1));
+}
+
 } // namespace
 
 TEST(VmixApiImpl, GreetingStateTreeAndPolls) {
@@ -126,18 +142,12 @@ TEST(VmixApiImpl, FunctionsSentAndRefusals) {
         const char* sent; // expected wire text, nullptr when nothing goes out
     };
     const std::vector<Case> cases = {
-        {"/vMix/inputs/3/active", "", true, "FUNCTION ActiveInput Input=3\r\n"},
-        {"/vMix/inputs/03/preview", "true", true, "FUNCTION PreviewInput Input=3\r\n"},
-        {"/vMix/inputs/4/active", " ON ", true, "FUNCTION ActiveInput Input=4\r\n"},
         {"/vMix/Cut", "", true, "FUNCTION Cut\r\n"},
         {"/vMix/Fade", "Duration=500", true, "FUNCTION Fade Duration=500\r\n"},
         {"Quick", "", true, "FUNCTION Quick\r\n"},
         {"/vMix/functions/StartRecording", "", true, "FUNCTION StartRecording\r\n"},
         {"/vMix/functions/", "", false, nullptr},
         {"/vMix/SetText", "Value=Gr\xC3\xBC\xC3\x9F" "e", true, "FUNCTION SetText Value=Gr\xC3\xBC\xC3\x9F" "e\r\n"},
-        {"/vMix/inputs/5/active", "0", true, nullptr},
-        {"/vMix/inputs/5/active", "false", true, nullptr},
-        {"/vMix/inputs/5/active", "maybe", false, nullptr},
         {"/vMix/inputs/0/active", "", false, nullptr},
         {"/vMix/inputs/x/active", "", false, nullptr},
         {"/vMix/inputs/3", "", false, nullptr},
@@ -146,18 +156,8 @@ TEST(VmixApiImpl, FunctionsSentAndRefusals) {
         {"/", "", false, nullptr},
         {"/vMix/SetText", "abc\ndef", false, nullptr},
     };
-    for (const auto& t : cases) {
-        const std::size_t functions = c.peer.countReceived("FUNCTION ");
-        const std::size_t markers = c.peer.countReceived("FUNCTION Marker\r\n");
-        EXPECT_EQ(c.node->set(t.path, t.value), t.ok) << t.path << " " << t.value;
-        if (t.sent) EXPECT_TRUE(c.peer.waitReceived(t.sent)) << t.path;
-        // Commands go out in order: once the marker arrived, anything else sent is counted.
-        ASSERT_TRUE(c.node->set("/vMix/Marker", ""));
-        ASSERT_TRUE(c.peer.waitReceived("FUNCTION Marker\r\n", markers + 1));
-        EXPECT_EQ(c.peer.countReceived("FUNCTION "), functions + (t.sent ? 2 : 1)) << t.path << " " << t.value;
-    }
+    for (const auto& t : cases) expectSent(c, t.path, t.value, t.ok, t.sent);
     EXPECT_TRUE(c.log.contains("vMix set refused: control character 0x0A at position 20"));
-    EXPECT_TRUE(c.log.contains("vMix set refused: 'maybe'"));
     EXPECT_TRUE(c.log.contains("vMix FUNCTION Fade Duration=500"));
 
     auto failed = c.node->action("/vMix/inputs/0/active", "");
@@ -168,6 +168,29 @@ TEST(VmixApiImpl, FunctionsSentAndRefusals) {
     c.peer.setFailFunctions(true);
     c.node->set("/vMix/Nonsense", "");
     EXPECT_TRUE(c.log.waitFor("vMix FUNCTION ER Function not found"));
+}
+
+TEST(VmixApiImpl, InputActiveAndPreviewAreTriggersForAnyValue) {
+    Session c;
+    struct Case {
+        const char* path;
+        const char* value;
+        const char* sent;
+    };
+    const std::vector<Case> cases = {
+        {"/vMix/inputs/3/active", "", "FUNCTION ActiveInput Input=3\r\n"},
+        {"/vMix/inputs/3/active", "0", "FUNCTION ActiveInput Input=3\r\n"},
+        {"/vMix/inputs/4/active", "false", "FUNCTION ActiveInput Input=4\r\n"},
+        {"/vMix/inputs/4/active", " ON ", "FUNCTION ActiveInput Input=4\r\n"},
+        {"/vMix/inputs/5/active", "maybe", "FUNCTION ActiveInput Input=5\r\n"},
+        {"/vMix/inputs/5/active", "127", "FUNCTION ActiveInput Input=5\r\n"},
+        {"/vMix/inputs/03/preview", "true", "FUNCTION PreviewInput Input=3\r\n"},
+        {"/vMix/inputs/2/preview", "0", "FUNCTION PreviewInput Input=2\r\n"},
+        {"/vMix/inputs/2/preview", "", "FUNCTION PreviewInput Input=2\r\n"},
+        {"/vMix/inputs/2/preview", "off", "FUNCTION PreviewInput Input=2\r\n"},
+        {"/vMix/inputs/2/preview", "a\nb", "FUNCTION PreviewInput Input=2\r\n"},
+    };
+    for (const auto& t : cases) expectSent(c, t.path, t.value, true, t.sent);
 }
 
 TEST(VmixApiImpl, NotConnectedRefusesAndTreeStillShows) {
