@@ -18,14 +18,6 @@ int intOr(const Poco::JSON::Object::Ptr& object, const std::string& key, int fal
     return fallback;
 }
 
-std::string textOr(const Poco::JSON::Object::Ptr& object, const std::string& key) {
-    try {
-        if (object && object->has(key)) return object->getValue<std::string>(key);
-    } catch (...) {
-    }
-    return {};
-}
-
 // Byte length of the white-space character at `at`, 0 when there is none.
 std::size_t spaceLength(const std::string& s, std::size_t at) {
     const auto b = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
@@ -43,6 +35,28 @@ std::size_t spaceLength(const std::string& s, std::size_t at) {
 }
 
 } // namespace
+
+std::string obsText(const Poco::JSON::Object::Ptr& object, const std::string& key, const std::string& fallback) {
+    try {
+        if (object && object->has(key)) return object->getValue<std::string>(key);
+    } catch (...) {
+    }
+    return fallback;
+}
+
+bool obsFlag(const Poco::JSON::Object::Ptr& object, const std::string& key, bool fallback) {
+    try {
+        if (object && object->has(key)) return object->getValue<bool>(key);
+    } catch (...) {
+    }
+    return fallback;
+}
+
+Poco::JSON::Object::Ptr obsObject(const std::string& key, const Poco::Dynamic::Var& value) {
+    Poco::JSON::Object::Ptr object = new Poco::JSON::Object;
+    object->set(key, value);
+    return object;
+}
 
 std::string sha256Base64(const std::string& text) {
     Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
@@ -80,8 +94,8 @@ Poco::JSON::Object::Ptr obsIdentify(const Poco::JSON::Object::Ptr& hello, const 
         } catch (...) {
         }
         if (!challenge) throw Poco::Exception("OBS: malformed authentication challenge (not an object)");
-        const std::string text = textOr(challenge, "challenge");
-        const std::string salt = textOr(challenge, "salt");
+        const std::string text = obsText(challenge, "challenge");
+        const std::string salt = obsText(challenge, "salt");
         if (text.empty() || salt.empty()) throw Poco::Exception("OBS: malformed authentication challenge");
         authentication = computeObsAuth(password, salt, text);
     }

@@ -29,6 +29,13 @@ void checkObsIdentified(const Poco::JSON::Object::Ptr& message);
 Poco::JSON::Object::Ptr buildObsRequest(const std::string& requestType, const std::string& requestId,
                                         const Poco::JSON::Object::Ptr& requestData);
 
+// Members of received messages, read without throwing: the fallback when the member is
+// missing or of another type.
+std::string obsText(const Poco::JSON::Object::Ptr& object, const std::string& key, const std::string& fallback = {});
+bool obsFlag(const Poco::JSON::Object::Ptr& object, const std::string& key, bool fallback);
+// A request's data with one member.
+Poco::JSON::Object::Ptr obsObject(const std::string& key, const Poco::Dynamic::Var& value);
+
 // "op" read as an integer; nothing when it is missing or not a number.
 std::optional<int> readObsOp(const Poco::JSON::Object::Ptr& message);
 

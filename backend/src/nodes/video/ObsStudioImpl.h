@@ -27,6 +27,8 @@ namespace tvq::nodes {
 // record state, scenes and audio inputs with their mute state. One worker thread owns
 // the WebSocket, reads the whole state after the handshake and after list changes, and
 // sends the requests other threads queue.
+// Its parts: the node (ObsStudioImpl.cpp), the connection worker (ObsStudioWorker.cpp), the
+// device state (ObsStudioState.cpp) and the messages and path names (ObsProtocol).
 class ObsStudioImpl : public StubNode {
 public:
     ObsStudioImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,

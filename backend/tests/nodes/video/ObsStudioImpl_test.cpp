@@ -156,7 +156,9 @@ TEST(ObsStudioImpl, ScenesMuteAndRequests) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(s.node->set(c.path, c.value), c.ok) << c.path << " " << c.value;
-        if (c.logged) EXPECT_TRUE(s.log.contains(c.logged)) << c.logged;
+        if (c.logged) {
+            EXPECT_TRUE(s.log.contains(c.logged)) << c.logged;
+        }
     }
     auto failed = s.node->action("/OBS/scenes/Main", "");
     EXPECT_FALSE(failed->getValue<bool>("ok"));
