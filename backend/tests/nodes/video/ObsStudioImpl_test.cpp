@@ -53,6 +53,12 @@ struct Session {
     }
 };
 
+// One written value and whether it switches on (or selects the scene).
+struct ValueCase {
+    const char* value;
+    bool on;
+};
+
 // The write requests (not the state reads) that one set put on the wire. A generic request
 // queued after it marks the end: the worker sends in queue order.
 std::vector<std::string> writesOf(Session& s, const std::string& path, const std::string& value) {
@@ -195,11 +201,7 @@ TEST(ObsStudioImpl, SceneValuesOnTheWire) {
     Session s;
     // Off values select nothing; every other value, the empty one and a MIDI key's "127"
     // included, selects the scene. The scenes alternate so that no set finds its scene on air.
-    struct Case {
-        const char* value;
-        bool selects;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ValueCase> cases = {
         {"1", true},      {"127", true},   {"2", true},     {"maybe", true}, {"", true},     {" ", true},
         {"TRUE", true},   {"on", true},    {"yes", true},   {"0", false},    {" Off ", false},
         {"false", false}, {"FALSE", false}, {"no", false},  {"0.0", false},  {"-0", false},  {"0e3", false},
@@ -208,10 +210,14 @@ TEST(ObsStudioImpl, SceneValuesOnTheWire) {
     for (const auto& c : cases) {
         const std::string next = scene == "Main" ? "Scene A" : "Main";
         const auto writes = writesOf(s, "/OBS/scenes/" + next + "/active", c.value);
-        if (c.selects) {
+        if (c.on) {
             EXPECT_EQ(writes, std::vector<std::string>{"request SetCurrentProgramScene {\"sceneName\": \"" + next +
                                                        "\"}"})
                 << "'" << c.value << "'";
+            // OBS's report of the new program scene ends the node's memory of its requests.
+            ASSERT_TRUE(eventually([&] {
+                return childOf(s.node->tree()->getObject(0), "currentScene")->getValue<std::string>("value") == next;
+            }));
             scene = next;
         } else {
             EXPECT_TRUE(writes.empty()) << "'" << c.value << "'";
@@ -228,11 +234,7 @@ TEST(ObsStudioImpl, SceneValuesOnTheWire) {
 TEST(ObsStudioImpl, SwitchValuesOnTheWire) {
     Session s;
     // The on words in any case switch on; every other value, the empty one included, switches off.
-    struct Case {
-        const char* value;
-        bool on;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ValueCase> cases = {
         {"1", true},    {"true", true},  {"True", true},  {"TRUE", true},   {" on ", true},  {"ON", true},
         {"yes", true},  {"YES", true},   {"0", false},    {"", false},      {"false", false}, {"off", false},
         {"2", false},   {"127", false},  {"maybe", false}, {"FALSE", false},
