@@ -97,10 +97,20 @@ void EmberPlusImpl::disconnect() {
     StubNode::disconnect();
 }
 
+// The live connection is the node's link to its provider once it exists, so the state
+// follows it both ways: a lost link fails a connected node, a link that is back reconnects a
+// failed one (without waiting for a retry of the registry, which may be switched off). A
+// node that is disconnected or still probing keeps the state it has.
 void EmberPlusImpl::onLinkChange(bool up, const std::string& reason) {
-    if (up) return;  // the registry's retry probes the provider and reports it connected
-    if (state() == Failed) return;
-    logger().warning("Ember+ provider " + host() + ":" + std::to_string(port()) + " lost: " + reason);
+    const std::string address = host() + ":" + std::to_string(port());
+    if (up) {
+        if (state() != Failed) return;
+        setState(Connected);
+        logger().information("Ember+ connected: " + address);
+        return;
+    }
+    if (state() != Connected) return;
+    logger().warning("Ember+ provider " + address + " lost: " + reason);
     setState(Failed);
 }
 
