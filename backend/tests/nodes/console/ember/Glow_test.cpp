@@ -274,6 +274,33 @@ TEST(Glow, ReaderRefusesToBufferBeyondTheCap) {
     EXPECT_EQ(reader.buffered(), 0u);
 }
 
+TEST(Glow, LoweredMessageLimitsRefuseLargerMessagesOnly) {
+    std::vector<GlowElement> parameters;
+    for (int32_t i = 1; i <= 100; ++i) {
+        GlowElement p = numbered(glow::Parameter, i, "P");
+        p.value = GlowValue::ofInteger(i);
+        parameters.push_back(p);
+    }
+    const Bytes message = encodeGlow(rootOf(parameters));  // ten TLVs per parameter, about 1,000 in all
+    struct Case {
+        std::size_t bytes, values;
+        bool read;
+    };
+    for (const Case c : {Case{message.size(), 2000, true}, Case{message.size() - 1, 2000, false},
+                         Case{1u << 20, 500, false}, Case{SIZE_MAX, SIZE_MAX, true}}) {
+        int roots = 0;
+        GlowReader reader([&](GlowElement&&) { ++roots; });
+        reader.setMessageLimits(c.bytes, c.values);
+        if (c.read) {
+            reader.feed(message.data(), message.size());
+            EXPECT_EQ(roots, 1) << c.bytes << " bytes, " << c.values << " values";
+        } else {
+            EXPECT_THROW(reader.feed(message.data(), message.size()), BerError) << c.bytes << " bytes, " << c.values << " values";
+            EXPECT_EQ(reader.buffered(), 0u);
+        }
+    }
+}
+
 TEST(Glow, MessageOfCountlessTinyValuesIsRefused) {
     Bytes message{0x60, 0x83, 0x20, 0x00, 0x00};  // 2 MiB of empty values: a million TLVs
     message.resize(message.size() + 0x200000, 0x00);
