@@ -13,29 +13,16 @@ import concurrent.futures
 import json
 import os
 import shutil
-import signal
-import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import urllib.request
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..", ".."))
-
-
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def status_kib(pid, key):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(key + ":"):
-                return int(line.split()[1])
-    return 0
+sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
+from running_service import call, free_port, in_private_network, start_service, status_kb, stop  # noqa: E402
 
 
 def reset_peak(pid):
@@ -61,36 +48,20 @@ class Sampler:
 
     def run(self):
         while not self.stop.is_set():
-            self.peak = max(self.peak, status_kib(self.pid, "VmRSS"))
+            self.peak = max(self.peak, status_kb(self.pid, "VmRSS"))
             time.sleep(0.02)
 
     def __exit__(self, *exc):
         self.stop.set()
         self.thread.join()
-        self.peak = max(self.peak, status_kib(self.pid, "VmRSS"))
+        self.peak = max(self.peak, status_kb(self.pid, "VmRSS"))
         if self.hwm_reset:
-            self.peak = max(self.peak, status_kib(self.pid, "VmHWM"))
+            self.peak = max(self.peak, status_kb(self.pid, "VmHWM"))
 
 
-def http(port, method, path, body=None, timeout=120):
-    data = json.dumps(body).encode() if body is not None else None
-    req = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=data, method=method,
-                                 headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(req, timeout=timeout) as resp:
+def tree_bytes(port, node):
+    with urllib.request.urlopen(f"http://127.0.0.1:{port}/api/nodes/{node}/tree", timeout=120) as resp:
         return resp.read()
-
-
-def wait_http(port, proc, timeout=30):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if proc.poll() is not None:
-            raise RuntimeError("service ended during start-up")
-        try:
-            http(port, "GET", "/health", timeout=1)
-            return
-        except Exception:
-            time.sleep(0.2)
-    raise RuntimeError(f"no answer on port {port}")
 
 
 def count_entries(entries):
@@ -104,9 +75,8 @@ def count_entries(entries):
 
 def tree_request(port, node):
     start = time.monotonic()
-    body = http(port, "GET", f"/api/nodes/{node}/tree")
-    tree = json.loads(body)
-    children = tree[0].get("children", [])
+    body = tree_bytes(port, node)
+    children = json.loads(body)[0].get("children", [])
     cut = [c["name"] for c in children if c.get("type") == "info" and "cut" in c.get("name", "")]
     return {"bytes": len(body), "entries": count_entries(children), "seconds": time.monotonic() - start,
             "cut": cut[0] if cut else ""}
@@ -114,17 +84,7 @@ def tree_request(port, node):
 
 def settle(pid, seconds=3.0):
     time.sleep(seconds)
-    return status_kib(pid, "VmRSS")
-
-
-def stop(proc):
-    if proc and proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+    return status_kb(pid, "VmRSS")
 
 
 def main():
@@ -135,28 +95,23 @@ def main():
     ap.add_argument("--markdown")
     args = ap.parse_args()
 
+    inner = in_private_network()  # the service's discovery stays off the real network
+    if inner is not None:
+        sys.exit(inner)
     service = os.path.join(args.build, "backend", "norvelcom-tolvareen-svc")
     provider_bin = os.path.join(args.build, "bench", "ember_tree_provider")
     tmp = tempfile.mkdtemp(prefix="tvq-bench-ember-")
     http_port, ember_port = free_port(), free_port()
-    data_root = os.path.join(tmp, "Kestrabond", "Norvelcom", "Tolvareen")
-    os.makedirs(os.path.join(data_root, "config"))
-    with open(os.path.join(data_root, "config", "tolvareen.cfg"), "w") as f:
-        f.write(f"[http]\nhost = 127.0.0.1\nport = {http_port}\n")
-        f.write("[dante]\ninterface = 127.0.0.1\n[ravenna]\ninterface = 127.0.0.1\n[livewire]\ninterface = 127.0.0.1\n")
-        f.write("[log]\nlevel = warning\n")
     provider = subprocess.Popen([provider_bin, str(ember_port), str(args.nodes), str(args.parameters)],
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     provider.stdout.readline()
-    proc = subprocess.Popen([service], env=dict(os.environ, PROGRAMDATA=tmp),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    rows = []
+    proc, rows, stats = None, [], ""
     try:
-        wait_http(http_port, proc)
+        proc = start_service(service, tmp, http_port)
         pid = proc.pid
         rows.append(("idle, before the node", settle(pid, 2.0), ""))
-        node = json.loads(http(http_port, "POST", "/api/nodes",
-                               {"type": "ember-plus", "name": "huge", "ip": "127.0.0.1", "port": ember_port}))["id"]
+        node = call(http_port, "POST", "/api/nodes",
+                    {"type": "ember-plus", "name": "huge", "ip": "127.0.0.1", "port": ember_port})["id"]
         rows.append(("node added", settle(pid, 2.0), ""))
         with Sampler(pid) as s:
             one = tree_request(http_port, node)
@@ -169,7 +124,7 @@ def main():
         rows.append(("peak, four tree requests at once", s.peak,
                      f"{four[0]['entries']} entries each, {max(r['seconds'] for r in four):.1f} s"))
         rows.append(("after them", settle(pid), ""))
-        http(http_port, "DELETE", f"/api/nodes/{node}")
+        call(http_port, "DELETE", f"/api/nodes/{node}")
         rows.append(("node removed", settle(pid), ""))
         provider.stdin.write("stats\n")
         provider.stdin.flush()
