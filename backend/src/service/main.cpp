@@ -1,5 +1,6 @@
 // Entry point of the service executable.
 
+#include "core/FreeMemory.h"
 #include "service/Logging.h"
 #include "service/TolvareenApp.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A peer that closes a connection while we write must cost an error, not the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Memory freed after a peak (a huge device tree or flood) goes back to the system.
+    tvq::limitRetainedFreeMemory();
 
     int rc = 70;
     try {

@@ -225,4 +225,46 @@ inline ember::GlowElement glowNode(int32_t number, const std::string& identifier
     return n;
 }
 
+// The encoding of one Glow element on its own.
+inline std::vector<uint8_t> encodedGlowElement(const ember::GlowElement& element) {
+    ember::BerWriter w;
+    ember::encodeGlowElement(w, element);
+    return w.take();
+}
+
+// A whole Glow message (Root > RootElementCollection) of elements given as their encodings,
+// so that a test can put a malformed element among good ones.
+inline std::vector<uint8_t> glowMessageOf(const std::vector<std::vector<uint8_t>>& elements) {
+    std::vector<uint8_t> items;
+    for (const auto& e : elements) {
+        ember::BerWriter item;
+        item.constructed(ember::contextTag(0), e);
+        items.insert(items.end(), item.bytes().begin(), item.bytes().end());
+    }
+    ember::BerWriter collection;
+    collection.constructed(ember::applicationTag(ember::glow::RootElementCollection), items);
+    ember::BerWriter root;
+    root.constructed(ember::applicationTag(ember::glow::Root), collection.bytes());
+    return root.take();
+}
+
+// Elements no consumer can convert, each well-formed BER: what a faulty provider may send.
+struct BadGlowElement {
+    const char* what;
+    std::vector<uint8_t> bytes;
+};
+inline std::vector<BadGlowElement> badGlowElements() {
+    return {
+        {"node without a number", {0x63, 0x00}},
+        {"node whose number is a string", {0x63, 0x05, 0xA0, 0x03, 0x0C, 0x01, 0x41}},
+        {"parameter number above 32 bits", {0x61, 0x09, 0xA0, 0x07, 0x02, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}},
+        {"parameter number of 9 bytes",
+         {0x61, 0x0D, 0xA0, 0x0B, 0x02, 0x09, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {"qualified parameter whose path is an INTEGER", {0x69, 0x05, 0xA0, 0x03, 0x02, 0x01, 0x01}},
+        {"node whose children are no collection",
+         {0x63, 0x0A, 0xA0, 0x03, 0x02, 0x01, 0x05, 0xA2, 0x03, 0x02, 0x01, 0x01}},
+        {"collection item that is empty", {}},
+    };
+}
+
 } // namespace tvq::test

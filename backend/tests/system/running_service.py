@@ -39,6 +39,15 @@ def call(port, method, path, body=None):
     return request(port, method, path, body)[1]
 
 
+def status_kb(pid, key):
+    """A memory line of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); 0 when it is missing."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    return 0
+
+
 def wait_for(predicate, timeout=15.0, what="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:

@@ -19,21 +19,27 @@ void CapturingDomReader::resetCapture() {
     }
 }
 
-FetchConnection::FetchConnection(const std::string& host, uint16_t port) : socket(connectEmberSocket(host, port)) {}
+FetchConnection::FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget)
+    : budget_(budget), socket(connectEmberSocket(host, port)) {}
 
 FetchConnection::~FetchConnection() { closeQuietly(socket); }
 
 Poco::JSON::Array::Ptr FetchConnection::getDirectory(const ember::OidPath& path, int timeoutSeconds) {
+    Poco::JSON::Array::Ptr result = new Poco::JSON::Array;
     reader.resetCapture();
+    if (budget_.isCut() || budget_.expired()) return result;
+    // No reply may be larger than what is left of the request's bytes.
+    reader.setMessageLimits(budget_.bytesLeft(), kMaxTreeMessageValues);
     sendAllBytes(socket, ember::buildCommandFrame(path, ember::glow::GetDirectory));
     const auto start = std::chrono::steady_clock::now();
     const auto limit = std::chrono::milliseconds(static_cast<int64_t>(timeoutSeconds) * 1000);
     while (!reader.root) {
         if (readStep(250)) break;
         if (std::chrono::steady_clock::now() - start > limit) break;
+        if (budget_.expired()) break;
     }
-    Poco::JSON::Array::Ptr result = new Poco::JSON::Array;
-    if (reader.root && reader.root->isContainer()) appendChildNodes(result, &*reader.root, {});
+    if (reader.root && reader.root->isContainer()) appendChildNodes(result, &*reader.root, {}, &budget_.entries);
+    reader.resetCapture();  // the decoded reply is not needed beyond its entries
     return result;
 }
 
@@ -43,6 +49,7 @@ bool FetchConnection::readStep(int waitMs) {
         socket.setReceiveTimeout(Poco::Timespan(0, waitMs * 1000));
         const int n = socket.receiveBytes(buffer, sizeof buffer);
         if (n <= 0) return true;
+        if (!budget_.addBytes(static_cast<std::size_t>(n))) return true;
         decoder.feed(buffer, static_cast<std::size_t>(n),
                      [this](const uint8_t* message, std::size_t size) { onMessage(message, size); });
         return reader.root.has_value();

@@ -1,4 +1,5 @@
 #pragma once
+#include "nodes/console/EmberTreeLimits.h"
 #include "nodes/console/ember/GlowReader.h"
 #include "nodes/console/ember/GlowRequests.h"
 #include "nodes/console/ember/S101.h"
@@ -23,22 +24,25 @@ protected:
 };
 
 // One tree request connection: GetDirectory exchanges on a socket of its own, closed when
-// the object goes.
+// the object goes. Every exchange draws on the request's budget (entries, bytes, time).
 class FetchConnection {
 public:
-    FetchConnection(const std::string& host, uint16_t port);
+    FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget);
     ~FetchConnection();
 
     FetchConnection(const FetchConnection&) = delete;
     FetchConnection& operator=(const FetchConnection&) = delete;
 
-    // The converted elements of the reply; empty when none came within the time.
+    // The converted elements of the reply; empty when none came within the time, or once
+    // the budget is used up (a reply cut by it keeps what fitted).
     Poco::JSON::Array::Ptr getDirectory(const ember::OidPath& path, int timeoutSeconds);
+    TreeFetchBudget& budget() { return budget_; }
 
 private:
     bool readStep(int waitMs);
     void onMessage(const uint8_t* message, std::size_t size);
 
+    TreeFetchBudget& budget_;
     Poco::Net::StreamSocket socket;
     CapturingDomReader reader;
     ember::S101Decoder decoder;

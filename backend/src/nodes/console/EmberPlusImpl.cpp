@@ -1,5 +1,6 @@
 #include "nodes/console/EmberPlusImpl.h"
 
+#include "core/FreeMemory.h"
 #include "core/PrintablePreview.h"
 #include "nodes/common/SplitPath.h"
 #include "nodes/common/TreeBuilders.h"
@@ -36,7 +37,15 @@ EmberPlusImpl::EmberPlusImpl(std::string id, std::string name, std::string host,
                              Poco::Logger* logger)
     : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
 
-EmberPlusImpl::~EmberPlusImpl() { EmberPlusImpl::disconnect(); }
+EmberPlusImpl::~EmberPlusImpl() {
+    EmberPlusImpl::disconnect();
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        pathCache.clear();
+        typeCache.clear();
+    }
+    releaseFreeMemory();  // a big device's name cache and last tree go back to the system
+}
 
 const NodeTypeInfo& EmberPlusImpl::typeInfo() {
     static const NodeTypeInfo info{"ember-plus", "Ember+",
@@ -97,26 +106,41 @@ void EmberPlusImpl::disconnect() {
     StubNode::disconnect();
 }
 
+// The live connection is the node's link to its provider once it exists, so the state
+// follows it both ways: a lost link fails a connected node, a link that is back reconnects a
+// failed one (without waiting for a retry of the registry, which may be switched off). A
+// node that is disconnected or still probing keeps the state it has.
 void EmberPlusImpl::onLinkChange(bool up, const std::string& reason) {
-    if (up) return;  // the registry's retry probes the provider and reports it connected
-    if (state() == Failed) return;
-    logger().warning("Ember+ provider " + host() + ":" + std::to_string(port()) + " lost: " + reason);
+    const std::string address = host() + ":" + std::to_string(port());
+    if (up) {
+        if (state() != Failed) return;
+        setState(Connected);
+        logger().information("Ember+ connected: " + address);
+        return;
+    }
+    if (state() != Connected) return;
+    logger().warning("Ember+ provider " + address + " lost: " + reason);
     setState(Failed);
 }
 
 Poco::JSON::Array::Ptr EmberPlusImpl::fetchTree(const std::string& host, uint16_t port, int depth, int timeoutSeconds,
-                                                Poco::Logger* logger) {
-    FetchConnection connection(host, port);
+                                                Poco::Logger* logger, const EmberTreeLimits& limits,
+                                                std::string* cutReason) {
+    TreeFetchBudget budget(limits);
+    FetchConnection connection(host, port, budget);
     Poco::JSON::Array::Ptr entries = connection.getDirectory({}, timeoutSeconds);
     if (logger) logger->information("Ember+ fetchTree: root has " + std::to_string(entries->size()) + " children");
     if (depth > 0) {
-        for (std::size_t i = 0; i < entries->size(); ++i) expand(connection, entries->getObject(static_cast<unsigned>(i)), depth, logger);
+        for (std::size_t i = 0; i < entries->size() && !budget.isCut(); ++i)
+            expand(connection, entries->getObject(static_cast<unsigned>(i)), depth, logger);
     }
+    if (cutReason) *cutReason = budget.cutReason();
     return entries;
 }
 
 void EmberPlusImpl::expand(FetchConnection& connection, Poco::JSON::Object::Ptr entry, int depth, Poco::Logger* logger) {
     if (!entry || depth <= 0 || entry->optValue<std::string>("type", "") != "node") return;
+    if (connection.budget().isCut() || connection.budget().expired()) return;
     const std::string path = entry->optValue<std::string>("path", "");
     const std::vector<int32_t> numericPath = parseNumericPath(path);
     if (numericPath.empty()) return;
@@ -138,7 +162,7 @@ void EmberPlusImpl::expand(FetchConnection& connection, Poco::JSON::Object::Ptr 
             children = only->getArray("children");
     }
     entry->set("children", children);
-    for (std::size_t i = 0; i < children->size(); ++i) {
+    for (std::size_t i = 0; i < children->size() && !connection.budget().isCut(); ++i) {
         try {
             expand(connection, children->getObject(static_cast<unsigned>(i)), depth - 1, logger);
         } catch (const Poco::Exception& e) {
@@ -148,16 +172,96 @@ void EmberPlusImpl::expand(FetchConnection& connection, Poco::JSON::Object::Ptr 
     }
 }
 
+void EmberPlusImpl::setTreeLimits(const EmberTreeLimits& limits) {
+    std::lock_guard<std::mutex> lock(treeFetchMutex);
+    treeLimits = limits;
+}
+
+std::size_t EmberPlusImpl::treeCallersWaiting() {
+    std::shared_ptr<SharedTreeFetch> fetch;
+    {
+        std::lock_guard<std::mutex> lock(treeFetchMutex);
+        fetch = treeFetch;
+    }
+    if (!fetch) return 0;
+    std::lock_guard<std::mutex> lock(fetch->mutex);
+    return fetch->waiting;
+}
+
+// One tree request per node at a time: a caller that arrives while one runs waits for it and
+// gets the same result, so a burst of tree requests costs one walk of the device.
 Poco::JSON::Array::Ptr EmberPlusImpl::tree() {
+    std::shared_ptr<SharedTreeFetch> fetch;
+    bool mine = false;
+    {
+        std::lock_guard<std::mutex> lock(treeFetchMutex);
+        if (!treeFetch) {
+            treeFetch = std::make_shared<SharedTreeFetch>();
+            mine = true;
+        }
+        fetch = treeFetch;
+    }
+    if (!mine) {
+        std::unique_lock<std::mutex> lock(fetch->mutex);
+        ++fetch->waiting;
+        fetch->done.wait(lock, [&] { return fetch->finished; });
+        --fetch->waiting;
+        return fetch->result;
+    }
+    // What an earlier tree left in the allocator's arenas goes back to the system first, and
+    // what decoding this one took goes back after it.
+    releaseFreeMemory();
+    Poco::JSON::Array::Ptr result;
+    try {
+        result = readTree();
+    } catch (...) {
+        result = new Poco::JSON::Array;  // waiters must get an answer whatever happened
+    }
+    releaseFreeMemory();
+    {
+        std::lock_guard<std::mutex> lock(treeFetchMutex);
+        treeFetch.reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(fetch->mutex);
+        fetch->result = result;
+        fetch->finished = true;
+    }
+    fetch->done.notify_all();
+    return result;
+}
+
+Poco::JSON::Array::Ptr EmberPlusImpl::readTree() {
     Poco::JSON::Array::Ptr result = new Poco::JSON::Array;
+    EmberTreeLimits limits;
+    {
+        std::lock_guard<std::mutex> lock(treeFetchMutex);
+        limits = treeLimits;
+    }
     try {
         Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
-        Poco::JSON::Array::Ptr entries = fetchTree(host(), port(), 8, 12, &logger());
+        std::string cut;
+        Poco::JSON::Array::Ptr entries = fetchTree(host(), port(), 8, 12, &logger(), limits, &cut);
         for (std::size_t i = 0; i < entries->size(); ++i)
             if (entries->isObject(static_cast<unsigned>(i))) children->add(entries->getObject(static_cast<unsigned>(i)));
         if (children->size() == 0) {
             Poco::JSON::Object::Ptr info = new Poco::JSON::Object;
             info->set("name", "(no children — provider may need GetDirectory expansion)");
+            info->set("type", "info");
+            children->add(info);
+        }
+        bool warn = false;
+        {
+            std::lock_guard<std::mutex> lock(treeFetchMutex);
+            warn = !cut.empty() && !treeCutReported;
+            treeCutReported = !cut.empty();
+        }
+        if (warn)
+            logger().warning("Ember+ tree of " + host() + ":" + std::to_string(port()) + " cut: " + cut +
+                             " (limit of one tree request)");
+        if (!cut.empty()) {
+            Poco::JSON::Object::Ptr info = new Poco::JSON::Object;
+            info->set("name", "(tree cut: " + cut + ")");
             info->set("type", "info");
             children->add(info);
         }

@@ -1,9 +1,11 @@
 #pragma once
 #include "core/StubNode.h"
 #include "nodes/console/EmberPlusSubscription.h"
+#include "nodes/console/EmberTreeLimits.h"
 
 #include <Poco/JSON/Object.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,9 +43,16 @@ public:
     bool unsubscribe(const std::string& path) override;
     bool set(const std::string& path, const std::string& value) override;
 
+    // One tree request within the limits; cutReason (when given) tells which limit ended it
+    // early, "" when none did.
     static Poco::JSON::Array::Ptr fetchTree(const std::string& host, uint16_t port, int depth, int timeoutSeconds,
-                                            Poco::Logger* logger);
+                                            Poco::Logger* logger, const EmberTreeLimits& limits = {},
+                                            std::string* cutReason = nullptr);
     static void expand(FetchConnection& connection, Poco::JSON::Object::Ptr entry, int depth, Poco::Logger* logger);
+    // The limits of this node's tree requests (the defaults unless changed here).
+    void setTreeLimits(const EmberTreeLimits& limits);
+    // Callers waiting for the tree request in progress.
+    std::size_t treeCallersWaiting();
 
     bool lookupCachedPath(const std::string& namePath, std::vector<int32_t>& numericPath, std::string* type);
     void ensureNameCache();
@@ -56,6 +65,21 @@ private:
     enum class Resolve { Bad, NotFound, Found };
     Resolve resolve(const std::string& path, std::string& rel, std::vector<int32_t>& numericPath, std::string* type);
     void onLinkChange(bool up, const std::string& reason);
+    // One tree request with its conversion and the name-cache rebuild; never throws.
+    Poco::JSON::Array::Ptr readTree();
+
+    // The tree request in progress: callers arriving meanwhile wait for its result.
+    struct SharedTreeFetch {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::size_t waiting = 0;
+        Poco::JSON::Array::Ptr result;
+    };
+    std::mutex treeFetchMutex;
+    std::shared_ptr<SharedTreeFetch> treeFetch;
+    EmberTreeLimits treeLimits;
+    bool treeCutReported = false;  // guarded by treeFetchMutex
 
     std::mutex treeWalkMutex;
     std::mutex cacheMutex;

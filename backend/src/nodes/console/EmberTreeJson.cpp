@@ -56,19 +56,20 @@ void addDescription(Poco::JSON::Object::Ptr entry, const GlowElement& e) {
     if (!e.description.empty()) entry->set("description", e.description);
 }
 
-Poco::JSON::Object::Ptr nodeEntry(const GlowElement& e, const std::vector<int32_t>& path) {
+Poco::JSON::Object::Ptr nodeEntry(const GlowElement& e, const std::vector<int32_t>& path, EntryBudget* budget) {
     Poco::JSON::Object::Ptr entry = new Poco::JSON::Object;
     entry->set("type", "node");
     entry->set("path", formatTreePath(path));
     entry->set("name", elementName(e, path, "(root)"));
     addDescription(entry, e);
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
-    appendChildNodes(children, &e, path);
+    appendChildNodes(children, &e, path, budget);
     entry->set("children", children);
     return entry;
 }
 
-Poco::JSON::Object::Ptr parameterEntry(const GlowElement& e, const std::vector<int32_t>& path, bool withChildren) {
+Poco::JSON::Object::Ptr parameterEntry(const GlowElement& e, const std::vector<int32_t>& path, bool withChildren,
+                                       EntryBudget* budget) {
     Poco::JSON::Object::Ptr entry = new Poco::JSON::Object;
     entry->set("path", formatTreePath(path));
     entry->set("name", elementName(e, path, "?"));
@@ -86,7 +87,7 @@ Poco::JSON::Object::Ptr parameterEntry(const GlowElement& e, const std::vector<i
     addDescription(entry, e);
     if (withChildren && e.hasChildren && !e.children.empty()) {
         Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
-        appendChildNodes(children, &e, path);
+        appendChildNodes(children, &e, path, budget);
         if (children->size() > 0) entry->set("children", children);
     }
     return entry;
@@ -103,22 +104,25 @@ Poco::JSON::Object::Ptr namedEntry(const GlowElement& e, const char* type, const
 
 } // namespace
 
-Poco::JSON::Object::Ptr qualifiedNodeToJson(const GlowElement& e) { return nodeEntry(e, qualifiedPath(e)); }
-
-Poco::JSON::Object::Ptr qualifiedParameterToJson(const GlowElement& e) {
-    return parameterEntry(e, qualifiedPath(e), false);
+Poco::JSON::Object::Ptr qualifiedNodeToJson(const GlowElement& e, EntryBudget* budget) {
+    return nodeEntry(e, qualifiedPath(e), budget);
 }
 
-Poco::JSON::Object::Ptr elementToJson(const GlowElement& e, const std::vector<int32_t>& parentPath) {
+Poco::JSON::Object::Ptr qualifiedParameterToJson(const GlowElement& e) {
+    return parameterEntry(e, qualifiedPath(e), false, nullptr);
+}
+
+Poco::JSON::Object::Ptr elementToJson(const GlowElement& e, const std::vector<int32_t>& parentPath,
+                                      EntryBudget* budget) {
     auto numbered = [&] {
         std::vector<int32_t> path = parentPath;
         path.push_back(e.number.value_or(0));
         return path;
     };
     switch (e.type) {
-    case glow::Node: return nodeEntry(e, numbered());
-    case glow::QualifiedNode: return qualifiedNodeToJson(e);
-    case glow::Parameter: return parameterEntry(e, numbered(), true);
+    case glow::Node: return nodeEntry(e, numbered(), budget);
+    case glow::QualifiedNode: return qualifiedNodeToJson(e, budget);
+    case glow::Parameter: return parameterEntry(e, numbered(), true, budget);
     case glow::QualifiedParameter: return qualifiedParameterToJson(e);
     case glow::QualifiedMatrix: {
         Poco::JSON::Object::Ptr entry = namedEntry(e, "matrix", "(matrix)");
@@ -131,11 +135,12 @@ Poco::JSON::Object::Ptr elementToJson(const GlowElement& e, const std::vector<in
 }
 
 void appendChildNodes(Poco::JSON::Array::Ptr array, const GlowElement* container,
-                      const std::vector<int32_t>& parentPath) {
+                      const std::vector<int32_t>& parentPath, EntryBudget* budget) {
     if (!container) return;
     for (const GlowElement& child : container->children) {
+        if (budget && !budget->take()) return;
         try {
-            Poco::JSON::Object::Ptr entry = elementToJson(child, parentPath);
+            Poco::JSON::Object::Ptr entry = elementToJson(child, parentPath, budget);
             if (entry) array->add(entry);
         } catch (...) {
             // a child that cannot be shown is left out; its siblings still appear

@@ -240,3 +240,55 @@ TEST(EmberPlusImpl, SetsTravelOnTheLiveConnectionAndAnMfKeyIsPressed) {
     node.disconnect();
     EXPECT_EQ(node.state(), Disconnected);
 }
+
+TEST(EmberPlusImpl, TreeKeepsTheGoodElementsAroundOneThatCannotBeConverted) {
+    LogCapture log;
+    for (const auto& bad : tvq::test::badGlowElements()) {
+        S101Fake fake;
+        fake.onRequest([&fake, &bad](const ember::GlowElement& request) {
+            const auto path = directoryPath(request);
+            if (!path) return;
+            std::vector<std::vector<uint8_t>> elements;
+            if (path->empty()) {
+                elements = {tvq::test::encodedGlowElement(glowNode(1, "Desk")), bad.bytes,
+                            tvq::test::encodedGlowElement(glowParameter(3, "Level", ember::GlowValue::ofInteger(4)))};
+            } else {
+                elements = {bad.bytes, tvq::test::encodedGlowElement(glowParameter(2, "Gain", ember::GlowValue::ofInteger(7)))};
+            }
+            const std::vector<uint8_t> message = tvq::test::glowMessageOf(elements);
+            fake.send(ember::encodeS101Frame(message.data(), message.size()));
+        });
+        EmberPlusImpl node("e1", "desk", "127.0.0.1", fake.port(), "", &log.logger());
+        Poco::JSON::Object::Ptr device = node.tree()->getObject(0);
+        ASSERT_EQ(device->getArray("children")->size(), 2u) << bad.what;
+        Poco::JSON::Object::Ptr desk = childNamed(device, "Desk");
+        ASSERT_TRUE(desk) << bad.what;
+        ASSERT_TRUE(childNamed(desk, "Gain")) << bad.what;
+        EXPECT_EQ(childNamed(desk, "Gain")->getValue<int>("value"), 7) << bad.what;
+        EXPECT_EQ(childNamed(device, "Level")->getValue<int>("value"), 4) << bad.what;
+        std::vector<int32_t> numeric;
+        EXPECT_TRUE(node.lookupCachedPath("/Desk/Gain", numeric, nullptr)) << bad.what;
+    }
+}
+
+TEST(EmberPlusImpl, StateFollowsTheLiveLinkBothWays) {
+    LogCapture log;
+    auto fake = std::make_unique<S101Fake>();
+    const uint16_t port = fake->port();
+    serveDesk(*fake);
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", port, "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    ASSERT_TRUE(node.subscribe("/Ember+/Console/Main-Fader-1", [](const std::string&, const std::string&) {}));
+    ASSERT_TRUE(log.waitFor("Ember+ subscribe live: ", 1, std::chrono::seconds(30)));
+
+    fake.reset();  // the provider goes away; nothing retries the node here
+    EXPECT_TRUE(tvq::test::eventually([&] { return node.state() == Failed; }, 60)) << "a lost link fails the node";
+    EXPECT_TRUE(log.contains("Ember+ provider 127.0.0.1:" + std::to_string(port) + " lost: "));
+
+    fake = std::make_unique<S101Fake>(port);
+    EXPECT_TRUE(tvq::test::eventually([&] { return node.state() == Connected; }, 60)) << "the link back reconnects it";
+    EXPECT_EQ(log.count("Ember+ connected: 127.0.0.1:" + std::to_string(port)), 2u);
+
+    node.disconnect();
+    EXPECT_EQ(node.state(), Disconnected) << "a disconnected node is not changed by its old link";
+}

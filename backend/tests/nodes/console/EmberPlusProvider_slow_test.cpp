@@ -133,7 +133,7 @@ TEST(EmberPlusProvider, KeepAliveBothWays) {
     EXPECT_EQ(provider.command("clients"), "1");
 }
 
-TEST(EmberPlusProvider, ProviderRestartFailsTheNodeAndResubscribes) {
+TEST(EmberPlusProvider, ProviderRestartFailsTheNodeUntilTheLinkIsBackAndResubscribes) {
     LogCapture log;
     const uint16_t port = EmberProvider::freePort();
     auto provider = std::make_unique<EmberProvider>(port);
@@ -152,8 +152,9 @@ TEST(EmberPlusProvider, ProviderRestartFailsTheNodeAndResubscribes) {
     EXPECT_EQ(node.state(), Failed);
 
     provider = std::make_unique<EmberProvider>(port);
-    ASSERT_TRUE(node.connect());
-    EXPECT_EQ(node.state(), Connected);
+    // No retry of the registry here (as with retries switched off): the live connection
+    // coming back reconnects the node by itself.
+    EXPECT_TRUE(eventually([&] { return node.state() == Connected; }, 60)) << "the state follows the link back";
     EXPECT_TRUE(log.waitFor("Ember+ subscribe live: ", 2, std::chrono::seconds(10)));
     // The unchanged value of the restarted provider is not delivered again; a change is.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -123,6 +123,23 @@ TEST(EmberPlusSubscription, BadBytesFromTheProviderAreDroppedAndTheNextMessageIs
     EXPECT_EQ(f.fake.connections(), 1) << "bad content does not end the connection";
 }
 
+TEST(EmberPlusSubscription, ValuesAroundAnElementThatCannotBeConvertedAreDelivered) {
+    for (const auto& bad : tvq::test::badGlowElements()) {
+        Fixture f;
+        ASSERT_TRUE(f.sub->subscribe({1}, "/Ember+/a", f.inbox.callback()));
+        ASSERT_TRUE(f.sub->subscribe({2, 5}, "/Ember+/b", f.inbox.callback()));
+        ASSERT_TRUE(f.fake.waitRequests(4));
+        const std::vector<uint8_t> message = tvq::test::glowMessageOf(
+            {tvq::test::encodedGlowElement(tvq::test::glowParameter(1, "a", ember::GlowValue::ofInteger(7))), bad.bytes,
+             tvq::test::encodedGlowElement(qualifiedValue({2, 5}, ember::GlowValue::ofString("x")))});
+        f.fake.send(ember::encodeS101Frame(message.data(), message.size()));
+        ASSERT_TRUE(f.inbox.waitFor(2, std::chrono::seconds(30))) << bad.what;
+        const auto values = f.inbox.all();
+        EXPECT_EQ(values[0], (std::pair<std::string, std::string>{"/Ember+/a", "7"})) << bad.what;
+        EXPECT_EQ(values[1], (std::pair<std::string, std::string>{"/Ember+/b", "x"})) << bad.what;
+    }
+}
+
 TEST(EmberPlusSubscription, KeepAliveIsAnsweredAndSentWhenQuiet) {
     Fixture f;
     ASSERT_TRUE(f.sub->subscribe({1}, "/Ember+/x", f.inbox.callback()));

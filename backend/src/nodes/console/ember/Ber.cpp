@@ -104,8 +104,8 @@ std::size_t decodeBerBounded(const uint8_t* data, std::size_t size, BerValue& ou
 
 } // namespace
 
-std::size_t decodeBer(const uint8_t* data, std::size_t size, BerValue& out) {
-    std::size_t budget = kMaxBerValues;
+std::size_t decodeBer(const uint8_t* data, std::size_t size, BerValue& out, std::size_t maxValues) {
+    std::size_t budget = maxValues;
     return decodeBerBounded(data, size, out, 0, budget);
 }
 

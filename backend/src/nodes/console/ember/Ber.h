@@ -68,8 +68,8 @@ std::size_t berExtent(const uint8_t* data, std::size_t size, int depth = 0);
 
 // Decodes the complete TLV at the start of the buffer; returns the bytes it used.
 // Throws when the buffer does not hold one whole, well-formed TLV, or it holds more than
-// kMaxBerValues TLVs.
-std::size_t decodeBer(const uint8_t* data, std::size_t size, BerValue& out);
+// maxValues TLVs.
+std::size_t decodeBer(const uint8_t* data, std::size_t size, BerValue& out, std::size_t maxValues = kMaxBerValues);
 
 // Primitive contents decoders; each throws BerError for contents of the wrong shape.
 int64_t berToInteger(const std::vector<uint8_t>& bytes);

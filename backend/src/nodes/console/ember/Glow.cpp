@@ -58,7 +58,14 @@ void decodeContents(const BerValue& field, GlowElement& e) {
         case 0: e.identifier = stringField(f); break;
         case 1: e.description = stringField(f); break;
         case 2:
-            if (e.type == glow::Parameter || e.type == glow::QualifiedParameter) e.value = decodeValue(inner(f));
+            // A value that cannot be read leaves the parameter without one; the parameter stays.
+            if (e.type == glow::Parameter || e.type == glow::QualifiedParameter) {
+                try {
+                    e.value = decodeValue(inner(f));
+                } catch (const BerError&) {
+                    e.value = {};
+                }
+            }
             break;
         case 5:
             if (e.type == glow::Parameter || e.type == glow::QualifiedParameter) e.access = integerField(f);
@@ -68,10 +75,15 @@ void decodeContents(const BerValue& field, GlowElement& e) {
     }
 }
 
+// An element that does not follow the schema (no number, a number out of range, a field of
+// the wrong shape) is left out with its subtree; its siblings and the rest of the message stay.
 void decodeCollection(const BerValue& collection, std::vector<GlowElement>& out, int depth) {
     for (const BerValue& item : collection.children) {
         if (item.tag.cls != BerClass::Context || item.tag.number != 0) continue;
-        out.push_back(decodeGlowElement(inner(item), depth + 1));
+        try {
+            out.push_back(decodeGlowElement(inner(item), depth + 1));
+        } catch (const BerError&) {
+        }
     }
 }
 

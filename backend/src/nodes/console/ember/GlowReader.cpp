@@ -1,5 +1,7 @@
 #include "nodes/console/ember/GlowReader.h"
 
+#include <algorithm>
+
 namespace tvq::nodes::ember {
 
 void GlowReader::reset() {
@@ -7,6 +9,11 @@ void GlowReader::reset() {
     buffer_.shrink_to_fit();
     scanPos_ = 0;
     openContainers_ = 0;
+}
+
+void GlowReader::setMessageLimits(std::size_t maxBytes, std::size_t maxValues) {
+    maxBytes_ = std::min(maxBytes, kMaxBerLength);
+    maxValues_ = std::min(maxValues, kMaxBerValues);
 }
 
 void GlowReader::rootReady(GlowElement&& root) {
@@ -34,14 +41,14 @@ bool GlowReader::scanMessage() {
         if (size - scanPos_ < h.headerSize + h.length) return false;
         scanPos_ += h.headerSize + h.length;
         if (openContainers_ == 0) return true;
-        if (scanPos_ > kMaxBerLength) throw BerError("Glow message above the size limit");
+        if (scanPos_ > maxBytes_) throw BerError("Glow message above the size limit");
     }
     return false;
 }
 
 void GlowReader::feed(const uint8_t* data, std::size_t size) {
     if (size == 0) return;
-    if (buffer_.size() + size > kMaxBerLength + 16) {
+    if (buffer_.size() + size > maxBytes_ + 16) {
         reset();
         throw BerError("Glow message above the size limit");
     }
@@ -50,7 +57,8 @@ void GlowReader::feed(const uint8_t* data, std::size_t size) {
         while (!buffer_.empty() && scanMessage()) {
             const std::size_t extent = scanPos_;
             BerValue value;
-            decodeBer(buffer_.data(), extent, value);
+            if (extent > maxBytes_) throw BerError("Glow message above the size limit");
+            decodeBer(buffer_.data(), extent, value, maxValues_);
             buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(extent));
             scanPos_ = 0;
             openContainers_ = 0;

@@ -11,7 +11,8 @@ namespace tvq::nodes::ember {
 // Incremental Glow reader: fed the EmBER payload bytes of one connection in arrival order
 // (chunks may split a message anywhere, across frames and packets), it calls the root
 // callback for every complete Glow message. Malformed bytes throw BerError; the caller
-// then resets the reader. At most kMaxBerLength bytes wait for one message.
+// then resets the reader. At most kMaxBerLength bytes (and kMaxBerValues TLVs) make one
+// message, unless setMessageLimits asks for less.
 class GlowReader {
 public:
     using RootCallback = std::function<void(GlowElement&& root)>;
@@ -22,6 +23,8 @@ public:
     void feed(const uint8_t* data, std::size_t size);
     void reset();
     std::size_t buffered() const { return buffer_.size(); }
+    // Lowers the size of one message (bytes, TLVs); values above the defaults are cut to them.
+    void setMessageLimits(std::size_t maxBytes, std::size_t maxValues);
 
 protected:
     virtual void rootReady(GlowElement&& root);
@@ -33,6 +36,8 @@ private:
     bool scanMessage();
 
     RootCallback onRoot_;
+    std::size_t maxBytes_ = kMaxBerLength;
+    std::size_t maxValues_ = kMaxBerValues;
     std::vector<uint8_t> buffer_;
     std::size_t scanPos_ = 0;   // bytes of the current message known to be whole TLVs or headers
     int openContainers_ = 0;    // indefinite-length containers open at scanPos_

@@ -2,6 +2,8 @@
 #include "nodes/console/ember/GlowReader.h"
 #include "nodes/console/ember/GlowRequests.h"
 
+#include "peers/S101Fake.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,6 +62,29 @@ void expectSame(const GlowElement& a, const GlowElement& b, const std::string& w
     ASSERT_EQ(a.children.size(), b.children.size()) << where;
     for (std::size_t i = 0; i < a.children.size(); ++i)
         expectSame(a.children[i], b.children[i], where + "/" + std::to_string(i));
+}
+
+// A Node with the number whose children collection holds the given encoded elements.
+Bytes nodeWithChildren(int32_t number, const std::vector<Bytes>& children) {
+    Bytes items;
+    for (const Bytes& child : children) {
+        BerWriter item;
+        item.constructed(contextTag(0), child);
+        items.insert(items.end(), item.bytes().begin(), item.bytes().end());
+    }
+    BerWriter collection;
+    collection.constructed(applicationTag(glow::ElementCollection), items);
+    BerWriter n;
+    n.integer(number);
+    BerWriter numberField;
+    numberField.constructed(contextTag(0), n.bytes());
+    BerWriter childrenField;
+    childrenField.constructed(contextTag(2), collection.bytes());
+    Bytes body = numberField.bytes();
+    body.insert(body.end(), childrenField.bytes().begin(), childrenField.bytes().end());
+    BerWriter node;
+    node.constructed(applicationTag(glow::Node), body);
+    return node.take();
 }
 
 std::vector<GlowElement> readAll(const Bytes& bytes, std::size_t chunk) {
@@ -177,9 +202,6 @@ TEST(Glow, MalformedInputThrowsAndResetRecovers) {
     };
     const Case cases[] = {
         {"hostile length", {0x60, 0x84, 0x7F, 0xFF, 0xFF, 0xFF}},
-        {"element without a number", {0x60, 0x06, 0x6B, 0x04, 0xA0, 0x02, 0x63, 0x00}},
-        {"number that is a string", {0x60, 0x0B, 0x6B, 0x09, 0xA0, 0x07, 0x63, 0x05, 0xA0, 0x03, 0x0C, 0x01, 0x41}},
-        {"path that is not a RELATIVE-OID", {0x60, 0x0B, 0x6B, 0x09, 0xA0, 0x07, 0x6A, 0x05, 0xA0, 0x03, 0x02, 0x01, 0x01}},
         {"child longer than its parent", {0x60, 0x03, 0x6B, 0x09, 0x00}},
     };
     const Bytes good = encodeGlow(rootOf({numbered(glow::Node, 1)}));
@@ -191,6 +213,47 @@ TEST(Glow, MalformedInputThrowsAndResetRecovers) {
         reader.feed(good.data(), good.size());
         EXPECT_EQ(roots, 1) << c.what;
     }
+}
+
+TEST(Glow, ElementThatCannotBeConvertedIsLeftOutAndTheRestKept) {
+    const Bytes before = tvq::test::encodedGlowElement(numbered(glow::Node, 1, "Desk"));
+    GlowElement gain = numbered(glow::Parameter, 2, "Gain");
+    gain.value = GlowValue::ofInteger(7);
+    GlowElement qualifiedGain = qualified(glow::QualifiedParameter, {3, 1});
+    qualifiedGain.value = GlowValue::ofString("x");
+    const Bytes after = tvq::test::encodedGlowElement(gain);
+    const Bytes last = tvq::test::encodedGlowElement(qualifiedGain);
+    for (const auto& bad : tvq::test::badGlowElements()) {
+        const Bytes message = tvq::test::glowMessageOf({before, bad.bytes, after, last});
+        const auto roots = readAll(message, message.size());
+        ASSERT_EQ(roots.size(), 1u) << bad.what;
+        ASSERT_EQ(roots[0].children.size(), 3u) << bad.what;
+        EXPECT_EQ(roots[0].children[0].identifier, "Desk") << bad.what;
+        EXPECT_EQ(roots[0].children[1].number, 2) << bad.what;
+        EXPECT_EQ(roots[0].children[2].path, (std::vector<uint32_t>{3, 1})) << bad.what;
+        std::vector<std::pair<std::string, std::string>> values;
+        collectParameterValues(roots[0], {}, values);
+        EXPECT_EQ(values, (std::vector<std::pair<std::string, std::string>>{{"/2", "7"}, {"/3/1", "x"}})) << bad.what;
+    }
+    // The same bad elements deeper down: the node keeps its other children.
+    for (const auto& bad : tvq::test::badGlowElements()) {
+        const auto roots = readAll(tvq::test::glowMessageOf({nodeWithChildren(1, {bad.bytes, after})}), 7);
+        ASSERT_EQ(roots.size(), 1u) << bad.what;
+        ASSERT_EQ(roots[0].children.size(), 1u) << bad.what;
+        ASSERT_EQ(roots[0].children[0].children.size(), 1u) << bad.what;
+        EXPECT_EQ(roots[0].children[0].children[0].identifier, "Gain") << bad.what;
+    }
+}
+
+TEST(Glow, ParameterWithAnUnreadableValueStaysWithoutValue) {
+    // Parameter 4 "G" whose value is a REAL in decimal form, which is not supported.
+    const Bytes decimalReal{0x61, 0x13, 0xA0, 0x03, 0x02, 0x01, 0x04, 0xA1, 0x0C, 0x31, 0x0A, 0xA0, 0x03,
+                            0x0C, 0x01, 0x47, 0xA2, 0x03, 0x09, 0x01, 0x01};
+    const auto roots = readAll(tvq::test::glowMessageOf({decimalReal}), 5);
+    ASSERT_EQ(roots.size(), 1u);
+    ASSERT_EQ(roots[0].children.size(), 1u);
+    EXPECT_EQ(roots[0].children[0].identifier, "G");
+    EXPECT_EQ(roots[0].children[0].value.kind, GlowValue::None);
 }
 
 TEST(Glow, ReaderRefusesToBufferBeyondTheCap) {
@@ -209,6 +272,33 @@ TEST(Glow, ReaderRefusesToBufferBeyondTheCap) {
         },
         BerError);
     EXPECT_EQ(reader.buffered(), 0u);
+}
+
+TEST(Glow, LoweredMessageLimitsRefuseLargerMessagesOnly) {
+    std::vector<GlowElement> parameters;
+    for (int32_t i = 1; i <= 100; ++i) {
+        GlowElement p = numbered(glow::Parameter, i, "P");
+        p.value = GlowValue::ofInteger(i);
+        parameters.push_back(p);
+    }
+    const Bytes message = encodeGlow(rootOf(parameters));  // ten TLVs per parameter, about 1,000 in all
+    struct Case {
+        std::size_t bytes, values;
+        bool read;
+    };
+    for (const Case c : {Case{message.size(), 2000, true}, Case{message.size() - 1, 2000, false},
+                         Case{1u << 20, 500, false}, Case{SIZE_MAX, SIZE_MAX, true}}) {
+        int roots = 0;
+        GlowReader reader([&](GlowElement&&) { ++roots; });
+        reader.setMessageLimits(c.bytes, c.values);
+        if (c.read) {
+            reader.feed(message.data(), message.size());
+            EXPECT_EQ(roots, 1) << c.bytes << " bytes, " << c.values << " values";
+        } else {
+            EXPECT_THROW(reader.feed(message.data(), message.size()), BerError) << c.bytes << " bytes, " << c.values << " values";
+            EXPECT_EQ(reader.buffered(), 0u);
+        }
+    }
 }
 
 TEST(Glow, MessageOfCountlessTinyValuesIsRefused) {
