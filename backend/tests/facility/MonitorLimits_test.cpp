@@ -1,12 +1,15 @@
 // The bounds of the audio monitor: in total, per client, and by the descriptors left.
 #include "core/OpenDescriptors.h"
 #include "facility/MonitorLimits.h"
+#include "facility/MonitorInbox.h"
 #include "facility/MonitorNetwork.h"
 #include "facility/MonitorService.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,22 +59,7 @@ TEST(MonitorLimits, DefaultsLeaveRoomUnderTheUsualDescriptorLimit)
     EXPECT_GT(descriptorLimit(), openDescriptorCount());
 }
 
-struct Inbox {
-    std::mutex mutex;
-    std::vector<std::string> texts;
-    MonitorService::Send send()
-    {
-        return [this](const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            texts.push_back(text);
-        };
-    }
-    std::vector<std::string> all()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return texts;
-    }
-};
+using Inbox = test::MonitorInbox;
 
 MonitorStartParams stream(const std::string& group)
 {
@@ -121,6 +109,35 @@ TEST(MonitorServiceLimits, StartsPastABoundAreRefusedAndReplacingOnesAreNot)
     service.stopSession(1);
     EXPECT_TRUE(service.startSession(5, stream("239.255.78.1"), inbox.send(), "user bert"));
     EXPECT_EQ(service.sessionCount(), 3u);
+}
+
+TEST(MonitorServiceLimits, ASessionStaysWithinItsDescriptorEstimate)
+{
+    if (!test::PrivateNetworkEnvironment::ready)
+        GTEST_SKIP() << "no private network: " << test::PrivateNetworkEnvironment::problem;
+    Inbox inbox;
+    MonitorService service(Poco::Logger::get("monitor-test"));
+    // The first session also sets up the library's own process-wide descriptors.
+    ASSERT_TRUE(service.startSession(1, stream("239.255.78.2"), inbox.send()));
+    const auto offers = [&inbox] {
+        std::size_t n = 0;
+        for (const auto& text : inbox.all())
+            n += text.find("\"tolvareen.monitor.offer\"") != std::string::npos;
+        return n;
+    };
+    ASSERT_TRUE(test::eventually([&] { return offers() == 1; }, 30));
+    const std::size_t before = openDescriptorCount();
+    constexpr int kSessions = 3;
+    for (int i = 0; i < kSessions; ++i)
+        ASSERT_TRUE(service.startSession(10 + i, stream("239.255.78.2"), inbox.send(), "user " + std::to_string(i)));
+    ASSERT_TRUE(test::eventually([&] { return offers() == 1 + kSessions; }, 30));
+    const std::size_t after = openDescriptorCount();
+    const std::size_t perSession = (after > before ? after - before : 0) / kSessions;
+    RecordProperty("descriptorsPerSession", int(perSession));
+    std::cout << "descriptors per monitor session: " << perSession << "\n";
+    EXPECT_LE(perSession, MonitorLimits::kDescriptorsPerSession);
+    service.stopAll();
+    EXPECT_TRUE(test::eventually([&] { return openDescriptorCount() <= before; }, 30)) << "all given back";
 }
 
 } // namespace
