@@ -94,6 +94,8 @@ void ApiHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
     } catch (const BodyTooLarge& e) {
         response.set("Connection", "close");
         sendError(response, 413, e.what());
+    } catch (const NumberOutOfRange& e) {
+        sendError(response, 400, e.what());
     } catch (const Poco::Exception& e) {
         logQuietly(logger, "ApiHandler exception: " + e.displayText());
         sendError(response, 500, e.displayText());

@@ -1,5 +1,7 @@
 #include "api/ApiReply.h"
 
+#include "api/InputChecks.h"
+
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPResponse.h>
 
@@ -46,6 +48,8 @@ Poco::JSON::Object::Ptr parseJsonBody(Poco::Net::HTTPServerRequest& request) {
         return nullptr;
     }
     if (body.empty()) return nullptr;
+    const std::string member = memberWithNumberOutOfRange(body);
+    if (!member.empty()) throw NumberOutOfRange(member);
     try {
         Poco::JSON::Parser parser;
         Poco::Dynamic::Var root = parser.parse(body);

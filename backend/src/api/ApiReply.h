@@ -23,6 +23,13 @@ public:
     BodyTooLarge() : std::runtime_error("request body too large") {}
 };
 
+// Thrown by parseJsonBody for a number no 64-bit integer or double holds; the dispatcher
+// answers 400 with "<member> out of range".
+class NumberOutOfRange : public std::runtime_error {
+public:
+    explicit NumberOutOfRange(const std::string& member) : std::runtime_error(member + " out of range") {}
+};
+
 // The target cut at its first "?", split at "/", empty pieces dropped; nothing decoded.
 std::vector<std::string> splitApiPath(const std::string& target);
 
@@ -30,7 +37,7 @@ std::vector<std::string> splitApiPath(const std::string& target);
 std::string readBodyLimited(Poco::Net::HTTPServerRequest& request, std::size_t limit);
 
 // The body as a JSON object; null for an empty body, invalid JSON or a root that is not an
-// object. Throws BodyTooLarge past kMaxJsonBody, nothing else.
+// object. Throws BodyTooLarge past kMaxJsonBody and NumberOutOfRange, nothing else.
 Poco::JSON::Object::Ptr parseJsonBody(Poco::Net::HTTPServerRequest& request);
 
 void sendJsonText(Poco::Net::HTTPServerResponse& response, int status, const std::string& text);

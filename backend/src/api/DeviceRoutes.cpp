@@ -2,13 +2,14 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/InputChecks.h"
+#include "api/NicList.h"
 #include "api/RouteSupport.h"
 #include "facility/DanteController.h"
 #include "nodes/console/hid/HidAccess.h"
 #include "nodes/control/UsbMidiImpl.h"
 #include "service/JsonFields.h"
 
-#include <Poco/Net/NetworkInterface.h>
 
 namespace tvq {
 
@@ -30,25 +31,11 @@ bool handlePickers(ApiRequest& r) {
 
 void replyNics(ApiRequest& r) {
     Poco::JSON::Array::Ptr nics = new Poco::JSON::Array;
-    try {
-        for (const Poco::Net::NetworkInterface& nic : Poco::Net::NetworkInterface::list(true, true)) {
-            if (nic.isLoopback()) continue;
-            std::string ip;
-            for (const auto& entry : nic.addressList()) {
-                const Poco::Net::IPAddress& address = entry.get<Poco::Net::NetworkInterface::IP_ADDRESS>();
-                if (address.family() == Poco::Net::IPAddress::IPv4) {
-                    ip = address.toString();
-                    break;
-                }
-            }
-            if (ip.empty() || ip.rfind("169.254.", 0) == 0) continue;
-            Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
-            obj->set("ip", ip);
-            obj->set("name", nic.displayName());
-            nics->add(obj);
-        }
-    } catch (...) {
-        // The list ends with what was gathered.
+    for (const NicEntry& nic : listNics()) {
+        Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+        obj->set("ip", nic.ip);
+        obj->set("name", nic.name);
+        nics->add(obj);
     }
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("current",
@@ -116,6 +103,11 @@ void replyOk(ApiRequest& r, bool ok) {
 void danteSubscribe(ApiRequest& r, DanteController& dante, bool subscribe) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    const std::string bad = checkMembers(body, {{"rxDevice", TextKind::DanteName},
+                                                {"rxChannel", TextKind::DanteName},
+                                                {"txDevice", TextKind::DanteName},
+                                                {"txChannel", TextKind::DanteName}});
+    if (!bad.empty()) return sendError(r.response, 400, bad);
     const std::string rxDevice = jsonStringOr(body, "rxDevice", "");
     const std::string rxChannel = jsonStringOr(body, "rxChannel", "");
     if (!subscribe) {

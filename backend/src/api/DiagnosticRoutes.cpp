@@ -2,6 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/InputChecks.h"
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/console/DhdRequests.h"
 #include "nodes/video/ObsProtocol.h"
@@ -23,6 +24,10 @@ void probeDhdAuth(ApiRequest& r) {
     const std::string path = jsonStringOr(body, "path", "/api/ws");
     if (ip.empty()) {
         sendError(r.response, 400, "ip required");
+        return;
+    }
+    if (const std::string bad = checkText("ip", ip, TextKind::Host); !bad.empty()) {
+        sendError(r.response, 400, bad);
         return;
     }
     if (port < 1 || port > 65535) {

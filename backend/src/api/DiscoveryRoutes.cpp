@@ -2,6 +2,8 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/InputChecks.h"
+#include "api/NicList.h"
 #include "api/RouteSupport.h"
 #include "facility/DanteController.h"
 #include "facility/DiscoveryService.h"
@@ -68,6 +70,9 @@ void changeInterface(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
     const std::string ip = jsonStringOr(body, "ip", "");
+    // The controllers pin their sockets to this address: only one GET /api/nics lists.
+    if (!ip.empty() && !isListedNicAddress(ip))
+        return sendError(r.response, 400, "ip must be empty or an interface address that /api/nics lists");
     Poco::JSON::Array::Ptr warnings = new Poco::JSON::Array;
     std::unique_lock<std::mutex> settings(settingsMutex);
     if (DanteController* dante = r.services.danteController) {
@@ -109,6 +114,8 @@ void replyOk(ApiRequest& r, bool ok) {
 void routeLivewire(ApiRequest& r, LivewireController& livewire) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    const std::string bad = checkMembers(body, {{"rxDevice", TextKind::Host}, {"streamIp", TextKind::Host}});
+    if (!bad.empty()) return sendError(r.response, 400, bad);
     const std::string rxDevice = jsonStringOr(body, "rxDevice", "");
     const long long rxPort = jsonIntOr(body, "rxPort", 0);
     const std::string streamIp = jsonStringOr(body, "streamIp", "");

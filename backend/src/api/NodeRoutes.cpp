@@ -2,6 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/InputChecks.h"
 #include "api/RouteSupport.h"
 #include "core/NodeManager.h"
 #include "service/JsonFields.h"
@@ -40,6 +41,8 @@ void addNode(ApiRequest& r) {
     const std::string ip = jsonStringOr(body, "ip", "");
     const std::string password = jsonStringOr(body, "password", "");
     if (type.empty()) return sendError(r.response, 400, "type required");
+    if (const std::string bad = checkText("ip", ip, TextKind::Host); !bad.empty())
+        return sendError(r.response, 400, bad);
     const std::optional<uint16_t> port = portFromBody(r, body);
     if (!port) return;
 
@@ -68,6 +71,8 @@ void changeNode(ApiRequest& r, const std::string& id) {
     const std::string name = jsonStringOr(body, "name", "");
     const std::string ip = jsonStringOr(body, "ip", "");
     if (ip.empty()) return sendError(r.response, 400, "ip required");
+    if (const std::string bad = checkText("ip", ip, TextKind::Host); !bad.empty())
+        return sendError(r.response, 400, bad);
     const std::optional<uint16_t> port = portFromBody(r, body);
     if (!port) return;
 

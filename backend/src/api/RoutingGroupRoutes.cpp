@@ -4,6 +4,7 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/CapturedSubs.h"
+#include "api/InputChecks.h"
 #include "api/RouteSupport.h"
 #include "facility/DanteController.h"
 #include "facility/SyslogServer.h"
@@ -54,30 +55,53 @@ Poco::JSON::Object::Ptr routingGroupJson(const RoutingGroup& g, bool withSubs) {
     return obj;
 }
 
-std::vector<RoutingGroupSub> subsFromBody(const Poco::JSON::Object::Ptr& body) {
-    std::vector<RoutingGroupSub> out;
+// The "subs" member: an array of objects, each naming at least the receiving device and
+// channel, all names as the Dante protocol carries them. False with the 400 message in error
+// for anything else; nothing of the body is then stored.
+bool subsFromBody(const Poco::JSON::Object::Ptr& body, std::vector<RoutingGroupSub>& out, std::string& error) {
+    out.clear();
     Poco::JSON::Array::Ptr list;
     try {
         list = body->getArray("subs");
     } catch (...) {
     }
-    if (!list) return out;
+    if (!list) {
+        error = "subs must be an array of objects";
+        return false;
+    }
     for (std::size_t i = 0; i < list->size(); ++i) {
+        const std::string where = "subs[" + std::to_string(i) + "]";
         Poco::JSON::Object::Ptr e;
         try {
             e = list->getObject(static_cast<unsigned>(i));
         } catch (...) {
         }
-        if (!e) continue;
+        if (!e) {
+            error = where + " must be an object";
+            return false;
+        }
+        error = checkMembers(e, {{"kind", TextKind::DanteName},
+                                 {"rxDevice", TextKind::DanteName},
+                                 {"rxChannel", TextKind::DanteName},
+                                 {"txDevice", TextKind::DanteName},
+                                 {"txChannel", TextKind::DanteName}});
+        if (!error.empty()) {
+            error = where + ": " + error;
+            return false;
+        }
         RoutingGroupSub s;
         s.kind = jsonStringOr(e, "kind", "dante");
         s.rxDevice = jsonStringOr(e, "rxDevice", "");
         s.rxChannel = jsonStringOr(e, "rxChannel", "");
         s.txDevice = jsonStringOr(e, "txDevice", "");
         s.txChannel = jsonStringOr(e, "txChannel", "");
-        if (!s.rxDevice.empty() && !s.rxChannel.empty()) out.push_back(std::move(s));
+        if (s.rxDevice.empty() || s.rxChannel.empty()) {
+            error = where + ": rxDevice and rxChannel required";
+            return false;
+        }
+        out.push_back(std::move(s));
     }
-    return out;
+    return true;
 }
 
 std::vector<RoutingGroupSub> currentSubs(DanteController* dante) {
@@ -122,7 +146,8 @@ void createGroup(ApiRequest& r) {
     g.id = newUuidText();
     g.description = jsonStringOr(body, "description", "");
     g.createdAt = g.updatedAt = nowUnixSeconds();
-    if (body->has("subs")) g.subs = subsFromBody(body);
+    std::string error;
+    if (body->has("subs") && !subsFromBody(body, g.subs, error)) return sendError(r.response, 400, error);
     if (jsonBool(body, "captureFromCurrent").value_or(false) && r.services.danteController)
         appendCapturedSubs(g.subs, currentSubs(r.services.danteController));
     if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
@@ -132,12 +157,15 @@ void createGroup(ApiRequest& r) {
 void changeGroup(ApiRequest& r, const std::string& id) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    std::vector<RoutingGroupSub> subs;
+    std::string error;
+    if (body->has("subs") && !subsFromBody(body, subs, error)) return sendError(r.response, 400, error);
     RoutingGroup g;
     if (!loadGroup(r, id, g)) return;
     if (body->has("name")) g.name = jsonStringOr(body, "name", "");
     if (body->has("description")) g.description = jsonStringOr(body, "description", "");
     if (auto flag = jsonBool(body, "logEnabled")) g.logEnabled = *flag;
-    if (body->has("subs")) g.subs = subsFromBody(body);
+    if (body->has("subs")) g.subs = std::move(subs);
     g.updatedAt = nowUnixSeconds();
     if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
     sendJsonObject(r.response, 200, routingGroupJson(g, true));

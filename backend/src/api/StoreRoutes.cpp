@@ -3,6 +3,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/InputChecks.h"
 #include "api/RouteSupport.h"
 #include "core/ValueStore.h"
 #include "service/JsonFields.h"
@@ -90,6 +91,8 @@ void feedValue(ApiRequest& r) {
     const std::string ip = jsonStringOr(body, "ip", "");
     const std::string path = jsonStringOr(body, "path", "");
     if (protocol.empty() || ip.empty() || path.empty()) return sendError(r.response, 400, kNeedSource);
+    if (const std::string bad = checkText("ip", ip, TextKind::Host); !bad.empty())
+        return sendError(r.response, 400, bad);
     r.services.valueStore->ingest(protocol, ip, path, valueMember(body));
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
@@ -118,6 +121,8 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     std::string ip = jsonStringOr(body, "ip", "");
     std::string path = jsonStringOr(body, "path", "");
     const std::string destination = jsonStringOr(body, "destination", "");
+    if (const std::string bad = checkText("ip", ip, TextKind::Host); !bad.empty())
+        return sendError(r.response, 400, bad);
     ValueStore& store = *r.services.valueStore;
 
     if (*kind != Kind::Rule) {

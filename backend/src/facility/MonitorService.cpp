@@ -1,6 +1,7 @@
 #include "facility/MonitorService.h"
 
 #include "facility/MonitorSession.h"
+#include "core/OpenDescriptors.h"
 
 #include <Poco/Net/IPAddress.h>
 
@@ -49,7 +50,27 @@ void MonitorService::setConfig(const std::string& stun, const std::string& inter
     interface_ = interfaceText;
 }
 
-bool MonitorService::startSession(uint64_t key, const StartParams& params, Send send)
+void MonitorService::setLimits(const MonitorLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    limits_ = limits;
+}
+
+std::string MonitorService::refusalLocked(uint64_t key, const std::string& client, std::size_t openDescriptors) const
+{
+    std::size_t running = 0;
+    std::size_t forClient = 0;
+    for (const auto& [other, session] : sessions_) {
+        if (other == key)
+            continue; // the session a new start replaces
+        ++running;
+        if (session->client() == client)
+            ++forClient;
+    }
+    return limits_.refusal(running, forClient, openDescriptors, descriptorLimit());
+}
+
+bool MonitorService::startSession(uint64_t key, const StartParams& params, Send send, const std::string& client)
 {
     if (params.multicastIp.empty() || params.port == 0) {
         sendError(send, "missing multicast/port");
@@ -66,35 +87,44 @@ bool MonitorService::startSession(uint64_t key, const StartParams& params, Send 
         return false;
     }
 
+    // Counted, replaced and entered under one lock: starts from many browsers at once stay
+    // within the bounds, and a refused start leaves the browser's running session as it is.
+    const Send refuse = send;
+    const std::size_t openDescriptors = openDescriptorCount();
+    SessionPtr session;
     SessionPtr previous;
-    std::string stun, interfaceText;
+    std::string refusal;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (auto it = sessions_.find(key); it != sessions_.end()) {
-            previous = it->second;
-            sessions_.erase(it);
+        refusal = refusalLocked(key, client, openDescriptors);
+        if (refusal.empty()) {
+            session = std::make_shared<MonitorSession>(key, params, std::move(send), interface_, stun_, logger_);
+            session->setClient(client);
+            session->setOnPeerFailed([reaper = reaper_, key, weak = std::weak_ptr<MonitorSession>(session)] {
+                {
+                    std::lock_guard<std::mutex> lock(reaper->mutex);
+                    reaper->failed.emplace_back(key, weak);
+                }
+                reaper->wake.notify_all();
+            });
+            if (auto it = sessions_.find(key); it != sessions_.end())
+                previous = it->second;
+            sessions_[key] = session;
         }
+    }
+    if (!refusal.empty()) {
+        if (!refusing_.exchange(true)) {
+            try {
+                logger_.warning("monitor: session refused for sub #" + std::to_string(key) + ": " + refusal);
+            } catch (...) {
+            }
+        }
+        sendError(refuse, refusal.c_str());
+        return false;
     }
     if (previous)
-        previous->stop();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stun = stun_;
-        interfaceText = interface_;
-    }
-
-    auto session = std::make_shared<MonitorSession>(key, params, std::move(send), interfaceText, stun, logger_);
-    session->setOnPeerFailed([reaper = reaper_, key, weak = std::weak_ptr<MonitorSession>(session)] {
-        {
-            std::lock_guard<std::mutex> lock(reaper->mutex);
-            reaper->failed.emplace_back(key, weak);
-        }
-        reaper->wake.notify_all();
-    });
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        sessions_[key] = session;
-    }
+        previous->stop(); // its peer connection closes before the new one's offer goes out
+    refusing_ = false;
     if (session->start())
         return true;
 

@@ -1,8 +1,10 @@
 #pragma once
+#include "facility/MonitorLimits.h"
 #include "facility/MonitorStartParams.h"
 
 #include <Poco/Logger.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -20,7 +22,9 @@ class MonitorSession;
 
 // The audio monitor: at most one session per browser connection, keyed by the WebSocket
 // subscriber id. A session ends when its browser stops it, starts another, closes its
-// connection, or when its peer connection fails.
+// connection, or when its peer connection fails. The number of sessions is bounded in total,
+// per client and by the descriptors left (MonitorLimits); a start past a bound is refused
+// with a "tolvareen.monitor.error" that says which.
 class MonitorService {
 public:
     using StartParams = MonitorStartParams;
@@ -34,7 +38,11 @@ public:
     // "audio.stun" and "audio.interface"; sessions created afterwards use them.
     void setConfig(const std::string& stun, const std::string& interfaceText);
 
-    bool startSession(uint64_t key, const StartParams& params, Send send);
+    // Bounds for sessions started afterwards; the defaults of MonitorLimits until then.
+    void setLimits(const MonitorLimits& limits);
+
+    // client names who asks (browser address or proxied user) for the per-client bound.
+    bool startSession(uint64_t key, const StartParams& params, Send send, const std::string& client = {});
     void setAnswer(uint64_t key, const std::string& sdp);
     void addCandidate(uint64_t key, const std::string& candidate, const std::string& mid);
     void stopSession(uint64_t key);
@@ -45,6 +53,9 @@ public:
 private:
     using SessionPtr = std::shared_ptr<MonitorSession>;
     SessionPtr find(uint64_t key) const;
+    // With mutex_ held: why a session for key and client may not start (one running under
+    // key is replaced, so it does not count); empty when it may.
+    std::string refusalLocked(uint64_t key, const std::string& client, std::size_t openDescriptors) const;
     // Stops the session of a failed peer connection, on the service's own thread: the
     // failure is reported on a GStreamer thread, which must not tear its pipeline down.
     void reapLoop();
@@ -54,6 +65,8 @@ private:
     std::map<uint64_t, SessionPtr> sessions_;
     std::string stun_;
     std::string interface_;
+    MonitorLimits limits_;
+    std::atomic<bool> refusing_{false}; // a refusal was logged; set back by the next start
 
     struct Reaper {
         std::mutex mutex;

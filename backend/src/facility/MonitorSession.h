@@ -30,6 +30,10 @@ public:
     // Called (on a GStreamer thread) when the peer connection fails; set before start.
     void setOnPeerFailed(std::function<void()> onFailed) { onPeerFailed_ = std::move(onFailed); }
 
+    // Who asked for the session, for the service's per-client bound; set before start.
+    void setClient(std::string client) { client_ = std::move(client); }
+    const std::string& client() const { return client_; }
+
     bool start();
     void setRemoteAnswer(const std::string& sdp);
     void addRemoteCandidate(const std::string& candidate, const std::string& mid);
@@ -56,6 +60,7 @@ private:
     const std::string stun_;
     Poco::Logger& logger_;
     std::function<void()> onPeerFailed_;
+    std::string client_;
 
     std::atomic<bool> running_{false};
     std::atomic<bool> receiving_{false};

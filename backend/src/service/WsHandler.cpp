@@ -110,7 +110,8 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
     });
     subscriber->open();
 
-    auto session = std::make_shared<WsSession>(registry_, subscriber, nodeManager_, logger_, monitor_);
+    auto session =
+        std::make_shared<WsSession>(registry_, subscriber, nodeManager_, logger_, monitor_, wsCallerOf(request));
     if (!registry_->run([session] { session->run(); })) {
         registry_->remove(subscriber);
         subscriber->close();

@@ -1,5 +1,6 @@
 #include "service/WsMonitorSignals.h"
 
+#include "facility/MonitorMessage.h"
 #include "facility/MonitorService.h"
 #include "service/JsonFields.h"
 
@@ -12,17 +13,31 @@ int intMember(const Poco::JSON::Object::Ptr& msg, const char* key, int def)
     return int(jsonIntOr(msg, key, def));
 }
 
+void sendMonitorError(const WsRegistry::SubscriberPtr& subscriber, const std::string& message)
+{
+    subscriber->sendText(monitorMessage("tolvareen.monitor.error", {{"message", message}}));
+}
+
 } // namespace
 
-bool handleMonitorMessage(MonitorService* monitor, const WsRegistry::SubscriberPtr& subscriber,
+bool handleMonitorMessage(MonitorService* monitor, const WsRegistry::SubscriberPtr& subscriber, const WsCaller& caller,
                           const std::string& type, const Poco::JSON::Object::Ptr& msg)
 {
     if (type == "tolvareen.monitor.start") {
         if (!monitor)
             return true;
+        if (caller.role != Role::Admin) {
+            sendMonitorError(subscriber, "admin role required");
+            return true;
+        }
+        const long long port = jsonIntOr(msg, "port", 0);
+        if (port < 0 || port > 65535) {
+            sendMonitorError(subscriber, "port out of range");
+            return true;
+        }
         MonitorService::StartParams params;
         params.multicastIp = jsonStringOr(msg, "multicastIp", "");
-        params.port = uint16_t(jsonIntOr(msg, "port", 0));
+        params.port = uint16_t(port);
         params.codec = jsonStringOr(msg, "codec", "L24");
         params.sampleRate = intMember(msg, "sampleRate", 48000);
         params.channels = intMember(msg, "channels", 2);
@@ -33,7 +48,7 @@ bool handleMonitorMessage(MonitorService* monitor, const WsRegistry::SubscriberP
         monitor->startSession(subscriber->id(), params, [weak](const std::string& text) {
             if (auto s = weak.lock())
                 s->sendText(text);
-        });
+        }, caller.client);
         return true;
     }
     if (type == "tolvareen.monitor.stop") {

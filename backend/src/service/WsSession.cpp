@@ -28,9 +28,10 @@ std::string compact(const Poco::JSON::Object& object)
 } // namespace
 
 WsSession::WsSession(std::shared_ptr<WsRegistry> registry, WsRegistry::SubscriberPtr subscriber,
-                     std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger, MonitorService* monitor)
+                     std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger, MonitorService* monitor,
+                     WsCaller caller)
     : registry_(std::move(registry)), subscriber_(std::move(subscriber)), nodeManager_(std::move(nodeManager)),
-      logger_(logger), monitor_(monitor)
+      logger_(logger), monitor_(monitor), caller_(std::move(caller))
 {
 }
 
@@ -191,7 +192,7 @@ void WsSession::handleMessage(const std::string& text)
                 return;
             registry_->removeTopic(subscriber_, jsonStringOr(msg, "nodeId", ""));
         } else {
-            handleMonitorMessage(monitor_, subscriber_, type, msg);
+            handleMonitorMessage(monitor_, subscriber_, caller_, type, msg);
         }
     } catch (...) {
         // a message that cannot be handled is dropped; the connection goes on

@@ -1,4 +1,5 @@
 #pragma once
+#include "service/WsCaller.h"
 #include "service/WsRegistry.h"
 
 #include <Poco/JSON/Object.h>
@@ -26,7 +27,8 @@ public:
     static constexpr int kIdleSeconds = 60;
 
     WsSession(std::shared_ptr<WsRegistry> registry, WsRegistry::SubscriberPtr subscriber,
-              std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger, MonitorService* monitor = nullptr);
+              std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger, MonitorService* monitor = nullptr,
+              WsCaller caller = {});
 
     void run();
 
@@ -41,6 +43,7 @@ private:
     std::shared_ptr<NodeManager> nodeManager_;
     Poco::Logger& logger_;
     MonitorService* monitor_; // may be null: monitor messages are then ignored
+    const WsCaller caller_;
     std::string pendingBytes_; // encoded frames waiting for one write
 };
 

@@ -63,6 +63,17 @@ TEST(DeviceRoutes, DanteAndRavennaWithTheController) {
         {"POST", "/api/dante/unsubscribe", R"({"rxDevice":"r"})", 400,
          R"({"error":"rxDevice/rxChannel required","ok":false})"},
         {"POST", "/api/dante/subscribe", "", 400, R"({"error":"json body required","ok":false})"},
+        // names as the Dante protocol carries them: 31 bytes, no control bytes
+        {"POST", "/api/dante/subscribe",
+         R"({"rxDevice":"r","rxChannel":"1","txDevice":"tttttttttttttttttttttttttttttttt","txChannel":"2"})", 400,
+         R"j({"error":"txDevice too long (at most 31 bytes)","ok":false})j"},
+        {"POST", "/api/dante/subscribe", R"({"rxDevice":"r\u0000x","rxChannel":"1","txDevice":"t","txChannel":"2"})",
+         400, R"({"error":"rxDevice must not hold control characters","ok":false})"},
+        {"POST", "/api/dante/unsubscribe", R"({"rxDevice":"r","rxChannel":"1\r\nX"})", 400,
+         R"({"error":"rxChannel must not hold control characters","ok":false})"},
+        {"POST", "/api/dante/subscribe",
+         R"({"rxDevice":"ttttttttttttttttttttttttttttttt","rxChannel":"1","txDevice":"t","txChannel":"2"})", 200,
+         R"({"ok":true})"},
         {"GET", "/api/dante/events", "", 410,
          R"({"error":"SSE removed — use /ws + type tolvareen.dante.result","ok":false})"},
         {"GET", "/api/dante/devices/extra", "", 404,
@@ -133,9 +144,21 @@ TEST(DeviceRoutes, DiscoveryAndLivewireWithTheirServices) {
         {"POST", "/api/livewire/route", "[1]", 400, R"({"error":"json body required","ok":false})"},
         {"POST", "/api/livewire/route", R"({"rxDevice":"Desk","rxPort":"3","streamIp":"239.192.1.5"})", 200,
          R"({"ok":false})"},
+        {"POST", "/api/livewire/route", R"({"rxDevice":"Desk\u202e","rxPort":3})", 400,
+         R"({"error":"rxDevice must not hold bidi control characters","ok":false})"},
+        {"POST", "/api/livewire/route", R"({"rxDevice":"Desk","rxPort":3,"streamIp":"239.1.1.1\n"})", 400,
+         R"({"error":"streamIp must not hold control characters","ok":false})"},
+        // only an address that GET /api/nics lists, or none; nothing is stored otherwise
+        {"POST", "/api/discovery/interface", R"({"ip":"123"})", 400,
+         R"({"error":"ip must be empty or an interface address that /api/nics lists","ok":false})"},
+        {"POST", "/api/discovery/interface", R"({"ip":"../../etc"})", 400,
+         R"({"error":"ip must be empty or an interface address that /api/nics lists","ok":false})"},
+        {"POST", "/api/discovery/interface", R"({"ip":"127.0.0.1"})", 400,
+         R"({"error":"ip must be empty or an interface address that /api/nics lists","ok":false})"},
         {"PUT", "/api/livewire/route", "{}", 404, R"({"error":"unknown livewire route","ok":false})"},
         {"GET", "/api/livewire/devices/x", "", 404, R"({"error":"unknown livewire route","ok":false})"},
     });
+    EXPECT_EQ(env.database->getSetting("discovery.interface", "unset"), "unset");
     EXPECT_EQ(env.database->getSetting("discovery.mdns", ""), "1");
     EXPECT_EQ(env.database->getSetting("discovery.sap", ""), "0");
 }

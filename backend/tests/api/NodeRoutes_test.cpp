@@ -68,13 +68,24 @@ TEST_F(NodeRoutesTest, AddErrors) {
         {R"({"type":"fake","options":{"a":1}})", 400, R"({"error":"node type 'fake' takes no options","ok":false})"},
         {R"({"type":"fake","options":5})", 400, R"({"error":"node type 'fake' takes no options","ok":false})"},
         {R"({"type":"nope"})", 400, R"j({"error":"addNode failed (unknown type?)","ok":false})j"},
+        // a number no integer holds names its member, not the body
+        {R"({"type":"fake","port":99999999999999999999})", 400, R"({"error":"port out of range","ok":false})"},
+        {R"({"type":"fake","port":-99999999999999999999})", 400, R"({"error":"port out of range","ok":false})"},
+        {R"({"type":"fake","ip":"h","port":1e400})", 400, R"({"error":"port out of range","ok":false})"},
+        {R"({"type":"fake","ip":"h\u0007"})", 400, R"({"error":"ip must not hold control characters","ok":false})"},
+        {R"({"type":"fake","ip":"h\u2066"})", 400, R"({"error":"ip must not hold bidi control characters","ok":false})"},
     };
     for (const auto& c : cases) {
         auto r = env_->call("POST", "/api/nodes", c.body);
         EXPECT_EQ(r.status, c.status) << c.body;
         EXPECT_EQ(r.body, c.reply) << c.body;
     }
+    const std::string longHost(254, 'a');
+    auto tooLong = env_->call("POST", "/api/nodes", R"({"type":"fake","ip":")" + longHost + "\"}");
+    EXPECT_EQ(tooLong.status, 400);
+    EXPECT_EQ(tooLong.body, R"j({"error":"ip too long (at most 253 bytes)","ok":false})j");
     EXPECT_TRUE(env_->database->loadNodeRows().empty());
+    EXPECT_EQ(row(addNode(R"({"type":"fake","ip":")" + longHost.substr(1) + "\"}")).ip.size(), 253u);
     // Empty options of every spelling are accepted and stored empty.
     for (const char* options : {"{}", "null", R"("  ")"}) {
         const std::string id = addNode(std::string(R"({"type":"fake","options":)") + options + "}");
@@ -112,6 +123,9 @@ TEST_F(NodeRoutesTest, ChangeErrors) {
         {"/api/nodes/" + id, R"({"name":"x"})", 400, R"({"error":"ip required","ok":false})"},
         {"/api/nodes/" + id, R"({"ip":"h","port":65536})", 400,
          R"({"error":"port must be between 0 and 65535","ok":false})"},
+        {"/api/nodes/" + id, R"({"ip":"h\r\nX"})", 400, R"({"error":"ip must not hold control characters","ok":false})"},
+        {"/api/nodes/" + id, R"({"ip":"h","port":18446744073709551616})", 400,
+         R"({"error":"port out of range","ok":false})"},
         {"/api/nodes/unknown", R"({"ip":"h"})", 404, R"j({"error":"updateNode failed (id unknown?)","ok":false})j"},
         {"/api/nodes/" + id, R"({"ip":"h","options":{"x":1}})", 400,
          R"({"error":"node type 'fake' takes no options","ok":false})"},

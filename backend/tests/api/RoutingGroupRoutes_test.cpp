@@ -33,7 +33,6 @@ protected:
 TEST_F(RoutingGroupRoutesTest, CreateReadListAndRestart) {
     auto g = create(R"({"name":"Morning","description":"d","logEnabled":true,"subs":[
         {"rxDevice":"rx1","rxChannel":"1","txDevice":"tx","txChannel":"A"},
-        {"rxDevice":"rx1","txDevice":"tx"}, 5,
         {"kind":"other","rxDevice":"rx2","rxChannel":"2"}]})");
     EXPECT_FALSE(g->getValue<bool>("logEnabled"));
     EXPECT_EQ(g->getValue<int>("subCount"), 2);
@@ -56,6 +55,39 @@ TEST_F(RoutingGroupRoutesTest, CreateReadListAndRestart) {
     EXPECT_EQ(subs->getObject(0)->getValue<std::string>("kind"), "dante");
     EXPECT_NE(one.body.find(R"({"kind":"dante","rxChannel":"1","rxDevice":"rx1","txChannel":"A","txDevice":"tx"})"),
               std::string::npos);
+}
+
+TEST_F(RoutingGroupRoutesTest, SubsThatAreNotSubscriptionsAreRefusedAndNothingIsStored) {
+    const std::string id =
+        create(R"({"name":"G","subs":[{"rxDevice":"r","rxChannel":"1","txDevice":"t","txChannel":"1"}]})")
+            ->getValue<std::string>("id");
+    const std::string name32(32, 'n');
+    const struct {
+        std::string subs;
+        std::string error;
+    } cases[] = {
+        {R"("x")", "subs must be an array of objects"},
+        {R"({"rxDevice":"r"})", "subs must be an array of objects"},
+        {"null", "subs must be an array of objects"},
+        {"[5]", "subs[0] must be an object"},
+        {R"([{"rxDevice":"r","rxChannel":"1"},"x"])", "subs[1] must be an object"},
+        {R"([{"rxDevice":"r","rxChannel":"1"},{"rxDevice":"r","txDevice":"t"}])", "subs[1]: rxDevice and rxChannel required"},
+        {R"([{"rxDevice":")" + name32 + R"(","rxChannel":"1"}])", "subs[0]: rxDevice too long (at most 31 bytes)"},
+        {R"([{"rxDevice":"r","rxChannel":"1","txChannel":"a\u0000"}])", "subs[0]: txChannel must not hold control characters"},
+    };
+    for (const auto& c : cases) {
+        auto post = env_->call("POST", "/api/routing-groups", R"({"name":"H","subs":)" + c.subs + "}");
+        EXPECT_EQ(post.status, 400) << c.subs;
+        EXPECT_EQ(post.body, R"({"error":")" + c.error + R"(","ok":false})") << c.subs;
+        auto put = env_->call("PUT", "/api/routing-groups/" + id, R"({"name":"H","subs":)" + c.subs + "}");
+        EXPECT_EQ(put.status, 400) << c.subs;
+        EXPECT_EQ(put.body, post.body) << c.subs;
+    }
+    EXPECT_EQ(jsonArray(env_->call("GET", "/api/routing-groups").body)->size(), 1u);
+    RoutingGroup stored;
+    ASSERT_TRUE(env_->database->loadRoutingGroup(id, stored));
+    EXPECT_EQ(stored.name, "G");
+    EXPECT_EQ(stored.subs.size(), 1u);
 }
 
 TEST_F(RoutingGroupRoutesTest, ChangeCaptureDiffDelete) {

@@ -1,5 +1,6 @@
 #include "facility/MonitorService.h"
 #include "facility/MonitorSession.h"
+#include "facility/MonitorInbox.h"
 #include "facility/MonitorNetwork.h"
 #include "support/Eventually.h"
 
@@ -18,34 +19,7 @@ namespace {
 
 const bool kNetwork = test::PrivateNetworkEnvironment::install();
 
-// Everything one browser was sent.
-struct Inbox {
-    std::mutex mutex;
-    std::vector<std::string> texts;
-    MonitorService::Send send()
-    {
-        return [this](const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            texts.push_back(text);
-        };
-    }
-    std::vector<Poco::JSON::Object::Ptr> ofType(const std::string& type)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<Poco::JSON::Object::Ptr> out;
-        for (const auto& t : texts) {
-            auto o = Poco::JSON::Parser().parse(t).extract<Poco::JSON::Object::Ptr>();
-            if (o->getValue<std::string>("type") == type)
-                out.push_back(o);
-        }
-        return out;
-    }
-    std::vector<std::string> all()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return texts;
-    }
-};
+using Inbox = test::MonitorInbox;
 
 MonitorStartParams stream(const std::string& group, uint16_t port = 5004)
 {

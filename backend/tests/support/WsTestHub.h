@@ -84,10 +84,13 @@ private:
 // A browser: our client side of the frame layer with a raw view of every frame.
 class Browser {
 public:
-    explicit Browser(uint16_t port) : session_("127.0.0.1", port)
+    // role: sent as "X-Norvelcom-Role" when not empty (believed only from a trusted proxy).
+    explicit Browser(uint16_t port, const std::string& role = {}) : session_("127.0.0.1", port)
     {
         session_.setTimeout(Poco::Timespan(5, 0));
         HTTPRequest request(HTTPRequest::HTTP_GET, "/ws", HTTPRequest::HTTP_1_1);
+        if (!role.empty())
+            request.set("X-Norvelcom-Role", role);
         HTTPResponse response;
         ws = WsHandshake::connect(session_, request, response);
         ws->setReceiveTimeout(Poco::Timespan(10, 0));

@@ -4,6 +4,7 @@
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/console/DhdProtocol.h"
 #include "nodes/console/DhdRequests.h"
+#include "nodes/console/DhdTokenMask.h"
 #include "poco-ws-fix/WsHandshake.h"
 
 #include <Poco/Exception.h>
@@ -26,16 +27,6 @@ std::string compact(const Poco::JSON::Object::Ptr& object) {
     std::ostringstream out;
     object->stringify(out);
     return out.str();
-}
-
-// Every occurrence of the token in `text` as that many '*': a console that echoes the
-// request must not make the probe show the secret.
-std::string maskToken(std::string text, const std::string& token) {
-    if (token.empty()) return text;
-    const std::string stars(token.size(), '*');
-    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + stars.size()))
-        text.replace(at, token.size(), stars);
-    return text;
 }
 
 } // namespace
@@ -70,14 +61,14 @@ Poco::JSON::Object::Ptr DhdControlImpl::probeAuth(const std::string& host, uint1
         if (received < 1) {
             result->set("error", "no frame received");
         } else {
-            result->set("rawResponse", maskToken(std::string(frame.data(), std::size_t(received)), token));
+            result->set("rawResponse", maskDhdToken(std::string(frame.data(), std::size_t(received)), token));
             result->set("frameOpcode", flags & WsFrameSocket::OpMask);
         }
         closeQuietly(*socket);
     } catch (const Poco::Exception& e) {
-        result->set("error", "Poco: " + maskToken(e.displayText(), token));
+        result->set("error", "Poco: " + maskDhdToken(e.displayText(), token));
     } catch (const std::exception& e) {
-        result->set("error", "std: " + maskToken(e.what(), token));
+        result->set("error", "std: " + maskDhdToken(e.what(), token));
     } catch (...) {
         result->set("error", "unknown");
     }
