@@ -67,12 +67,13 @@ TEST(CasparCgImpl, AnErrorAnswerStillShowsAServer) {
     EXPECT_EQ(f.node.state(), Connected);
 }
 
-TEST(CasparCgImpl, SilentListenerFailsWithoutALogLine) {
+TEST(CasparCgImpl, SilentListenerFailsWithAReason) {
     Fixture f;
     f.server.set("answer INFO -");
     EXPECT_FALSE(f.node.connect());
     EXPECT_EQ(f.node.state(), Failed);
-    EXPECT_EQ(f.log.count("CasparCG"), 0u);
+    EXPECT_EQ(f.log.count("CasparCG connect failed: no answer to INFO within 2 s", Poco::Message::PRIO_WARNING), 1u);
+    EXPECT_EQ(f.log.count("CasparCG"), 1u);
 
     // The tree then holds an empty channel folder and no version; an action gets no answer.
     f.server.set("answer VERSION -");
