@@ -11,11 +11,13 @@
 #include "nodes/video/CasparCgImpl.h"
 #include "nodes/video/NmosImpl.h"
 #include "peers/HostilePeer.h"
+#include "support/CompactJson.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,3 +118,62 @@ INSTANTIATE_TEST_SUITE_P(
                     "HTTP/1.1 101 Switching Protocols\r\nX-Flood: ", std::string(64 * 1024, 'a'),
                     "DHD connect failed: ", "Field value too long"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct SlowTreeCase {
+    const char* name;
+    Maker node;
+    std::string opening;
+    std::string filler;
+    std::string busyLeaf; // the tree's only leaf while the first read is under way
+};
+
+void PrintTo(const SlowTreeCase& c, std::ostream* out) { *out << c.name; }
+
+class SlowTrees : public ::testing::TestWithParam<SlowTreeCase> {};
+
+} // namespace
+
+// A tree request that finds a read under way is answered at once and asks the device
+// nothing: the slow device holds one caller, not every HTTP worker.
+TEST_P(SlowTrees, OneReadAtATimeTheOthersAreAnsweredAtOnce) {
+    const SlowTreeCase& c = GetParam();
+    HostilePeer peer(HostilePeer::Mode::Trickle, c.opening, c.filler);
+    LogCapture log;
+    std::unique_ptr<StubNode> node = c.node(peer.port(), &log.logger());
+
+    auto first = std::async(std::launch::async, [&] { return node->tree(); });
+    ASSERT_TRUE(test::eventually([&] { return peer.connections() >= 1; }, 60));
+    const std::string busy = test::compactJson(node->tree());
+    EXPECT_NE(busy.find(c.busyLeaf), std::string::npos) << busy;
+    EXPECT_EQ(peer.connections(), 1u);
+    const std::string firstTree = test::compactJson(first.get());
+    EXPECT_EQ(firstTree.find("no earlier answer yet"), std::string::npos) << firstTree;
+
+    // The next read is slow again; meanwhile callers get the tree the first read built.
+    auto second = std::async(std::launch::async, [&] { return node->tree(); });
+    ASSERT_TRUE(test::eventually([&] { return peer.connections() >= 2; }, 60));
+    EXPECT_EQ(test::compactJson(node->tree()), firstTree);
+    second.get();
+    EXPECT_TRUE(peer.waitHungUp(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SlowTrees,
+    ::testing::Values(
+        SlowTreeCase{"Hue", make<nodes::HueImpl>("token1"), kHttpTrickle, "a",
+                     "(the bridge is being read \xE2\x80\x94 no earlier answer yet)"},
+        SlowTreeCase{"CasparCg", make<nodes::CasparCgImpl>(), "200", "0",
+                     "(the server is being read \xE2\x80\x94 no earlier answer yet)"},
+        SlowTreeCase{"Dhd", make<nodes::DhdControlImpl>("token1"), kHttpTrickle, "a",
+                     "(the console is being read \xE2\x80\x94 no earlier answer yet)"}),
+    [](const ::testing::TestParamInfo<SlowTreeCase>& info) { return std::string(info.param.name); });
+
+// The token diagnostic answers an HTTP request, so it ends at the deadline too.
+TEST(HostileDevices, TheDhdTokenProbeEndsAtTheDeadline) {
+    HostilePeer peer(HostilePeer::Mode::Trickle, kHttpTrickle, "a");
+    const auto result = nodes::DhdControlImpl::probeAuth("127.0.0.1", peer.port(), "token1", "/api/ws");
+    EXPECT_EQ(result->optValue<std::string>("error", ""), "Poco: Timeout: no complete reply within 10 s");
+    EXPECT_TRUE(peer.waitHungUp(1));
+}
