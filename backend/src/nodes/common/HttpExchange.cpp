@@ -1,6 +1,7 @@
 #include "nodes/common/HttpExchange.h"
 
 #include "core/PrintablePreview.h"
+#include "nodes/common/CappedReply.h"
 #include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/HttpDigest.h"
 #include "nodes/common/HttpRequestPath.h"

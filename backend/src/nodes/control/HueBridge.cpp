@@ -1,5 +1,6 @@
 #include "nodes/control/HueBridge.h"
 
+#include "nodes/common/CappedReply.h"
 #include "nodes/common/DeadlineSocket.h"
 
 #include <Poco/Exception.h>

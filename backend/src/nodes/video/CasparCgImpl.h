@@ -1,5 +1,6 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/CappedReply.h"
 #include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/TreeReadGate.h"
 

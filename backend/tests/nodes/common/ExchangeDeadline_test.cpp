@@ -1,3 +1,4 @@
+#include "nodes/common/CappedReply.h"
 #include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/ExchangeDeadline.h"
 #include "peers/HostilePeer.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using namespace tvq::nodes;
@@ -54,12 +56,31 @@ TEST(DeadlineSocket, ATrickledReplyEndsAtTheDeadline) {
     EXPECT_TRUE(peer.waitHungUp(1));
 }
 
-TEST(DeadlineSocket, AnHttpReplyTrickledInItsHeadersEndsAtTheDeadline) {
-    HostilePeer peer(HostilePeer::Mode::Trickle, "HTTP/1.1 200 OK\r\nX-Slow: ", "a");
-    const ExchangeDeadline deadline(std::chrono::milliseconds(2500));
+namespace {
+
+// A GET / to the peer on a session under `deadline`, its request sent.
+std::unique_ptr<Poco::Net::HTTPClientSession> askRoot(const HostilePeer& peer, const ExchangeDeadline& deadline) {
     auto session = deadlineHttpSession("127.0.0.1", peer.port(), deadline);
     Poco::Net::HTTPRequest request("GET", "/", Poco::Net::HTTPMessage::HTTP_1_1);
     session->sendRequest(request);
+    return session;
+}
+
+// The body of the peer's answer to GET /, read up to `cap`.
+CappedReply rootBody(const HostilePeer& peer, std::size_t cap) {
+    const ExchangeDeadline deadline(std::chrono::seconds(60));
+    auto session = askRoot(peer, deadline);
+    Poco::Net::HTTPResponse response;
+    std::istream& in = session->receiveResponse(response);
+    return readCappedBody(*session, in, cap);
+}
+
+} // namespace
+
+TEST(DeadlineSocket, AnHttpReplyTrickledInItsHeadersEndsAtTheDeadline) {
+    HostilePeer peer(HostilePeer::Mode::Trickle, "HTTP/1.1 200 OK\r\nX-Slow: ", "a");
+    const ExchangeDeadline deadline(std::chrono::milliseconds(2500));
+    auto session = askRoot(peer, deadline);
     Poco::Net::HTTPResponse response;
     EXPECT_THROW(session->receiveResponse(response), Poco::TimeoutException);
     EXPECT_TRUE(deadline.expired());
@@ -67,13 +88,7 @@ TEST(DeadlineSocket, AnHttpReplyTrickledInItsHeadersEndsAtTheDeadline) {
 
 TEST(DeadlineSocket, AFloodedBodyIsCutAtTheCap) {
     HostilePeer peer(HostilePeer::Mode::Flood, "HTTP/1.1 200 OK\r\n\r\n", std::string(4096, 'x'));
-    const ExchangeDeadline deadline(std::chrono::seconds(60));
-    auto session = deadlineHttpSession("127.0.0.1", peer.port(), deadline);
-    Poco::Net::HTTPRequest request("GET", "/", Poco::Net::HTTPMessage::HTTP_1_1);
-    session->sendRequest(request);
-    Poco::Net::HTTPResponse response;
-    std::istream& in = session->receiveResponse(response);
-    const CappedReply reply = readCappedBody(*session, in, 100000);
+    const CappedReply reply = rootBody(peer, 100000);
     EXPECT_TRUE(reply.cut);
     EXPECT_EQ(reply.bytes.size(), 100000u);
     EXPECT_EQ(replyTooLargeText(100000), "reply larger than 100000 bytes");
@@ -82,13 +97,7 @@ TEST(DeadlineSocket, AFloodedBodyIsCutAtTheCap) {
 TEST(DeadlineSocket, AWholeBodyWithinTheCapIsNotCut) {
     HostilePeer peer(HostilePeer::Mode::Trickle, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc", " ",
                      std::chrono::milliseconds(1));
-    const ExchangeDeadline deadline(std::chrono::seconds(60));
-    auto session = deadlineHttpSession("127.0.0.1", peer.port(), deadline);
-    Poco::Net::HTTPRequest request("GET", "/", Poco::Net::HTTPMessage::HTTP_1_1);
-    session->sendRequest(request);
-    Poco::Net::HTTPResponse response;
-    std::istream& in = session->receiveResponse(response);
-    const CappedReply reply = readCappedBody(*session, in, 3);
+    const CappedReply reply = rootBody(peer, 3);
     EXPECT_FALSE(reply.cut);
     EXPECT_EQ(reply.bytes, "abc");
 }
