@@ -1,13 +1,14 @@
 #include "nodes/common/HttpExchange.h"
 
 #include "core/PrintablePreview.h"
+#include "nodes/common/CappedReply.h"
+#include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/HttpDigest.h"
 #include "nodes/common/HttpRequestPath.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPClientSession.h>
-#include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/NetSSL.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
@@ -27,19 +28,6 @@ void initSslOnce() {
     std::call_once(once, [] { Poco::Net::initializeSSL(); });
 }
 
-// Reads at most `limit` bytes of the reply body.
-std::string readBody(std::istream& in, std::size_t limit) {
-    std::string received;
-    char chunk[8192];
-    while (!in.fail() && !in.bad() && received.size() < limit) {
-        in.read(chunk, static_cast<std::streamsize>(std::min(sizeof(chunk), limit - received.size())));
-        const std::streamsize n = in.gcount();
-        if (n <= 0) break;
-        received.append(chunk, static_cast<std::size_t>(n));
-    }
-    return received;
-}
-
 } // namespace
 
 bool HttpExchange::perform(const std::string& method, const std::string& requestPath, const std::string& body,
@@ -52,19 +40,20 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
         return false;
     }
     const bool carriesBody = std::find(bodyMethods.begin(), bodyMethods.end(), method) != bodyMethods.end();
+    // The Digest answer, when there is one, runs within the same deadline.
+    const ExchangeDeadline deadline(budget);
+    bool cut = false;
     // One request on a connection of its own; `authorization` is added when not empty.
     auto exchange = [&](const std::string& authorization, Poco::Net::HTTPResponse& response) {
-        std::unique_ptr<Poco::Net::HTTPClientSession> connection;
+        Poco::Net::Context::Ptr context;
         if (tls) {
             initSslOnce();
-            Poco::Net::Context::Ptr context = new Poco::Net::Context(
-                Poco::Net::Context::TLS_CLIENT_USE, "", "", "", Poco::Net::Context::VERIFY_STRICT, 9, true);
-            connection = std::make_unique<Poco::Net::HTTPSClientSession>(host, port, context);
-        } else {
-            connection = std::make_unique<Poco::Net::HTTPClientSession>(host, port);
+            context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
+                                             Poco::Net::Context::VERIFY_STRICT, 9, true);
         }
+        const std::unique_ptr<Poco::Net::HTTPClientSession> connection =
+            deadlineHttpSession(host, port, deadline, context);
         Poco::Net::HTTPClientSession& session = *connection;
-        session.setTimeout(Poco::Timespan(5, 0));
         Poco::Net::HTTPRequest request(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
         request.setHost(host);
         if (acceptJson) request.set("Accept", "application/json");
@@ -79,7 +68,9 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
         } else {
             session.sendRequest(request);
         }
-        return readBody(session.receiveResponse(response), readLimit);
+        CappedReply reply = readCappedBody(session, session.receiveResponse(response), readLimit);
+        cut = reply.cut;
+        return std::move(reply.bytes);
     };
     try {
         Poco::Net::HTTPResponse response;
@@ -96,6 +87,10 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
         answer.server = response.get("Server", "");
         answer.body = std::move(received);
         answer.sentPath = path;
+        answer.cut = cut;
+        if (cut)
+            logger.warning(tag + " " + method + " " + (logSubject ? *logSubject : path) + ": " +
+                           replyTooLargeText(readLimit) + ", the rest is not read");
         return true;
     } catch (const Poco::Exception& e) {
         logger.warning(tag + " " + method + " " + (logSubject ? *logSubject : path) + ": " + e.displayText());

@@ -1,5 +1,9 @@
 #pragma once
+#include "nodes/common/ExchangeDeadline.h"
+
 #include <Poco/Logger.h>
+
+#include <chrono>
 
 #include <cstdint>
 #include <string>
@@ -11,7 +15,8 @@ namespace tvq::nodes {
 struct HttpExchange {
     struct Answer {
         int32_t status = 0;
-        std::string body;    // at most about 2 MiB are read
+        std::string body;    // at most `readLimit` bytes
+        bool cut = false;    // the reply was longer than `readLimit`; the rest was not read
         std::string server;  // the "Server" header, empty when absent
         std::string sentPath; // the request path as sent
     };
@@ -34,9 +39,13 @@ struct HttpExchange {
 
     static constexpr std::size_t kReadLimit = 2 * 1024 * 1024;
     std::size_t readLimit = kReadLimit; // reply bytes kept; the rest is not read
+    // One limit for connecting, sending and reading the whole reply (headers included), so a
+    // device that answers slowly holds the caller no longer than this.
+    std::chrono::milliseconds budget = ExchangeDeadline::kDefaultBudget;
 
-    // True when an answer arrived, whatever its status. A refused path or a failed
-    // exchange logs a warning ("<tag> <method> <subject>: reason", the subject being the
+    // True when an answer arrived, whatever its status; a reply cut at `readLimit` counts and
+    // logs the warning "<tag> <method> <subject>: reply larger than N bytes, the rest is not
+    // read". A refused path, a failed exchange or the deadline logs a warning ("<tag> <method> <subject>: reason", the subject being the
     // request path unless `logSubject` names another) and gives false.
     bool perform(const std::string& method, const std::string& requestPath, const std::string& body,
                  Poco::Logger& logger, Answer& answer, const std::string* logSubject = nullptr) const;

@@ -1,5 +1,6 @@
 // The token diagnostic of the DHD node: how a console answers one auth request.
 
+#include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/console/DhdProtocol.h"
@@ -47,11 +48,11 @@ Poco::JSON::Object::Ptr DhdControlImpl::probeAuth(const std::string& host, uint1
         return result;
     }
     try {
-        Poco::Net::HTTPClientSession session(host, port);
-        session.setTimeout(Poco::Timespan(5, 0));
+        // The probe answers an HTTP request: a console that trickles cannot hold it.
+        const auto session = deadlineHttpSession(host, port, ExchangeDeadline(kDhdExchangeBudget));
         Poco::Net::HTTPRequest upgrade(Poco::Net::HTTPRequest::HTTP_GET, path, Poco::Net::HTTPMessage::HTTP_1_1);
         Poco::Net::HTTPResponse response;
-        std::unique_ptr<WsFrameSocket> socket = WsHandshake::connect(session, upgrade, response);
+        std::unique_ptr<WsFrameSocket> socket = WsHandshake::connect(*session, upgrade, response);
         socket->setReceiveTimeout(Poco::Timespan(5, 0));
         result->set("wsStatus", static_cast<int>(response.getStatus()));
         sendJson(*socket, request);

@@ -35,8 +35,9 @@ NodeDirection DhdControlImpl::direction() const { return typeInfo().direction; }
 
 std::unique_ptr<WsFrameSocket> DhdControlImpl::openSocket(const std::string& host, uint16_t port,
                                                           const std::string& token,
-                                                          std::unique_ptr<Poco::Net::HTTPClientSession>& session) {
-    return openDhdSocket(host, port, token, session);
+                                                          std::unique_ptr<Poco::Net::HTTPClientSession>& session,
+                                                          const ExchangeDeadline& deadline) {
+    return openDhdSocket(host, port, token, session, deadline);
 }
 
 bool DhdControlImpl::connect() {
@@ -48,7 +49,8 @@ bool DhdControlImpl::connect() {
     }
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     try {
-        std::unique_ptr<WsFrameSocket> socket = openSocket(host(), port(), password(), session);
+        std::unique_ptr<WsFrameSocket> socket =
+            openSocket(host(), port(), password(), session, ExchangeDeadline(kDhdExchangeBudget));
         closeQuietly(*socket);
         socket.reset();
         session.reset();
@@ -214,11 +216,23 @@ Poco::JSON::Object::Ptr DhdControlImpl::jsonToTreeNode(const std::string& name, 
 }
 
 Poco::JSON::Array::Ptr DhdControlImpl::tree() {
+    // A slow console holds one HTTP worker: tree requests that come meanwhile get the last tree read.
+    return treeGate_.read([this] { return readTree(); },
+                          [] {
+                              Poco::JSON::Array::Ptr busy = new Poco::JSON::Array;
+                              addErrorLeaf(busy, "(the console is being read \xE2\x80\x94 no earlier answer yet)");
+                              return deviceTree("Control API", busy);
+                          });
+}
+
+Poco::JSON::Array::Ptr DhdControlImpl::readTree() {
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
     auto errorEntry = [&children](const std::string& name) { addErrorLeaf(children, name); };
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     try {
-        std::unique_ptr<WsFrameSocket> socket = openSocket(host(), port(), password(), session);
+        // The connection and the four requests share one deadline.
+        std::unique_ptr<WsFrameSocket> socket =
+            openSocket(host(), port(), password(), session, ExchangeDeadline(kDhdExchangeBudget));
         WsMessageBuffer buffer;
         static const char* const kSections[] = {"audio", "control", "general", "range"};
         int64_t msgId = 100;

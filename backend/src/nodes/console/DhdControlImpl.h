@@ -1,5 +1,7 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/ExchangeDeadline.h"
+#include "nodes/common/TreeReadGate.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -55,7 +57,8 @@ public:
 
     // Opens an authenticated "/api/ws" socket (see openDhdSocket).
     static std::unique_ptr<WsFrameSocket> openSocket(const std::string& host, uint16_t port, const std::string& token,
-                                                     std::unique_ptr<Poco::Net::HTTPClientSession>& session);
+                                                     std::unique_ptr<Poco::Net::HTTPClientSession>& session,
+                                                     const ExchangeDeadline& deadline);
 
     // Diagnoses a token: one WebSocket to `path`, one auth request, the first frame back.
     // Never throws; the token is never part of the result.
@@ -67,6 +70,8 @@ public:
     static Poco::JSON::Object::Ptr jsonToTreeNode(const std::string& name, const Poco::Dynamic::Var& value);
 
 private:
+    // Reads the four sections of the console now.
+    Poco::JSON::Array::Ptr readTree();
     // With rpcMutex_ held: the live connection, started on first need; null once stopped.
     std::shared_ptr<DhdRpcSubscription> ensureRpc();
 
@@ -78,6 +83,8 @@ private:
     std::shared_ptr<DhdRpcSubscription> rpc_;
     bool stopped_ = false;
     std::map<std::string, std::string> pathMap_; // node path -> device path
+
+    TreeReadGate treeGate_;
 };
 
 } // namespace tvq::nodes

@@ -1,5 +1,6 @@
 #include "nodes/console/DhdRequests.h"
 
+#include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/console/DhdProtocol.h"
 #include "poco-ws-fix/WsHandshake.h"
@@ -14,6 +15,16 @@ namespace {
 
 constexpr int kMaxSkippedMessages = 64;
 
+// The upgrade of "/api/ws" on `session`.
+std::unique_ptr<WsFrameSocket> upgradeDhdSession(Poco::Net::HTTPClientSession& session,
+                                                 const Poco::Timespan& receiveTimeout) {
+    Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/api/ws", Poco::Net::HTTPMessage::HTTP_1_1);
+    Poco::Net::HTTPResponse response;
+    std::unique_ptr<WsFrameSocket> socket = WsHandshake::connect(session, request, response);
+    socket->setReceiveTimeout(receiveTimeout);
+    return socket;
+}
+
 } // namespace
 
 std::unique_ptr<WsFrameSocket> connectDhdWebSocket(const std::string& host, uint16_t port,
@@ -21,16 +32,14 @@ std::unique_ptr<WsFrameSocket> connectDhdWebSocket(const std::string& host, uint
                                                    const Poco::Timespan& receiveTimeout) {
     session = std::make_unique<Poco::Net::HTTPClientSession>(host, port);
     session->setTimeout(Poco::Timespan(5, 0));
-    Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/api/ws", Poco::Net::HTTPMessage::HTTP_1_1);
-    Poco::Net::HTTPResponse response;
-    std::unique_ptr<WsFrameSocket> socket = WsHandshake::connect(*session, request, response);
-    socket->setReceiveTimeout(receiveTimeout);
-    return socket;
+    return upgradeDhdSession(*session, receiveTimeout);
 }
 
 std::unique_ptr<WsFrameSocket> openDhdSocket(const std::string& host, uint16_t port, const std::string& token,
-                                             std::unique_ptr<Poco::Net::HTTPClientSession>& session) {
-    std::unique_ptr<WsFrameSocket> socket = connectDhdWebSocket(host, port, session, Poco::Timespan(5, 0));
+                                             std::unique_ptr<Poco::Net::HTTPClientSession>& session,
+                                             const ExchangeDeadline& deadline) {
+    session = deadlineHttpSession(host, port, deadline);
+    std::unique_ptr<WsFrameSocket> socket = upgradeDhdSession(*session, Poco::Timespan(5, 0));
     sendJson(*socket, dhdAuthRequest(1, token));
     WsMessageBuffer buffer;
     const Poco::JSON::Object::Ptr reply = awaitReply(*socket, buffer, 1);

@@ -1,4 +1,5 @@
 #pragma once
+#include "nodes/common/ExchangeDeadline.h"
 #include "nodes/common/WsMessageBuffer.h"
 #include "poco-ws-fix/WsFrameSocket.h"
 
@@ -20,12 +21,18 @@ std::unique_ptr<WsFrameSocket> connectDhdWebSocket(const std::string& host, uint
                                                    std::unique_ptr<Poco::Net::HTTPClientSession>& session,
                                                    const Poco::Timespan& receiveTimeout);
 
-// Opens the WebSocket "/api/ws" on a new session kept in `session` (5 s timeouts) and
-// authenticates with msgID 1. Throws on every failure: "DHD: no auth response",
+// A short exchange with a console (connect, authenticate and the requests that follow, all
+// on one socket) ends within this.
+constexpr std::chrono::milliseconds kDhdExchangeBudget{10000};
+
+// Opens the WebSocket "/api/ws" on a new session kept in `session` and authenticates with
+// msgID 1; the socket and every exchange on it end at `deadline` ("Timeout: no complete
+// reply within N s"). Throws on every failure: "DHD: no auth response",
 // "DHD: auth rejected" or "DHD: auth rejected — " and the console's error text, or the
 // network's own exception. The token never appears in an exception text.
 std::unique_ptr<WsFrameSocket> openDhdSocket(const std::string& host, uint16_t port, const std::string& token,
-                                             std::unique_ptr<Poco::Net::HTTPClientSession>& session);
+                                             std::unique_ptr<Poco::Net::HTTPClientSession>& session,
+                                             const ExchangeDeadline& deadline);
 
 // The next message whose "msgID" is `msgId`; other messages are skipped, at most 64 of
 // them. Null at the end of the stream or after 64 skipped messages. Receive errors pass.

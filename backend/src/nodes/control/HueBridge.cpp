@@ -1,5 +1,7 @@
 #include "nodes/control/HueBridge.h"
 
+#include "nodes/common/CappedReply.h"
+#include "nodes/common/DeadlineSocket.h"
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Array.h>
@@ -10,6 +12,7 @@
 #include <Poco/Net/HTTPResponse.h>
 
 #include <cstdio>
+#include <memory>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -17,38 +20,30 @@
 namespace tvq::nodes {
 
 HueReply hueRequest(const std::string& host, uint16_t port, const std::string& method, const std::string& path,
-                    const std::string& body) {
+                    const std::string& body, const ExchangeDeadline& deadline) {
     HueReply reply;
     try {
-        Poco::Net::HTTPClientSession session(host, port);
-        session.setTimeout(Poco::Timespan(3, 0));
+        const std::unique_ptr<Poco::Net::HTTPClientSession> session = deadlineHttpSession(host, port, deadline);
         Poco::Net::HTTPRequest request(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
         if (!body.empty()) {
             request.setContentType("application/json");
             request.setContentLength(static_cast<std::streamsize>(body.size()));
         }
-        std::ostream& out = session.sendRequest(request);
+        std::ostream& out = session->sendRequest(request);
         if (!body.empty()) {
             out.write(body.data(), static_cast<std::streamsize>(body.size()));
             out.flush();
         }
         Poco::Net::HTTPResponse response;
-        std::istream& in = session.receiveResponse(response);
-        std::string received;
-        char chunk[8192];
-        while (in) {
-            in.read(chunk, sizeof(chunk));
-            const std::streamsize n = in.gcount();
-            if (n <= 0) break;
-            received.append(chunk, static_cast<std::size_t>(n));
-            // A bridge's answers are small; a flood is cut off rather than held in memory.
-            if (received.size() > kHueReplyLimit) {
-                reply.body = "answer larger than " + std::to_string(kHueReplyLimit) + " bytes";
-                return reply;
-            }
+        std::istream& in = session->receiveResponse(response);
+        // A bridge's answers are small; a flood is cut off rather than held in memory.
+        CappedReply received = readCappedBody(*session, in, kHueReplyLimit);
+        if (received.cut) {
+            reply.body = replyTooLargeText(kHueReplyLimit);
+            return reply;
         }
         reply.status = static_cast<int>(response.getStatus());
-        reply.body = std::move(received);
+        reply.body = std::move(received.bytes);
     } catch (const Poco::Exception& e) {
         reply.status = -1;
         reply.body = e.displayText();

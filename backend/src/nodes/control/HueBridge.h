@@ -1,4 +1,7 @@
 #pragma once
+#include "nodes/common/ExchangeDeadline.h"
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -6,18 +9,21 @@
 namespace tvq::nodes {
 
 // One answer of a Hue bridge: the HTTP status and the whole body, or -1 and the failure
-// text when no answer arrived (or it was larger than kHueReplyLimit).
+// text when no answer arrived in time (or it was larger than kHueReplyLimit).
 struct HueReply {
     int status = -1;
     std::string body;
 };
 
 constexpr std::size_t kHueReplyLimit = 4 * 1024 * 1024;
+// One request, connecting, sending and the whole answer, takes at most this long; the two
+// requests of a tree share twice as much.
+constexpr std::chrono::milliseconds kHueRequestBudget{3000};
+constexpr std::chrono::milliseconds kHueTreeBudget = 2 * kHueRequestBudget;
 
-// One plain HTTP/1.1 request on a client of its own, 3 s for connecting, sending and receiving.
-// Never throws.
+// One plain HTTP/1.1 request on a client of its own, ended by `deadline`. Never throws.
 HueReply hueRequest(const std::string& host, uint16_t port, const std::string& method, const std::string& path,
-                    const std::string& body);
+                    const std::string& body, const ExchangeDeadline& deadline = ExchangeDeadline(kHueRequestBudget));
 
 // The token goes into request paths as it stands, so it may hold only [A-Za-z0-9_-]{1,64}
 // (what bridges issue as user names).

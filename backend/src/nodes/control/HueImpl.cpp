@@ -134,7 +134,21 @@ Poco::JSON::Array::Ptr HueImpl::tree() {
         addErrorLeaf(children, "(the API token is not valid — set in Edit)");
         return root;
     }
-    const HueReply config = hueRequest(host(), port(), "GET", "/api/" + token + "/config", "");
+    // A slow bridge holds one HTTP worker: tree requests that come meanwhile get the last tree read.
+    return treeGate_.read([this, &token] { return readTree(token); },
+                          [] {
+                              Poco::JSON::Array::Ptr busy = new Poco::JSON::Array;
+                              addErrorLeaf(busy, "(the bridge is being read \xE2\x80\x94 no earlier answer yet)");
+                              return deviceTree("Hue Bridge", busy);
+                          });
+}
+
+Poco::JSON::Array::Ptr HueImpl::readTree(const std::string& token) {
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    Poco::JSON::Array::Ptr root = deviceTree("Hue Bridge", children);
+    // Both requests share one deadline.
+    const ExchangeDeadline deadline(kHueTreeBudget);
+    const HueReply config = hueRequest(host(), port(), "GET", "/api/" + token + "/config", "", deadline);
     if (config.status == 200) {
         if (const Poco::JSON::Object::Ptr object = parseJsonObject(config.body)) {
             for (const char* key : {"name", "modelid", "apiversion", "swversion", "bridgeid"}) {
@@ -147,7 +161,7 @@ Poco::JSON::Array::Ptr HueImpl::tree() {
                      "Config error (HTTP " + std::to_string(config.status) + "): " + config.body.substr(0, 120));
     }
     Poco::JSON::Array::Ptr lights = new Poco::JSON::Array;
-    const HueReply answer = hueRequest(host(), port(), "GET", "/api/" + token + "/lights", "");
+    const HueReply answer = hueRequest(host(), port(), "GET", "/api/" + token + "/lights", "", deadline);
     if (answer.status == 200) {
         // Parsed objects list their members in ascending byte order: ids 1, 10, 2.
         if (const Poco::JSON::Object::Ptr object = parseJsonObject(answer.body)) {

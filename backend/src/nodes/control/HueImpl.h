@@ -1,11 +1,13 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/TreeReadGate.h"
 
 namespace tvq::nodes {
 
 // A Philips Hue bridge over its REST API version 1 (plain HTTP). The password is the user
-// name the bridge issued (the token). No connection, lock or thread between calls: every
-// connect, tree and action makes its own requests.
+// name the bridge issued (the token). No connection or thread between calls: every connect,
+// tree and action makes its own requests, each within a whole-exchange deadline; only one
+// tree read runs at a time (see TreeReadGate).
 class HueImpl : public StubNode {
 public:
     HueImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -26,7 +28,11 @@ public:
     Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
 
 private:
+    // Reads the bridge's configuration and lights now.
+    Poco::JSON::Array::Ptr readTree(const std::string& token);
     Poco::JSON::Object::Ptr refuse(const std::string& reason, const std::string& path, const std::string& value);
+
+    TreeReadGate treeGate_;
 };
 
 } // namespace tvq::nodes

@@ -93,4 +93,20 @@ std::size_t amcpControlBytePosition(const std::string& command) {
     return std::string::npos;
 }
 
+bool isAmcpStatusLine(const std::string& reply) {
+    const std::size_t end = reply.find('\n');
+    if (end == std::string::npos) return false;
+    const std::string line = reply.substr(0, end > 0 && reply[end - 1] == '\r' ? end - 1 : end);
+    if (line.size() < 5 || line[0] < '1' || line[0] > '5' || line[3] != ' ') return false;
+    for (std::size_t i = 1; i < 3; ++i)
+        if (line[i] < '0' || line[i] > '9') return false;
+    bool text = false;
+    for (std::size_t i = 4; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if (byte < 0x20 || byte == 0x7F) return false;
+        if (byte != ' ') text = true;
+    }
+    return text;
+}
+
 } // namespace tvq::nodes

@@ -39,6 +39,11 @@ std::vector<AmcpChannel> amcpChannels(const std::vector<std::string>& infoLines)
 // line. An error line thus shows as the version.
 std::optional<std::string> amcpVersion(const std::vector<std::string>& versionLines);
 
+// Whether a reply opens with an AMCP status line: three figures (the first 1 to 5), a blank,
+// at least one more printable character, then CR LF or LF ("201 VERSION OK", "400 ERROR").
+// Digits alone, an unended line or other bytes are not a CasparCG server's answer.
+bool isAmcpStatusLine(const std::string& reply);
+
 // The command of a script action: the path without its leading slashes, then one blank and
 // the value when there is one; the value alone when the path holds nothing but slashes.
 std::string amcpCommand(const std::string& path, const std::string& value);

@@ -1,6 +1,7 @@
 #include "nodes/video/BrightSignImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/HttpRequestPath.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/video/BrightSignText.h"
@@ -108,9 +109,9 @@ bool BrightSignImpl::signageGet(const std::string& query, int& status, std::stri
 
 bool BrightSignImpl::rawTcpSend(uint16_t port, const std::string& payload) {
     try {
-        Poco::Net::StreamSocket socket;
+        // A listener that stops reading cannot hold the caller beyond the deadline.
+        Poco::Net::StreamSocket socket = deadlineSocket(ExchangeDeadline(kRawTcpBudget));
         socket.connect(Poco::Net::SocketAddress(host(), port), Poco::Timespan(3, 0));
-        socket.setSendTimeout(Poco::Timespan(3, 0));
         std::size_t written = 0;
         while (written < payload.size()) {
             const int n = socket.sendBytes(payload.data() + written, static_cast<int>(payload.size() - written));

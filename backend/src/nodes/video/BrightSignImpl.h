@@ -2,6 +2,7 @@
 #include "core/StubNode.h"
 #include "nodes/common/HttpExchange.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -31,6 +32,8 @@ public:
     static constexpr uint16_t kLegacyPort = 8008;
     static constexpr uint16_t kSignagePort = 9090;
     static constexpr std::size_t kReplyLimit = 1024 * 1024;
+    // Connecting and writing one raw TCP payload together.
+    static constexpr std::chrono::milliseconds kRawTcpBudget{6000};
 
 private:
     HttpExchange playerExchange(const char* tag, uint16_t port, bool digest) const;

@@ -52,20 +52,26 @@ void sendAmcpCommand(Poco::Net::StreamSocket& socket, const std::string& command
     socket.sendBytes(line.data(), static_cast<int>(line.size()));
 }
 
-std::string readAmcpReply(Poco::Net::StreamSocket& socket, int timeoutSeconds) {
-    std::string reply;
+CappedReply readAmcpReply(Poco::Net::StreamSocket& socket, int timeoutSeconds, std::size_t cap) {
+    CappedReply reply;
     try {
-        socket.setReceiveTimeout(Poco::Timespan(timeoutSeconds, 0));
+        // The read's window counts from its start; a server that trickles cannot stretch it.
+        const ExchangeDeadline window{std::chrono::seconds(timeoutSeconds)};
         const auto start = std::chrono::steady_clock::now();
-        const auto limit = std::chrono::milliseconds(static_cast<int64_t>(timeoutSeconds) * 1000);
         char buffer[4096];
         for (;;) {
+            if (window.expired() || !socket.poll(window.left(), Poco::Net::Socket::SELECT_READ)) break;
             const int n = socket.receiveBytes(buffer, sizeof buffer);
             if (n <= 0) break;
-            reply.append(buffer, static_cast<std::size_t>(n));
+            reply.bytes.append(buffer, static_cast<std::size_t>(n));
+            if (reply.bytes.size() > cap) {
+                reply.bytes.resize(cap);
+                reply.cut = true;
+                break;
+            }
             const auto elapsed = std::chrono::steady_clock::now() - start;
-            if (amcpReplyComplete(reply, std::chrono::duration_cast<std::chrono::microseconds>(elapsed))) break;
-            if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed) > limit) break;
+            if (amcpReplyComplete(reply.bytes, std::chrono::duration_cast<std::chrono::microseconds>(elapsed)))
+                break;
         }
     } catch (...) {
         // A time-out or a broken connection ends the reply with what has come.
@@ -73,20 +79,20 @@ std::string readAmcpReply(Poco::Net::StreamSocket& socket, int timeoutSeconds) {
     return reply;
 }
 
-Poco::Net::StreamSocket CasparCgImpl::openConnection() const {
-    Poco::Net::StreamSocket socket;
+Poco::Net::StreamSocket CasparCgImpl::openConnection(const ExchangeDeadline& deadline) const {
+    Poco::Net::StreamSocket socket = deadlineSocket(deadline);
     socket.connect(Poco::Net::SocketAddress(host(), port()),
                    Poco::Timespan(static_cast<long>(kConnectTimeout.count()), 0));
     socket.setNoDelay(true);
-    socket.setSendTimeout(Poco::Timespan(2, 0));
     return socket;
 }
 
 bool CasparCgImpl::connect() {
     setState(Connecting);
-    std::string reply;
+    CappedReply reply;
     try {
-        Poco::Net::StreamSocket socket = openConnection();
+        const ExchangeDeadline deadline(kExchangeBudget);
+        Poco::Net::StreamSocket socket = openConnection(deadline);
         ConnectionCloser closer{socket};
         sendAmcpCommand(socket, "INFO");
         reply = readAmcpReply(socket, kReplySeconds);
@@ -98,8 +104,17 @@ bool CasparCgImpl::connect() {
         setState(Failed);
         return false;
     }
-    if (reply.empty()) {
-        // Something accepted the connection but said nothing: not a CasparCG server.
+    // Only a status line shows a CasparCG server: a port that answers digits or other bytes
+    // is something else.
+    std::string reason;
+    if (reply.bytes.empty())
+        reason = "no answer to INFO within " + std::to_string(kReplySeconds) + " s";
+    else if (reply.cut)
+        reason = replyTooLargeText(kMaxReplyBytes);
+    else if (!isAmcpStatusLine(reply.bytes))
+        reason = "the answer is not an AMCP status line (" + printablePreview(reply.bytes, 80, true) + ")";
+    if (!reason.empty()) {
+        logQuietly(logger(), Poco::Message::PRIO_WARNING, "CasparCG connect failed: " + reason);
         setState(Failed);
         return false;
     }
@@ -110,20 +125,41 @@ bool CasparCgImpl::connect() {
 }
 
 Poco::JSON::Array::Ptr CasparCgImpl::tree() {
+    // A slow server holds one HTTP worker: tree requests that come meanwhile get the last tree read.
+    return treeGate_.read([this] { return readTree(); },
+                          [] {
+                              Poco::JSON::Array::Ptr busy = new Poco::JSON::Array;
+                              addErrorLeaf(busy, "(the server is being read \xE2\x80\x94 no earlier answer yet)");
+                              return deviceTree("CasparCG", busy);
+                          });
+}
+
+Poco::JSON::Array::Ptr CasparCgImpl::readTree() {
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
     try {
-        Poco::Net::StreamSocket socket = openConnection();
+        const ExchangeDeadline deadline(kTreeBudget);
+        Poco::Net::StreamSocket socket = openConnection(deadline);
         ConnectionCloser closer{socket};
         sendAmcpCommand(socket, "INFO");
-        const auto channels = amcpChannels(splitReplyLines(readAmcpReply(socket, kReplySeconds)));
+        const CappedReply info = readAmcpReply(socket, kReplySeconds);
         Poco::JSON::Array::Ptr channelLeaves = new Poco::JSON::Array;
-        for (const auto& channel : channels)
+        std::size_t shown = 0;
+        for (const auto& channel : amcpChannels(splitReplyLines(info.bytes))) {
+            if (info.cut || ++shown > kMaxChannels) break;
             addLeaf(channelLeaves, sanitizeUtf8("ch" + channel.number), "string", sanitizeUtf8(channel.value), true);
+        }
         addFolder(children, "channels", channelLeaves);
+        if (info.cut)
+            addErrorLeaf(children, "INFO: " + replyTooLargeText(kMaxReplyBytes));
+        else if (shown > kMaxChannels)
+            addErrorLeaf(children, "channels: only the first " + std::to_string(kMaxChannels) + " are shown");
 
         sendAmcpCommand(socket, "VERSION");
-        if (const auto version = amcpVersion(splitReplyLines(readAmcpReply(socket, kReplySeconds))))
-            addLeaf(children, "version", "string", sanitizeUtf8(*version), true);
+        const CappedReply version = readAmcpReply(socket, kReplySeconds);
+        if (version.cut)
+            addErrorLeaf(children, "VERSION: " + replyTooLargeText(kMaxReplyBytes));
+        else if (const auto line = amcpVersion(splitReplyLines(version.bytes)))
+            addLeaf(children, "version", "string", sanitizeUtf8(*line), true);
 
         for (const char* function : kFunctions) {
             const std::string name = function;
@@ -155,15 +191,19 @@ Poco::JSON::Object::Ptr CasparCgImpl::action(const std::string& path, const std:
         return actionFailure(std::string("refused: ") + message);
     }
     try {
-        std::string reply;
+        CappedReply answer;
         {
-            Poco::Net::StreamSocket socket = openConnection();
+            const ExchangeDeadline deadline(kExchangeBudget);
+            Poco::Net::StreamSocket socket = openConnection(deadline);
             ConnectionCloser closer{socket};
             sendAmcpCommand(socket, command);
-            reply = readAmcpReply(socket, kReplySeconds);
+            answer = readAmcpReply(socket, kReplySeconds);
         }
+        const std::string& reply = answer.bytes;
         Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
-        result->set("ok", amcpReplySucceeded(reply));
+        // A cut reply cannot be judged whole.
+        result->set("ok", !answer.cut && amcpReplySucceeded(reply));
+        if (answer.cut) result->set("error", replyTooLargeText(kMaxReplyBytes));
         result->set("command", command);
         // Cut on a character boundary so the answer stays valid UTF-8.
         result->set("response", sanitizeUtf8(reply.substr(0, utf8CutLength(reply, kMaxResponse))));

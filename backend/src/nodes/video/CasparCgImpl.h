@@ -1,5 +1,8 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/CappedReply.h"
+#include "nodes/common/DeadlineSocket.h"
+#include "nodes/common/TreeReadGate.h"
 
 #include <chrono>
 #include <string>
@@ -12,8 +15,9 @@ namespace tvq::nodes {
 
 // CasparCG playout server over AMCP (TCP, port 5250). Keeps no connection: the probe, every
 // tree and every script action open their own connection, exchange a command or two and
-// close it. Commands reach the server only as script actions; rule writes and
-// subscriptions are refused.
+// close it, all within one deadline and with replies capped. Commands reach the server only
+// as script actions; rule writes and subscriptions are refused. Only one tree read runs at a
+// time (see TreeReadGate).
 class CasparCgImpl : public StubNode {
 public:
     CasparCgImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -35,15 +39,28 @@ public:
     // Connection set-up is bounded, so a host that drops packets fails instead of holding an
     // HTTP or script thread for the system's TCP retries.
     static constexpr std::chrono::seconds kConnectTimeout{3};
+    // A probe or an action (connect, one command, its reply) ends within this; a tree, with
+    // its two replies, within kTreeBudget.
+    static constexpr std::chrono::milliseconds kExchangeBudget{5000};
+    static constexpr std::chrono::milliseconds kTreeBudget{7000};
+    // The longest reply read; a media listing of a large server stays far below it.
+    static constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
+    // Channels shown in the tree; a server has a handful.
+    static constexpr std::size_t kMaxChannels = 256;
 
 private:
-    Poco::Net::StreamSocket openConnection() const;
+    Poco::Net::StreamSocket openConnection(const ExchangeDeadline& deadline) const;
+    Poco::JSON::Array::Ptr readTree();
+
+    TreeReadGate treeGate_;
 };
 
 // Sends one command and its CR LF. Socket failures leave as exceptions.
 void sendAmcpCommand(Poco::Net::StreamSocket& socket, const std::string& command);
-// Reads one reply (see amcpReplyComplete), giving up after timeoutSeconds; a receive failure
-// or a closed connection end the read with what has come. Never throws.
-std::string readAmcpReply(Poco::Net::StreamSocket& socket, int timeoutSeconds);
+// Reads one reply (see amcpReplyComplete), giving up timeoutSeconds after the start of the
+// read (not of each receive) or at `cap` bytes (then `cut` is set); a receive failure or a
+// closed connection end the read with what has come. Never throws.
+CappedReply readAmcpReply(Poco::Net::StreamSocket& socket, int timeoutSeconds,
+                          std::size_t cap = CasparCgImpl::kMaxReplyBytes);
 
 } // namespace tvq::nodes

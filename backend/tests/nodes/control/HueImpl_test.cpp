@@ -289,10 +289,10 @@ TEST(HueImpl, BridgeFailuresAreReportedNotTrusted) {
     // A flood is cut off, not read into memory.
     bridge.command("huge");
     EXPECT_FALSE(node.connect());
-    EXPECT_TRUE(log.contains("Hue connect failed (HTTP -1): answer larger than 4194304 bytes"));
+    EXPECT_TRUE(log.contains("Hue connect failed (HTTP -1): reply larger than 4194304 bytes"));
     reply = node.action("/lights/1/on", "true");
     EXPECT_EQ(reply->getValue<int>("status"), -1);
-    EXPECT_EQ(reply->getValue<std::string>("error"), "answer larger than 4194304 bytes");
+    EXPECT_EQ(reply->getValue<std::string>("error"), "reply larger than 4194304 bytes");
 
     bridge.command("normal");
     EXPECT_TRUE(node.connect());

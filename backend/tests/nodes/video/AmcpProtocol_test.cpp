@@ -115,3 +115,33 @@ TEST(AmcpProtocol, ControlBytes) {
     EXPECT_EQ(amcpControlBytePosition("PLAY 1 \"\xC3\x9C\x62\x65rblendung\" \x80\xFF"), std::string::npos);
     EXPECT_EQ(amcpControlBytePosition(""), std::string::npos);
 }
+
+TEST(AmcpProtocol, StatusLines) {
+    struct Case {
+        std::string reply;
+        bool statusLine;
+    };
+    const Case cases[] = {
+        {"201 VERSION OK\r\n2.3.3\r\n", true},
+        {"200 INFO OK\r\n", true},
+        {"400 ERROR\n", true},
+        {"101 x\r\n", true},
+        {"599 A\r\n", true},
+        {"", false},
+        {"201 VERSION OK", false},     // the line never ended
+        {"12345678\r\n", false},       // digits only
+        {"200\r\n", false},            // no text after the code
+        {"200 \r\n", false},
+        {"200    \r\n", false},
+        {"2000 INFO OK\r\n", false},
+        {"20 INFO OK\r\n", false},
+        {"600 INFO OK\r\n", false},
+        {"020 INFO OK\r\n", false},
+        {"2a0 INFO OK\r\n", false},
+        {"200 INFO\tOK\r\n", false},
+        {"hello there\r\n", false},
+        {"HTTP/1.1 200 OK\r\n", false},
+        {"\r\n200 INFO OK\r\n", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isAmcpStatusLine(c.reply), c.statusLine) << c.reply;
+}

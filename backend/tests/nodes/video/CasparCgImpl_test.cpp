@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -67,12 +68,32 @@ TEST(CasparCgImpl, AnErrorAnswerStillShowsAServer) {
     EXPECT_EQ(f.node.state(), Connected);
 }
 
-TEST(CasparCgImpl, SilentListenerFailsWithoutALogLine) {
+// Something that answers on the port but not as an AMCP server does is not one.
+TEST(CasparCgImpl, AnAnswerThatIsNoStatusLineFailsWithAReason) {
+    Fixture f;
+    const std::pair<std::string, std::string> cases[] = {
+        {"12345678\r\n", "CasparCG connect failed: the answer is not an AMCP status line (12345678\\x0D\\x0A)"},
+        {"SSH-2.0-OpenSSH_9.2\r\n", "CasparCG connect failed: the answer is not an AMCP status line (SSH-2.0"},
+        {"201 VERSION OK", "CasparCG connect failed: the answer is not an AMCP status line (201 VERSION OK"},
+    };
+    for (const auto& [answer, warning] : cases) {
+        f.server.answer("INFO", answer);
+        f.log.clear();
+        EXPECT_FALSE(f.node.connect()) << answer;
+        EXPECT_EQ(f.node.state(), Failed);
+        EXPECT_EQ(f.log.count(warning, Poco::Message::PRIO_WARNING), 1u) << answer;
+    }
+    f.server.answer("INFO", "200 INFO OK\r\n\r\n");
+    EXPECT_TRUE(f.node.connect());
+}
+
+TEST(CasparCgImpl, SilentListenerFailsWithAReason) {
     Fixture f;
     f.server.set("answer INFO -");
     EXPECT_FALSE(f.node.connect());
     EXPECT_EQ(f.node.state(), Failed);
-    EXPECT_EQ(f.log.count("CasparCG"), 0u);
+    EXPECT_EQ(f.log.count("CasparCG connect failed: no answer to INFO within 2 s", Poco::Message::PRIO_WARNING), 1u);
+    EXPECT_EQ(f.log.count("CasparCG"), 1u);
 
     // The tree then holds an empty channel folder and no version; an action gets no answer.
     f.server.set("answer VERSION -");
@@ -201,6 +222,35 @@ TEST(CasparCgImpl, ReplyJudgementAndLength) {
     f.server.answer("TLS", "200 TLS OK\r\n" + std::string(499, 'a') + "\xC3\xA4\xC3\xA4\r\n\r\n");
     EXPECT_EQ(f.node.action("/TLS", "")->getValue<std::string>("response"),
               "200 TLS OK\r\n" + std::string(499, 'a'));
+}
+
+// Replies are read up to a cap; a cut reply cannot be judged and says so.
+TEST(CasparCgImpl, AnOverlongReplyIsCutAndFails) {
+    Fixture f;
+    f.server.set("delay 0");
+    const std::string huge = "200 CLS OK\r\n" + std::string(CasparCgImpl::kMaxReplyBytes, 'a') + "\r\n\r\n";
+    f.server.answer("CLS", huge);
+    auto result = f.node.action("/CLS", "");
+    EXPECT_FALSE(result->getValue<bool>("ok"));
+    EXPECT_EQ(result->getValue<std::string>("error"), "reply larger than 1048576 bytes");
+    EXPECT_EQ(result->getValue<std::string>("response"), huge.substr(0, 512));
+
+    f.server.answer("INFO", huge);
+    EXPECT_FALSE(f.node.connect());
+    EXPECT_TRUE(f.log.contains("CasparCG connect failed: reply larger than 1048576 bytes"));
+    auto device = f.node.tree()->getObject(0);
+    EXPECT_EQ(childNamed(device, "channels")->getArray("children")->size(), 0u);
+    ASSERT_NE(childNamed(device, "INFO: reply larger than 1048576 bytes"), nullptr);
+}
+
+TEST(CasparCgImpl, TheTreeShowsAtMostItsChannelCap) {
+    Fixture f;
+    std::string listing = "200 INFO OK\r\n";
+    for (std::size_t i = 1; i <= CasparCgImpl::kMaxChannels + 5; ++i) listing += std::to_string(i) + " 720p5000\r\n";
+    f.server.answer("INFO", listing + "\r\n");
+    auto device = f.node.tree()->getObject(0);
+    EXPECT_EQ(childNamed(device, "channels")->getArray("children")->size(), CasparCgImpl::kMaxChannels);
+    EXPECT_NE(childNamed(device, "channels: only the first 256 are shown"), nullptr);
 }
 
 TEST(CasparCgImpl, AQuickOneLineReplyWaitsForTheReceiveTimeOut) {

@@ -1,0 +1,24 @@
+#pragma once
+#include "nodes/common/ExchangeDeadline.h"
+
+#include <Poco/Net/Context.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/StreamSocket.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tvq::nodes {
+
+// A TCP socket whose every connect, send and receive waits at most what `deadline` leaves
+// and fails with "no complete reply within N s" once it has passed.
+Poco::Net::StreamSocket deadlineSocket(const ExchangeDeadline& deadline);
+
+// An HTTP client session to host:port (HTTPS with a TLS context) on such a socket: the
+// connection, the request and every byte of the reply, headers included, share one deadline.
+std::unique_ptr<Poco::Net::HTTPClientSession> deadlineHttpSession(const std::string& host, uint16_t port,
+                                                                  const ExchangeDeadline& deadline,
+                                                                  Poco::Net::Context::Ptr tls = nullptr);
+
+} // namespace tvq::nodes

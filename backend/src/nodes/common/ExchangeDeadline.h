@@ -1,0 +1,33 @@
+#pragma once
+#include <Poco/Timespan.h>
+
+#include <chrono>
+#include <string>
+
+namespace tvq::nodes {
+
+// One time limit for a whole request/reply exchange with a device: connecting, sending the
+// request and reading the whole reply together, not each read on its own, so a device that
+// answers one byte at a time cannot keep the caller (an HTTP worker, a script) beyond it.
+// A value type: copies share the same end.
+class ExchangeDeadline {
+public:
+    // The limit of the device HTTP exchanges; kinds with a limit of their own name it.
+    static constexpr std::chrono::milliseconds kDefaultBudget{5000};
+
+    explicit ExchangeDeadline(std::chrono::milliseconds budget = kDefaultBudget);
+
+    std::chrono::milliseconds budget() const { return budget_; }
+    bool expired() const;
+    // The time left, at least 1 ms (a socket time-out of 0 would mean "wait for ever").
+    // Throws Poco::TimeoutException with expiredText() once the deadline has passed.
+    Poco::Timespan left() const;
+    // "no complete reply within 5 s" (or "… 2.5 s").
+    std::string expiredText() const;
+
+private:
+    std::chrono::milliseconds budget_;
+    std::chrono::steady_clock::time_point end_;
+};
+
+} // namespace tvq::nodes

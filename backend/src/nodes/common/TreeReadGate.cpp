@@ -1,0 +1,54 @@
+#include "nodes/common/TreeReadGate.h"
+
+#include <Poco/JSON/Parser.h>
+
+#include <sstream>
+
+namespace tvq::nodes {
+
+namespace {
+
+Poco::JSON::Array::Ptr parsedTree(const std::string& text) {
+    if (text.empty()) return nullptr;
+    try {
+        const Poco::Dynamic::Var root = Poco::JSON::Parser().parse(text);
+        if (root.type() == typeid(Poco::JSON::Array::Ptr)) return root.extract<Poco::JSON::Array::Ptr>();
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder& busyTree) {
+    std::string last;
+    bool turn = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        turn = !reading_;
+        if (turn)
+            reading_ = true;
+        else
+            last = last_;
+    }
+    if (!turn) {
+        if (Poco::JSON::Array::Ptr tree = parsedTree(last)) return tree;
+        return busyTree();
+    }
+    // The turn is given back on every way out, exceptions included.
+    struct TurnBack {
+        TreeReadGate& gate;
+        ~TurnBack() {
+            std::lock_guard<std::mutex> lock(gate.mutex_);
+            gate.reading_ = false;
+        }
+    } turnBack{*this};
+    Poco::JSON::Array::Ptr tree = readNow();
+    std::ostringstream text;
+    tree->stringify(text);
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_ = text.str();
+    return tree;
+}
+
+} // namespace tvq::nodes

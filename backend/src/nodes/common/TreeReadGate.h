@@ -1,0 +1,27 @@
+#pragma once
+#include <Poco/JSON/Array.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace tvq::nodes {
+
+// One device read at a time for a node's tree. The caller that finds no read under way
+// makes one (bounded by its exchange deadline); callers that come while it runs are
+// answered at once with the tree that the last finished read built, or, before any read
+// has finished, with `busyTree`. So a slow device holds one HTTP worker, not one per tree
+// request.
+class TreeReadGate {
+public:
+    using Builder = std::function<Poco::JSON::Array::Ptr()>;
+
+    Poco::JSON::Array::Ptr read(const Builder& readNow, const Builder& busyTree);
+
+private:
+    std::mutex mutex_;
+    bool reading_ = false;
+    std::string last_; // the last tree read, as JSON text: every caller gets a copy of its own
+};
+
+} // namespace tvq::nodes
