@@ -72,6 +72,11 @@ public:
         return true;
     }
 
+    // Whether key and value are each within their own limits (the table may still be full).
+    bool admissible(const Key& key, const Value& value) const {
+        return capSizeOf(key) <= limits_.maxKeyBytes && capSizeOf(value) <= limits_.maxValueBytes;
+    }
+
     // The stored value, or null. find() leaves the recency alone, touch() marks the entry
     // as just heard; a change made through the pointer must keep the entry's weight.
     Value* find(const Key& key) {
