@@ -1,6 +1,4 @@
 #pragma once
-#include "core/QuietLog.h"
-
 #include <Poco/Logger.h>
 
 #include <cstddef>
@@ -21,6 +19,9 @@ struct CapLimits {
     std::size_t maxKeyBytes = kNone;   // one key (texts only)
     std::size_t maxValueBytes = kNone; // one value (texts only)
 };
+
+// Logs a cap's one warning; a failing log channel never disturbs the thread filling the table.
+void logCapReached(Poco::Logger& logger, const std::string& text);
 
 // The size in bytes of a text; 0 for anything else.
 template <class T>
@@ -197,8 +198,8 @@ private:
         if (warned_) return;
         warned_ = true;
         if (logger_)
-            logQuietly(*logger_, Poco::Message::PRIO_WARNING,
-                       what_ + " limit reached, " + why + ": " +
+            logCapReached(*logger_,
+                          what_ + " limit reached, " + why + ": " +
                            (overflow_ == Overflow::DropNew ? "dropping what does not fit"
                                                            : "the least recently heard make room"));
     }

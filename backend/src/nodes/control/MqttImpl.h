@@ -24,11 +24,12 @@ class MqttConnection;
 class MqttImpl : public StubNode {
 public:
     // Far above what a facility's broker carries (a few thousand topics of short texts),
-    // far below what would threaten the service.
-    static constexpr std::size_t kMaxTopics = 50000;
+    // and small enough that the tree of a full table is served within a fraction of a
+    // second (bench/nodes/control/MqttTopicTree_bench.cpp), so no request holds a worker.
+    static constexpr std::size_t kMaxTopics = 20000;
     static constexpr std::size_t kMaxTopicBytes = 1024;
     static constexpr std::size_t kMaxPayloadBytes = 1024 * 1024;
-    static constexpr std::size_t kMaxStoredBytes = 32 * 1024 * 1024; // as mqttTopicWeight counts
+    static constexpr std::size_t kMaxStoredBytes = 16 * 1024 * 1024; // as mqttTopicWeight counts
     static CapLimits defaultLimits() { return {kMaxTopics, kMaxStoredBytes, kMaxTopicBytes, kMaxPayloadBytes}; }
 
     MqttImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,

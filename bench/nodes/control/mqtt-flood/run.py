@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Memory of the service under an MQTT flood: a real mosquitto broker on loopback, one MQTT
+node, and a publisher that sends TOPICS topics with PAYLOAD-byte payloads (default 1,000,000
+x 1 KB). Reports the service's resident memory before, its peak (VmHWM) through the flood and
+a tree request of the full table, and its resident memory after the node is removed.
+Usage: run.py <service executable> [--topics N] [--payload BYTES] [--markdown FILE]
+Runs inside a private network namespace (loopback only), like the whole-system tests."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
+sys.dont_write_bytecode = True
+from running_service import call, free_port, in_private_network, request, start_service, stop, wait_for  # noqa: E402
+
+FLOOD = os.path.join(ROOT, "backend", "tests", "peers", "mqtt_flood.py")
+
+
+def memory(pid, field):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) // 1024
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("service")
+    parser.add_argument("--topics", type=int, default=1000000)
+    parser.add_argument("--payload", type=int, default=1024)
+    parser.add_argument("--markdown")
+    args = parser.parse_args()
+    outer = in_private_network()
+    if outer is not None:
+        return outer
+    tmp = tempfile.mkdtemp(prefix="tvq-mqtt-bench-")
+    svc = broker = None
+    try:
+        port = free_port()
+        conf = os.path.join(tmp, "mosquitto.conf")
+        with open(conf, "w") as f:
+            f.write(f"listener {port} 127.0.0.1\npersistence false\nlog_dest none\nallow_anonymous true\n")
+            if os.geteuid() == 0:
+                f.write("user root\n")
+        broker = subprocess.Popen(["mosquitto", "-c", conf])
+        http_port = free_port()
+        svc = start_service(args.service, tmp, http_port)
+        node = call(http_port, "POST", "/api/nodes", {"type": "mqtt", "name": "bench", "ip": "127.0.0.1",
+                                                       "port": port})["id"]
+        wait_for(lambda: any(n["id"] == node and n["state"] == "connected" for n in call(http_port, "GET", "/api/nodes")),
+                 timeout=30, what="the node connected")
+        before = memory(svc.pid, "VmRSS")
+        began = time.monotonic()
+        subprocess.run([sys.executable, FLOOD, str(port), str(args.topics), str(args.payload), "bench/{}/value"],
+                       check=True, stdout=subprocess.DEVNULL)
+
+        # The flood's last message is on zz/last; a full table turns it away, so wait for the
+        # broker's queue to drain instead: the drop count stops rising.
+        last, steady = None, 0
+        while steady < 3:
+            time.sleep(1)
+            children = call(http_port, "GET", f"/api/nodes/{node}/tree")[0]["children"]
+            notice = [c["name"] for c in children if c["type"] == "info" and "limit reached" in c["name"]]
+            steady = steady + 1 if notice and notice == last else 0
+            last = notice
+        flood_seconds = time.monotonic() - began
+        flooded = memory(svc.pid, "VmRSS")
+        status, _ = request(http_port, "GET", f"/api/nodes/{node}/tree")
+        assert status == 200
+        peak = memory(svc.pid, "VmHWM")
+        request(http_port, "DELETE", f"/api/nodes/{node}")
+        time.sleep(2)
+        after = memory(svc.pid, "VmRSS")
+        lines = [
+            f"MQTT flood: {args.topics} topics x {args.payload} bytes, {flood_seconds:.1f} s until the node had taken it",
+            f"- table notice: {last[0] if last else '(none)'}",
+            f"- resident before the flood: {before} MB",
+            f"- resident after the flood: {flooded} MB",
+            f"- peak (VmHWM) through the flood and one tree of the full table: {peak} MB",
+            f"- resident 2 s after the node was removed: {after} MB",
+        ]
+        print("\n".join(lines))
+        if args.markdown:
+            with open(args.markdown, "w") as f:
+                f.write("# MQTT flood, resident memory of the service\n\n" + "\n".join(lines) + "\n")
+    finally:
+        stop(svc)
+        if broker:
+            broker.kill()
+            broker.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
