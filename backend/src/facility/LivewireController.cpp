@@ -484,66 +484,50 @@ Poco::JSON::Object::Ptr LivewireController::deviceToJson(const Device& device, b
 std::string LivewireController::devicesJsonText(const std::vector<Device>& devices, bool withRestFields) {
     // Members in the order deviceToJson's objects print them.
     JsonTextWriter out;
+    auto text = [&out](std::string_view key, std::string_view value) {
+        out.key(key);
+        out.text(value);
+    };
+    auto number = [&out](std::string_view key, int64_t value) {
+        out.key(key);
+        out.integer(value);
+    };
     out.startArray();
     for (const Device& device : devices) {
         out.startObject();
-        if (withRestFields) {
-            out.key("advVersion");
-            out.integer(device.advVersion);
-        }
+        if (withRestFields) number("advVersion", device.advVersion);
         out.key("destinations");
         out.startArray();
         for (const Destination& d : device.destinations) {
             out.startObject();
-            out.key("channel");
-            out.integer(d.channel);
-            out.key("name");
-            out.text(d.name);
-            out.key("port");
-            out.integer(d.port);
-            out.key("sourceIp");
-            out.text(d.sourceIp);
-            out.key("sourceUrl");
-            out.text(d.sourceUrl);
+            number("channel", d.channel);
+            text("name", d.name);
+            number("port", d.port);
+            text("sourceIp", d.sourceIp);
+            text("sourceUrl", d.sourceUrl);
             out.endObject();
         }
         out.endArray();
-        out.key("devName");
-        out.text(device.devName);
-        out.key("hwid");
-        out.integer(device.hwid);
-        out.key("ip");
-        out.text(device.ip);
+        text("devName", device.devName);
+        number("hwid", device.hwid);
+        text("ip", device.ip);
         out.key("lwrpOk");
         out.boolean(device.lwrpOk);
-        out.key("model");
-        out.text(device.model);
-        out.key("name");
-        out.text(device.name);
-        out.key("numDest");
-        out.integer(device.numDest);
-        out.key("numSources");
-        out.integer(device.numSources);
-        out.key("product");
-        out.text(device.product);
+        text("model", device.model);
+        text("name", device.name);
+        number("numDest", device.numDest);
+        number("numSources", device.numSources);
+        text("product", device.product);
         out.key("sources");
         out.startArray();
         for (const Source& s : device.sources) {
             out.startObject();
-            out.key("channel");
-            out.integer(s.channel);
-            out.key("channels");
-            out.integer(s.channels);
-            out.key("name");
-            out.text(s.name);
-            out.key("psid");
-            out.integer(s.psid);
-            out.key("streamIp");
-            out.text(s.streamIp);
-            if (withRestFields) {
-                out.key("sxxx");
-                out.text(s.sxxx);
-            }
+            number("channel", s.channel);
+            number("channels", s.channels);
+            text("name", s.name);
+            number("psid", s.psid);
+            text("streamIp", s.streamIp);
+            if (withRestFields) text("sxxx", s.sxxx);
             out.endObject();
         }
         out.endArray();

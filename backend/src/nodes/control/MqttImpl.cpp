@@ -1,6 +1,7 @@
 #include "nodes/control/MqttImpl.h"
 
 #include "core/QuietLog.h"
+#include "core/ReleaseFreedMemory.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/control/MqttClientId.h"
 #include "nodes/control/MqttConnection.h"
@@ -8,16 +9,13 @@
 
 #include <Poco/JSON/Object.h>
 
-#include <malloc.h>
-
 namespace tvq::nodes {
 
 namespace {
 
 const std::string kPathPrefix = "/MQTT/";
 
-// A table this large, once freed, is handed back to the system at once: the allocator
-// would otherwise keep the pages of a flood for the rest of the process's life.
+// A table this large, once freed, is handed back to the system at once.
 constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
 
 } // namespace
@@ -105,7 +103,7 @@ void MqttImpl::stopClient() {
         freed = values_.bytes();
         values_.clear();
     }
-    if (freed >= kTrimAfterBytes) ::malloc_trim(0);
+    if (freed >= kTrimAfterBytes) releaseFreedMemory();
 }
 
 void MqttImpl::onConnectionLost(const std::string& reason) {

@@ -36,6 +36,7 @@ def main():
     parser.add_argument("--topics", type=int, default=1000000)
     parser.add_argument("--payload", type=int, default=1024)
     parser.add_argument("--markdown")
+    parser.add_argument("--poll-tree", action="store_true", help="also ask for the tree once a second during the flood")
     args = parser.parse_args()
     outer = in_private_network()
     if outer is not None:
@@ -56,34 +57,44 @@ def main():
                                                        "port": port})["id"]
         wait_for(lambda: any(n["id"] == node and n["state"] == "connected" for n in call(http_port, "GET", "/api/nodes")),
                  timeout=30, what="the node connected")
+        # The flood's last message ("flooded" on zz/last, after every flood topic on the same
+        # connection) reaches this data point even when the full table turns the topic away.
+        call(http_port, "POST", "/api/store/subscribe",
+             {"name": "last", "protocol": "node", "ip": node, "path": "/MQTT/zz/last"})
         before = memory(svc.pid, "VmRSS")
         began = time.monotonic()
-        subprocess.run([sys.executable, FLOOD, str(port), str(args.topics), str(args.payload), "bench/{}/value"],
-                       check=True, stdout=subprocess.DEVNULL)
-
-        # The flood's last message is on zz/last; a full table turns it away, so wait for the
-        # broker's queue to drain instead: the drop count stops rising.
-        last, steady = None, 0
-        while steady < 3:
+        flood = subprocess.Popen([sys.executable, FLOOD, str(port), str(args.topics), str(args.payload),
+                                  "bench/{}/value"], stdout=subprocess.DEVNULL)
+        trees = 0
+        while flood.poll() is None:
             time.sleep(1)
-            children = call(http_port, "GET", f"/api/nodes/{node}/tree")[0]["children"]
-            notice = [c["name"] for c in children if c["type"] == "info" and "limit reached" in c["name"]]
-            steady = steady + 1 if notice and notice == last else 0
-            last = notice
+            if args.poll_tree:
+                request(http_port, "GET", f"/api/nodes/{node}/tree")
+                trees += 1
+        assert flood.returncode == 0
+
+        def last_value():
+            return next(d.get("value") for d in call(http_port, "GET", "/api/store")["subscribe"] if d["name"] == "last")
+        wait_for(lambda: last_value() == "flooded", timeout=600, what="the flood taken by the node")
         flood_seconds = time.monotonic() - began
         flooded = memory(svc.pid, "VmRSS")
-        status, _ = request(http_port, "GET", f"/api/nodes/{node}/tree")
+        flood_peak = memory(svc.pid, "VmHWM")
+        status, tree = request(http_port, "GET", f"/api/nodes/{node}/tree")
         assert status == 200
+        notice = [c["name"] for c in tree[0]["children"] if c["type"] == "info"]
         peak = memory(svc.pid, "VmHWM")
+        with_tree = memory(svc.pid, "VmRSS")
         request(http_port, "DELETE", f"/api/nodes/{node}")
+        wait_for(lambda: not any(n["id"] == node for n in call(http_port, "GET", "/api/nodes")), what="the node removed")
         time.sleep(2)
         after = memory(svc.pid, "VmRSS")
         lines = [
-            f"MQTT flood: {args.topics} topics x {args.payload} bytes, {flood_seconds:.1f} s until the node had taken it",
-            f"- table notice: {last[0] if last else '(none)'}",
+            f"MQTT flood: {args.topics} topics x {args.payload} bytes, {flood_seconds:.1f} s until the node had taken it"
+            + (f", {trees} tree requests during the flood" if args.poll_tree else ""),
+            f"- table notice: {notice[-1] if notice else '(none)'}",
             f"- resident before the flood: {before} MB",
-            f"- resident after the flood: {flooded} MB",
-            f"- peak (VmHWM) through the flood and one tree of the full table: {peak} MB",
+            f"- resident after the flood: {flooded} MB (peak through the flood {flood_peak} MB)",
+            f"- peak (VmHWM) with one tree of the full table served: {peak} MB (resident after it {with_tree} MB)",
             f"- resident 2 s after the node was removed: {after} MB",
         ]
         print("\n".join(lines))
