@@ -30,7 +30,7 @@ struct FloodCase {
     std::vector<std::string> scriptArgs;
     std::function<std::unique_ptr<INode>(uint16_t port, Poco::Logger*)> make;
     const char* connectedLine; // the peer's line once the node's start frames are through
-    std::string flood;         // the peer command
+    std::string flood;         // the peer command ("flood ..." or one "send ...")
     std::string markerPath;    // subscribed; the marker command reaches it after the flood
     std::string marker;
     std::string table;         // the folder of learned entries in the tree
@@ -87,7 +87,7 @@ TEST_P(LearnedNamesFlood, TableStopsAtItsCapAndCountsTheRest) {
     ASSERT_TRUE(waitState(*node, Connected));
 
     peer.writeLine(c.flood);
-    ASSERT_EQ(peer.readUntil("done "), "done flood");
+    ASSERT_EQ(peer.readUntil("done "), "done " + c.flood.substr(0, c.flood.find(' ')));
     peer.writeLine(c.marker);
     ASSERT_TRUE(inbox.waitFor(1, std::chrono::seconds(60))) << "a subscriber still gets values when the table is full";
 
@@ -116,9 +116,20 @@ INSTANTIATE_TEST_SUITE_P(
         FloodCase{"WheatstoneLongValues", "wheatstone_peer.py", {}, wheatstone, "line <INPUTSUBSCRIBE:32|FADER:1>",
                   "flood 50 300", "/Wheatstone/inputs/1/fader", "send <INPUT:1|FADER:-3>", "inputs",
                   "Wheatstone inputs", 1, 50},
+        FloodCase{"WheatstoneStoredBytes", "wheatstone_peer.py", {}, wheatstone, "line <INPUTSUBSCRIBE:32|FADER:1>",
+                  "flood 4090 256", "/Wheatstone/inputs/1/fader", "send <INPUT:1|FADER:-3>", "inputs",
+                  "Wheatstone inputs", 3992, 4090 - 3991},
+        FloodCase{"WheatstoneLongNumber", "wheatstone_peer.py", {}, wheatstone, "line <INPUTSUBSCRIBE:32|FADER:1>",
+                  "send <INPUT:12345678901234567890|ON:1>", "/Wheatstone/inputs/1/fader", "send <INPUT:1|FADER:-3>",
+                  "inputs", "Wheatstone inputs", 1, 1},
         FloodCase{"AuronNames", "auron_peer.py", {"0"}, auron, "recv {\"msg\":\"subscribe\"", "flood 20000",
                   "/Auron/state/zz_end", "send {\"msg\":\"zz_end\",\"param\":1}", "state", "Auron topics",
                   kAuronCap, 20000 + 2 - kAuronCap},
         FloodCase{"AuronLongValues", "auron_peer.py", {"0"}, auron, "recv {\"msg\":\"subscribe\"", "flood 50 70000",
-                  "/Auron/state/zz_end", "send {\"msg\":\"zz_end\",\"param\":1}", "state", "Auron topics", 2, 50}),
+                  "/Auron/state/zz_end", "send {\"msg\":\"zz_end\",\"param\":1}", "state", "Auron topics", 2, 50},
+        FloodCase{"AuronStoredBytes", "auron_peer.py", {"0"}, auron, "recv {\"msg\":\"subscribe\"", "flood 300 60000",
+                  "/Auron/state/zz_end", "send {\"msg\":\"zz_end\",\"param\":1}", "state", "Auron topics", 281, 21},
+        FloodCase{"AuronLongName", "auron_peer.py", {"0"}, auron, "recv {\"msg\":\"subscribe\"",
+                  "send {\"msg\":\"" + std::string(nodes::DrAuronImpl::kMaxNameBytes + 1, 'n') + "\",\"param\":1}",
+                  "/Auron/state/zz_end", "send {\"msg\":\"zz_end\",\"param\":1}", "state", "Auron topics", 2, 1}),
     [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
