@@ -164,10 +164,7 @@ bool handleLivewireRoutes(ApiRequest& r) {
     LivewireController* livewire = r.services.livewireController;
     if (!livewire) sendError(r.response, 503, "livewire off");
     else if (r.is("GET") && r.count() == 3 && r.at(2, "devices")) {
-        Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
-        for (const LivewireController::Device& d : livewire->devices())
-            list->add(LivewireController::deviceToJson(d, true));
-        sendJsonArray(r.response, 200, list);
+        sendJsonText(r.response, 200, LivewireController::devicesJsonText(livewire->devices(), true));
     } else if (r.is("POST") && r.count() == 3 && r.at(2, "route")) routeLivewire(r, *livewire);
     else sendError(r.response, 404, "unknown livewire route");
     return true;

@@ -5,6 +5,7 @@
 #include "api/InputChecks.h"
 #include "api/RouteSupport.h"
 #include "core/NodeManager.h"
+#include "core/ReleaseFreedMemory.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
@@ -132,8 +133,14 @@ bool handleNodeRoutes(ApiRequest& r) {
     }
     if (r.count() == 4 && r.is("GET") && r.at(3, "tree")) {
         NodeManager::NodePtr node = r.services.nodeManager->getNode(r.seg[2]);
-        if (!node) sendError(r.response, 404, "node not found");
-        else sendJsonArray(r.response, 200, node->tree());
+        if (!node) {
+            sendError(r.response, 404, "node not found");
+            return true;
+        }
+        sendJsonArray(r.response, 200, node->tree());
+        // A large tree's objects are freed by now; without this their pages stay with this
+        // worker's arena, and each worker keeps its own.
+        releaseFreedMemory();
         return true;
     }
     if (r.count() == 5 && r.is("GET") && r.at(3, "levels") && r.at(4, "stream")) {

@@ -3,6 +3,7 @@
 #include "facility/AdvdCodec.h"
 #include "facility/LwrpCodec.h"
 #include "facility/MulticastMembership.h"
+#include "core/JsonTextWriter.h"
 #include "core/QuietLog.h"
 
 #include <Poco/Exception.h>
@@ -79,8 +80,19 @@ void sendThroughDefault(const std::array<uint8_t, kAdvdReadQuerySize>& query) {
 
 } // namespace
 
-LivewireController::LivewireController(Poco::Logger& logger, Clock clock)
-    : logger_(logger), clock_(clock ? std::move(clock) : Clock(steadyMs)) {}
+LivewireController::LivewireController(Poco::Logger& logger, Clock clock, CapLimits limits)
+    : logger_(logger), clock_(clock ? std::move(clock) : Clock(steadyMs)),
+      table_("Livewire devices", limits, &logger_, CappedMap<uint32_t, Device>::Overflow::EvictLeastRecent,
+             deviceWeight) {}
+
+std::size_t LivewireController::deviceWeight(const uint32_t&, const Device& device) {
+    std::size_t weight = sizeof(Device) + device.name.size() + device.ip.size() + device.devName.size() +
+                         device.product.size() + device.model.size();
+    for (const Source& s : device.sources) weight += sizeof(Source) + s.name.size() + s.streamIp.size() + s.sxxx.size();
+    for (const Destination& d : device.destinations)
+        weight += sizeof(Destination) + d.name.size() + d.sourceUrl.size() + d.sourceIp.size();
+    return weight;
+}
 
 LivewireController::~LivewireController() { stop(); }
 
@@ -159,8 +171,8 @@ bool LivewireController::parseAdvd(const uint8_t* data, size_t length, uint32_t 
     if (!ad || ad->address != sourceAddress) return false;
     const int64_t t = now();
     std::lock_guard<std::mutex> lock(tableMutex_);
-    auto it = table_.find(ad->address);
-    if (it == table_.end()) {
+    const Device* known = table_.find(ad->address);
+    if (!known) {
         Device device;
         device.hwid = ad->hwid;
         device.ip = addressText(ad->address);
@@ -169,10 +181,11 @@ bool LivewireController::parseAdvd(const uint8_t* data, size_t length, uint32_t 
         device.numSources = ad->numSources;
         device.lastSeen = t;
         if (ad->type == 1) device.sources = ad->sources;
-        table_.emplace(ad->address, std::move(device));
+        table_.put(ad->address, std::move(device));
         return true;
     }
-    Device& device = it->second;
+    // Replaced whole, so the table weighs the new sources.
+    Device device = *known;
     bool changed = false;
     device.lastSeen = t;
     device.hwid = ad->hwid;
@@ -186,6 +199,7 @@ bool LivewireController::parseAdvd(const uint8_t* data, size_t length, uint32_t 
         device.advVersion = ad->version;
         device.sources = ad->sources;
     }
+    table_.put(ad->address, std::move(device));
     return changed;
 }
 
@@ -194,14 +208,7 @@ void LivewireController::expireDevices() {
     size_t removed = 0;
     {
         std::lock_guard<std::mutex> lock(tableMutex_);
-        for (auto it = table_.begin(); it != table_.end();) {
-            if (t - it->second.lastSeen > kExpiryMs) {
-                it = table_.erase(it);
-                ++removed;
-            } else {
-                ++it;
-            }
-        }
+        removed = table_.eraseIf([t](uint32_t, const Device& device) { return t - device.lastSeen > kExpiryMs; });
     }
     if (removed) notifyListeners();
 }
@@ -337,7 +344,7 @@ bool LivewireController::lwrpPass(bool whileRunning) {
     std::vector<std::pair<uint32_t, std::string>> targets;
     {
         std::lock_guard<std::mutex> lock(tableMutex_);
-        for (const auto& [key, device] : table_)
+        for (const auto& [key, device] : table_.items())
             if (!device.ip.empty()) targets.emplace_back(key, device.ip);
     }
     bool changed = false;
@@ -346,10 +353,11 @@ bool LivewireController::lwrpPass(bool whileRunning) {
         Device fresh;
         const bool ok = queryLwrp(ip, fresh);
         std::lock_guard<std::mutex> lock(tableMutex_);
-        auto it = table_.find(key);
-        if (it == table_.end()) continue; // expired meanwhile
-        Device& device = it->second;
+        Device* known = table_.find(key);
+        if (!known) continue; // expired meanwhile
         if (ok) {
+            // Replaced whole, so the table weighs the new texts and destinations.
+            Device device = *known;
             if (!device.lwrpOk || fresh.numDest != device.numDest ||
                 fresh.destinations.size() != device.destinations.size())
                 changed = true;
@@ -359,8 +367,9 @@ bool LivewireController::lwrpPass(bool whileRunning) {
             device.numDest = fresh.numDest;
             device.destinations = std::move(fresh.destinations);
             device.lwrpOk = true;
-        } else if (device.lwrpOk) {
-            device.lwrpOk = false;
+            table_.put(key, std::move(device));
+        } else if (known->lwrpOk) {
+            known->lwrpOk = false; // weighs the same
             changed = true;
         }
     }
@@ -380,7 +389,7 @@ bool LivewireController::route(const std::string& rxDevice, int rxPort, const st
     {
         std::lock_guard<std::mutex> lock(tableMutex_);
         password = password_;
-        for (const auto& [key, device] : table_) {
+        for (const auto& [key, device] : table_.items()) {
             if (device.name == rxDevice || device.devName == rxDevice) {
                 ip = device.ip;
                 break;
@@ -428,7 +437,7 @@ std::vector<LivewireController::Device> LivewireController::devices() const {
     {
         std::lock_guard<std::mutex> lock(tableMutex_);
         list.reserve(table_.size());
-        for (const auto& [key, device] : table_) list.push_back(device);
+        for (const auto& [key, device] : table_.items()) list.push_back(device);
     }
     std::stable_sort(list.begin(), list.end(), [](const Device& a, const Device& b) { return a.name < b.name; });
     return list;
@@ -470,6 +479,62 @@ Poco::JSON::Object::Ptr LivewireController::deviceToJson(const Device& device, b
     json->set("product", device.product);
     json->set("sources", sources);
     return json;
+}
+
+std::string LivewireController::devicesJsonText(const std::vector<Device>& devices, bool withRestFields) {
+    // Members in the order deviceToJson's objects print them.
+    JsonTextWriter out;
+    auto text = [&out](std::string_view key, std::string_view value) {
+        out.key(key);
+        out.text(value);
+    };
+    auto number = [&out](std::string_view key, int64_t value) {
+        out.key(key);
+        out.integer(value);
+    };
+    out.startArray();
+    for (const Device& device : devices) {
+        out.startObject();
+        if (withRestFields) number("advVersion", device.advVersion);
+        out.key("destinations");
+        out.startArray();
+        for (const Destination& d : device.destinations) {
+            out.startObject();
+            number("channel", d.channel);
+            text("name", d.name);
+            number("port", d.port);
+            text("sourceIp", d.sourceIp);
+            text("sourceUrl", d.sourceUrl);
+            out.endObject();
+        }
+        out.endArray();
+        text("devName", device.devName);
+        number("hwid", device.hwid);
+        text("ip", device.ip);
+        out.key("lwrpOk");
+        out.boolean(device.lwrpOk);
+        text("model", device.model);
+        text("name", device.name);
+        number("numDest", device.numDest);
+        number("numSources", device.numSources);
+        text("product", device.product);
+        out.key("sources");
+        out.startArray();
+        for (const Source& s : device.sources) {
+            out.startObject();
+            number("channel", s.channel);
+            number("channels", s.channels);
+            text("name", s.name);
+            number("psid", s.psid);
+            text("streamIp", s.streamIp);
+            if (withRestFields) text("sxxx", s.sxxx);
+            out.endObject();
+        }
+        out.endArray();
+        out.endObject();
+    }
+    out.endArray();
+    return out.take();
 }
 
 } // namespace tvq

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CappedMap.h"
 #include "facility/LivewireRecords.h"
 
 #include <Poco/JSON/Object.h>
@@ -19,7 +20,9 @@ struct LwrpDeviceInfo;
 
 // Keeps the table of Livewire devices: learnt from their advertisements (asked for every 12 s,
 // forgotten after 90 s of silence), completed with product data and destinations read over the
-// routing protocol (TCP 93), which also sets routes.
+// routing protocol (TCP 93), which also sets routes. Anyone on the network can advertise, so
+// the table is capped: a new device beyond the cap takes the place of the least recently
+// heard one (counted, warned about once).
 class LivewireController {
 public:
     using Source = LivewireSource;
@@ -45,8 +48,15 @@ public:
     static constexpr int64_t kExpiryMs = 90000;
     static constexpr int64_t kQueryIntervalMs = 12000;
     static constexpr Poco::UInt16 kLwrpPort = 93;
+    // A large plant has a few hundred Livewire devices.
+    static constexpr std::size_t kMaxDevices = 4096;
+    static constexpr std::size_t kMaxTableBytes = 32 * 1024 * 1024; // as deviceWeight counts
 
-    explicit LivewireController(Poco::Logger& logger, Clock clock = {});
+    // The memory one device takes in the table: its record, texts, sources and destinations.
+    static std::size_t deviceWeight(const uint32_t& key, const Device& device);
+
+    explicit LivewireController(Poco::Logger& logger, Clock clock = {},
+                                CapLimits limits = CapLimits{kMaxDevices, kMaxTableBytes});
     ~LivewireController();
     LivewireController(const LivewireController&) = delete;
     LivewireController& operator=(const LivewireController&) = delete;
@@ -74,6 +84,9 @@ public:
 
     // JSON form for the browsers; withRestFields adds "advVersion" and the sources' "sxxx".
     static Poco::JSON::Object::Ptr deviceToJson(const Device& device, bool withRestFields);
+    // The same for a whole list as JSON text (an array), written in one pass: a full table
+    // takes milliseconds, not the seconds a tree of JSON objects would.
+    static std::string devicesJsonText(const std::vector<Device>& devices, bool withRestFields);
 
 private:
     void advdLoop();
@@ -96,7 +109,7 @@ private:
 
     mutable std::mutex tableMutex_;
     std::string password_;
-    std::map<uint32_t, Device> table_;
+    CappedMap<uint32_t, Device> table_;
 
     std::mutex listenerMutex_;
     uint64_t nextListenerId_ = 1;

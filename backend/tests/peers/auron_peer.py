@@ -14,6 +14,8 @@ Commands on stdin, one per line (end of stdin stops the server):
     close          close every connection
     refuse         refuse new handshakes with 503 (and close the open ones)
     accept         accept handshakes again
+    flood <n> [<bytes>]  send {"msg":"name<i>","param":i} for i = 1..n (with <bytes>: a text
+                   param of that length) to every connection
 """
 import asyncio
 import http
@@ -72,6 +74,15 @@ async def main():
                 state["refuse"] = cmd == "refuse"
                 for ws in list(conns):
                     await ws.close()
+            elif cmd == "flood":
+                count, _, size = arg.partition(" ")
+                for ws in list(conns):
+                    try:
+                        for i in range(1, int(count) + 1):
+                            param = '"%s"' % ("p" * int(size)) if size else str(i)
+                            await ws.send('{"msg":"name%d","param":%s}' % (i, param))
+                    except websockets.ConnectionClosed:
+                        pass
             elif cmd == "accept":
                 state["refuse"] = False
             out("done " + cmd)

@@ -7,6 +7,8 @@ received. Commands on stdin, one per line (end of stdin stops the server):
     send <text>    send <text> and a line feed to every connection
     hex <hex>      send the bytes unchanged
     close          close every connection
+    flood <n> [<bytes>]  send <INPUT:i|ON:1> for i = 1..n (with <bytes> bytes: a value of that
+                   length in place of 1), as fast as the connection takes them
 """
 import asyncio
 import sys
@@ -47,6 +49,13 @@ async def main():
                 w.write(arg.encode() + b"\n")
             elif cmd == "hex":
                 w.write(bytes.fromhex(arg))
+            elif cmd == "flood":
+                count, _, size = arg.partition(" ")
+                value = b"1" * int(size) if size else b"1"
+                for start in range(1, int(count) + 1, 1000):
+                    w.write(b"".join(b"<INPUT:%d|ON:%s>\n" % (i, value)
+                                     for i in range(start, min(start + 1000, int(count) + 1))))
+                    await w.drain()
             elif cmd == "close":
                 w.close()
                 writers.discard(w)

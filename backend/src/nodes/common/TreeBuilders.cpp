@@ -61,6 +61,14 @@ void addErrorLeaf(Poco::JSON::Array::Ptr children, const std::string& text) {
     children->add(leaf);
 }
 
+void addNoticeLeaf(Poco::JSON::Array::Ptr children, const std::string& text) {
+    if (text.empty()) return;
+    Poco::JSON::Object::Ptr leaf = new Poco::JSON::Object;
+    leaf->set("name", text);
+    leaf->set("type", "info");
+    children->add(leaf);
+}
+
 Poco::JSON::Array::Ptr deviceTree(const std::string& name, Poco::JSON::Array::Ptr children) {
     Poco::JSON::Object::Ptr device = new Poco::JSON::Object;
     device->set("name", name);

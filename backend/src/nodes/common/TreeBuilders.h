@@ -29,6 +29,10 @@ void addFunctionLeaf(Poco::JSON::Array::Ptr children, const std::string& name, c
 // Appends {"name": text, "type": "error"}: reading the device failed, and this says why.
 void addErrorLeaf(Poco::JSON::Array::Ptr children, const std::string& text);
 
+// Appends {"name": text, "type": "info"} unless text is empty: what a capped table of the
+// node turned away (CappedMap::notice).
+void addNoticeLeaf(Poco::JSON::Array::Ptr children, const std::string& text);
+
 // The tree of a node that shows one device: [{"name", "type": "device", "children"}].
 Poco::JSON::Array::Ptr deviceTree(const std::string& name, Poco::JSON::Array::Ptr children);
 

@@ -29,7 +29,8 @@ void callQuietly(const DhdLevelWorker::Listener& listener, const std::string& te
 } // namespace
 
 DhdLevelWorker::DhdLevelWorker(std::string host, uint16_t port, std::string token, Poco::Logger* logger)
-    : host_(std::move(host)), port_(port), token_(std::move(token)), logger_(logger) {}
+    : host_(std::move(host)), port_(port), token_(std::move(token)), logger_(logger),
+      levels_("DHD level channels", CapLimits{kMaxChannels}, logger) {}
 
 DhdLevelWorker::~DhdLevelWorker() {
     if (running_.load()) stop();
@@ -57,7 +58,7 @@ void DhdLevelWorker::addListener(Listener listener) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         listeners_.emplace(nextListener_++, listener);
-        known = levels_;
+        known = levels_.items();
     }
     for (const auto& [channel, level] : known) callQuietly(listener, formatLevelJson(channel, level));
 }
@@ -80,7 +81,7 @@ void DhdLevelWorker::notifyListeners(const std::string& text) {
 void DhdLevelWorker::store(int channel, const ChannelLevel& level) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        levels_[channel] = level;
+        levels_.put(channel, level);
     }
     notifyListeners(formatLevelJson(channel, level));
 }
@@ -164,8 +165,7 @@ void DhdLevelWorker::liveLoop(WsFrameSocket& socket, WsMessageBuffer& buffer) {
                 ChannelLevel start;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
-                    const auto known = levels_.find(channel);
-                    if (known != levels_.end()) start = known->second;
+                    if (const ChannelLevel* known = levels_.find(channel)) start = *known;
                 }
                 store(channel, readChannel(value, start));
             }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CappedMap.h"
 #include "nodes/console/DhdProtocol.h"
 
 #include <Poco/Logger.h>
@@ -26,6 +27,9 @@ namespace tvq::nodes {
 class DhdLevelWorker {
 public:
     using Listener = std::function<void(const std::string& levelJson)>;
+    // The core numbers its channels; a DHD core meters a few hundred at most. Channels
+    // beyond this are passed on to listeners but not kept for the next listener's snapshot.
+    static constexpr std::size_t kMaxChannels = 4096;
 
     DhdLevelWorker(std::string host, uint16_t port, std::string token, Poco::Logger* logger);
     ~DhdLevelWorker();
@@ -61,7 +65,7 @@ private:
     std::atomic<bool> running_{false};
 
     mutable std::mutex mutex_;
-    std::map<int, ChannelLevel> levels_;
+    CappedMap<int, ChannelLevel> levels_;
     std::map<uint64_t, Listener> listeners_;
     uint64_t nextListener_ = 1;
 };

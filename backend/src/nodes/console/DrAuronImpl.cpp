@@ -28,7 +28,8 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 
 DrAuronImpl::DrAuronImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                          Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
+      state_("Auron topics", CapLimits{kMaxTopics, kMaxStoredBytes, kMaxNameBytes, kMaxValueBytes}, logger) {}
 
 DrAuronImpl::~DrAuronImpl() { DrAuronImpl::disconnect(); }
 
@@ -143,7 +144,7 @@ void DrAuronImpl::handleMessage(const std::string& text) {
     {
         std::lock_guard<std::mutex> lock(dataMutex_);
         ++count_;
-        state_[name] = value;
+        state_.put(name, value);
         if (name == "api_version") apiVersion_ = value;
     }
     subscriptions_.notify(kStatePrefix + name, value);
@@ -196,10 +197,12 @@ bool DrAuronImpl::unsubscribe(const std::string& path) { return subscriptions_.r
 Poco::JSON::Array::Ptr DrAuronImpl::tree() {
     std::map<std::string, std::string> values;
     std::string apiVersion;
+    std::string notice;
     uint64_t count = 0;
     {
         std::lock_guard<std::mutex> lock(dataMutex_);
-        values = state_;
+        values = state_.items();
+        notice = state_.notice();
         apiVersion = apiVersion_;
         count = count_;
     }
@@ -218,6 +221,7 @@ Poco::JSON::Array::Ptr DrAuronImpl::tree() {
     }
     addFolder(children, "state", stateLeaves);
     addFolder(children, "set", setLeaves);
+    addNoticeLeaf(children, notice);
     return deviceTree("Auron", children);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CappedMap.h"
 #include "core/StubNode.h"
 #include "nodes/common/FrameSendQueue.h"
 #include "nodes/common/NodeWorker.h"
@@ -24,6 +25,13 @@ namespace tvq::nodes {
 // "raw" sends the value unchanged. One worker thread owns the connection and reconnects.
 class DrAuronImpl : public StubNode {
 public:
+    // The console names its topics; an Auron has a few hundred, so names beyond these bounds
+    // are dropped (counted, shown in the tree) while known ones keep being updated.
+    static constexpr std::size_t kMaxTopics = 4096;
+    static constexpr std::size_t kMaxNameBytes = 256;
+    static constexpr std::size_t kMaxValueBytes = 64 * 1024;
+    static constexpr std::size_t kMaxStoredBytes = 16 * 1024 * 1024;
+
     DrAuronImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                 Poco::Logger* logger);
     ~DrAuronImpl() override;
@@ -54,7 +62,7 @@ private:
     NodeWorker worker_;
 
     std::mutex dataMutex_;
-    std::map<std::string, std::string> state_;
+    CappedMap<std::string, std::string> state_;
     std::string apiVersion_;
     uint64_t count_ = 0;
 

@@ -40,7 +40,10 @@ std::string truncateLastMessage(const std::string& text) {
 
 WheatstoneImpl::WheatstoneImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                                Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
+      values_("Wheatstone inputs",
+              CapLimits{kMaxInputFields, kMaxStoredBytes, kMaxInputNumberBytes + sizeof "/fader" - 1, kMaxValueBytes},
+              logger) {}
 
 WheatstoneImpl::~WheatstoneImpl() { WheatstoneImpl::disconnect(); }
 
@@ -165,7 +168,7 @@ void WheatstoneImpl::handleLine(const std::string& line) {
         std::lock_guard<std::mutex> lock(valuesMutex_);
         ++messageCount_;
         lastMessage_ = line;
-        if (report) values_[report->input + "/" + report->field] = report->value;
+        if (report) values_.put(report->input + "/" + report->field, report->value);
     }
     if (report) subscriptions_.notify(kInputsPrefix + report->input + "/" + report->field, report->value);
 }
@@ -229,10 +232,12 @@ bool WheatstoneImpl::unsubscribe(const std::string& path) {
 Poco::JSON::Array::Ptr WheatstoneImpl::tree() {
     std::map<std::string, std::string> values;
     std::string lastMessage;
+    std::string notice;
     uint64_t count = 0;
     {
         std::lock_guard<std::mutex> lock(valuesMutex_);
-        values = values_;
+        values = values_.items();
+        notice = values_.notice();
         lastMessage = lastMessage_;
         count = messageCount_;
     }
@@ -259,6 +264,7 @@ Poco::JSON::Array::Ptr WheatstoneImpl::tree() {
     }
     addFolder(children, "inputs", inputs);
     addLeaf(children, "raw", "string", "", false);
+    addNoticeLeaf(children, notice);
     return deviceTree("Wheatstone", children);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CappedMap.h"
 #include "core/StubNode.h"
 #include "nodes/common/FrameSendQueue.h"
 #include "nodes/common/NodeWorker.h"
@@ -21,6 +22,13 @@ namespace tvq::nodes {
 // sends a raw frame ("/Wheatstone/raw"). One worker thread owns the socket.
 class WheatstoneImpl : public StubNode {
 public:
+    // The surface names the inputs it reports; a WheatNet-IP surface has at most a few
+    // hundred, so reports beyond these bounds are dropped (counted, shown in the tree).
+    static constexpr std::size_t kMaxInputFields = 4096; // "<n>/on" and "<n>/fader" entries
+    static constexpr std::size_t kMaxInputNumberBytes = 10;
+    static constexpr std::size_t kMaxValueBytes = 256;
+    static constexpr std::size_t kMaxStoredBytes = 1024 * 1024;
+
     WheatstoneImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                    Poco::Logger* logger);
     ~WheatstoneImpl() override;
@@ -50,7 +58,7 @@ private:
     NodeWorker worker_;
 
     std::mutex valuesMutex_;
-    std::map<std::string, std::string> values_; // "<n>/on" or "<n>/fader" -> last value
+    CappedMap<std::string, std::string> values_; // "<n>/on" or "<n>/fader" -> last value
     std::string lastMessage_;
     uint64_t messageCount_ = 0;
 

@@ -1,6 +1,7 @@
 #include "nodes/control/MqttImpl.h"
 
 #include "core/QuietLog.h"
+#include "core/ReleaseFreedMemory.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/control/MqttClientId.h"
 #include "nodes/control/MqttConnection.h"
@@ -14,11 +15,16 @@ namespace {
 
 const std::string kPathPrefix = "/MQTT/";
 
+// A table this large, once freed, is handed back to the system at once.
+constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
+
 } // namespace
 
 MqttImpl::MqttImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                   Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+                   Poco::Logger* logger, CapLimits limits)
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
+      values_("MQTT topics", limits, logger, CappedMap<std::string, std::string>::Overflow::DropNew,
+              mqttTopicWeight) {}
 
 MqttImpl::~MqttImpl() {
     std::lock_guard<std::mutex> lock(lifecycleMutex_);
@@ -91,8 +97,13 @@ void MqttImpl::stopClient() {
     } catch (...) {
     }
     connection_.reset();
-    std::lock_guard<std::mutex> lock(valueMutex_);
-    values_.clear();
+    std::size_t freed = 0;
+    {
+        std::lock_guard<std::mutex> lock(valueMutex_);
+        freed = values_.bytes();
+        values_.clear();
+    }
+    if (freed >= kTrimAfterBytes) releaseFreedMemory();
 }
 
 void MqttImpl::onConnectionLost(const std::string& reason) {
@@ -103,7 +114,11 @@ void MqttImpl::onConnectionLost(const std::string& reason) {
 void MqttImpl::storeTopicValue(const std::string& topic, std::string payload) {
     {
         std::lock_guard<std::mutex> lock(valueMutex_);
-        values_[topic] = payload;
+        if (!values_.admissible(topic, payload)) {
+            values_.put(topic, std::move(payload)); // counted and warned about, not stored
+            return;
+        }
+        values_.put(topic, payload);
     }
     std::vector<std::shared_ptr<const Subscriber>> targets;
     {
@@ -131,10 +146,9 @@ bool MqttImpl::subscribe(const std::string& path, ValueCallback callback) {
     std::string value;
     {
         std::lock_guard<std::mutex> lock(valueMutex_);
-        const auto found = values_.find(topic);
-        if (found != values_.end()) {
+        if (const std::string* found = values_.find(topic)) {
             hasValue = true;
-            value = found->second;
+            value = *found;
         }
     }
     {
@@ -164,9 +178,11 @@ bool MqttImpl::unsubscribe(const std::string& path) {
 
 Poco::JSON::Array::Ptr MqttImpl::tree() {
     std::map<std::string, std::string> copy;
+    std::string notice;
     {
         std::lock_guard<std::mutex> lock(valueMutex_);
-        copy = values_;
+        copy = values_.items();
+        notice = values_.notice();
     }
     Poco::JSON::Array::Ptr children;
     if (copy.empty()) {
@@ -178,6 +194,7 @@ Poco::JSON::Array::Ptr MqttImpl::tree() {
     } else {
         children = mqttTopicTree(copy);
     }
+    addNoticeLeaf(children, notice);
     return deviceTree("MQTT", children);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CappedMap.h"
 #include "core/StubNode.h"
 
 #include <map>
@@ -15,10 +16,24 @@ class MqttConnection;
 // topic (raw bytes) and hands new payloads to the subscribers of the topic's path,
 // "/MQTT/" followed by the topic. It publishes nothing. A lost connection makes the node
 // failed; the registry's retry connects again.
+//
+// The broker decides what arrives, so the topic table is capped: a topic or payload above
+// its limit is dropped, and once the table is full new topics are dropped (known topics
+// keep being updated); drops are counted, warned about once and shown in the tree. A
+// subscriber still gets every payload within the topic and payload limits.
 class MqttImpl : public StubNode {
 public:
+    // Far above what a facility's broker carries (a few thousand topics of short texts),
+    // and small enough that the tree of a full table is served within a fraction of a
+    // second (bench/nodes/control/MqttTopicTree_bench.cpp), so no request holds a worker.
+    static constexpr std::size_t kMaxTopics = 20000;
+    static constexpr std::size_t kMaxTopicBytes = 1024;
+    static constexpr std::size_t kMaxPayloadBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxStoredBytes = 16 * 1024 * 1024; // as mqttTopicWeight counts
+    static CapLimits defaultLimits() { return {kMaxTopics, kMaxStoredBytes, kMaxTopicBytes, kMaxPayloadBytes}; }
+
     MqttImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-             Poco::Logger* logger);
+             Poco::Logger* logger, CapLimits limits = defaultLimits());
     ~MqttImpl() override;
 
     static const NodeTypeInfo& typeInfo();
@@ -49,7 +64,7 @@ private:
     std::mutex lifecycleMutex_;
     std::unique_ptr<MqttConnection> connection_;
     std::mutex valueMutex_;
-    std::map<std::string, std::string> values_;
+    CappedMap<std::string, std::string> values_;
     std::mutex subscriberMutex_;
     std::map<std::string, std::vector<std::shared_ptr<const Subscriber>>> subscribers_;
 };

@@ -34,7 +34,8 @@ std::string displayText(const std::string& text) { return sanitizeUtf8(truncateF
 
 GenericWebsocketImpl::GenericWebsocketImpl(std::string id, std::string name, std::string host, uint16_t port,
                                            std::string password, Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
+      fields_("WebSocket fields", CapLimits{kMaxFields, kMaxFieldBytes}, logger) {}
 
 GenericWebsocketImpl::~GenericWebsocketImpl() { GenericWebsocketImpl::disconnect(); }
 
@@ -143,7 +144,8 @@ void GenericWebsocketImpl::handleMessage(const std::string& text) {
         std::lock_guard<std::mutex> lock(dataMutex_);
         lastMessage_ = text;
         count = ++count_;
-        history_.push_back(text);
+        // Only the shown part of an older message is kept: 64 large messages would be gigabytes.
+        history_.push_back(truncateForDisplay(text));
         while (history_.size() > kMaxHistory) history_.pop_front();
         try {
             Poco::JSON::Parser parser;
@@ -155,16 +157,10 @@ void GenericWebsocketImpl::handleMessage(const std::string& text) {
                 std::sort(names.begin(), names.end());
                 for (const auto& name : names) {
                     const std::string value = jsonValueToText(object->get(name));
-                    auto found = fields_.find(name);
-                    if (found != fields_.end()) {
-                        if (found->second != value) {
-                            found->second = value;
-                            changed[name] = value;
-                        }
-                    } else if (fields_.size() < kMaxFields) {
-                        fields_.emplace(name, value);
-                        changed[name] = value;
-                    }
+                    const std::string* found = fields_.find(name);
+                    if (found && *found == value) continue;
+                    // A known field is reported even when its new value no longer fits.
+                    if (fields_.put(name, value) || found) changed[name] = value;
                 }
             }
         } catch (...) {
@@ -220,12 +216,14 @@ Poco::JSON::Array::Ptr GenericWebsocketImpl::tree() {
     uint64_t count = 0;
     std::string lastMessage;
     std::map<std::string, std::string> fields;
+    std::string notice;
     std::deque<std::string> history;
     {
         std::lock_guard<std::mutex> lock(dataMutex_);
         count = count_;
         lastMessage = lastMessage_;
-        fields = fields_;
+        fields = fields_.items();
+        notice = fields_.notice();
         history = history_;
     }
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
@@ -242,6 +240,7 @@ Poco::JSON::Array::Ptr GenericWebsocketImpl::tree() {
     Poco::JSON::Array::Ptr fieldLeaves = new Poco::JSON::Array;
     for (const auto& [name, text] : fields) addLeaf(fieldLeaves, sanitizeUtf8(name), "string", displayText(text), true);
     addFolder(children, "fields", fieldLeaves);
+    addNoticeLeaf(children, notice);
 
     Poco::JSON::Array::Ptr messageLeaves = new Poco::JSON::Array;
     std::size_t index = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CappedMap.h"
 #include "core/StubNode.h"
 #include "nodes/common/NodeWorker.h"
 #include "nodes/common/SocketWaker.h"
@@ -46,6 +47,8 @@ public:
 
     static constexpr std::size_t kMaxHistory = 64;
     static constexpr std::size_t kMaxFields = 256;
+    // All field names and values together; a peer's messages may each be large.
+    static constexpr std::size_t kMaxFieldBytes = 32 * 1024 * 1024;
     static constexpr std::size_t kMaxQueued = 256;
 
 private:
@@ -60,7 +63,7 @@ private:
     std::string lastMessage_;
     std::deque<std::string> history_;
     uint64_t count_ = 0;
-    std::map<std::string, std::string> fields_;
+    CappedMap<std::string, std::string> fields_;
 
     SubscriberMap subscriptions_;
 

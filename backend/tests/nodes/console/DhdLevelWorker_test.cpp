@@ -1,4 +1,5 @@
 #include "nodes/console/DhdControlImpl.h"
+#include "nodes/console/DhdLevelWorker.h"
 #include "support/LogCapture.h"
 #include "support/PythonPeer.h"
 
@@ -96,4 +97,30 @@ TEST(DhdLevelWorker, ConsoleWithoutLevelMetersSwitchesItOff) {
     const auto started = std::chrono::steady_clock::now();
     node.disconnect();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+TEST(DhdLevelWorker, AFloodOfChannelNumbersKeepsAtMostTheCapForLateListeners) {
+    PythonPeer peer("dhd_peer.py", {"0", "tok-7"});
+    const auto port = static_cast<uint16_t>(std::stoi(peer.readLine()));
+    LogCapture log;
+    LevelInbox early;
+    DhdControlImpl node("d1", "dhd", "127.0.0.1", port, "tok-7", &log.logger());
+    node.addLevelListener(early.listener());
+    ASSERT_TRUE(node.connect());
+    ASSERT_EQ(early.waitFor(3).size(), 3u);
+    ASSERT_TRUE(log.waitFor("DHD level-subscribe live: 127.0.0.1:" + std::to_string(port)));
+
+    constexpr int kFlood = 5000; // channels 1..5000: three of them known already
+    std::string levels = "levels {";
+    for (int channel = 1; channel <= kFlood; ++channel)
+        levels += (channel > 1 ? ",\"" : "\"") + std::to_string(channel) + "\":{\"_left\":-1}";
+    peer.writeLine(levels + "}");
+    // Every channel still reaches the listeners of the moment.
+    ASSERT_EQ(early.waitFor(3 + kFlood).size(), 3u + kFlood);
+
+    LevelInbox late;
+    node.addLevelListener(late.listener());
+    EXPECT_EQ(late.waitFor(nodes::DhdLevelWorker::kMaxChannels).size(), nodes::DhdLevelWorker::kMaxChannels);
+    EXPECT_EQ(log.count("DHD level channels limit reached", Poco::Message::PRIO_WARNING), 1u);
+    node.disconnect();
 }

@@ -144,3 +144,16 @@ TEST(MqttImpl, ConnackRefusalsByName) {
         broker.join();
     }
 }
+
+TEST(MqttTopicTree, WeightCountsEveryLevelsPathSoDeepTopicsCostMore) {
+    const std::size_t flat = nodes::mqttTopicWeight("abcdef", "v");
+    const std::size_t deep = nodes::mqttTopicWeight("a/b/c/d/e/f", "v");
+    EXPECT_GT(deep, flat);
+    EXPECT_EQ(nodes::mqttTopicWeight("a/b", "12345") - nodes::mqttTopicWeight("a/b", ""), 5u);
+    // Empty levels add no folder: "a//b" weighs like "a/b" plus its one extra byte.
+    EXPECT_EQ(nodes::mqttTopicWeight("a//b", ""), nodes::mqttTopicWeight("a/b", "") + 1);
+    // A topic of many levels within the length limit weighs far more than its bytes.
+    std::string many;
+    for (int i = 0; i < 500; ++i) many += "a/";
+    EXPECT_GT(nodes::mqttTopicWeight(many, ""), 100u * many.size());
+}

@@ -222,6 +222,13 @@ TEST(GenericWebsocketImpl, BoundedFieldsAndHistory) {
     EXPECT_TRUE(inbox.valuesOf("/fields/zzz").empty());
     EXPECT_EQ(inbox.valuesOf("/fields/k100"), (std::vector<std::string>{"0", "2"}));
     EXPECT_EQ(folder(node, "fields").size(), 256u);
+    EXPECT_EQ(log.count("WebSocket fields limit reached", Poco::Message::PRIO_WARNING), 1u);
+    const auto top = node.tree()->getObject(0)->getArray("children");
+    bool shown = false;
+    for (std::size_t i = 0; i < top->size(); ++i)
+        shown |= top->getObject(static_cast<unsigned>(i))->getValue<std::string>("name").rfind(
+                     "WebSocket fields limit reached: 1 dropped", 0) == 0;
+    EXPECT_TRUE(shown) << "the tree tells that a field was turned away";
     const auto messages = folder(node, "messages");
     ASSERT_EQ(messages.size(), 64u);
     EXPECT_EQ(messages.front().second, "m69");

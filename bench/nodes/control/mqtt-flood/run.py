@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Memory of the service under an MQTT flood: a real mosquitto broker on loopback, one MQTT
+node, and a publisher that sends TOPICS topics with PAYLOAD-byte payloads (default 1,000,000
+x 1 KB). Reports the service's resident memory before, its peak (VmHWM) through the flood and
+a tree request of the full table, and its resident memory after the node is removed.
+Usage: run.py <service executable> [--topics N] [--payload BYTES] [--markdown FILE]
+Runs inside a private network namespace (loopback only), like the whole-system tests."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
+sys.dont_write_bytecode = True
+from running_service import call, free_port, in_private_network, request, start_service, stop, wait_for  # noqa: E402
+
+FLOOD = os.path.join(ROOT, "backend", "tests", "peers", "mqtt_flood.py")
+
+
+def memory(pid, field):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) // 1024
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("service")
+    parser.add_argument("--topics", type=int, default=1000000)
+    parser.add_argument("--payload", type=int, default=1024)
+    parser.add_argument("--markdown")
+    parser.add_argument("--poll-tree", action="store_true", help="also ask for the tree once a second during the flood")
+    args = parser.parse_args()
+    outer = in_private_network()
+    if outer is not None:
+        return outer
+    tmp = tempfile.mkdtemp(prefix="tvq-mqtt-bench-")
+    svc = broker = None
+    try:
+        port = free_port()
+        conf = os.path.join(tmp, "mosquitto.conf")
+        with open(conf, "w") as f:
+            f.write(f"listener {port} 127.0.0.1\npersistence false\nlog_dest none\nallow_anonymous true\n")
+            if os.geteuid() == 0:
+                f.write("user root\n")
+        broker = subprocess.Popen(["mosquitto", "-c", conf])
+        http_port = free_port()
+        svc = start_service(args.service, tmp, http_port)
+        node = call(http_port, "POST", "/api/nodes", {"type": "mqtt", "name": "bench", "ip": "127.0.0.1",
+                                                       "port": port})["id"]
+        wait_for(lambda: any(n["id"] == node and n["state"] == "connected" for n in call(http_port, "GET", "/api/nodes")),
+                 timeout=30, what="the node connected")
+        # The flood's last message ("flooded" on zz/last, after every flood topic on the same
+        # connection) reaches this data point even when the full table turns the topic away.
+        call(http_port, "POST", "/api/store/subscribe",
+             {"name": "last", "protocol": "node", "ip": node, "path": "/MQTT/zz/last"})
+        before = memory(svc.pid, "VmRSS")
+        began = time.monotonic()
+        flood = subprocess.Popen([sys.executable, FLOOD, str(port), str(args.topics), str(args.payload),
+                                  "bench/{}/value"], stdout=subprocess.DEVNULL)
+        trees = 0
+        while flood.poll() is None:
+            time.sleep(1)
+            if args.poll_tree:
+                request(http_port, "GET", f"/api/nodes/{node}/tree")
+                trees += 1
+        assert flood.returncode == 0
+
+        def last_value():
+            return next(d.get("value") for d in call(http_port, "GET", "/api/store")["subscribe"] if d["name"] == "last")
+        wait_for(lambda: last_value() == "flooded", timeout=600, what="the flood taken by the node")
+        flood_seconds = time.monotonic() - began
+        flooded = memory(svc.pid, "VmRSS")
+        flood_peak = memory(svc.pid, "VmHWM")
+        status, tree = request(http_port, "GET", f"/api/nodes/{node}/tree")
+        assert status == 200
+        notice = [c["name"] for c in tree[0]["children"] if c["type"] == "info"]
+        peak = memory(svc.pid, "VmHWM")
+        with_tree = memory(svc.pid, "VmRSS")
+        request(http_port, "DELETE", f"/api/nodes/{node}")
+        wait_for(lambda: not any(n["id"] == node for n in call(http_port, "GET", "/api/nodes")), what="the node removed")
+        time.sleep(2)
+        after = memory(svc.pid, "VmRSS")
+        lines = [
+            f"MQTT flood: {args.topics} topics x {args.payload} bytes, {flood_seconds:.1f} s until the node had taken it"
+            + (f", {trees} tree requests during the flood" if args.poll_tree else ""),
+            f"- table notice: {notice[-1] if notice else '(none)'}",
+            f"- resident before the flood: {before} MB",
+            f"- resident after the flood: {flooded} MB (peak through the flood {flood_peak} MB)",
+            f"- peak (VmHWM) with one tree of the full table served: {peak} MB (resident after it {with_tree} MB)",
+            f"- resident 2 s after the node was removed: {after} MB",
+        ]
+        print("\n".join(lines))
+        if args.markdown:
+            with open(args.markdown, "w") as f:
+                f.write("# MQTT flood, resident memory of the service\n\n" + "\n".join(lines) + "\n")
+    finally:
+        stop(svc)
+        if broker:
+            broker.kill()
+            broker.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
