@@ -3,11 +3,13 @@
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/DatagramBatch.h"
 #include "nodes/common/ReceiveBuffer.h"
+#include "nodes/common/SocketError.h"
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -65,6 +67,12 @@ bool UdpGenericImpl::connect() {
         setState(Failed);
         return false;
     }
+    {
+        std::lock_guard<std::mutex> queueLock(queueMutex_);
+        waitingForWrites_ = false; // until the thread has looked at the queue
+        threadSending_ = false;
+        writersMaySend_ = true;
+    }
     setState(Connected);
     try {
         logger().information("UDP-Generic target: " + host() + ":" + std::to_string(port()) + " (local port " +
@@ -83,6 +91,10 @@ bool UdpGenericImpl::connect() {
         } catch (...) {
         }
         running_ = false;
+        {
+            std::lock_guard<std::mutex> queueLock(queueMutex_);
+            writersMaySend_ = false;
+        }
         socket_.reset();
         setState(Failed);
         return false;
@@ -93,6 +105,11 @@ bool UdpGenericImpl::connect() {
 void UdpGenericImpl::disconnect() {
     std::lock_guard<std::mutex> lock(lifecycleMutex_);
     if (running_.exchange(false)) {
+        {
+            // From here on writers only queue, and none is sending: the socket may close.
+            std::lock_guard<std::mutex> queueLock(queueMutex_);
+            writersMaySend_ = false;
+        }
         waker_.wake();
         try {
             if (receiveThread_.joinable()) receiveThread_.join();
@@ -119,12 +136,16 @@ bool UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
     for (int rounds = 0;; ++rounds) {
         // A stop, or a stream that keeps the queue from running empty, hands the thread back
         // to the receive loop, which checks the flag and takes waiting datagrams.
-        if (!running_) return false;
-        if (rounds == kRoundsBeforeReceive) return true;
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
+            threadSending_ = false; // the batch before (if any) is out
+            if (!running_) return false;
+            if (rounds == kRoundsBeforeReceive) return true;
             const bool empty = queue_.empty();
-            if (!empty) batch.swap(queue_);
+            if (!empty) {
+                batch.swap(queue_);
+                threadSending_ = true;
+            }
             waitingForWrites_ = empty && std::chrono::steady_clock::now() >= lookUntil_;
             if (waitingForWrites_) return false;
         }
@@ -133,13 +154,23 @@ bool UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
             continue;
         }
         if (batch.size() >= kStreamBatch) lookUntil_ = std::chrono::steady_clock::now() + kLookAgain;
-        sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
-            try {
-                logger().warning("UDP-Generic send failed: " + e.displayText());
-            } catch (...) {
-            }
-        });
+        sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) { logSendFailure(e); });
         batch.clear();
+    }
+}
+
+void UdpGenericImpl::logSendFailure(const Poco::Exception& e) {
+    try {
+        logger().warning("UDP-Generic send failed: " + e.displayText());
+    } catch (...) {
+    }
+}
+
+void UdpGenericImpl::logSendFailure(int code) {
+    try {
+        throwSocketError(code);
+    } catch (const Poco::Exception& e) {
+        logSendFailure(e);
     }
 }
 
@@ -247,13 +278,23 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
         return false;
     }
     bool wake = false;
+    int sendError = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        while (queue_.size() >= kMaxQueued) queue_.pop_front();
-        queue_.push_back(value);
-        wake = std::exchange(waitingForWrites_, false);
+        // Nothing is ahead of this value: sending it here, under the lock, keeps the order and
+        // costs one system call, where the thread's way costs a loopback datagram to wake it,
+        // its wake-up and its reads. A send that would block goes the thread's way instead.
+        const bool sendHere = writersMaySend_ && !threadSending_ && queue_.empty();
+        if (sendHere) sendError = sendDatagramNow(*socket_, target_, value);
+        if (!sendHere || sendError == EAGAIN) {
+            sendError = 0;
+            while (queue_.size() >= kMaxQueued) queue_.pop_front();
+            queue_.push_back(value);
+            wake = std::exchange(waitingForWrites_, false);
+        }
     }
     if (wake) waker_.wake();
+    if (sendError != 0) logSendFailure(sendError); // lost, as a failed send of the thread is
     std::lock_guard<std::mutex> lock(statsMutex_);
     lastSent_ = value;
     return true;
