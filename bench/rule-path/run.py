@@ -413,20 +413,21 @@ def table(systems, rates):
 
 
 def write_markdown(path, info, seconds, text):
-    """Puts this run's tables above the earlier runs the file holds (they stay as they were)."""
-    earlier = ""
+    """Puts this run's tables above the earlier runs the file holds; those and the file's opening stay as
+    they were."""
+    head, earlier = "# Rule-path benchmark\n\nCommand: `bench/rule-path/run`; newest run first.\n\n", ""
     try:
         with open(path) as f:
             old = f.read()
         start = old.find("\n## ")
-        earlier = old[start + 1:] if start >= 0 else ""
+        head, earlier = (old[:start + 1], old[start + 1:]) if start >= 0 else (old.rstrip("\n") + "\n\n", "")
     except OSError:
         pass
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     run = (f"## {stamp}: full run, {info['cores']} cores, {seconds:g} s per rate, tuned buffers "
            f"{BUFFER_BYTES // (1024 * 1024)} MiB\n\n" + text.replace("\n## ", "\n### ").replace("## ", "### ", 1))
     with open(path, "w") as f:
-        f.write("# Rule-path benchmark\n\nCommand: `bench/rule-path/run`; newest run first.\n\n" + run + "\n")
+        f.write(head + run + "\n")
         if earlier:
             f.write("\n" + earlier)
 
