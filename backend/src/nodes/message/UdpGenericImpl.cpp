@@ -2,6 +2,7 @@
 
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/DatagramBatch.h"
+#include "nodes/common/InputBacklog.h"
 #include "nodes/common/ReceiveBuffer.h"
 #include "nodes/common/SocketError.h"
 #include "nodes/common/TreeBuilders.h"
@@ -226,6 +227,7 @@ void UdpGenericImpl::receiveLoop() {
             continue;
         }
         backlog = received == DatagramReceiveBatch::kSlots;
+        InputBacklog::markAfterReceive(received);
         for (int i = 0; i < received && running_; ++i)
             deliver(batch->payload(i), batch->sender(i), batch->senderLength(i), seen, payload);
     }
@@ -283,8 +285,12 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
         std::lock_guard<std::mutex> lock(queueMutex_);
         // Nothing is ahead of this value: sending it here, under the lock, keeps the order and
         // costs one system call, where the thread's way costs a loopback datagram to wake it,
-        // its wake-up and its reads. A send that would block goes the thread's way instead.
-        const bool sendHere = writersMaySend_ && !threadSending_ && queue_.empty();
+        // its wake-up and its reads. A send that would block goes the thread's way instead,
+        // and so do the writes of a caller that is behind with its own input (the receive
+        // thread of another node at a high rate): this node's thread then sends them in
+        // batches while the caller goes on with its input.
+        const bool sendHere =
+            writersMaySend_ && !threadSending_ && queue_.empty() && !InputBacklog::callerIsBehind();
         if (sendHere) sendError = sendDatagramNow(*socket_, target_, value);
         if (!sendHere || sendError == EAGAIN) {
             sendError = 0;

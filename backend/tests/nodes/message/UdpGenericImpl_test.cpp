@@ -1,3 +1,4 @@
+#include "nodes/common/InputBacklog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/message/UdpGenericImpl.h"
 #include "support/DeviceLeaf.h"
@@ -121,14 +122,18 @@ TEST(UdpGenericImpl, WritesFromSeveralThreadsAllArriveEachInItsOrder) {
     UdpPeer peer;
     UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
     ASSERT_TRUE(node.connect());
-    // Writers race each other and the node's thread, which takes some writes alone and
-    // others in batches while it is sending.
+    // Writers race each other and the node's thread. Now and then each is behind with input
+    // of its own, and its writes then go through the queue and the node's thread; otherwise
+    // they go out on its own thread unless it finds the queue in use.
     constexpr int kWriters = 4;
     constexpr int kEach = 40; // all of them fit the queue and the peer's receive buffer
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w)
         writers.emplace_back([&node, w] {
-            for (int i = 0; i < kEach; ++i) node.set("/send", std::to_string(w) + " " + std::to_string(i));
+            for (int i = 0; i < kEach; ++i) {
+                nodes::InputBacklog::markAfterReceive((i + w) % 8 < 4 ? nodes::InputBacklog::kBehindAt : 1);
+                node.set("/send", std::to_string(w) + " " + std::to_string(i));
+            }
         });
     for (auto& writer : writers) writer.join();
     std::vector<int> next(kWriters, 0);
