@@ -12,7 +12,7 @@ namespace tvq::nodes {
 class InputBacklog {
 public:
     // Datagrams taken by one receive from which its thread counts as behind.
-    static constexpr int kBehindAt = 4;
+    static constexpr int kBehindAt = 8; // half a receive batch (DatagramReceiveBatch::kSlots)
 
     // Marks the calling thread after a receive that took `taken` datagrams.
     static void markAfterReceive(int taken) noexcept;
