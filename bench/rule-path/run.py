@@ -452,7 +452,7 @@ def main():
     args.build = os.path.abspath(args.build)
     probe = os.path.join(args.build, "bench", "udp_probe")
     if not os.path.exists(probe):
-        sys.exit(f"{probe} missing: build first (scripts/build)")
+        sys.exit(f"{probe} missing: build the targets norvelcom-tolvareen-svc and udp_probe first")
 
     wanted = set(args.only or SYSTEMS)
     if args.skip_node_red:
