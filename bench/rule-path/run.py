@@ -6,6 +6,13 @@ the REST API against a fresh data root), Node-RED 4.1 (udp in -> udp out, and wi
 function node) and a plain socat forwarder, at fixed rates. Prints a table and writes JSON.
 All traffic stays on 127.0.0.1; every process started is stopped at the end.
 
+Besides delivered share, latency and CPU %, every row gives per delivered datagram the CPU
+time, the context switches (voluntary: the process went to sleep; involuntary: it was
+preempted, which grows with the machine's load) and, with --syscalls, the system calls
+(perf stat attached to the process). These counts say what a datagram costs even on a
+busy machine, where CPU % and latency mostly measure the other load. For each rate the
+tables end with the ratio of our figures to Node-RED's from the same run.
+
 Two profiles:
   defaults  every system as installed: the kernel's socket settings as they are, this
             service with its default configuration (log.level "information").
@@ -70,6 +77,51 @@ def idle_rss(pid):
     return rss_kib(pid)
 
 
+def context_switches(pid):
+    """Voluntary and involuntary context switches of all threads of a process so far."""
+    voluntary = involuntary = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return 0, 0
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        voluntary += int(line.split()[1])
+                    elif line.startswith("nonvoluntary_ctxt_switches:"):
+                        involuntary += int(line.split()[1])
+        except OSError:
+            pass  # a thread that ended meanwhile
+    return voluntary, involuntary
+
+
+class SyscallCount:
+    """Counts the system calls of a process while it is open (perf stat attached to it); 0 when perf is missing
+    or not allowed."""
+
+    def __init__(self, pid, enabled):
+        self.pid, self.enabled, self.proc, self.count = pid, enabled and pid and shutil.which("perf"), None, None
+
+    def __enter__(self):
+        if self.enabled:
+            self.proc = subprocess.Popen(["perf", "stat", "-x", ",", "-e", "raw_syscalls:sys_enter", "-p",
+                                          str(self.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                         text=True)
+            time.sleep(0.2)  # attached before the traffic starts
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc:
+            self.proc.send_signal(signal.SIGINT)
+            _, err = self.proc.communicate(timeout=10)
+            for line in err.splitlines():
+                fields = line.split(",")
+                if len(fields) > 2 and fields[2] == "raw_syscalls:sys_enter" and fields[0].isdigit():
+                    self.count = int(fields[0])
+
+
 def sysctl_text():
     values = []
     for name in SYSCTLS:
@@ -126,27 +178,38 @@ class Buffers:
                 pass
 
 
-def measure(probe, forward_port, send_from_port, recv_port, rate, seconds, pid):
-    """One run: receiver up, sender paced at `rate`, returns delivered %, latencies and CPU %."""
+def measure(probe, forward_port, send_from_port, recv_port, rate, seconds, pid, syscalls=False):
+    """One run: receiver up, sender paced at `rate`, returns delivered %, latencies, CPU % and, per delivered
+    datagram, CPU time, context switches and (with `syscalls`) system calls of the process under test."""
     receiver = subprocess.Popen([probe, "recv", str(recv_port), "1.0", str(seconds + 10)],
                                 stdout=subprocess.PIPE, text=True)
     receiver.stdout.readline()  # "ready"
-    ticks_before, t0 = cpu_ticks(pid), time.monotonic()
-    sender = subprocess.run([probe, "send", str(forward_port), str(rate), str(seconds), str(send_from_port)],
-                            capture_output=True, text=True, check=True)
-    ticks_after, t1 = cpu_ticks(pid), time.monotonic()
+    with SyscallCount(pid, syscalls) as calls:
+        switches_before = context_switches(pid) if pid else (0, 0)
+        ticks_before, t0 = cpu_ticks(pid), time.monotonic()
+        sender = subprocess.run([probe, "send", str(forward_port), str(rate), str(seconds), str(send_from_port)],
+                                capture_output=True, text=True, check=True)
+        ticks_after, t1 = cpu_ticks(pid), time.monotonic()
+        switches_after = context_switches(pid) if pid else (0, 0)
     out, _ = receiver.communicate(timeout=seconds + 20)
     result = json.loads(out.strip().splitlines()[-1])
     sent = int(sender.stdout.split()[1])
+    received = result["received"]
     hz = os.sysconf("SC_CLK_TCK")
+    cpu_s = (ticks_after - ticks_before) / hz
+    per = (lambda n: n / received) if received else (lambda n: None)
     return {
         "rate": rate,
         "sent": sent,
-        "received": result["received"],
-        "delivered_pct": 100.0 * result["received"] / sent if sent else 0.0,
+        "received": received,
+        "delivered_pct": 100.0 * received / sent if sent else 0.0,
         "p50_ms": result["p50_ms"],
         "p99_ms": result["p99_ms"],
-        "cpu_pct": 100.0 * (ticks_after - ticks_before) / hz / (t1 - t0) if pid else None,
+        "cpu_pct": 100.0 * cpu_s / (t1 - t0) if pid else None,
+        "cpu_us_per_datagram": per(cpu_s * 1e6) if pid else None,
+        "voluntary_switches_per_datagram": per(switches_after[0] - switches_before[0]) if pid else None,
+        "involuntary_switches_per_datagram": per(switches_after[1] - switches_before[1]) if pid else None,
+        "syscalls_per_datagram": per(calls.count) if calls.count is not None else None,
     }
 
 
@@ -215,7 +278,7 @@ def run_ours(args, probe, mode, code, log_level):
         rss = idle_rss(proc.pid)
         warm_up(probe, local_port, send_from, recv_port)
         for rate in args.rates:
-            rows.append(measure(probe, local_port, send_from, recv_port, rate, args.seconds, proc.pid))
+            rows.append(measure(probe, local_port, send_from, recv_port, rate, args.seconds, proc.pid, args.syscalls))
     finally:
         stop(proc)
         shutil.rmtree(tmp, ignore_errors=True)
@@ -257,7 +320,7 @@ def run_node_red(args, probe, red_js, with_function):
         rss = idle_rss(proc.pid)
         warm_up(probe, in_port, send_from, recv_port)
         for rate in args.rates:
-            rows.append(measure(probe, in_port, send_from, recv_port, rate, args.seconds, proc.pid))
+            rows.append(measure(probe, in_port, send_from, recv_port, rate, args.seconds, proc.pid, args.syscalls))
     finally:
         stop(proc)
         shutil.rmtree(tmp, ignore_errors=True)
@@ -278,7 +341,7 @@ def run_socat(args, probe, raise_buffers):
         rss = idle_rss(proc.pid)
         warm_up(probe, in_port, send_from, recv_port)
         for rate in args.rates:
-            rows.append(measure(probe, in_port, send_from, recv_port, rate, args.seconds, proc.pid))
+            rows.append(measure(probe, in_port, send_from, recv_port, rate, args.seconds, proc.pid, args.syscalls))
     finally:
         stop(proc)
     return {"rows": rows, "idle_rss_kib": rss}
@@ -296,35 +359,77 @@ def cpu_at(rows, rate):
     return "-"
 
 
+def per_datagram(value, digits):
+    return "-" if value is None else f"{value:.{digits}f}"
+
+
+def ratio(ours, theirs):
+    if ours is None or theirs is None:
+        return "-"
+    return f"{ours / theirs:.2f}" if theirs else "inf"
+
+
+# Each of our systems beside the Node-RED flow that does the same work.
+PAIRS = [("ours 1:1", "node-red"), ("ours js", "node-red function"), ("ours lua", "node-red function")]
+
+
 def table(systems, rates):
     results = {name: entry["rows"] for name, entry in systems.items()}
     lines = []
-    head = "| system | rate/s | delivered % | p50 ms | p99 ms | CPU % |"
-    lines += [head, "|---|---|---|---|---|---|"]
+    head = ("| system | rate/s | delivered % | p50 ms | p99 ms | CPU % | CPU µs/datagram | "
+            "voluntary cs/datagram | involuntary cs/datagram | syscalls/datagram |")
+    lines += [head, "|---|---|---|---|---|---|---|---|---|---|"]
     for name, rows in results.items():
         for r in rows:
             cpu = "-" if r["cpu_pct"] is None else f"{r['cpu_pct']:.0f}"
             lines.append(f"| {name} | {r['rate']} | {r['delivered_pct']:.2f} | {r['p50_ms']:.3f} | "
-                         f"{r['p99_ms']:.3f} | {cpu} |")
+                         f"{r['p99_ms']:.3f} | {cpu} | {per_datagram(r.get('cpu_us_per_datagram'), 1)} | "
+                         f"{per_datagram(r.get('voluntary_switches_per_datagram'), 2)} | "
+                         f"{per_datagram(r.get('involuntary_switches_per_datagram'), 2)} | "
+                         f"{per_datagram(r.get('syscalls_per_datagram'), 1)} |")
     lines.append("")
     lines.append("| system | highest rate with < 0.1 % loss | CPU % at 10000/s | idle RSS MiB |")
     lines.append("|---|---|---|---|")
     for name, rows in results.items():
         rss = systems[name]["idle_rss_kib"] / 1024
         lines.append(f"| {name} | {best_rate(rows)} | {cpu_at(rows, 10000)} | {rss:.1f} |")
-    pairs = [("ours 1:1", "node-red"), ("ours js", "node-red function")]
     lines.append("")
-    lines.append("| ratio | per rate: delivered ours/Node-RED, p99 Node-RED/ours |")
-    lines.append("|---|---|")
-    for ours, theirs in pairs:
-        if ours in results and theirs in results:
-            cells = []
-            for a, b in zip(results[ours], results[theirs]):
-                d = a["delivered_pct"] / b["delivered_pct"] if b["delivered_pct"] else float("inf")
-                p = b["p99_ms"] / a["p99_ms"] if a["p99_ms"] > 0 else float("inf")
-                cells.append(f"{a['rate']}: {d:.2f} / {p:.1f}")
-            lines.append(f"| {ours} vs {theirs} | " + "; ".join(cells) + " |")
+    lines.append("Ours / Node-RED, same run (below 1 is better for CPU and p99, above 1 for delivered):")
+    lines.append("")
+    lines.append("| ours vs Node-RED | rate/s | delivered | CPU per delivered datagram | p99 | CPU % |")
+    lines.append("|---|---|---|---|---|---|")
+    for ours, theirs in PAIRS:
+        if ours not in results or theirs not in results:
+            continue
+        by_rate = {r["rate"]: r for r in results[theirs]}
+        for a in results[ours]:
+            b = by_rate.get(a["rate"])
+            if not b:
+                continue
+            lines.append(f"| {ours} vs {theirs} | {a['rate']} | {ratio(a['delivered_pct'], b['delivered_pct'])} | "
+                         f"{ratio(a.get('cpu_us_per_datagram'), b.get('cpu_us_per_datagram'))} | "
+                         f"{ratio(a['p99_ms'], b['p99_ms'])} | {ratio(a['cpu_pct'], b['cpu_pct'])} |")
     return "\n".join(lines)
+
+
+def write_markdown(path, info, seconds, text):
+    """Puts this run's tables above the earlier runs the file holds; those and the file's opening stay as
+    they were."""
+    head, earlier = "# Rule-path benchmark\n\nCommand: `bench/rule-path/run`; newest run first.\n\n", ""
+    try:
+        with open(path) as f:
+            old = f.read()
+        start = old.find("\n## ")
+        head, earlier = (old[:start + 1], old[start + 1:]) if start >= 0 else (old.rstrip("\n") + "\n\n", "")
+    except OSError:
+        pass
+    stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    run = (f"## {stamp}: full run, {info['cores']} cores, {seconds:g} s per rate, tuned buffers "
+           f"{BUFFER_BYTES // (1024 * 1024)} MiB\n\n" + text.replace("\n## ", "\n### ").replace("## ", "### ", 1))
+    with open(path, "w") as f:
+        f.write(head + run + "\n")
+        if earlier:
+            f.write("\n" + earlier)
 
 
 def main():
@@ -336,6 +441,8 @@ def main():
                         help="defaults: as installed (the headline); tuned: buffers raised, log level warning")
     parser.add_argument("--log-level", help="log.level of the service under test (default: the profile's)")
     parser.add_argument("--skip-node-red", action="store_true")
+    parser.add_argument("--syscalls", action="store_true",
+                        help="also count system calls per datagram (perf stat attached to each system under test)")
     parser.add_argument("--only", nargs="+", choices=SYSTEMS, metavar="SYSTEM",
                         help="run only these systems (" + ", ".join(f'"{s}"' for s in SYSTEMS) +
                         "); the table file is then not written")
@@ -345,7 +452,7 @@ def main():
     args.build = os.path.abspath(args.build)
     probe = os.path.join(args.build, "bench", "udp_probe")
     if not os.path.exists(probe):
-        sys.exit(f"{probe} missing: build first (scripts/build)")
+        sys.exit(f"{probe} missing: build the targets norvelcom-tolvareen-svc and udp_probe first")
 
     wanted = set(args.only or SYSTEMS)
     if args.skip_node_red:
@@ -395,10 +502,7 @@ def main():
     if args.markdown and (args.only or args.profile != "both"):
         print(f"note: {args.markdown} is left as it is: it holds full runs only", file=sys.stderr)
     elif args.markdown:
-        with open(args.markdown, "w") as f:
-            f.write(f"# Rule-path benchmark\n\nDate: {info['date']}; machine: {info['cores']} cores; "
-                    f"{args.seconds:g} s per rate; tuned buffers {BUFFER_BYTES // (1024 * 1024)} MiB.\n"
-                    f"Command: `bench/rule-path/run`\n\n{text}\n")
+        write_markdown(args.markdown, info, args.seconds, text)
 
 
 if __name__ == "__main__":

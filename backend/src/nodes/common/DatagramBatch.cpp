@@ -75,4 +75,13 @@ void sendDatagrams(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAdd
     }
 }
 
+int sendDatagramNow(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAddress& to, std::string_view datagram) {
+    const int fd = socket.impl()->sockfd();
+    for (;;) {
+        if (::sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT, to.addr(), to.length()) >= 0) return 0;
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK ? EAGAIN : errno;
+    }
+}
+
 } // namespace tvq::nodes

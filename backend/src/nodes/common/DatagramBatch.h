@@ -50,4 +50,9 @@ void sendDatagrams(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAdd
                    const std::deque<std::string>& datagrams,
                    const std::function<void(const Poco::Exception&)>& onError);
 
+// Sends one datagram to `to` without ever blocking. Returns 0 when it went out, EAGAIN when
+// the socket's send buffer is full (nothing was sent), or the error code of a failed send
+// (throwSocketError turns it into the exception POCO's sendTo would throw).
+int sendDatagramNow(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAddress& to, std::string_view datagram);
+
 } // namespace tvq::nodes

@@ -2,12 +2,15 @@
 
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/DatagramBatch.h"
+#include "nodes/common/InputBacklog.h"
 #include "nodes/common/ReceiveBuffer.h"
+#include "nodes/common/SocketError.h"
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -65,6 +68,12 @@ bool UdpGenericImpl::connect() {
         setState(Failed);
         return false;
     }
+    {
+        std::lock_guard<std::mutex> queueLock(queueMutex_);
+        waitingForWrites_ = false; // until the thread has looked at the queue
+        threadSending_ = false;
+        writersMaySend_ = true;
+    }
     setState(Connected);
     try {
         logger().information("UDP-Generic target: " + host() + ":" + std::to_string(port()) + " (local port " +
@@ -83,6 +92,10 @@ bool UdpGenericImpl::connect() {
         } catch (...) {
         }
         running_ = false;
+        {
+            std::lock_guard<std::mutex> queueLock(queueMutex_);
+            writersMaySend_ = false;
+        }
         socket_.reset();
         setState(Failed);
         return false;
@@ -93,6 +106,11 @@ bool UdpGenericImpl::connect() {
 void UdpGenericImpl::disconnect() {
     std::lock_guard<std::mutex> lock(lifecycleMutex_);
     if (running_.exchange(false)) {
+        {
+            // From here on writers only queue, and none is sending: the socket may close.
+            std::lock_guard<std::mutex> queueLock(queueMutex_);
+            writersMaySend_ = false;
+        }
         waker_.wake();
         try {
             if (receiveThread_.joinable()) receiveThread_.join();
@@ -119,12 +137,16 @@ bool UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
     for (int rounds = 0;; ++rounds) {
         // A stop, or a stream that keeps the queue from running empty, hands the thread back
         // to the receive loop, which checks the flag and takes waiting datagrams.
-        if (!running_) return false;
-        if (rounds == kRoundsBeforeReceive) return true;
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
+            threadSending_ = false; // the batch before (if any) is out
+            if (!running_) return false;
+            if (rounds == kRoundsBeforeReceive) return true;
             const bool empty = queue_.empty();
-            if (!empty) batch.swap(queue_);
+            if (!empty) {
+                batch.swap(queue_);
+                threadSending_ = true;
+            }
             waitingForWrites_ = empty && std::chrono::steady_clock::now() >= lookUntil_;
             if (waitingForWrites_) return false;
         }
@@ -133,13 +155,23 @@ bool UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
             continue;
         }
         if (batch.size() >= kStreamBatch) lookUntil_ = std::chrono::steady_clock::now() + kLookAgain;
-        sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) {
-            try {
-                logger().warning("UDP-Generic send failed: " + e.displayText());
-            } catch (...) {
-            }
-        });
+        sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) { logSendFailure(e); });
         batch.clear();
+    }
+}
+
+void UdpGenericImpl::logSendFailure(const Poco::Exception& e) {
+    try {
+        logger().warning("UDP-Generic send failed: " + e.displayText());
+    } catch (...) {
+    }
+}
+
+void UdpGenericImpl::logSendFailure(int code) {
+    try {
+        throwSocketError(code);
+    } catch (const Poco::Exception& e) {
+        logSendFailure(e);
     }
 }
 
@@ -195,6 +227,7 @@ void UdpGenericImpl::receiveLoop() {
             continue;
         }
         backlog = received == DatagramReceiveBatch::kSlots;
+        InputBacklog::markAfterReceive(received);
         for (int i = 0; i < received && running_; ++i)
             deliver(batch->payload(i), batch->sender(i), batch->senderLength(i), seen, payload);
     }
@@ -247,13 +280,27 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
         return false;
     }
     bool wake = false;
+    int sendError = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        while (queue_.size() >= kMaxQueued) queue_.pop_front();
-        queue_.push_back(value);
-        wake = std::exchange(waitingForWrites_, false);
+        // Nothing is ahead of this value: sending it here, under the lock, keeps the order and
+        // costs one system call, where the thread's way costs a loopback datagram to wake it,
+        // its wake-up and its reads. A send that would block goes the thread's way instead,
+        // and so do the writes of a caller that is behind with its own input (the receive
+        // thread of another node at a high rate): this node's thread then sends them in
+        // batches while the caller goes on with its input.
+        const bool sendHere =
+            writersMaySend_ && !threadSending_ && queue_.empty() && !InputBacklog::callerIsBehind();
+        if (sendHere) sendError = sendDatagramNow(*socket_, target_, value);
+        if (!sendHere || sendError == EAGAIN) {
+            sendError = 0;
+            while (queue_.size() >= kMaxQueued) queue_.pop_front();
+            queue_.push_back(value);
+            wake = std::exchange(waitingForWrites_, false);
+        }
     }
     if (wake) waker_.wake();
+    if (sendError != 0) logSendFailure(sendError); // lost, as a failed send of the thread is
     std::lock_guard<std::mutex> lock(statsMutex_);
     lastSent_ = value;
     return true;

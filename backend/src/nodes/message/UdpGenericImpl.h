@@ -3,6 +3,7 @@
 #include "nodes/common/SocketWaker.h"
 #include "nodes/common/SubscriberMap.h"
 
+#include <Poco/Exception.h>
 #include <Poco/Net/DatagramSocket.h>
 #include <Poco/Net/SocketAddress.h>
 
@@ -20,7 +21,10 @@ namespace tvq::nodes {
 
 // Raw UDP with one target: every write of "/send" goes out as one datagram to host:port,
 // every datagram from the target host that arrives on the node's (ephemeral) local port
-// becomes "/UDP/lastMessage". One receive thread does all socket I/O; writers only queue.
+// becomes "/UDP/lastMessage". One receive thread owns the socket's input and sends what is
+// queued; a write that finds nothing queued and that thread not sending is passed to the
+// kernel by the writer itself, without blocking and under the queue's lock, which keeps the
+// order and spares the thread a wake-up per write.
 class UdpGenericImpl : public StubNode {
 public:
     UdpGenericImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -72,6 +76,9 @@ private:
     void deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
                  std::string& payload);
     void notifySubscribers(const std::string& path, const std::string& value);
+    void logSendFailure(const Poco::Exception& e);
+    // Logs a failed send given as a socket error code, as the failure of the thread's send.
+    void logSendFailure(int code);
     // Datagrams are taken only from the target's host; the others are counted here and dropped.
     void countDropped(const std::string& senderText);
 
@@ -87,6 +94,10 @@ private:
     // wakes it. While it works it sends what is queued before it waits again, so writes
     // then need no wake-up, which costs a loopback datagram each.
     bool waitingForWrites_ = false;
+    // The receive thread is sending a batch it took from the queue: writes queue behind it.
+    bool threadSending_ = false;
+    // The socket is open and writers may send on it (see set); cleared before it closes.
+    bool writersMaySend_ = false;
     // The receive thread's batch of datagrams being sent (see sendQueued). Made with the
     // node, so that an idle receive thread allocates nothing and gets no allocator cache.
     std::deque<std::string> sending_;

@@ -5,12 +5,14 @@
 #include <Poco/Net/NetException.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 using tvq::nodes::DatagramReceiveBatch;
+using tvq::nodes::sendDatagramNow;
 using tvq::nodes::sendDatagrams;
 using tvq::test::UdpPeer;
 
@@ -94,5 +96,17 @@ TEST(SendDatagrams, SendsAllInOrderAndReportsOnlyTheFailedOne) {
         if (i == 70) continue;
         EXPECT_EQ(receiver.receive(), i == 71 ? "" : "d" + std::to_string(i));
     }
+    EXPECT_TRUE(receiver.nothingWaiting());
+}
+
+TEST(SendDatagramNow, SendsOneDatagramOrGivesTheErrorCode) {
+    UdpPeer receiver;
+    Poco::Net::DatagramSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    const Poco::Net::SocketAddress to("127.0.0.1", receiver.port());
+    EXPECT_EQ(sendDatagramNow(socket, to, std::string("o\0ne", 4)), 0);
+    EXPECT_EQ(sendDatagramNow(socket, to, ""), 0);
+    EXPECT_EQ(sendDatagramNow(socket, to, std::string(70000, 'x')), EMSGSIZE) << "nothing sent, nothing thrown";
+    EXPECT_EQ(receiver.receive(), std::string("o\0ne", 4));
+    EXPECT_EQ(receiver.receive(), "");
     EXPECT_TRUE(receiver.nothingWaiting());
 }

@@ -1,16 +1,21 @@
+#include "nodes/common/InputBacklog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/message/UdpGenericImpl.h"
 #include "support/DeviceLeaf.h"
 #include "support/LogCapture.h"
+#include "support/NetNamespace.h"
 #include "support/UdpPeer.h"
 #include "support/ValueInbox.h"
 
 #include <Poco/Net/DatagramSocket.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -96,12 +101,13 @@ TEST(UdpGenericImpl, BurstsArriveCompleteAndInOrder) {
     // Far below the thread's 1-second wait: what arrives in time was sent on a wake-up.
     peer.socket.setReceiveTimeout(Poco::Timespan(0, 500000));
 
-    // Fewer than the queue holds, written faster than one wake-up per write could be served.
+    // Fewer than the queue holds, written faster than one wake-up per write could be served
+    // (most go out on the writer's thread; on a busy machine some wait for the node's).
     constexpr int kBurst = 200;
     for (int i = 0; i < kBurst; ++i) ASSERT_TRUE(node.set("/send", "out " + std::to_string(i)));
     for (int i = 0; i < kBurst; ++i) ASSERT_EQ(peer.receive(), "out " + std::to_string(i));
     ASSERT_TRUE(node.set("/send", "after the burst"));
-    EXPECT_EQ(peer.receive(), "after the burst") << "a lone write still wakes the thread";
+    EXPECT_EQ(peer.receive(), "after the burst") << "a lone write goes out at once";
 
     for (int i = 0; i < kBurst; ++i) peer.sendTo("in " + std::to_string(i), localPort);
     ASSERT_TRUE(inbox.waitFor(kBurst));
@@ -116,14 +122,18 @@ TEST(UdpGenericImpl, WritesFromSeveralThreadsAllArriveEachInItsOrder) {
     UdpPeer peer;
     UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
     ASSERT_TRUE(node.connect());
-    // Writers race each other and the node's thread, which takes some writes alone and
-    // others in batches while it is sending.
+    // Writers race each other and the node's thread. Now and then each is behind with input
+    // of its own, and its writes then go through the queue and the node's thread; otherwise
+    // they go out on its own thread unless it finds the queue in use.
     constexpr int kWriters = 4;
     constexpr int kEach = 40; // all of them fit the queue and the peer's receive buffer
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w)
         writers.emplace_back([&node, w] {
-            for (int i = 0; i < kEach; ++i) node.set("/send", std::to_string(w) + " " + std::to_string(i));
+            for (int i = 0; i < kEach; ++i) {
+                nodes::InputBacklog::markAfterReceive((i + w) % 8 < 4 ? nodes::InputBacklog::kBehindAt : 1);
+                node.set("/send", std::to_string(w) + " " + std::to_string(i));
+            }
         });
     for (auto& writer : writers) writer.join();
     std::vector<int> next(kWriters, 0);
@@ -155,6 +165,17 @@ TEST(UdpGenericImpl, AStreamOfWritesArrivesCompleteAndInOrder) {
     EXPECT_TRUE(peer.nothingWaiting());
 }
 
+// The warning a failed send of `datagram` on a plain socket gives, as POCO words it.
+std::string sendFailureLine(const std::string& datagram) {
+    Poco::Net::DatagramSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+    try {
+        socket.sendTo(datagram.data(), static_cast<int>(datagram.size()), socket.address());
+    } catch (const Poco::Exception& e) {
+        return "UDP-Generic send failed: " + e.displayText();
+    }
+    return "(the send did not fail)";
+}
+
 TEST(UdpGenericImpl, AFailedSendIsLoggedAndTheNextWriteStillGoesOut) {
     LogCapture log;
     UdpPeer peer;
@@ -166,6 +187,60 @@ TEST(UdpGenericImpl, AFailedSendIsLoggedAndTheNextWriteStillGoesOut) {
     ASSERT_TRUE(node.set("/send", "after"));
     EXPECT_EQ(peer.receive(), "after");
     EXPECT_EQ(log.count("UDP-Generic send failed: "), 1u);
+    EXPECT_EQ(log.count(sendFailureLine(std::string(70000, 'x')), Poco::Message::PRIO_WARNING), 1u);
+}
+
+// Loopback slowed to about 1,000 datagrams of 1 KB a second, inside a network namespace of the
+// test's own: the node's socket buffer fills, so writes find the kernel unable to take them,
+// queue, and wait behind the node's thread, which sends them while more writes arrive.
+TEST(UdpGenericImpl, WritesBehindAFullSocketKeepTheirOrderAndFailuresAreLoggedAlike) {
+    test::NetNamespace ns;
+    if (!ns.enter()) GTEST_SKIP() << ns.error();
+    if (std::system("tc qdisc add dev lo root tbf rate 8mbit burst 16kb limit 4mb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "cannot slow the namespace's loopback with tc";
+    LogCapture log;
+    UdpPeer peer;
+    // Room for every datagram that can arrive, should the reader below be held up a while.
+    const int room = 4 << 20;
+    ::setsockopt(peer.socket.impl()->sockfd(), SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room);
+    peer.socket.setReceiveTimeout(Poco::Timespan(30, 0));
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+
+    constexpr int kWriters = 4;
+    constexpr int kEach = 300; // four times what the slowed loopback takes meanwhile
+    const std::string padding(1000, '.');
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            // Spread over a while, so that many writes meet the thread in the middle of a send.
+            for (int i = 0; i < kEach; ++i) {
+                node.set("/send", std::to_string(w) + " " + std::to_string(i) + " " + padding);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    for (auto& writer : writers) writer.join();
+    // Taken while the queue is most likely not empty: the thread's send fails, as the writer's
+    // own would, and the datagrams behind it still go out.
+    ASSERT_TRUE(node.set("/send", std::string(70000, 'x')));
+    ASSERT_TRUE(node.set("/send", "last"));
+
+    // The queue drops its oldest datagrams, never the newest: the last one arrives, after all
+    // the others that were kept.
+    std::vector<int> seen(kWriters, -1);
+    int received = 0;
+    for (std::string got = peer.receive(); got != "last"; got = peer.receive()) {
+        const int w = std::stoi(got.substr(0, got.find(' ')));
+        const int i = std::stoi(got.substr(got.find(' ') + 1));
+        ASSERT_GT(i, seen[w]) << "writer " << w << " out of order";
+        seen[w] = i;
+        ++received;
+    }
+    EXPECT_GT(received, 0);
+    EXPECT_LT(received, kWriters * kEach) << "the queue overflowed: writes waited behind the thread";
+    EXPECT_EQ(log.count(sendFailureLine(std::string(70000, 'x')), Poco::Message::PRIO_WARNING), 1u);
+    EXPECT_EQ(log.count("UDP-Generic send failed: "), 1u);
+    node.disconnect();
 }
 
 // Writes "w" to a node without a pause until stopped.
