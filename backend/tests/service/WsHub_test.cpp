@@ -31,7 +31,7 @@ using Poco::Net::HTTPRequest;
 using Poco::Net::HTTPResponse;
 
 
-TEST(WsHubTest, WelcomeThenFiveSnapshotsInOrder)
+TEST(WsHubTest, WelcomeThenSixSnapshotsInOrder)
 {
     Hub hub;
     Browser b(hub.port());
@@ -39,7 +39,7 @@ TEST(WsHubTest, WelcomeThenFiveSnapshotsInOrder)
     EXPECT_EQ(b.lastFlags, 0x81);
     const std::vector<std::string> snapshots = {"tolvareen.store.snapshot", "tolvareen.discovery.snapshot",
                                                 "tolvareen.syslog.snapshot", "tolvareen.dante.snapshot",
-                                                "tolvareen.livewire.snapshot"};
+                                                "tolvareen.livewire.snapshot", "tolvareen.log.snapshot"};
     for (const auto& type : snapshots)
         EXPECT_EQ(b.nextType(), type);
     b.send(R"({"type":"tolvareen.ping","x":1})");
@@ -294,6 +294,7 @@ TEST(WsHubTest, ARealWebSocketClientGetsTheSameConversation)
         "got tolvareen.syslog.snapshot",
         "got tolvareen.dante.snapshot",
         "got tolvareen.livewire.snapshot",
+        "got tolvareen.log.snapshot",
         R"(got {"type":"tolvareen.pong"})",
         R"(got {"type":"tolvareen.pong"})",
         "pong ok",
