@@ -163,7 +163,8 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
       const res = ed.locator('[data-testid=fire-result]');
       await waitFor(async () => (await res.getAttribute('class'))?.includes('notice-warn'), 10000, 'the warning');
       const text = await res.textContent();
-      if (!/sent nothing/.test(text) || !/service log/.test(text)) throw new Error(`outcome: ${text}`);
+      // The service's own words for the failure, from the live log feed.
+      if (!/sent nothing/.test(text) || !(mode === 'lua' ? /Rule lua: / : /Rule js: /).test(text)) throw new Error(`outcome: ${text}`);
       if (await ed.locator('.notice-ok').count()) throw new Error('a success notice is still shown');
       await shot(`44-fire-${name}.png`);
       await page.keyboard.press('Escape');
@@ -276,7 +277,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     const rep = page.locator('[data-testid=import-report]');
     await rep.waitFor({ timeout: 15000 });
     const text = await rep.textContent();
-    if (!text.includes('Data points: 1 added.') || !text.includes('Nodes: none in the file.') || !/safety copy/.test(text)) throw new Error(text);
+    if (!text.includes('Data points (store): 1 added.') || !text.includes('Nodes: none in the file.') || !/safety copy/.test(text)) throw new Error(text);
     await shot('48-import-report.png');
   });
 
