@@ -23,9 +23,9 @@ const checks = new Checks();
 const { check, step } = { check: checks.check.bind(checks), step: checks.step.bind(checks) };
 const info = (line) => console.log(`INFO ${line}`);
 const SECONDS = Number(process.env.TVQ_LIVE_SECONDS || 600);
-// Each datagram reaches the browsers as about four store updates (subscription, store entry,
-// the rule's value, its firing and its sent value, some merged by the service).
-const RATE = Number(process.env.TVQ_LIVE_DATAGRAMS || 2500);
+// Each datagram changes four entries (subscription, store entry, the rule's value, its firing
+// and its sent value); the service merges some of them, so this gives about 10,000 updates/s.
+const RATE = Number(process.env.TVQ_LIVE_DATAGRAMS || 4000);
 const N = 10000;
 
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-live10k-'));
@@ -80,6 +80,13 @@ try {
   const cdp = await ctx.newCDPSession(page);
   await cdp.send('Performance.enable');
   const opensBefore = await page.evaluate(() => performance.getEntriesByName('tvq-ws-open').length);
+  const firstRenderTasks = await page.evaluate(() => ({ count: window.__tvqLong, longest: Math.round(window.__tvqLongest) }));
+  info(`until then ${firstRenderTasks.count} long tasks, the longest ${firstRenderTasks.longest} ms (page load and first render)`);
+  // Long tasks of the live run alone.
+  await page.evaluate(() => {
+    window.__tvqLong = 0;
+    window.__tvqLongest = 0;
+  });
   const sending = sendDatagrams(traffic.localPort, RATE, SECONDS);
   const samples = [];
   const t0 = Date.now();

@@ -2,56 +2,16 @@
 // editor, node states with their reason, refused saves with the service's words, and notes on
 // what cannot run or is not exported.
 import dgram from 'node:dgram';
-import net from 'node:net';
-import path from 'node:path';
-import { rest as api } from './load.mjs';
-import { axeViolations } from './ux.mjs';
-
-async function treeLeaf(base, nodeId, name) {
-  const walk = (items) => {
-    for (const it of items || []) {
-      if (it.name === name && !Array.isArray(it.children)) return it.value;
-      const found = walk(it.children);
-      if (found !== undefined) return found;
-    }
-    return undefined;
-  };
-  return walk(await api(base, 'GET', `/api/nodes/${nodeId}/tree`));
-}
-
-// A loopback port with nothing listening on it.
-function closedPort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
-  });
-}
+import { rest as api, treeLeaf } from './load.mjs';
+import { freePort } from './support.mjs';
+import { axeViolations, pageSteps } from './ux.mjs';
 
 export async function truthChecks({ page, base, step: record, artifacts, waitFor, note }) {
-  const shot = (name) => page.screenshot({ path: path.join(artifacts, name) });
+  const { shot, step, nav } = pageSteps(page, record, artifacts, 'truth-fail');
   // Questions such as "Discard the unsaved changes?" are answered yes unless a step says otherwise.
   let answer = (d) => d.accept();
   const onDialog = (d) => answer(d);
   page.on('dialog', onDialog);
-  let failed = 0;
-  const step = (name, fn) =>
-    record(name, async () => {
-      try {
-        await fn();
-      } catch (e) {
-        await shot(`truth-fail-${++failed}.png`).catch(() => undefined);
-        for (let i = 0; i < 3 && (await page.locator('[role=dialog]').count()); i++) await page.keyboard.press('Escape');
-        throw e;
-      }
-    });
-  const nav = async (p) => {
-    await page.click(`a.nav-item[href="${p}"]`);
-    await page.waitForTimeout(300);
-  };
 
   // --- a UDP source feeding script rules -------------------------------------------------------
   const sink = dgram.createSocket('udp4');
@@ -154,7 +114,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
   }
 
   // --- nodes: states with their reason ----------------------------------------------------------
-  const deadPort = await closedPort();
+  const deadPort = await freePort(); // nothing listens on it any more
   await nav('/nodes');
   await step('a node that cannot connect shows the reason from the service log on its row and in its form', async () => {
     await api(base, 'POST', '/api/nodes', { type: 'casparcg', name: 'Dead playout', ip: '127.0.0.1', port: deadPort });
