@@ -116,6 +116,7 @@ void LogFeed::keepSubject(Key key, Entry entry) {
         subjects_.emplace(std::move(key), Slot{std::move(entry), std::prev(order_.end())});
     } else {
         Slot& slot = it->second;
+        if (!entry.failed && !slot.entry.failed) return; // already cleared: nothing new to tell
         if (isRule && slot.entry.failed != entry.failed) {
             if (entry.failed) ++failedRules_;
             else --failedRules_;

@@ -49,6 +49,14 @@ TEST(LogFeed, KeepsTheLatestOutcomeOfEachRuleAndClearsAFailureOnTheNextGoodFirin
     all = feed.entries();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_FALSE(all[0].failed);
+    const auto clearedAt = all[0].timeMs;
+    {
+        // Later good firings change nothing: the browsers already know.
+        LogSubject rule(LogSubject::Kind::Rule, "r1");
+        feed.record(Prio::PRIO_INFORMATION, "Rule lua → udp://127.0.0.1:9/x = 6");
+    }
+    EXPECT_EQ(feed.entries()[0].timeMs, clearedAt);
+    EXPECT_NE(feed.entries()[0].text.find("= 5"), std::string::npos);
 }
 
 TEST(LogFeed, SortsLinesByWhatTheySayAndWhoLoggedThem) {

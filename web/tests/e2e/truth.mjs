@@ -201,5 +201,43 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
     if ((await page.getByText('Script rules are not part of the export').count()) !== 1) throw new Error('said again in the report');
     await shot('68-import-labels.png');
   });
+
+  // --- keyboard and layout ----------------------------------------------------------------------
+  await nav('/points');
+  await step('the first Tab stop is a skip link that takes the focus to the screen', async () => {
+    await page.reload();
+    await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 30000 });
+    await page.keyboard.press('Tab');
+    const first = await page.evaluate(() => document.activeElement?.textContent?.trim());
+    if (first !== 'Skip to content') throw new Error(`first Tab stop: ${first}`);
+    await page.keyboard.press('Enter');
+    const now = await page.evaluate(() => document.activeElement?.id);
+    if (now !== 'main') throw new Error(`focus after the skip link: ${now}`);
+  });
+  await step('arrow keys move between the tabs and between the rows of the grid', async () => {
+    const rulesTab = page.locator('[role=tab]', { hasText: 'Rules' });
+    await rulesTab.click();
+    await page.keyboard.press('ArrowRight');
+    const tab = await page.evaluate(() => document.activeElement?.textContent);
+    if (!/^Store/.test(tab ?? '') || (await page.locator('[role=tab][aria-selected=true]').textContent())?.startsWith('Store') !== true) throw new Error(`after ArrowRight: ${tab}`);
+    await page.keyboard.press('ArrowLeft');
+    const first = page.locator('[data-testid=points-list] [role=row]').first();
+    await first.focus();
+    const at = Number(await first.getAttribute('aria-rowindex'));
+    await page.keyboard.press('ArrowDown');
+    const next = await page.evaluate(() => Number(document.activeElement?.getAttribute('aria-rowindex')));
+    if (next !== at + 1) throw new Error(`row ${at} then ${next}`);
+    const stops = await page.locator('[data-testid=points-list] [role=row][tabindex="0"]').count();
+    if (stops !== 1) throw new Error(`${stops} rows in the Tab order`);
+  });
+  await step('at 1280 px the "Updated" time is shown whole', async () => {
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await page.waitForTimeout(300);
+    const cut = await page.evaluate(() =>
+      [...document.querySelectorAll('[data-testid=points-list] [role=row] > :last-child')].filter((c) => c.textContent && c.scrollWidth > c.clientWidth + 1).length,
+    );
+    await page.setViewportSize({ width: 1400, height: 900 });
+    if (cut) throw new Error(`${cut} times cut off`);
+  });
   page.off('dialog', onDialog);
 }
