@@ -194,6 +194,16 @@ export function App() {
   };
   return (
     <div class={`shell ${menuOpen ? 'menu-open' : ''}`}>
+      <a
+        class="skip-link"
+        href="#main"
+        onClick={(e) => {
+          e.preventDefault();
+          document.getElementById('main')?.focus();
+        }}
+      >
+        {t('skip_to_content')}
+      </a>
       <header class="topbar">
         <button
           type="button"
@@ -257,7 +267,7 @@ export function App() {
         ))}
         <img class="company" src="/kestrabond.svg" alt="Kestrabond" />
       </nav>
-      <main class="content">
+      <main class="content" id="main" tabIndex={-1}>
         <Screen path={path} me={me} />
       </main>
     </div>

@@ -84,6 +84,12 @@ const T = {
   create: ['Anlegen', 'Create'],
   refresh: ['Aktualisieren', 'Refresh'],
   close: ['Schließen', 'Close'],
+  tree_no_rule_writes: [
+    'Diese Art nimmt keine Regel-Schreibvorgänge an; Skripte erreichen sie mit tvq.node.send.',
+    'This kind takes no rule writes; scripts reach it with tvq.node.send.',
+  ],
+  skip_to_content: ['Zum Inhalt springen', 'Skip to content'],
+  discard_changes: ['Ungespeicherte Änderungen verwerfen?', 'Discard the unsaved changes?'],
   confirm_delete: ['Wirklich löschen?', 'Really delete?'],
   name: ['Name', 'Name'],
   type: ['Typ', 'Type'],
@@ -274,6 +280,22 @@ const T = {
   syntax_at_end: ['Am Ende des Codes', 'At the end of the code'],
   syntax_line: ['Zeile', 'Line'],
   tasks_none: ['Noch keine Aufgaben.', 'No tasks yet.'],
+  outcome: ['Letztes Ergebnis', 'Last outcome'],
+  outcome_failed: ['Fehlgeschlagen', 'Failed'],
+  outcome_sent: ['Gesendet', 'Sent'],
+  outcome_never: ['noch nicht ausgelöst', 'not fired yet'],
+  outcome_last_run: ['Letzter Lauf', 'Last run'],
+  template_unclosed: ['Platzhalter ohne schließende }', 'placeholder without a closing }'],
+  js_stored_cannot_run: [
+    'JavaScript-Skript-Regeln werden gespeichert, können aber nicht ausgeführt werden: der Dienst führt nur Lua-Skript-Regeln aus. (JavaScript in Datenpunkt-Regeln läuft.)',
+    'JavaScript script rules are stored but cannot run: the service runs only Lua script rules. (JavaScript in data point rules does run.)',
+  ],
+  import_no_script_rules: [
+    'Skript-Regeln sind nicht Teil des Exports und werden beim Import nicht verändert.',
+    'Script rules are not part of the export and are left unchanged by an import.',
+  ],
+  node_searching_usb: ['sucht die USB-Konsole', 'searching for the USB console'],
+  levels_console_not_connected: ['Konsole nicht verbunden', 'console not connected'],
 } as const;
 
 export type Key = keyof typeof T;

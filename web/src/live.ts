@@ -7,10 +7,11 @@
 import { PointTable, type DataPoint } from './logic/datapoints';
 import { UpdateBatch } from './logic/updateBatch';
 import { openSocket, type SocketLink } from './liveSocket';
+import { LogFeedState } from './logic/outcomes';
 
 export type ConnState = 'connecting' | 'open' | 'closed';
-export type Topic = 'conn' | 'points' | 'nodes' | 'syslog';
-const ALL_TOPICS: Topic[] = ['conn', 'points', 'nodes', 'syslog'];
+export type Topic = 'conn' | 'points' | 'nodes' | 'syslog' | 'log';
+const ALL_TOPICS: Topic[] = ['conn', 'points', 'nodes', 'syslog', 'log'];
 
 export interface NodeInfo {
   id: string;
@@ -36,6 +37,8 @@ class LiveState {
   nodes: NodeInfo[] = [];
   nodeNames = new Map<string, string>();
   syslog: unknown[] = [];
+  // Rule and node failures and other warnings of the service log, as its live feed tells them.
+  log = new LogFeedState();
   private listeners = new Map<Listener, Set<Topic>>();
   private typeHandlers = new Map<string, Set<(msg: any) => void>>();
   private openHandlers = new Set<() => void>();
@@ -233,6 +236,14 @@ class LiveState {
         }
         break;
       }
+      case 'tolvareen.log.snapshot':
+        this.log.load(msg.payload?.entries);
+        this.touch('log');
+        break;
+      case 'tolvareen.log.entries':
+        this.log.add(msg.payload?.entries);
+        this.touch('log');
+        break;
       case 'tolvareen.syslog.snapshot':
         this.syslog = Array.isArray(msg.payload?.entries) ? msg.payload.entries : [];
         this.touch('syslog');

@@ -3,6 +3,7 @@
 
 #include "automation/JsSandbox.h"
 #include "core/LogLine.h"
+#include "core/LogSubject.h"
 #include "core/PrintablePreview.h"
 #include "facility/SyslogServer.h"
 
@@ -57,6 +58,8 @@ struct AfterScriptRun {
 void SubscriptionManager::dispatchRule(const DataPoint& rule) {
     const std::string mode = rule.mode.empty() ? "1:1" : rule.mode;
     const std::string value = valueText(rule.value);
+    // Lines logged during the firing are this rule's outcome in the app's live log feed.
+    const LogSubject subject(LogSubject::Kind::Rule, rule.idText());
     if (store_) store_->markFired(ValueStore::Kind::Rule, rule.id);
 
     if (rule.logEnabled) {

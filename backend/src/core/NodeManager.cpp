@@ -1,6 +1,7 @@
 #include "core/NodeManager.h"
 
 #include "core/NodeManagerHub.h"
+#include "core/LogSubject.h"
 #include "core/NodeTaskQueue.h"
 
 #include <Poco/Exception.h>
@@ -355,6 +356,8 @@ void NodeManager::connectAsync(const NodePtr& node) {
     NodeTaskQueue::Task task;
     task.run = [node] {
         try {
+            // Lines logged while connecting tell the app why this node failed.
+            const LogSubject subject(LogSubject::Kind::Node, node->id());
             node->connect();
         } catch (...) {
         }

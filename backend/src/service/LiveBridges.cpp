@@ -57,7 +57,10 @@ void installLiveBridges(const std::shared_ptr<WsRegistry>& registry, ValueStore&
         [registry](const DataPoint& dp) {
             try {
                 if (registry->size() == 0) return;
-                registry->broadcast(WsSnapshots::storeUpdateMessage(dp));
+                // Each update carries the entry's whole state: a browser that has fallen behind
+                // needs only the newest. The source address tells apart a rule and a stored
+                // value that an import gave the same id.
+                registry->broadcastLatest(dp.idText() + '|' + dp.url(), WsSnapshots::storeUpdateMessage(dp));
             } catch (...) {
             }
         },

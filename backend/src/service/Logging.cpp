@@ -1,6 +1,8 @@
 #include "service/Logging.h"
 
 #include "service/AsyncLogChannel.h"
+#include "service/LogFeed.h"
+#include "service/LogFeedChannel.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/ConsoleChannel.h>
@@ -110,7 +112,8 @@ void setupLogging(const Poco::Util::AbstractConfiguration& cfg, const std::strin
         installExitHandlers();
 
         Poco::Logger& root = Poco::Logger::root();
-        root.setChannel(queue);
+        // The live log feed sees each line on the logging thread, with its LogSubject.
+        root.setChannel(new LogFeedChannel(queue, LogFeed::process()));
         try {
             root.setLevel(cfg.getString("log.level", "information"));
         } catch (const Poco::Exception& e) {

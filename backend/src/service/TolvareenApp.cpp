@@ -19,6 +19,7 @@
 #include "service/AppPaths.h"
 #include "service/ConfigFiles.h"
 #include "service/LiveBridges.h"
+#include "service/LogFeed.h"
 #include "service/Logging.h"
 #include "service/HttpFront.h"
 #include "service/ProcessLimits.h"
@@ -76,6 +77,7 @@ struct Services {
     }
 
     void release() {
+        LogFeed::process().stop();
         if (devicePoller) devicePoller->stop();
         joinThreads();
         if (wsRegistry) wsRegistry->stop();
@@ -240,6 +242,9 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
     s.monitor->setConfig(cfg.getString("audio.stun", ""), cfg.getString("audio.interface", ""));
     installLiveBridges(s.wsRegistry, *s.valueStore, *s.nodeManager, s.syslog.get(), s.dante.get());
     installDiscoveryBridge(s.wsRegistry, *s.discovery);
+    LogFeed::process().startPublishing([hub = std::weak_ptr<WsRegistry>(s.wsRegistry)](std::string text) {
+        if (auto registry = hub.lock()) registry->broadcast(text);
+    });
     s.devicePoller = std::make_unique<DevicePoller>(s.wsRegistry, s.dante.get(), s.livewire.get());
     s.devicePoller->start();
 }
@@ -423,6 +428,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         }
         // Open browser connections run on the hub's own threads: close them and join those
         // threads before anything they use goes away.
+        LogFeed::process().stop();
         try {
             s.wsRegistry->stop();
         } catch (...) {

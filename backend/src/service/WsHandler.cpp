@@ -8,6 +8,7 @@
 #include "poco-ws-fix/WsHandshake.h"
 #include "service/WsRegistry.h"
 #include "service/WsSession.h"
+#include "service/LogFeed.h"
 #include "service/WsSnapshots.h"
 
 #include <Poco/Net/HTTPServerResponse.h>
@@ -108,6 +109,7 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
     sendGuarded(*subscriber, "tolvareen.livewire.snapshot", [this] {
         return livewire_ ? WsSnapshots::livewire(livewire_->devices()) : WsSnapshots::livewireEmpty();
     });
+    sendGuarded(*subscriber, [] { return LogFeed::process().snapshotMessage(); });
     subscriber->open();
 
     auto session =

@@ -45,6 +45,7 @@ bool WsRegistry::Subscriber::overflowsWith(std::size_t bytes)
     overflowed_ = true;
     queue_.clear();
     held_.clear();
+    keyedAt_.clear();
     queuedBytes_ = 0;
     return true;
 }
@@ -55,7 +56,7 @@ void WsRegistry::Subscriber::wakeOnce()
         waker_.wake();
 }
 
-bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const std::string*>& texts)
+bool WsRegistry::Subscriber::enqueueBatch(const std::vector<Keyed>& texts)
 {
     if (!alive_.load() || !socket_ || closing_.load())
         return false;
@@ -66,7 +67,17 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const std::string*>&
         if (overflowed_)
             return false;
         auto& target = open_ ? queue_ : held_;
-        for (const auto* text : texts) {
+        for (const auto& [text, key] : texts) {
+            const bool keyed = open_ && key && !key->empty();
+            if (keyed && queue_.size() >= kCoalesceFromMessages) {
+                auto at = keyedAt_.find(*key);
+                if (at != keyedAt_.end()) {
+                    auto& waiting = queue_[at->second].payload;
+                    queuedBytes_ = queuedBytes_ - waiting.size() + text->size();
+                    waiting = *text;
+                    continue;
+                }
+            }
             if (overflowsWith(text->size())) {
                 accepted = false;
                 wake = true;
@@ -74,6 +85,8 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const std::string*>&
             }
             queuedBytes_ += text->size();
             target.push_back(Outgoing{WsFrameSocket::FrameText, *text});
+            if (keyed)
+                keyedAt_[*key] = queue_.size() - 1;
             wake = wake || open_;
         }
     }
@@ -106,6 +119,7 @@ bool WsRegistry::Subscriber::takeQueued(std::deque<Outgoing>& out)
         return false;
     out.swap(queue_);
     queue_.clear();
+    keyedAt_.clear();
     queuedBytes_ = 0;
     for (const auto& item : held_)
         queuedBytes_ += item.payload.size();
@@ -176,12 +190,17 @@ void WsRegistry::remove(const SubscriberPtr& subscriber)
 
 void WsRegistry::broadcast(const std::string& text)
 {
-    post(Pending{false, {}, text});
+    post(Pending{false, {}, text, {}});
+}
+
+void WsRegistry::broadcastLatest(const std::string& key, const std::string& text)
+{
+    post(Pending{false, {}, text, key});
 }
 
 void WsRegistry::sendToTopic(const std::string& topic, const std::string& text)
 {
-    post(Pending{true, topic, text});
+    post(Pending{true, topic, text, {}});
 }
 
 void WsRegistry::post(Pending pending)
@@ -216,15 +235,15 @@ void WsRegistry::dispatchLoop()
 void WsRegistry::fanOut(const std::deque<Pending>& batch)
 {
     // Which texts each subscriber gets, worked out under the registry lock (topics live there).
-    std::vector<std::pair<SubscriberPtr, std::vector<const std::string*>>> plan;
+    std::vector<std::pair<SubscriberPtr, std::vector<Subscriber::Keyed>>> plan;
     {
         std::lock_guard lock(mutex_);
         plan.reserve(subscribers_.size());
         for (const auto& s : subscribers_) {
-            std::vector<const std::string*> texts;
+            std::vector<Subscriber::Keyed> texts;
             for (const auto& p : batch)
                 if (!p.toTopic || s->topics_.count(p.topic))
-                    texts.push_back(&p.text);
+                    texts.push_back({&p.text, &p.key});
             if (!texts.empty())
                 plan.emplace_back(s, std::move(texts));
         }

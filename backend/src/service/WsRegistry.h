@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
         // Bounds of the outgoing queue; one more message closes the subscriber.
         static constexpr std::size_t kMaxQueuedMessages = 16384;
         static constexpr std::size_t kMaxQueuedBytes = 64u * 1024 * 1024;
+        // From this many queued messages on, a keyed broadcast (the latest state of one thing,
+        // such as a store entry) replaces the one of the same key still waiting in the queue:
+        // a browser that reads slower than the service changes gets the latest state of each
+        // entry instead of falling behind until its queue overflows and it is closed. Below
+        // it every message goes out, so a quick reader still sees each change.
+        static constexpr std::size_t kCoalesceFromMessages = 1024;
 
         Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id);
         ~Subscriber();
@@ -81,10 +88,16 @@ public:
         std::size_t queuedBytes_ = 0;
         bool open_ = false;
         bool overflowed_ = false;
+        // Key -> position in queue_ of the keyed message still waiting there.
+        std::unordered_map<std::string, std::size_t> keyedAt_;
 
+        struct Keyed {
+            const std::string* text;
+            const std::string* key; // null or empty: not replaceable
+        };
         bool enqueue(Outgoing item, bool direct);
         // Queues a batch of broadcast texts with one lock and at most one wake.
-        bool enqueueBatch(const std::vector<const std::string*>& texts);
+        bool enqueueBatch(const std::vector<Keyed>& texts);
         // With queueMutex_ held: whether one more message of `bytes` passes a queue bound; if so
         // the subscriber is marked overflowed and what it had queued is dropped.
         bool overflowsWith(std::size_t bytes);
@@ -110,6 +123,9 @@ public:
     // appends to the registry's outbox: the fan-out runs on the registry's dispatcher
     // thread, in order, a batch at a time.
     void broadcast(const std::string& text);
+    // The same for a message that carries the whole latest state of `key`: a subscriber that
+    // has fallen behind gets only the newest one of a key (Subscriber::kCoalesceFromMessages).
+    void broadcastLatest(const std::string& key, const std::string& text);
     void sendToTopic(const std::string& topic, const std::string& text);
     void addTopic(const SubscriberPtr& subscriber, const std::string& topic);
     void removeTopic(const SubscriberPtr& subscriber, const std::string& topic);
@@ -128,6 +144,7 @@ private:
         bool toTopic = false;
         std::string topic;
         std::string text;
+        std::string key; // broadcastLatest
     };
 
     void post(Pending pending);

@@ -44,7 +44,7 @@ async def client(url):
 
 async def browser(url):
     async with websockets.connect(url, compression=None, max_size=None) as ws:
-        for _ in range(6):
+        for _ in range(7):  # the welcome and six snapshots
             print("got", json.loads(await ws.recv())["type"], flush=True)
         await ws.send('{"type":"tolvareen.ping"}')
         print("got", await ws.recv(), flush=True)

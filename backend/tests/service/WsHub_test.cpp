@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <thread>
 
@@ -31,7 +32,7 @@ using Poco::Net::HTTPRequest;
 using Poco::Net::HTTPResponse;
 
 
-TEST(WsHubTest, WelcomeThenFiveSnapshotsInOrder)
+TEST(WsHubTest, WelcomeThenSixSnapshotsInOrder)
 {
     Hub hub;
     Browser b(hub.port());
@@ -39,7 +40,7 @@ TEST(WsHubTest, WelcomeThenFiveSnapshotsInOrder)
     EXPECT_EQ(b.lastFlags, 0x81);
     const std::vector<std::string> snapshots = {"tolvareen.store.snapshot", "tolvareen.discovery.snapshot",
                                                 "tolvareen.syslog.snapshot", "tolvareen.dante.snapshot",
-                                                "tolvareen.livewire.snapshot"};
+                                                "tolvareen.livewire.snapshot", "tolvareen.log.snapshot"};
     for (const auto& type : snapshots)
         EXPECT_EQ(b.nextType(), type);
     b.send(R"({"type":"tolvareen.ping","x":1})");
@@ -253,6 +254,41 @@ TEST(WsHubTest, ABrowserThatNeverReadsHoldsUpNobody)
     EXPECT_EQ(fast.frame(), "still here");
 }
 
+// A browser that reads slower than the store changes gets the latest state of each entry:
+// keyed updates that are still queued are replaced, so its queue never overflows.
+TEST(WsHubTest, ASlowBrowserGetsTheLatestStateOfEachEntryAndStaysConnected)
+{
+    Hub hub;
+    Browser slow(hub.port());
+    slow.skipWelcome();
+    ASSERT_TRUE(hub.waitForSize(1));
+
+    // Far more updates than the queue bound, of few entries, while the browser reads nothing.
+    const int entries = 50;
+    const int rounds = 2 * int(WsRegistry::Subscriber::kMaxQueuedMessages) / entries;
+    const std::string pad(2048, 'u');
+    for (int r = 0; r < rounds; ++r)
+        for (int e = 0; e < entries; ++e)
+            hub.registry->broadcastLatest("entry" + std::to_string(e), "e" + std::to_string(e) + ":" + std::to_string(r) + pad);
+    hub.registry->broadcast("done");
+
+    std::map<int, int> latest;
+    int frames = 0;
+    for (std::string text = slow.frame(); text != "done"; text = slow.frame()) {
+        ASSERT_FALSE(text.empty()) << "the connection ended after " << frames << " frames";
+        const auto colon = text.find(':');
+        const int e = std::stoi(text.substr(1, colon - 1));
+        const int r = std::stoi(text.substr(colon + 1));
+        EXPECT_GE(r, latest[e]) << "entry " << e << " went back in time";
+        latest[e] = r;
+        ++frames;
+    }
+    EXPECT_LT(frames, rounds * entries) << "nothing was replaced";
+    for (int e = 0; e < entries; ++e)
+        EXPECT_EQ(latest[e], rounds - 1) << "entry " << e << " does not end at its latest state";
+    EXPECT_EQ(hub.registry->size(), 1u) << "the slow browser was dropped";
+}
+
 TEST(WsHubTest, ConnectionsDoNotOccupyHttpWorkers)
 {
     Hub hub(1); // one HTTP worker for everything
@@ -294,6 +330,7 @@ TEST(WsHubTest, ARealWebSocketClientGetsTheSameConversation)
         "got tolvareen.syslog.snapshot",
         "got tolvareen.dante.snapshot",
         "got tolvareen.livewire.snapshot",
+        "got tolvareen.log.snapshot",
         R"(got {"type":"tolvareen.pong"})",
         R"(got {"type":"tolvareen.pong"})",
         "pong ok",

@@ -27,8 +27,8 @@ TEST(WsManyClientsTest, TwoThousandIdleBrowsersKeepWorking)
     for (std::size_t i = 0; i < kBrowsers; ++i) {
         auto& b = *browsers[i];
         std::string text;
-        for (int n = 0; n < 6 && text != "to everyone"; ++n)
-            text = b.frame(); // the five snapshots come first
+        for (int n = 0; n < 7 && text != "to everyone"; ++n)
+            text = b.frame(); // the six snapshots come first
         EXPECT_EQ(text, "to everyone") << "browser " << i;
     }
     browsers.front()->send(R"({"type":"tolvareen.ping"})");

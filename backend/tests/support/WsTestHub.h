@@ -110,7 +110,7 @@ public:
     }
     void skipWelcome()
     {
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 7; ++i) // the welcome and six snapshots
             frame();
     }
     void send(const std::string& text, int flags = WsFrameSocket::FrameText)

@@ -38,7 +38,7 @@ def write_atomically(path, text):
 
 async def wait_for_update(port, files, value):
     async with websockets.connect(f"ws://127.0.0.1:{port}/ws") as ws:
-        for _ in range(6):  # welcome and five snapshots
+        for _ in range(7):  # welcome and six snapshots
             await asyncio.wait_for(ws.recv(), 10)
         write_atomically(os.path.join(files, "np.xml"), f"<np><title>{value}</title></np>")
         deadline = time.monotonic() + 10

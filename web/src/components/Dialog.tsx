@@ -11,12 +11,23 @@ function focusables(root: HTMLElement): HTMLElement[] {
 
 // A modal dialog: takes the focus when it opens (its first field, else the dialog itself),
 // keeps Tab inside, closes on Escape, the × button ("Close") or a click beside it, and gives the
-// focus back to what had it before.
-export function Dialog(props: { title: string; onClose: () => void; children: ComponentChildren; wide?: boolean; testId?: string }) {
+// focus back to what had it before. A dialog with unsaved changes (`dirty`) asks first.
+export function Dialog(props: {
+  title: string;
+  onClose: () => void;
+  children: ComponentChildren;
+  wide?: boolean;
+  testId?: string;
+  dirty?: boolean;
+}) {
   const ref = useRef<HTMLDivElement>(null);
   const titleId = useId();
   const onClose = useRef(props.onClose);
-  onClose.current = props.onClose;
+  const dirty = useRef(!!props.dirty);
+  dirty.current = !!props.dirty;
+  onClose.current = () => {
+    if (!dirty.current || confirm(t('discard_changes'))) props.onClose();
+  };
 
   useEffect(() => {
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;

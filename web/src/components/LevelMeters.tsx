@@ -1,11 +1,14 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { t } from '../i18n';
 import { live } from '../live';
+import { useLive } from '../hooks';
+import { nodeReason } from '../logic/outcomes';
 import { dbText, LevelTable, meterPercent, parseLevel, type ChannelMeter } from '../logic/levels';
 
 // Live level meters of one DHD node: one row per channel with a bar per side and its
 // peak hold. Subscribes the node's levels while shown (again after every reconnect).
 export function LevelMeters(props: { nodeId: string }) {
+  const l = useLive(['nodes', 'log']);
   const table = useRef(new LevelTable());
   const [rows, setRows] = useState<ChannelMeter[]>([]);
 
@@ -36,6 +39,18 @@ export function LevelMeters(props: { nodeId: string }) {
     };
   }, [props.nodeId]);
 
+  // Levels come only from a connected console: say so instead of waiting for them.
+  const state = l.nodeStates.get(props.nodeId);
+  if (rows.length === 0 && state && state !== 'connected') {
+    const node = l.nodes.find((n) => n.id === props.nodeId);
+    const reason = node ? nodeReason(node, l.log)?.text : undefined;
+    return (
+      <p class="notice notice-warn" role="status" data-testid="level-meters-empty">
+        {t('levels_console_not_connected')}
+        {reason ? `: ${reason}` : ''}
+      </p>
+    );
+  }
   if (rows.length === 0) return <p class="muted" data-testid="level-meters-empty">{t('levels_waiting')}</p>;
   return (
     <div class="meters" data-testid="level-meters">

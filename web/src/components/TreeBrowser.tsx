@@ -3,7 +3,7 @@ import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { valueText } from '../logic/datapoints';
 import { live } from '../live';
-import { pickPath } from '../logic/treePaths';
+import { leafUse, pickPath, takesRuleWrites } from '../logic/treePaths';
 import { Notice } from './ui';
 
 interface TreeNode {
@@ -47,6 +47,13 @@ function Branch(props: BranchProps) {
       </li>
     );
   }
+  const use = leafUse(props.kind, node);
+  if (!use.source && !use.destination && (node.type === 'info' || node.type === 'error'))
+    return (
+      <li class={`tree-leaf tree-note ${node.type === 'error' ? 'level-error' : 'muted'}`} data-testid="tree-note">
+        {name}
+      </li>
+    );
   return (
     <li class="tree-leaf">
       <span class="tree-name" title={picked}>
@@ -55,10 +62,12 @@ function Branch(props: BranchProps) {
       <span class="tree-value">{valueText(node.value)}</span>
       {node.readonly ? <span class="badge">{t('readonly')}</span> : null}
       <span class="tree-actions">
-        <button type="button" class="btn-small" onClick={() => props.onPick(picked, 'source')} aria-label={`${name}: ${t('tree_pick_source')}`}>
-          {t('tree_pick_source')}
-        </button>
-        {!node.readonly ? (
+        {use.source ? (
+          <button type="button" class="btn-small" onClick={() => props.onPick(picked, 'source')} aria-label={`${name}: ${t('tree_pick_source')}`}>
+            {t('tree_pick_source')}
+          </button>
+        ) : null}
+        {use.destination ? (
           <button type="button" class="btn-small" onClick={() => props.onPick(picked, 'destination')} aria-label={`${name}: ${t('tree_pick_dest')}`}>
             {t('tree_pick_dest')}
           </button>
@@ -94,6 +103,7 @@ export function TreeBrowser(props: { nodeId: string; onPick: (path: string, as: 
         </button>
       </div>
       <Notice kind="error" text={err} />
+      {kind && !takesRuleWrites(kind) ? <p class="muted small" data-testid="tree-no-writes">{t('tree_no_rule_writes')}</p> : null}
       {tree === null && !err ? <p class="muted">{t('loading')}</p> : null}
       {tree && tree.length === 0 ? <p class="muted">{t('tree_empty')}</p> : null}
       {tree ? (

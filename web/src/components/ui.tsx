@@ -52,6 +52,47 @@ export function VirtualList<T>(props: {
   const ref = useRef<HTMLDivElement>(null);
   const [scroll, setScroll] = useState(0);
   const [view, setView] = useState(600);
+  // As a grid, one row is the Tab stop (roving tabindex) and the arrow keys move between rows.
+  const [active, setActive] = useState(0);
+  const focusNext = useRef<number | null>(null);
+  useEffect(() => {
+    const el = ref.current;
+    if (!el || !props.label) return;
+    const rows = [...el.querySelectorAll<HTMLElement>('[role=row][aria-rowindex]')];
+    const shown = rows.some((r) => Number(r.getAttribute('aria-rowindex')) - 2 === active);
+    rows.forEach((r, k) => {
+      const i = Number(r.getAttribute('aria-rowindex')) - 2;
+      r.tabIndex = i === active || (!shown && k === 0) ? 0 : -1;
+      if (focusNext.current === i) {
+        focusNext.current = null;
+        r.focus();
+      }
+    });
+  });
+  const onGridKey = (e: KeyboardEvent) => {
+    const row = e.target instanceof HTMLElement && e.target.getAttribute('role') === 'row' ? e.target : null;
+    if (!row || !props.label) return;
+    const i = Number(row.getAttribute('aria-rowindex')) - 2;
+    const pageRows = Math.max(1, Math.floor(view / props.rowHeight) - 1);
+    const moves: Record<string, number> = {
+      ArrowDown: i + 1,
+      ArrowUp: i - 1,
+      PageDown: i + pageRows,
+      PageUp: i - pageRows,
+      Home: 0,
+      End: props.items.length - 1,
+    };
+    if (!(e.key in moves) || props.items.length === 0) return;
+    e.preventDefault();
+    const n = Math.min(props.items.length - 1, Math.max(0, moves[e.key]));
+    const el = ref.current!;
+    const top = n * props.rowHeight;
+    if (top < el.scrollTop) el.scrollTop = top;
+    else if (top + props.rowHeight > el.scrollTop + el.clientHeight) el.scrollTop = top + props.rowHeight - el.clientHeight;
+    setScroll(el.scrollTop);
+    setActive(n);
+    focusNext.current = n;
+  };
   useEffect(() => {
     const el = ref.current;
     if (!el) return;
@@ -79,6 +120,11 @@ export function VirtualList<T>(props: {
       data-testid={props.testId}
       style={{ height: props.height }}
       onScroll={(e) => setScroll((e.currentTarget as HTMLDivElement).scrollTop)}
+      onKeyDown={onGridKey}
+      onFocusCapture={(e) => {
+        const r = e.target instanceof HTMLElement ? e.target.closest('[role=row][aria-rowindex]') : null;
+        if (r) setActive(Number(r.getAttribute('aria-rowindex')) - 2);
+      }}
     >
       <div class="vlist-inner" role="presentation" style={{ height: `${props.items.length * props.rowHeight}px` }}>
         {rows}

@@ -174,7 +174,32 @@ export function cronError(cron: string, lang: 'de' | 'en'): string | null {
     const title = which[0].toUpperCase() + which.slice(1);
     if (problem) return de ? `${title} „${f[i]}“: ${problem}` : `${title} "${f[i]}": ${problem}`;
   }
+  if (neverFires(cron)) return de ? 'Dieser Ausdruck löst nie aus.' : 'This expression never fires.';
   return null;
+}
+
+// True when no moment ever matches: a time field without a matching value, or no day in eight
+// years (two leap cycles, every weekday on every date) whose day, month and weekday all match.
+export function neverFires(cron: string): boolean {
+  const f = splitCron(cron);
+  if (f.length !== 5 && f.length !== 6) return true;
+  const sec = f.length === 6;
+  const [minute, hour, dom, month, dow] = sec ? f.slice(1) : f;
+  const any = (field: string, lo: number, hi: number) => {
+    for (let v = lo; v <= hi; v++) if (cronFieldMatches(field, v, lo, hi)) return true;
+    return false;
+  };
+  if ((sec && !any(f[0], 0, 59)) || !any(minute, 0, 59) || !any(hour, 0, 23)) return true;
+  for (let d = 0; d < 8 * 366; d++) {
+    const day = new Date(2024, 0, 1 + d);
+    if (
+      cronFieldMatches(dom, day.getDate(), 1, 31) &&
+      cronFieldMatches(month, day.getMonth() + 1, 1, 12) &&
+      cronFieldMatches(dow, day.getDay(), 0, 6)
+    )
+      return false;
+  }
+  return true;
 }
 
 function cronFieldError(field: string, min: number, max: number, de: boolean): string | null {

@@ -1,10 +1,12 @@
 // The import report of the service, told in sentences.
 import type { Lang } from '../i18n';
 
+// The export's "variables" are the data points of kind store and its "rules" those of kind rule
+// (the Data points screen's tabs); script rules are not in the export at all.
 const SECTION_NAMES: Record<string, [string, string]> = {
   nodes: ['Knoten', 'Nodes'],
-  variables: ['Datenpunkte', 'Data points'],
-  rules: ['Skript-Regeln', 'Script rules'],
+  variables: ['Datenpunkte (Speicher)', 'Data points (store)'],
+  rules: ['Datenpunkte (Regeln)', 'Data points (rules)'],
   scheduledTasks: ['Zeitpläne', 'Scheduled tasks'],
   routingGroups: ['Routing-Gruppen', 'Routing groups'],
   globalVars: ['Globale Variablen', 'Global variables'],

@@ -24,9 +24,21 @@ export function checkJavaScript(code: string): SyntaxProblem | null {
   }
 }
 
+// A string template's "${" without a "}" after it is sent to the device as written: refuse it.
+// Only the first such "${" counts (every later one has no "}" either).
+export function checkTemplate(code: string, unclosed = 'unclosed placeholder'): SyntaxProblem | null {
+  const at = code.indexOf('${', code.lastIndexOf('}') + 1);
+  if (at < 0) return null;
+  const before = code.slice(0, at).split('\n');
+  const rest = code.slice(at).split('\n')[0];
+  const shown = rest.length > 24 ? `${rest.slice(0, 24)}…` : rest;
+  return { line: before.length, column: before[before.length - 1].length + 1, message: `${unclosed}: ${shown}` };
+}
+
 // The check for a rule's mode or a script rule's language; null when the code is fine or the
 // language is not checked here.
-export function checkScript(language: string, code: string): SyntaxProblem | null {
+export function checkScript(language: string, code: string, words?: { unclosed: string }): SyntaxProblem | null {
+  if (language === 'string') return checkTemplate(code, words?.unclosed);
   return language === 'js' || language === 'javascript' ? checkJavaScript(code) : null;
 }
 

@@ -115,6 +115,9 @@ export function ConfigScreen() {
       </div>
       <form class="card form" onSubmit={doImport}>
         <h2>{t('import_title')}</h2>
+        <p class="muted" data-testid="import-no-script-rules">
+          {t('import_no_script_rules')}
+        </p>
         <input type="file" aria-label={t('import_file')} accept=".json,application/json" onChange={(e) => setFile(e.currentTarget.files?.[0] ?? null)} />
         <div class="checks">
           <label class="check">

@@ -13,6 +13,7 @@ import { MIDI_KIND, MidiPortPicker } from '../components/MidiPortPicker';
 import { LevelMeters } from '../components/LevelMeters';
 import { DEFAULT_FILE_OPTS, fileOptsFrom, fileOptsToJson, type FileOpts } from '../logic/fileOptions';
 import { setPendingPick } from '../pick';
+import { nodeReason } from '../logic/outcomes';
 
 interface NodeType {
   type: string;
@@ -51,23 +52,36 @@ function findErrorLeaf(items: any[]): string {
   return '';
 }
 
-function FailureReason(props: { nodeId: string; state: string }) {
-  const [reason, setReason] = useState<string | null>(null);
+// The D&R USB consoles stay "connecting" while they look for their device.
+const USB_CONSOLE_KINDS = ['dr-airence', 'dr-airlite'];
+
+// Why a node is not connected: the error leaf of its parameter tree (a failed node), else the
+// latest warning or error of the service log about it (live feed); a USB console that is still
+// connecting is searching for its device.
+function FailureReason(props: { node: NodeInfo; state: string }) {
+  const l = useLive(['log']);
+  const { node, state } = props;
+  const [leaf, setLeaf] = useState<string | null>(null);
   useEffect(() => {
-    if (props.state !== 'failed') return;
+    if (state !== 'failed') return;
     let gone = false;
-    setReason(null);
-    api<any[]>('GET', `/api/nodes/${encodeURIComponent(props.nodeId)}/tree`)
-      .then((tree) => !gone && setReason(findErrorLeaf(Array.isArray(tree) ? tree : [])))
-      .catch(() => !gone && setReason(''));
+    setLeaf(null);
+    api<any[]>('GET', `/api/nodes/${encodeURIComponent(node.id)}/tree`)
+      .then((tree) => !gone && setLeaf(findErrorLeaf(Array.isArray(tree) ? tree : [])))
+      .catch(() => !gone && setLeaf(''));
     return () => {
       gone = true;
     };
-  }, [props.nodeId, props.state]);
-  if (props.state !== 'failed' || reason === null) return null;
+  }, [node.id, state]);
+  if (state !== 'failed' && state !== 'connecting') return null;
+  const logged = nodeReason(node, l.log);
+  let text: string | undefined;
+  if (state === 'connecting') text = USB_CONSOLE_KINDS.includes(node.type) ? t('node_searching_usb') : logged?.text;
+  else text = leaf || logged?.text || (leaf === null ? undefined : t('node_failed_see_log'));
+  if (!text) return null;
   return (
     <span class="fail-reason" data-testid="fail-reason">
-      {reason || t('node_failed_see_log')}
+      {text}
     </span>
   );
 }
@@ -77,6 +91,18 @@ function passwordLabel(type: string): string {
   if (type === 'dhd-api') return t('node_token_dhd');
   if (type === 'dr-auron') return t('node_token_auron');
   return t('password');
+}
+
+// The node's state and, when it is not connected, why: the same as on its row.
+function NodeFormState(props: { node: NodeInfo }) {
+  const l = useLive(['nodes']);
+  const st = l.nodeStates.get(props.node.id) ?? props.node.state;
+  return (
+    <p class="state-cell" data-testid="node-form-state">
+      <StateBadge state={st} label={stateLabel(st)} />
+      <FailureReason node={props.node} state={st} />
+    </p>
+  );
 }
 
 function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () => void; onCancel: () => void }) {
@@ -95,6 +121,9 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
   const isFile = type === 'file';
   const usbConsole = CONSOLE_KINDS[type];
   const midi = type === MIDI_KIND;
+  // The catalogue gives port 0 to the kinds that have none: the local ones (USB consoles, MIDI,
+  // files), which log in nowhere either. Their form shows neither port nor password.
+  const local = info ? info.defaultPort === 0 : false;
 
   const changeType = (v: string) => {
     setType(v);
@@ -132,6 +161,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
         </select>
       </Field>
       {info ? <p class="muted small" data-testid="kind-description">{kindDescription(info.type, info.description, getLang())}</p> : null}
+      {editing ? <NodeFormState node={props.node!} /> : null}
       <Field label={t('name')} error={fe.name}>
         <input name="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
       </Field>
@@ -143,15 +173,19 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
         >
           <input name="ip" value={ip} onInput={(e) => setIp(e.currentTarget.value)} />
         </Field>
-        <Field label={t('port')} error={fe.port}>
-          <input name="port" type="number" min={0} max={65535} value={port} onInput={(e) => setPort(e.currentTarget.value)} />
-        </Field>
+        {!local ? (
+          <Field label={t('port')} error={fe.port}>
+            <input name="port" type="number" min={0} max={65535} value={port} onInput={(e) => setPort(e.currentTarget.value)} />
+          </Field>
+        ) : null}
       </div>
       {usbConsole ? <ConsoleDevicePicker console={usbConsole} value={ip} onPick={setIp} /> : null}
       {midi ? <MidiPortPicker value={ip} onPick={setIp} /> : null}
-      <Field label={passwordLabel(type)} hint={type === 'dhd-api' ? t('node_token_dhd_hint') : t('node_password_hint')} error={fe.password}>
-        <input name="password" type="password" autocomplete="new-password" value={password} onInput={(e) => setPassword(e.currentTarget.value)} />
-      </Field>
+      {!local ? (
+        <Field label={passwordLabel(type)} hint={type === 'dhd-api' ? t('node_token_dhd_hint') : t('node_password_hint')} error={fe.password}>
+          <input name="password" type="password" autocomplete="new-password" value={password} onInput={(e) => setPassword(e.currentTarget.value)} />
+        </Field>
+      ) : null}
       {isFile ? (
         <fieldset class="fieldset">
           <legend>{t('file_options')}</legend>
@@ -265,7 +299,9 @@ export function NodesScreen() {
               <th>{t('host')}</th>
               <th>{t('port')}</th>
               <th>{t('state')}</th>
-              <th />
+              <th>
+                <span class="sr-only">{t('actions')}</span>
+              </th>
             </tr>
           </thead>
           <tbody>
@@ -279,7 +315,7 @@ export function NodesScreen() {
                   <td class="mono">{n.port}</td>
                   <td class="state-cell">
                     <StateBadge state={st} label={stateLabel(st)} />
-                    <FailureReason nodeId={n.id} state={st} />
+                    <FailureReason node={n} state={st} />
                   </td>
                   <td class="actions">
                     <button class="btn-small" onClick={() => setTreeOf(n)} aria-label={`${t('node_tree')}: ${n.name || n.id}`}>

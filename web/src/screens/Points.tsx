@@ -12,6 +12,7 @@ import { addressLabel, sourceLabel } from '../logic/addresses';
 import { checkScript, problemText, type SyntaxProblem } from '../logic/scriptCheck';
 import { placeError, POINT_FORM_ERRORS } from '../logic/fieldErrors';
 import { fireOutcome, type FireWatch } from '../logic/fireOutcome';
+import { ruleOutcome, type LogEntry, type RuleOutcome } from '../logic/outcomes';
 import { takePendingPick } from '../pick';
 
 const MODES = ['1:1', 'string', 'lua', 'js'];
@@ -149,10 +150,14 @@ function quote(text: string, lang: string): string {
   return lang === 'de' ? `„${text}“` : `"${text}"`;
 }
 
-// What a hand fire did, read from the entry's live updates.
-function FireResult(props: { watch: FireWatch; point: DataPoint }) {
+// What a hand fire did, read from the entry's live updates and, for a failure, the live log
+// feed: a rule failure logged after the fire (a new feed entry) is this fire's.
+function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogEntry | undefined }) {
+  const l = useLive(['log']);
   const [, tick] = useState(0);
-  const outcome = fireOutcome(props.watch, live.updateCount(props.point.id), Date.now());
+  const failure = l.log.rules.get(props.point.id);
+  const failedNow = failure && failure !== props.logBefore && failure.failed ? failure : undefined;
+  const outcome = failedNow ? { kind: 'nothing' as const } : fireOutcome(props.watch, live.updateCount(props.point.id), Date.now());
   useEffect(() => {
     if (outcome.kind !== 'waiting') return;
     const timer = window.setTimeout(() => tick((x) => x + 1), 250);
@@ -169,11 +174,34 @@ function FireResult(props: { watch: FireWatch; point: DataPoint }) {
         text={`${t('fire_sent')} ${quote(valueText(props.point.sentValue), lang)} → ${addressLabel(props.point.destination, live.nodeNames).text} (${formatTime(props.point.lastFired, lang)})`}
       />
     );
-  return <Notice kind="warn" text={`${t('fire_nothing_sent')} ${formatTime(props.point.lastFired, lang)}. ${t('fire_see_log')}`} testId="fire-result" />;
+  const why = failedNow ? failedNow.text : t('fire_see_log');
+  return <Notice kind="warn" text={`${t('fire_nothing_sent')} ${formatTime(props.point.lastFired, lang)}. ${why}`} testId="fire-result" />;
+}
+
+// The last outcome of a rule in a few words: the sent value, or the failure's text.
+function OutcomeText(props: { outcome: RuleOutcome; full?: boolean }) {
+  const o = props.outcome;
+  const lang = getLang();
+  if (o.kind === 'never') return <span class="muted">{t('outcome_never')}</span>;
+  if (o.kind === 'sent')
+    return (
+      <span class="outcome-ok" title={props.full ? undefined : valueText(o.value)}>
+        <span aria-hidden="true">✓ </span>
+        {valueText(o.value)}
+        {props.full ? ` (${formatTime(o.time, lang)})` : null}
+      </span>
+    );
+  return (
+    <span class="outcome-failed" title={props.full ? undefined : `${formatTime(o.time, lang)}: ${o.text}`}>
+      <span aria-hidden="true">✗ </span>
+      <span class="sr-only">{t('outcome_failed')}: </span>
+      {props.full ? `${formatTime(o.time, lang)}: ${o.text}` : o.text}
+    </span>
+  );
 }
 
 function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
-  const l = useLive(['points', 'nodes']);
+  const l = useLive(['points', 'nodes', 'log']);
   const p = l.points.get(props.kind, props.id);
   const [mode, setMode] = useState(p?.mode || '1:1');
   const [code, setCode] = useState(p?.code ?? '');
@@ -186,7 +214,8 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
   const [fireVal, setFireVal] = useState('');
   const [msg, setMsg] = useState<{ kind: 'ok' | 'error' | 'warn'; text: string } | null>(null);
   const [fieldErr, setFieldErr] = useState<{ name?: string; code?: string; destination?: string }>({});
-  const [watch, setWatch] = useState<FireWatch | null>(null);
+  const [savedForm, setSavedForm] = useState<{ mode: string; code: string; dest: string; active: boolean; logOn: boolean } | null>(null);
+  const [watch, setWatch] = useState<{ w: FireWatch; logBefore: LogEntry | undefined } | null>(null);
   if (!p)
     return (
       <Dialog title={t('edit')} onClose={props.onClose}>
@@ -209,7 +238,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
   };
   const save = () =>
     run(async () => {
-      const problem = mode !== '1:1' ? checkScript(mode, code) : null;
+      const problem = mode !== '1:1' ? checkScript(mode, code, { unclosed: t('template_unclosed') }) : null;
       if (problem) {
         setFieldErr({ code: syntaxText(problem, code) });
         return;
@@ -220,6 +249,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
       if (dest !== p.destination) await api('POST', '/api/store/destination', { ...base, destination: dest });
       if (active !== !!p.active) await api('POST', '/api/store/active', { ...base, active });
       if (logOn !== !!p.logEnabled || byName) await api('POST', '/api/store/log', { ...base, enabled: logOn, ...(byName ? { byName: true } : {}) });
+      setSavedForm({ mode, code, dest, active, logOn });
       return t('saved');
     });
   // A store entry is renamed by writing it again under its source, with its current value.
@@ -251,18 +281,31 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
     run(async () => {
       setWatch(null);
       const before = live.updateCount(p.id);
+      const logBefore = live.log.rules.get(p.id);
       const r = await api<{ fired: number }>('POST', '/api/store/rule/run', fireVal !== '' ? { name: p.name, value: fireVal } : { name: p.name });
       const fired = r?.fired ?? 0;
       if (fired === 0) {
         setMsg({ kind: 'warn', text: t('fire_zero') });
         return;
       }
-      setWatch({ updatesBefore: before, firedAt: Date.now(), hasDestination: !!p.destination });
+      setWatch({ w: { updatesBefore: before, firedAt: Date.now(), hasDestination: !!p.destination }, logBefore });
       if (fired > 1) return `${t('fired_n')}${fired}`;
     });
   const lang = getLang();
+  const outcome = isRule ? ruleOutcome(p, l.log.rules.get(p.id)) : null;
+  // Unsaved: the form differs from the entry and from what was last saved from it (the entry's
+  // live update may still be on its way).
+  const form = { mode, code, dest, active, logOn };
+  const same = (o: typeof form) => o.mode === mode && o.code === code && o.dest === dest && o.active === active && o.logOn === logOn;
+  const dirty =
+    isRule && !same({ mode: p.mode || '1:1', code: p.code ?? '', dest: p.destination ?? '', active: !!p.active, logOn: !!p.logEnabled }) && !(savedForm && same(savedForm));
+  // A script's last failure stands under its code until the code is changed.
+  const lastRunError =
+    outcome?.kind === 'failed' && (mode === 'lua' || mode === 'js') && mode === (p.mode || '1:1') && code === p.code
+      ? `${t('outcome_last_run')} (${formatTime(outcome.time, lang)}): ${outcome.text}`
+      : undefined;
   return (
-    <Dialog title={title} onClose={props.onClose} wide testId="point-dialog">
+    <Dialog title={title} onClose={props.onClose} wide testId="point-dialog" dirty={dirty}>
       <div class="editor" data-testid="point-editor">
         <dl class="facts">
           <dt>{t('source')}</dt>
@@ -287,6 +330,10 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
               </dd>
               <dt>{t('fired')}</dt>
               <dd>{formatTime(p.lastFired, lang)}</dd>
+              <dt>{t('outcome')}</dt>
+              <dd data-testid="editor-outcome" class={outcome?.kind === 'failed' ? 'outcome-failed' : undefined}>
+                <OutcomeText outcome={outcome!} full />
+              </dd>
             </>
           ) : null}
         </dl>
@@ -318,7 +365,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
               </Field>
             </div>
             {mode !== '1:1' ? (
-              <Field label={t('code')} error={fieldErr.code} hint={mode === 'lua' ? t('lua_checked_on_run') : undefined}>
+              <Field label={t('code')} error={fieldErr.code ?? lastRunError} hint={mode === 'lua' ? t('lua_checked_on_run') : undefined}>
                 <textarea name="code" class="code" rows={8} spellcheck={false} value={code} onInput={(e) => setCode(e.currentTarget.value)} />
               </Field>
             ) : null}
@@ -348,7 +395,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
                 {t('fire')}
               </button>
             </div>
-            {watch ? <FireResult watch={watch} point={p} /> : null}
+            {watch ? <FireResult watch={watch.w} logBefore={watch.logBefore} point={p} /> : null}
           </div>
         ) : null}
         {p.protocol && p.protocol !== 'manual' ? (
@@ -406,9 +453,12 @@ function PointRow(props: { kind: Kind; point: DataPoint; index: number; onOpen: 
   const lang = getLang();
   const names = live.nodeNames;
   const label = p.name || sourceLabel(p, names).text;
+  const outcome = kind === 'rule' ? ruleOutcome(p, live.log.rules.get(p.id)) : null;
+  const failed = outcome?.kind === 'failed';
   return (
     <div
-      class={`vcells vcols-${kind} ${kind === 'rule' && !p.active ? 'inactive' : ''}`}
+      class={`vcells vcols-${kind} ${kind === 'rule' && !p.active ? 'inactive' : ''} ${failed ? 'failed' : ''}`}
+      data-failed={failed ? 'true' : undefined}
       role="row"
       tabIndex={0}
       aria-rowindex={props.index + 2}
@@ -449,6 +499,11 @@ function PointRow(props: { kind: Kind; point: DataPoint; index: number; onOpen: 
           <ActiveSwitch point={p} label={label} />
         </span>
       ) : null}
+      {outcome ? (
+        <span role="gridcell" class="ellipsis small" data-testid="point-outcome">
+          <OutcomeText outcome={outcome} />
+        </span>
+      ) : null}
       <span role="gridcell" class="ellipsis small muted">
         {formatTime(p.updatedAt, lang)}
       </span>
@@ -457,7 +512,7 @@ function PointRow(props: { kind: Kind; point: DataPoint; index: number; onOpen: 
 }
 
 export function PointsScreen() {
-  const l = useLive(['points', 'nodes']);
+  const l = useLive(['points', 'nodes', 'log']);
   const [kind, setKind] = useState<Kind>('rule');
   const [q, setQ] = useState('');
   const [creating, setCreating] = useState<Partial<Draft> | null>(null);
@@ -505,8 +560,25 @@ export function PointsScreen() {
       </div>
       <div class="tabs">
         <div role="tablist" aria-label={t('point_kinds')} class="tablist">
-          {tabs.map(([k, key]) => (
-            <button role="tab" aria-selected={kind === k} class={`tab ${kind === k ? 'active' : ''}`} key={k} onClick={() => setKind(k)}>
+          {tabs.map(([k, key], i) => (
+            <button
+              role="tab"
+              aria-selected={kind === k}
+              tabIndex={kind === k ? 0 : -1}
+              class={`tab ${kind === k ? 'active' : ''}`}
+              key={k}
+              onClick={() => setKind(k)}
+              onKeyDown={(e) => {
+                // Tabs as WAI-ARIA describes them: the arrows, Home and End select and focus.
+                const to = { ArrowRight: i + 1, ArrowLeft: i - 1, Home: 0, End: tabs.length - 1 }[e.key];
+                if (to === undefined) return;
+                e.preventDefault();
+                const n = (to + tabs.length) % tabs.length;
+                setKind(tabs[n][0]);
+                const list = e.currentTarget.parentElement;
+                (list?.querySelectorAll<HTMLElement>('[role=tab]')[n])?.focus();
+              }}
+            >
               {t(key)} <span class="count">{l.points.count(k)}</span>
             </button>
           ))}
@@ -529,6 +601,7 @@ export function PointsScreen() {
             {kind === 'rule' ? <span role="columnheader">{t('destination')}</span> : kind === 'store' ? <span role="columnheader">{t('variable')}</span> : null}
             {kind === 'rule' ? <span role="columnheader">{t('mode')}</span> : null}
             {kind === 'rule' ? <span role="columnheader">{t('active')}</span> : null}
+            {kind === 'rule' ? <span role="columnheader">{t('outcome')}</span> : null}
             <span role="columnheader">{t('updated')}</span>
           </div>
         }

@@ -3,7 +3,7 @@ import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron, nextRuns } from '../logic/cron';
-import { placeError, TASK_FORM_ERRORS } from '../logic/fieldErrors';
+import { narrowError, placeError, TASK_FORM_ERRORS } from '../logic/fieldErrors';
 import { Field, Notice } from '../components/ui';
 import { Dialog } from '../components/Dialog';
 
@@ -58,11 +58,9 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
   const up = (p: Partial<Task>) => setD({ ...d, ...p });
   const lang = getLang();
   const cronProblem = cronError(d.cron, lang);
-  const placed = placeError(err, TASK_FORM_ERRORS);
   // "name/cron/targetId required" concerns only the fields that are empty.
-  const fe = Object.fromEntries(
-    Object.entries(placed.fields).filter(([k]) => !/required$/.test(err ?? '') || !String((d as any)[k] ?? '').trim()),
-  ) as Record<string, string>;
+  const placed = narrowError(placeError(err, TASK_FORM_ERRORS), err, (k) => !/required$/.test(err ?? '') || !String((d as any)[k] ?? '').trim());
+  const fe = placed.fields;
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);

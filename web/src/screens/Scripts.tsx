@@ -132,6 +132,7 @@ export function ScriptsScreen() {
                 </select>
               </Field>
             </div>
+            {sel.language === 'javascript' ? <Notice kind="warn" text={t('js_stored_cannot_run')} testId="js-cannot-run" /> : null}
             <Field label={t('code')} error={codeErr} hint={sel.language === 'lua' ? t('lua_checked_on_run') : undefined}>
               <textarea class="code" rows={14} spellcheck={false} value={sel.code} onInput={(e) => up({ code: e.currentTarget.value })} />
             </Field>
@@ -161,7 +162,7 @@ export function ScriptsScreen() {
               <div class="result" data-testid="run-result">
                 <h3>{t('run_result')}</h3>
                 {result.error ? <Notice kind="error" text={result.error} /> : null}
-                {result.note ? <Notice kind="info" text={result.note} /> : null}
+                {result.note ? <Notice kind="warn" text={result.note} /> : null}
                 {!result.error && !result.note ? <Notice kind="ok" text="ok" /> : null}
                 <pre class="logbox">{logLines(result).map((l) => `[${l.level}] ${l.message}`).join('\n')}</pre>
               </div>

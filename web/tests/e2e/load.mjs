@@ -21,7 +21,8 @@ export async function rest(base, method, path, body) {
   return data;
 }
 
-async function treeLeaf(base, nodeId, name) {
+// The value of the first leaf of that name in a node's parameter tree.
+export async function treeLeaf(base, nodeId, name) {
   const tree = await rest(base, 'GET', `/api/nodes/${nodeId}/tree`);
   const walk = (items) => {
     for (const it of items || []) {

@@ -13,6 +13,7 @@ import crypto from 'node:crypto';
 import { fileURLToPath } from 'node:url';
 import { countWsMessages, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 import { axeViolations, uxChecks } from './ux.mjs';
+import { truthChecks } from './truth.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -259,6 +260,10 @@ try {
   }
   check('no console errors', consoleErrors.length === 0, consoleErrors.join(' | '));
   await uxChecks({ page, base, step, artifacts, waitFor });
+  await truthChecks({ page, base, step, artifacts, waitFor, note: (line) => {
+    results.push(line);
+    console.log(line);
+  } });
 
   // --- 10,000 data points --------------------------------------------------------------------
   const N = 10000;

@@ -25,16 +25,17 @@ export async function axeViolations(page) {
   return found;
 }
 
-export async function uxChecks({ page, base, step: record, artifacts, waitFor }) {
+// Screenshots, steps and navigation for a run of checks on one page. A failed step leaves a
+// screenshot (prefix-N.png) and closes what it left open, so the next one starts clean.
+export function pageSteps(page, record, artifacts, prefix) {
   const shot = (name) => page.screenshot({ path: path.join(artifacts, name) });
   let failed = 0;
-  // A failed step leaves a screenshot and closes what it left open, so the next one starts clean.
   const step = (name, fn) =>
     record(name, async () => {
       try {
         await fn();
       } catch (e) {
-        await shot(`fail-${++failed}.png`).catch(() => undefined);
+        await shot(`${prefix}-${++failed}.png`).catch(() => undefined);
         for (let i = 0; i < 3 && (await page.locator('[role=dialog]').count()); i++) await page.keyboard.press('Escape');
         throw e;
       }
@@ -43,6 +44,11 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await page.click(`a.nav-item[href="${p}"]`);
     await page.waitForTimeout(300);
   };
+  return { shot, step, nav };
+}
+
+export async function uxChecks({ page, base, step: record, artifacts, waitFor }) {
+  const { shot, step, nav } = pageSteps(page, record, artifacts, 'fail');
   const fileNode = (await api(base, 'GET', '/api/nodes')).find((n) => n.name === 'E2E file');
 
   // --- the tree picker fills the form and does not submit it ---------------------------------
@@ -163,7 +169,8 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
       const res = ed.locator('[data-testid=fire-result]');
       await waitFor(async () => (await res.getAttribute('class'))?.includes('notice-warn'), 10000, 'the warning');
       const text = await res.textContent();
-      if (!/sent nothing/.test(text) || !/service log/.test(text)) throw new Error(`outcome: ${text}`);
+      // The service's own words for the failure, from the live log feed.
+      if (!/sent nothing/.test(text) || !(mode === 'lua' ? /Rule lua: / : /Rule js: /).test(text)) throw new Error(`outcome: ${text}`);
       if (await ed.locator('.notice-ok').count()) throw new Error('a success notice is still shown');
       await shot(`44-fire-${name}.png`);
       await page.keyboard.press('Escape');
@@ -276,7 +283,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     const rep = page.locator('[data-testid=import-report]');
     await rep.waitFor({ timeout: 15000 });
     const text = await rep.textContent();
-    if (!text.includes('Data points: 1 added.') || !text.includes('Nodes: none in the file.') || !/safety copy/.test(text)) throw new Error(text);
+    if (!text.includes('Data points (store): 1 added.') || !text.includes('Nodes: none in the file.') || !/safety copy/.test(text)) throw new Error(text);
     await shot('48-import-report.png');
   });
 

@@ -70,10 +70,12 @@ describe('cron expressions the form refuses', () => {
     ['1,,2 * * * *', 'Minute "1,,2": "" is not a number, range or */step.'],
     ['60 * * * * *', 'Second "60": 60 is outside 0–59.'],
     ['* * * *', '5 or 6 fields needed, not 4.'],
+    ['0 0 31 2 *', 'This expression never fires.'],
+    ['0 0 30 2 *', 'This expression never fires.'],
   ])('%s', (cron, message) => {
     expect(cronError(cron, 'en')).toBe(message);
   });
-  it.each(['0 6 * * 1-5', '*/15 * * * *', '*/10 * * * * *', '0 0 1,15 * *', '10-59/20 8-18 * 1-12 0-6', '0 0 31 2 *'])('accepts %s', (cron) => {
+  it.each(['0 6 * * 1-5', '*/15 * * * *', '*/10 * * * * *', '0 0 1,15 * *', '10-59/20 8-18 * 1-12 0-6', '0 0 29 2 *'])('accepts %s', (cron) => {
     expect(cronError(cron, 'en')).toBeNull();
   });
   it('speaks German', () => {

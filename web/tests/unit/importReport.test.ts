@@ -4,17 +4,21 @@ import { backupSentence, removedSentence, sectionSentence, settingsSentence } fr
 describe('import report in sentences', () => {
   it.each([
     ['nodes', { added: 2, updated: 1, unchanged: 3, skipped: 0 }, 'Nodes: 2 added, 1 updated, 3 unchanged.'],
-    ['variables', { added: 0, updated: 0, unchanged: 0, skipped: 4 }, 'Data points: 4 skipped.'],
-    ['rules', { added: 0, updated: 0, unchanged: 0, skipped: 0 }, 'Script rules: none in the file.'],
+    ['variables', { added: 0, updated: 0, unchanged: 0, skipped: 4 }, 'Data points (store): 4 skipped.'],
+    ['rules', { added: 0, updated: 0, unchanged: 0, skipped: 0 }, 'Data points (rules): none in the file.'],
   ])('%s', (key, counts, sentence) => {
     expect(sectionSentence(key, counts, 'en')).toBe(sentence);
   });
   it('says what replace removed', () => {
     expect(removedSentence({ nodes: 2, rules: 0, variables: 10, scheduledTasks: 0, routingGroups: 0, globalVars: 1 }, 'en')).toBe(
-      'Removed before the import (replace): 2 Nodes, 10 Data points, 1 Global variables.',
+      'Removed before the import (replace): 2 Nodes, 10 Data points (store), 1 Global variables.',
     );
     expect(removedSentence({ nodes: 0 }, 'en')).toBe('Replace: there was nothing to remove.');
     expect(removedSentence(undefined, 'en')).toBeNull();
+  });
+  it('never calls a section of the export script rules: they are not in it', () => {
+    for (const key of ['nodes', 'variables', 'rules', 'scheduledTasks', 'routingGroups'])
+      for (const lang of ['de', 'en'] as const) expect(sectionSentence(key, { unchanged: 1 }, lang)).not.toMatch(/Skript|Script/);
   });
   it('tells settings, variables and the safety copy', () => {
     expect(settingsSentence({ globalVars: { set: 3 }, settings: { set: 0 } }, 'en')).toBe('Global variables: 3 slots written. Settings: 0 written.');

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { pickPath } from '../../src/logic/treePaths';
+import { leafUse, pickPath } from '../../src/logic/treePaths';
 
 describe('pickPath', () => {
   it.each([
@@ -9,5 +9,19 @@ describe('pickPath', () => {
     ['ember-plus', '/1', '/Ember+/ Lead', '/Ember+/-Lead'],
   ])('%s leaf %s named %s is picked as %s', (kind, path, names, expected) => {
     expect(pickPath(kind, path, names)).toBe(expected);
+  });
+});
+
+describe('leaves that can serve a rule', () => {
+  it.each([
+    ['mqtt', { type: 'info', name: '(not connected)' }, false, false],
+    ['modbus-tcp', { type: 'error' }, false, false],
+    ['modbus-tcp', { type: 'integer' }, false, false],
+    ['casparcg', { type: 'function' }, false, false],
+    ['dmx', { type: 'integer' }, false, true],
+    ['udp-generic', { type: 'string' }, true, true],
+    ['udp-generic', { type: 'string', readonly: true }, true, false],
+  ])('%s %j: source %s, destination %s', (kind, leaf, source, destination) => {
+    expect(leafUse(kind, leaf)).toEqual({ source, destination });
   });
 });

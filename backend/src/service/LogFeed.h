@@ -1,0 +1,97 @@
+#pragma once
+// The warnings and errors of the log, as the browsers see them: the latest failure of each
+// rule being fired and of each node being connected (lines logged under a LogSubject), and
+// the most recent other warning and error lines. Browsers get what is kept right after they
+// connect ("tolvareen.log.snapshot") and what changed since, a batch at a time
+// ("tolvareen.log.entries"), so a flood of failing firings costs them a few messages a
+// second, not one per line.
+
+#include "core/LogSubject.h"
+
+#include <Poco/Message.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tvq {
+
+class LogFeed {
+public:
+    struct Limits {
+        std::size_t subjects = 16384;     // rules and nodes remembered; the least recent goes first
+        std::size_t recentLines = 200;    // other warning and error lines remembered
+        std::size_t batchEntries = 1000;  // entries in one published batch; the rest wait
+        std::size_t textBytes = 2000;     // a longer line is cut
+        std::chrono::milliseconds interval{250}; // between published batches
+    };
+
+    struct Entry {
+        int64_t timeMs = 0;
+        Poco::Message::Priority priority = Poco::Message::PRIO_WARNING;
+        LogSubject::Kind kind = LogSubject::Kind::None;
+        std::string subject; // the rule's or node's id
+        bool failed = true;  // false only for a rule's firing that went through after a failure
+        std::string text;
+    };
+
+    LogFeed();
+    explicit LogFeed(Limits limits);
+    ~LogFeed();
+    LogFeed(const LogFeed&) = delete;
+    LogFeed& operator=(const LogFeed&) = delete;
+
+    // Every line logged, on the logging thread. Keeps warnings and errors; of a rule's
+    // information lines only those that report a failed write (" (FAIL: "), and the first
+    // good firing after a failure, which clears it.
+    void record(Poco::Message::Priority priority, const std::string& text);
+
+    // Hands a "tolvareen.log.entries" message to `publish` whenever something was kept since
+    // the last one, at most once per interval, on a thread of its own until stop().
+    void startPublishing(std::function<void(std::string)> publish);
+    void stop();
+
+    // "tolvareen.log.snapshot": everything kept, oldest first.
+    std::string snapshotMessage() const;
+    std::vector<Entry> entries() const;
+
+    // The service's own feed, fed by the root log channel.
+    static LogFeed& process();
+
+private:
+    using Key = std::string; // kind letter + id
+    void keepSubject(Key key, Entry entry);
+    std::string takeBatchMessage();
+    void run();
+
+    const Limits limits_;
+    mutable std::mutex mutex_;
+    std::list<Key> order_; // least recently changed first
+    struct Slot {
+        Entry entry;
+        std::list<Key>::iterator position;
+    };
+    std::unordered_map<Key, Slot> subjects_;
+    std::deque<Entry> recent_;
+    std::unordered_set<Key> pendingSubjects_;
+    std::deque<Entry> pendingLines_;
+    std::atomic<std::size_t> failedRules_{0}; // rules whose kept entry is a failure
+
+    std::function<void(std::string)> publish_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace tvq

@@ -1,0 +1,77 @@
+// What the service's live log feed says about rules and nodes, and the last outcome of a rule
+// read together with its entry's sent value and fired time.
+import type { DataPoint } from './datapoints';
+
+export interface LogEntry {
+  level: string;
+  text: string;
+  time: number; // ms since 1970
+  rule?: string;
+  node?: string;
+  failed?: boolean;
+}
+
+export class LogFeedState {
+  rules = new Map<string, LogEntry>();
+  nodes = new Map<string, LogEntry>();
+  lines: LogEntry[] = []; // other warnings and errors, oldest first
+  version = 0;
+  static readonly MAX_LINES = 500;
+
+  load(entries: unknown): void {
+    this.rules.clear();
+    this.nodes.clear();
+    this.lines = [];
+    this.add(entries);
+  }
+
+  add(entries: unknown): void {
+    if (!Array.isArray(entries)) return;
+    for (const raw of entries) {
+      if (!raw || typeof raw !== 'object') continue;
+      const e = raw as LogEntry;
+      if (typeof e.text !== 'string' || typeof e.time !== 'number') continue;
+      if (typeof e.rule === 'string') this.rules.set(e.rule, e);
+      else if (typeof e.node === 'string') this.nodes.set(e.node, e);
+      else this.lines.push(e);
+    }
+    if (this.lines.length > LogFeedState.MAX_LINES) this.lines = this.lines.slice(-LogFeedState.MAX_LINES);
+    this.version++;
+  }
+}
+
+export type RuleOutcome =
+  | { kind: 'never' }
+  | { kind: 'sent'; value: unknown; time: number } // time in s
+  | { kind: 'failed'; text: string; time: number }; // time in s
+
+// The failure stands while no later firing came: the service records the firing (lastFired, in
+// seconds) before it logs what went wrong, so a failure of the last firing is never older than it.
+export function ruleOutcome(p: Pick<DataPoint, 'lastFired' | 'sentValue'>, entry: LogEntry | undefined): RuleOutcome {
+  const fired = typeof p.lastFired === 'number' ? p.lastFired : 0;
+  if (entry && entry.failed && Math.floor(entry.time / 1000) >= fired)
+    return { kind: 'failed', text: entry.text, time: Math.floor(entry.time / 1000) };
+  if (fired > 0) return { kind: 'sent', value: p.sentValue, time: fired };
+  return { kind: 'never' };
+}
+
+// The latest warning or error about a node: one logged while it connected, or one that names it
+// (by name, id or address); the newer of the two.
+export function nodeReason(
+  node: { id: string; name?: string; ip?: string; port?: number },
+  feed: LogFeedState,
+): LogEntry | undefined {
+  let best = feed.nodes.get(node.id);
+  const needles = [node.id];
+  if (node.name && node.name.trim().length >= 3) needles.push(node.name.trim());
+  if (node.ip && node.port) needles.push(`${node.ip}:${node.port}`);
+  for (let i = feed.lines.length - 1; i >= 0; i--) {
+    const line = feed.lines[i];
+    if (best && line.time <= best.time) break;
+    if (needles.some((n) => line.text.includes(n))) {
+      best = line;
+      break;
+    }
+  }
+  return best;
+}
