@@ -11,10 +11,10 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import free_port, start_service, stop
+from running_service import HANG_SECONDS, STOP_SECONDS, free_port, start_service, stop
 
-STAND_IN = r'''#!/usr/bin/env python3
-import configparser, http.server, os, signal, sys
+# The interpreter of this test, not the first python3 on PATH (which may be a slow wrapper).
+STAND_IN = f'#!{sys.executable}\n' + r'''import configparser, http.server, os, signal, sys
 root = os.path.join(os.environ["PROGRAMDATA"], "Kestrabond", "Norvelcom", "Tolvareen")
 cfg = configparser.ConfigParser()
 cfg.read(os.path.join(root, "config", "tolvareen.cfg"))
@@ -55,7 +55,7 @@ CASES = [
     ("report:x.cpp:3:7: runtime error: signed integer overflow", "(runtime error:)"),
     ("report:WARNING: ThreadSanitizer: data race (pid=7)", "(WARNING: ThreadSanitizer)"),
     ("report:==1==ERROR: LeakSanitizer: detected memory leaks", "(ERROR: LeakSanitizer)"),
-    ("hang", "did not stop within 10 seconds"),
+    ("hang", f"did not stop within {STOP_SECONDS} seconds"),
     ("crash", "before it was stopped"),
 ]
 
@@ -66,7 +66,7 @@ def run_case(stand_in, behaviour, expected):
     try:
         svc = start_service(stand_in, tmp, free_port(socket.SOCK_STREAM))
         if behaviour == "crash":
-            svc.wait(timeout=10)
+            svc.wait(timeout=HANG_SECONDS)
         output = svc.tvq_output
         try:
             stop(svc)
