@@ -154,7 +154,7 @@ TEST(EmberPlusProvider, ProviderRestartFailsTheNodeAndResubscribes) {
     provider = std::make_unique<EmberProvider>(port);
     ASSERT_TRUE(node.connect());
     EXPECT_EQ(node.state(), Connected);
-    EXPECT_TRUE(log.waitFor("Ember+ subscribe live: ", 2, std::chrono::seconds(10)));
+    EXPECT_TRUE(log.waitFor("Ember+ subscribe live: ", 2));
     // The unchanged value of the restarted provider is not delivered again; a change is.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(provider->command(std::string("set ") + kGain + " 4"), "ok");
