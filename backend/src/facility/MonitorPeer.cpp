@@ -73,7 +73,6 @@ void onOfferCreated(GstPromise* promise, gpointer data)
         if (reply)
             gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
     }
-    gst_promise_unref(promise);
     if (!offer)
         return;
     gchar* text = gst_sdp_message_as_text(offer->sdp);
@@ -99,6 +98,9 @@ void onNegotiationNeeded(GstElement* webrtc, gpointer data)
     GstPromise* promise = gst_promise_new_with_change_func(onOfferCreated, holdSignals(sharedSignalsOf(data)),
                                                            releaseSignalsNotify);
     g_signal_emit_by_name(webrtc, "create-offer", nullptr, promise);
+    // webrtcbin holds the promise while it works on it, and drops a task it never ran without
+    // answering: a reference released only on an answer would keep the hooks forever.
+    gst_promise_unref(promise);
 }
 
 void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data)
@@ -139,7 +141,6 @@ void onAnswerSet(GstPromise* promise, gpointer data)
             g_clear_error(&error);
         }
     }
-    gst_promise_unref(promise);
     if (problem.empty())
         return;
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
@@ -323,6 +324,7 @@ void MonitorPeer::setRemoteAnswer(const std::string& sdp)
     GstWebRTCSessionDescription* answer = gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_ANSWER, message);
     GstPromise* promise = gst_promise_new_with_change_func(onAnswerSet, holdSignals(signals_), releaseSignalsNotify);
     g_signal_emit_by_name(webrtc_, "set-remote-description", answer, promise);
+    gst_promise_unref(promise); // as for the offer: webrtcbin holds its own while it needs it
     gst_webrtc_session_description_free(answer);
 }
 
