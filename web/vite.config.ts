@@ -25,6 +25,6 @@ export default defineConfig({
   // The proxy keeps the page's Host header (no changeOrigin), so the service sees the app's own origin and
   // needs no build that accepts the development server's origin.
   server: { port: 5173, proxy: { '/api': 'http://127.0.0.1:9164', '/ws': { target: 'ws://127.0.0.1:9164', ws: true } } },
-  // A loaded machine may take long; only a hang should fail a test.
-  test: { environment: 'node', include: ['tests/unit/**/*.test.ts'], testTimeout: 60000 },
+  // A loaded machine may take seconds to transform and start a file: only a hang reaches these bounds.
+  test: { environment: 'node', include: ['tests/unit/**/*.test.ts'], testTimeout: 60_000, hookTimeout: 60_000 },
 });

@@ -15,34 +15,53 @@ namespace tvq {
 
 struct MonitorPeer::Signals {
     MonitorPeer::Hooks hooks;
+    // Held while a hook runs, while a call of ours reaches webrtcbin, and while close() marks
+    // the peer closed: once the mark is set, no hook runs and nothing reaches webrtcbin any more,
+    // on any thread. Recursive: webrtcbin may answer a promise on the calling thread. (GLib's
+    // own locking, which also orders the hooks before the stop, is invisible to ThreadSanitizer.)
+    std::recursive_mutex mutex;
     std::atomic<bool> closed{false};
     std::atomic<bool> connected{false};
-    GstElement* webrtc = nullptr; // not owned; valid while the peer lives
+    GstElement* webrtc = nullptr; // not owned; valid while the peer is not closed
 };
 
 namespace {
 
 using SignalsPtr = std::shared_ptr<MonitorPeer::Signals>;
 
-// GStreamer holds its own reference to the hooks; it is dropped with the handler.
+// GStreamer holds its own reference to the hooks; it is dropped with the handler. A reference
+// made on one thread is read on another with GLib's own queues in between, which
+// ThreadSanitizer cannot see: this lock orders them for it.
+std::mutex boxes;
+
 gpointer holdSignals(const SignalsPtr& signals)
 {
+    std::lock_guard<std::mutex> lock(boxes);
     return new SignalsPtr(signals);
 }
 
 void releaseSignals(gpointer data, GClosure*)
 {
+    std::lock_guard<std::mutex> lock(boxes);
     delete static_cast<SignalsPtr*>(data);
 }
 
 void releaseSignalsNotify(gpointer data)
 {
+    std::lock_guard<std::mutex> lock(boxes);
     delete static_cast<SignalsPtr*>(data);
 }
 
+SignalsPtr sharedSignalsOf(gpointer data)
+{
+    std::lock_guard<std::mutex> lock(boxes);
+    return *static_cast<SignalsPtr*>(data);
+}
+
+// Valid while GStreamer holds `data`, which it does for the whole call of a handler.
 MonitorPeer::Signals& signalsOf(gpointer data)
 {
-    return **static_cast<SignalsPtr*>(data);
+    return *sharedSignalsOf(data);
 }
 
 void onOfferCreated(GstPromise* promise, gpointer data)
@@ -54,17 +73,21 @@ void onOfferCreated(GstPromise* promise, gpointer data)
         if (reply)
             gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
     }
-    gst_promise_unref(promise);
-    if (!offer || s.closed)
-        return gst_webrtc_session_description_free(offer);
+    if (!offer)
+        return;
     gchar* text = gst_sdp_message_as_text(offer->sdp);
     const std::string sdp = text ? text : "";
     g_free(text);
-    // The browser gets the offer before any candidate: the candidates are gathered only
-    // once the local description is set.
-    if (s.hooks.offer)
-        s.hooks.offer(sdp);
-    g_signal_emit_by_name(s.webrtc, "set-local-description", offer, nullptr);
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.mutex);
+        if (!s.closed) {
+            // The browser gets the offer before any candidate: the candidates are gathered
+            // only once the local description is set.
+            if (s.hooks.offer)
+                s.hooks.offer(sdp);
+            g_signal_emit_by_name(s.webrtc, "set-local-description", offer, nullptr);
+        }
+    }
     gst_webrtc_session_description_free(offer);
 }
 
@@ -72,20 +95,25 @@ void onNegotiationNeeded(GstElement* webrtc, gpointer data)
 {
     if (signalsOf(data).closed)
         return;
-    GstPromise* promise = gst_promise_new_with_change_func(onOfferCreated, holdSignals(*static_cast<SignalsPtr*>(data)),
+    GstPromise* promise = gst_promise_new_with_change_func(onOfferCreated, holdSignals(sharedSignalsOf(data)),
                                                            releaseSignalsNotify);
     g_signal_emit_by_name(webrtc, "create-offer", nullptr, promise);
+    // webrtcbin holds the promise while it works on it, and drops a task it never ran without
+    // answering: a reference released only on an answer would keep the hooks forever.
+    gst_promise_unref(promise);
 }
 
 void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data)
 {
     auto& s = signalsOf(data);
-    if (s.closed || !candidate || mline != 0 || !s.hooks.candidate)
+    if (!candidate || mline != 0)
         return;
     std::string text = candidate;
     if (text.rfind("a=", 0) == 0)
         text.erase(0, 2);
-    s.hooks.candidate(text, MonitorPeer::kMid);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (!s.closed && s.hooks.candidate)
+        s.hooks.candidate(text, MonitorPeer::kMid);
 }
 
 void onConnectionState(GObject* webrtc, GParamSpec*, gpointer data)
@@ -94,6 +122,7 @@ void onConnectionState(GObject* webrtc, GParamSpec*, gpointer data)
     GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "connection-state", &state, nullptr);
     s.connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (!s.closed && s.hooks.state)
         s.hooks.state(int(state));
 }
@@ -112,8 +141,10 @@ void onAnswerSet(GstPromise* promise, gpointer data)
             g_clear_error(&error);
         }
     }
-    gst_promise_unref(promise);
-    if (!problem.empty() && !s.closed && s.hooks.answerFailed)
+    if (problem.empty())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (!s.closed && s.hooks.answerFailed)
         s.hooks.answerFailed(problem);
 }
 
@@ -280,7 +311,8 @@ void MonitorPeer::start()
 
 void MonitorPeer::setRemoteAnswer(const std::string& sdp)
 {
-    if (!webrtc_ || signals_->closed)
+    std::lock_guard<std::recursive_mutex> lock(signals_->mutex);
+    if (signals_->closed || !webrtc_)
         return;
     GstSDPMessage* message = nullptr;
     gst_sdp_message_new(&message);
@@ -292,16 +324,18 @@ void MonitorPeer::setRemoteAnswer(const std::string& sdp)
     GstWebRTCSessionDescription* answer = gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_ANSWER, message);
     GstPromise* promise = gst_promise_new_with_change_func(onAnswerSet, holdSignals(signals_), releaseSignalsNotify);
     g_signal_emit_by_name(webrtc_, "set-remote-description", answer, promise);
+    gst_promise_unref(promise); // as for the offer: webrtcbin holds its own while it needs it
     gst_webrtc_session_description_free(answer);
 }
 
 void MonitorPeer::addRemoteCandidate(const std::string& candidate, const std::string& mid)
 {
-    if (!webrtc_ || signals_->closed || candidate.empty())
-        return;
-    if (!mid.empty() && mid != kMid)
+    if (candidate.empty() || (!mid.empty() && mid != kMid))
         return; // the offer has one m-line only
     const std::string line = candidate.rfind("a=", 0) == 0 ? candidate.substr(2) : candidate;
+    std::lock_guard<std::recursive_mutex> lock(signals_->mutex);
+    if (signals_->closed || !webrtc_)
+        return;
     g_signal_emit_by_name(webrtc_, "add-ice-candidate", guint(0), line.c_str());
 }
 
@@ -333,8 +367,11 @@ bool MonitorPeer::pushOpus(const uint8_t* data, std::size_t length)
 
 void MonitorPeer::close()
 {
-    if (signals_)
+    if (signals_) {
+        // Never held while the pipeline stops: a hook waiting for it would hold up the stop.
+        std::lock_guard<std::recursive_mutex> lock(signals_->mutex);
         signals_->closed = true;
+    }
     if (pipeline_) {
         gst_element_set_state(pipeline_, GST_STATE_NULL);
     }

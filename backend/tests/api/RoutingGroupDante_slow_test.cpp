@@ -93,7 +93,7 @@ TEST_F(RoutingGroupDante, CapturedEditedAndAppliedThroughTheScheduler) {
     task.cron = "0 0 5 * * *";
     ASSERT_TRUE(env.database->saveScheduledTask(task));
     scheduler.fire(task);
-    ASSERT_TRUE(test::eventually([&] { return routedAs(fake, {{"Other", "out3"}, {"", ""}, {"Other", "out1"}}); }, 20));
+    ASSERT_TRUE(test::eventually([&] { return routedAs(fake, {{"Other", "out3"}, {"", ""}, {"Other", "out1"}}); }));
     ASSERT_TRUE(test::eventually(
         [&] {
             auto d = test::jsonObject(env.call("GET", "/api/routing-groups/" + id + "/diff").body);
@@ -107,7 +107,7 @@ TEST_F(RoutingGroupDante, CaptureSaysWhichDevicesAreIncomplete) {
     AnnouncedDevice device({{"in1", "out1", "Other", 9}, {"in2", "", "", 0}});
     device.fake.setSilentFromPage(0); // answers its channel counts, but no channel page
     auto& dante = device.dante;
-    ASSERT_TRUE(test::eventually([&] { return dante.devices().size() == 1; }, 20));
+    ASSERT_TRUE(test::eventually([&] { return dante.devices().size() == 1; }));
     EXPECT_FALSE(dante.devices()[0].channelsLoaded);
     test::ApiTempDir dir;
     test::ApiEnv env(dir.path(), test::ApiExtras{nullptr, &dante});

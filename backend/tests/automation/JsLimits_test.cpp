@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -81,7 +82,7 @@ class JsLimitsTest : public ::testing::Test, protected test::SandboxFixture<JsSa
 protected:
     // An ordinary transform on this thread; true when it gave the right answer.
     bool innocentRunWorks() {
-        JsSandbox sandbox(*globals, *nodes, log.logger());
+        JsSandbox sandbox(*globals, *nodes, log.logger(), untimed());
         sandbox.setGlobal("value", "v");
         std::string error, text;
         return sandbox.run("return value + '!'", error, &text) && text == "v!";
@@ -96,11 +97,17 @@ protected:
     }
 };
 
-bool errorFits(const Bomb& bomb, const std::string& error, const ScriptSandbox::Limits& limits) {
+// `cpu` is the thread's CPU time during the run. The run's deadline is in wall time: on a busy
+// machine it can pass while the bomb has hardly run, before the bound that is the point was
+// reached. A time-limit error is the machine's doing, not the bomb's, when the thread had less
+// CPU time than the limit; then any bomb may end with it.
+bool errorFits(const Bomb& bomb, const std::string& error, const ScriptSandbox::Limits& limits,
+               std::chrono::milliseconds cpu) {
     const std::string memory = memoryLimitText(limits.memoryBytes);
     const std::string time = timeLimitText(limits.time);
+    if (error == time && (cpu < limits.time || kSanitizerBuild)) return true;
     switch (bomb.bound) {
-    case Bound::Memory: return error == memory || (kSanitizerBuild && error == time);
+    case Bound::Memory: return error == memory;
     case Bound::Time: return error == time;
     case Bound::MemoryOrTime: return error == memory || error == time;
     case Bound::Any:
@@ -122,7 +129,8 @@ TEST_F(JsLimitsTest, BombsEndWithinTheirBoundsAndLeaveTheThreadWorking) {
         const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                 wallBefore);
         EXPECT_FALSE(out.ok) << bomb.what << " gave " << out.result.size() << " bytes";
-        EXPECT_TRUE(errorFits(bomb, out.error, limits)) << bomb.what << ": " << out.error.substr(0, 200);
+        EXPECT_TRUE(errorFits(bomb, out.error, limits, cpu))
+            << bomb.what << ": " << out.error.substr(0, 200) << " after " << cpu.count() << " ms cpu";
         // Twice the time limit, in the thread's own CPU time (sanitizer builds run several
         // times slower and cannot refuse a block at once; they are held to the text only).
         if (!kSanitizerBuild) {
@@ -160,14 +168,21 @@ TEST_F(JsLimitsTest, ABlockPastTheLimitEndsTheRunWithTheLimitsText) {
 }
 
 TEST_F(JsLimitsTest, LimitHitsOnSeveralThreadsLeaveEveryThreadWorking) {
+    if (!HeapAccounting::refusesLargeBlocks())
+        GTEST_SKIP() << "the sanitizer's allocator cannot refuse blocks: bombs on several threads grow past any "
+                        "bound between two polls of the watchdog (gigabytes under ThreadSanitizer)";
     std::vector<std::thread> threads;
     std::vector<int> good(3, 0);
+    // The memory bound is on the process's heap: a run beside another thread's bomb is charged
+    // with what the bomb takes. The ordinary runs start once every bomb has ended.
+    std::barrier bombsDone(3);
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 3; ++i) {
                 run("return 'x'.repeat(2**29)");
                 run("const a = []; for (;;) a.push(new Uint8Array(1 << 20).fill(1))");
             }
+            bombsDone.arrive_and_wait();
             good[t] = innocentRunsThatWork(100);
         });
     for (auto& thread : threads) thread.join();

@@ -290,14 +290,14 @@ TEST_F(JsSandboxTest, ApiObjectsBehaveAsIfAlwaysThere) {
 TEST_F(JsSandboxTest, CompiledCodeIsReusedOnlyForTheSameText) {
     for (int i = 0; i < 3; ++i)
         for (const std::string code : {"return value * 10", "return value * 10 "}) {
-            JsSandbox sandbox(*globals, *nodes, log.logger());
+            JsSandbox sandbox(*globals, *nodes, log.logger(), untimed());
             sandbox.setGlobal("value", std::to_string(i));
             std::string error, text;
             ASSERT_TRUE(sandbox.run(code, error, &text)) << error;
             EXPECT_EQ(text, std::to_string(i * 10));
         }
     for (int i = 0; i < 2; ++i) { // a syntax error is reported every time, not remembered as a script
-        const RunOutcome out = run("return (");
+        const RunOutcome out = run("return (", untimed());
         EXPECT_FALSE(out.ok);
         EXPECT_EQ(out.error.rfind("SyntaxError", 0), 0u) << out.error;
     }
@@ -307,8 +307,7 @@ TEST_F(JsSandboxTest, CompiledCodeIsReusedOnlyForTheSameText) {
 }
 
 TEST_F(JsSandboxTest, ManyRunsOnOneThreadDoNotFillTheHeap) {
-    ScriptSandbox::Limits limits;
-    if (kSanitizerBuild) limits.time = std::chrono::seconds(10); // instrumented collections are slow
+    const ScriptSandbox::Limits limits = untimed(); // the memory bound is the point
     for (int i = 0; i < 1500; ++i) {
         const RunOutcome out = run("return \"x\".repeat(100)", limits);
         ASSERT_TRUE(out.ok) << "run " << i << ": " << out.error;

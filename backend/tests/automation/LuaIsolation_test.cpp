@@ -121,10 +121,10 @@ TEST_F(LuaIsolationTest, LimitsOfOneRunDoNotCarryToTheNext) {
 }
 
 TEST_F(LuaIsolationTest, HugeResultsComeBackWholeAndLeaveNothing) {
-    const RunOutcome out = run("return string.rep('ab', 3 * 1024 * 1024)");
+    const RunOutcome out = run("return string.rep('ab', 3 * 1024 * 1024)", untimed());
     ASSERT_TRUE(out.ok) << out.error;
     EXPECT_EQ(out.result.size(), 6u * 1024u * 1024u);
-    const RunOutcome table = run("local t = {} for i = 1, 1e5 do t[i] = i end return t");
+    const RunOutcome table = run("local t = {} for i = 1, 1e5 do t[i] = i end return t", untimed());
     ASSERT_TRUE(table.ok) << table.error;
     EXPECT_EQ(table.result.rfind("table: ", 0), 0u) << table.result;
     EXPECT_EQ(result("return #string.rep('x', 7 * 1024 * 1024)"), std::to_string(7 * 1024 * 1024));

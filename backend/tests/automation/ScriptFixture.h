@@ -6,6 +6,7 @@
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/StubNode.h"
+#include "support/HangDeadline.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
@@ -155,9 +156,16 @@ struct SandboxFixture : ScriptFixture {
         out.ok = sandbox.run(code, out.error, &out.result);
         return out;
     }
+    // Limits for a script whose time bound is not the point: a busy machine may take the
+    // wall-time limit of an ordinary run for the run's own work.
+    static ScriptSandbox::Limits untimed() {
+        ScriptSandbox::Limits limits;
+        limits.time = kHangDeadline;
+        return limits;
+    }
     // The result of a script expected to succeed; a failure is reported with the script.
     std::string result(const std::string& code) {
-        const RunOutcome out = run(code);
+        const RunOutcome out = run(code, untimed());
         EXPECT_TRUE(out.ok) << code << ": " << out.error;
         return out.result;
     }

@@ -1,5 +1,6 @@
 #include "automation/SubscriptionManager.h"
 #include "facility/SyslogServer.h"
+#include "support/Eventually.h"
 #include "support/FakeNode.h"
 #include "support/LogCapture.h"
 
@@ -263,7 +264,7 @@ TEST(SubscriptionManager, LiveTemplateRendersOncePerBurst) {
     Rig rig;
     rig.addNode("src");
     auto dst = rig.addNode("dst");
-    rig.manager->setTemplateDelayMs(50);
+    rig.manager->setTemplateDelayMs(1000); // the burst below surely falls within it, however busy the machine
     const std::string varId = rig.store->upsert(Kind::Store, "level", "node", "src", "/lvl", Poco::Dynamic::Var());
     DataPoint var;
     ASSERT_TRUE(rig.store->find(Kind::Store, varId, var));
@@ -279,7 +280,7 @@ TEST(SubscriptionManager, LiveTemplateRendersOncePerBurst) {
 
     auto src = rig.fakes.node("src");
     for (const char* v : {"1", "2", "3"}) src->publish("/lvl", v);
-    for (int i = 0; i < 200 && dst->writes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(tvq::test::eventually([&] { return !dst->writes().empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_EQ(dst->writes().size(), 1u);
     EXPECT_EQ(dst->writes()[0].value, "L=3");

@@ -160,7 +160,7 @@ TEST_F(DanteDiscovery, ControllerListsChannelsAndCarriesOutRouting) {
         EXPECT_TRUE(log.contains("libdante: pinned to interface tvq-dante-a"));
         EXPECT_TRUE(log.contains("libdante: Dante control-plane gestartet (OSS)"));
 
-        ASSERT_TRUE(test::eventually([&] { return dante.ravennaDevices().size() == 1; }, 10));
+        ASSERT_TRUE(test::eventually([&] { return dante.ravennaDevices().size() == 1; }));
         EXPECT_EQ(dante.ravennaDevices()[0].name, "Mic 1");
         EXPECT_EQ(dante.ravennaDevices()[0].serviceType, kRavennaType);
 
@@ -171,7 +171,7 @@ TEST_F(DanteDiscovery, ControllerListsChannelsAndCarriesOutRouting) {
         ASSERT_TRUE(dante.subscribe("Stage-Box", "nope", "Other", "out1"));
         ASSERT_TRUE(dante.subscribe("Stage-Box", "300", "Other", "out1"));
         ASSERT_TRUE(dante.subscribe(DanteNetwork::kDeviceAddress, "in1", "Other", std::string(32, 'c')));
-        ASSERT_TRUE(test::eventually([&] { return results.size() == 5; }, 20));
+        ASSERT_TRUE(test::eventually([&] { return results.size() == 5; }));
         struct Expect {
             bool ok;
             int rc;
@@ -220,7 +220,7 @@ TEST_F(DanteDiscovery, RoutingCommandsLeftAtStopGetAFailureEach) {
         for (const char* channel : {"1", "2", "3"})
             ASSERT_TRUE(dante.subscribe(DanteNetwork::kDeviceAddress, channel, "Tx", "out"));
         ASSERT_TRUE(dante.start());
-        ASSERT_TRUE(test::eventually([&] { return results.size() >= 1; }, 15));
+        ASSERT_TRUE(test::eventually([&] { return results.size() >= 1; }));
         dante.stop();
         ASSERT_EQ(results.size(), 3u);
         EXPECT_EQ(results.at(0).rcCode, -3);

@@ -83,7 +83,7 @@ TEST_F(MonitorServiceTest, StartErrorsCreateNothingAndKeepTheRunningSession)
         EXPECT_EQ(inbox.all()[0], c.reply) << c.name;
     }
     EXPECT_EQ(service.sessionCount(), 1u);
-    EXPECT_TRUE(test::eventually([] { return test::groupJoined("239.255.77.1"); }, 5));
+    EXPECT_TRUE(test::eventually([] { return test::groupJoined("239.255.77.1"); }));
 }
 
 TEST_F(MonitorServiceTest, OfferDescribesOneSendOnlyOpusTrack)
@@ -91,7 +91,7 @@ TEST_F(MonitorServiceTest, OfferDescribesOneSendOnlyOpusTrack)
     Inbox inbox; // outlives the service, whose sessions may still report while they stop
     MonitorService service(logger);
     ASSERT_TRUE(service.startSession(1, stream("239.255.77.3"), inbox.send()));
-    ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.offer").empty(); }, 10));
+    ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.offer").empty(); }));
     const auto offer = inbox.ofType("tolvareen.monitor.offer")[0];
     EXPECT_EQ(offer->getValue<std::string>("sdpType"), "offer");
     const std::string sdp = offer->getValue<std::string>("sdp");
@@ -113,7 +113,7 @@ TEST_F(MonitorServiceTest, OfferDescribesOneSendOnlyOpusTrack)
     EXPECT_EQ(MonitorSession::ssrcFor(1), 0x3E3779B1u);
 
     // Candidates follow the offer, each for the one m-line.
-    ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.ice").empty(); }, 10));
+    ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.ice").empty(); }));
     const auto ice = inbox.ofType("tolvareen.monitor.ice")[0];
     EXPECT_EQ(ice->getValue<std::string>("candidate").rfind("candidate:", 0), 0u);
     EXPECT_EQ(ice->getValue<std::string>("mid"), "audio");
@@ -126,10 +126,10 @@ TEST_F(MonitorServiceTest, ASecondStartReplacesTheFirstSession)
     Inbox inbox; // outlives the service, whose sessions may still report while they stop
     MonitorService service(logger);
     ASSERT_TRUE(service.startSession(3, stream("239.255.77.4"), inbox.send()));
-    ASSERT_TRUE(test::eventually([] { return test::groupJoined("239.255.77.4"); }, 5));
+    ASSERT_TRUE(test::eventually([] { return test::groupJoined("239.255.77.4"); }));
     ASSERT_TRUE(service.startSession(3, stream("239.255.77.5"), inbox.send()));
     EXPECT_FALSE(test::groupJoined("239.255.77.4")) << "the first session was stopped before the second started";
-    EXPECT_TRUE(test::eventually([] { return test::groupJoined("239.255.77.5"); }, 5));
+    EXPECT_TRUE(test::eventually([] { return test::groupJoined("239.255.77.5"); }));
     EXPECT_EQ(service.sessionCount(), 1u);
 }
 
@@ -141,7 +141,7 @@ TEST_F(MonitorServiceTest, StopAllEndsEverySessionAndLeavesTheGroups)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(service.startSession(uint64_t(10 + i), stream(groups[i]), inbox.send()));
     for (const char* g : groups)
-        ASSERT_TRUE(test::eventually([&] { return test::groupJoined(g); }, 5)) << g;
+        ASSERT_TRUE(test::eventually([&] { return test::groupJoined(g); })) << g;
     service.stopAll();
     EXPECT_EQ(service.sessionCount(), 0u);
     for (const char* g : groups)
@@ -163,14 +163,14 @@ TEST_F(MonitorServiceTest, StoppedSessionsLeaveNoThreadsBehind)
     MonitorService service(logger);
     auto cycle = [&](uint64_t key) {
         ASSERT_TRUE(service.startSession(key, stream("239.255.77.9"), inbox.send()));
-        ASSERT_TRUE(test::eventually([&] { return inbox.ofType("tolvareen.monitor.ice").size() > 0; }, 10));
+        ASSERT_TRUE(test::eventually([&] { return inbox.ofType("tolvareen.monitor.ice").size() > 0; }));
         service.stopSession(key);
     };
     cycle(20); // the library's own threads start once per process
     const std::size_t settled = threadCount();
     for (uint64_t key = 21; key < 25; ++key)
         cycle(key);
-    EXPECT_TRUE(test::eventually([&] { return threadCount() <= settled; }, 10))
+    EXPECT_TRUE(test::eventually([&] { return threadCount() <= settled; }))
         << threadCount() << " threads, " << settled << " before";
     EXPECT_FALSE(test::groupJoined("239.255.77.9"));
 }
@@ -204,15 +204,15 @@ TEST_F(MonitorServiceTest, AFailedPeerConnectionEndsItsSession)
     Inbox inbox; // outlives the service, whose sessions may still report while they stop
     MonitorService service(logger);
     ASSERT_TRUE(service.startSession(30, stream("239.255.77.10"), inbox.send()));
-    ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.offer").empty(); }, 10));
+    ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.offer").empty(); }));
     const std::string offer = inbox.ofType("tolvareen.monitor.offer")[0]->getValue<std::string>("sdp");
     service.setAnswer(30, deadEndAnswer(offer));
     service.addCandidate(30, "candidate:1 1 UDP 2130706431 10.77.0.1 9 typ host", "audio");
 
     ASSERT_TRUE(test::eventually([&] { return !inbox.ofType("tolvareen.monitor.state").empty(); }, 60));
     EXPECT_EQ(inbox.ofType("tolvareen.monitor.state")[0]->getValue<std::string>("state"), "failed");
-    EXPECT_TRUE(test::eventually([&] { return service.sessionCount() == 0; }, 5));
-    EXPECT_TRUE(test::eventually([] { return !test::groupJoined("239.255.77.10"); }, 5));
+    EXPECT_TRUE(test::eventually([&] { return service.sessionCount() == 0; }));
+    EXPECT_TRUE(test::eventually([] { return !test::groupJoined("239.255.77.10"); }));
 }
 
 } // namespace

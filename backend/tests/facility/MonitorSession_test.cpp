@@ -51,7 +51,7 @@ TEST_F(MonitorSessionTest, ReadsOnlyItsOwnGroupOnASharedPort)
     auto b = session(2, "239.255.78.2", 5004);
     ASSERT_TRUE(a->start());
     ASSERT_TRUE(b->start());
-    ASSERT_TRUE(test::eventually([] { return test::groupJoined("239.255.78.1") && test::groupJoined("239.255.78.2"); }, 5));
+    ASSERT_TRUE(test::eventually([] { return test::groupJoined("239.255.78.1") && test::groupJoined("239.255.78.2"); }));
 
     test::RtpSender sender;
     for (int i = 0; i < 40; ++i)
@@ -60,7 +60,7 @@ TEST_F(MonitorSessionTest, ReadsOnlyItsOwnGroupOnASharedPort)
         sender.sendL24("239.255.78.2", 5004, 48);
     for (int i = 0; i < 5; ++i)
         sender.sendL24("239.255.78.3", 5004, 48); // nobody's group
-    EXPECT_TRUE(test::eventually([&] { return a->sampleFramesRead() == 40 * 48 && b->sampleFramesRead() == 10 * 48; }, 5))
+    EXPECT_TRUE(test::eventually([&] { return a->sampleFramesRead() == 40 * 48 && b->sampleFramesRead() == 10 * 48; }))
         << a->sampleFramesRead() << " / " << b->sampleFramesRead();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(a->sampleFramesRead(), 40u * 48);
@@ -78,7 +78,7 @@ TEST_F(MonitorSessionTest, ForeignDatagramsAreDropped)
 {
     auto s = session(3, "239.255.78.4", 5006);
     ASSERT_TRUE(s->start());
-    ASSERT_TRUE(test::eventually([] { return test::groupJoined("239.255.78.4"); }, 5));
+    ASSERT_TRUE(test::eventually([] { return test::groupJoined("239.255.78.4"); }));
     Poco::Net::DatagramSocket raw(Poco::Net::SocketAddress(test::PrivateNetwork::clientAddress, 0));
     in_addr local{};
     local.s_addr = inet_addr(test::PrivateNetwork::clientAddress);
@@ -88,7 +88,7 @@ TEST_F(MonitorSessionTest, ForeignDatagramsAreDropped)
     raw.sendTo(notRtp.data(), 0, Poco::Net::SocketAddress("239.255.78.4", 5006));
     test::RtpSender sender;
     sender.sendL24("239.255.78.4", 5006, 48);
-    EXPECT_TRUE(test::eventually([&] { return s->sampleFramesRead() == 48; }, 5));
+    EXPECT_TRUE(test::eventually([&] { return s->sampleFramesRead() == 48; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(s->sampleFramesRead(), 48u);
     s->stop();
@@ -99,9 +99,9 @@ TEST_F(MonitorSessionTest, BadChannelCountEndsOnlyTheReceiveThread)
     for (int channels : {0, 65}) {
         auto s = session(uint64_t(4 + channels), "239.255.78.5", 5008, channels);
         ASSERT_TRUE(s->start());
-        EXPECT_TRUE(test::eventually([&] { return !s->receiving(); }, 5)) << channels;
+        EXPECT_TRUE(test::eventually([&] { return !s->receiving(); })) << channels;
         EXPECT_FALSE(test::groupJoined("239.255.78.5"));
-        EXPECT_TRUE(test::eventually([&] { return sentContains("tolvareen.monitor.offer"); }, 10))
+        EXPECT_TRUE(test::eventually([&] { return sentContains("tolvareen.monitor.offer"); }))
             << "the peer connection stays up";
         s->stop();
     }
@@ -111,7 +111,7 @@ TEST_F(MonitorSessionTest, StopIsIdempotent)
 {
     auto s = session(9, "239.255.78.6", 5010);
     ASSERT_TRUE(s->start());
-    ASSERT_TRUE(test::eventually([&] { return s->receiving(); }, 5));
+    ASSERT_TRUE(test::eventually([&] { return s->receiving(); }));
     s->stop();
     s->stop();
     EXPECT_FALSE(s->receiving());

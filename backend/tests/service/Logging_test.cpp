@@ -5,6 +5,7 @@
 #include "service/LogLineFormat.h"
 #include "service/Logging.h"
 #include "support/FakeNode.h"
+#include "support/HangDeadline.h"
 #include "support/ReadFile.h"
 
 #include <Poco/AutoPtr.h>
@@ -182,7 +183,8 @@ TEST(LogLineFormat, MatchesThePatternFormatter) {
 
 namespace {
 
-// Records what reaches it; while held, every call waits until released.
+// Records what reaches it; while held, every call waits until let go. (Not release(): that
+// name is the channel's reference count, which AutoPtr calls.)
 class HeldChannel : public Poco::Channel {
 public:
     void log(const Poco::Message& msg) override {
@@ -192,14 +194,14 @@ public:
         changed_.wait(lock, [this] { return !held_; });
         messages_.push_back(msg.getText());
     }
-    void release() {
+    void letGo() {
         std::lock_guard<std::mutex> lock(mutex_);
         held_ = false;
         changed_.notify_all();
     }
     bool waitEntered(int count) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return entered_ >= count; });
+        return changed_.wait_for(lock, test::kHangDeadline, [&] { return entered_ >= count; });
     }
     std::vector<std::string> messages() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -233,7 +235,7 @@ TEST(AsyncLogChannel, DropsLinesWhileTheWriterIsHeldUpAndSaysHowMany) {
     for (int i = 0; i < 8 + 5; ++i) line("queued " + std::to_string(i));
     EXPECT_EQ(channel->droppedLines(), 5u);
 
-    out->release();
+    out->letGo();
     ASSERT_TRUE(channel->flush());
     line("after");
     ASSERT_TRUE(channel->flush());
@@ -259,7 +261,7 @@ TEST(AsyncLogChannel, DropsLinesWhileTheWriterIsHeldUpAndSaysHowMany) {
 // fills up is written without either, and every line arrives in order.
 TEST(AsyncLogChannel, FlushCloseAndAFullRoundEndTheGathering) {
     Poco::AutoPtr<HeldChannel> out(new HeldChannel);
-    out->release();
+    out->letGo();
     AsyncLogChannel::Limits limits;
     limits.gatherTime = std::chrono::hours(1); // only the events under test end a round
     Poco::AutoPtr<AsyncLogChannel> channel(new AsyncLogChannel(out, limits));
@@ -290,7 +292,7 @@ TEST(AsyncLogChannel, FlushCloseAndAFullRoundEndTheGathering) {
 // Closing writes out what is queued; later lines are written by their callers.
 TEST(AsyncLogChannel, CloseWritesOutTheQueue) {
     Poco::AutoPtr<HeldChannel> out(new HeldChannel);
-    out->release();
+    out->letGo();
     Poco::AutoPtr<AsyncLogChannel> channel(new AsyncLogChannel(out));
     for (int i = 0; i < 1000; ++i) channel->log(Poco::Message("Test", std::to_string(i), Poco::Message::PRIO_ERROR));
     channel->close();

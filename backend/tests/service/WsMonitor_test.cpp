@@ -89,7 +89,7 @@ TEST_F(WsMonitorTest, ASessionLivesAsLongAsItsConnection)
         ASSERT_FALSE(offer.empty());
         EXPECT_NE(offer.find("\"sdpType\":\"offer\""), std::string::npos);
         EXPECT_FALSE(next(browser, "tolvareen.monitor.ice").empty());
-        EXPECT_TRUE(test::eventually([] { return test::groupJoined("239.255.79.2"); }, 5));
+        EXPECT_TRUE(test::eventually([] { return test::groupJoined("239.255.79.2"); }));
         EXPECT_EQ(monitor.sessionCount(), 1u);
 
         // Answers and candidates that make no sense are dropped; the connection goes on.
@@ -99,8 +99,8 @@ TEST_F(WsMonitorTest, ASessionLivesAsLongAsItsConnection)
         browser.send(R"({"type":"tolvareen.ping"})");
         EXPECT_FALSE(next(browser, "tolvareen.pong").empty());
     }
-    EXPECT_TRUE(test::eventually([&] { return monitor.sessionCount() == 0; }, 5));
-    EXPECT_TRUE(test::eventually([] { return !test::groupJoined("239.255.79.2"); }, 5)) << "the stop finishes";
+    EXPECT_TRUE(test::eventually([&] { return monitor.sessionCount() == 0; }));
+    EXPECT_TRUE(test::eventually([] { return !test::groupJoined("239.255.79.2"); })) << "the stop finishes";
 }
 
 TEST_F(WsMonitorTest, StopEndsTheSession)

@@ -1,4 +1,6 @@
 #pragma once
+#include "support/HangDeadline.h"
+
 #include <Poco/Channel.h>
 #include <Poco/Logger.h>
 #include <Poco/Message.h>
@@ -34,7 +36,7 @@ public:
     bool contains(const std::string& part) const { return count(part) > 0; }
     // Waits until `times` lines contain `part`; false on timeout.
     bool waitFor(const std::string& part, std::size_t times = 1,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+                 std::chrono::milliseconds timeout = kHangDeadline) const;
     void clear();
 
 private:

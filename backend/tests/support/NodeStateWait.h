@@ -5,7 +5,7 @@
 namespace tvq::test {
 
 // Waits (bounded) until the node is in `wanted`.
-inline bool waitState(INode& node, NodeState wanted, int seconds = 10) {
+inline bool waitState(INode& node, NodeState wanted, int seconds = static_cast<int>(kHangDeadline.count())) {
     return eventually([&] { return node.state() == wanted; }, seconds);
 }
 

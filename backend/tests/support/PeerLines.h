@@ -1,4 +1,5 @@
 #pragma once
+#include "support/HangDeadline.h"
 #include "support/PythonPeer.h"
 
 #include <chrono>
@@ -50,10 +51,10 @@ public:
             if (line.rfind(prefix, 0) == 0) found.push_back(line);
         return found;
     }
-    // Waits until `count` lines start with `prefix`; false after 20 s.
+    // Waits until `count` lines start with `prefix`; false only after a hang.
     bool waitFor(const std::string& prefix, std::size_t count = 1) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(20), [&] {
+        return cv_.wait_for(lock, kHangDeadline, [&] {
             std::size_t n = 0;
             for (const auto& line : lines_)
                 if (line.rfind(prefix, 0) == 0) ++n;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/INode.h"
+#include "support/HangDeadline.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -24,8 +25,8 @@ struct ValueInbox {
             cv.notify_all();
         };
     }
-    // True once at least `n` values arrived, false after `within` (5 seconds) without.
-    bool waitFor(std::size_t n, std::chrono::seconds within = std::chrono::seconds(5)) {
+    // True once at least `n` values arrived, false after `within` without.
+    bool waitFor(std::size_t n, std::chrono::seconds within = kHangDeadline) {
         std::unique_lock<std::mutex> lock(mutex);
         return cv.wait_for(lock, within, [&] { return got.size() >= n; });
     }

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import call, data_root, free_port, in_private_network, request, start_service, stop
+from running_service import HANG_SECONDS, call, data_root, free_port, in_private_network, request, start_service, stop
 
 try:
     import websockets
@@ -39,11 +39,11 @@ def write_atomically(path, text):
 async def wait_for_update(port, files, value):
     async with websockets.connect(f"ws://127.0.0.1:{port}/ws") as ws:
         for _ in range(7):  # welcome and six snapshots
-            await asyncio.wait_for(ws.recv(), 10)
+            await asyncio.wait_for(ws.recv(), HANG_SECONDS)
         write_atomically(os.path.join(files, "np.xml"), f"<np><title>{value}</title></np>")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + HANG_SECONDS
         while time.monotonic() < deadline:
-            msg = json.loads(await asyncio.wait_for(ws.recv(), 10))
+            msg = json.loads(await asyncio.wait_for(ws.recv(), HANG_SECONDS))
             if msg["type"] == "tolvareen.store.update" and msg["payload"]["value"] == value:
                 return msg["payload"]
     raise AssertionError("no store update over the WebSocket")

@@ -10,7 +10,7 @@ import tempfile
 import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import call, free_port, in_private_network, request, start_service, stop, wait_for
+from running_service import HANG_SECONDS, call, free_port, in_private_network, request, start_service, stop, wait_for
 
 NODES = 3000
 
@@ -40,15 +40,15 @@ def main():
                                {"mode": "replace", "config": document()})
         assert code == 200 and report.get("ok"), report
         assert report["nodes"]["added"] == NODES, report["nodes"]
-        wait_for(lambda: connected(port) == NODES, timeout=40, what="every imported node connected")
+        wait_for(lambda: connected(port) == NODES, timeout=2 * HANG_SECONDS, what="every imported node connected")
         stop(svc)
         svc = None
 
         svc = start_service(service, tmp, port)
         assert len(call(port, "GET", "/api/nodes")) == NODES
-        wait_for(lambda: connected(port) == NODES, timeout=40, what="every node connected after the restart")
+        wait_for(lambda: connected(port) == NODES, timeout=2 * HANG_SECONDS, what="every node connected after the restart")
         assert call(port, "GET", "/health")
-        stop(svc)  # SIGTERM; fails unless it ends within 10 s with exit code 0
+        stop(svc)  # SIGTERM; fails unless it ends within STOP_SECONDS with exit code 0
         svc = None
     finally:
         stop(svc)

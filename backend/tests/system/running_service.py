@@ -17,6 +17,11 @@ import urllib.request
 
 SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "runtime error:", "WARNING: ThreadSanitizer",
                      "ERROR: LeakSanitizer")
+# How long a wait lasts before it counts as a hang: a loaded 2-core machine or a sanitizer build
+# may take many seconds for what is instant alone.
+HANG_SECONDS = 60.0
+# How long the service has to stop after SIGTERM before it is killed and the test fails.
+STOP_SECONDS = 30
 
 
 def free_port(kind=socket.SOCK_STREAM):
@@ -30,7 +35,7 @@ def request(port, method, path, body=None):
     data = json.dumps(body).encode() if body is not None else None
     req = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=data, method=method,
                                  headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(req, timeout=10) as resp:
+    with urllib.request.urlopen(req, timeout=HANG_SECONDS) as resp:
         return resp.status, json.loads(resp.read() or b"null")
 
 
@@ -48,7 +53,7 @@ def status_kb(pid, key):
     return 0
 
 
-def wait_for(predicate, timeout=15.0, what="condition"):
+def wait_for(predicate, timeout=HANG_SECONDS, what="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         try:
@@ -118,7 +123,7 @@ def check_service_end(proc, signalled, killed):
     text = service_output(proc)
     problems = []
     if killed:
-        problems.append("it did not stop within 10 seconds of SIGTERM and was killed")
+        problems.append(f"it did not stop within {STOP_SECONDS} seconds of SIGTERM and was killed")
     elif proc.returncode != 0:
         when = "after SIGTERM" if signalled else "before it was stopped"
         problems.append(f"it ended with exit code {proc.returncode} {when}")
@@ -133,7 +138,7 @@ def check_service_end(proc, signalled, killed):
 
 
 def stop(proc):
-    """SIGTERM, then SIGKILL after 10 seconds. For a service that start_service started,
+    """SIGTERM, then SIGKILL after STOP_SECONDS. For a service that start_service started,
     also checks how it ended (check_service_end)."""
     if not proc:
         return
@@ -142,7 +147,7 @@ def stop(proc):
     if signalled:
         proc.send_signal(signal.SIGTERM)
         try:
-            proc.wait(timeout=10)
+            proc.wait(timeout=STOP_SECONDS)
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()

@@ -11,10 +11,10 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import free_port, start_service, stop
+from running_service import HANG_SECONDS, STOP_SECONDS, call, free_port, start_service, stop
 
-STAND_IN = r'''#!/usr/bin/env python3
-import configparser, http.server, os, signal, sys
+# The interpreter of this test, not the first python3 on PATH (which may be a slow wrapper).
+STAND_IN = f'#!{sys.executable}\n' + r'''import configparser, http.server, os, signal, sys
 root = os.path.join(os.environ["PROGRAMDATA"], "Kestrabond", "Norvelcom", "Tolvareen")
 cfg = configparser.ConfigParser()
 cfg.read(os.path.join(root, "config", "tolvareen.cfg"))
@@ -22,6 +22,8 @@ behaviour = os.environ["TVQ_STAND_IN"]
 
 class Health(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
+        if self.path == "/crash":  # dies when the test says so, never before its start-up check
+            os.kill(os.getpid(), signal.SIGSEGV)
         self.send_response(200)
         self.send_header("Content-Type", "application/json")
         self.end_headers()
@@ -40,9 +42,6 @@ def on_term(signum, frame):
 
 signal.signal(signal.SIGTERM, on_term)
 server = http.server.HTTPServer((cfg["http"]["host"], int(cfg["http"]["port"])), Health)
-if behaviour == "crash":
-    server.handle_request()  # answers the start-up check, then dies
-    os.kill(os.getpid(), signal.SIGSEGV)
 server.serve_forever()
 '''
 
@@ -55,7 +54,7 @@ CASES = [
     ("report:x.cpp:3:7: runtime error: signed integer overflow", "(runtime error:)"),
     ("report:WARNING: ThreadSanitizer: data race (pid=7)", "(WARNING: ThreadSanitizer)"),
     ("report:==1==ERROR: LeakSanitizer: detected memory leaks", "(ERROR: LeakSanitizer)"),
-    ("hang", "did not stop within 10 seconds"),
+    ("hang", f"did not stop within {STOP_SECONDS} seconds"),
     ("crash", "before it was stopped"),
 ]
 
@@ -64,9 +63,14 @@ def run_case(stand_in, behaviour, expected):
     tmp = tempfile.mkdtemp(prefix="tvq-checks-")
     os.environ["TVQ_STAND_IN"] = behaviour
     try:
-        svc = start_service(stand_in, tmp, free_port(socket.SOCK_STREAM))
+        port = free_port(socket.SOCK_STREAM)
+        svc = start_service(stand_in, tmp, port)
         if behaviour == "crash":
-            svc.wait(timeout=10)
+            try:
+                call(port, "GET", "/crash")
+            except Exception:
+                pass  # no answer: it died
+            svc.wait(timeout=HANG_SECONDS)
         output = svc.tvq_output
         try:
             stop(svc)

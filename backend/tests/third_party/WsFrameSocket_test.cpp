@@ -306,6 +306,31 @@ TEST(WsFrameSocketTest, PeerClosingMidPayloadIsAnIncompleteFrame)
     }
 }
 
+// A peer that pauses inside a frame for longer than the receive timeout: the timeout is passed on
+// and the next call goes on with the same frame, for both kinds of buffer.
+TEST(WsFrameSocketTest, BlockingTimeoutInsideAPayloadKeepsTheFrame)
+{
+    for (bool masked : {false, true}) {
+        for (bool growable : {false, true}) {
+            Receiver r;
+            r.ws.setReceiveTimeout(Poco::Timespan(0, 50000));
+            const std::string text = pattern(3000);
+            const std::string wire = frame(0x81, text, masked) + frame(0x81, "next");
+            r.pair.write(wire.substr(0, 1001));
+            Poco::Buffer<char> buffer(0);
+            const auto receive = [&] { return growable ? r.ws.receiveFrame(buffer, r.flags) : r.receive(); };
+            EXPECT_THROW(receive(), Poco::TimeoutException) << masked << growable;
+            EXPECT_THROW(receive(), Poco::TimeoutException) << "nothing more came";
+            r.pair.write(wire.substr(1001));
+            ASSERT_EQ(receive(), 3000) << masked << growable;
+            EXPECT_EQ(growable ? std::string(buffer.begin(), buffer.size()) : r.payload(3000), text);
+            EXPECT_EQ(r.flags, 0x81);
+            ASSERT_EQ(r.receive(), 4) << "the next frame follows";
+            EXPECT_EQ(r.payload(4), "next");
+        }
+    }
+}
+
 TEST(WsFrameSocketTest, NonBlockingPeerClosingInsideAHeaderIsAnIncompleteFrame)
 {
     Receiver r;

@@ -155,7 +155,14 @@ int WsFrameSocket::readPayload(char* out, int n)
         }
     }
     while (got < n) {
-        const int r = socket_.receiveBytes(out + got, n - got);
+        int r = 0;
+        try {
+            r = socket_.receiveBytes(out + got, n - got);
+        } catch (const Poco::TimeoutException&) {
+            if (got == 0)
+                throw;
+            break; // what came is kept; the caller waits again for the rest
+        }
         if (r <= 0) {
             if (got == 0)
                 return r;
@@ -164,6 +171,25 @@ int WsFrameSocket::readPayload(char* out, int n)
         got += r;
     }
     return got;
+}
+
+// The rest of the frame in progress into payload_. A receive timeout with nothing read is passed
+// on with the frame still in progress: the next call goes on with it, so a peer that pauses
+// inside a frame for longer than the timeout loses nothing.
+void WsFrameSocket::finishPayloadBlocking()
+{
+    while (missing_ > 0) {
+        const int offset = header_.payloadLength - missing_;
+        const int r = readPayload(payload_.data() + offset, missing_);
+        if (r <= 0) {
+            missing_ = 0;
+            received_ = 0;
+            throwIncomplete();
+        }
+        unmask(payload_.data() + offset, r, offset);
+        missing_ -= r;
+        received_ = missing_ > 0 ? header_.payloadLength - missing_ : 0;
+    }
 }
 
 void WsFrameSocket::unmask(char* data, int n, int position) const
@@ -204,6 +230,13 @@ int WsFrameSocket::receiveFrame(Poco::Buffer<char>& buffer, int& flags)
 
 int WsFrameSocket::receiveBlocking(char* buffer, int length)
 {
+    if (missing_ > 0) { // a frame whose payload a timeout interrupted
+        if (header_.payloadLength > length)
+            throwInsufficient(header_.payloadLength);
+        finishPayloadBlocking();
+        std::memcpy(buffer, payload_.data(), std::size_t(header_.payloadLength));
+        return header_.payloadLength;
+    }
     int skips = 0;
     for (;;) {
         const int before = unconsumed();
@@ -219,11 +252,9 @@ int WsFrameSocket::receiveBlocking(char* buffer, int length)
                 throwInsufficient(n);
             }
             skipHeader();
-            missing_ = 0;
-            const int got = readPayload(buffer, n);
-            if (got < n)
-                throwIncomplete();
-            unmask(buffer, n, 0);
+            payload_.resize(std::size_t(n)); // missing_ is n: the frame is in progress
+            finishPayloadBlocking();
+            std::memcpy(buffer, payload_.data(), std::size_t(n));
             return n;
         }
         if (header_.headerLength > 0 && header_.flags == 0) {
@@ -240,31 +271,28 @@ int WsFrameSocket::receiveBlocking(char* buffer, int length)
 
 int WsFrameSocket::receiveBlockingAppend(Poco::Buffer<char>& buffer)
 {
-    for (;;) {
-        const int before = unconsumed();
-        int n = readHeader();
-        if (n < 0) {
-            if (unconsumed() > before)
-                continue;
-            n = 0;
+    if (missing_ == 0) {
+        for (;;) {
+            const int before = unconsumed();
+            int n = readHeader();
+            if (n < 0) {
+                if (unconsumed() > before)
+                    continue;
+                n = 0;
+            }
+            if (n == 0) {
+                if (header_.headerLength > 0)
+                    skipHeader();
+                return 0;
+            }
+            skipHeader();
+            payload_.resize(std::size_t(n)); // missing_ is n: the frame is in progress
+            break;
         }
-        if (n == 0) {
-            if (header_.headerLength > 0)
-                skipHeader();
-            return 0;
-        }
-        skipHeader();
-        missing_ = 0;
-        const std::size_t old = buffer.size();
-        buffer.resize(old + std::size_t(n), true);
-        const int got = readPayload(buffer.begin() + old, n);
-        if (got < n) {
-            buffer.resize(old, true);
-            throwIncomplete();
-        }
-        unmask(buffer.begin() + old, n, 0);
-        return n;
     }
+    finishPayloadBlocking();
+    buffer.append(payload_.data(), std::size_t(header_.payloadLength));
+    return header_.payloadLength;
 }
 
 // Non-blocking receive into payload_: the frame in progress survives -1 results.

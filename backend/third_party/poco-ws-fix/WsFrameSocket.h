@@ -78,7 +78,9 @@ public:
 
     // Receives one frame payload into `buffer`; sets `flags` to the frame's flags byte.
     // Returns the payload length (0 for an empty frame), 0 with flags 0 when the peer
-    // closed, -1 while a frame is incomplete (non-blocking socket only).
+    // closed, -1 while a frame is incomplete (non-blocking socket only). On a blocking socket
+    // a receive timeout inside a payload throws Poco::TimeoutException and keeps the frame:
+    // the next call goes on with it.
     int receiveFrame(void* buffer, int length, int& flags);
     // The same, appending the payload to `buffer` (no size limit but the maximum
     // payload). In blocking mode an empty frame always ends the call with 0.
@@ -117,6 +119,7 @@ private:
     int readHeader();
     void skipHeader();
     int readPayload(char* out, int n);
+    void finishPayloadBlocking();
     void unmask(char* data, int n, int position) const;
     int receiveBlocking(char* buffer, int length);
     int receiveNonBlocking(char* buffer, int length, bool checkLength);

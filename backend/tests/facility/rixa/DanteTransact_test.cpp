@@ -1,5 +1,6 @@
 #include "facility/rixa/DanteTransact.h"
 #include "facility/rixa/DanteWire.h"
+#include "support/Eventually.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -86,6 +87,13 @@ void sendBack(int fd, const sockaddr_in& to, const std::vector<uint8_t>& bytes) 
 
 TransactSettings settings() { return TransactSettings{500, 2, ""}; }
 
+// A socket closed only after everything using it: declared before the device whose script
+// sends on it, it outlives the device's thread.
+struct OwnedSocket {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ~OwnedSocket() { ::close(fd); }
+};
+
 } // namespace
 
 TEST(DanteTransact, SilentDeviceIsAskedThreeTimesThenFails) {
@@ -94,7 +102,8 @@ TEST(DanteTransact, SilentDeviceIsAskedThreeTimesThenFails) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(rixa_transact(settings(), {"127.0.0.1", device.port()}, buildChannelCountsRequest(3), 3, reply));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(device.received(), 3);
+    // The device's thread may count the last request after the exchange gave up.
+    EXPECT_TRUE(tvq::test::eventually([&] { return device.received() == 3; })) << device.received();
     EXPECT_GE(took, std::chrono::milliseconds(1400));
 }
 
@@ -111,15 +120,14 @@ TEST(DanteTransact, ShortAndWrongSequenceDatagramsAreIgnored) {
 }
 
 TEST(DanteTransact, RepliesFromAnotherSenderAreNotAccepted) {
-    const int intruder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ScriptedDevice device([intruder](int, const sockaddr_in& from, const std::vector<uint8_t>& req) {
+    const OwnedSocket intruder;
+    ScriptedDevice device([fd = intruder.fd](int, const sockaddr_in& from, const std::vector<uint8_t>& req) {
         // Right sequence number, wrong source port.
-        sendBack(intruder, from, replyTo(req, 24));
+        sendBack(fd, from, replyTo(req, 24));
     });
     std::vector<uint8_t> reply;
     EXPECT_FALSE(rixa_transact(settings(), {"127.0.0.1", device.port()}, buildChannelCountsRequest(5), 5, reply));
-    EXPECT_EQ(device.received(), 3);
-    ::close(intruder);
+    EXPECT_TRUE(tvq::test::eventually([&] { return device.received() == 3; })) << device.received();
 }
 
 TEST(DanteTransact, OversizedDatagramFailsTheExchange) {

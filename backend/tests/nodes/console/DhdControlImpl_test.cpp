@@ -232,7 +232,7 @@ TEST(DhdControlImpl, SilentConsoleFailsIsRetriedAndValuesResume) {
     EXPECT_FALSE(node.connect()); // the registry's retry while the console says nothing
     EXPECT_EQ(node.state(), Failed);
     EXPECT_TRUE(log.contains("DHD connect failed: Timeout"));
-    EXPECT_TRUE(log.waitFor("DHD RPC connect failed: Timeout", 1, std::chrono::seconds(10)));
+    EXPECT_TRUE(log.waitFor("DHD RPC connect failed: Timeout", 1));
 
     dhd.command("answer");
     EXPECT_TRUE(node.connect());

@@ -133,7 +133,7 @@ TEST(DrAuronImpl, RefusedConsoleFailsAndRetriesUntilItAnswers) {
     DrAuronImpl node("a1", "auron", "127.0.0.1", auron.port, "", &log.logger());
     node.connect();
     ASSERT_TRUE(waitState(node, Failed));
-    ASSERT_TRUE(log.waitFor("Auron connect failed: ", 2, std::chrono::seconds(8)));
+    ASSERT_TRUE(log.waitFor("Auron connect failed: ", 2));
     auron.command("accept");
     ASSERT_TRUE(waitState(node, Connected));
     EXPECT_EQ(auron.peer.readUntil("connect "), "connect /auron origin=http://127.0.0.1 auth=None");

@@ -155,7 +155,7 @@ TEST(EmberPlusProvider, ProviderRestartFailsTheNodeUntilTheLinkIsBackAndResubscr
     // No retry of the registry here (as with retries switched off): the live connection
     // coming back reconnects the node by itself.
     EXPECT_TRUE(eventually([&] { return node.state() == Connected; }, 60)) << "the state follows the link back";
-    EXPECT_TRUE(log.waitFor("Ember+ subscribe live: ", 2, std::chrono::seconds(10)));
+    EXPECT_TRUE(log.waitFor("Ember+ subscribe live: ", 2));
     // The unchanged value of the restarted provider is not delivered again; a change is.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(provider->command(std::string("set ") + kGain + " 4"), "ok");

@@ -125,7 +125,7 @@ TEST(WheatstoneImpl, DeadSurfaceFailsAndRetries) {
     WheatstoneImpl node("w1", "ws", "127.0.0.1", port, "", &log.logger());
     node.connect();
     ASSERT_TRUE(waitState(node, Failed));
-    ASSERT_TRUE(log.waitFor("Wheatstone connect failed: Connection refused", 2, std::chrono::seconds(8)));
+    ASSERT_TRUE(log.waitFor("Wheatstone connect failed: Connection refused", 2));
     EXPECT_TRUE(node.connect()); // a retry while the worker runs changes nothing
     const auto started = Clock::now();
     node.disconnect();

@@ -144,7 +144,7 @@ TEST(ModbusTcp, Refusals) {
         EXPECT_EQ(json(node.action(c.path, c.value)), c.answer) << c.path << " " << c.value;
         // The server accepts on its own thread, maybe after the node has closed again.
         const int wanted = before + (c.connects ? 1 : 0);
-        EXPECT_TRUE(tvq::test::eventually([&] { return server.connections() == wanted; }, 2)) << c.path;
+        EXPECT_TRUE(tvq::test::eventually([&] { return server.connections() == wanted; })) << c.path;
     }
     EXPECT_EQ(server.holding(5), 0) << "a refused value is not written";
     EXPECT_FALSE(log.contains("write reg"));

@@ -157,7 +157,7 @@ TEST(MqttBroker, NoConnackFailsWithin15SecondsAndCloses) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(node.connect());
     Poco::Net::StreamSocket accepted = silent.acceptConnection();
-    ASSERT_TRUE(waitState(node, Failed, 20));
+    ASSERT_TRUE(waitState(node, Failed));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::seconds(14));
     EXPECT_LE(took, std::chrono::seconds(17));
@@ -239,15 +239,17 @@ TEST(MqttBroker, RegistryRetryReconnectsAfterBrokerRestart) {
     auto node = manager->getNode("n1");
     ASSERT_TRUE(node);
     ASSERT_TRUE(waitState(*node, Connected));
+    // The broker goes away only after it acknowledged the first subscription, so the one after the
+    // restart is the second line.
+    ASSERT_TRUE(log.waitFor("MQTT subscribed '#'"));
 
     broker.kill();
     ASSERT_TRUE(waitState(*node, Failed));
     // Retries fail while the broker is away and succeed once it is back.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(log.waitFor("MQTT TCP handshake failed: Connection refused"));
     EXPECT_NE(node->state(), Connected);
-    EXPECT_TRUE(log.contains("MQTT TCP handshake failed: Connection refused"));
     broker.start();
-    ASSERT_TRUE(waitState(*node, Connected, 15));
+    ASSERT_TRUE(waitState(*node, Connected));
     ValueInbox inbox;
     ASSERT_TRUE(node->subscribe("/MQTT/back", inbox.callback()));
     ASSERT_TRUE(log.waitFor("MQTT subscribed '#'", 2));

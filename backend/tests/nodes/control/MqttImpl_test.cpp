@@ -105,7 +105,7 @@ TEST(MqttImpl, DeadPortFails) {
     tvq::test::LogCapture log;
     MqttImpl node("id-1", "Broker", "127.0.0.1", tvq::test::MosquittoBroker::freePort(), "", &log.logger());
     EXPECT_TRUE(node.connect());
-    ASSERT_TRUE(tvq::test::waitState(node, Failed, 5));
+    ASSERT_TRUE(tvq::test::waitState(node, Failed));
     EXPECT_TRUE(log.waitFor("MQTT TCP handshake failed: Connection refused"));
     EXPECT_TRUE(log.waitFor("MQTT connection lost: Connection refused"));
     node.disconnect();
@@ -137,7 +137,7 @@ TEST(MqttImpl, ConnackRefusalsByName) {
         tvq::test::LogCapture log;
         MqttImpl node("id-1", "Broker", "127.0.0.1", server.address().port(), "pw", &log.logger());
         ASSERT_TRUE(node.connect());
-        EXPECT_TRUE(tvq::test::waitState(node, Failed, 5)) << c.name;
+        EXPECT_TRUE(tvq::test::waitState(node, Failed)) << c.name;
         EXPECT_TRUE(log.waitFor(std::string("MQTT CONNECT failed: ") + c.name)) << c.name;
         EXPECT_TRUE(log.waitFor(std::string("MQTT connection lost: ") + c.name)) << c.name;
         node.disconnect();

@@ -201,7 +201,7 @@ TEST(BlackmagicAtemImpl, BadHelloAnswersFailAndAreRetried) {
         EXPECT_EQ(leaf(f.node, "connected"), "false");
         // The next attempt follows the pause and succeeds once the switcher answers.
         f.atem.set("hello normal");
-        EXPECT_TRUE(waitState(f.node, Connected, 10)) << c.mode;
+        EXPECT_TRUE(waitState(f.node, Connected)) << c.mode;
         EXPECT_TRUE(f.atem.waitCount(kHelloHex, 2)) << c.mode;
     }
 }
@@ -210,7 +210,7 @@ TEST(BlackmagicAtemImpl, NoSwitcherAtTheAddress) {
     LogCapture log;
     BlackmagicAtemImpl node("a1", "switcher", "127.0.0.1", closedUdpPort(), "", &log.logger());
     EXPECT_TRUE(node.connect());
-    EXPECT_TRUE(log.waitFor("ATEM connect: ", 1, std::chrono::seconds(5)));
+    EXPECT_TRUE(log.waitFor("ATEM connect: ", 1));
     EXPECT_TRUE(waitState(node, Failed));
     node.disconnect();
     EXPECT_EQ(node.state(), Disconnected);
@@ -221,14 +221,14 @@ TEST(BlackmagicAtemImpl, KilledSwitcherIsLostThenFoundAgain) {
     const uint16_t port = f.atem.port;
     f.atem.peer.reset();
     // Silence ends the session: the state says so while the tree still shows the last session.
-    EXPECT_TRUE(waitState(f.node, Disconnected, 10));
+    EXPECT_TRUE(waitState(f.node, Disconnected));
     EXPECT_EQ(leaf(f.node, "connected"), "true");
     EXPECT_EQ(leaf(f.node, "sessionId"), "0x1234");
-    EXPECT_TRUE(waitState(f.node, Failed, 10));
+    EXPECT_TRUE(waitState(f.node, Failed));
     EXPECT_TRUE(f.log.contains("ATEM connect: "));
 
     f.atem.start({"ATEM 2 M/E", "5", "6", "4321"}, port);
-    EXPECT_TRUE(waitState(f.node, Connected, 10));
+    EXPECT_TRUE(waitState(f.node, Connected));
     EXPECT_TRUE(eventually([&] { return leaf(f.node, "product") == "ATEM 2 M/E"; }));
     EXPECT_EQ(bankInput(f.node, "program"), 5);
     EXPECT_EQ(bankInput(f.node, "preview"), 6);

@@ -370,7 +370,7 @@ TEST(NmosImpl, FailedListsAreKeptAndTheErrorShown) {
     auto& peer = f.peer;
     auto& node = f.node;
     peer.answer("/x-nmos/query/v1.3/senders", 503, "{}");
-    ASSERT_TRUE(eventually([&] { return leaf(node, "lastError") == "GET senders failed (status 503)"; }, 25));
+    ASSERT_TRUE(eventually([&] { return leaf(node, "lastError") == "GET senders failed (status 503)"; }));
     EXPECT_EQ(node.state(), Failed);
     EXPECT_EQ(ids(node, "senders").size(), 5u);
     EXPECT_EQ(ids(node, "receivers").size(), 2u);
@@ -378,13 +378,13 @@ TEST(NmosImpl, FailedListsAreKeptAndTheErrorShown) {
     EXPECT_TRUE(node.set("/NMOS/senders/s1/master_enable", "1"));
 
     peer.answer("/x-nmos/query/v1.3/nodes", 503, "{}");
-    ASSERT_TRUE(eventually([&] { return leaf(node, "lastError") == "GET nodes failed (status 503)"; }, 25));
+    ASSERT_TRUE(eventually([&] { return leaf(node, "lastError") == "GET nodes failed (status 503)"; }));
     EXPECT_EQ(ids(node, "nodes"), (std::vector<std::string>{"n1", "n2"}));
     EXPECT_EQ(leaf(node, "mode"), "registry");
 
     peer.answer("/x-nmos/query/v1.3/nodes", 200, "[{\"id\":\"n7\"}]");
     peer.answer("/x-nmos/query/v1.3/senders", 200, "[]");
-    ASSERT_TRUE(waitState(node, Connected, 25));
+    ASSERT_TRUE(waitState(node, Connected));
     EXPECT_EQ(leaf(node, "lastError"), "<missing>");
     EXPECT_EQ(ids(node, "nodes"), (std::vector<std::string>{"n7"}));
     EXPECT_TRUE(ids(node, "senders").empty());
@@ -396,12 +396,12 @@ TEST(NmosImpl, KilledEndpointFailsAndComesBack) {
     auto& peer = f.peer;
     auto& node = f.node;
     peer.stop();
-    ASSERT_TRUE(waitState(node, Failed, 25));
+    ASSERT_TRUE(waitState(node, Failed));
     EXPECT_EQ(leaf(node, "lastError"), "no IS-04 endpoint at 127.0.0.1:" + std::to_string(peer.port));
     EXPECT_EQ(ids(node, "senders").size(), 5u); // the last model stays
     EXPECT_TRUE(node.connect());                // the registry's retry changes nothing while polling
     peer.restart();
-    ASSERT_TRUE(waitState(node, Connected, 25));
+    ASSERT_TRUE(waitState(node, Connected));
     EXPECT_TRUE(node.set("/NMOS/senders/s1/master_enable", "1"));
     EXPECT_EQ(peer.next("PATCH")->getValue<std::string>("body"), "{\"master_enable\":true}");
 }

@@ -177,14 +177,14 @@ TEST(ObsStudioSmoke, InsideNamespace) {
     ASSERT_TRUE(eventually([&] { return lastIs(inbox, "/OBS/inputs/Clip-Audio/muted", "0"); }));
 
     EXPECT_TRUE(node.set("/OBS/scenes/Scene-B/active", "1"));
-    EXPECT_TRUE(eventually([&] { return lastIs(inbox, "/OBS/currentScene", "Scene B"); }, 20));
+    EXPECT_TRUE(eventually([&] { return lastIs(inbox, "/OBS/currentScene", "Scene B"); }));
 
     EXPECT_TRUE(node.set("/OBS/inputs/Clip-Audio/muted", "true"));
-    EXPECT_TRUE(eventually([&] { return lastIs(inbox, "/OBS/inputs/Clip-Audio/muted", "1"); }, 20));
+    EXPECT_TRUE(eventually([&] { return lastIs(inbox, "/OBS/inputs/Clip-Audio/muted", "1"); }));
 
     EXPECT_TRUE(node.set("/OBS/studioModeEnabled", "on"));
-    ASSERT_TRUE(eventually([&] { return lastIs(inbox, "/OBS/studioModeEnabled", "1"); }, 20));
+    ASSERT_TRUE(eventually([&] { return lastIs(inbox, "/OBS/studioModeEnabled", "1"); }));
     EXPECT_TRUE(node.set("/OBS/scenes/Scene-A/preview", "1"));
-    EXPECT_TRUE(eventually([&] { return lastIs(inbox, "/OBS/previewScene", "Scene A"); }, 20)) << tailOf(obs.logPath());
+    EXPECT_TRUE(eventually([&] { return lastIs(inbox, "/OBS/previewScene", "Scene A"); })) << tailOf(obs.logPath());
     node.disconnect();
 }

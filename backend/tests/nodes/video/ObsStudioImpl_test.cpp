@@ -283,8 +283,8 @@ TEST(ObsStudioImpl, SlowAndBusyInitialReads) {
         LogCapture log;
         ObsStudioImpl node("o1", "obs", "127.0.0.1", portOf(*peer), "", &log.logger());
         node.connect();
-        EXPECT_TRUE(log.waitFor("OBS not ready (no answer within 5 s) - asking again in 1 s", 1, std::chrono::seconds(15)));
-        EXPECT_TRUE(log.waitFor("OBS ready after 2 attempts: 3 scenes, 2 inputs", 1, std::chrono::seconds(15)));
+        EXPECT_TRUE(log.waitFor("OBS not ready (no answer within 5 s) - asking again in 1 s", 1));
+        EXPECT_TRUE(log.waitFor("OBS ready after 2 attempts: 3 scenes, 2 inputs", 1));
         EXPECT_EQ(node.state(), Connected);
     }
     {

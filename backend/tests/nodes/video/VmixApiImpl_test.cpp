@@ -109,6 +109,12 @@ TEST(VmixApiImpl, TallyAndActivatorsReachSubscribers) {
     EXPECT_EQ(inbox.valuesOf("/vMix/inputs/2/tally"), std::vector<std::string>{"safe"});
     const std::size_t before = inbox.size();
 
+    // The state polled every 5 s says what the events say, as the mixer's would: a poll on a
+    // slow run must not take the state back.
+    std::string after = kDocument;
+    after.replace(after.find("<active>1</active>"), 18, "<active>3</active>");
+    after.replace(after.find("<recording>False</recording>"), 28, "<recording>True</recording>");
+    c.peer.setDocument(after);
     c.peer.push("TALLY OK 012\r\nACTS OK Input 3 0\r\nACTS OK Input 3 1\r\nACTS OK Recording 1\r\n");
     ASSERT_TRUE(inbox.waitFor(before + 2 + 2 + 2 + 1));
     EXPECT_EQ(inbox.valuesOf("/vMix/inputs/2/tally").back(), "program");
