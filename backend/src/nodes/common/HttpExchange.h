@@ -4,7 +4,6 @@
 #include <Poco/Logger.h>
 
 #include <chrono>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,8 +44,9 @@ struct HttpExchange {
 
     // True when an answer arrived, whatever its status; a reply cut at `readLimit` counts and
     // logs the warning "<tag> <method> <subject>: reply larger than N bytes, the rest is not
-    // read". A refused path, a failed exchange or the deadline logs a warning ("<tag> <method> <subject>: reason", the subject being the
-    // request path unless `logSubject` names another) and gives false.
+    // read". A refused path, a failed exchange or the deadline logs a warning ("<tag>
+    // <method> <subject>: reason", the subject being the request path unless `logSubject`
+    // names another) and gives false.
     bool perform(const std::string& method, const std::string& requestPath, const std::string& body,
                  Poco::Logger& logger, Answer& answer, const std::string* logSubject = nullptr) const;
 
