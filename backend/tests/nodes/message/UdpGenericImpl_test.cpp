@@ -190,13 +190,13 @@ TEST(UdpGenericImpl, AFailedSendIsLoggedAndTheNextWriteStillGoesOut) {
     EXPECT_EQ(log.count(sendFailureLine(std::string(70000, 'x')), Poco::Message::PRIO_WARNING), 1u);
 }
 
-// Loopback slowed to about 1,000 datagrams of 1 KB a second, inside a network namespace of the
+// Loopback slowed to about 240 datagrams of 1 KB a second, inside a network namespace of the
 // test's own: the node's socket buffer fills, so writes find the kernel unable to take them,
 // queue, and wait behind the node's thread, which sends them while more writes arrive.
 TEST(UdpGenericImpl, WritesBehindAFullSocketKeepTheirOrderAndFailuresAreLoggedAlike) {
     test::NetNamespace ns;
     if (!ns.enter()) GTEST_SKIP() << ns.error();
-    if (std::system("tc qdisc add dev lo root tbf rate 8mbit burst 16kb limit 4mb >/dev/null 2>&1") != 0)
+    if (std::system("tc qdisc add dev lo root tbf rate 2mbit burst 16kb limit 4mb >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "cannot slow the namespace's loopback with tc";
     LogCapture log;
     UdpPeer peer;
@@ -208,7 +208,9 @@ TEST(UdpGenericImpl, WritesBehindAFullSocketKeepTheirOrderAndFailuresAreLoggedAl
     ASSERT_TRUE(node.connect());
 
     constexpr int kWriters = 4;
-    constexpr int kEach = 300; // four times what the slowed loopback takes meanwhile
+    // Written at up to 4,000 a second: the slowed loopback takes a small part, even if the
+    // machine stretches the writers' pauses, and the queue overflows.
+    constexpr int kEach = 300;
     const std::string padding(1000, '.');
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w)
