@@ -31,8 +31,9 @@ std::size_t capSizeOf(const T& item) {
 }
 
 // An ordered map with a cap, the one shape every learned table uses. A key or value above
-// its own limit is dropped. An entry that would pass the table's limits is either dropped (the table keeps what it has) or, for a table that keeps
-// the freshest, makes room by evicting the entry touched least recently. Each turned-away
+// its own limit is dropped. An entry that would pass the table's limits is either dropped
+// (the table keeps what it has) or, for a table that keeps the freshest, makes room by
+// evicting the entry touched least recently. Each turned-away
 // or evicted entry is counted; the first one after a clear logs one warning, and
 // notice() gives the text a node shows in its tree. Not thread-safe: the owner's lock
 // guards it like the plain map it replaces.
