@@ -63,12 +63,15 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await leaf.locator('button', { hasText: 'as source' }).click();
     const form = dlg.locator('[data-testid=point-form]');
     const proto = await form.locator('input[name=protocol]').inputValue();
-    const ip = await form.locator('input[name=ip]').inputValue();
+    // The node is chosen by its name; the form keeps its id.
+    const ip = await form.locator('select[name=ip]').inputValue();
+    const ipText = await form.locator('select[name=ip] option:checked').textContent();
+    if (!ipText.startsWith('E2E file')) throw new Error(`node shown as: ${ipText}`);
     const p = await form.locator('input[name=path]').inputValue();
     if (proto !== 'node' || ip !== fileNode.id || !p.endsWith('/content')) throw new Error(`source fields: ${proto} ${ip} ${p}`);
     const writable = dlg.locator('.tree-leaf', { has: page.locator('.tree-name', { hasText: /^write$/ }) });
     await writable.locator('button', { hasText: 'as destination' }).click();
-    const dest = await form.locator('input[name=destination]').inputValue();
+    const dest = `node://${await form.locator('select[name=destinationNode]').inputValue()}${await form.locator('input[name=destinationPath]').inputValue()}`;
     if (!dest.startsWith(`node://${fileNode.id}/`) || !dest.endsWith('/write')) throw new Error(`destination: ${dest}`);
     if (!(await dlg.isVisible())) throw new Error('the form was submitted');
     await shot('40-picker-filled.png');
