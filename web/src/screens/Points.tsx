@@ -4,7 +4,8 @@ import { getLang, t, type Key } from '../i18n';
 import { live } from '../live';
 import { useLive } from '../hooks';
 import { Field, Notice, VirtualList } from '../components/ui';
-import { Dialog } from '../components/Dialog';
+import { Dialog, useDialogDirty } from '../components/Dialog';
+import { formChanged } from '../logic/dirty';
 import { AddressText } from '../components/Address';
 import { DestinationField, NodeHostField } from '../components/NodeFields';
 import { TreeBrowser } from '../components/TreeBrowser';
@@ -65,6 +66,8 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
     value: '',
     ...props.initial,
   });
+  const [opened] = useState(d);
+  const close = useDialogDirty(formChanged(opened, d), props.onCancel);
   const [err, setErr] = useState<string | null>(null);
   const up = (p: Partial<Draft>) => setD((cur) => ({ ...cur, ...p }));
   const placed = placeError(err, POINT_FORM_ERRORS);
@@ -130,7 +133,7 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
         <button type="submit" class="primary">
           {t('create')}
         </button>
-        <button type="button" onClick={props.onCancel}>
+        <button type="button" onClick={close}>
           {t('cancel')}
         </button>
       </div>
