@@ -7,6 +7,8 @@ import { addressLabel, chosenNode, nodeAddress, splitNodeAddress, type NodeNames
 
 // Forms name a node by its name; the stored value stays the node's id. "Typed" keeps a free text
 // field for anything else (a host, another scheme, an id not in the list).
+const TYPED = ' typed';
+
 function NodeSelect(props: { name: string; value: string; onChange: (nodeId: string) => void }) {
   const l = useLive(['nodes']);
   useEffect(() => {
@@ -14,12 +16,13 @@ function NodeSelect(props: { name: string; value: string; onChange: (nodeId: str
   }, []);
   return (
     <select name={props.name} value={props.value} onChange={(e) => props.onChange(e.currentTarget.value)}>
-      <option value="">{t('node_typed')}</option>
+      <option value="">—</option>
       {l.nodes.map((n) => (
         <option value={n.id} key={n.id}>
           {n.name || n.displayName || n.id} ({n.type})
         </option>
       ))}
+      <option value={TYPED}>{t('node_typed')}</option>
     </select>
   );
 }
@@ -36,13 +39,13 @@ export function DestinationField(props: { value: string; onChange: (address: str
   const split = splitNodeAddress(props.value);
   const nodeId = chosenNode(split?.nodeId, l.nodeNames, typed);
   const pick = (id: string) => {
-    setTyped(!id);
-    if (id) props.onChange(nodeAddress(id, split?.path ?? ''));
+    setTyped(id === TYPED);
+    if (id && id !== TYPED) props.onChange(nodeAddress(id, split?.path ?? ''));
   };
   return (
     <div class="node-field">
       <Field label={t('destination')} error={nodeId ? props.error : undefined}>
-        <NodeSelect name="destinationNode" value={nodeId} onChange={pick} />
+        <NodeSelect name="destinationNode" value={nodeId || (typed ? TYPED : '')} onChange={pick} />
       </Field>
       {nodeId ? (
         <Field label={t('destination_path')}>
@@ -66,7 +69,7 @@ export function NodeHostField(props: { protocol: string; value: string; onChange
   if (isNode && (nodeId || !props.value) && !typed)
     return (
       <Field label={t('ip')} error={props.error}>
-        <NodeSelect name="ip" value={nodeId} onChange={(id) => (id ? props.onChange(id) : setTyped(true))} />
+        <NodeSelect name="ip" value={nodeId} onChange={(id) => (id === TYPED ? setTyped(true) : props.onChange(id))} />
       </Field>
     );
   return (
