@@ -1,6 +1,7 @@
 import { useEffect, useReducer, useState } from 'preact/hooks';
 import { live, type Topic } from './live';
 import { onLang } from './i18n';
+import { mayLeave } from './unsaved';
 
 // The live state; the component draws again (at most once a frame) when one of the topics it
 // names changed.
@@ -25,7 +26,7 @@ window.addEventListener('popstate', () => {
 });
 
 export function navigate(path: string): void {
-  if (path === currentPath) return;
+  if (path === currentPath || !mayLeave()) return;
   history.pushState(null, '', path);
   currentPath = path;
   pathListeners.forEach((f) => f(path));

@@ -1,5 +1,5 @@
-import type { ComponentChildren } from 'preact';
-import { useEffect, useId, useRef } from 'preact/hooks';
+import { createContext, type ComponentChildren } from 'preact';
+import { useContext, useEffect, useId, useRef } from 'preact/hooks';
 import { t } from '../i18n';
 
 const FOCUSABLE =
@@ -7,6 +7,26 @@ const FOCUSABLE =
 
 function focusables(root: HTMLElement): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => el.offsetParent !== null || el === document.activeElement);
+}
+
+// A form inside a dialog tells it whether it holds unsaved changes, and closes it (its own Cancel)
+// through the same question the × button, Escape and a click beside it ask.
+interface DialogGuard {
+  formDirty: { current: boolean };
+  close: () => void;
+}
+const GuardContext = createContext<DialogGuard | null>(null);
+
+export function useDialogDirty(dirty: boolean, cancel: () => void): () => void {
+  const guard = useContext(GuardContext);
+  if (guard) guard.formDirty.current = dirty;
+  useEffect(
+    () => () => {
+      if (guard) guard.formDirty.current = false;
+    },
+    [],
+  );
+  return guard ? guard.close : cancel;
 }
 
 // A modal dialog: takes the focus when it opens (its first field, else the dialog itself),
@@ -25,9 +45,11 @@ export function Dialog(props: {
   const onClose = useRef(props.onClose);
   const dirty = useRef(!!props.dirty);
   dirty.current = !!props.dirty;
+  const formDirty = useRef(false);
   onClose.current = () => {
-    if (!dirty.current || confirm(t('discard_changes'))) props.onClose();
+    if (!(dirty.current || formDirty.current) || confirm(t('discard_changes'))) props.onClose();
   };
+  const guard = useRef<DialogGuard>({ formDirty, close: () => onClose.current() });
 
   useEffect(() => {
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
@@ -98,7 +120,9 @@ export function Dialog(props: {
             ×
           </button>
         </div>
-        <div class="modal-body">{props.children}</div>
+        <div class="modal-body">
+          <GuardContext.Provider value={guard.current}>{props.children}</GuardContext.Provider>
+        </div>
       </div>
     </div>
   );

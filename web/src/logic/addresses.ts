@@ -31,3 +31,22 @@ export function sourceLabel(p: { protocol: string; ip: string; path: string }, n
   const full = `${p.protocol}://${p.ip}${p.path}`;
   return p.protocol === 'node' ? named(p.ip, p.path, full, names) : { text: full, full };
 }
+
+// A node address taken apart for a form that picks the node by its name and asks only for the path.
+export function splitNodeAddress(address: string): { nodeId: string; path: string } | null {
+  if (!address.startsWith(NODE_SCHEME)) return null;
+  const rest = address.slice(NODE_SCHEME.length);
+  const slash = rest.indexOf('/');
+  const nodeId = slash < 0 ? rest : rest.slice(0, slash);
+  return nodeId ? { nodeId, path: slash < 0 ? '' : rest.slice(slash) } : null;
+}
+
+export function nodeAddress(nodeId: string, path: string): string {
+  return `${NODE_SCHEME}${nodeId}${path && !path.startsWith('/') ? '/' : ''}${path}`;
+}
+
+// The node a form field names by its name, or '' where the field holds a typed address (an
+// unknown node, another scheme, or the user chose to type).
+export function chosenNode(nodeId: string | undefined, names: NodeNames, typed: boolean): string {
+  return !typed && nodeId && names.has(nodeId) ? nodeId : '';
+}

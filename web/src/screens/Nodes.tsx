@@ -4,7 +4,8 @@ import { getLang, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
 import { Field, Notice, StateBadge } from '../components/ui';
-import { Dialog } from '../components/Dialog';
+import { Dialog, useDialogDirty } from '../components/Dialog';
+import { formChanged } from '../logic/dirty';
 import { kindDescription } from '../kinds';
 import { NODE_FORM_ERRORS, placeError } from '../logic/fieldErrors';
 import { TreeBrowser } from '../components/TreeBrowser';
@@ -115,6 +116,9 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
   const [fopts, setFopts] = useState<FileOpts>(props.node ? fileOptsFrom(props.node.options) : { ...DEFAULT_FILE_OPTS });
   const [err, setErr] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  const fields = { type, name, ip, port, password, fopts };
+  const [opened] = useState(fields);
+  const close = useDialogDirty(formChanged(opened, fields), props.onCancel);
   const info = props.types.find((x) => x.type === type);
   const placed = placeError(err, NODE_FORM_ERRORS);
   const fe = placed.fields;
@@ -226,7 +230,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
         <button type="submit" class="primary" disabled={busy || !type}>
           {editing ? t('save') : t('add')}
         </button>
-        <button type="button" onClick={props.onCancel}>
+        <button type="button" onClick={close}>
           {t('cancel')}
         </button>
       </div>

@@ -4,8 +4,10 @@ import { getLang, t, type Key } from '../i18n';
 import { live } from '../live';
 import { useLive } from '../hooks';
 import { Field, Notice, VirtualList } from '../components/ui';
-import { Dialog } from '../components/Dialog';
+import { Dialog, useDialogDirty } from '../components/Dialog';
+import { formChanged } from '../logic/dirty';
 import { AddressText } from '../components/Address';
+import { DestinationField, NodeHostField } from '../components/NodeFields';
 import { TreeBrowser } from '../components/TreeBrowser';
 import { filterPoints, formatTime, valueText, type DataPoint, type Kind } from '../logic/datapoints';
 import { addressLabel, sourceLabel } from '../logic/addresses';
@@ -64,6 +66,8 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
     value: '',
     ...props.initial,
   });
+  const [opened] = useState(d);
+  const close = useDialogDirty(formChanged(opened, d), props.onCancel);
   const [err, setErr] = useState<string | null>(null);
   const up = (p: Partial<Draft>) => setD((cur) => ({ ...cur, ...p }));
   const placed = placeError(err, POINT_FORM_ERRORS);
@@ -83,7 +87,6 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
       setErr(errorText(ex));
     }
   };
-  const nodeName = d.protocol === 'node' ? live.nodeNames.get(d.ip) : undefined;
   return (
     <form class="form" onSubmit={submit} data-testid="point-form">
       <Field label={t('point_kind')} error={fe.kind}>
@@ -107,18 +110,14 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
           <Field label={t('protocol')} error={fe.protocol}>
             <input name="protocol" value={d.protocol} placeholder="node" onInput={(e) => up({ protocol: e.currentTarget.value })} />
           </Field>
-          <Field label={t('ip')} error={fe.ip} hint={nodeName}>
-            <input name="ip" value={d.ip} onInput={(e) => up({ ip: e.currentTarget.value })} />
-          </Field>
+          <NodeHostField protocol={d.protocol} value={d.ip} error={fe.ip} onChange={(ip) => up({ ip })} />
           <Field label={t('path')} error={fe.path}>
             <input name="path" value={d.path} onInput={(e) => up({ path: e.currentTarget.value })} />
           </Field>
         </div>
       ) : null}
       {d.kind === 'rule' ? (
-        <Field label={t('destination')} error={fe.destination} hint={d.destination ? addressLabel(d.destination, live.nodeNames).text : undefined}>
-          <input name="destination" value={d.destination} placeholder="node://<id>/path" onInput={(e) => up({ destination: e.currentTarget.value })} />
-        </Field>
+        <DestinationField value={d.destination} error={fe.destination} onChange={(destination) => up({ destination })} />
       ) : null}
       <Field label={t('value')}>
         <input name="value" value={d.value} onInput={(e) => up({ value: e.currentTarget.value })} />
@@ -134,7 +133,7 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
         <button type="submit" class="primary">
           {t('create')}
         </button>
-        <button type="button" onClick={props.onCancel}>
+        <button type="button" onClick={close}>
           {t('cancel')}
         </button>
       </div>
@@ -360,10 +359,8 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
                   {!MODES.includes(mode) ? <option value={mode}>{mode}</option> : null}
                 </select>
               </Field>
-              <Field label={t('destination')} error={fieldErr.destination} hint={dest ? addressLabel(dest, l.nodeNames).text : undefined}>
-                <input name="destination" value={dest} onInput={(e) => setDest(e.currentTarget.value)} />
-              </Field>
             </div>
+            <DestinationField value={dest} error={fieldErr.destination} onChange={setDest} />
             {mode !== '1:1' ? (
               <Field label={t('code')} error={fieldErr.code ?? lastRunError} hint={mode === 'lua' ? t('lua_checked_on_run') : undefined}>
                 <textarea name="code" class="code" rows={8} spellcheck={false} value={code} onInput={(e) => setCode(e.currentTarget.value)} />

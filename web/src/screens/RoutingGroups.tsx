@@ -1,4 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
+import { formChanged } from '../logic/dirty';
+import { mayLeave, useUnsavedMark } from '../unsaved';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { Notice } from '../components/ui';
@@ -73,6 +75,10 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
     setWarn(null);
     load();
   }, [props.id]);
+
+  // Unsaved subscription edits: another group, or another screen, asks first.
+  const dirty = !!group && formChanged(group.subs ?? [], subs);
+  useUnsavedMark(dirty);
 
   const run = async (f: () => Promise<void>) => {
     setErr(null);
@@ -226,6 +232,7 @@ export function RoutingGroupsScreen() {
 
   const create = async () => {
     if (!name.trim()) return setErr(dt('name_required'));
+    if (!mayLeave()) return;
     try {
       const g = await api<Group>('POST', '/api/routing-groups', { name: name.trim(), description, captureFromCurrent: capture });
       setName('');
@@ -275,7 +282,7 @@ export function RoutingGroupsScreen() {
                 </td>
                 <td data-field="count">{g.subCount}</td>
                 <td class="actions">
-                  <button onClick={() => setSelected(g.id)}>{dt('edit')}</button>
+                  <button onClick={() => g.id !== selected && mayLeave() && setSelected(g.id)}>{dt('edit')}</button>
                 </td>
               </tr>
             ))}

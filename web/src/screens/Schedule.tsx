@@ -5,7 +5,8 @@ import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron, nextRuns } from '../logic/cron';
 import { narrowError, placeError, TASK_FORM_ERRORS } from '../logic/fieldErrors';
 import { Field, Notice } from '../components/ui';
-import { Dialog } from '../components/Dialog';
+import { Dialog, useDialogDirty } from '../components/Dialog';
+import { formChanged } from '../logic/dirty';
 
 interface Task {
   id: string;
@@ -54,6 +55,8 @@ export function CronPreview(props: { cron: string }) {
 
 function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCancel: () => void }) {
   const [d, setD] = useState<Task>(props.task);
+  const [opened] = useState(props.task);
+  const close = useDialogDirty(formChanged(opened, d), props.onCancel);
   const [err, setErr] = useState<string | null>(null);
   const up = (p: Partial<Task>) => setD({ ...d, ...p });
   const lang = getLang();
@@ -122,7 +125,7 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
       <Notice kind="error" text={placed.form} />
       <div class="row-actions">
         <button type="submit" class="primary" disabled={!!cronProblem} data-testid="task-save">{t('save')}</button>
-        <button type="button" onClick={props.onCancel}>{t('cancel')}</button>
+        <button type="button" onClick={close}>{t('cancel')}</button>
       </div>
     </form>
   );

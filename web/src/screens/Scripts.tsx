@@ -1,4 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
+import { formChanged } from '../logic/dirty';
+import { useUnsavedMark } from '../unsaved';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { live } from '../live';
@@ -97,13 +99,23 @@ export function ScriptsScreen() {
     }
   };
   const up = (p: Partial<Rule>) => sel && setSel({ ...sel, ...p });
+  // Another rule or a new one replaces the form: unsaved changes are asked about first.
+  const dirty = !!sel && formChanged(rules.find((r) => r.id === sel.id && sel.id) ?? EMPTY, sel);
+  useUnsavedMark(dirty);
+  const leave = (next: Rule) => {
+    if (dirty && !confirm(t('discard_changes'))) return;
+    setSel(next);
+    setResult(null);
+    setOk(null);
+    setCodeErr(null);
+  };
 
   return (
     <section class="screen">
       <div class="screen-head">
         <h1>{t('nav_scripts')}</h1>
         <span class="spacer" />
-        <button class="primary" onClick={() => { setSel({ ...EMPTY }); setResult(null); }}>
+        <button class="primary" onClick={() => leave({ ...EMPTY })}>
           {t('script_new')}
         </button>
       </div>
@@ -112,7 +124,7 @@ export function ScriptsScreen() {
         <ul class="picklist">
           {rules.map((r) => (
             <li key={r.id}>
-              <button class={sel?.id === r.id ? 'active' : ''} aria-current={sel?.id === r.id ? 'true' : undefined} onClick={() => { setSel({ ...r }); setResult(null); setOk(null); setCodeErr(null); }}>
+              <button class={sel?.id === r.id ? 'active' : ''} aria-current={sel?.id === r.id ? 'true' : undefined} onClick={() => leave({ ...r })}>
                 {r.name} <span class="muted small">{r.language}</span>
               </button>
             </li>

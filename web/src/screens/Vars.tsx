@@ -2,6 +2,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { Notice, VirtualList } from '../components/ui';
+import { useUnsavedMark } from '../unsaved';
 
 interface Slot {
   idx: number;
@@ -17,6 +18,7 @@ function SlotRow(props: { slot: Slot; row: number; onSaved: () => void; onError:
     setValue(props.slot.value);
   }, [props.slot.name, props.slot.value]);
   const dirty = name !== props.slot.name || value !== props.slot.value;
+  useUnsavedMark(dirty);
   const save = async () => {
     try {
       await api('PUT', `/api/vars/${props.slot.idx}`, { name, value });

@@ -145,6 +145,9 @@ try {
   const consoleErrors = [];
   page.on('console', (m) => m.type() === 'error' && consoleErrors.push(m.text()));
   page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  // Closing a changed form asks "Discard the unsaved changes?": yes, here.
+  const acceptQuestions = (d) => d.accept();
+  page.on('dialog', acceptQuestions);
   await page.goto(base + '/');
   await page.waitForSelector('.sidenav');
   check('app loads', true);
@@ -259,6 +262,7 @@ try {
     await page.screenshot({ path: path.join(artifacts, `${String(10 + i)}-${p.slice(1)}.png`) });
   }
   check('no console errors', consoleErrors.length === 0, consoleErrors.join(' | '));
+  page.off('dialog', acceptQuestions);
   await uxChecks({ page, base, step, artifacts, waitFor });
   await truthChecks({ page, base, step, artifacts, waitFor, note: (line) => {
     results.push(line);

@@ -49,6 +49,14 @@ export function pageSteps(page, record, artifacts, prefix) {
 
 export async function uxChecks({ page, base, step: record, artifacts, waitFor }) {
   const { shot, step, nav } = pageSteps(page, record, artifacts, 'fail');
+  // Questions such as "Discard the unsaved changes?" are answered yes unless a step says otherwise.
+  const questions = [];
+  let answer = (d) => d.accept();
+  const onDialog = (d) => {
+    questions.push(d.message());
+    return answer(d);
+  };
+  page.on('dialog', onDialog);
   const fileNode = (await api(base, 'GET', '/api/nodes')).find((n) => n.name === 'E2E file');
 
   // --- the tree picker fills the form and does not submit it ---------------------------------
@@ -63,12 +71,15 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await leaf.locator('button', { hasText: 'as source' }).click();
     const form = dlg.locator('[data-testid=point-form]');
     const proto = await form.locator('input[name=protocol]').inputValue();
-    const ip = await form.locator('input[name=ip]').inputValue();
+    // The node is chosen by its name; the form keeps its id.
+    const ip = await form.locator('select[name=ip]').inputValue();
+    const ipText = await form.locator('select[name=ip] option:checked').textContent();
+    if (!ipText.startsWith('E2E file')) throw new Error(`node shown as: ${ipText}`);
     const p = await form.locator('input[name=path]').inputValue();
     if (proto !== 'node' || ip !== fileNode.id || !p.endsWith('/content')) throw new Error(`source fields: ${proto} ${ip} ${p}`);
     const writable = dlg.locator('.tree-leaf', { has: page.locator('.tree-name', { hasText: /^write$/ }) });
     await writable.locator('button', { hasText: 'as destination' }).click();
-    const dest = await form.locator('input[name=destination]').inputValue();
+    const dest = `node://${await form.locator('select[name=destinationNode]').inputValue()}${await form.locator('input[name=destinationPath]').inputValue()}`;
     if (!dest.startsWith(`node://${fileNode.id}/`) || !dest.endsWith('/write')) throw new Error(`destination: ${dest}`);
     if (!(await dlg.isVisible())) throw new Error('the form was submitted');
     await shot('40-picker-filled.png');
@@ -237,7 +248,18 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await shot('46-cron-refused.png');
     await form.locator('input[name=cron]').fill('0 6 * * 1-5');
     if ((await err.count()) !== 0) throw new Error('a valid expression is refused');
+  });
+  await step('closing a changed form asks first; "no" keeps the form and what was typed', async () => {
+    const form = page.locator('[data-testid=task-form]');
+    answer = (d) => d.dismiss();
+    questions.length = 0;
     await page.keyboard.press('Escape');
+    await waitFor(async () => questions.length === 1, 5000, 'the question');
+    answer = (d) => d.accept();
+    if (questions[0] !== 'Discard the unsaved changes?') throw new Error(`question: ${questions[0]}`);
+    if ((await form.locator('input[name=name]').inputValue()) !== 'bad cron') throw new Error('the form lost its text');
+    await page.keyboard.press('Escape');
+    await form.waitFor({ state: 'detached' });
   });
 
   // --- node failure reason, kind descriptions, logs explanation, import report ---------------
@@ -342,4 +364,5 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     if (cut.length) throw new Error(`cut off: ${cut.join(', ')}`);
   });
   await page.setViewportSize({ width: 1400, height: 900 });
+  page.off('dialog', onDialog);
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addressLabel, sourceLabel } from '../../src/logic/addresses';
+import { addressLabel, chosenNode, nodeAddress, sourceLabel, splitNodeAddress } from '../../src/logic/addresses';
 import { placeError, NODE_FORM_ERRORS, POINT_FORM_ERRORS } from '../../src/logic/fieldErrors';
 
 const ID = '0b6c7a5e-1f2d-4c3b-9a8e-7d6f5e4c3b2a';
@@ -44,5 +44,27 @@ describe('REST errors placed under their fields', () => {
   it('a text that names no field stays with the form', () => {
     expect(placeError('admin role required', POINT_FORM_ERRORS)).toEqual({ fields: {}, form: 'admin role required' });
     expect(placeError(null, POINT_FORM_ERRORS)).toEqual({ fields: {}, form: null });
+  });
+});
+
+describe('a node address in a form: the node by name, the path typed', () => {
+  it.each([
+    [`node://${ID}/UDP/send`, { nodeId: ID, path: '/UDP/send' }],
+    [`node://${ID}`, { nodeId: ID, path: '' }],
+    ['node://', null],
+    ['udp://10.0.0.1:5000/send', null],
+    ['', null],
+  ])('splits %s', (address, parts) => {
+    expect(splitNodeAddress(address)).toEqual(parts);
+    if (parts) expect(nodeAddress(parts.nodeId, parts.path)).toBe(address);
+  });
+  it('puts the path after a slash even where the user left it out', () => {
+    expect(nodeAddress(ID, 'UDP/send')).toBe(`node://${ID}/UDP/send`);
+  });
+  it('names a known node unless the user chose to type; unknown ids stay typed text', () => {
+    expect(chosenNode(ID, names, false)).toBe(ID);
+    expect(chosenNode(ID, names, true)).toBe('');
+    expect(chosenNode('unknown-id', names, false)).toBe('');
+    expect(chosenNode(undefined, names, false)).toBe('');
   });
 });
