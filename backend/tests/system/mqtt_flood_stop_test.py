@@ -14,23 +14,11 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import call, check_service_end, free_port, in_private_network, start_service, stop, wait_for
+from running_service import (call, check_service_end, free_port, in_private_network, start_mosquitto, start_service,
+                             stop, wait_for)
 
 PEERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peers")
 STOP_SECONDS = 5
-
-
-def start_broker(tmp):
-    port = free_port()
-    conf = os.path.join(tmp, "mosquitto.conf")
-    with open(conf, "w") as f:
-        f.write(f"listener {port} 127.0.0.1\npersistence false\nlog_dest none\nallow_anonymous true\n")
-        if os.geteuid() == 0:
-            f.write("user root\n")
-    broker = subprocess.Popen(["mosquitto", "-c", conf], stdin=subprocess.DEVNULL)
-    wait_for(lambda: subprocess.run(["mosquitto_pub", "-h", "127.0.0.1", "-p", str(port), "-t", "probe", "-m", "1"],
-                                    capture_output=True).returncode == 0, what="mosquitto")
-    return broker, port
 
 
 def full_notice(port, node):
@@ -49,7 +37,7 @@ def main():
     tmp = tempfile.mkdtemp(prefix="tvq-mqtt-flood-")
     svc = broker = publisher = None
     try:
-        broker, broker_port = start_broker(tmp)
+        broker, broker_port = start_mosquitto(tmp)
         http_port = free_port()
         svc = start_service(service, tmp, http_port)
         node = call(http_port, "POST", "/api/nodes", {"type": "mqtt", "name": "flooded", "ip": "127.0.0.1",

@@ -154,3 +154,17 @@ def stop(proc):
             killed = True
     if getattr(proc, "tvq_output", None):
         check_service_end(proc, signalled, killed)
+
+
+def start_mosquitto(tmp):
+    """A mosquitto broker on a free loopback port, answering: (process, port)."""
+    port = free_port()
+    conf = os.path.join(tmp, "mosquitto.conf")
+    with open(conf, "w") as f:
+        f.write(f"listener {port} 127.0.0.1\npersistence false\nlog_dest none\nallow_anonymous true\n")
+        if os.geteuid() == 0:
+            f.write("user root\n")
+    broker = subprocess.Popen(["mosquitto", "-c", conf], stdin=subprocess.DEVNULL)
+    wait_for(lambda: subprocess.run(["mosquitto_pub", "-h", "127.0.0.1", "-p", str(port), "-t", "probe", "-m", "1"],
+                                    capture_output=True).returncode == 0, what="mosquitto")
+    return broker, port

@@ -17,17 +17,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
 sys.dont_write_bytecode = True
-from running_service import call, free_port, in_private_network, request, start_service, stop, wait_for  # noqa: E402
+from running_service import (call, free_port, in_private_network, request, start_mosquitto, start_service,  # noqa: E402
+                             status_kb, stop, wait_for)
 
 FLOOD = os.path.join(ROOT, "backend", "tests", "peers", "mqtt_flood.py")
-
-
-def memory(pid, field):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(field + ":"):
-                return int(line.split()[1]) // 1024
-    return 0
 
 
 def main():
@@ -44,13 +37,7 @@ def main():
     tmp = tempfile.mkdtemp(prefix="tvq-mqtt-bench-")
     svc = broker = None
     try:
-        port = free_port()
-        conf = os.path.join(tmp, "mosquitto.conf")
-        with open(conf, "w") as f:
-            f.write(f"listener {port} 127.0.0.1\npersistence false\nlog_dest none\nallow_anonymous true\n")
-            if os.geteuid() == 0:
-                f.write("user root\n")
-        broker = subprocess.Popen(["mosquitto", "-c", conf])
+        broker, port = start_mosquitto(tmp)
         http_port = free_port()
         svc = start_service(args.service, tmp, http_port)
         node = call(http_port, "POST", "/api/nodes", {"type": "mqtt", "name": "bench", "ip": "127.0.0.1",
@@ -61,7 +48,7 @@ def main():
         # connection) reaches this data point even when the full table turns the topic away.
         call(http_port, "POST", "/api/store/subscribe",
              {"name": "last", "protocol": "node", "ip": node, "path": "/MQTT/zz/last"})
-        before = memory(svc.pid, "VmRSS")
+        before = status_kb(svc.pid, "VmRSS") // 1024
         began = time.monotonic()
         flood = subprocess.Popen([sys.executable, FLOOD, str(port), str(args.topics), str(args.payload),
                                   "bench/{}/value"], stdout=subprocess.DEVNULL)
@@ -77,17 +64,17 @@ def main():
             return next(d.get("value") for d in call(http_port, "GET", "/api/store")["subscribe"] if d["name"] == "last")
         wait_for(lambda: last_value() == "flooded", timeout=600, what="the flood taken by the node")
         flood_seconds = time.monotonic() - began
-        flooded = memory(svc.pid, "VmRSS")
-        flood_peak = memory(svc.pid, "VmHWM")
+        flooded = status_kb(svc.pid, "VmRSS") // 1024
+        flood_peak = status_kb(svc.pid, "VmHWM") // 1024
         status, tree = request(http_port, "GET", f"/api/nodes/{node}/tree")
         assert status == 200
         notice = [c["name"] for c in tree[0]["children"] if c["type"] == "info"]
-        peak = memory(svc.pid, "VmHWM")
-        with_tree = memory(svc.pid, "VmRSS")
+        peak = status_kb(svc.pid, "VmHWM") // 1024
+        with_tree = status_kb(svc.pid, "VmRSS") // 1024
         request(http_port, "DELETE", f"/api/nodes/{node}")
         wait_for(lambda: not any(n["id"] == node for n in call(http_port, "GET", "/api/nodes")), what="the node removed")
         time.sleep(2)
-        after = memory(svc.pid, "VmRSS")
+        after = status_kb(svc.pid, "VmRSS") // 1024
         lines = [
             f"MQTT flood: {args.topics} topics x {args.payload} bytes, {flood_seconds:.1f} s until the node had taken it"
             + (f", {trees} tree requests during the flood" if args.poll_tree else ""),
