@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { startFakeDante } from './danteFake.mjs';
-import { Checks, chromiumArgs, freePort, parseArgs, reenterInNamespace, vethPair, waitFor } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, vethPair, waitFor } from './support.mjs';
 
 const args = parseArgs();
 const DEVICE_IP = '10.21.0.2';
@@ -60,43 +60,44 @@ const rxOf = (name) => fake.state.rx.find((c) => c.name === name);
 
 let browser;
 try {
-  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, 20000, 'the service');
+  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   browser = await chromium.launch({
     executablePath: args.chromium || '/usr/bin/chromium',
     args: chromiumArgs(),
   });
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 1000 } })).newPage();
+  page.setDefaultTimeout(HANG_MS);
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   await page.goto(base + '/dante');
-  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 10000 });
+  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS });
 
   const device = page.locator('[data-testid=dante-devices] tr[data-device="Stage-Box"]');
   await step('the announced device is listed with manufacturer and model', () =>
-    waitFor(async () => (await device.locator('[data-field=manufacturer]').textContent()) === 'Maker' && (await device.locator('[data-field=model]').textContent()) === 'Box 16', 20000, 'Stage-Box'));
+    waitFor(async () => (await device.locator('[data-field=manufacturer]').textContent()) === 'Maker' && (await device.locator('[data-field=model]').textContent()) === 'Box 16', HANG_MS, 'Stage-Box'));
   await step('its channels are counted and loaded', () =>
-    waitFor(async () => (await device.locator('[data-field=channels]').textContent()).includes('3') && (await device.locator('.badge').textContent()) === 'complete', 20000, 'channels'));
+    waitFor(async () => (await device.locator('[data-field=channels]').textContent()).includes('3') && (await device.locator('.badge').textContent()) === 'complete', HANG_MS, 'channels'));
   await step('the matrix shows the current subscription of a receive channel', () =>
-    waitFor(async () => (await page.locator('[data-testid=dante-matrix] tr[data-rx=in1]').textContent()).includes('Other:out1'), 5000, 'in1 ← Other:out1'));
+    waitFor(async () => (await page.locator('[data-testid=dante-matrix] tr[data-rx=in1]').textContent()).includes('Other:out1'), HANG_MS, 'in1 ← Other:out1'));
 
   await page.locator('[data-testid=dante-matrix] [data-cell="in2|out3"]').click();
   await step('a subscribe from the matrix reaches the device and its result is shown', async () => {
-    await waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-ok="1"]').count()) >= 1, 15000, 'an ok result');
+    await waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-ok="1"]').count()) >= 1, HANG_MS, 'an ok result');
     const text = await page.locator('[data-testid=dante-results] li').first().textContent();
     if (!text.includes('Stage-Box:in2') || !text.includes('Stage-Box:out3')) throw new Error(text);
     if (rxOf('in2').txChannel !== 'out3' || rxOf('in2').txDevice !== 'Stage-Box') throw new Error(JSON.stringify(rxOf('in2')));
   });
   await step('the matrix then shows the new subscription as set', () =>
-    waitFor(async () => (await page.locator('[data-testid=dante-matrix] [data-cell="in2|out3"]').getAttribute('data-on')) === '1', 15000, 'in2|out3 set'));
+    waitFor(async () => (await page.locator('[data-testid=dante-matrix] [data-cell="in2|out3"]').getAttribute('data-on')) === '1', HANG_MS, 'in2|out3 set'));
   await page.locator('[data-testid=dante-matrix] [data-cell="in2|out3"]').click();
-  await step('clicking a set subscription removes it', () => waitFor(async () => rxOf('in2').txDevice === '', 15000, 'in2 unsubscribed'));
+  await step('clicking a set subscription removes it', () => waitFor(async () => rxOf('in2').txDevice === '', HANG_MS, 'in2 unsubscribed'));
   await step('the matrix then shows the removal', () =>
-    waitFor(async () => !(await page.locator('[data-testid=dante-matrix] tr[data-rx=in2]').textContent()).includes('Stage-Box:out3'), 15000, 'in2 without a subscription'));
+    waitFor(async () => !(await page.locator('[data-testid=dante-matrix] tr[data-rx=in2]').textContent()).includes('Stage-Box:out3'), HANG_MS, 'in2 without a subscription'));
   await page.screenshot({ path: path.join(artifacts, 'dante.png') });
 
   await page.goto(base + '/ravenna');
   await step('the RAVENNA list shows the announced session', () =>
-    waitFor(async () => (await page.locator('[data-testid=ravenna-devices] tr[data-instance="Mic 1._rtsp._tcp.local."]').textContent()).includes(DEVICE_IP), 15000, 'Mic 1'));
+    waitFor(async () => (await page.locator('[data-testid=ravenna-devices] tr[data-instance="Mic 1._rtsp._tcp.local."]').textContent()).includes(DEVICE_IP), HANG_MS, 'Mic 1'));
 
   // Routing groups: capture the live state, edit, compare, apply.
   await page.goto(base + '/routing-groups');
@@ -104,21 +105,21 @@ try {
   await page.click('[data-testid=group-create]');
   const editor = page.locator('[data-testid=group-editor][data-group=Show]');
   await step('a new group captures the live subscriptions', () =>
-    waitFor(async () => (await editor.locator('[data-testid=group-subs] tbody tr').count()) === 1, 5000, 'one captured row'));
+    waitFor(async () => (await editor.locator('[data-testid=group-subs] tbody tr').count()) === 1, HANG_MS, 'one captured row'));
   await step('an edited group is saved', async () => {
     await editor.locator('[data-testid=group-subs] tbody tr').first().locator('input[data-field=txChannel]').fill('out2');
     await editor.locator('[data-testid=group-save]').click();
-    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()) === 'Saved.', 5000, 'saved');
+    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()) === 'Saved.', HANG_MS, 'saved');
   });
   await step('compare shows what applying would change', async () => {
     await editor.locator('[data-testid=group-diff]').click();
-    await waitFor(async () => (await page.locator('[data-testid=diff-add]').getAttribute('data-count')) === '1', 5000, 'diff');
+    await waitFor(async () => (await page.locator('[data-testid=diff-add]').getAttribute('data-count')) === '1', HANG_MS, 'diff');
     if ((await page.locator('[data-testid=diff-remove]').getAttribute('data-count')) !== '1') throw new Error('remove count');
   });
   await step('apply (strict) reaches the device', async () => {
     await editor.locator('[data-testid=group-apply]').click();
-    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('1 subscriptions queued'), 5000, 'applied');
-    await waitFor(async () => rxOf('in1').txChannel === 'out2' && rxOf('in1').txDevice === 'Other', 15000, 'in1 ← Other:out2');
+    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('1 subscriptions queued'), HANG_MS, 'applied');
+    await waitFor(async () => rxOf('in1').txChannel === 'out2' && rxOf('in1').txDevice === 'Other', HANG_MS, 'in1 ← Other:out2');
   });
   await page.screenshot({ path: path.join(artifacts, 'routing-groups.png') });
   check('no page errors', pageErrors.length === 0, pageErrors.join('; '));

@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { freePort, waitFor } from './support.mjs';
+import { freePort, HANG_MS, waitFor } from './support.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -61,7 +61,7 @@ let browser;
 let ok = false;
 try {
   if (firstLine !== `listening ${providerPort}`) throw new Error(`provider did not start: ${firstLine}`);
-  await waitFor(async () => (await fetch(`${base}/health`)).ok, 20000, 'the service');
+  await waitFor(async () => (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   const added = await (await fetch(`${base}/api/nodes`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
@@ -74,6 +74,7 @@ try {
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1400, height: 900 } })).newPage();
+  page.setDefaultTimeout(HANG_MS);
   await page.goto(base + '/');
   const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'E2E desk' });
   await row.waitFor();
@@ -82,7 +83,7 @@ try {
   await tree.locator('.tree-root').waitFor();
   for (const folder of ['Console', 'Fader 1']) await tree.locator('button.tree-toggle', { hasText: folder }).first().click();
   const leaf = tree.locator('li.tree-leaf', { hasText: 'Name-With-Dashes' });
-  await leaf.waitFor({ timeout: 10000 });
+  await leaf.waitFor({ timeout: HANG_MS });
   const value = (await leaf.locator('.tree-value').textContent())?.trim();
   const title = await leaf.locator('.tree-name').getAttribute('title');
   await page.screenshot({ path: path.join(artifacts, 'ember-tree.png') });

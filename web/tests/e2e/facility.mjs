@@ -10,6 +10,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
+import { HANG_MS } from './support.mjs';
 
 const SKIP = 77;
 const ADDR = '10.79.0.1';
@@ -95,25 +96,26 @@ function check(name, ok, detail = '') {
 
 let browser;
 try {
-  await waitFor(() => peerSaw('READY'), 10000, 'the peer');
-  await waitFor(async () => (await fetch(`${base}/health`)).ok, 20000, 'the service');
+  await waitFor(() => peerSaw('READY'), HANG_MS, 'the peer');
+  await waitFor(async () => (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   browser = await chromium.launch({
     executablePath: args.chromium || '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1400, height: 900 } })).newPage();
+  page.setDefaultTimeout(HANG_MS);
 
   // Syslog: the switch, the port, a live alert stored as "emerg", filters, markup shown as text.
   await page.goto(base + '/syslog');
   await page.locator('[data-testid=syslog-port]', { hasText: String(syslogPort) }).waitFor();
   await page.locator('label.switch', { has: page.locator('[data-testid=syslog-enabled]') }).click();
-  await waitFor(async () => (await (await fetch(`${base}/api/syslog/enabled`)).json()).enabled, 5000, 'syslog on');
+  await waitFor(async () => (await (await fetch(`${base}/api/syslog/enabled`)).json()).enabled, HANG_MS, 'syslog on');
   check('syslog switch turns the receiver on', await page.locator('[data-testid=syslog-enabled]').isChecked());
   const logger = (prio, text) =>
     spawnSync('logger', ['-n', '127.0.0.1', '-P', String(syslogPort), '-d', '--rfc5424', '-p', prio, '-t', 'mixer', text]);
   logger('local0.alert', '<b>fader</b> alarm');
   logger('user.info', 'plain info');
-  await page.locator('[data-testid=syslog-row]', { hasText: 'plain info' }).waitFor({ timeout: 10000 });
+  await page.locator('[data-testid=syslog-row]', { hasText: 'plain info' }).waitFor({ timeout: HANG_MS });
   const alertRow = page.locator('[data-testid=syslog-row]', { hasText: 'alarm' });
   check('logger alert shown live as emerg', (await alertRow.locator('[data-testid=syslog-severity-cell]').textContent()) === 'emerg');
   const msg = alertRow.locator('[data-testid=syslog-message]');
@@ -128,19 +130,19 @@ try {
   // Discovery: switches, live SAP summaries with channel counts, the interface choice.
   await page.goto(base + '/discovery');
   await page.locator('label.switch', { has: page.locator('[data-testid=discovery-sap]') }).click();
-  await waitFor(async () => (await (await fetch(`${base}/api/discovery`)).json()).sap, 5000, 'SAP on');
+  await waitFor(async () => (await (await fetch(`${base}/api/discovery`)).json()).sap, HANG_MS, 'SAP on');
   await new Promise((r) => setTimeout(r, 600)); // the listener joins its group
   send('sap <i>Studio</i>_A 239.69.1.10 8');
   send('sap <i>Studio</i>_A 239.69.1.10 8 del typed');
   const newRow = page.locator('[data-testid=discovery-row]', { hasText: '[NEW]' });
-  await newRow.waitFor({ timeout: 10000 });
+  await newRow.waitFor({ timeout: HANG_MS });
   const summary = newRow.locator('[data-testid=discovery-summary]');
   check(
     'SAP announcement shown live',
     (await summary.textContent()) === '[NEW] <i>Studio</i> A → 239.69.1.10' && (await summary.locator('i').count()) === 0,
   );
   check('channel count', (await newRow.locator('[data-testid=discovery-channels]').textContent()) === '8');
-  await page.locator('[data-testid=discovery-row]', { hasText: '[DEL]' }).waitFor({ timeout: 10000 });
+  await page.locator('[data-testid=discovery-row]', { hasText: '[DEL]' }).waitFor({ timeout: HANG_MS });
   check('SAP deletion shown', true);
   const stored = await (await fetch(`${base}/api/discovery`)).json();
   check('SAP switch stored', stored.sap === true && stored.packets.length === 2);
@@ -167,18 +169,18 @@ try {
   send(`lwadv ${ADDR} Desk_<u>7</u> 3 2`);
   await page.goto(base + '/livewire');
   const deviceRow = page.locator('[data-testid=livewire-devices] tbody tr', { hasText: 'Desk <u>7</u>' });
-  await deviceRow.waitFor({ timeout: 15000 });
+  await deviceRow.waitFor({ timeout: HANG_MS });
   check('Livewire device from its advertisement', (await deviceRow.locator('u').count()) === 0);
-  await page.locator('[data-testid=livewire-destinations] tbody tr', { hasText: 'Out 1' }).waitFor({ timeout: 20000 });
+  await page.locator('[data-testid=livewire-destinations] tbody tr', { hasText: 'Out 1' }).waitFor({ timeout: HANG_MS });
   check('LWRP destinations', (await page.locator('[data-testid=livewire-sources] tbody tr').count()) === 2);
   await page.fill('[data-testid=route-port]', '3');
   await page.fill('[data-testid=route-stream]', '239.192.1.5');
   await page.click('[data-testid=route-send]');
-  await page.locator('[data-testid=route-result]', { hasText: 'Command sent.' }).waitFor({ timeout: 10000 });
-  await waitFor(() => peerSaw('LWRP DST 3 ADDR:"rtp://239.192.1.5:5004"'), 5000, 'the route command');
+  await page.locator('[data-testid=route-result]', { hasText: 'Command sent.' }).waitFor({ timeout: HANG_MS });
+  await waitFor(() => peerSaw('LWRP DST 3 ADDR:"rtp://239.192.1.5:5004"'), HANG_MS, 'the route command');
   check('route command with login', peerSaw('LWRP LOGIN e2e-pw'));
   await page.click('[data-testid=route-clear]');
-  await waitFor(() => peerSaw('LWRP DST 3 ADDR:""'), 5000, 'the unroute command');
+  await waitFor(() => peerSaw('LWRP DST 3 ADDR:""'), HANG_MS, 'the unroute command');
   check('unroute command', true);
   await page.screenshot({ path: path.join(artifacts, 'livewire.png') });
 } catch (e) {

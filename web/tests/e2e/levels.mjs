@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { Checks, chromiumArgs, freePort, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -41,7 +41,7 @@ const nodeBody = { type: 'dhd-api', name: 'Core A', ip: '127.0.0.1', port: dhdPo
 
 let browser;
 try {
-  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, 20000, 'the service');
+  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   const added = await (await fetch(`${base}/api/nodes`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(nodeBody) })).json();
   const nodeId = added.id;
   check('DHD node added', typeof nodeId === 'string' && nodeId.length > 0);
@@ -51,12 +51,13 @@ try {
     args: chromiumArgs(),
   });
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 900 } })).newPage();
+  page.setDefaultTimeout(HANG_MS);
   const consoleErrors = [];
   page.on('pageerror', (e) => consoleErrors.push(String(e)));
   await page.goto(base + '/');
-  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 10000 });
+  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS });
   const row = page.locator(`[data-testid=nodes-table] tr[data-node-id="${nodeId}"]`);
-  await step('the DHD node connects', () => waitFor(async () => (await row.locator('.badge').textContent())?.trim() === 'connected', 15000, 'connected'));
+  await step('the DHD node connects', () => waitFor(async () => (await row.locator('.badge').textContent())?.trim() === 'connected', HANG_MS, 'connected'));
   await step('the node form names the token', async () => {
     await row.locator('button', { hasText: 'Edit' }).click();
     await page.waitForSelector('[data-testid=node-form]');
@@ -81,14 +82,14 @@ try {
   });
 
   pushLevels({ 1: { _left: -6, _right: -30 } });
-  await step('a push moves the bars', () => waitFor(async () => Math.abs((await widthOf(1, 'L', 'bar')) - 90) < 0.5 && Math.abs((await widthOf(1, 'R', 'bar')) - 50) < 0.5, 5000, 'bars at 90% and 50%'));
+  await step('a push moves the bars', () => waitFor(async () => Math.abs((await widthOf(1, 'L', 'bar')) - 90) < 0.5 && Math.abs((await widthOf(1, 'R', 'bar')) - 50) < 0.5, HANG_MS, 'bars at 90% and 50%'));
   pushLevels({ 1: { _left: -40 } });
-  await step('the peak holds while the level falls', () => waitFor(async () => Math.abs((await widthOf(1, 'L', 'bar')) - 33.3) < 0.5 && Math.abs((await widthOf(1, 'L', 'peak')) - 90) < 0.5, 5000, 'bar 33% with peak at 90%'));
+  await step('the peak holds while the level falls', () => waitFor(async () => Math.abs((await widthOf(1, 'L', 'bar')) - 33.3) < 0.5 && Math.abs((await widthOf(1, 'L', 'peak')) - 90) < 0.5, HANG_MS, 'bar 33% with peak at 90%'));
   await page.screenshot({ path: path.join(artifacts, 'levels.png') });
   await step('the peak falls back after its hold time', async () => {
     await page.waitForTimeout(1700);
     pushLevels({ 1: { _left: -45 } });
-    await waitFor(async () => Math.abs((await widthOf(1, 'L', 'peak')) - 25) < 0.5, 5000, 'peak at 25%');
+    await waitFor(async () => Math.abs((await widthOf(1, 'L', 'peak')) - 25) < 0.5, HANG_MS, 'peak at 25%');
   });
 
   // An edit replaces the node: the open view keeps receiving levels.

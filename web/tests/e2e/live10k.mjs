@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { countWsMessages, mainThreadBusy, rest, sendDatagrams, setupUdpTraffic } from './load.mjs';
-import { Checks, chromiumArgs, freePort, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -53,7 +53,7 @@ const observeLongTasks = () => {
 
 let browser;
 try {
-  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, 20000, 'the service');
+  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   const variables = Array.from({ length: N }, (_, i) => ({
     id: crypto.randomUUID(), name: `p${i}`, protocol: 'bulk', ip: 'h', path: `/p/${i}`, value: String(i),
     variable: `var${String(i + 1).padStart(5, '0')}`,
@@ -65,6 +65,7 @@ try {
 
   browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 900 } });
+  ctx.setDefaultTimeout(HANG_MS);
   const page = await ctx.newPage();
   await page.addInitScript(countWsMessages);
   await page.addInitScript(observeLongTasks);

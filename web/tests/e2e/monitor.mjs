@@ -9,7 +9,7 @@ import dgram from 'node:dgram';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Checks, chromiumArgs, freePort, parseArgs, reenterInNamespace, SKIP, vethPair, waitFor, WEBRTC_LOOPBACK } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, vethPair, waitFor, WEBRTC_LOOPBACK } from './support.mjs';
 
 const GROUP = '239.255.80.1';
 const RTP_PORT = 5004;
@@ -63,16 +63,17 @@ const logText = () => {
 
 let browser;
 try {
-  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, 20000, 'the service');
+  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   browser = await chromium.launch({
     executablePath: args.chromium || '/usr/bin/chromium',
     args: chromiumArgs(WEBRTC_LOOPBACK),
   });
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 1000 } })).newPage();
+  page.setDefaultTimeout(HANG_MS);
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   await page.goto(base + '/monitor');
-  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 10000 });
+  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS });
   await page.waitForSelector('[data-testid=monitor-screen]');
   check('the pick list falls back to the typed form', (await page.locator('[data-testid=monitor-no-streams]').count()) === 1);
 
@@ -81,14 +82,14 @@ try {
     await page.fill('[data-testid=monitor-group]', '');
     await page.fill('[data-testid=monitor-port]', '');
     await page.click('[data-testid=monitor-play]');
-    await waitFor(async () => (await errorText())?.includes('missing multicast/port'), 5000, 'missing multicast/port');
+    await waitFor(async () => (await errorText())?.includes('missing multicast/port'), HANG_MS, 'missing multicast/port');
   });
   await step('a 44.1 kHz start shows the service\'s text', async () => {
     await page.fill('[data-testid=monitor-group]', GROUP);
     await page.fill('[data-testid=monitor-port]', String(RTP_PORT));
     await page.selectOption('[data-testid=monitor-rate]', '44100');
     await page.click('[data-testid=monitor-play]');
-    await waitFor(async () => (await errorText())?.includes('only 48 kHz sources supported'), 5000, 'only 48 kHz sources supported');
+    await waitFor(async () => (await errorText())?.includes('only 48 kHz sources supported'), HANG_MS, 'only 48 kHz sources supported');
   });
   await page.screenshot({ path: path.join(artifacts, 'monitor-error.png') });
 
@@ -110,7 +111,7 @@ try {
   const started = Date.now();
   await play(3, 1);
   await step('the session reaches "connected"', () =>
-    waitFor(async () => (await page.locator('[data-testid=monitor-state]').getAttribute('data-state')) === 'connected', 10000, 'connected'));
+    waitFor(async () => (await page.locator('[data-testid=monitor-state]').getAttribute('data-state')) === 'connected', HANG_MS, 'connected'));
   await step('packets with audio energy arrive within 10 s', () =>
     waitFor(async () => (await packets()) > 0 && (await energy()) > 0, Math.max(1000, 10000 - (Date.now() - started)), 'energy').catch(async (e) => {
       throw new Error(`${e.message} (packets ${await packets()}, energy ${await energy()})`);
@@ -118,18 +119,18 @@ try {
   check('no error shown while playing', (await page.locator('[data-testid=monitor-error]').count()) === 0);
   check('the service joined the group', groupJoined());
   await step('left = 3 hears the tone on the left only', () =>
-    waitFor(async () => (await dbOf('L')) > LOUD && (await dbOf('R')) < SILENT, 8000, 'L loud, R silent'));
+    waitFor(async () => (await dbOf('L')) > LOUD && (await dbOf('R')) < SILENT, HANG_MS, 'L loud, R silent'));
   await page.screenshot({ path: path.join(artifacts, 'monitor-playing.png') });
 
   await play(1, 2);
   await step('channels 1 and 2 are silent', async () => {
-    await waitFor(async () => (await page.locator('[data-testid=monitor-state]').getAttribute('data-state')) === 'connected', 10000, 'connected again');
+    await waitFor(async () => (await page.locator('[data-testid=monitor-state]').getAttribute('data-state')) === 'connected', HANG_MS, 'connected again');
     await page.waitForTimeout(1500);
-    await waitFor(async () => (await dbOf('L')) < SILENT && (await dbOf('R')) < SILENT, 5000, `both silent (L ${await dbOf('L')}, R ${await dbOf('R')})`);
+    await waitFor(async () => (await dbOf('L')) < SILENT && (await dbOf('R')) < SILENT, HANG_MS, `both silent (L ${await dbOf('L')}, R ${await dbOf('R')})`);
   });
   await play(2, 3);
   await step('right = 3 hears the tone on the right only', () =>
-    waitFor(async () => (await dbOf('R')) > LOUD && (await dbOf('L')) < SILENT, 10000, 'R loud, L silent'));
+    waitFor(async () => (await dbOf('R')) > LOUD && (await dbOf('L')) < SILENT, HANG_MS, 'R loud, L silent'));
 
   // With SAP discovery on, an announcement of the stream fills the pick list.
   await step('a SAP announcement of the stream can be picked', async () => {
@@ -156,7 +157,7 @@ try {
   });
 
   await page.close();
-  await step('closing the page leaves the group', () => waitFor(async () => !groupJoined(), 5000, 'ip maddr without the group'));
+  await step('closing the page leaves the group', () => waitFor(async () => !groupJoined(), HANG_MS, 'ip maddr without the group'));
   await step('every receive thread ends', () =>
     waitFor(async () => {
       const text = logText();

@@ -14,6 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { countWsMessages, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 import { axeViolations, uxChecks } from './ux.mjs';
 import { truthChecks } from './truth.mjs';
+import { HANG_MS } from './support.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -110,7 +111,7 @@ const remoteBase = `http://${REMOTE_IP}:${port}`;
 
 let browser;
 try {
-  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, 20000, 'the service');
+  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
 
   // --- embedded assets over real HTTP ---------------------------------------------------------
   for (const p of ['/', '/settings', '/a.b/c']) {
@@ -141,6 +142,7 @@ try {
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1400, height: 900 } });
+  ctx.setDefaultTimeout(HANG_MS);
   const page = await ctx.newPage();
   const consoleErrors = [];
   page.on('console', (m) => m.type() === 'error' && consoleErrors.push(m.text()));
@@ -151,7 +153,7 @@ try {
   await page.goto(base + '/');
   await page.waitForSelector('.sidenav');
   check('app loads', true);
-  await step('live connection opens', () => page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 10000 }));
+  await step('live connection opens', () => page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS }));
   await page.screenshot({ path: path.join(artifacts, '01-nodes-empty.png') });
 
   // Add a File node through the form; its state must change live.
@@ -182,23 +184,23 @@ try {
   const nodeForm = page.locator('[data-testid=node-form]');
   await nodeForm.locator('select[name=type]').selectOption('dr-airence');
   await step('USB console picker says when no console is attached', () =>
-    nodeForm.locator('[data-testid=usb-picker-note]', { hasText: 'No D&R USB device found.' }).waitFor({ timeout: 5000 }));
+    nodeForm.locator('[data-testid=usb-picker-note]', { hasText: 'No D&R USB device found.' }).waitFor({ timeout: HANG_MS }));
   // The list a service with an Airlite attached gives: picking it fills the device field.
   const airliteList = { ok: true, devices: [{ serial: 'AL-42', name: 'D&R Airlite', usb: '03EB:2FE4' }], others: [] };
   await page.route('**/api/airlite/devices', (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(airliteList) }));
   await nodeForm.locator('select[name=type]').selectOption('dr-airlite');
   const usbSelect = nodeForm.locator('select[name=usb-device]');
   await step('picking a listed console fills the device field', async () => {
-    await waitFor(async () => (await usbSelect.locator('option').count()) === 2, 5000, 'the device list');
+    await waitFor(async () => (await usbSelect.locator('option').count()) === 2, HANG_MS, 'the device list');
     await usbSelect.selectOption('AL-42');
-    await waitFor(async () => (await nodeForm.locator('input[name=ip]').inputValue()) === 'AL-42', 2000, 'the device field');
+    await waitFor(async () => (await nodeForm.locator('input[name=ip]').inputValue()) === 'AL-42', HANG_MS, 'the device field');
   });
   await page.screenshot({ path: path.join(artifacts, '06-usb-picker.png') });
   await nodeForm.locator('input[name=name]').fill('E2E Airlite');
   await nodeForm.locator('button[type=submit]').click();
   const airliteRow = page.locator('[data-testid=nodes-table] tr', { hasText: 'E2E Airlite' });
   await step('console node saved with the picked device', async () => {
-    await airliteRow.waitFor({ timeout: 5000 });
+    await airliteRow.waitFor({ timeout: HANG_MS });
     if (!(await airliteRow.textContent()).includes('AL-42')) throw new Error('the device field is not shown in the row');
   });
   await page.unroute('**/api/airlite/devices');
@@ -208,7 +210,7 @@ try {
   const midiForm = page.locator('[data-testid=node-form]');
   await midiForm.locator('select[name=type]').selectOption('usb-midi');
   await step('MIDI port picker says when MIDI cannot be used', () =>
-    midiForm.locator('[data-testid=midi-picker-note]', { hasText: 'MIDI cannot be used on this machine.' }).waitFor({ timeout: 5000 }));
+    midiForm.locator('[data-testid=midi-picker-note]', { hasText: 'MIDI cannot be used on this machine.' }).waitFor({ timeout: HANG_MS }));
   const midiList = {
     ok: true,
     inputs: [{ index: 0, name: 'Midi Through:Midi Through Port-0 14:0' }, { index: 1, name: 'nanoKONTROL2:nanoKONTROL2 MIDI 1 28:0' }],
@@ -218,12 +220,12 @@ try {
   await midiForm.locator('[data-testid=midi-picker] button').click();
   const midiSelect = midiForm.locator('select[name=midi-port]');
   await step('picking a listed MIDI port fills the device field', async () => {
-    await waitFor(async () => (await midiSelect.locator('option').count()) === 4, 5000, 'the MIDI port list');
+    await waitFor(async () => (await midiSelect.locator('option').count()) === 4, HANG_MS, 'the MIDI port list');
     const groups = await midiSelect.locator('optgroup').evaluateAll((gs) => gs.map((g) => g.getAttribute('label')));
     if (groups.join('|') !== 'Inputs|Outputs') throw new Error(`unexpected groups: ${groups.join('|')}`);
     // The field takes the name without its ALSA client:port address, which changes on replugging.
     await midiSelect.selectOption({ label: 'nanoKONTROL2:nanoKONTROL2 MIDI 1 28:0' });
-    await waitFor(async () => (await midiForm.locator('input[name=ip]').inputValue()) === 'nanoKONTROL2:nanoKONTROL2 MIDI 1', 2000, 'the device field');
+    await waitFor(async () => (await midiForm.locator('input[name=ip]').inputValue()) === 'nanoKONTROL2:nanoKONTROL2 MIDI 1', HANG_MS, 'the device field');
     if (await midiForm.locator('[data-testid=midi-picker-note]').count()) throw new Error('the note stays with ports listed');
   });
   await page.screenshot({ path: path.join(artifacts, '07-midi-picker.png') });
@@ -242,7 +244,7 @@ try {
   await form.locator('input[name=destination]').fill('tvq://dummy');
   await form.locator('button[type=submit]').click();
   const ruleRow = page.locator('[data-testid=points-list] .vcells', { hasText: 'e2e-rule' });
-  await ruleRow.waitFor({ timeout: 10000 });
+  await ruleRow.waitFor({ timeout: HANG_MS });
   await ruleRow.click();
   const ed = page.locator('[data-testid=point-editor]');
   await ed.locator('select[name=mode]').selectOption('string');
@@ -252,7 +254,7 @@ try {
   await ed.locator('input[placeholder="Value (optional)"]').fill('42');
   await ed.locator('[data-testid=point-fire]').click();
   await step('rule created, fired, sent value shown live', () =>
-    waitFor(async () => (await ed.locator('[data-testid=editor-sent]').textContent())?.trim() === 'v=42', 10000, 'the sent value'));
+    waitFor(async () => (await ed.locator('[data-testid=editor-sent]').textContent())?.trim() === 'v=42', HANG_MS, 'the sent value'));
   await page.screenshot({ path: path.join(artifacts, '05-rule-editor.png') });
   await page.keyboard.press('Escape');
 
@@ -299,7 +301,7 @@ try {
   await step('store snapshot with 10,000 entries arrives', () => perf.waitForFunction(
     (n) => performance.getEntriesByName('tvq-points-rendered').length > 0 && [...document.querySelectorAll('.tab .count')].some((c) => Number(c.textContent) >= n),
     N,
-    { timeout: 30000 },
+    { timeout: HANG_MS },
   ));
   // The app marks the moment the first filled list reached the screen.
   const marks = await perf.evaluate(() =>
@@ -358,6 +360,7 @@ try {
 
   // --- a remote-looking client -------------------------------------------------------------
   const rctx = await browser.newContext({ locale: 'en-US' });
+  rctx.setDefaultTimeout(HANG_MS);
   const rpage = await rctx.newPage();
   await rpage.goto(remoteBase + '/');
   await rpage.waitForSelector('[data-testid=closed]');
@@ -380,7 +383,7 @@ try {
   await rpage.click('[data-testid=login] button[type=submit]');
   await rpage.waitForSelector('.sidenav');
   check('remote client logs in', true);
-  await step('remote client gets the live connection', () => rpage.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 10000 }));
+  await step('remote client gets the live connection', () => rpage.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS }));
 } catch (e) {
   check('e2e run', false, e.stack || String(e));
 } finally {

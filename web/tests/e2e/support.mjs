@@ -47,6 +47,10 @@ export function freePort() {
   });
 }
 
+// A wait for an event ends early when the event comes; only a hang reaches this bound, so a busy
+// two-core machine never fails a check that a quiet one passes.
+export const HANG_MS = 60_000;
+
 export async function waitFor(fn, ms, what) {
   const end = Date.now() + ms;
   while (Date.now() < end) {

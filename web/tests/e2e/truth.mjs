@@ -3,7 +3,7 @@
 // what cannot run or is not exported.
 import dgram from 'node:dgram';
 import { rest as api, treeLeaf } from './load.mjs';
-import { freePort } from './support.mjs';
+import { freePort, HANG_MS } from './support.mjs';
 import { axeViolations, pageSteps } from './ux.mjs';
 
 export async function truthChecks({ page, base, step: record, artifacts, waitFor, note }) {
@@ -23,7 +23,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
   try {
     const { id: udpId } = await api(base, 'POST', '/api/nodes', { type: 'udp-generic', name: 'UDP truth', ip: '127.0.0.1', port: sink.address().port });
     let localPort = 0;
-    await waitFor(async () => (localPort = Number(await treeLeaf(base, udpId, 'localPort'))) > 0, 15000, 'the UDP node to bind');
+    await waitFor(async () => (localPort = Number(await treeLeaf(base, udpId, 'localPort'))) > 0, HANG_MS, 'the UDP node to bind');
     const source = { protocol: 'node', ip: udpId, path: '/UDP/lastMessage' };
     // Rules of one source are told apart by their destinations.
     const makeRule = async (name, mode, code, destination) => {
@@ -39,12 +39,12 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
     await nav('/points');
     const jsRow = page.locator(`[data-point-id="${jsId}"]`);
     const luaRow = page.locator(`[data-point-id="${luaId}"]`);
-    await jsRow.waitFor({ timeout: 10000 });
+    await jsRow.waitFor({ timeout: HANG_MS });
 
     await step('a throwing JavaScript rule and a failing Lua rule are marked failed in the list after a datagram', async () => {
       const t0 = Date.now();
       await send('d1', localPort);
-      await waitFor(async () => (await jsRow.getAttribute('data-failed')) === 'true' && (await luaRow.getAttribute('data-failed')) === 'true', 30000, 'both rows marked failed');
+      await waitFor(async () => (await jsRow.getAttribute('data-failed')) === 'true' && (await luaRow.getAttribute('data-failed')) === 'true', HANG_MS, 'both rows marked failed');
       note(`INFO throwing rule marked failed in the list ${Date.now() - t0} ms after its datagram was sent`);
       const cell = await jsRow.locator('[data-testid=point-outcome]').textContent();
       if (!cell.includes('boom from js')) throw new Error(`outcome cell: ${cell}`);
@@ -63,15 +63,15 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
       await ed.locator('textarea[name=code]').fill('return "ok:" .. value');
       if (await ed.locator('.field-error').count()) throw new Error('the old error stays under changed code');
       await ed.locator('[data-testid=point-save]').click();
-      await ed.locator('.notice-ok').waitFor({ timeout: 5000 });
+      await ed.locator('.notice-ok').waitFor({ timeout: HANG_MS });
       await page.keyboard.press('Escape');
       // A firing in a later second than the failure.
       await page.waitForTimeout(1100);
       await send('d2', localPort);
-      await waitFor(async () => (await luaRow.getAttribute('data-failed')) === null, 30000, 'the Lua row to lose its mark');
-      await waitFor(async () => (await luaRow.locator('[data-testid=point-outcome]').textContent()).includes('ok:d2'), 30000, 'the sent value in the list');
+      await waitFor(async () => (await luaRow.getAttribute('data-failed')) === null, HANG_MS, 'the Lua row to lose its mark');
+      await waitFor(async () => (await luaRow.locator('[data-testid=point-outcome]').textContent()).includes('ok:d2'), HANG_MS, 'the sent value in the list');
       if ((await jsRow.getAttribute('data-failed')) !== 'true') throw new Error('the JavaScript rule lost its mark');
-      await waitFor(async () => received.includes('ok:d2'), 30000, 'the datagram at the sink');
+      await waitFor(async () => received.includes('ok:d2'), HANG_MS, 'the datagram at the sink');
     });
     await step('an editor with unsaved code asks before a click beside it throws the code away', async () => {
       await jsRow.click();
@@ -83,12 +83,12 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
         return d.dismiss();
       };
       await page.mouse.click(5, 450); // beside the dialog
-      await waitFor(async () => asked !== '', 5000, 'the question');
+      await waitFor(async () => asked !== '', HANG_MS, 'the question');
       if (!/Discard the unsaved changes/.test(asked)) throw new Error(`asked: ${asked}`);
       if ((await ed.locator('textarea[name=code]').inputValue()) !== 'return 1;') throw new Error('the code is gone');
       answer = (d) => d.accept();
       await page.keyboard.press('Escape');
-      await ed.waitFor({ state: 'detached', timeout: 5000 });
+      await ed.waitFor({ state: 'detached', timeout: HANG_MS });
     });
     await step('a template with an unclosed placeholder is refused in the form', async () => {
       await jsRow.click();
@@ -97,7 +97,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
       await ed.locator('textarea[name=code]').fill('T:${value');
       await ed.locator('[data-testid=point-save]').click();
       const err = ed.locator('.field-error', { hasText: 'placeholder without a closing }' });
-      await err.waitFor({ timeout: 5000 });
+      await err.waitFor({ timeout: HANG_MS });
       if (await ed.locator('.notice-ok').count()) throw new Error('"Saved" shown');
       const stored = (await api(base, 'GET', '/api/store')).rule.find((r) => r.id === jsId);
       if (stored.mode !== 'js') throw new Error('the template reached the service');
@@ -119,9 +119,9 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
   await step('a node that cannot connect shows the reason from the service log on its row and in its form', async () => {
     await api(base, 'POST', '/api/nodes', { type: 'casparcg', name: 'Dead playout', ip: '127.0.0.1', port: deadPort });
     const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Dead playout' });
-    await row.waitFor({ timeout: 10000 });
+    await row.waitFor({ timeout: HANG_MS });
     const reason = row.locator('[data-testid=fail-reason]');
-    await waitFor(async () => (await row.locator('.badge').textContent()).trim() === 'failed' && (await reason.count()) > 0, 30000, 'the failed state with a reason');
+    await waitFor(async () => (await row.locator('.badge').textContent()).trim() === 'failed' && (await reason.count()) > 0, HANG_MS, 'the failed state with a reason');
     const text = (await reason.textContent()).trim();
     if (!text || /service log/.test(text)) throw new Error(`reason: ${text}`);
     note(`INFO reason shown for a node on a closed port: ${text}`);
@@ -134,7 +134,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
   await step('a D&R console without its USB device says it is searching for it', async () => {
     await api(base, 'POST', '/api/nodes', { type: 'dr-airence', name: 'Airence search', ip: '', port: 0 });
     const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Airence search' });
-    await row.waitFor({ timeout: 10000 });
+    await row.waitFor({ timeout: HANG_MS });
     await waitFor(async () => {
       const st = (await row.locator('.badge').textContent()).trim();
       const reason = (await row.locator('[data-testid=fail-reason]').count()) ? await row.locator('[data-testid=fail-reason]').textContent() : '';
@@ -145,10 +145,10 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
   await step('level meters of a DHD console that is not connected say so', async () => {
     await api(base, 'POST', '/api/nodes', { type: 'dhd-api', name: 'Dead DHD', ip: '127.0.0.1', port: deadPort });
     const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Dead DHD' });
-    await row.waitFor({ timeout: 10000 });
+    await row.waitFor({ timeout: HANG_MS });
     await row.locator('[data-testid=node-levels]').click();
     const empty = page.locator('[data-testid=level-meters-empty]');
-    await waitFor(async () => (await empty.textContent()).includes('console not connected'), 30000, '"console not connected"');
+    await waitFor(async () => (await empty.textContent()).includes('console not connected'), HANG_MS, '"console not connected"');
     await shot('65-levels-not-connected.png');
     await page.keyboard.press('Escape');
   });
@@ -175,14 +175,14 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
     await form.locator('input[name=name]').fill('no target');
     await form.locator('[data-testid=task-save]').click();
     const err = form.locator('.field-error', { hasText: 'name/cron/targetId required' });
-    await err.waitFor({ timeout: 5000 });
+    await err.waitFor({ timeout: HANG_MS });
     if ((await err.count()) !== 1) throw new Error(`shown ${await err.count()} times`);
     await shot('67-task-no-target.png');
   });
   await step('a cron expression that never fires is refused', async () => {
     const form = page.locator('[data-testid=task-form]');
     await form.locator('input[name=cron]').fill('0 0 30 2 *');
-    await form.locator('.field-error', { hasText: 'never fires' }).waitFor({ timeout: 5000 });
+    await form.locator('.field-error', { hasText: 'never fires' }).waitFor({ timeout: HANG_MS });
     if (!(await form.locator('[data-testid=task-save]').isDisabled())) throw new Error('save is possible');
     await page.keyboard.press('Escape');
   });
@@ -194,7 +194,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
     await page.setInputFiles('input[type=file]', { name: 'config.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(exported)) });
     await page.locator('button', { hasText: /^Import$/ }).click();
     const rep = page.locator('[data-testid=import-report]');
-    await rep.waitFor({ timeout: 15000 });
+    await rep.waitFor({ timeout: HANG_MS });
     const text = await rep.textContent();
     const rules = exported.rules.length;
     if (!text.includes(`Data points (rules): ${rules} unchanged.`) || /Script rules:/.test(text)) throw new Error(text);
@@ -206,7 +206,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
   await nav('/points');
   await step('the first Tab stop is a skip link that takes the focus to the screen', async () => {
     await page.reload();
-    await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: 30000 });
+    await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS });
     await page.keyboard.press('Tab');
     const first = await page.evaluate(() => document.activeElement?.textContent?.trim());
     if (first !== 'Skip to content') throw new Error(`first Tab stop: ${first}`);

@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { rest } from './load.mjs';
+import { HANG_MS } from './support.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -91,7 +92,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
   // --- names instead of ids -----------------------------------------------------------------
   await step('source and destination cells show the node name, the full address in the tooltip', async () => {
     const row = page.locator('[data-testid=points-list] [role=row]', { hasText: 'picked-rule' });
-    await row.waitFor({ timeout: 10000 });
+    await row.waitFor({ timeout: HANG_MS });
     const cells = row.locator('[role=gridcell] [title]');
     const src = cells.nth(0);
     const text = (await src.textContent()).trim();
@@ -110,7 +111,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     if (await sw.isChecked()) throw new Error('a new rule shows as active');
     if ((await sw.getAttribute('aria-label')) !== 'active: picked-rule') throw new Error(`switch label: ${await sw.getAttribute('aria-label')}`);
     await row.locator('.switch').click();
-    await waitFor(async () => await sw.isChecked(), 5000, 'the switch to show the rule as active');
+    await waitFor(async () => await sw.isChecked(), HANG_MS, 'the switch to show the rule as active');
     const id = await row.getAttribute('data-point-id');
     const store = await api(base, 'GET', '/api/store');
     if (!store.rule.find((r) => r.id === id)?.active) throw new Error('the service did not make the rule active');
@@ -143,7 +144,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
   const brokenRule = async (name) => {
     await api(base, 'POST', '/api/store/rule', { name, destination: 'tvq://dummy' });
     const row = page.locator('[data-testid=points-list] [role=row]', { hasText: name });
-    await row.waitFor({ timeout: 10000 });
+    await row.waitFor({ timeout: HANG_MS });
     await row.click();
     return page.locator('[data-testid=point-editor]');
   };
@@ -153,7 +154,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await ed.locator('textarea[name=code]').fill('const a = 1;\nreturn a +;');
     await ed.locator('[data-testid=point-save]').click();
     const err = ed.locator('.field-invalid .field-error');
-    await err.waitFor({ timeout: 5000 });
+    await err.waitFor({ timeout: HANG_MS });
     const text = await err.textContent();
     if (!/^Line 2: /.test(text)) throw new Error(`error text: ${text}`);
     if (await ed.locator('.notice-ok').count()) throw new Error('"Saved" shown for broken code');
@@ -163,7 +164,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     // Valid modern syntax passes the check.
     await ed.locator('textarea[name=code]').fill('const {a = 1} = {};\nlabel: for (const x of [1]) { break label; }\nreturn `${a ?? 0}` + (2 ** 3);');
     await ed.locator('[data-testid=point-save]').click();
-    await ed.locator('.notice-ok').waitFor({ timeout: 5000 });
+    await ed.locator('.notice-ok').waitFor({ timeout: HANG_MS });
     await page.keyboard.press('Escape');
   });
   for (const [name, mode, code, what] of [
@@ -175,10 +176,10 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
       await ed.locator('select[name=mode]').selectOption(mode);
       await ed.locator('textarea[name=code]').fill(code);
       await ed.locator('[data-testid=point-save]').click();
-      await ed.locator('.notice-ok').waitFor({ timeout: 5000 });
+      await ed.locator('.notice-ok').waitFor({ timeout: HANG_MS });
       await ed.locator('[data-testid=point-fire]').click();
       const res = ed.locator('[data-testid=fire-result]');
-      await waitFor(async () => (await res.getAttribute('class'))?.includes('notice-warn'), 10000, 'the warning');
+      await waitFor(async () => (await res.getAttribute('class'))?.includes('notice-warn'), HANG_MS, 'the warning');
       const text = await res.textContent();
       // The service's own words for the failure, from the live log feed.
       if (!/sent nothing/.test(text) || !(mode === 'lua' ? /Rule lua: / : /Rule js: /).test(text)) throw new Error(`outcome: ${text}`);
@@ -193,7 +194,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     const ed = page.locator('[data-testid=point-editor]');
     await ed.locator('[data-testid=point-fire]').click();
     const res = ed.locator('[data-testid=fire-result]');
-    await waitFor(async () => (await res.getAttribute('class'))?.includes('notice-ok'), 10000, 'the sent value');
+    await waitFor(async () => (await res.getAttribute('class'))?.includes('notice-ok'), HANG_MS, 'the sent value');
     const text = await res.textContent();
     if (!text.includes('Sent "18" → tvq://dummy')) throw new Error(`outcome: ${text}`);
     await page.keyboard.press('Escape');
@@ -204,12 +205,12 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     const made = await api(base, 'POST', '/api/store/store', { name: 'old name', protocol: 'e2e', ip: 'host', path: '/rename', value: 'keep me' });
     await page.locator('.tab', { hasText: 'Store' }).click();
     const row = page.locator(`[data-point-id="${made.id}"]`);
-    await row.waitFor({ timeout: 10000 });
+    await row.waitFor({ timeout: HANG_MS });
     await row.click();
     const ed = page.locator('[data-testid=point-editor]');
     await ed.locator('input[name=name]').fill('new name');
     await ed.locator('[data-testid=point-rename]').click();
-    await ed.locator('.notice-ok').waitFor({ timeout: 5000 });
+    await ed.locator('.notice-ok').waitFor({ timeout: HANG_MS });
     const e = (await api(base, 'GET', '/api/store')).store.find((x) => x.id === made.id);
     if (e?.name !== 'new name' || e.value !== 'keep me') throw new Error(`entry: ${JSON.stringify(e)}`);
     await page.keyboard.press('Escape');
@@ -224,7 +225,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await form.locator('input[name=name]').fill('no source');
     await form.locator('button[type=submit]').click();
     const errs = form.locator('.field-error', { hasText: 'need protocol+ip+path' });
-    await waitFor(async () => (await errs.count()) === 3, 5000, 'the error under protocol, node and path');
+    await waitFor(async () => (await errs.count()) === 3, HANG_MS, 'the error under protocol, node and path');
     if (!(await form.locator('input[name=protocol]').getAttribute('aria-invalid'))) throw new Error('field not marked invalid');
     await shot('45-field-errors.png');
     await page.keyboard.press('Escape');
@@ -254,7 +255,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     answer = (d) => d.dismiss();
     questions.length = 0;
     await page.keyboard.press('Escape');
-    await waitFor(async () => questions.length === 1, 5000, 'the question');
+    await waitFor(async () => questions.length === 1, HANG_MS, 'the question');
     answer = (d) => d.accept();
     if (questions[0] !== 'Discard the unsaved changes?') throw new Error(`question: ${questions[0]}`);
     if ((await form.locator('input[name=name]').inputValue()) !== 'bad cron') throw new Error('the form lost its text');
@@ -267,9 +268,9 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
   await step('a failed node shows the reason the service gives next to its state', async () => {
     await api(base, 'POST', '/api/nodes', { type: 'file', name: 'Outside file', ip: '../outside.txt' });
     const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Outside file' });
-    await row.waitFor({ timeout: 10000 });
+    await row.waitFor({ timeout: HANG_MS });
     const reason = row.locator('[data-testid=fail-reason]');
-    await reason.waitFor({ timeout: 10000 });
+    await reason.waitFor({ timeout: HANG_MS });
     const text = (await reason.textContent()).trim();
     if (!text || /service log/.test(text)) throw new Error(`reason: ${text}`);
     await shot('47-node-failed.png');
@@ -303,7 +304,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await page.setInputFiles('input[type=file]', { name: 'config.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(doc)) });
     await page.locator('button', { hasText: /^Import$/ }).click();
     const rep = page.locator('[data-testid=import-report]');
-    await rep.waitFor({ timeout: 15000 });
+    await rep.waitFor({ timeout: HANG_MS });
     const text = await rep.textContent();
     if (!text.includes('Data points (store): 1 added.') || !text.includes('Nodes: none in the file.') || !/safety copy/.test(text)) throw new Error(text);
     await shot('48-import-report.png');
