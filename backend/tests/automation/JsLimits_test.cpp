@@ -106,6 +106,10 @@ bool errorFits(const Bomb& bomb, const std::string& error, const ScriptSandbox::
     const std::string memory = memoryLimitText(limits.memoryBytes);
     const std::string time = timeLimitText(limits.time);
     if (error == time && (cpu < limits.time || kSanitizerBuild)) return true;
+    // A sanitizer's allocator cannot refuse a block from outside, so a heap bomb there may meet
+    // the engine's own out-of-memory before our limit says so.
+    if (kSanitizerBuild && error == "out of memory" && bomb.bound != Bound::Time && bomb.bound != Bound::Engine)
+        return true;
     switch (bomb.bound) {
     case Bound::Memory: return error == memory;
     case Bound::Time: return error == time;

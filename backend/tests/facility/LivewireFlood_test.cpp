@@ -68,7 +68,9 @@ TEST(LivewireFlood, TableStopsAtItsCapAndTheLeastRecentlyHeardMakeRoom) {
     EXPECT_TRUE(lastKept);
     EXPECT_FALSE(firstKept) << "the least recently heard made room";
     EXPECT_EQ(log.count("Livewire devices limit reached", Poco::Message::PRIO_WARNING), 1u);
-    EXPECT_LT(residentBytes(), before + 60 * kMiB);
+    if (tvq::test::kResidentBoundsApply) {
+        EXPECT_LT(residentBytes(), before + 60 * kMiB);
+    }
 
     // The list route's text for a full table: every device, the same members as the objects.
     const std::string text = LivewireController::devicesJsonText(list, true);

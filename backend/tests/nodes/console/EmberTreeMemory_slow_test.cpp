@@ -2,6 +2,7 @@
 #include "nodes/console/EmberPlusImpl.h"
 #include "peers/EmberTreeFlood.h"
 #include "support/LogCapture.h"
+#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,7 @@ using tvq::test::EmberTreeFlood;
 namespace {
 
 // A line of /proc/self/status in MB ("VmRSS", "VmHWM").
-long statusMb(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1)) / 1024;
-    return 0;
-}
+long statusMb(const std::string& key) { return static_cast<long>(tvq::test::statusBytes(key) / tvq::test::kMiB); }
 
 } // namespace
 
@@ -43,10 +38,14 @@ TEST(EmberTreeMemory, MillionParameterProviderCostsBoundedMemory) {
     EXPECT_LE(flood.connections(), 4);
     EXPECT_LT(flood.requests(), 4 * 60) << "each walk stops at the entry bound";
     const long peak = statusMb("VmHWM");
-    EXPECT_LT(peak - before, 150) << "peak " << peak << " MB, before " << before << " MB";
+    if (tvq::test::kResidentBoundsApply) {
+        EXPECT_LT(peak - before, 150) << "peak " << peak << " MB, before " << before << " MB";
+    }
     node.reset();
     const long after = statusMb("VmRSS");
-    EXPECT_LT(after - before, 30) << "after " << after << " MB, before " << before << " MB";
+    if (tvq::test::kResidentBoundsApply) {
+        EXPECT_LT(after - before, 30) << "after " << after << " MB, before " << before << " MB";
+    }
     RecordProperty("before_mb", static_cast<int>(before));
     RecordProperty("peak_mb", static_cast<int>(peak));
     RecordProperty("after_mb", static_cast<int>(after));

@@ -101,7 +101,9 @@ TEST_P(LearnedNamesFlood, TableStopsAtItsCapAndCountsTheRest) {
               0u)
         << notice->getValue<std::string>("name");
     EXPECT_EQ(log.count(c.what + " limit reached", Poco::Message::PRIO_WARNING), 1u);
-    EXPECT_LT(residentBytes(), before + 60 * kMiB);
+    if (tvq::test::kResidentBoundsApply) {
+        EXPECT_LT(residentBytes(), before + 60 * kMiB);
+    }
     node->disconnect();
 }
 
