@@ -216,28 +216,35 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
   });
   await step('arrow keys move between the tabs and between the rows of the grid', async () => {
     const rulesTab = page.locator('[role=tab]', { hasText: 'Rules' });
+    const selected = page.locator('[role=tab][aria-selected=true]');
     await rulesTab.click();
     await page.keyboard.press('ArrowRight');
-    const tab = await page.evaluate(() => document.activeElement?.textContent);
-    if (!/^Store/.test(tab ?? '') || (await page.locator('[role=tab][aria-selected=true]').textContent())?.startsWith('Store') !== true) throw new Error(`after ArrowRight: ${tab}`);
+    // Focus and selection follow the key once the app has rendered: wait for them, not for time.
+    const focusedText = () => page.evaluate(() => document.activeElement?.textContent ?? '');
+    await waitFor(async () => /^Store/.test(await focusedText()) && (await selected.textContent())?.startsWith('Store'), HANG_MS,
+      `the Store tab focused and selected after ArrowRight (focus on "${await focusedText()}")`);
     await page.keyboard.press('ArrowLeft');
+    await waitFor(async () => (await selected.textContent())?.startsWith('Rules'), HANG_MS, 'the Rules tab selected after ArrowLeft');
     const first = page.locator('[data-testid=points-list] [role=row]').first();
     await first.focus();
     const at = Number(await first.getAttribute('aria-rowindex'));
     await page.keyboard.press('ArrowDown');
-    const next = await page.evaluate(() => Number(document.activeElement?.getAttribute('aria-rowindex')));
-    if (next !== at + 1) throw new Error(`row ${at} then ${next}`);
+    const focusedRow = () => page.evaluate(() => Number(document.activeElement?.getAttribute('aria-rowindex')));
+    await waitFor(async () => (await focusedRow()) === at + 1, HANG_MS, `row ${at + 1} focused after ArrowDown from row ${at}`);
     const stops = await page.locator('[data-testid=points-list] [role=row][tabindex="0"]').count();
     if (stops !== 1) throw new Error(`${stops} rows in the Tab order`);
   });
   await step('at 1280 px the "Updated" time is shown whole', async () => {
     await page.setViewportSize({ width: 1280, height: 900 });
-    await page.waitForTimeout(300);
-    const cut = await page.evaluate(() =>
-      [...document.querySelectorAll('[data-testid=points-list] [role=row] > :last-child')].filter((c) => c.textContent && c.scrollWidth > c.clientWidth + 1).length,
-    );
-    await page.setViewportSize({ width: 1400, height: 900 });
-    if (cut) throw new Error(`${cut} times cut off`);
+    const cutTimes = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll('[data-testid=points-list] [role=row] > :last-child')].filter((c) => c.textContent && c.scrollWidth > c.clientWidth + 1).length,
+      );
+    try {
+      await waitFor(async () => (await cutTimes()) === 0, HANG_MS, 'every "Updated" time shown whole at 1280 px');
+    } finally {
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
   });
   page.off('dialog', onDialog);
 }
