@@ -42,6 +42,13 @@ PROFILES = {
     "tuned": {"log_level": "warning", "raise_buffers": True},
 }
 IDLE_SETTLE_S = 1.0
+# CPUs every process under test and the probe run on (--cpus); None: wherever the scheduler puts them.
+PIN_CPUS = None
+
+
+def pinned(command):
+    """The command as started on the CPUs given with --cpus (taskset), or as it is."""
+    return ["taskset", "-c", PIN_CPUS] + command if PIN_CPUS else command
 
 
 def free_port(kind=socket.SOCK_DGRAM):
@@ -181,13 +188,13 @@ class Buffers:
 def measure(probe, forward_port, send_from_port, recv_port, rate, seconds, pid, syscalls=False):
     """One run: receiver up, sender paced at `rate`, returns delivered %, latencies, CPU % and, per delivered
     datagram, CPU time, context switches and (with `syscalls`) system calls of the process under test."""
-    receiver = subprocess.Popen([probe, "recv", str(recv_port), "1.0", str(seconds + 10)],
+    receiver = subprocess.Popen(pinned([probe, "recv", str(recv_port), "1.0", str(seconds + 10)]),
                                 stdout=subprocess.PIPE, text=True)
     receiver.stdout.readline()  # "ready"
     with SyscallCount(pid, syscalls) as calls:
         switches_before = context_switches(pid) if pid else (0, 0)
         ticks_before, t0 = cpu_ticks(pid), time.monotonic()
-        sender = subprocess.run([probe, "send", str(forward_port), str(rate), str(seconds), str(send_from_port)],
+        sender = subprocess.run(pinned([probe, "send", str(forward_port), str(rate), str(seconds), str(send_from_port)]),
                                 capture_output=True, text=True, check=True)
         ticks_after, t1 = cpu_ticks(pid), time.monotonic()
         switches_after = context_switches(pid) if pid else (0, 0)
@@ -254,7 +261,7 @@ def run_ours(args, probe, mode, code, log_level):
         if log_level:
             f.write(f"[log]\nlevel = {log_level}\n")
     env = dict(os.environ, PROGRAMDATA=tmp)
-    proc = subprocess.Popen([service], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(pinned([service]), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     rows, rss = [], 0
     try:
         wait_http(http_port, proc)
@@ -311,7 +318,7 @@ def run_node_red(args, probe, red_js, with_function):
     with open(os.path.join(tmp, "settings.js"), "w") as f:
         f.write(f'module.exports = {{ uiHost: "127.0.0.1", uiPort: {ui_port}, flowFile: "flows.json", '
                 f'logging: {{ console: {{ level: "warn" }} }}, editorTheme: {{ tours: false }} }};\n')
-    proc = subprocess.Popen([shutil.which("node"), red_js, "-u", tmp, "-s", os.path.join(tmp, "settings.js")],
+    proc = subprocess.Popen(pinned([shutil.which("node"), red_js, "-u", tmp, "-s", os.path.join(tmp, "settings.js")]),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     rows, rss = [], 0
     try:
@@ -334,7 +341,7 @@ def run_socat(args, probe, raise_buffers):
     if raise_buffers:
         recv += f",rcvbuf={BUFFER_BYTES}"
         send += f",sndbuf={BUFFER_BYTES}"
-    proc = subprocess.Popen(["socat", "-u", recv, send])
+    proc = subprocess.Popen(pinned(["socat", "-u", recv, send]))
     rows, rss = [], 0
     try:
         time.sleep(0.3)
@@ -424,7 +431,8 @@ def write_markdown(path, info, seconds, text):
     except OSError:
         pass
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    run = (f"## {stamp}: full run, {info['cores']} cores, {seconds:g} s per rate, tuned buffers "
+    pinning = f", systems and probe on CPUs {info['cpus']}" if info.get("cpus") else ""
+    run = (f"## {stamp}: full run, {info['cores']} cores{pinning}, {seconds:g} s per rate, tuned buffers "
            f"{BUFFER_BYTES // (1024 * 1024)} MiB\n\n" + text.replace("\n## ", "\n### ").replace("## ", "### ", 1))
     with open(path, "w") as f:
         f.write(head + run + "\n")
@@ -446,10 +454,14 @@ def main():
     parser.add_argument("--only", nargs="+", choices=SYSTEMS, metavar="SYSTEM",
                         help="run only these systems (" + ", ".join(f'"{s}"' for s in SYSTEMS) +
                         "); the table file is then not written")
+    parser.add_argument("--cpus", help="run every system under test and the probe on these CPUs only (taskset "
+                        "list, e.g. 6-7), away from other work on the machine")
     parser.add_argument("--json", default=os.path.join(os.path.dirname(__file__), "results.json"))
     parser.add_argument("--markdown", help="also write the tables with date and machine to this file")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
+    global PIN_CPUS
+    PIN_CPUS = args.cpus
     probe = os.path.join(args.build, "bench", "udp_probe")
     if not os.path.exists(probe):
         sys.exit(f"{probe} missing: build the targets norvelcom-tolvareen-svc and udp_probe first")
@@ -496,6 +508,7 @@ def main():
     text = "\n\n".join(sections)
     print(text)
     info = {"date": datetime.date.today().isoformat(), "cores": os.cpu_count(), "seconds_per_rate": args.seconds,
+            "cpus": args.cpus,
             "profiles": meta}
     with open(args.json, "w") as f:
         json.dump({"meta": info, "results": results}, f, indent=2)

@@ -39,9 +39,13 @@ const sockaddr* DatagramReceiveBatch::sender(int i) const {
 
 socklen_t DatagramReceiveBatch::senderLength(int i) const { return headers_[i].msg_hdr.msg_namelen; }
 
-void sendDatagrams(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAddress& to,
-                   const std::deque<std::string>& datagrams,
-                   const std::function<void(const Poco::Exception&)>& onError) {
+namespace {
+
+// sendmmsg in chunks with `flags`, oldest first. A datagram whose send fails is reported and
+// skipped; a send that would block ends the call. Returns how many datagrams were dealt with.
+std::size_t sendInChunks(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAddress& to,
+                         const std::deque<std::string>& datagrams, int flags,
+                         const std::function<void(const Poco::Exception&)>& onError) {
     constexpr std::size_t kChunk = 64;
     std::array<mmsghdr, kChunk> headers{};
     std::array<iovec, kChunk> parts{};
@@ -58,12 +62,13 @@ void sendDatagrams(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAdd
             headers[i].msg_hdr.msg_iov = &parts[i];
             headers[i].msg_hdr.msg_iovlen = 1;
         }
-        const int sent = ::sendmmsg(fd, headers.data(), static_cast<unsigned>(count), 0);
+        const int sent = ::sendmmsg(fd, headers.data(), static_cast<unsigned>(count), flags);
         if (sent > 0) {
             next += static_cast<std::size_t>(sent);
             continue;
         }
         if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         // The first datagram of the chunk failed: report it and go on after it.
         const int code = sent < 0 ? errno : EIO;
         try {
@@ -73,6 +78,21 @@ void sendDatagrams(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAdd
         }
         ++next;
     }
+    return next;
+}
+
+} // namespace
+
+void sendDatagrams(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAddress& to,
+                   const std::deque<std::string>& datagrams,
+                   const std::function<void(const Poco::Exception&)>& onError) {
+    sendInChunks(socket, to, datagrams, 0, onError);
+}
+
+std::size_t sendDatagramsNow(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAddress& to,
+                             const std::deque<std::string>& datagrams,
+                             const std::function<void(const Poco::Exception&)>& onError) {
+    return sendInChunks(socket, to, datagrams, MSG_DONTWAIT, onError);
 }
 
 int sendDatagramNow(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAddress& to, std::string_view datagram) {

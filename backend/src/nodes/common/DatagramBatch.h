@@ -50,6 +50,13 @@ void sendDatagrams(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAdd
                    const std::deque<std::string>& datagrams,
                    const std::function<void(const Poco::Exception&)>& onError);
 
+// As sendDatagrams, without ever blocking: stops at the first datagram the socket's send
+// buffer has no room for. Returns how many datagrams, from the first, were sent or reported
+// as failed; the rest were not touched.
+std::size_t sendDatagramsNow(Poco::Net::DatagramSocket& socket, const Poco::Net::SocketAddress& to,
+                             const std::deque<std::string>& datagrams,
+                             const std::function<void(const Poco::Exception&)>& onError);
+
 // Sends one datagram to `to` without ever blocking. Returns 0 when it went out, EAGAIN when
 // the socket's send buffer is full (nothing was sent), or the error code of a failed send
 // (throwSocketError turns it into the exception POCO's sendTo would throw).

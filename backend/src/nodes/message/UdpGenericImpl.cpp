@@ -110,6 +110,7 @@ void UdpGenericImpl::disconnect() {
             // From here on writers only queue, and none is sending: the socket may close.
             std::lock_guard<std::mutex> queueLock(queueMutex_);
             writersMaySend_ = false;
+            batchTaken_.notify_all();
         }
         waker_.wake();
         try {
@@ -130,34 +131,40 @@ void UdpGenericImpl::disconnect() {
 
 bool UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
     // Writes that arrive while a batch goes out need no wake-up; they are sent by the next
-    // round, and only a round that finds the queue empty lets the thread wait. After a large
-    // batch the thread keeps looking for a short while before it waits: writes are then
-    // coming in streams, and waking a sleeping thread can take milliseconds on a busy or
-    // virtual machine, long enough for the bounded queue to overflow.
+    // round, and only a round that finds the queue empty lets the thread wait. It then sleeps
+    // rather than looking again and again: a writer wakes it, and one that finds the queue
+    // full before it has woken sends the queue itself (set).
     for (int rounds = 0;; ++rounds) {
         // A stop, or a stream that keeps the queue from running empty, hands the thread back
         // to the receive loop, which checks the flag and takes waiting datagrams.
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
             threadSending_ = false; // the batch before (if any) is out
+            // A write waiting for room finds it now, in the queue or as the thread's to give.
+            if (writersWaiting_ > 0) batchTaken_.notify_all();
             if (!running_) return false;
             if (rounds == kRoundsBeforeReceive) return true;
-            const bool empty = queue_.empty();
-            if (!empty) {
-                batch.swap(queue_);
-                threadSending_ = true;
-            }
-            waitingForWrites_ = empty && std::chrono::steady_clock::now() >= lookUntil_;
+            waitingForWrites_ = queue_.empty();
             if (waitingForWrites_) return false;
+            batch.swap(queue_);
+            threadSending_ = true;
         }
-        if (batch.empty()) {
-            std::this_thread::yield();
-            continue;
-        }
-        if (batch.size() >= kStreamBatch) lookUntil_ = std::chrono::steady_clock::now() + kLookAgain;
         sendDatagrams(*socket_, target_, batch, [this](const Poco::Exception& e) { logSendFailure(e); });
         batch.clear();
     }
+}
+
+void UdpGenericImpl::makeRoom(std::unique_lock<std::mutex>& lock) {
+    const auto full = [this] { return queue_.size() >= kMaxQueued; };
+    if (full() && threadSending_ && writersMaySend_) {
+        ++writersWaiting_;
+        batchTaken_.wait_for(lock, kFullQueueWait, [&] { return !full() || !threadSending_ || !writersMaySend_; });
+        --writersWaiting_;
+    }
+    if (!full() || threadSending_ || !writersMaySend_) return;
+    const std::size_t done =
+        sendDatagramsNow(*socket_, target_, queue_, [this](const Poco::Exception& e) { logSendFailure(e); });
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 void UdpGenericImpl::logSendFailure(const Poco::Exception& e) {
@@ -282,7 +289,7 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
     bool wake = false;
     int sendError = 0;
     {
-        std::lock_guard<std::mutex> lock(queueMutex_);
+        std::unique_lock<std::mutex> lock(queueMutex_);
         // Nothing is ahead of this value: sending it here, under the lock, keeps the order and
         // costs one system call, where the thread's way costs a loopback datagram to wake it,
         // its wake-up and its reads. A send that would block goes the thread's way instead,
@@ -294,6 +301,9 @@ bool UdpGenericImpl::set(const std::string& path, const std::string& value) {
         if (sendHere) sendError = sendDatagramNow(*socket_, target_, value);
         if (!sendHere || sendError == EAGAIN) {
             sendError = 0;
+            // Rather than drop what the kernel could still take: the thread may be slow to
+            // wake, or be held up mid-send, on a busy machine while a fast writer fills the queue.
+            if (queue_.size() >= kMaxQueued) makeRoom(lock);
             while (queue_.size() >= kMaxQueued) queue_.pop_front();
             queue_.push_back(value);
             wake = std::exchange(waitingForWrites_, false);

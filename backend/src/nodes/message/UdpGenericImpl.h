@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,7 +26,10 @@ namespace tvq::nodes {
 // becomes "/UDP/lastMessage". One receive thread owns the socket's input and sends what is
 // queued; a write that finds nothing queued and that thread not sending is passed to the
 // kernel by the writer itself, without blocking and under the queue's lock, which keeps the
-// order and spares the thread a wake-up per write.
+// order and spares the thread a wake-up per write. A write that finds the queue full waits
+// briefly for a batch of the thread's in flight, and when the thread is not sending sends
+// the queue itself, as far as the kernel takes it; only then is the oldest datagram dropped
+// to make room (see makeRoom).
 class UdpGenericImpl : public StubNode {
 public:
     UdpGenericImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -47,13 +52,12 @@ public:
     bool set(const std::string& path, const std::string& value) override;
 
     static constexpr std::size_t kMaxQueued = 256;
-    // A send batch this large means a stream of writes; the thread then keeps looking for
-    // more for kLookAgain before it waits (see sendQueued).
-    static constexpr std::size_t kStreamBatch = 8;
-    static constexpr std::chrono::microseconds kLookAgain{500};
     // Batches sent in one go before the thread looks at its socket and its stop flag again:
     // a stream of writes that never lets the queue run empty must not starve either.
     static constexpr int kRoundsBeforeReceive = 16;
+    // How long a write that finds the queue full waits for the thread's batch in flight to go
+    // out before it drops the oldest datagram (the thread may have been preempted mid-send).
+    static constexpr std::chrono::milliseconds kFullQueueWait{10};
 
 private:
     // What the receive thread knows of the sender of the datagrams it took last, so that a
@@ -71,6 +75,11 @@ private:
     // thread must not wait then: no writer wakes it). `batch` is the thread's own, kept from
     // round to round so that a round allocates nothing.
     bool sendQueued(std::deque<std::string>& batch);
+    // A write found the queue full: waits up to kFullQueueWait for a batch of the thread's to
+    // go out, then, when the thread is not sending (it has not woken yet), sends what the
+    // kernel takes of the queue at once, oldest first. `lock` holds the queue's lock, which
+    // keeps the order.
+    void makeRoom(std::unique_lock<std::mutex>& lock);
     // Checks, records and hands on one received datagram; `payload` is the thread's own
     // text, reused so that a datagram allocates nothing here.
     void deliver(std::string_view datagram, const sockaddr* sender, socklen_t senderLength, SenderSeen& seen,
@@ -98,12 +107,12 @@ private:
     bool threadSending_ = false;
     // The socket is open and writers may send on it (see set); cleared before it closes.
     bool writersMaySend_ = false;
+    // Writes waiting in makeRoom, and how they learn that the thread took a batch or stopped.
+    int writersWaiting_ = 0;
+    std::condition_variable batchTaken_;
     // The receive thread's batch of datagrams being sent (see sendQueued). Made with the
     // node, so that an idle receive thread allocates nothing and gets no allocator cache.
     std::deque<std::string> sending_;
-    // Until when the receive thread keeps looking for writes after a large batch (see
-    // sendQueued); kept across the rounds in which it also looks at its socket.
-    std::chrono::steady_clock::time_point lookUntil_{};
     SocketWaker waker_;
 
     mutable std::mutex statsMutex_;

@@ -14,6 +14,7 @@
 using tvq::nodes::DatagramReceiveBatch;
 using tvq::nodes::sendDatagramNow;
 using tvq::nodes::sendDatagrams;
+using tvq::nodes::sendDatagramsNow;
 using tvq::test::UdpPeer;
 
 namespace {
@@ -82,21 +83,30 @@ TEST(DatagramReceiveBatch, FailuresThrowWhatPocoThrows) {
 }
 
 TEST(SendDatagrams, SendsAllInOrderAndReportsOnlyTheFailedOne) {
-    UdpPeer receiver;
-    Poco::Net::DatagramSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), false);
-    std::deque<std::string> datagrams;
-    for (int i = 0; i < 150; ++i) datagrams.push_back("d" + std::to_string(i));  // more than one system call
-    datagrams[70] = std::string(70000, 'x');  // over the UDP limit: EMSGSIZE
-    datagrams[71] = "";
-    std::vector<std::string> errors;
-    sendDatagrams(socket, Poco::Net::SocketAddress("127.0.0.1", receiver.port()), datagrams,
-                  [&](const Poco::Exception& e) { errors.push_back(e.displayText()); });
-    ASSERT_EQ(errors.size(), 1u);
-    for (int i = 0; i < 150; ++i) {
-        if (i == 70) continue;
-        EXPECT_EQ(receiver.receive(), i == 71 ? "" : "d" + std::to_string(i));
+    // The thread's blocking send and a writer's send that never blocks behave alike while the
+    // kernel takes every datagram.
+    for (const bool blocking : {true, false}) {
+        SCOPED_TRACE(blocking ? "sendDatagrams" : "sendDatagramsNow");
+        UdpPeer receiver;
+        Poco::Net::DatagramSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), false);
+        std::deque<std::string> datagrams;
+        for (int i = 0; i < 150; ++i) datagrams.push_back("d" + std::to_string(i));  // more than one system call
+        datagrams[70] = std::string(70000, 'x');  // over the UDP limit: EMSGSIZE
+        datagrams[71] = "";
+        std::vector<std::string> errors;
+        const Poco::Net::SocketAddress to("127.0.0.1", receiver.port());
+        const auto onError = [&](const Poco::Exception& e) { errors.push_back(e.displayText()); };
+        if (blocking)
+            sendDatagrams(socket, to, datagrams, onError);
+        else
+            EXPECT_EQ(sendDatagramsNow(socket, to, datagrams, onError), datagrams.size());
+        ASSERT_EQ(errors.size(), 1u);
+        for (int i = 0; i < 150; ++i) {
+            if (i == 70) continue;
+            EXPECT_EQ(receiver.receive(), i == 71 ? "" : "d" + std::to_string(i));
+        }
+        EXPECT_TRUE(receiver.nothingWaiting());
     }
-    EXPECT_TRUE(receiver.nothingWaiting());
 }
 
 TEST(SendDatagramNow, SendsOneDatagramOrGivesTheErrorCode) {

@@ -165,6 +165,64 @@ TEST(UdpGenericImpl, AStreamOfWritesArrivesCompleteAndInOrder) {
     EXPECT_TRUE(peer.nothingWaiting());
 }
 
+// Holds a node's thread inside a subscriber callback until released.
+class HeldThread {
+public:
+    INode::ValueCallback callback() {
+        return [this](const std::string&, const std::string&) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        };
+    }
+    bool waitHeld() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, test::kHangDeadline, [this] { return held_; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+// The node's thread cannot send (here it is held in a callback; on a busy machine it may be
+// slow to wake) while a writer that is behind with its own input fills the queue: the write
+// that finds the queue full sends it, and nothing is dropped while the kernel takes it.
+TEST(UdpGenericImpl, AWriteThatFindsTheQueueFullSendsItWhenTheThreadCannot) {
+    LogCapture log;
+    UdpPeer peer;
+    const int room = 4 << 20; // every datagram below fits
+    ::setsockopt(peer.socket.impl()->sockfd(), SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room);
+    UdpGenericImpl node("n1", "udp", "127.0.0.1", peer.port(), "", &log.logger());
+    ASSERT_TRUE(node.connect());
+    HeldThread held;
+    node.subscribe("/UDP/lastMessage", held.callback());
+    peer.sendTo("hold", static_cast<uint16_t>(std::stoi(leaf(node, "localPort"))));
+    ASSERT_TRUE(held.waitHeld());
+
+    constexpr int kWrites = 4 * static_cast<int>(UdpGenericImpl::kMaxQueued);
+    std::thread writer([&node] {
+        nodes::InputBacklog::markAfterReceive(nodes::InputBacklog::kBehindAt); // every write queues
+        for (int i = 0; i < kWrites; ++i) node.set("/send", std::to_string(i));
+    });
+    writer.join();
+    // All but the last few went out while the thread was held, in order.
+    const int sentByWriters = kWrites - static_cast<int>(UdpGenericImpl::kMaxQueued);
+    for (int i = 0; i < sentByWriters; ++i) ASSERT_EQ(peer.receive(), std::to_string(i));
+    held.release();
+    for (int i = sentByWriters; i < kWrites; ++i) ASSERT_EQ(peer.receive(), std::to_string(i));
+    EXPECT_TRUE(peer.nothingWaiting());
+    EXPECT_EQ(log.count("UDP-Generic send failed: "), 0u);
+}
+
 // The warning a failed send of `datagram` on a plain socket gives, as POCO words it.
 std::string sendFailureLine(const std::string& datagram) {
     Poco::Net::DatagramSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), false);
