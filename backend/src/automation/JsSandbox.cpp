@@ -524,11 +524,7 @@ JsSandbox::Realm* JsSandbox::bind(JSContext* cx, const std::string& code, std::u
 bool JsSandbox::namesABinding(const std::unordered_set<std::string>& bindings) const {
     for (const auto& global : globals_)
         if (bindings.count(global.first)) return true;
-    if (!variables_) return false;
-    std::string text;
-    for (const std::string& name : bindings)
-        if (variables_->find(name, text)) return true;
-    return false;
+    return variables_ && variables_->anyNamed(bindings);
 }
 
 void JsSandbox::attach(Realm& realm, const std::unordered_set<std::string>* sharedNames) {

@@ -15,6 +15,9 @@ public:
     explicit StoreVariables(const ValueStore& store) : store_(store) {}
     bool find(const std::string& name, std::string& text) const override { return store_.variableText(name, text); }
     std::vector<std::pair<std::string, std::string>> all() const override { return store_.allVariableTexts(); }
+    bool anyNamed(const std::unordered_set<std::string>& names) const override {
+        return store_.hasVariableAmong(names);
+    }
 
 private:
     const ValueStore& store_;

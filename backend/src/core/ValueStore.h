@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tvq {
@@ -77,6 +78,9 @@ public:
     // Current value text of the variable `name` as the later entry in list order carries
     // it; false when no store entry carries that variable.
     bool variableText(const std::string& name, std::string& out) const;
+    // Whether a store entry carries a variable with one of `names`; one look under the lock,
+    // over the smaller of the two sets.
+    bool hasVariableAmong(const std::unordered_set<std::string>& names) const;
     // Number of store entries, with or without a variable.
     std::size_t storeCount() const;
     // True when the first rule named name (non-empty) has another source.

@@ -36,6 +36,21 @@ bool ValueStore::variableText(const std::string& name, std::string& out) const {
     return true;
 }
 
+bool ValueStore::hasVariableAmong(const std::unordered_set<std::string>& names) const {
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    const auto carried = [&](const auto& seqs) { return !seqs.empty() && impl_->get(Kind::Store, seqs.back()); };
+    if (impl_->storesByVariable.size() < names.size()) {
+        for (const auto& [name, seqs] : impl_->storesByVariable)
+            if (names.count(name) && carried(seqs)) return true;
+        return false;
+    }
+    for (const auto& name : names) {
+        auto it = impl_->storesByVariable.find(name);
+        if (it != impl_->storesByVariable.end() && carried(it->second)) return true;
+    }
+    return false;
+}
+
 std::size_t ValueStore::storeCount() const {
     std::lock_guard<std::recursive_mutex> lock(entryMutex_);
     return impl_->list(Kind::Store).items.size();

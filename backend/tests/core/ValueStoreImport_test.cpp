@@ -241,6 +241,22 @@ TEST(ValueStoreImport, UpdatedVariableIsIndexed) {
     EXPECT_EQ(store.importEntry(Kind::Store, storeEntry(kStoreId2, "x", "/q", "var00009"), &error), Result::Rejected);
 }
 
+// A script run asks whether any variable is named like one of its global's bindings: with
+// fewer names than variables and with more, the answer follows the entries' variables now.
+TEST(ValueStoreImport, HasVariableAmongFollowsTheCurrentVariables) {
+    ValueStore store;
+    ASSERT_EQ(store.importEntry(Kind::Store, storeEntry(kStoreId, "st", "/p", "var00001")), Result::Added);
+    ASSERT_EQ(store.importEntry(Kind::Store, storeEntry(kStoreId2, "st2", "/q", "")), Result::Added);
+    const std::unordered_set<std::string> many{"Math", "Object", "var00009", "value"};
+    EXPECT_TRUE(store.hasVariableAmong({"var00001"}));
+    EXPECT_FALSE(store.hasVariableAmong(many));
+    EXPECT_FALSE(store.hasVariableAmong({""})) << "an entry without a variable names nothing";
+    ASSERT_EQ(store.importEntry(Kind::Store, storeEntry(kStoreId, "st", "/p", "var00009")), Result::Updated);
+    EXPECT_FALSE(store.hasVariableAmong({"var00001"})) << "the old name is gone";
+    EXPECT_TRUE(store.hasVariableAmong(many));
+    EXPECT_FALSE(store.hasVariableAmong({}));
+}
+
 TEST(ValueStoreImport, LiveTemplateIsAnnounced) {
     ValueStore store;
     test::StoreRecorder rec(store);
