@@ -42,13 +42,20 @@ PROFILES = {
     "tuned": {"log_level": "warning", "raise_buffers": True},
 }
 IDLE_SETTLE_S = 1.0
-# CPUs every process under test and the probe run on (--cpus); None: wherever the scheduler puts them.
+# CPUs the processes under test (--cpus) and the probe (--probe-cpus, else --cpus) run on; None: wherever the
+# scheduler puts them.
 PIN_CPUS = None
+PROBE_CPUS = None
 
 
-def pinned(command):
-    """The command as started on the CPUs given with --cpus (taskset), or as it is."""
-    return ["taskset", "-c", PIN_CPUS] + command if PIN_CPUS else command
+def pinned(command, cpus=None):
+    """The command as started on `cpus`, else on the CPUs given with --cpus (taskset), or as it is."""
+    cpus = cpus or PIN_CPUS
+    return ["taskset", "-c", cpus] + command if cpus else command
+
+
+def probe_pinned(command):
+    return pinned(command, PROBE_CPUS)
 
 
 def free_port(kind=socket.SOCK_DGRAM):
@@ -188,13 +195,13 @@ class Buffers:
 def measure(probe, forward_port, send_from_port, recv_port, rate, seconds, pid, syscalls=False):
     """One run: receiver up, sender paced at `rate`, returns delivered %, latencies, CPU % and, per delivered
     datagram, CPU time, context switches and (with `syscalls`) system calls of the process under test."""
-    receiver = subprocess.Popen(pinned([probe, "recv", str(recv_port), "1.0", str(seconds + 10)]),
+    receiver = subprocess.Popen(probe_pinned([probe, "recv", str(recv_port), "1.0", str(seconds + 10)]),
                                 stdout=subprocess.PIPE, text=True)
     receiver.stdout.readline()  # "ready"
     with SyscallCount(pid, syscalls) as calls:
         switches_before = context_switches(pid) if pid else (0, 0)
         ticks_before, t0 = cpu_ticks(pid), time.monotonic()
-        sender = subprocess.run(pinned([probe, "send", str(forward_port), str(rate), str(seconds), str(send_from_port)]),
+        sender = subprocess.run(probe_pinned([probe, "send", str(forward_port), str(rate), str(seconds), str(send_from_port)]),
                                 capture_output=True, text=True, check=True)
         ticks_after, t1 = cpu_ticks(pid), time.monotonic()
         switches_after = context_switches(pid) if pid else (0, 0)
@@ -431,7 +438,9 @@ def write_markdown(path, info, seconds, text):
     except OSError:
         pass
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    pinning = f", systems and probe on CPUs {info['cpus']}" if info.get("cpus") else ""
+    pinning = f", systems on CPUs {info['cpus']}" if info.get("cpus") else ""
+    if info.get("probe_cpus") or info.get("cpus"):
+        pinning += f", probe on CPUs {info.get('probe_cpus') or info['cpus']}"
     run = (f"## {stamp}: full run, {info['cores']} cores{pinning}, {seconds:g} s per rate, tuned buffers "
            f"{BUFFER_BYTES // (1024 * 1024)} MiB\n\n" + text.replace("\n## ", "\n### ").replace("## ", "### ", 1))
     with open(path, "w") as f:
@@ -456,12 +465,14 @@ def main():
                         "); the table file is then not written")
     parser.add_argument("--cpus", help="run every system under test and the probe on these CPUs only (taskset "
                         "list, e.g. 6-7), away from other work on the machine")
+    parser.add_argument("--probe-cpus", help="run the probe (sender and receiver) on these CPUs instead of those of "
+                        "--cpus, so that it does not take CPU time from the system under test")
     parser.add_argument("--json", default=os.path.join(os.path.dirname(__file__), "results.json"))
     parser.add_argument("--markdown", help="also write the tables with date and machine to this file")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
-    global PIN_CPUS
-    PIN_CPUS = args.cpus
+    global PIN_CPUS, PROBE_CPUS
+    PIN_CPUS, PROBE_CPUS = args.cpus, args.probe_cpus
     probe = os.path.join(args.build, "bench", "udp_probe")
     if not os.path.exists(probe):
         sys.exit(f"{probe} missing: build the targets norvelcom-tolvareen-svc and udp_probe first")
@@ -508,7 +519,7 @@ def main():
     text = "\n\n".join(sections)
     print(text)
     info = {"date": datetime.date.today().isoformat(), "cores": os.cpu_count(), "seconds_per_rate": args.seconds,
-            "cpus": args.cpus,
+            "cpus": args.cpus, "probe_cpus": args.probe_cpus,
             "profiles": meta}
     with open(args.json, "w") as f:
         json.dump({"meta": info, "results": results}, f, indent=2)

@@ -110,7 +110,7 @@ void SubscriptionManager::dispatchScriptMode(const DataPoint& rule, const std::s
         return label + " → " + rule.destination + " = " + previewText(result) +
                (ok ? "" : " (FAIL: " + writeError + ")");
     });
-    store_->setSentValue(ValueStore::Kind::Rule, rule.idText(), result);
+    store_->setSentValue(ValueStore::Kind::Rule, rule.id, result);
 }
 
 void SubscriptionManager::runInlineScript(const DataPoint& rule, const std::string& language,
