@@ -133,7 +133,7 @@ bool UdpGenericImpl::sendQueued(std::deque<std::string>& batch) {
     // Writes that arrive while a batch goes out need no wake-up; they are sent by the next
     // round, and only a round that finds the queue empty lets the thread wait. It then sleeps
     // rather than looking again and again: a writer wakes it, and one that finds the queue
-    // full before it has woken sends the queue itself (set).
+    // full before it has woken sends the queue itself (makeRoom).
     for (int rounds = 0;; ++rounds) {
         // A stop, or a stream that keeps the queue from running empty, hands the thread back
         // to the receive loop, which checks the flag and takes waiting datagrams.
