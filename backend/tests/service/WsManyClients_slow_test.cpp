@@ -1,6 +1,7 @@
 // Two thousand idle browsers on the hub through the HTTP front: each upgraded connection
 // leaves the front, so the front keeps serving while they are all connected.
 
+#include "support/HangDeadline.h"
 #include "support/WsTestHub.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,18 @@ TEST(WsManyClientsTest, TwoThousandIdleBrowsersKeepWorking)
     ASSERT_TRUE(hub.waitForSize(kBrowsers));
 
     hub.registry->broadcast("to everyone");
+    // Two thousand sends may take a loaded machine longer than one receive's time-out: a browser
+    // waits for the message until the hang deadline, not just one receive.
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
     for (std::size_t i = 0; i < kBrowsers; ++i) {
         auto& b = *browsers[i];
         std::string text;
-        for (int n = 0; n < 7 && text != "to everyone"; ++n)
-            text = b.frame(); // the six snapshots come first
+        int frames = 0;
+        while (text != "to everyone" && frames < 7 && std::chrono::steady_clock::now() < deadline) {
+            text = b.frame(); // the six snapshots come first; "" is a receive that timed out
+            if (!text.empty())
+                ++frames;
+        }
         EXPECT_EQ(text, "to everyone") << "browser " << i;
     }
     browsers.front()->send(R"({"type":"tolvareen.ping"})");

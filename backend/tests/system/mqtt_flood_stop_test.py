@@ -2,7 +2,8 @@
 """An MQTT node on a real mosquitto broker that a publisher floods without end (1 KB payloads
 on ever new topics): the node's tree shows its full table, /health still answers, a tree of
 the full table is served, and SIGTERM during the flood and a tree request ends the service
-within 5 seconds with exit code 0.
+with exit code 0. How long the stop takes is a figure of bench/nodes/control/mqtt-flood; here
+only a hang fails.
 Usage: mqtt_flood_stop_test.py <service executable>"""
 import os
 import shutil
@@ -14,11 +15,10 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import (call, check_service_end, free_port, in_private_network, start_mosquitto, start_service,
-                             stop, wait_for)
+from running_service import (STOP_SECONDS, ask_for_a_tree, call, check_service_end, free_port, in_private_network,
+                             start_mosquitto, start_service, stop, wait_for)
 
 PEERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peers")
-STOP_SECONDS = 5
 
 
 def full_notice(port, node):
@@ -51,7 +51,7 @@ def main():
         assert call(http_port, "GET", "/health")
 
         # A tree request under way while the service is told to stop.
-        threading.Thread(target=lambda: call(http_port, "GET", f"/api/nodes/{node}/tree"), daemon=True).start()
+        threading.Thread(target=ask_for_a_tree, args=(http_port, node), daemon=True).start()
         time.sleep(0.2)  # lets the request reach a worker; the check below does not depend on it
         began = time.monotonic()
         svc.send_signal(signal.SIGTERM)

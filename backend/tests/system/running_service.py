@@ -44,6 +44,14 @@ def call(port, method, path, body=None):
     return request(port, method, path, body)[1]
 
 
+def ask_for_a_tree(port, node):
+    """A tree request that the service may cut off by stopping; for a thread of its own."""
+    try:
+        request(port, "GET", f"/api/nodes/{node}/tree")
+    except OSError:
+        pass
+
+
 def status_kb(pid, key):
     """A memory line of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); 0 when it is missing."""
     with open(f"/proc/{pid}/status") as f:

@@ -36,7 +36,13 @@ HueReply hueRequest(const std::string& host, uint16_t port, const std::string& m
         }
         Poco::Net::HTTPResponse response;
         std::istream& in = session->receiveResponse(response);
-        // A bridge's answers are small; a flood is cut off rather than held in memory.
+        // A bridge's answers are small; a flood is cut off rather than held in memory, and one that
+        // says its size up front is not read at all.
+        if (response.hasContentLength() &&
+            response.getContentLength64() > static_cast<Poco::Int64>(kHueReplyLimit)) {
+            reply.body = replyTooLargeText(kHueReplyLimit);
+            return reply;
+        }
         CappedReply received = readCappedBody(*session, in, kHueReplyLimit);
         if (received.cut) {
             reply.body = replyTooLargeText(kHueReplyLimit);

@@ -26,6 +26,7 @@ TEST(SnmpAgent, SystemGroupEqualsSnmpget) {
     ASSERT_FALSE(descr.empty());
     EXPECT_TRUE(log.contains("SNMP connected: 127.0.0.1 - " + descr));
 
+    const auto treeAsked = std::chrono::steady_clock::now();
     auto children = node.tree()->getObject(0)->getArray("children");
     ASSERT_EQ(children->size(), 3u);
     auto system = children->getObject(0);
@@ -43,9 +44,12 @@ TEST(SnmpAgent, SystemGroupEqualsSnmpget) {
         std::string reference = agent.snmpget(oid, kCommunity);
         if (i == 1 && !reference.empty() && reference[0] == '.') reference.erase(0, 1);
         if (i == 2) {
-            // Time moves between the two requests.
+            // Time moves between the two requests: at most as far as it moved since the tree was
+            // asked for, in hundredths, plus a second of rounding and scheduling.
             ASSERT_NE(ours.find(" (1/100s)"), std::string::npos) << ours;
-            EXPECT_NEAR(std::stol(ours), std::stol(reference), 300) << ours << " / " << reference;
+            const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - treeAsked);
+            EXPECT_NEAR(std::stol(ours), std::stol(reference), apart.count() / 10 + 100) << ours << " / " << reference;
         } else {
             EXPECT_EQ(ours, reference) << names[i];
         }
@@ -81,13 +85,15 @@ TEST(SnmpAgent, ActionsReadAnyOid) {
     EXPECT_EQ(missing->getArray("varbinds")->getObject(0)->getValue<std::string>("value"), "(noSuchObject)");
 }
 
-TEST(SnmpAgent, WrongCommunityIsAnErrorWithin1600Ms) {
+// One exchange of 1.5 s and no retry: a retry or a deadline stretched by each datagram would take
+// twice that, which the bounds below tell apart from a slow scheduler.
+TEST(SnmpAgent, WrongCommunityIsAnErrorAfterOneTimeout) {
     SnmpAgent agent(kCommunity);
     LogCapture log;
     SnmpImpl node("id", "Agent", "127.0.0.1", agent.port(), "not-the-community", &log.logger());
     auto start = std::chrono::steady_clock::now();
     auto children = node.tree()->getObject(0)->getArray("children");
-    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1600));
+    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
     EXPECT_EQ(children->getObject(0)->getValue<std::string>("name"),
               "(no response \xE2\x80\x94 wrong community / not reachable)");
     EXPECT_EQ(children->getObject(0)->getValue<std::string>("type"), "error");
@@ -95,7 +101,7 @@ TEST(SnmpAgent, WrongCommunityIsAnErrorWithin1600Ms) {
 
     start = std::chrono::steady_clock::now();
     EXPECT_FALSE(node.connect());
-    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1600));
+    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
     EXPECT_EQ(node.state(), Failed);
     EXPECT_TRUE(log.contains("SNMP connect failed: no response from 127.0.0.1"));
     EXPECT_EQ(node.action("/get", "1.3.6.1.2.1.1.5.0")->getValue<std::string>("error"), "no response or decode failed");

@@ -228,7 +228,10 @@ TEST(CasparCgImpl, ReplyJudgementAndLength) {
 TEST(CasparCgImpl, AnOverlongReplyIsCutAndFails) {
     Fixture f;
     f.server.set("delay 0");
-    const std::string huge = "200 CLS OK\r\n" + std::string(CasparCgImpl::kMaxReplyBytes, 'a') + "\r\n\r\n";
+    // A status line holding " ERROR" never ends the read early, so only the cap can end it: a plain
+    // status line would end it at the first receive after 201 ms, which a loaded machine may reach
+    // before the megabyte is through.
+    const std::string huge = "201 CLS ERROR\r\n" + std::string(CasparCgImpl::kMaxReplyBytes, 'a') + "\r\n\r\n";
     f.server.answer("CLS", huge);
     auto result = f.node.action("/CLS", "");
     EXPECT_FALSE(result->getValue<bool>("ok"));
