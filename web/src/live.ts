@@ -46,6 +46,7 @@ class LiveState {
   private frame: number | undefined;
   private frameTimer: number | undefined;
   private batch = new UpdateBatch();
+  private batchUnapplied = false;
   private ws: SocketLink | null = null;
   private retryMs = 500;
   private retryTimer: number | undefined;
@@ -105,6 +106,7 @@ class LiveState {
       if (unknown) this.reloadPointsSoon();
       this.changed.add('points');
     }
+    this.tellApplied();
     if (this.changed.size === 0) return;
     const changed = this.changed;
     this.changed = new Set();
@@ -116,6 +118,14 @@ class LiveState {
         }
       }
     }
+  }
+
+  // The worker hands over its next batch of merged updates only once the last one is applied,
+  // so a page short of CPU gets fewer, larger batches instead of a growing queue.
+  private tellApplied(): void {
+    if (!this.batchUnapplied) return;
+    this.batchUnapplied = false;
+    this.ws?.applied();
   }
 
   start(): void {
@@ -163,8 +173,14 @@ class LiveState {
           this.scheduleRetry();
         },
         onText: (text) => this.receive(text),
+        onStorePart: (part) => {
+          if (part.t === 'store-begin') this.points.beginLoad();
+          else if (part.t === 'store-part') this.points.loadPart(part.kind, part.entries);
+          else if (this.points.endLoad()) this.storeLoaded();
+        },
         onUpdates: (texts, counts) => {
           this.batch.offerMerged(texts, counts);
+          this.batchUnapplied = true;
           this.lastStoreUpdate = Date.now();
           this.scheduleFrame();
         },
@@ -207,15 +223,8 @@ class LiveState {
   handle(msg: { type?: string; payload?: any }): void {
     switch (msg.type) {
       case 'tolvareen.store.snapshot':
-        performance.mark('tvq-snapshot');
-        // Updates queued before the snapshot are older than it.
-        this.batch.take();
         this.points.load(msg.payload);
-        // A reconnect may have missed node changes as well.
-        this.onNodesChanged?.();
-        // The first screen waits for this; draw it in the same frame.
-        this.touch('points');
-        this.flush();
+        this.storeLoaded();
         break;
       case 'tolvareen.store.update':
         this.lastStoreUpdate = Date.now();
@@ -256,6 +265,17 @@ class LiveState {
         if (typeof msg.type === 'string') this.typeHandlers.get(msg.type)?.forEach((f) => f(msg));
         break;
     }
+  }
+
+  private storeLoaded(): void {
+    performance.mark('tvq-snapshot');
+    // Updates queued before the snapshot are older than it.
+    this.batch.take();
+    // A reconnect may have missed node changes as well.
+    this.onNodesChanged?.();
+    // The first screen waits for this; draw it in the same frame.
+    this.touch('points');
+    this.flush();
   }
 
   // How many live updates of an entry arrived so far (also those merged into one frame).

@@ -1,4 +1,4 @@
-import { cloneElement, isValidElement, type ComponentChildren } from 'preact';
+import { cloneElement, Component, isValidElement, type ComponentChildren, type FunctionComponent } from 'preact';
 import { useRef, useState, useEffect, useId } from 'preact/hooks';
 import { visibleRange } from '../logic/datapoints';
 import { Dialog } from './Dialog';
@@ -31,6 +31,24 @@ export function Notice(props: { kind: 'error' | 'ok' | 'info' | 'warn'; text: st
       {props.text}
     </div>
   );
+}
+
+// A component drawn again only when one of its props changed (compared one by one), for rows
+// of lists that the live state redraws every frame while only a few of them change.
+export function pure<P extends object>(render: FunctionComponent<P>): FunctionComponent<P> {
+  class Pure extends Component<P> {
+    shouldComponentUpdate(next: P): boolean {
+      const a = this.props as Record<string, unknown>;
+      const b = next as Record<string, unknown>;
+      for (const k in b) if (a[k] !== b[k]) return true;
+      for (const k in a) if (!(k in b)) return true;
+      return false;
+    }
+    render(props: P) {
+      return render(props);
+    }
+  }
+  return Pure as unknown as FunctionComponent<P>;
 }
 
 // Kept for screens written before Dialog existed.
