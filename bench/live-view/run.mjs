@@ -10,11 +10,10 @@
 // --cpus pins Chromium to those cores (taskset list), to see the page with scarce CPU.
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { countWsMessages, mainThreadBusy, rest, sendDatagrams, setupUdpTraffic } from '../../web/tests/e2e/load.mjs';
+import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, setupUdpTraffic } from '../../web/tests/e2e/load.mjs';
 import { chromiumArgs, freePort, parseArgs, reenterInNamespace, waitFor } from '../../web/tests/e2e/support.mjs';
 
 const args = parseArgs();
@@ -43,7 +42,9 @@ const observeLongTasks = () => {
   }).observe({ type: 'longtask', buffered: true });
 };
 const takeTasks = (page) => page.evaluate(() => window.__tvqTasks.splice(0));
-const taskSummary = (tasks) => (tasks.length ? `${tasks.length}, longest ${Math.max(...tasks.map((t) => t[1]))} ms` : '0');
+// How many, the longest, and each as duration@start (ms after navigation) when there are few.
+const taskSummary = (tasks) =>
+  tasks.length ? `${tasks.length}, longest ${Math.max(...tasks.map((t) => t[1]))} ms${tasks.length <= 12 ? ` (${tasks.map(([at, ms]) => `${ms}@${at}`).join(' ')})` : ''}` : '0';
 
 // The functions with the most self time in a CPU profile (main thread), in ms.
 function topFunctions(profile, count = 12) {
@@ -78,12 +79,7 @@ const rows = [];
 let browser;
 try {
   await waitFor(async () => (await fetch(`${base}/health`)).ok, 60000, 'the service');
-  const variables = Array.from({ length: N }, (_, i) => ({
-    id: crypto.randomUUID(), name: `p${i}`, protocol: 'bulk', ip: 'h', path: `/p/${i}`, value: String(i),
-    variable: `var${String(i + 1).padStart(5, '0')}`,
-  }));
-  const config = { format: 'norvelcom-tolvareen-config', formatVersion: 1, nodes: [], rules: [], variables, scheduledTasks: [], routingGroups: [], globalVars: [], settings: {} };
-  await rest(base, 'POST', '/api/config/import', { config, mode: 'append' });
+  await importStoreEntries(base, N);
   const traffic = await setupUdpTraffic(base, waitFor);
 
   let executablePath = args.chromium || '/usr/bin/chromium';

@@ -53,6 +53,7 @@ class LiveState {
   private pingTimer: number | undefined;
   private reloadTimer: number | undefined;
   private nodesLoading: Promise<NodeInfo[]> | null = null;
+  private nodesQueued: Promise<NodeInfo[]> | null = null;
   private stopped = true;
   private lastStoreUpdate = 0;
   get started(): boolean {
@@ -176,7 +177,10 @@ class LiveState {
         onStorePart: (part) => {
           if (part.t === 'store-begin') this.points.beginLoad();
           else if (part.t === 'store-part') this.points.loadPart(part.kind, part.entries);
-          else if (this.points.endLoad()) this.storeLoaded();
+          else if (!this.points.endLoad()) return;
+          // A fetched store: updates queued meanwhile may be newer, they stay for the frame.
+          else if (part.fetched) this.touch('points');
+          else this.storeLoaded();
         },
         onUpdates: (texts, counts) => {
           this.batch.offerMerged(texts, counts);
@@ -291,21 +295,30 @@ class LiveState {
     this.touch('nodes');
   }
 
-  // Fetches the node list; calls that overlap share one request.
+  // Fetches the node list; calls that overlap share one request. A call while one is on its way
+  // (a node added after it left) gets one more fetch after it, shared by every such call.
   loadNodes(): Promise<NodeInfo[]> {
-    if (!this.nodesLoading) {
-      this.nodesLoading = (async () => {
-        try {
-          const res = await fetch('/api/nodes', { credentials: 'same-origin' });
-          if (!res.ok) throw new Error(`HTTP ${res.status}`);
-          const list = await res.json();
-          this.setNodes(Array.isArray(list) ? list : []);
-          return this.nodes;
-        } finally {
-          this.nodesLoading = null;
-        }
-      })();
+    if (this.nodesLoading) {
+      if (!this.nodesQueued)
+        this.nodesQueued = this.nodesLoading
+          .catch(() => undefined)
+          .then(() => {
+            this.nodesQueued = null;
+            return this.loadNodes();
+          });
+      return this.nodesQueued;
     }
+    this.nodesLoading = (async () => {
+      try {
+        const res = await fetch('/api/nodes', { credentials: 'same-origin' });
+        if (!res.ok) throw new Error(`HTTP ${res.status}`);
+        const list = await res.json();
+        this.setNodes(Array.isArray(list) ? list : []);
+        return this.nodes;
+      } finally {
+        this.nodesLoading = null;
+      }
+    })();
     return this.nodesLoading;
   }
 
@@ -323,6 +336,8 @@ class LiveState {
     if (this.reloadTimer !== undefined) return;
     this.reloadTimer = window.setTimeout(async () => {
       this.reloadTimer = undefined;
+      // Some MB with 10,000 entries: parsed in the socket's worker where there is one.
+      if (this.ws?.fetchStore(new URL('/api/store', location.href).href)) return;
       try {
         const res = await fetch('/api/store', { credentials: 'same-origin' });
         if (res.ok) {

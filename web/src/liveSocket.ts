@@ -18,6 +18,9 @@ export interface SocketLink {
   close(): void;
   // The merged updates handed over so far are applied: the next batch may come.
   applied(): void;
+  // Fetches the store off the page's thread, handed over like the snapshot (onStorePart);
+  // false where that is not possible and the caller fetches it itself.
+  fetchStore(url: string): boolean;
 }
 
 let worker: Worker | null | undefined;
@@ -57,6 +60,11 @@ export function openSocket(url: string, h: SocketHandlers): SocketLink {
     return {
       send: (text) => w.postMessage({ t: 'send', text }),
       applied: () => handlersById.has(id) && w.postMessage({ t: 'applied' }),
+      fetchStore: (storeUrl) => {
+        if (!handlersById.has(id)) return false;
+        w.postMessage({ t: 'fetch-store', url: storeUrl });
+        return true;
+      },
       close: () => {
         if (!handlersById.has(id)) return;
         w.postMessage({ t: 'close' });
@@ -74,5 +82,5 @@ export function openSocket(url: string, h: SocketHandlers): SocketLink {
   ws.onmessage = (ev) => {
     if (typeof ev.data === 'string') h.onText(ev.data);
   };
-  return { send: (text) => ws.readyState === WebSocket.OPEN && ws.send(text), close: () => ws.close(), applied: () => undefined };
+  return { send: (text) => ws.readyState === WebSocket.OPEN && ws.send(text), close: () => ws.close(), applied: () => undefined, fetchStore: () => false };
 }

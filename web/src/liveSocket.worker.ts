@@ -6,7 +6,7 @@
 // message passes at once, after the updates before it, so the order of snapshots and updates
 // stays as the service sent it. The store snapshot is parsed here and handed over in parts.
 import { storeUpdateId } from './logic/updateBatch';
-import { storeSnapshotParts } from './logic/snapshotParts';
+import { storeParts, storeSnapshotParts } from './logic/snapshotParts';
 
 declare const self: DedicatedWorkerGlobalScope;
 
@@ -40,7 +40,7 @@ function applied(): void {
 }
 
 // Parts of SNAPSHOT_PART entries: each is its own short task on the page.
-const SNAPSHOT_PART = 500;
+const SNAPSHOT_PART = 250;
 
 function open(url: string, id: number): void {
   close();
@@ -72,6 +72,20 @@ function open(url: string, id: number): void {
   };
 }
 
+// GET /api/store (the page asks when entries came or went), parsed here and handed over in parts
+// as the snapshot is. A failed fetch changes nothing; the next snapshot brings the store anyway.
+async function fetchStore(url: string, id: number): Promise<void> {
+  try {
+    const res = await fetch(url, { credentials: 'same-origin' });
+    if (!res.ok) return;
+    const store = await res.json();
+    if (!store || typeof store !== 'object') return;
+    for (const part of storeParts(store, SNAPSHOT_PART, true)) self.postMessage({ ...part, id });
+  } catch {
+    /* see above */
+  }
+}
+
 function close(): void {
   unapplied = false;
   texts = new Map();
@@ -90,4 +104,5 @@ self.onmessage = (e: MessageEvent) => {
   else if (m.t === 'send' && typeof m.text === 'string' && ws?.readyState === WebSocket.OPEN) ws.send(m.text);
   else if (m.t === 'close') close();
   else if (m.t === 'applied') applied();
+  else if (m.t === 'fetch-store' && typeof m.url === 'string') void fetchStore(m.url, socketId);
 };

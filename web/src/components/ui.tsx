@@ -73,6 +73,9 @@ export function VirtualList<T>(props: {
   // As a grid, one row is the Tab stop (roving tabindex) and the arrow keys move between rows.
   const [active, setActive] = useState(0);
   const focusNext = useRef<number | null>(null);
+  const { first, last } = visibleRange(scroll, view, props.rowHeight, props.items.length);
+  // Only when other rows come into view or the active one changes: a row drawn again keeps the
+  // tabindex set here, and a live list draws its rows many times a second.
   useEffect(() => {
     const el = ref.current;
     if (!el || !props.label) return;
@@ -86,7 +89,7 @@ export function VirtualList<T>(props: {
         r.focus();
       }
     });
-  });
+  }, [first, last, active, props.items, props.label]);
   const onGridKey = (e: KeyboardEvent) => {
     const row = e.target instanceof HTMLElement && e.target.getAttribute('role') === 'row' ? e.target : null;
     if (!row || !props.label) return;
@@ -120,7 +123,6 @@ export function VirtualList<T>(props: {
     ro?.observe(el);
     return () => ro?.disconnect();
   }, []);
-  const { first, last } = visibleRange(scroll, view, props.rowHeight, props.items.length);
   const rows = [];
   for (let i = first; i < last; i++) {
     const it = props.items[i];

@@ -543,14 +543,14 @@ export function PointsScreen() {
     () => filterPoints(l.points.list(kind), q, (p) => `${sourceLabel(p, names).text} ${addressLabel(p.destination, names).text}`),
     [shape, kind, q, names],
   );
-  const version = l.points.version;
+  const filled = l.points.version > 0;
   useEffect(() => {
     // Lets tests read when the first filled list reached the screen.
-    if (!firstRenderMarked && version > 0) {
+    if (!firstRenderMarked && filled) {
       firstRenderMarked = true;
       performance.mark('tvq-points-rendered');
     }
-  }, [version]);
+  }, [filled]);
   const tabs: [Kind, Key][] = [
     ['rule', 'kind_rule'],
     ['store', 'kind_store'],

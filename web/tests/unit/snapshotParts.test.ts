@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { storeSnapshotParts } from '../../src/logic/snapshotParts';
+import { storeParts, storeSnapshotParts } from '../../src/logic/snapshotParts';
 
 const snapshot = (payload: unknown) => JSON.stringify({ payload, type: 'tolvareen.store.snapshot' });
 
@@ -18,5 +18,10 @@ describe('the store snapshot in parts', () => {
     expect(storeSnapshotParts('{"payload":{"rule":[,"type":"tolvareen.store.snapshot"}', 500)).toBeNull();
     expect(storeSnapshotParts(snapshot(null), 500)).toBeNull();
     expect(storeSnapshotParts(snapshot({ rule: 'x' }), 500)).toEqual([{ t: 'store-begin' }, { t: 'store-end' }]);
+  });
+  it('marks a fetched store, so the page keeps the updates queued meanwhile', () => {
+    expect(storeParts({ subscribe: [{ id: 'a' }] }, 10, true)).toEqual([
+      { t: 'store-begin' }, { t: 'store-part', kind: 'subscribe', entries: [{ id: 'a' }] }, { t: 'store-end', fetched: true },
+    ]);
   });
 });
