@@ -125,6 +125,7 @@ try {
   rows.push(['store updates reaching the page (/s)', Math.round(avg((s) => s.messages / s.seconds))]);
   rows.push(['main thread busy, average (10 s windows)', pct(avg((s) => s.busy))]);
   rows.push(['main thread busy, worst 10 s', pct(Math.max(0, ...samples.map((s) => s.busy)))]);
+  rows.push(['main thread CPU time, average (busy is wall time)', pct(avg((s) => s.cpu))]);
   rows.push(['  of which script, average', pct(avg((s) => s.script))]);
   rows.push(['  of which style and layout, average', pct(avg((s) => s.style))]);
   rows.push(['long tasks during the run', taskSummary(await takeTasks(page))]);
