@@ -20,14 +20,36 @@ export function useLangRefresh(): void {
 // start page, so reloads and deep links work.
 let currentPath = location.pathname;
 const pathListeners = new Set<(p: string) => void>();
-window.addEventListener('popstate', () => {
+
+// Each history entry of the app carries its position, so that a Back or Forward the user does
+// not confirm (unsaved changes) can be undone by going the same number of steps the other way:
+// popstate cannot be cancelled.
+let position = typeof history.state?.tvqPosition === 'number' ? history.state.tvqPosition : 0;
+if (history.state?.tvqPosition === undefined) history.replaceState({ ...history.state, tvqPosition: position }, '');
+let undoing = false;
+
+window.addEventListener('popstate', (e) => {
+  const to = typeof e.state?.tvqPosition === 'number' ? e.state.tvqPosition : null;
+  if (undoing) {
+    undoing = false;
+    position = to ?? position;
+    return;
+  }
+  if (location.pathname !== currentPath && !mayLeave()) {
+    if (to !== null && to !== position) {
+      undoing = true;
+      history.go(position - to);
+    } else history.pushState({ tvqPosition: ++position }, '', currentPath);
+    return;
+  }
+  if (to !== null) position = to;
   currentPath = location.pathname;
   pathListeners.forEach((f) => f(currentPath));
 });
 
 export function navigate(path: string): void {
   if (path === currentPath || !mayLeave()) return;
-  history.pushState(null, '', path);
+  history.pushState({ tvqPosition: ++position }, '', path);
   currentPath = path;
   pathListeners.forEach((f) => f(path));
 }

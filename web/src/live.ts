@@ -46,12 +46,14 @@ class LiveState {
   private frame: number | undefined;
   private frameTimer: number | undefined;
   private batch = new UpdateBatch();
+  private batchUnapplied = false;
   private ws: SocketLink | null = null;
   private retryMs = 500;
   private retryTimer: number | undefined;
   private pingTimer: number | undefined;
   private reloadTimer: number | undefined;
   private nodesLoading: Promise<NodeInfo[]> | null = null;
+  private nodesQueued: Promise<NodeInfo[]> | null = null;
   private stopped = true;
   private lastStoreUpdate = 0;
   get started(): boolean {
@@ -105,6 +107,7 @@ class LiveState {
       if (unknown) this.reloadPointsSoon();
       this.changed.add('points');
     }
+    this.tellApplied();
     if (this.changed.size === 0) return;
     const changed = this.changed;
     this.changed = new Set();
@@ -116,6 +119,14 @@ class LiveState {
         }
       }
     }
+  }
+
+  // The worker hands over its next batch of merged updates only once the last one is applied,
+  // so a page short of CPU gets fewer, larger batches instead of a growing queue.
+  private tellApplied(): void {
+    if (!this.batchUnapplied) return;
+    this.batchUnapplied = false;
+    this.ws?.applied();
   }
 
   start(): void {
@@ -163,8 +174,17 @@ class LiveState {
           this.scheduleRetry();
         },
         onText: (text) => this.receive(text),
+        onStorePart: (part) => {
+          if (part.t === 'store-begin') this.points.beginLoad();
+          else if (part.t === 'store-part') this.points.loadPart(part.kind, part.entries);
+          else if (!this.points.endLoad()) return;
+          // A fetched store: updates queued meanwhile may be newer, they stay for the frame.
+          else if (part.fetched) this.touch('points');
+          else this.storeLoaded();
+        },
         onUpdates: (texts, counts) => {
           this.batch.offerMerged(texts, counts);
+          this.batchUnapplied = true;
           this.lastStoreUpdate = Date.now();
           this.scheduleFrame();
         },
@@ -207,15 +227,8 @@ class LiveState {
   handle(msg: { type?: string; payload?: any }): void {
     switch (msg.type) {
       case 'tolvareen.store.snapshot':
-        performance.mark('tvq-snapshot');
-        // Updates queued before the snapshot are older than it.
-        this.batch.take();
         this.points.load(msg.payload);
-        // A reconnect may have missed node changes as well.
-        this.onNodesChanged?.();
-        // The first screen waits for this; draw it in the same frame.
-        this.touch('points');
-        this.flush();
+        this.storeLoaded();
         break;
       case 'tolvareen.store.update':
         this.lastStoreUpdate = Date.now();
@@ -258,6 +271,17 @@ class LiveState {
     }
   }
 
+  private storeLoaded(): void {
+    performance.mark('tvq-snapshot');
+    // Updates queued before the snapshot are older than it.
+    this.batch.take();
+    // A reconnect may have missed node changes as well.
+    this.onNodesChanged?.();
+    // The first screen waits for this; draw it in the same frame.
+    this.touch('points');
+    this.flush();
+  }
+
   // How many live updates of an entry arrived so far (also those merged into one frame).
   updateCount(id: string): number {
     return this.batch.count(id);
@@ -271,21 +295,30 @@ class LiveState {
     this.touch('nodes');
   }
 
-  // Fetches the node list; calls that overlap share one request.
+  // Fetches the node list; calls that overlap share one request. A call while one is on its way
+  // (a node added after it left) gets one more fetch after it, shared by every such call.
   loadNodes(): Promise<NodeInfo[]> {
-    if (!this.nodesLoading) {
-      this.nodesLoading = (async () => {
-        try {
-          const res = await fetch('/api/nodes', { credentials: 'same-origin' });
-          if (!res.ok) throw new Error(`HTTP ${res.status}`);
-          const list = await res.json();
-          this.setNodes(Array.isArray(list) ? list : []);
-          return this.nodes;
-        } finally {
-          this.nodesLoading = null;
-        }
-      })();
+    if (this.nodesLoading) {
+      if (!this.nodesQueued)
+        this.nodesQueued = this.nodesLoading
+          .catch(() => undefined)
+          .then(() => {
+            this.nodesQueued = null;
+            return this.loadNodes();
+          });
+      return this.nodesQueued;
     }
+    this.nodesLoading = (async () => {
+      try {
+        const res = await fetch('/api/nodes', { credentials: 'same-origin' });
+        if (!res.ok) throw new Error(`HTTP ${res.status}`);
+        const list = await res.json();
+        this.setNodes(Array.isArray(list) ? list : []);
+        return this.nodes;
+      } finally {
+        this.nodesLoading = null;
+      }
+    })();
     return this.nodesLoading;
   }
 
@@ -303,6 +336,8 @@ class LiveState {
     if (this.reloadTimer !== undefined) return;
     this.reloadTimer = window.setTimeout(async () => {
       this.reloadTimer = undefined;
+      // Some MB with 10,000 entries: parsed in the socket's worker where there is one.
+      if (this.ws?.fetchStore(new URL('/api/store', location.href).href)) return;
       try {
         const res = await fetch('/api/store', { credentials: 'same-origin' });
         if (res.ok) {

@@ -1,17 +1,26 @@
 // Opens the live WebSocket: inside a worker where the browser allows it (store updates then
 // arrive merged, about once a frame), else on the page itself.
 import LiveSocketWorker from './liveSocket.worker?worker&inline';
+import type { StorePart } from './logic/snapshotParts';
 
 export interface SocketHandlers {
   onOpen(): void;
   onClose(): void;
   onText(text: string): void; // one message as the service sent it
   onUpdates(texts: string[], counts: [string, number][]): void; // merged store updates
+  // The store snapshot in parts (from the worker): begin, the entries of a kind, end.
+  onStorePart(part: StorePart): void;
 }
+
 
 export interface SocketLink {
   send(text: string): void;
   close(): void;
+  // The merged updates handed over so far are applied: the next batch may come.
+  applied(): void;
+  // Fetches the store off the page's thread, handed over like the snapshot (onStorePart);
+  // false where that is not possible and the caller fetches it itself.
+  fetchStore(url: string): boolean;
 }
 
 let worker: Worker | null | undefined;
@@ -28,6 +37,7 @@ function sharedWorker(): Worker | null {
       if (!h) return;
       if (m.t === 'updates') h.onUpdates(m.texts, m.counts);
       else if (m.t === 'text') h.onText(m.text);
+      else if (m.t === 'store-begin' || m.t === 'store-part' || m.t === 'store-end') h.onStorePart(m);
       else if (m.t === 'open') h.onOpen();
       else if (m.t === 'close') {
         handlersById.delete(m.id);
@@ -49,6 +59,12 @@ export function openSocket(url: string, h: SocketHandlers): SocketLink {
     w.postMessage({ t: 'open', url, id });
     return {
       send: (text) => w.postMessage({ t: 'send', text }),
+      applied: () => handlersById.has(id) && w.postMessage({ t: 'applied' }),
+      fetchStore: (storeUrl) => {
+        if (!handlersById.has(id)) return false;
+        w.postMessage({ t: 'fetch-store', url: storeUrl });
+        return true;
+      },
       close: () => {
         if (!handlersById.has(id)) return;
         w.postMessage({ t: 'close' });
@@ -66,5 +82,5 @@ export function openSocket(url: string, h: SocketHandlers): SocketLink {
   ws.onmessage = (ev) => {
     if (typeof ev.data === 'string') h.onText(ev.data);
   };
-  return { send: (text) => ws.readyState === WebSocket.OPEN && ws.send(text), close: () => ws.close() };
+  return { send: (text) => ws.readyState === WebSocket.OPEN && ws.send(text), close: () => ws.close(), applied: () => undefined, fetchStore: () => false };
 }

@@ -2,9 +2,11 @@
 // The live WebSocket, read off the page's main thread. A busy service sends thousands of store
 // updates a second, and every message costs the thread that receives it; here they are
 // merged (the latest per entry, with how many there were) and handed to the page in one
-// message about every frame. Every other message passes at once, after the updates before it,
-// so the order of snapshots and updates stays as the service sent it.
+// message about every frame, the next one only after the page applied the last. Every other
+// message passes at once, after the updates before it, so the order of snapshots and updates
+// stays as the service sent it. The store snapshot is parsed here and handed over in parts.
 import { storeUpdateId } from './logic/updateBatch';
+import { storeParts, storeSnapshotParts } from './logic/snapshotParts';
 
 declare const self: DedicatedWorkerGlobalScope;
 
@@ -14,6 +16,9 @@ let socketId = 0;
 let texts = new Map<string, string>();
 let counts = new Map<string, number>();
 let timer: ReturnType<typeof setTimeout> | undefined;
+// A batch the page has not applied yet: the next one waits (and keeps merging) until the page
+// says it drew the last, so a page short of CPU gets fewer, larger batches instead of a queue.
+let unapplied = false;
 
 function flush(): void {
   if (timer !== undefined) clearTimeout(timer);
@@ -22,7 +27,20 @@ function flush(): void {
   self.postMessage({ t: 'updates', id: socketId, texts: [...texts.values()], counts: [...counts] });
   texts = new Map();
   counts = new Map();
+  unapplied = true;
 }
+
+function scheduleFlush(): void {
+  if (timer === undefined && !unapplied) timer = setTimeout(flush, FLUSH_MS);
+}
+
+function applied(): void {
+  unapplied = false;
+  if (texts.size > 0) scheduleFlush();
+}
+
+// Parts of SNAPSHOT_PART entries: each is its own short task on the page.
+const SNAPSHOT_PART = 250;
 
 function open(url: string, id: number): void {
   close();
@@ -44,15 +62,32 @@ function open(url: string, id: number): void {
       texts.delete(entry);
       texts.set(entry, ev.data);
       counts.set(entry, (counts.get(entry) ?? 0) + 1);
-      if (timer === undefined) timer = setTimeout(flush, FLUSH_MS);
+      scheduleFlush();
       return;
     }
     flush();
-    self.postMessage({ t: 'text', id, text: ev.data });
+    const parts = storeSnapshotParts(ev.data, SNAPSHOT_PART);
+    if (parts) for (const part of parts) self.postMessage({ ...part, id });
+    else self.postMessage({ t: 'text', id, text: ev.data });
   };
 }
 
+// GET /api/store (the page asks when entries came or went), parsed here and handed over in parts
+// as the snapshot is. A failed fetch changes nothing; the next snapshot brings the store anyway.
+async function fetchStore(url: string, id: number): Promise<void> {
+  try {
+    const res = await fetch(url, { credentials: 'same-origin' });
+    if (!res.ok) return;
+    const store = await res.json();
+    if (!store || typeof store !== 'object') return;
+    for (const part of storeParts(store, SNAPSHOT_PART, true)) self.postMessage({ ...part, id });
+  } catch {
+    /* see above */
+  }
+}
+
 function close(): void {
+  unapplied = false;
   texts = new Map();
   counts = new Map();
   if (timer !== undefined) clearTimeout(timer);
@@ -68,4 +103,6 @@ self.onmessage = (e: MessageEvent) => {
   if (m.t === 'open' && typeof m.url === 'string') open(m.url, Number(m.id));
   else if (m.t === 'send' && typeof m.text === 'string' && ws?.readyState === WebSocket.OPEN) ws.send(m.text);
   else if (m.t === 'close') close();
+  else if (m.t === 'applied') applied();
+  else if (m.t === 'fetch-store' && typeof m.url === 'string') void fetchStore(m.url, socketId);
 };

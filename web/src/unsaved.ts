@@ -2,8 +2,22 @@ import { useEffect, useRef } from 'preact/hooks';
 import { t } from './i18n';
 
 // Forms outside dialogs (script rules, routing groups, variables) mark their unsaved changes here,
-// so that going to another screen or leaving the page asks first.
+// and open dialogs tell through a check of their own, so that going to another screen (a link or
+// the browser's Back and Forward) or leaving the page asks first.
 const unsaved = new Set<object>();
+const checks = new Set<() => boolean>();
+
+// A dialog's own question "anything unsaved?", asked while it is open; returns the removal.
+export function addUnsavedCheck(check: () => boolean): () => void {
+  checks.add(check);
+  return () => checks.delete(check);
+}
+
+function anyUnsaved(): boolean {
+  if (unsaved.size > 0) return true;
+  for (const c of checks) if (c()) return true;
+  return false;
+}
 
 export function setUnsaved(form: object, dirty: boolean): void {
   if (dirty) unsaved.add(form);
@@ -18,7 +32,7 @@ export function useUnsavedMark(dirty: boolean): void {
 
 // True where nothing is unsaved or the user agrees to discard it.
 export function mayLeave(): boolean {
-  if (unsaved.size === 0) return true;
+  if (!anyUnsaved()) return true;
   if (!confirm(t('discard_changes'))) return false;
   unsaved.clear();
   return true;
@@ -26,5 +40,5 @@ export function mayLeave(): boolean {
 
 if (typeof window !== 'undefined')
   window.addEventListener('beforeunload', (e) => {
-    if (unsaved.size > 0) e.preventDefault();
+    if (anyUnsaved()) e.preventDefault();
   });

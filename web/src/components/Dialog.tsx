@@ -1,6 +1,7 @@
 import { createContext, type ComponentChildren } from 'preact';
 import { useContext, useEffect, useId, useRef } from 'preact/hooks';
 import { t } from '../i18n';
+import { addUnsavedCheck } from '../unsaved';
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]):not([type=hidden]), select:not([disabled]), textarea:not([disabled]), summary, [tabindex]:not([tabindex="-1"])';
@@ -50,6 +51,8 @@ export function Dialog(props: {
     if (!(dirty.current || formDirty.current) || confirm(t('discard_changes'))) props.onClose();
   };
   const guard = useRef<DialogGuard>({ formDirty, close: () => onClose.current() });
+  // Leaving the screen (the browser's Back button) asks as closing does.
+  useEffect(() => addUnsavedCheck(() => dirty.current || formDirty.current), []);
 
   useEffect(() => {
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;

@@ -1,4 +1,4 @@
-import { cloneElement, isValidElement, type ComponentChildren } from 'preact';
+import { cloneElement, Component, isValidElement, type ComponentChildren, type FunctionComponent } from 'preact';
 import { useRef, useState, useEffect, useId } from 'preact/hooks';
 import { visibleRange } from '../logic/datapoints';
 import { Dialog } from './Dialog';
@@ -33,6 +33,24 @@ export function Notice(props: { kind: 'error' | 'ok' | 'info' | 'warn'; text: st
   );
 }
 
+// A component drawn again only when one of its props changed (compared one by one), for rows
+// of lists that the live state redraws every frame while only a few of them change.
+export function pure<P extends object>(render: FunctionComponent<P>): FunctionComponent<P> {
+  class Pure extends Component<P> {
+    shouldComponentUpdate(next: P): boolean {
+      const a = this.props as Record<string, unknown>;
+      const b = next as Record<string, unknown>;
+      for (const k in b) if (a[k] !== b[k]) return true;
+      for (const k in a) if (!(k in b)) return true;
+      return false;
+    }
+    render(props: P) {
+      return render(props);
+    }
+  }
+  return Pure as unknown as FunctionComponent<P>;
+}
+
 // Kept for screens written before Dialog existed.
 export const Modal = Dialog;
 
@@ -55,6 +73,9 @@ export function VirtualList<T>(props: {
   // As a grid, one row is the Tab stop (roving tabindex) and the arrow keys move between rows.
   const [active, setActive] = useState(0);
   const focusNext = useRef<number | null>(null);
+  const { first, last } = visibleRange(scroll, view, props.rowHeight, props.items.length);
+  // Only when other rows come into view or the active one changes: a row drawn again keeps the
+  // tabindex set here, and a live list draws its rows many times a second.
   useEffect(() => {
     const el = ref.current;
     if (!el || !props.label) return;
@@ -68,7 +89,7 @@ export function VirtualList<T>(props: {
         r.focus();
       }
     });
-  });
+  }, [first, last, active, props.items, props.label]);
   const onGridKey = (e: KeyboardEvent) => {
     const row = e.target instanceof HTMLElement && e.target.getAttribute('role') === 'row' ? e.target : null;
     if (!row || !props.label) return;
@@ -102,7 +123,6 @@ export function VirtualList<T>(props: {
     ro?.observe(el);
     return () => ro?.disconnect();
   }, []);
-  const { first, last } = visibleRange(scroll, view, props.rowHeight, props.items.length);
   const rows = [];
   for (let i = first; i < last; i++) {
     const it = props.items[i];

@@ -43,16 +43,34 @@ export class PointTable {
   // leaves it as it is, so filtered lists are not rebuilt for every value.
   shapeVersion = 0;
 
+  private staged: Record<Kind, Map<string, DataPoint>> | null = null;
+
   load(snap: Partial<Snapshot> | null | undefined): void {
-    for (const k of KINDS) {
-      const m = new Map<string, DataPoint>();
-      const arr = snap && Array.isArray(snap[k]) ? (snap[k] as DataPoint[]) : [];
-      for (const p of arr) if (p && typeof p.id === 'string') m.set(p.id, p);
-      this.byKind[k] = m;
-    }
+    this.beginLoad();
+    for (const k of KINDS) this.loadPart(k, snap?.[k]);
+    this.endLoad();
+  }
+
+  // A snapshot handed over in parts: the table shows what it had until the last part is in.
+  beginLoad(): void {
+    this.staged = { rule: new Map(), store: new Map(), subscribe: new Map() };
+  }
+
+  loadPart(kind: string, entries: unknown): void {
+    if (!this.staged || !KINDS.includes(kind as Kind) || !Array.isArray(entries)) return;
+    const m = this.staged[kind as Kind];
+    for (const p of entries as DataPoint[]) if (p && typeof p.id === 'string') m.set(p.id, p);
+  }
+
+  // False when no snapshot was begun.
+  endLoad(): boolean {
+    if (!this.staged) return false;
+    this.byKind = this.staged;
+    this.staged = null;
     this.lists = {};
     this.version++;
     this.shapeVersion++;
+    return true;
   }
 
   // Applies one live update. The message carries no kind, so the entry is found by id;
@@ -145,5 +163,16 @@ export function formatTime(t: number | string | undefined | null, lang: string):
     ms = n < 1e12 ? n * 1000 : n;
   } else ms = Date.parse(t);
   if (!Number.isFinite(ms)) return String(t);
-  return new Date(ms).toLocaleString(lang === 'de' ? 'de-DE' : 'en-GB');
+  return localTimeText(new Date(ms), lang);
+}
+
+// A local time as the browser's en-GB or de-DE locale writes it ("14/12/2026, 10:07:42" or
+// "14.12.2026, 10:07:42"), read from the date's fields: the locale's first formatting in a page
+// loads its data, which takes 50 to 200 ms and would land in the task that draws the first list.
+export function localTimeText(d: Date, lang: string): string {
+  if (!Number.isFinite(d.getTime())) return '';
+  const two = (n: number) => String(n).padStart(2, '0');
+  const time = `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
+  const day = lang === 'de' ? `${d.getDate()}.${d.getMonth() + 1}.${d.getFullYear()}` : `${two(d.getDate())}/${two(d.getMonth() + 1)}/${d.getFullYear()}`;
+  return `${day}, ${time}`;
 }

@@ -3,7 +3,7 @@ import { api, errorText } from '../api';
 import { getLang, t, type Key } from '../i18n';
 import { live } from '../live';
 import { useLive } from '../hooks';
-import { Field, Notice, VirtualList } from '../components/ui';
+import { Field, Notice, pure, VirtualList } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
 import { AddressText } from '../components/Address';
@@ -444,13 +444,24 @@ function ActiveSwitch(props: { point: DataPoint; label: string }) {
   );
 }
 
-function PointRow(props: { kind: Kind; point: DataPoint; index: number; onOpen: (id: string) => void }) {
+// A row depends only on its props, so that the live view redraws just the rows whose entry changed.
+interface PointRowProps {
+  kind: Kind;
+  point: DataPoint;
+  index: number;
+  onOpen: (id: string) => void;
+  lang: string;
+  names: Map<string, string>;
+  failure: LogEntry | undefined;
+}
+
+const PointRow = pure(function PointRow(props: PointRowProps) {
   const p = props.point;
   const kind = props.kind;
-  const lang = getLang();
-  const names = live.nodeNames;
+  const lang = props.lang;
+  const names = props.names;
   const label = p.name || sourceLabel(p, names).text;
-  const outcome = kind === 'rule' ? ruleOutcome(p, live.log.rules.get(p.id)) : null;
+  const outcome = kind === 'rule' ? ruleOutcome(p, props.failure) : null;
   const failed = outcome?.kind === 'failed';
   return (
     <div
@@ -506,7 +517,7 @@ function PointRow(props: { kind: Kind; point: DataPoint; index: number; onOpen: 
       </span>
     </div>
   );
-}
+});
 
 export function PointsScreen() {
   const l = useLive(['points', 'nodes', 'log']);
@@ -532,20 +543,21 @@ export function PointsScreen() {
     () => filterPoints(l.points.list(kind), q, (p) => `${sourceLabel(p, names).text} ${addressLabel(p.destination, names).text}`),
     [shape, kind, q, names],
   );
-  const version = l.points.version;
+  const filled = l.points.version > 0;
   useEffect(() => {
     // Lets tests read when the first filled list reached the screen.
-    if (!firstRenderMarked && version > 0) {
+    if (!firstRenderMarked && filled) {
       firstRenderMarked = true;
       performance.mark('tvq-points-rendered');
     }
-  }, [version]);
+  }, [filled]);
   const tabs: [Kind, Key][] = [
     ['rule', 'kind_rule'],
     ['store', 'kind_store'],
     ['subscribe', 'kind_subscribe'],
   ];
   const listLabel = t(tabs.find(([k]) => k === kind)![1]);
+  const lang = getLang();
   return (
     <section class="screen screen-fill">
       <div class="screen-head">
@@ -602,7 +614,9 @@ export function PointsScreen() {
             <span role="columnheader">{t('updated')}</span>
           </div>
         }
-        render={(item: DataPoint, i) => <PointRow kind={kind} point={l.points.get(kind, item.id) ?? item} index={i} onOpen={setEditing} />}
+        render={(item: DataPoint, i) => (
+          <PointRow kind={kind} point={l.points.get(kind, item.id) ?? item} index={i} onOpen={setEditing} lang={lang} names={names} failure={l.log.rules.get(item.id)} />
+        )}
       />
       <p class="muted small">
         {items.length} {t('entries')}

@@ -10,19 +10,21 @@ interface Slot {
   value: string;
 }
 
-function SlotRow(props: { slot: Slot; row: number; onSaved: () => void; onError: (e: string) => void }) {
-  const [name, setName] = useState(props.slot.name);
-  const [value, setValue] = useState(props.slot.value);
-  useEffect(() => {
-    setName(props.slot.name);
-    setValue(props.slot.value);
-  }, [props.slot.name, props.slot.value]);
+// What was typed into a row and not saved yet. It is kept by the screen, not by the row: the
+// list draws only the rows in view, and a row scrolled out of it is gone with its state.
+interface Draft {
+  name: string;
+  value: string;
+}
+
+function SlotRow(props: { slot: Slot; row: number; draft: Draft | undefined; onDraft: (idx: number, d: Draft) => void; onSaved: (slot: Slot) => void; onError: (e: string) => void }) {
+  const name = props.draft?.name ?? props.slot.name;
+  const value = props.draft?.value ?? props.slot.value;
   const dirty = name !== props.slot.name || value !== props.slot.value;
-  useUnsavedMark(dirty);
   const save = async () => {
     try {
       await api('PUT', `/api/vars/${props.slot.idx}`, { name, value });
-      props.onSaved();
+      props.onSaved({ idx: props.slot.idx, name, value });
     } catch (e) {
       props.onError(errorText(e));
     }
@@ -31,10 +33,15 @@ function SlotRow(props: { slot: Slot; row: number; onSaved: () => void; onError:
     <div class="vcells vcols-vars" role="row" aria-rowindex={props.row + 2}>
       <span role="gridcell" class="mono">{props.slot.idx}</span>
       <span role="gridcell">
-        <input aria-label={`${t('name')} ${props.slot.idx}`} value={name} onInput={(e) => setName(e.currentTarget.value)} />
+        <input aria-label={`${t('name')} ${props.slot.idx}`} value={name} onInput={(e) => props.onDraft(props.slot.idx, { name: e.currentTarget.value, value })} />
       </span>
       <span role="gridcell">
-        <input aria-label={`${t('value')} ${props.slot.idx}`} value={value} onInput={(e) => setValue(e.currentTarget.value)} onKeyDown={(e) => e.key === 'Enter' && save()} />
+        <input
+          aria-label={`${t('value')} ${props.slot.idx}`}
+          value={value}
+          onInput={(e) => props.onDraft(props.slot.idx, { name, value: e.currentTarget.value })}
+          onKeyDown={(e) => e.key === 'Enter' && save()}
+        />
       </span>
       <span role="gridcell">
         <button class="btn-small" disabled={!dirty} onClick={save} aria-label={`${t('save')} ${props.slot.name || props.slot.idx}`}>
@@ -49,6 +56,20 @@ export function VarsScreen() {
   const [slots, setSlots] = useState<Map<number, Slot>>(new Map());
   const [all, setAll] = useState(false);
   const [err, setErr] = useState<string | null>(null);
+  const [drafts, setDrafts] = useState<Map<number, Draft>>(new Map());
+  const slotOf = (idx: number) => slots.get(idx) ?? { idx, name: '', value: '' };
+  const unsaved = [...drafts].some(([idx, d]) => d.name !== slotOf(idx).name || d.value !== slotOf(idx).value);
+  useUnsavedMark(unsaved);
+  const setDraft = (idx: number, d: Draft) => setDrafts((cur) => new Map(cur).set(idx, d));
+  const saved = (slot: Slot) => {
+    setSlots((cur) => new Map(cur).set(slot.idx, slot));
+    setDrafts((cur) => {
+      const next = new Map(cur);
+      next.delete(slot.idx);
+      return next;
+    });
+    void load();
+  };
   const load = async () => {
     try {
       const list = await api<Slot[]>('GET', '/api/vars');
@@ -97,7 +118,7 @@ export function VarsScreen() {
             <span role="columnheader">{t('actions')}</span>
           </div>
         }
-        render={(s, i) => <SlotRow slot={s} row={i} onSaved={load} onError={setErr} />}
+        render={(s, i) => <SlotRow slot={s} row={i} draft={drafts.get(s.idx)} onDraft={setDraft} onSaved={saved} onError={setErr} />}
       />
     </section>
   );

@@ -6,11 +6,10 @@
 //
 // usage: node live10k.mjs --service <exe> --chromium <exe> --artifacts <dir>
 import { spawn } from 'node:child_process';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { countWsMessages, mainThreadBusy, rest, sendDatagrams, setupUdpTraffic } from './load.mjs';
+import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
 
 const args = parseArgs();
@@ -54,12 +53,7 @@ const observeLongTasks = () => {
 let browser;
 try {
   await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
-  const variables = Array.from({ length: N }, (_, i) => ({
-    id: crypto.randomUUID(), name: `p${i}`, protocol: 'bulk', ip: 'h', path: `/p/${i}`, value: String(i),
-    variable: `var${String(i + 1).padStart(5, '0')}`,
-  }));
-  const config = { format: 'norvelcom-tolvareen-config', formatVersion: 1, nodes: [], rules: [], variables, scheduledTasks: [], routingGroups: [], globalVars: [], settings: {} };
-  const report = await rest(base, 'POST', '/api/config/import', { config, mode: 'append' });
+  const report = await importStoreEntries(base, N);
   check('10,000 store entries imported', report?.ok === true);
   const traffic = await setupUdpTraffic(base, waitFor);
 
@@ -74,8 +68,8 @@ try {
   await page.goto(`${base}/points`);
   await step('the data point screen shows the 10,000 entries', () =>
     page.waitForFunction((n) => performance.getEntriesByName('tvq-points-rendered').length > 0 && [...document.querySelectorAll('.tab .count')].some((c) => Number(c.textContent) >= n), N, { timeout: 60000 }));
-  const first = await page.evaluate(() => Math.round(performance.getEntriesByName('tvq-points-rendered')[0]?.startTime ?? -1));
-  info(`first render of ${N} entries ${first} ms after navigation start`);
+  const marks = await page.evaluate(() => ['tvq-ws-open', 'tvq-snapshot', 'tvq-points-rendered'].map((m) => Math.round(performance.getEntriesByName(m)[0]?.startTime ?? -1)));
+  info(`first render of ${N} entries ${marks[2]} ms after navigation start (socket open at ${marks[0]} ms, store snapshot in at ${marks[1]} ms; load average ${os.loadavg()[0].toFixed(1)})`);
   await page.locator('.tab', { hasText: 'Store' }).click();
 
   const cdp = await ctx.newCDPSession(page);

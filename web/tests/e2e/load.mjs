@@ -1,6 +1,7 @@
 // Live traffic for the browser tests: a UDP node fed by a bounded local sender, with a
 // subscription, a store entry and an active rule on its input, and the main-thread busy share
 // read from the DevTools Performance domain.
+import crypto from 'node:crypto';
 import dgram from 'node:dgram';
 
 // One REST call to the service; a refusal throws with its status and text.
@@ -19,6 +20,16 @@ export async function rest(base, method, path, body) {
   }
   if (!r.ok) throw new Error(`${method} ${path}: ${r.status} ${text}`);
   return data;
+}
+
+// Imports n store entries (names p0…, sources bulk://h/p/…, variables var00001…) in one go.
+export async function importStoreEntries(base, n) {
+  const variables = Array.from({ length: n }, (_, i) => ({
+    id: crypto.randomUUID(), name: `p${i}`, protocol: 'bulk', ip: 'h', path: `/p/${i}`, value: String(i),
+    variable: `var${String(i + 1).padStart(5, '0')}`,
+  }));
+  const config = { format: 'norvelcom-tolvareen-config', formatVersion: 1, nodes: [], rules: [], variables, scheduledTasks: [], routingGroups: [], globalVars: [], settings: {} };
+  return rest(base, 'POST', '/api/config/import', { config, mode: 'append' });
 }
 
 // The value of the first leaf of that name in a node's parameter tree.

@@ -9,9 +9,8 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import crypto from 'node:crypto';
 import { fileURLToPath } from 'node:url';
-import { countWsMessages, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
+import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 import { axeViolations, uxChecks } from './ux.mjs';
 import { truthChecks } from './truth.mjs';
 import { HANG_MS } from './support.mjs';
@@ -275,19 +274,8 @@ try {
   const N = 10000;
   const t0 = Date.now();
   // Seeded through one configuration import (append), which the service applies in one go.
-  const variables = Array.from({ length: N }, (_, i) => ({
-    id: crypto.randomUUID(), name: `p${i}`, protocol: 'bulk', ip: 'h', path: `/p/${i}`, value: String(i),
-    variable: `var${String(i + 1).padStart(5, '0')}`,
-  }));
-  const config = {
-    format: 'norvelcom-tolvareen-config', formatVersion: 1, nodes: [], rules: [], variables,
-    scheduledTasks: [], routingGroups: [], globalVars: [], settings: {},
-  };
-  const imp = await fetch(`${base}/api/config/import`, {
-    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ config, mode: 'append' }),
-  });
-  const report = await imp.json();
-  check('10,000 store entries imported', imp.ok && report.ok === true, JSON.stringify(report).slice(0, 300));
+  const report = await importStoreEntries(base, N).catch((e) => ({ error: String(e) }));
+  check('10,000 store entries imported', report?.ok === true, JSON.stringify(report).slice(0, 300));
   results.push(`INFO seeded ${N} store entries in ${Date.now() - t0} ms`);
   console.log(results.at(-1));
   // The first render is measured against a settled service: the import's 10,000 updates to the

@@ -70,7 +70,9 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
       await send('d2', localPort);
       await waitFor(async () => (await luaRow.getAttribute('data-failed')) === null, HANG_MS, 'the Lua row to lose its mark');
       await waitFor(async () => (await luaRow.locator('[data-testid=point-outcome]').textContent()).includes('ok:d2'), HANG_MS, 'the sent value in the list');
-      if ((await jsRow.getAttribute('data-failed')) !== 'true') throw new Error('the JavaScript rule lost its mark');
+      // Its firing on d2 failed again: the row is marked once the log feed tells it (its entry's
+      // update may come a moment earlier).
+      await waitFor(async () => (await jsRow.getAttribute('data-failed')) === 'true', HANG_MS, 'the JavaScript rule to keep its mark');
       await waitFor(async () => received.includes('ok:d2'), HANG_MS, 'the datagram at the sink');
     });
     await step('an editor with unsaved code asks before a click beside it throws the code away', async () => {

@@ -263,6 +263,50 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await form.waitFor({ state: 'detached' });
   });
 
+  // --- unsaved changes: the browser's Back button, rows scrolled out of view -----------------
+  await step('Back with a changed dialog asks first; "no" keeps the screen, the dialog and the text', async () => {
+    await page.locator('button', { hasText: 'New task' }).click();
+    const form = page.locator('[data-testid=task-form]');
+    await form.locator('input[name=name]').fill('unsaved task');
+    answer = (d) => d.dismiss();
+    questions.length = 0;
+    await page.goBack();
+    await waitFor(async () => questions.length === 1, HANG_MS, 'the question');
+    answer = (d) => d.accept();
+    if (questions[0] !== 'Discard the unsaved changes?') throw new Error(`question: ${questions[0]}`);
+    await waitFor(async () => new URL(page.url()).pathname === '/schedule', HANG_MS, 'the address to stay /schedule');
+    if ((await form.locator('input[name=name]').inputValue()) !== 'unsaved task') throw new Error('the dialog lost its text');
+    await page.keyboard.press('Escape');
+    await form.waitFor({ state: 'detached' });
+  });
+  await nav('/variables');
+  await step('a variable typed in and scrolled out of view keeps its text; Back asks, "yes" leaves', async () => {
+    await page.locator('label.check', { hasText: 'Show all 1000 slots' }).locator('input').check();
+    const name = page.locator('input[aria-label="Name 3"]');
+    await name.fill('typed, not saved');
+    const list = page.locator('.vlist');
+    await list.evaluate((el) => (el.scrollTop = el.scrollHeight));
+    await page.locator('input[aria-label="Name 999"]').waitFor();
+    if (await name.count()) throw new Error('the row stayed drawn: the list does not scroll it out');
+    await list.evaluate((el) => (el.scrollTop = 0));
+    await name.waitFor();
+    if ((await name.inputValue()) !== 'typed, not saved') throw new Error(`after scrolling back: "${await name.inputValue()}"`);
+    if (!(await page.locator('button[aria-label="Save 3"]').isEnabled())) throw new Error('save is not offered');
+    answer = (d) => d.dismiss();
+    questions.length = 0;
+    await page.goBack();
+    await waitFor(async () => questions.length === 1, HANG_MS, 'the question');
+    await waitFor(async () => new URL(page.url()).pathname === '/variables', HANG_MS, 'the address to stay /variables');
+    if ((await name.inputValue()) !== 'typed, not saved') throw new Error('the text was lost');
+    answer = (d) => d.accept();
+    await page.goBack();
+    await waitFor(async () => new URL(page.url()).pathname === '/schedule' && (await page.locator('h1').textContent()) === 'Scheduled tasks', HANG_MS, 'the previous screen');
+    if (questions.length !== 2) throw new Error(`questions: ${questions.join(' | ')}`);
+    await page.goForward();
+    await waitFor(async () => new URL(page.url()).pathname === '/variables', HANG_MS, 'the variables screen again');
+    if ((await page.locator('input[aria-label="Name 3"]').count()) && (await page.locator('input[aria-label="Name 3"]').inputValue()) === 'typed, not saved') throw new Error('discarded text came back');
+  });
+
   // --- node failure reason, kind descriptions, logs explanation, import report ---------------
   await nav('/nodes');
   await step('a failed node shows the reason the service gives next to its state', async () => {

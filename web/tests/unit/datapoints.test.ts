@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterPoints, PointTable, sourceText, valueText, visibleRange, type DataPoint } from '../../src/logic/datapoints';
+import { filterPoints, formatTime, localTimeText, PointTable, sourceText, valueText, visibleRange, type DataPoint } from '../../src/logic/datapoints';
 import { fileOptsFrom, fileOptsToJson } from '../../src/logic/fileOptions';
 
 function dp(id: string, over: Partial<DataPoint> = {}): DataPoint {
@@ -55,5 +55,45 @@ describe('helpers', () => {
     expect(fileOptsFrom('{"format":"csv","header":false,"delimiter":"tab"}')).toEqual({ format: 'csv', header: false, delimiter: 'tab' });
     expect(fileOptsFrom({ format: 'TXT', delimiter: 'Semicolon' })).toEqual({ format: 'text', header: true, delimiter: ';' });
     expect(fileOptsFrom('not json')).toEqual({ format: 'auto', header: true, delimiter: 'auto' });
+  });
+});
+
+describe('times', () => {
+  it('writes local times as the en-GB and de-DE locales do', () => {
+    const times = [0, Date.UTC(2026, 11, 14, 10, 7, 42), Date.UTC(2025, 2, 30, 1, 30, 0), Date.UTC(1999, 11, 31, 23, 59, 59), Date.UTC(2030, 6, 4, 12, 0, 5)];
+    for (const ms of times) {
+      const d = new Date(ms);
+      expect(localTimeText(d, 'en')).toBe(d.toLocaleString('en-GB'));
+      expect(localTimeText(d, 'de')).toBe(d.toLocaleString('de-DE'));
+    }
+  });
+  it('takes seconds, milliseconds and ISO texts; nothing for an unset time', () => {
+    const ms = Date.UTC(2026, 0, 2, 3, 4, 5);
+    const text = new Date(ms).toLocaleString('en-GB');
+    expect(formatTime(ms, 'en')).toBe(text);
+    expect(formatTime(ms / 1000, 'en')).toBe(text);
+    expect(formatTime(String(ms / 1000), 'en')).toBe(text);
+    expect(formatTime(new Date(ms).toISOString(), 'en')).toBe(text);
+    expect(formatTime(0, 'en')).toBe('');
+    expect(formatTime('', 'de')).toBe('');
+    expect(formatTime('soon', 'de')).toBe('soon');
+  });
+});
+
+describe('a snapshot in parts', () => {
+  it('keeps the old entries until the last part, then shows only the new ones', () => {
+    const t = new PointTable();
+    t.load({ store: [dp('old')] });
+    t.beginLoad();
+    t.loadPart('store', [dp('a'), dp('b')]);
+    t.loadPart('rule', [dp('r'), { bad: true }]);
+    t.loadPart('__proto__', [dp('x')]);
+    t.loadPart('store', 'nope');
+    expect(t.get('store', 'old')).toBeDefined();
+    expect(t.endLoad()).toBe(true);
+    expect(t.get('store', 'old')).toBeUndefined();
+    expect(t.list('store').map((p) => p.id)).toEqual(['a', 'b']);
+    expect(t.count('rule')).toBe(1);
+    expect(t.endLoad()).toBe(false);
   });
 });
