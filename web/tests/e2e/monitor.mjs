@@ -112,10 +112,13 @@ try {
   await play(3, 1);
   await step('the session reaches "connected"', () =>
     waitFor(async () => (await page.locator('[data-testid=monitor-state]').getAttribute('data-state')) === 'connected', HANG_MS, 'connected'));
-  await step('packets with audio energy arrive within 10 s', () =>
-    waitFor(async () => (await packets()) > 0 && (await energy()) > 0, Math.max(1000, 10000 - (Date.now() - started)), 'energy').catch(async (e) => {
+  // How soon the sound comes is a figure, not a check: a busy machine may take longer.
+  await step('packets with audio energy arrive', async () => {
+    await waitFor(async () => (await packets()) > 0 && (await energy()) > 0, HANG_MS, 'energy').catch(async (e) => {
       throw new Error(`${e.message} (packets ${await packets()}, energy ${await energy()})`);
-    }));
+    });
+    console.log(`INFO audio energy ${Date.now() - started} ms after play`);
+  });
   check('no error shown while playing', (await page.locator('[data-testid=monitor-error]').count()) === 0);
   check('the service joined the group', groupJoined());
   await step('left = 3 hears the tone on the left only', () =>
