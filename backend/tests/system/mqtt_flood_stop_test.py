@@ -1,10 +1,8 @@
 #!/usr/bin/env python3
 """An MQTT node on a real mosquitto broker that a publisher floods without end (1 KB payloads
 on ever new topics): the node's tree shows its full table, /health still answers, a tree of
-the full table is served, and SIGTERM during the flood and a tree request ends the service with
-exit code 0. The flood never ends, so a stop that waited for it would never come: the shared stop
-bound (a hang's) tells the two apart; the time the stop took is printed, not asserted, as a
-sanitizer build on a busy machine takes many seconds for a tree of the full table.
+the full table is served, and SIGTERM during the flood and a tree request ends the service
+within 5 seconds with exit code 0.
 Usage: mqtt_flood_stop_test.py <service executable>"""
 import os
 import shutil
@@ -16,10 +14,11 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import (STOP_SECONDS, call, check_service_end, free_port, in_private_network, start_mosquitto,
-                             start_service, stop, wait_for)
+from running_service import (call, check_service_end, free_port, in_private_network, start_mosquitto, start_service,
+                             stop, wait_for)
 
 PEERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peers")
+STOP_SECONDS = 5
 
 
 def full_notice(port, node):
@@ -66,6 +65,7 @@ def main():
         took = time.monotonic() - began
         proc, svc = svc, None
         check_service_end(proc, True, killed)
+        assert not killed, f"the service did not stop within {STOP_SECONDS} s of SIGTERM during a flood"
         print(f"stopped {took:.2f} s after SIGTERM")
     finally:
         stop(svc)
