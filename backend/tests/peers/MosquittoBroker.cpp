@@ -27,7 +27,11 @@ MosquittoBroker::MosquittoBroker(const User& user) : port_(freePort()) {
     std::ofstream out(conf);
     out << "listener " << port_ << " 127.0.0.1\n"
         << "persistence false\n"
-        << "log_dest none\n";
+        << "log_dest none\n"
+        // Every message reaches a subscriber that reads slowly (a sanitizer build on a busy
+        // machine) instead of being dropped beyond the default 1000: a flood's last message
+        // then always arrives.
+        << "max_queued_messages 0\n";
     // Run as root, the broker would switch to a "mosquitto" user that cannot read this folder.
     if (::geteuid() == 0) out << "user root\n";
     if (user.name.empty()) {

@@ -75,7 +75,7 @@ try {
     waitFor(async () => {
       const channels = await page.locator('[data-testid=level-meters] .meter-row').evaluateAll((rows) => rows.map((r) => r.dataset.channel));
       return channels.join(',') === '1,2,10';
-    }, 10000, 'channels 1, 2, 10'));
+    }, HANG_MS, 'channels 1, 2, 10'));
   await step('channel names and dB values are shown', async () => {
     const text = await page.locator('[data-testid=level-meters] [data-channel="1"]').textContent();
     if (!text.includes('MIC 1') || !text.includes('-20.0')) throw new Error(text);
@@ -86,11 +86,12 @@ try {
   pushLevels({ 1: { _left: -40 } });
   await step('the peak holds while the level falls', () => waitFor(async () => Math.abs((await widthOf(1, 'L', 'bar')) - 33.3) < 0.5 && Math.abs((await widthOf(1, 'L', 'peak')) - 90) < 0.5, HANG_MS, 'bar 33% with peak at 90%'));
   await page.screenshot({ path: path.join(artifacts, 'levels.png') });
-  await step('the peak falls back after its hold time', async () => {
-    await page.waitForTimeout(1700);
-    pushLevels({ 1: { _left: -45 } });
-    await waitFor(async () => Math.abs((await widthOf(1, 'L', 'peak')) - 25) < 0.5, HANG_MS, 'peak at 25%');
-  });
+  await step('the peak falls back after its hold time', () =>
+    // The peak is judged on each reading: lower levels keep coming until one arrives after the hold.
+    waitFor(async () => {
+      pushLevels({ 1: { _left: -45 } });
+      return Math.abs((await widthOf(1, 'L', 'peak')) - 25) < 0.5;
+    }, HANG_MS, 'peak at 25%'));
 
   // An edit replaces the node: the open view keeps receiving levels.
   const put = await fetch(`${base}/api/nodes/${nodeId}`, { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ ...nodeBody, name: 'Core A2' }) });
@@ -99,7 +100,7 @@ try {
     await waitFor(async () => {
       pushLevels({ 7: { _left: -12, _name: 'NEW' } });
       return (await page.locator('[data-testid=level-meters] [data-channel="7"]').count()) === 1;
-    }, 15000, 'channel 7');
+    }, HANG_MS, 'channel 7');
   });
   check('no page errors', consoleErrors.length === 0, consoleErrors.join('; '));
 } catch (e) {

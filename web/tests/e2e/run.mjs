@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 import { axeViolations, uxChecks } from './ux.mjs';
 import { truthChecks } from './truth.mjs';
-import { HANG_MS } from './support.mjs';
+import { appSettled, followRestCalls, HANG_MS, openScreen } from './support.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -143,6 +143,7 @@ try {
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1400, height: 900 } });
   ctx.setDefaultTimeout(HANG_MS);
   const page = await ctx.newPage();
+  followRestCalls(page);
   const consoleErrors = [];
   page.on('console', (m) => m.type() === 'error' && consoleErrors.push(m.text()));
   page.on('pageerror', (e) => consoleErrors.push(String(e)));
@@ -173,8 +174,8 @@ try {
     }, 15000, `the File node to connect (seen: ${[...states].join(', ')})`));
   await page.screenshot({ path: path.join(artifacts, '03-nodes.png') });
   await row.locator('button', { hasText: 'Parameter tree' }).click();
-  await page.waitForSelector('[data-testid=tree] .tree-root');
-  await page.waitForTimeout(300);
+  await page.waitForSelector('[data-testid=tree] .tree-root > li');
+  await appSettled(page);
   await page.screenshot({ path: path.join(artifacts, '04-tree.png') });
   await page.keyboard.press('Escape');
 
@@ -258,8 +259,7 @@ try {
   await page.keyboard.press('Escape');
 
   for (const [i, p] of ['/points', '/scripts', '/variables', '/schedule', '/logs', '/config', '/security', '/update'].entries()) {
-    await page.click(`a.nav-item[href="${p}"]`);
-    await page.waitForTimeout(400);
+    await openScreen(page, p);
     await page.screenshot({ path: path.join(artifacts, `${String(10 + i)}-${p.slice(1)}.png`) });
   }
   check('no console errors', consoleErrors.length === 0, consoleErrors.join(' | '));
@@ -272,6 +272,8 @@ try {
 
   // --- 10,000 data points --------------------------------------------------------------------
   const N = 10000;
+  await openScreen(page, '/points');
+  const pointsBefore = await page.evaluate(() => [...document.querySelectorAll('.tab .count')].reduce((sum, c) => sum + Number(c.textContent), 0));
   const t0 = Date.now();
   // Seeded through one configuration import (append), which the service applies in one go.
   const report = await importStoreEntries(base, N).catch((e) => ({ error: String(e) }));
@@ -279,9 +281,15 @@ try {
   results.push(`INFO seeded ${N} store entries in ${Date.now() - t0} ms`);
   console.log(results.at(-1));
   // The first render is measured against a settled service: the import's 10,000 updates to the
-  // page already open are delivered first, as they would be long before a user opens another page.
-  await page.waitForTimeout(2000);
+  // page already open (on the data point screen) are delivered first, as they would be long
+  // before a user opens another page.
+  await page.waitForFunction(
+    (n) => [...document.querySelectorAll('.tab .count')].reduce((sum, c) => sum + Number(c.textContent), 0) >= n,
+    pointsBefore + N,
+    { timeout: HANG_MS },
+  );
   const perf = await ctx.newPage();
+  followRestCalls(perf);
   await perf.addInitScript(countWsMessages);
   // TVQ_E2E_TRACE=<file> keeps DevTools traces of the first render and of the load window.
   if (process.env.TVQ_E2E_TRACE) await browser.startTracing(perf, { path: process.env.TVQ_E2E_TRACE, screenshots: false });
@@ -321,14 +329,18 @@ try {
   await cdp.send('Performance.enable');
   const idle = await mainThreadBusy(cdp, perf, 2000);
   const RATE = 1000;
+  const wsBefore = await perf.evaluate(() => window.__tvqWsMessages ?? 0);
   const sending = sendDatagrams(traffic.localPort, RATE, 10);
-  await perf.waitForTimeout(1500);
+  // Measured once the traffic flows into the page: a thousand of its messages have arrived (each
+  // datagram gives several).
+  await perf.waitForFunction((n) => (window.__tvqWsMessages ?? 0) >= n, wsBefore + RATE, { timeout: HANG_MS, polling: 100 });
   if (process.env.TVQ_E2E_TRACE) await browser.startTracing(perf, { path: process.env.TVQ_E2E_TRACE + '.load.json', screenshots: false });
   const onPoints = await mainThreadBusy(cdp, perf, 3000);
   if (process.env.TVQ_E2E_TRACE) await browser.stopTracing();
   await perf.click('a.nav-item[href="/nodes"]');
   await perf.waitForSelector('[data-testid=nodes-table]');
-  await perf.waitForTimeout(500);
+  // The switch's own work (its REST calls, the first frames) is done before the screen is measured.
+  await appSettled(perf);
   const onNodes = await mainThreadBusy(cdp, perf, 2000);
   // Time the app takes from the click to the drawn dialog, measured in the page.
   const addMs = await perf.evaluate(async () => {

@@ -64,6 +64,49 @@ export async function waitFor(fn, ms, what) {
   throw new Error(`timeout waiting for ${what}`);
 }
 
+// The REST calls a page has made that are not answered yet, and how many were answered; followed
+// from the first call on.
+const restCalls = new WeakMap();
+export function followRestCalls(page) {
+  let calls = restCalls.get(page);
+  if (!calls) {
+    calls = { open: new Set(), answered: 0 };
+    const done = (r) => calls.open.delete(r) && calls.answered++;
+    page.on('request', (r) => new URL(r.url()).pathname.startsWith('/api/') && calls.open.add(r));
+    page.on('requestfinished', done);
+    page.on('requestfailed', done);
+    restCalls.set(page, calls);
+  }
+  return calls;
+}
+
+// Waits until every REST call the page made since followRestCalls is answered and the app has
+// drawn what followed (two frames, then the effects those frames scheduled, with no call made or
+// answered meanwhile): what a screenshot or a look at the layout needs, without guessing a time.
+export async function appSettled(page) {
+  const calls = followRestCalls(page);
+  const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0)))));
+  await waitFor(async () => {
+    if (calls.open.size) return false;
+    const answered = calls.answered;
+    await frames();
+    return calls.open.size === 0 && calls.answered === answered;
+  }, HANG_MS, 'the REST calls of the page to be answered');
+}
+
+// Waits until the app marks the screen `href` current in its navigation, then until it has settled.
+export async function screenShown(page, href) {
+  await page.locator(`nav a[aria-current=page][href="${href}"]`).waitFor({ state: 'attached', timeout: HANG_MS });
+  await appSettled(page);
+}
+
+// Opens a screen through the navigation and waits until it is shown and settled.
+export async function openScreen(page, href) {
+  followRestCalls(page);
+  await page.click(`a.nav-item[href="${href}"]`);
+  await screenShown(page, href);
+}
+
 // PASS/FAIL lines and their count.
 export class Checks {
   passed = 0;

@@ -52,6 +52,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
       await shot('60-rule-failed-in-list.png');
     });
     await step('the editor shows the last outcome, and a Lua error under its code', async () => {
+      const failedBy = Math.floor(Date.now() / 1000);
       await luaRow.click();
       const ed = page.locator('[data-testid=point-editor]');
       const outcome = await ed.locator('[data-testid=editor-outcome]').textContent();
@@ -65,8 +66,9 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
       await ed.locator('[data-testid=point-save]').click();
       await ed.locator('.notice-ok').waitFor({ timeout: HANG_MS });
       await page.keyboard.press('Escape');
-      // A firing in a later second than the failure.
-      await page.waitForTimeout(1100);
+      // A firing in a later second than the failure (outcomes are compared in whole seconds of
+      // the shared clock): the failure came before this step, so wait for the clock to pass its second.
+      await waitFor(async () => Math.floor(Date.now() / 1000) > failedBy, HANG_MS, 'a later second than the failure');
       await send('d2', localPort);
       await waitFor(async () => (await luaRow.getAttribute('data-failed')) === null, HANG_MS, 'the Lua row to lose its mark');
       await waitFor(async () => (await luaRow.locator('[data-testid=point-outcome]').textContent()).includes('ok:d2'), HANG_MS, 'the sent value in the list');

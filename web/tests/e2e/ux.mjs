@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { rest } from './load.mjs';
-import { HANG_MS } from './support.mjs';
+import { appSettled, followRestCalls, HANG_MS, openScreen, screenShown } from './support.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -41,10 +41,8 @@ export function pageSteps(page, record, artifacts, prefix) {
         throw e;
       }
     });
-  const nav = async (p) => {
-    await page.click(`a.nav-item[href="${p}"]`);
-    await page.waitForTimeout(300);
-  };
+  followRestCalls(page);
+  const nav = (p) => openScreen(page, p);
   return { shot, step, nav };
 }
 
@@ -244,7 +242,9 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     if (!/Minute "61": 61 is outside 0–59/.test(await err.textContent())) throw new Error(`message: ${await err.textContent()}`);
     if (!(await form.locator('[data-testid=task-save]').isDisabled())) throw new Error('save is possible');
     await form.locator('input[name=cron]').press('Enter');
-    await page.waitForTimeout(500);
+    // Nothing may be saved: a save would have been asked for while the key was handled, so once the
+    // app has drawn its next frames with no REST call open, the list shows whether one went through.
+    await appSettled(page);
     if ((await api(base, 'GET', '/api/scheduled-tasks')).length !== before) throw new Error('the task was saved');
     await shot('46-cron-refused.png');
     await form.locator('input[name=cron]').fill('0 6 * * 1-5');
@@ -385,7 +385,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await shot('50-narrow-menu.png');
     await page.click('a.nav-item[href="/nodes"]');
     if (await page.locator('.sidenav').isVisible()) throw new Error('the menu stays open after a choice');
-    await page.waitForTimeout(300);
+    await screenShown(page, '/nodes');
     const cut = [];
     const check = async (sel, where) => {
       for (const b of await page.locator(sel).all()) {
@@ -397,13 +397,13 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await shot('51-narrow-nodes.png');
     await page.click('[data-testid=menu-button]');
     await page.click('a.nav-item[href="/points"]');
-    await page.waitForTimeout(300);
+    await screenShown(page, '/points');
     await check('[data-testid=points-list] [role=row] .switch', 'rules');
     await shot('52-narrow-points.png');
     await api(base, 'POST', '/api/scheduled-tasks', { name: 'Morning routing', cron: '0 6 * * 1-5', enabled: true, action: 'rule-destination', targetId: 'e2e', payload: '' });
     await page.click('[data-testid=menu-button]');
     await page.click('a.nav-item[href="/schedule"]');
-    await page.waitForTimeout(300);
+    await screenShown(page, '/schedule');
     await check('td.actions button', 'tasks');
     await shot('53-narrow-schedule.png');
     if (cut.length) throw new Error(`cut off: ${cut.join(', ')}`);

@@ -1,6 +1,7 @@
 // The token diagnostic of the DHD node: how a console answers one auth request.
 
 #include "nodes/common/DeadlineSocket.h"
+#include "nodes/common/WebSocketClose.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/console/DhdProtocol.h"
@@ -65,7 +66,7 @@ Poco::JSON::Object::Ptr DhdControlImpl::probeAuth(const std::string& host, uint1
             result->set("rawResponse", maskDhdToken(std::string(frame.data(), std::size_t(received)), token));
             result->set("frameOpcode", flags & WsFrameSocket::OpMask);
         }
-        closeQuietly(*socket);
+        sendNormalClosure(*socket);
     } catch (const Poco::Exception& e) {
         result->set("error", "Poco: " + maskDhdToken(e.displayText(), token));
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "nodes/console/DhdControlImpl.h"
 
 #include "nodes/common/TreeBuilders.h"
+#include "nodes/common/WebSocketClose.h"
 #include "nodes/common/WsMessageBuffer.h"
 #include "nodes/console/DhdLevelWorker.h"
 #include "nodes/console/DhdProtocol.h"
@@ -51,7 +52,7 @@ bool DhdControlImpl::connect() {
     try {
         std::unique_ptr<WsFrameSocket> socket =
             openSocket(host(), port(), password(), session, ExchangeDeadline(kDhdExchangeBudget));
-        closeQuietly(*socket);
+        sendNormalClosure(*socket);
         socket.reset();
         session.reset();
         setState(Connected);
@@ -247,7 +248,7 @@ Poco::JSON::Array::Ptr DhdControlImpl::readTree() {
                 errorEntry(std::string(section) + ": unknown error");
             }
         }
-        closeQuietly(*socket);
+        sendNormalClosure(*socket);
     } catch (const Poco::Exception& e) {
         logger().warning("DHD getTree failed: " + e.displayText());
         errorEntry("Connection error: " + e.displayText());

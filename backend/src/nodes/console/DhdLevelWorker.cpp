@@ -1,6 +1,7 @@
 #include "nodes/console/DhdLevelWorker.h"
 
 #include "nodes/common/RetryPause.h"
+#include "nodes/common/WebSocketClose.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/common/WsMessageBuffer.h"
 #include "nodes/console/DhdRequests.h"
@@ -135,7 +136,7 @@ bool DhdLevelWorker::serveOnce(WsMessageBuffer& buffer) {
     }
 
     liveLoop(*socket, buffer);
-    closeQuietly(*socket);
+    sendNormalClosure(*socket);
     pause();
     return true;
 }

@@ -71,14 +71,6 @@ Poco::Dynamic::Var dhdGet(WsFrameSocket& socket, WsMessageBuffer& buffer, int64_
     return reply->get("payload");
 }
 
-void closeQuietly(WsFrameSocket& socket) noexcept {
-    try {
-        const unsigned char normalClosure[2] = {0x03, 0xE8};
-        socket.sendFrame(normalClosure, 2, WsFrameSocket::FrameFin | WsFrameSocket::OpClose);
-    } catch (...) {
-    }
-}
-
 bool isSafeRequestPath(const std::string& path) {
     if (path.empty() || path[0] != '/') return false;
     for (const char c : path) {

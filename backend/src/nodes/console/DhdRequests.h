@@ -42,9 +42,6 @@ Poco::JSON::Object::Ptr awaitReply(WsFrameSocket& socket, WsMessageBuffer& buffe
 // missing, failed or has no payload. Send and receive errors pass.
 Poco::Dynamic::Var dhdGet(WsFrameSocket& socket, WsMessageBuffer& buffer, int64_t msgId, const std::string& path);
 
-// Sends a close frame with status 1000; errors are ignored.
-void closeQuietly(WsFrameSocket& socket) noexcept;
-
 // Whether a WebSocket request path may be sent as is: it starts with "/" and holds no
 // blank or control byte.
 bool isSafeRequestPath(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/SplitPath.h"
+#include "nodes/common/WebSocketClose.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/common/WsMessageBuffer.h"
 #include "nodes/console/DhdProtocol.h"
@@ -200,7 +201,7 @@ void DhdRpcSubscription::run() {
         }
 
         serveConnection(*socket, buffer);
-        closeQuietly(*socket);
+        sendNormalClosure(*socket);
         if (!running_.load()) return;
         pauseWhileRunning(running_);
     }

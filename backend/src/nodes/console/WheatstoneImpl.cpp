@@ -1,6 +1,7 @@
 #include "nodes/console/WheatstoneImpl.h"
 
 #include "core/PrintablePreview.h"
+#include "nodes/common/ConnectAttempt.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/console/WheatstoneFrames.h"
@@ -87,7 +88,7 @@ void WheatstoneImpl::disconnect() {
 void WheatstoneImpl::runWorker() {
     while (worker_.running().load()) {
         Poco::Net::StreamSocket socket;
-        try {
+        const auto open = [&] {
             socket.connect(Poco::Net::SocketAddress(host(), port()), Poco::Timespan(5, 0));
             socket.setReceiveTimeout(Poco::Timespan(1, 0));
             socket.setSendTimeout(Poco::Timespan(3, 0));
@@ -97,17 +98,8 @@ void WheatstoneImpl::runWorker() {
                 logger().information("Wheatstone connected: tcp://" + host() + ":" + std::to_string(port()));
             } catch (...) {
             }
-        } catch (const Poco::Net::NetException& e) {
-            logger().warning("Wheatstone connect failed: " + e.displayText());
-            setState(Failed);
-            pauseWhileRunning(worker_.running());
-            continue;
-        } catch (const Poco::Exception& e) {
-            logger().warning("Wheatstone connect error: " + e.displayText());
-            setState(Failed);
-            pauseWhileRunning(worker_.running());
-            continue;
-        } catch (...) {
+        };
+        if (!attemptConnect(logger(), "Wheatstone connect failed: ", open, "Wheatstone connect error: ")) {
             setState(Failed);
             pauseWhileRunning(worker_.running());
             continue;

@@ -1,9 +1,11 @@
 #include "nodes/message/GenericWebsocketImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/ConnectAttempt.h"
 #include "nodes/common/DeviceWebSocket.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
+#include "nodes/common/WebSocketClose.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/common/WsMessageBuffer.h"
 #include "nodes/common/WsTextFrames.h"
@@ -75,7 +77,7 @@ void GenericWebsocketImpl::run() {
     while (worker_.running().load()) {
         std::unique_ptr<Poco::Net::HTTPClientSession> session;
         std::unique_ptr<WsFrameSocket> socket;
-        try {
+        const bool connected = attemptConnect(logger(), "WebSocket connect failed: ", [&] {
             socket = openDeviceWebSocket(host(), port(), "/", password(), session);
             buffer.message.clear();
             setState(Connected);
@@ -83,12 +85,8 @@ void GenericWebsocketImpl::run() {
                 logger().information("WebSocket connected: ws://" + host() + ":" + std::to_string(port()));
             } catch (...) {
             }
-        } catch (const Poco::Exception& e) {
-            logger().warning("WebSocket connect failed: " + e.displayText());
-            setState(Failed);
-            pauseBeforeRetry();
-            continue;
-        } catch (...) {
+        });
+        if (!connected) {
             setState(Failed);
             pauseBeforeRetry();
             continue;
@@ -96,15 +94,7 @@ void GenericWebsocketImpl::run() {
 
         serveConnection(*socket, buffer);
 
-        try {
-            const unsigned char normalClosure[2] = {0x03, 0xE8};
-            socket->sendFrame(normalClosure, 2, WsFrameSocket::FrameFin | WsFrameSocket::OpClose);
-        } catch (...) {
-        }
-        try {
-            socket->close();
-        } catch (...) {
-        }
+        closeWebSocketNormally(*socket);
         setState(Disconnected);
         if (worker_.running().load()) pauseBeforeRetry();
     }

@@ -4,7 +4,9 @@
 #include "nodes/video/ObsStudioImpl.h"
 
 #include "core/PrintablePreview.h"
+#include "nodes/common/ConnectAttempt.h"
 #include "nodes/common/RetryPause.h"
+#include "nodes/common/WebSocketClose.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/common/WsMessageBuffer.h"
 #include "nodes/video/ObsProtocol.h"
@@ -98,7 +100,7 @@ void ObsStudioImpl::runWorker() {
     while (worker_.running().load()) {
         std::unique_ptr<Poco::Net::HTTPClientSession> session;
         std::unique_ptr<WsFrameSocket> socket;
-        try {
+        const bool connected = attemptConnect(logger(), "OBS connect failed: ", [&] {
             session = std::make_unique<Poco::Net::HTTPClientSession>(host(), port());
             session->setTimeout(Poco::Timespan(3, 0));
             Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/", Poco::Net::HTTPMessage::HTTP_1_1);
@@ -112,12 +114,8 @@ void ObsStudioImpl::runWorker() {
             checkObsIdentified(receiveJson(buffer, *socket, false));
             socket->setReceiveTimeout(Poco::Timespan(1, 0));
             setState(Connecting);
-        } catch (const Poco::Exception& e) {
-            logger().warning("OBS connect failed: " + e.displayText());
-            setState(Failed);
-            pauseWhileRunning(worker_.running());
-            continue;
-        } catch (...) {
+        });
+        if (!connected) {
             setState(Failed);
             pauseWhileRunning(worker_.running());
             continue;
@@ -130,15 +128,7 @@ void ObsStudioImpl::runWorker() {
         }
         serveConnection(*socket, buffer);
 
-        try {
-            const unsigned char normalClosure[2] = {0x03, 0xE8};
-            socket->sendFrame(normalClosure, 2, WsFrameSocket::FrameFin | WsFrameSocket::OpClose);
-        } catch (...) {
-        }
-        try {
-            socket->close();
-        } catch (...) {
-        }
+        closeWebSocketNormally(*socket);
         setState(Disconnected);
         if (worker_.running().load()) pauseWhileRunning(worker_.running());
     }

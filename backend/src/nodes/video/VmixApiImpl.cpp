@@ -2,6 +2,7 @@
 
 #include "core/PrintablePreview.h"
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/ConnectAttempt.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
 
@@ -123,7 +124,7 @@ void VmixApiImpl::enqueueSend(std::string command) {
 void VmixApiImpl::runWorker() {
     while (worker_.running().load()) {
         Poco::Net::StreamSocket socket;
-        try {
+        const bool connected = attemptConnect(logger(), "vMix connect failed: ", [&] {
             const Poco::Net::SocketAddress address(host(), port());
             socket.connect(address, Poco::Timespan(5, 0));
             socket.setReceiveTimeout(Poco::Timespan(1, 0));
@@ -139,12 +140,8 @@ void VmixApiImpl::runWorker() {
                 socket.sendBytes(greeting.data(), static_cast<int>(greeting.size()));
             } catch (...) {
             }
-        } catch (const Poco::Exception& e) {
-            logger().warning("vMix connect failed: " + e.displayText());
-            setState(Failed);
-            pauseWhileRunning(worker_.running());
-            continue;
-        } catch (...) {
+        });
+        if (!connected) {
             setState(Failed);
             pauseWhileRunning(worker_.running());
             continue;

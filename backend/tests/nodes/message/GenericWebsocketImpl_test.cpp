@@ -14,15 +14,14 @@
 
 using namespace tvq;
 using tvq::nodes::GenericWebsocketImpl;
+using tvq::test::eventually;
+using tvq::test::kHangDeadline;
 using tvq::test::LogCapture;
 using tvq::test::waitState;
 using tvq::test::PythonPeer;
 using tvq::test::ValueInbox;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
 
 Poco::JSON::Object::Ptr child(GenericWebsocketImpl& node, const std::string& name) {
     auto children = node.tree()->getObject(0)->getArray("children");
@@ -186,9 +185,7 @@ TEST(GenericWebsocketImpl, ReconnectsAfterTheServerRestarts) {
     EXPECT_EQ(first->readLine(), "connect origin=http://127.0.0.1 auth=None");
     ASSERT_TRUE(waitState(node, Connected));
     first.reset();
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (node.state() == Connected && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(node.state(), Connected);
+    ASSERT_TRUE(eventually([&] { return node.state() != Connected; }));
     EXPECT_EQ(node.action("/send", "lost")->getValue<std::string>("error"), "websocket not connected");
 
     PythonPeer second("ws_generic_peer.py", {"serve", port});
@@ -295,7 +292,7 @@ TEST(GenericWebsocketImpl, SendQueueKeepsTheNewest256) {
     sendAndEcho(node, peer, "cmd:say hold");
     {
         std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return entered; }));
+        ASSERT_TRUE(cv.wait_for(lock, kHangDeadline, [&] { return entered; }));
     }
     for (int i = 0; i < 300; ++i) ASSERT_TRUE(node.action("/send", "q" + std::to_string(i))->getValue<bool>("ok"));
     {

@@ -122,7 +122,7 @@ TEST(ObsStudioImpl, AuthenticationAndHandshakeFailures) {
         LogCapture log;
         ObsStudioImpl node("o1", "obs", "127.0.0.1", portOf(*peer), c.password, &log.logger());
         node.connect();
-        EXPECT_TRUE(log.waitFor(c.logged, 1, std::chrono::seconds(10))) << c.password;
+        EXPECT_TRUE(log.waitFor(c.logged)) << c.password;
         if (std::string(c.password) == "s3cret") {
             EXPECT_TRUE(eventually([&] { return node.state() == Connected; }));
         } else {
