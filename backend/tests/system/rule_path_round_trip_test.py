@@ -61,9 +61,10 @@ def inside(service):
         message = got.split(" ", 1)[1].strip()
         assert message == "/fader/1/level f 0.750000", message
 
-        store = call(http_port, "GET", "/api/store")
-        sent = next(r["sentValue"] for r in store["rule"] if r["id"] == rule)
-        assert sent == "0.75", sent
+        # The rule records what it sent after the send: the device may hear it first.
+        def sent_value():
+            return next(r.get("sentValue") for r in call(http_port, "GET", "/api/store")["rule"] if r["id"] == rule)
+        wait_for(lambda: sent_value() == "0.75", what="the rule's sent value recorded")
         print("round trip ok:", message)
         return 0
     finally:

@@ -256,13 +256,18 @@ TEST(CasparCgImpl, TheTreeShowsAtMostItsChannelCap) {
     EXPECT_NE(childNamed(device, "channels: only the first 256 are shown"), nullptr);
 }
 
-TEST(CasparCgImpl, AQuickOneLineReplyWaitsForTheReceiveTimeOut) {
+// Data lines could still follow so soon after the status line, so a quick one-line reply is never
+// taken as whole at once. Whether the read then waits for the time-out depends on when the line
+// arrives, which a loaded machine decides; the rule itself is checked with explicit times in the
+// protocol's tests.
+TEST(CasparCgImpl, AQuickOneLineReplyIsNotTakenAsWholeAtOnce) {
     Fixture f;
     f.server.set("delay 0");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(f.node.action("/PLAY", "1")->getValue<bool>("ok"));
-    // Data lines could still follow so soon after the status line.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+    auto result = f.node.action("/PLAY", "1");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(201));
+    EXPECT_TRUE(result->getValue<bool>("ok"));
+    EXPECT_EQ(result->getValue<std::string>("response"), "202 PLAY OK\r\n");
 }
 
 TEST(CasparCgImpl, KilledServerFailsAndARetryFindsItAgain) {
