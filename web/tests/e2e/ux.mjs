@@ -270,7 +270,12 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Outside file' });
     await row.waitFor({ timeout: HANG_MS });
     const reason = row.locator('[data-testid=fail-reason]');
-    await reason.waitFor({ timeout: HANG_MS });
+    await reason.waitFor({ timeout: HANG_MS }).catch(async () => {
+      // Say what the row shows instead and what the service says, so a failure tells why.
+      const shown = ((await row.locator('.state-cell').textContent().catch(() => null)) ?? '(no state cell)').trim();
+      const said = (await api(base, 'GET', '/api/nodes')).find((n) => n.name === 'Outside file');
+      throw new Error(`no reason within ${HANG_MS} ms: the row shows "${shown}", the service says "${said?.state}"`);
+    });
     const text = (await reason.textContent()).trim();
     if (!text || /service log/.test(text)) throw new Error(`reason: ${text}`);
     await shot('47-node-failed.png');
