@@ -183,6 +183,19 @@ TEST_F(SupervisorTest, AThrowingStateListenerIsLoggedAndNotAskedAgain) {
     EXPECT_EQ(calls.load(), seen);
 }
 
+TEST_F(SupervisorTest, FirstConnectAndRetriesLogForTheirNode) {
+    build();
+    manager->setRetrySeconds(0);
+    fakes.setDefaultOutcome("fake", Failed);
+    auto node = addSettled("n1", Failed);
+    manager->setRetrySeconds(1);
+    ASSERT_TRUE(node->waitForConnects(3));
+    manager->setRetrySeconds(0);
+    const auto subjects = node->connectSubjects();
+    ASSERT_GE(subjects.size(), 3u);
+    for (std::size_t i = 0; i < subjects.size(); ++i) EXPECT_EQ(subjects[i], "n1") << "connect " << i;
+}
+
 TEST_F(SupervisorTest, AFailedNodeIsRetriedUntilItConnects) {
     build();
     manager->setRetrySeconds(0);

@@ -266,9 +266,33 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
   // --- node failure reason, kind descriptions, logs explanation, import report ---------------
   await nav('/nodes');
   await step('a failed node shows the reason the service gives next to its state', async () => {
-    await api(base, 'POST', '/api/nodes', { type: 'file', name: 'Outside file', ip: '../outside.txt' });
+    // On a busy machine a node list the app asked for before the node failed can come in after
+    // the failure's state message; it must not hide the failure. The list is held here until
+    // the row shows the failure, whatever the machine's speed.
+    const { id } = await api(base, 'POST', '/api/nodes', { type: 'file', name: 'Outside file', ip: 'outside-later.txt' });
     const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Outside file' });
-    await row.waitFor({ timeout: HANG_MS });
+    await row.locator('.badge-connected').waitFor({ timeout: HANG_MS });
+    let release;
+    const held = new Promise((r) => (release = r));
+    let asked = false;
+    const hold = async (route) => {
+      if (route.request().method() !== 'GET') return route.continue();
+      const answer = await route.fetch();
+      asked = true;
+      await held;
+      await route.fulfill({ response: answer }).catch(() => undefined);
+    };
+    await page.route('**/api/nodes', hold);
+    try {
+      await nav('/logs');
+      await nav('/nodes');
+      await waitFor(async () => asked, HANG_MS, 'the node list asked for');
+      await api(base, 'PUT', `/api/nodes/${id}`, { name: 'Outside file', ip: '../outside.txt', port: 0 });
+      await row.locator('.badge-failed').waitFor({ timeout: HANG_MS });
+    } finally {
+      release();
+      await page.unroute('**/api/nodes', hold);
+    }
     const reason = row.locator('[data-testid=fail-reason]');
     await reason.waitFor({ timeout: HANG_MS }).catch(async () => {
       // Say what the row shows instead and what the service says, so a failure tells why.
