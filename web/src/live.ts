@@ -54,7 +54,7 @@ class LiveState {
   private pingTimer: number | undefined;
   private reloadTimer: number | undefined;
   private nodesLoading: Promise<NodeInfo[]> | null = null;
-  private nodesAgain: Promise<NodeInfo[]> | null = null;
+  private nodesQueued: Promise<NodeInfo[]> | null = null;
   private stopped = true;
   private lastStoreUpdate = 0;
   get started(): boolean {
@@ -274,19 +274,18 @@ class LiveState {
     this.touch('nodes');
   }
 
-  // Fetches the node list. A call made while a request is out waits for it and asks again, as
-  // the answer on its way may predate what prompted the call (a node just added); the calls
-  // made meanwhile share that second request.
+  // Fetches the node list; calls that overlap share one request. A call while one is on its way
+  // (a node added after it left) gets one more fetch after it, shared by every such call.
   loadNodes(): Promise<NodeInfo[]> {
     if (this.nodesLoading) {
-      if (!this.nodesAgain)
-        this.nodesAgain = this.nodesLoading
+      if (!this.nodesQueued)
+        this.nodesQueued = this.nodesLoading
           .catch(() => undefined)
           .then(() => {
-            this.nodesAgain = null;
+            this.nodesQueued = null;
             return this.loadNodes();
           });
-      return this.nodesAgain;
+      return this.nodesQueued;
     }
     this.nodesLoading = (async () => {
       try {
