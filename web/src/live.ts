@@ -8,6 +8,7 @@ import { PointTable, type DataPoint } from './logic/datapoints';
 import { UpdateBatch } from './logic/updateBatch';
 import { openSocket, type SocketLink } from './liveSocket';
 import { LogFeedState } from './logic/outcomes';
+import { NodeStateBook } from './logic/nodeStates';
 
 export type ConnState = 'connecting' | 'open' | 'closed';
 export type Topic = 'conn' | 'points' | 'nodes' | 'syslog' | 'log';
@@ -31,7 +32,8 @@ type Listener = () => void;
 class LiveState {
   conn: ConnState = 'closed';
   points = new PointTable();
-  nodeStates = new Map<string, string>();
+  private stateBook = new NodeStateBook();
+  nodeStates: ReadonlyMap<string, string> = this.stateBook.states;
   nodeStateVersion = 0;
   // The node list as last fetched from /api/nodes, shared by every screen that names nodes.
   nodes: NodeInfo[] = [];
@@ -238,8 +240,7 @@ class LiveState {
       case 'tolvareen.node.state': {
         const p = msg.payload || {};
         if (typeof p.id === 'string') {
-          const known = this.nodeStates.has(p.id);
-          this.nodeStates.set(p.id, String(p.state));
+          const known = this.stateBook.fromMessage(p.id, String(p.state));
           this.nodeStateVersion++;
           if (!known) {
             this.onNodesChanged?.();
@@ -287,10 +288,11 @@ class LiveState {
     return this.batch.count(id);
   }
 
-  setNodes(nodes: NodeInfo[]): void {
+  // `mark`: the state book's mark when the list was asked for.
+  setNodes(nodes: NodeInfo[], mark?: number): void {
     this.nodes = nodes;
     this.nodeNames = new Map(nodes.map((n) => [n.id, n.name || n.displayName || n.type]));
-    for (const n of nodes) this.nodeStates.set(n.id, n.state);
+    this.stateBook.fromList(nodes, mark);
     this.nodeStateVersion++;
     this.touch('nodes');
   }
@@ -310,10 +312,11 @@ class LiveState {
     }
     this.nodesLoading = (async () => {
       try {
+        const mark = this.stateBook.mark();
         const res = await fetch('/api/nodes', { credentials: 'same-origin' });
         if (!res.ok) throw new Error(`HTTP ${res.status}`);
         const list = await res.json();
-        this.setNodes(Array.isArray(list) ? list : []);
+        this.setNodes(Array.isArray(list) ? list : [], mark);
         return this.nodes;
       } finally {
         this.nodesLoading = null;

@@ -1,6 +1,7 @@
 // The supervisor half of NodeManager: state reports, retries of failed nodes, the stop.
 #include "core/NodeManager.h"
 
+#include "core/LogSubject.h"
 #include "core/NodeManagerHub.h"
 #include "core/NodeTaskQueue.h"
 
@@ -191,6 +192,8 @@ void NodeManager::startRetry(const std::string& id) {
         NodeTaskQueue::Task task;
         task.run = [weakHub, node, id] {
             try {
+                // As on the first connect: what a retry logs tells the app why the node failed.
+                const LogSubject subject(LogSubject::Kind::Node, id);
                 node->connect();
             } catch (...) {
             }

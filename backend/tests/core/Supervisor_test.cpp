@@ -191,6 +191,9 @@ TEST_F(SupervisorTest, AFailedNodeIsRetriedUntilItConnects) {
     manager->setRetrySeconds(1);
     ASSERT_TRUE(node->waitForConnects(3));
     EXPECT_FALSE(log.contains("connected on a retry"));
+    // The first connect and the retries log for their node: the app shows why it failed.
+    const auto subjects = node->connectSubjects();
+    for (std::size_t i = 0; i < subjects.size(); ++i) EXPECT_EQ(subjects[i], "n1") << "connect " << i;
 
     node->setDefaultOutcome(Connected);
     ASSERT_TRUE(log.waitFor("Node 'n1' (fake, 127.0.0.1:4000) connected on a retry"));

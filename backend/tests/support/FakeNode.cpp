@@ -1,5 +1,7 @@
 #include "support/FakeNode.h"
 
+#include "core/LogSubject.h"
+
 #include <stdexcept>
 
 namespace tvq::test {
@@ -32,6 +34,8 @@ bool FakeNode::connect() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         ++connects_;
+        connectSubjects_.push_back(LogSubject::currentKind() == LogSubject::Kind::Node ? LogSubject::currentId()
+                                                                                        : std::string());
         ++waiting_;
         changed_.notify_all();
         changed_.wait(lock, [this] { return !held_; });
@@ -134,6 +138,11 @@ void FakeNode::forceState(NodeState next) {
     setState(next);
     std::lock_guard<std::mutex> lock(mutex_);
     changed_.notify_all();
+}
+
+std::vector<std::string> FakeNode::connectSubjects() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connectSubjects_;
 }
 
 int FakeNode::connectCount() const {

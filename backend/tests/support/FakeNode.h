@@ -67,6 +67,8 @@ public:
 
     // Observe
     int connectCount() const;
+    // The node each connect was logging for (LogSubject), "" for none; oldest first.
+    std::vector<std::string> connectSubjects() const;
     int disconnectCount() const;
     int setOptionsCount() const;
     std::vector<Write> writes() const;
@@ -88,6 +90,7 @@ private:
     bool held_ = false;
     int waiting_ = 0;
     int connects_ = 0;
+    std::vector<std::string> connectSubjects_;
     int disconnects_ = 0;
     int setOptionsCalls_ = 0;
     bool setResult_ = true;

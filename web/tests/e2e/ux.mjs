@@ -309,14 +309,61 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
 
   // --- node failure reason, kind descriptions, logs explanation, import report ---------------
   await nav('/nodes');
-  await step('a failed node shows the reason the service gives next to its state', async () => {
-    await api(base, 'POST', '/api/nodes', { type: 'file', name: 'Outside file', ip: '../outside.txt' });
-    const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Outside file' });
-    await row.waitFor({ timeout: HANG_MS });
+  // The row's reason for its failure; when none comes, what the row shows instead and what
+  // the service says, so a failure tells why.
+  const checkReason = async (row) => {
     const reason = row.locator('[data-testid=fail-reason]');
-    await reason.waitFor({ timeout: HANG_MS });
+    await reason.waitFor({ timeout: HANG_MS }).catch(async () => {
+      const shown = ((await row.locator('.state-cell').textContent().catch(() => null)) ?? '(no state cell)').trim();
+      const said = (await api(base, 'GET', '/api/nodes')).find((n) => n.name === 'Outside file');
+      throw new Error(`no reason within ${HANG_MS} ms: the row shows "${shown}", the service says "${said?.state}"`);
+    });
     const text = (await reason.textContent()).trim();
     if (!text || /service log/.test(text)) throw new Error(`reason: ${text}`);
+  };
+  await step('a failed node shows the reason the service gives next to its state', async () => {
+    // On a busy machine a node list the app asked for before the node failed can come in after
+    // the failure's state message; it must not hide the failure. Here the first list asked for
+    // is held until the row shows the failure, and it names the node differently, so the test
+    // sees when the app took it; lists asked for later wait until the reason was checked.
+    const { id } = await api(base, 'POST', '/api/nodes', { type: 'file', name: 'Outside file', ip: 'outside-later.txt' });
+    const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Outside file' });
+    await row.locator('.badge-connected').waitFor({ timeout: HANG_MS });
+    const gate = () => {
+      let open;
+      const shut = new Promise((r) => (open = r));
+      return { open, shut };
+    };
+    const first = gate();
+    const later = gate();
+    let asked = 0;
+    const hold = async (route) => {
+      if (route.request().method() !== 'GET') return route.continue();
+      const answer = await route.fetch();
+      const list = await answer.json();
+      if (asked++ === 0) {
+        for (const n of list) if (n.id === id) n.name = 'Outside file, as listed before';
+        await first.shut;
+      } else {
+        await later.shut;
+      }
+      await route.fulfill({ response: answer, json: list }).catch(() => undefined);
+    };
+    await page.route('**/api/nodes', hold);
+    try {
+      await nav('/logs');
+      await nav('/nodes');
+      await waitFor(async () => asked > 0, HANG_MS, 'the node list asked for');
+      await api(base, 'PUT', `/api/nodes/${id}`, { name: 'Outside file', ip: '../outside.txt', port: 0 });
+      await row.locator('.badge-failed').waitFor({ timeout: HANG_MS });
+      first.open();
+      await row.filter({ hasText: 'as listed before' }).waitFor({ timeout: HANG_MS });
+      await checkReason(row);
+    } finally {
+      first.open();
+      later.open();
+      await page.unroute('**/api/nodes', hold);
+    }
     await shot('47-node-failed.png');
   });
   await step('node kind descriptions follow the UI language', async () => {
