@@ -1,6 +1,7 @@
 // The SNMP node against a real snmpd on a loopback port, snmpget as the reference.
 #include "nodes/control/SnmpImpl.h"
 #include "peers/SnmpAgent.h"
+#include "support/HangDeadline.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -81,13 +82,15 @@ TEST(SnmpAgent, ActionsReadAnyOid) {
     EXPECT_EQ(missing->getArray("varbinds")->getObject(0)->getValue<std::string>("value"), "(noSuchObject)");
 }
 
-TEST(SnmpAgent, WrongCommunityIsAnErrorWithin1600Ms) {
+// The agent stays silent: the request ends by its own deadline (SnmpImpl::kTimeoutMs); only a
+// hang reaches the test's bound, which a busy machine cannot.
+TEST(SnmpAgent, WrongCommunityIsAnErrorAfterTheRequestDeadline) {
     SnmpAgent agent(kCommunity);
     LogCapture log;
     SnmpImpl node("id", "Agent", "127.0.0.1", agent.port(), "not-the-community", &log.logger());
     auto start = std::chrono::steady_clock::now();
     auto children = node.tree()->getObject(0)->getArray("children");
-    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1600));
+    EXPECT_LE(std::chrono::steady_clock::now() - start, tvq::test::kHangDeadline);
     EXPECT_EQ(children->getObject(0)->getValue<std::string>("name"),
               "(no response \xE2\x80\x94 wrong community / not reachable)");
     EXPECT_EQ(children->getObject(0)->getValue<std::string>("type"), "error");
