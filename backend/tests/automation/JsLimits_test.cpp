@@ -124,6 +124,10 @@ bool errorFits(const Bomb& bomb, const std::string& error, const ScriptSandbox::
 }
 
 TEST_F(JsLimitsTest, BombsEndWithinTheirBoundsAndLeaveTheThreadWorking) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's allocator cannot refuse a block: the bombs build their half-gigabyte "
+                    "results, and each copy of them runs through the race checker (minutes per bomb)";
+#endif
     const ScriptSandbox::Limits limits;
     for (const Bomb& bomb : kBombs) {
         const auto cpuBefore = threadCpuTime();

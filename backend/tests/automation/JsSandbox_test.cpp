@@ -15,7 +15,7 @@ class JsSandboxTest : public ::testing::Test, protected test::SandboxFixture<JsS
 
 // A run on the thread's shared global and one on a fresh global of its own.
 RunOutcome runOn(test::SandboxFixture<JsSandbox>& fixture, const std::string& code, bool fresh) {
-    JsSandbox sandbox(*fixture.globals, *fixture.nodes, fixture.log.logger());
+    JsSandbox sandbox(*fixture.globals, *fixture.nodes, fixture.log.logger(), fixture.untimed());
     if (fresh) sandbox.useFreshGlobal();
     sandbox.setGlobal("value", "7");
     RunOutcome out;
@@ -138,7 +138,7 @@ TEST_F(JsSandboxTest, GlobalsAreTypedFromTheirText) {
         {"", "string||false"},
     };
     for (const auto& [text, expected] : cases) {
-        JsSandbox sandbox(*globals, *nodes, log.logger());
+        JsSandbox sandbox(*globals, *nodes, log.logger(), untimed());
         sandbox.setGlobal("v", text);
         std::string error, out;
         ASSERT_TRUE(sandbox.run("return typeof v + '|' + v + '|' + Number.isInteger(v)", error, &out)) << error;
@@ -147,7 +147,7 @@ TEST_F(JsSandboxTest, GlobalsAreTypedFromTheirText) {
 }
 
 TEST_F(JsSandboxTest, ConsoleAndLogCallsAreWrittenAndCaptured) {
-    JsSandbox sandbox(*globals, *nodes, log.logger());
+    JsSandbox sandbox(*globals, *nodes, log.logger(), untimed());
     std::string error;
     ASSERT_TRUE(sandbox.run("console.log('a', null, undefined, 3); console.warn({}); tvq.log.error([1,2]);"
                             "tvq.log.info(); console.error('e')",
@@ -254,7 +254,7 @@ TEST_F(JsSandboxTest, NothingARunLeavesIsSeenByTheNext) {
         vars.text = variable;
         std::string error, text;
         {
-            JsSandbox sandbox(*globals, *nodes, log.logger());
+            JsSandbox sandbox(*globals, *nodes, log.logger(), untimed());
             sandbox.setGlobal("value", value);
             sandbox.setVariables(vars);
             EXPECT_TRUE(sandbox.run(code, error, &text)) << error;
@@ -377,7 +377,7 @@ TEST_F(JsSandboxTest, SandboxesOnSeveralThreadsEachGetTheirOwnContext) {
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&, i] {
             for (int round = 0; round < 3; ++round) {
-                JsSandbox sandbox(*globals, *nodes, log.logger());
+                JsSandbox sandbox(*globals, *nodes, log.logger(), untimed());
                 sandbox.setGlobal("value", std::to_string(i));
                 std::string error;
                 if (!sandbox.run("tvq.vars.set(20 + value, 'from ' + value); return value * 2", error, &results[i]))
@@ -409,7 +409,7 @@ TEST_F(JsSandboxTest, AVariableNamedLikeABuiltInReplacesItAsOnAFreshGlobal) {
     std::string shared, fresh, error;
     for (bool apart : {false, true}) {
         Vars vars;
-        JsSandbox sandbox(*globals, *nodes, log.logger());
+        JsSandbox sandbox(*globals, *nodes, log.logger(), untimed());
         if (apart) sandbox.useFreshGlobal();
         sandbox.setVariables(vars);
         ASSERT_TRUE(sandbox.run(code, error, apart ? &fresh : &shared)) << error;
@@ -417,7 +417,7 @@ TEST_F(JsSandboxTest, AVariableNamedLikeABuiltInReplacesItAsOnAFreshGlobal) {
     EXPECT_EQ(shared, "number5v");
     EXPECT_EQ(shared, fresh);
     {
-        JsSandbox sandbox(*globals, *nodes, log.logger());
+        JsSandbox sandbox(*globals, *nodes, log.logger(), untimed());
         sandbox.setGlobal("JSON", "host");
         ASSERT_TRUE(sandbox.run("return JSON", error, &shared)) << error;
         EXPECT_EQ(shared, "host");

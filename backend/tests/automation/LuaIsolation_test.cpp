@@ -132,11 +132,11 @@ TEST_F(LuaIsolationTest, HugeResultsComeBackWholeAndLeaveNothing) {
 
 TEST_F(LuaIsolationTest, LogLinesBelongToTheirOwnRun) {
     {
-        LuaSandbox sandbox(*globals, *nodes, log.logger());
+        LuaSandbox sandbox(*globals, *nodes, log.logger(), untimed());
         std::string error;
         ASSERT_TRUE(sandbox.run("print('secret of run one') tvq.log.warn('more')", error)) << error;
     }
-    LuaSandbox probe(*globals, *nodes, log.logger());
+    LuaSandbox probe(*globals, *nodes, log.logger(), untimed());
     std::string error;
     ASSERT_TRUE(probe.run("print('second')", error)) << error;
     std::ostringstream text;
@@ -153,12 +153,12 @@ TEST_F(LuaIsolationTest, ConcurrentRunsNeverSeeEachOther) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 60; ++i) {
                 {
-                    LuaSandbox sandbox(*globals, *nodes, log.logger());
+                    LuaSandbox sandbox(*globals, *nodes, log.logger(), untimed());
                     sandbox.setGlobal("me", std::to_string(t));
                     std::string error;
                     sandbox.run("mark = me string.mark = me getmetatable('').mark = me", error);
                 }
-                LuaSandbox probe(*globals, *nodes, log.logger());
+                LuaSandbox probe(*globals, *nodes, log.logger(), untimed());
                 std::string error, out;
                 probe.run("return (mark or string.mark or getmetatable('').mark) and 'dirty' or 'clean'", error, &out);
                 if (out != "clean") ++dirty[t];

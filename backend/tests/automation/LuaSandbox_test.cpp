@@ -30,7 +30,7 @@ TEST_F(LuaSandboxTest, ResultIsTheTextOfTheFirstReturnedValue) {
 }
 
 TEST_F(LuaSandboxTest, RunWithoutResultHolderIgnoresTheReturnedValue) {
-    LuaSandbox sandbox(*globals, *nodes, log.logger());
+    LuaSandbox sandbox(*globals, *nodes, log.logger(), untimed());
     std::string error;
     EXPECT_TRUE(sandbox.run("tvq.vars.set(1, 'ran') return 7", error));
     EXPECT_EQ(globals->getValue(1), "ran");
@@ -55,7 +55,7 @@ TEST_F(LuaSandboxTest, GlobalsAreTypedFromTheirText) {
         {"abc", "string", "abc"},
     };
     for (const auto& [text, type, shown] : cases) {
-        LuaSandbox sandbox(*globals, *nodes, log.logger());
+        LuaSandbox sandbox(*globals, *nodes, log.logger(), untimed());
         sandbox.setGlobal("v", text);
         std::string error, out;
         ASSERT_TRUE(sandbox.run("return (math.type(v) or type(v)) .. '|' .. tostring(v)", error, &out)) << error;
@@ -64,7 +64,7 @@ TEST_F(LuaSandboxTest, GlobalsAreTypedFromTheirText) {
 }
 
 TEST_F(LuaSandboxTest, EmptyGlobalNameSetsNothing) {
-    LuaSandbox sandbox(*globals, *nodes, log.logger());
+    LuaSandbox sandbox(*globals, *nodes, log.logger(), untimed());
     sandbox.setGlobal("", "5");
     std::string error, out;
     ASSERT_TRUE(sandbox.run("local n = 0 for k in pairs(_G) do if k == '' then n = n + 1 end end return n", error,
@@ -110,7 +110,7 @@ TEST_F(LuaSandboxTest, BadVarIndexIsAnArgumentErrorUnlessCaught) {
 }
 
 TEST_F(LuaSandboxTest, PrintAndLogCallsAreCapturedAndLogged) {
-    LuaSandbox sandbox(*globals, *nodes, log.logger());
+    LuaSandbox sandbox(*globals, *nodes, log.logger(), untimed());
     std::string error;
     ASSERT_TRUE(sandbox.run("print('a', nil, 3) tvq.log.warn('w', true) tvq.log.error() tvq.log.info(1.0)", error));
     const auto entries = sandbox.logs()->getArray("logs");
@@ -127,7 +127,7 @@ TEST_F(LuaSandboxTest, PrintAndLogCallsAreCapturedAndLogged) {
 }
 
 TEST_F(LuaSandboxTest, LongLogMessageIsCapturedWholeAndLoggedAsPreview) {
-    LuaSandbox sandbox(*globals, *nodes, log.logger());
+    LuaSandbox sandbox(*globals, *nodes, log.logger(), untimed());
     std::string error;
     ASSERT_TRUE(sandbox.run("print(string.rep('abcde', 1000))", error));
     const auto message = sandbox.logs()->getArray("logs")->getObject(0)->getValue<std::string>("message");
@@ -140,7 +140,7 @@ TEST_F(LuaSandboxTest, LongLogMessageIsCapturedWholeAndLoggedAsPreview) {
 TEST_F(LuaSandboxTest, CapturedLogOutlivesTheSandbox) {
     Poco::JSON::Object::Ptr logs;
     {
-        LuaSandbox sandbox(*globals, *nodes, log.logger());
+        LuaSandbox sandbox(*globals, *nodes, log.logger(), untimed());
         std::string error;
         ASSERT_TRUE(sandbox.run("print('kept')", error));
         logs = sandbox.logs();
@@ -281,7 +281,7 @@ TEST_F(LuaSandboxTest, SandboxesOnSeveralThreadsShareOnlyTheApi) {
     std::vector<std::string> results(4);
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&, i] {
-            LuaSandbox sandbox(*globals, *nodes, log.logger());
+            LuaSandbox sandbox(*globals, *nodes, log.logger(), untimed());
             sandbox.setGlobal("value", std::to_string(i));
             std::string error;
             sandbox.run("tvq.vars.set(10 + value, 'from ' .. value) return value * 2", error, &results[i]);

@@ -62,7 +62,7 @@ protected:
 
     template <class Sandbox>
     Outcome run(const std::string& code, bool lazy) {
-        Sandbox sandbox(*globals, *nodes, log.logger());
+        Sandbox sandbox(*globals, *nodes, log.logger(), test::SandboxFixture<Sandbox>::untimed());
         sandbox.setGlobal("value", "21");
         if (lazy) sandbox.setVariables(vars);
         else
@@ -196,10 +196,10 @@ TEST_F(ScriptVariablesTest, ARunReadsOnlyTheVariablesItUses) {
 }
 
 TEST_F(ScriptVariablesTest, HostGlobalsSetAfterTheVariablesWin) {
-    LuaSandbox lua(*globals, *nodes, log.logger());
+    LuaSandbox lua(*globals, *nodes, log.logger(), test::SandboxFixture<LuaSandbox>::untimed());
     lua.setVariables(vars);
     lua.setGlobal("var1", "host");
-    JsSandbox js(*globals, *nodes, log.logger());
+    JsSandbox js(*globals, *nodes, log.logger(), test::SandboxFixture<JsSandbox>::untimed());
     js.setVariables(vars);
     js.setGlobal("var1", "host");
     std::string error, result;
@@ -211,7 +211,7 @@ TEST_F(ScriptVariablesTest, HostGlobalsSetAfterTheVariablesWin) {
 
 TEST_F(ScriptVariablesTest, LuaVariablesThatDoNotFitInMemoryAreLeftOut) {
     vars.entries.emplace_back("big", std::string(2 * 1024 * 1024, 'x'));
-    ScriptSandbox::Limits limits;
+    ScriptSandbox::Limits limits = test::SandboxFixture<LuaSandbox>::untimed(); // the memory bound is the point
     limits.memoryBytes = 1024 * 1024;
     for (const std::string code : {"return tostring(big) .. var4",
                                    "local n = 0 for k in pairs(_G) do n = n + 1 end return tostring(big) .. var4"}) {

@@ -3,6 +3,7 @@
 // deadline or its reply cap with a clear message, the connection is let go, and the node
 // answers again once the device behaves.
 
+#include "automation/SanitizerBuild.h"
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/control/HueImpl.h"
 #include "nodes/message/HttpRestImpl.h"
@@ -74,8 +75,12 @@ TEST_P(HostileDevices, TheExchangeEndsByItsBoundWithAClearMessage) {
     std::unique_ptr<StubNode> node = c.node(peer.port(), &log.logger());
 
     node->connect(); // the NMOS kind polls on a thread of its own; the others answer here
-    EXPECT_TRUE(test::eventually([&] { return hasLine(log, c.tag, c.reason); }, 60))
-        << "no warning starting with '" << c.tag << "' holding '" << c.reason << "'";
+    // A sanitizer build on a busy machine may take longer than the exchange's deadline to read
+    // the megabytes up to the cap: there the flood may end by the deadline, the other bound.
+    const bool deadlineCounts = kSanitizerBuild && c.mode == HostilePeer::Mode::Flood;
+    EXPECT_TRUE(test::eventually([&] {
+        return hasLine(log, c.tag, c.reason) || (deadlineCounts && hasLine(log, c.tag, "no complete reply within"));
+    }, 60)) << "no warning starting with '" << c.tag << "' holding '" << c.reason << "'";
     node->disconnect();
     EXPECT_GE(peer.connections(), 1u);
     // The client let the connection go: the device cannot hold it.

@@ -1,6 +1,7 @@
 // The MQTT node's topic table against a flooding publisher on a real mosquitto broker: the
 // caps on topics, topic length, payload and bytes hold, drops are counted and shown, and the
 // memory of a flood is given back when the node lets go of it.
+#include "automation/SanitizerBuild.h"
 #include "nodes/control/MqttImpl.h"
 #include "peers/MosquittoBroker.h"
 #include "support/Eventually.h"
@@ -69,10 +70,11 @@ struct FloodedNode {
     // zz/last first unless it is the flood's own last message.
     bool drained(const std::string& mark) {
         if (mark != "flooded") broker.publish("zz/last", mark);
+        // A hundred thousand messages take minutes through ThreadSanitizer's checks.
         return eventually([&] {
             const auto values = last.valuesOf("/MQTT/zz/last");
             return !values.empty() && values.back() == mark;
-        }, 60);
+        }, kSanitizerBuild ? 240 : 60);
     }
 };
 
