@@ -1,4 +1,3 @@
-#include "automation/SanitizerBuild.h"
 #include "nodes/control/HueBridge.h"
 #include "nodes/control/HueImpl.h"
 #include "support/DeviceLeaf.h"
@@ -287,19 +286,13 @@ TEST(HueImpl, BridgeFailuresAreReportedNotTrusted) {
     EXPECT_EQ(reply->getValue<std::string>("response").size(), 256u);
     EXPECT_EQ(reply->getValue<std::string>("error"), "the bridge did not confirm the change");
 
-    // A flood is cut off, not read into memory. A sanitizer build on a busy machine may take
-    // longer than the exchange's deadline to read the 4 MiB: there the deadline, the other
-    // bound, may end it first.
+    // A flood is cut off, not read into memory.
     bridge.command("huge");
     EXPECT_FALSE(node.connect());
-    const std::string capped = "reply larger than 4194304 bytes";
-    const std::string late = "Timeout: no complete reply within 3 s";
-    EXPECT_TRUE(log.contains("Hue connect failed (HTTP -1): " + capped) ||
-                (kSanitizerBuild && log.contains("Hue connect failed (HTTP -1): " + late)));
+    EXPECT_TRUE(log.contains("Hue connect failed (HTTP -1): reply larger than 4194304 bytes"));
     reply = node.action("/lights/1/on", "true");
     EXPECT_EQ(reply->getValue<int>("status"), -1);
-    const std::string error = reply->getValue<std::string>("error");
-    EXPECT_TRUE(error == capped || (kSanitizerBuild && error == late)) << error;
+    EXPECT_EQ(reply->getValue<std::string>("error"), "reply larger than 4194304 bytes");
 
     bridge.command("normal");
     EXPECT_TRUE(node.connect());
