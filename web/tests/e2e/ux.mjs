@@ -349,10 +349,12 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
       }
       await route.fulfill({ response: answer, json: list }).catch(() => undefined);
     };
+    await nav('/logs');
     await page.route('**/api/nodes', hold);
     try {
-      await nav('/logs');
-      await nav('/nodes');
+      // Not settled: the page's node list is held on purpose.
+      await page.click('a.nav-item[href="/nodes"]');
+      await page.locator('nav a[aria-current=page][href="/nodes"]').waitFor({ state: 'attached', timeout: HANG_MS });
       await waitFor(async () => asked > 0, HANG_MS, 'the node list asked for');
       await api(base, 'PUT', `/api/nodes/${id}`, { name: 'Outside file', ip: '../outside.txt', port: 0 });
       await row.locator('.badge-failed').waitFor({ timeout: HANG_MS });
