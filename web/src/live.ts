@@ -153,6 +153,8 @@ class LiveState {
   private open(): void {
     const proto = location.protocol === 'https:' ? 'wss:' : 'ws:';
     let link: SocketLink;
+    // Marks of the socket's life, for the browser tests to tell why it is not open.
+    performance.mark('tvq-ws-connect');
     this.setConn('connecting');
     try {
       link = openSocket(`${proto}//${location.host}/ws`, {
@@ -165,6 +167,7 @@ class LiveState {
           this.openHandlers.forEach((f) => f());
         },
         onClose: () => {
+          performance.mark('tvq-ws-close');
           if (this.ws === link) this.ws = null;
           else if (this.ws) return;
           window.clearInterval(this.pingTimer);

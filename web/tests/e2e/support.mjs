@@ -111,8 +111,8 @@ export async function waitForLiveOpen(page, action = null, ms = HANG_MS) {
     const shown = await page
       .evaluate(() => {
         const el = document.querySelector('[data-testid=conn]');
-        const opened = performance.getEntriesByName('tvq-ws-open').map((m) => Math.round(m.startTime));
-        return `${el ? `"${el.getAttribute('data-state')}" (${el.textContent?.trim()})` : 'no indicator'}; socket open reported at ${opened.length ? `${opened.join(', ')} ms` : 'never'}; page visible: ${document.visibilityState}`;
+        const at = (name) => performance.getEntriesByName(name).map((m) => Math.round(m.startTime)).join(', ') || 'never';
+        return `${el ? `"${el.getAttribute('data-state')}" (${el.textContent?.trim()})` : 'no indicator'}; socket connecting at ${at('tvq-ws-connect')} ms, open at ${at('tvq-ws-open')} ms, closed at ${at('tvq-ws-close')} ms; page visible: ${document.visibilityState}`;
       })
       .catch((err) => `unknown (${String(err?.message ?? err).split('\n')[0]})`);
     const said = messages.length ? messages.slice(-30).join(' | ') : 'none';
