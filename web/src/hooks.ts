@@ -4,10 +4,11 @@ import { onLang } from './i18n';
 import { mayLeave } from './unsaved';
 
 // The live state; the component draws again (at most once a frame) when one of the topics it
-// names changed.
+// names changed, also when that happened between its first drawing and its subscription.
 export function useLive(topics?: Topic[]): typeof live {
   const [, force] = useReducer((x: number, _a: unknown) => x + 1, 0);
-  useEffect(() => live.subscribe(() => force(undefined), topics), []);
+  const seen = live.changeMark();
+  useEffect(() => live.subscribe(() => force(undefined), topics, seen), []);
   return live;
 }
 

@@ -9,6 +9,7 @@ import { UpdateBatch } from './logic/updateBatch';
 import { openSocket, type SocketLink } from './liveSocket';
 import { LogFeedState } from './logic/outcomes';
 import { NodeStateBook } from './logic/nodeStates';
+import { TopicListeners } from './logic/topicListeners';
 
 export type ConnState = 'connecting' | 'open' | 'closed';
 export type Topic = 'conn' | 'points' | 'nodes' | 'syslog' | 'log';
@@ -41,7 +42,7 @@ class LiveState {
   syslog: unknown[] = [];
   // Rule and node failures and other warnings of the service log, as its live feed tells them.
   log = new LogFeedState();
-  private listeners = new Map<Listener, Set<Topic>>();
+  private listeners = new TopicListeners<Topic>();
   private typeHandlers = new Map<string, Set<(msg: any) => void>>();
   private openHandlers = new Set<() => void>();
   private changed = new Set<Topic>();
@@ -78,9 +79,13 @@ class LiveState {
     return () => this.openHandlers.delete(f);
   }
 
-  subscribe(f: Listener, topics: Topic[] = ALL_TOPICS): () => void {
-    this.listeners.set(f, new Set(topics));
-    return () => this.listeners.delete(f);
+  // `seen`: the changeMark() the caller drew with; a change of its topics since is told at once.
+  subscribe(f: Listener, topics: Topic[] = ALL_TOPICS, seen?: number): () => void {
+    return this.listeners.subscribe(f, topics, seen);
+  }
+
+  changeMark(): number {
+    return this.listeners.mark();
   }
 
   // Marks a topic changed; listeners hear of it once, with the next frame.
@@ -113,14 +118,7 @@ class LiveState {
     if (this.changed.size === 0) return;
     const changed = this.changed;
     this.changed = new Set();
-    for (const [f, topics] of [...this.listeners]) {
-      for (const t of changed) {
-        if (topics.has(t)) {
-          f();
-          break;
-        }
-      }
-    }
+    this.listeners.tell(changed);
   }
 
   // The worker hands over its next batch of merged updates only once the last one is applied,
@@ -157,6 +155,8 @@ class LiveState {
   private open(): void {
     const proto = location.protocol === 'https:' ? 'wss:' : 'ws:';
     let link: SocketLink;
+    // Marks of the socket's life, for the browser tests to tell why it is not open.
+    performance.mark('tvq-ws-connect');
     this.setConn('connecting');
     try {
       link = openSocket(`${proto}//${location.host}/ws`, {
@@ -169,6 +169,7 @@ class LiveState {
           this.openHandlers.forEach((f) => f());
         },
         onClose: () => {
+          performance.mark('tvq-ws-close');
           if (this.ws === link) this.ws = null;
           else if (this.ws) return;
           window.clearInterval(this.pingTimer);

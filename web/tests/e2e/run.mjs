@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 import { axeViolations, uxChecks } from './ux.mjs';
 import { truthChecks } from './truth.mjs';
-import { appSettled, followRestCalls, HANG_MS, openScreen } from './support.mjs';
+import { appSettled, followRestCalls, HANG_MS, openScreen, waitForLiveOpen } from './support.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -153,7 +153,7 @@ try {
   await page.goto(base + '/');
   await page.waitForSelector('.sidenav');
   check('app loads', true);
-  await step('live connection opens', () => page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS }));
+  await step('live connection opens', () => waitForLiveOpen(page));
   await page.screenshot({ path: path.join(artifacts, '01-nodes-empty.png') });
 
   // Add a File node through the form; its state must change live.
@@ -383,7 +383,7 @@ try {
   await rpage.click('[data-testid=login] button[type=submit]');
   await rpage.waitForSelector('.sidenav');
   check('remote client logs in', true);
-  await step('remote client gets the live connection', () => rpage.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS }));
+  await step('remote client gets the live connection', () => waitForLiveOpen(rpage));
 } catch (e) {
   check('e2e run', false, e.stack || String(e));
 } finally {

@@ -137,3 +137,31 @@ export function chromiumArgs(extra = []) {
 
 // What a WebRTC peer on loopback needs.
 export const WEBRTC_LOOPBACK = ['--allow-loopback-in-peer-connection', '--disable-features=WebRtcHideLocalIpsWithMdns', '--autoplay-policy=no-user-gesture-required'];
+
+// Waits until the page shows its live connection open, after `action` (a reload, say) if given.
+// A timeout says what the indicator showed, whether the page ever got the socket's open, and the
+// page's console messages meanwhile, so a failure tells why.
+export async function waitForLiveOpen(page, action = null, ms = HANG_MS) {
+  const messages = [];
+  const onConsole = (m) => messages.push(`${m.type()}: ${m.text()}`);
+  const onError = (e) => messages.push(`pageerror: ${e?.message ?? e}`);
+  page.on('console', onConsole);
+  page.on('pageerror', onError);
+  try {
+    if (action) await action();
+    await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: ms });
+  } catch (e) {
+    const shown = await page
+      .evaluate(() => {
+        const el = document.querySelector('[data-testid=conn]');
+        const at = (name) => performance.getEntriesByName(name).map((m) => Math.round(m.startTime)).join(', ') || 'never';
+        return `${el ? `"${el.getAttribute('data-state')}" (${el.textContent?.trim()})` : 'no indicator'}; socket connecting at ${at('tvq-ws-connect')} ms, open at ${at('tvq-ws-open')} ms, closed at ${at('tvq-ws-close')} ms; page visible: ${document.visibilityState}`;
+      })
+      .catch((err) => `unknown (${String(err?.message ?? err).split('\n')[0]})`);
+    const said = messages.length ? messages.slice(-30).join(' | ') : 'none';
+    throw new Error(`live connection not shown open within ${ms} ms: indicator ${shown}; console: ${said} [${String(e?.message ?? e).split('\n')[0]}]`);
+  } finally {
+    page.off('console', onConsole);
+    page.off('pageerror', onError);
+  }
+}

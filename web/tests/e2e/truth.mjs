@@ -3,7 +3,7 @@
 // what cannot run or is not exported.
 import dgram from 'node:dgram';
 import { rest as api, treeLeaf } from './load.mjs';
-import { freePort, HANG_MS } from './support.mjs';
+import { freePort, HANG_MS, waitForLiveOpen } from './support.mjs';
 import { axeViolations, pageSteps } from './ux.mjs';
 
 export async function truthChecks({ page, base, step: record, artifacts, waitFor, note }) {
@@ -209,8 +209,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
   // --- keyboard and layout ----------------------------------------------------------------------
   await nav('/points');
   await step('the first Tab stop is a skip link that takes the focus to the screen', async () => {
-    await page.reload();
-    await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS });
+    await waitForLiveOpen(page, () => page.reload());
     await page.keyboard.press('Tab');
     const first = await page.evaluate(() => document.activeElement?.textContent?.trim());
     if (first !== 'Skip to content') throw new Error(`first Tab stop: ${first}`);
