@@ -194,11 +194,8 @@ void HttpFront::frontLoop()
                     std::lock_guard lock(mutex_);
                     back.swap(returned_);
                 }
-                for (auto& w : back) {
-                    const int backFd = w.socket.impl()->sockfd();
-                    addWaiting(std::move(w));
-                    examine(backFd); // a next request may be there already
-                }
+                for (auto& w : back)
+                    admit(w); // a next request may be there already
             } else {
                 examine(fd);
             }
@@ -274,25 +271,32 @@ void HttpFront::acceptAll()
             continue;
         }
         w.deadline = Clock::now() + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
-        const int waitingFd = fd;
-        addWaiting(std::move(w));
-        examine(waitingFd); // the request may have come with the connection
+        admit(w); // the request may have come with the connection
     }
 }
 
-void HttpFront::addWaiting(Waiting waiting)
+void HttpFront::admit(Waiting& waiting)
+{
+    const int fd = waiting.socket.impl()->sockfd();
+    addWaiting(waiting);
+    // Only the waiting room holds the connection now (see dispatch).
+    waiting.socket = Poco::Net::StreamSocket();
+    examine(fd);
+}
+
+void HttpFront::addWaiting(const Waiting& waiting)
 {
     const int fd = waiting.socket.impl()->sockfd();
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET; // woken by new bytes, not by bytes already seen
     ev.data.fd = fd;
     if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
-        const Poco::Net::IPAddress host = waiting.host;
-        waiting.socket.close();
-        release(host);
+        Poco::Net::StreamSocket socket = waiting.socket;
+        socket.close();
+        release(waiting.host);
         return;
     }
-    waiting_.emplace(fd, std::move(waiting));
+    waiting_.emplace(fd, waiting);
 }
 
 void HttpFront::removeWaiting(int fd)
@@ -323,7 +327,7 @@ void HttpFront::examine(int fd)
     if (RequestHead::complete(std::string_view(headBuffer_.data(), std::size_t(n)))) {
         Waiting done = std::move(w);
         removeWaiting(fd);
-        dispatch(std::move(done));
+        dispatch(done);
         return;
     }
     if (std::size_t(n) >= headBuffer_.size()) {
@@ -348,14 +352,20 @@ void HttpFront::dropExpired()
     }
 }
 
-void HttpFront::dispatch(Waiting waiting)
+void HttpFront::dispatch(Waiting& waiting)
 {
     bool full = false;
     {
         std::lock_guard lock(mutex_);
         full = ready_.size() >= std::size_t(std::max(1, limits_.maxReady));
-        if (!full)
+        if (!full) {
             ready_.push_back(Ready{waiting.socket, waiting.host});
+            // The front lets go of the connection before a worker can take it, so the worker
+            // holds the last reference and frees it. A release by the front after the worker
+            // finished would free it here, ordered after the worker's use only by the socket's
+            // reference count inside the POCO library, which the race checker cannot see.
+            waiting.socket = Poco::Net::StreamSocket();
+        }
     }
     if (full) {
         answerAndClose(waiting.socket, HTTPResponse::HTTP_SERVICE_UNAVAILABLE);

@@ -84,9 +84,10 @@ private:
     void acceptAll();
     void examine(int fd);
     void dropExpired();
-    void addWaiting(Waiting waiting);
+    void admit(Waiting& waiting);
+    void addWaiting(const Waiting& waiting);
     void removeWaiting(int fd);
-    void dispatch(Waiting waiting);
+    void dispatch(Waiting& waiting);
     void workerLoop();
     bool takeReady(Ready& out);
     void serve(Ready& ready);
