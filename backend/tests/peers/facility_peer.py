@@ -111,12 +111,16 @@ def lw_short(inip, version):
     return advd([u8("ADVT", 2), container("TERM", [u32("INIP", ip_number(inip)), u32("ADVV", version)])])
 
 
-def read_listener(addr, port):
+def read_socket(addr, port):
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind(("", port))  # inside the test's namespace only
     s.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
                  socket.inet_aton(LW_GROUP) + socket.inet_aton(addr))
+    return s
+
+
+def read_listener(s, port):
     while True:
         data, _ = s.recvfrom(8192)
         if len(data) >= 20 and data[16:20] == b"READ":
@@ -179,9 +183,10 @@ def main():
     lwrp = Lwrp(args.name)
     ready = threading.Event()
     threading.Thread(target=run_lwrp, args=(args.addr, lwrp, ready), daemon=True).start()
+    # Joined before READY: a query the service sends at once must not find nobody listening.
     for port in (4000, 4001):
-        threading.Thread(target=read_listener, args=(args.addr, port), daemon=True).start()
-    ready.wait(5)
+        threading.Thread(target=read_listener, args=(read_socket(args.addr, port), port), daemon=True).start()
+    ready.wait(60)
     out = sender(args.addr)
     gst = []
     emit("READY")
