@@ -99,6 +99,8 @@ struct ValueStore::Impl {
 
     DataPoint* get(Kind kind, Seq seq);
     const DataPoint* get(Kind kind, Seq seq) const;
+    // The store entry carrying the variable `name` (the later one in list order), or null.
+    const DataPoint* variableCarrier(const std::string& name) const;
     Seq findId(Kind kind, const Poco::UUID& id) const;            // 0 when missing
     const RefList* bySource(Kind kind, const SourceView& src) const;
     const SourceEntries* entriesOf(const SourceView& src) const;

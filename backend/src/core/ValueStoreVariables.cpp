@@ -4,14 +4,17 @@
 
 namespace tvq {
 
+const DataPoint* ValueStore::Impl::variableCarrier(const std::string& name) const {
+    auto it = storesByVariable.find(name);
+    if (it == storesByVariable.end() || it->second.empty()) return nullptr;
+    return get(Kind::Store, it->second.back());
+}
+
 std::map<std::string, std::string> ValueStore::variableTexts(const std::set<std::string>& names) const {
     std::map<std::string, std::string> values;
     std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-    for (const auto& name : names) {
-        auto it = impl_->storesByVariable.find(name);
-        if (it == impl_->storesByVariable.end() || it->second.empty()) continue;
-        if (const DataPoint* dp = impl_->get(Kind::Store, it->second.back())) values[name] = valueText(dp->value);
-    }
+    for (const auto& name : names)
+        if (const DataPoint* dp = impl_->variableCarrier(name)) values[name] = valueText(dp->value);
     return values;
 }
 
@@ -28,9 +31,7 @@ std::vector<std::pair<std::string, std::string>> ValueStore::allVariableTexts(st
 
 bool ValueStore::variableText(const std::string& name, std::string& out) const {
     std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-    auto it = impl_->storesByVariable.find(name);
-    if (it == impl_->storesByVariable.end() || it->second.empty()) return false;
-    const DataPoint* dp = impl_->get(Kind::Store, it->second.back());
+    const DataPoint* dp = impl_->variableCarrier(name);
     if (!dp) return false;
     out = valueText(dp->value);
     return true;
@@ -44,10 +45,8 @@ bool ValueStore::hasVariableAmong(const std::unordered_set<std::string>& names) 
             if (names.count(name) && carried(seqs)) return true;
         return false;
     }
-    for (const auto& name : names) {
-        auto it = impl_->storesByVariable.find(name);
-        if (it != impl_->storesByVariable.end() && carried(it->second)) return true;
-    }
+    for (const auto& name : names)
+        if (impl_->variableCarrier(name)) return true;
     return false;
 }
 
