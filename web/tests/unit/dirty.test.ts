@@ -20,7 +20,15 @@ describe('a form with unsaved changes', () => {
 
 describe('leaving a screen', () => {
   afterEach(() => vi.unstubAllGlobals());
-  it('asks nothing when nothing is unsaved', () => {
+  it.each([
+    ['nothing is unsaved', () => {}],
+    ['the only unsaved form was saved again', () => {
+      const a = {};
+      setUnsaved(a, true);
+      setUnsaved(a, false);
+    }],
+  ])('asks nothing when %s', (_what, prepare) => {
+    prepare();
     const ask = vi.fn(() => false);
     vi.stubGlobal('confirm', ask);
     expect(mayLeave()).toBe(true);
@@ -40,14 +48,5 @@ describe('leaving a screen', () => {
     vi.stubGlobal('confirm', no);
     expect(mayLeave()).toBe(true);
     expect(no).toHaveBeenCalledTimes(1);
-  });
-  it('a form saved again no longer counts', () => {
-    const a = {};
-    setUnsaved(a, true);
-    setUnsaved(a, false);
-    const ask = vi.fn(() => false);
-    vi.stubGlobal('confirm', ask);
-    expect(mayLeave()).toBe(true);
-    expect(ask).not.toHaveBeenCalled();
   });
 });
