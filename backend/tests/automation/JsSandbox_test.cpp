@@ -365,7 +365,9 @@ TEST_F(JsSandboxTest, MemoryBombsAreRefused) {
 }
 
 TEST_F(JsSandboxTest, DeepRecursionFailsWithTheStackError) {
-    const RunOutcome out = run("function f(n){ return f(n + 1) + 1 } return f(0)");
+    // Reaching the stack bound takes a while on a busy machine or a sanitizer build: the time
+    // limit must not come first.
+    const RunOutcome out = run("function f(n){ return f(n + 1) + 1 } return f(0)", untimed());
     EXPECT_FALSE(out.ok);
     EXPECT_NE(out.error.find("too much recursion"), std::string::npos) << out.error;
     EXPECT_EQ(result("return 3"), "3");
