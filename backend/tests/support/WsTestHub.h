@@ -9,6 +9,7 @@
 #include "service/HttpFront.h"
 #include "service/WsHandler.h"
 #include "service/WsRegistry.h"
+#include "support/HangDeadline.h"
 
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -87,13 +88,16 @@ public:
     // role: sent as "X-Norvelcom-Role" when not empty (believed only from a trusted proxy).
     explicit Browser(uint16_t port, const std::string& role = {}) : session_("127.0.0.1", port)
     {
-        session_.setTimeout(Poco::Timespan(5, 0));
+        // A frame that never comes is a hang; on a busy machine or a race-checker build the
+        // service may take many seconds for what is instant alone (a monitor's pipeline, say).
+        const Poco::Timespan hang(kHangDeadline.count(), 0);
+        session_.setTimeout(hang);
         HTTPRequest request(HTTPRequest::HTTP_GET, "/ws", HTTPRequest::HTTP_1_1);
         if (!role.empty())
             request.set("X-Norvelcom-Role", role);
         HTTPResponse response;
         ws = WsHandshake::connect(session_, request, response);
-        ws->setReceiveTimeout(Poco::Timespan(10, 0));
+        ws->setReceiveTimeout(hang);
     }
     // Next frame's payload; flags in lastFlags.
     std::string frame()
