@@ -86,12 +86,18 @@ export function followRestCalls(page) {
 export async function appSettled(page) {
   const calls = followRestCalls(page);
   const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0)))));
-  await waitFor(async () => {
-    if (calls.open.size) return false;
-    const answered = calls.answered;
-    await frames();
-    return calls.open.size === 0 && calls.answered === answered;
-  }, HANG_MS, 'the REST calls of the page to be answered');
+  let last = '';
+  try {
+    await waitFor(async () => {
+      last = `open: ${[...calls.open].map((r) => r.url()).join(', ') || 'none'}; ${calls.answered} answered`;
+      if (calls.open.size) return false;
+      const answered = calls.answered;
+      await frames();
+      return calls.open.size === 0 && calls.answered === answered;
+    }, HANG_MS, 'the REST calls of the page to be answered');
+  } catch (e) {
+    throw new Error(`${e.message} (${last})`);
+  }
 }
 
 // Waits until the app marks the screen `href` current in its navigation, then until it has settled.
