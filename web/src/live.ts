@@ -10,6 +10,7 @@ import { openSocket, type SocketLink } from './liveSocket';
 import { LogFeedState } from './logic/outcomes';
 import { NodeStateBook } from './logic/nodeStates';
 import { TopicListeners } from './logic/topicListeners';
+import { oneAtATime } from './logic/oneAtATime';
 
 export type ConnState = 'connecting' | 'open' | 'closed';
 export type Topic = 'conn' | 'points' | 'nodes' | 'syslog' | 'log';
@@ -342,19 +343,24 @@ class LiveState {
       this.reloadTimer = undefined;
       // Some MB with 10,000 entries: parsed in the socket's worker where there is one.
       if (this.ws?.fetchStore(new URL('/api/store', location.href).href)) return;
-      try {
-        const res = await fetch('/api/store', { credentials: 'same-origin' });
-        if (res.ok) {
-          const snap = await res.json();
-          // Updates queued while the store was fetched may be newer; keep them for the frame.
-          this.points.load(snap);
-          this.touch('points');
-        }
-      } catch {
-        /* the next snapshot resyncs */
-      }
+      void this.fetchStoreHere();
     }, 300);
   }
+
+  // The store fetched on the page itself, one fetch at a time (see oneAtATime).
+  private fetchStoreHere = oneAtATime(async () => {
+    try {
+      const res = await fetch('/api/store', { credentials: 'same-origin' });
+      if (res.ok) {
+        const snap = await res.json();
+        // Updates queued while the store was fetched may be newer; keep them for the frame.
+        this.points.load(snap);
+        this.touch('points');
+      }
+    } catch {
+      /* the next snapshot resyncs */
+    }
+  });
 }
 
 export const live = new LiveState();

@@ -6,6 +6,7 @@
 // message passes at once, after the updates before it, so the order of snapshots and updates
 // stays as the service sent it. The store snapshot is parsed here and handed over in parts.
 import { storeUpdateId } from './logic/updateBatch';
+import { oneAtATime } from './logic/oneAtATime';
 import { storeParts, storeSnapshotParts } from './logic/snapshotParts';
 
 declare const self: DedicatedWorkerGlobalScope;
@@ -74,17 +75,17 @@ function open(url: string, id: number): void {
 
 // GET /api/store (the page asks when entries came or went), parsed here and handed over in parts
 // as the snapshot is. A failed fetch changes nothing; the next snapshot brings the store anyway.
-async function fetchStore(url: string, id: number): Promise<void> {
-  try {
-    const res = await fetch(url, { credentials: 'same-origin' });
-    if (!res.ok) return;
-    const store = await res.json();
-    if (!store || typeof store !== 'object') return;
-    for (const part of storeParts(store, SNAPSHOT_PART, true)) self.postMessage({ ...part, id });
-  } catch {
-    /* see above */
-  }
-}
+// One fetch at a time: a slow service asked again while it still answers gets one more fetch
+// after it, never a pile of the same megabytes.
+let storeUrl = '';
+const fetchStore = oneAtATime(async () => {
+  const id = socketId;
+  const res = await fetch(storeUrl, { credentials: 'same-origin' });
+  if (!res.ok) return;
+  const store = await res.json();
+  if (!store || typeof store !== 'object' || id !== socketId) return;
+  for (const part of storeParts(store, SNAPSHOT_PART, true)) self.postMessage({ ...part, id });
+});
 
 function close(): void {
   unapplied = false;
@@ -104,5 +105,8 @@ self.onmessage = (e: MessageEvent) => {
   else if (m.t === 'send' && typeof m.text === 'string' && ws?.readyState === WebSocket.OPEN) ws.send(m.text);
   else if (m.t === 'close') close();
   else if (m.t === 'applied') applied();
-  else if (m.t === 'fetch-store' && typeof m.url === 'string') void fetchStore(m.url, socketId);
+  else if (m.t === 'fetch-store' && typeof m.url === 'string') {
+    storeUrl = m.url;
+    void fetchStore();
+  }
 };
