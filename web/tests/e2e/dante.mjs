@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { startFakeDante } from './danteFake.mjs';
-import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, vethPair, waitFor } from './support.mjs';
+import { Checks, chromiumArgs, sanitizerReports, freePort, HANG_MS, parseArgs, reenterInNamespace, vethPair, waitFor } from './support.mjs';
 
 const args = parseArgs();
 const DEVICE_IP = '10.21.0.2';
@@ -129,6 +129,8 @@ try {
   await browser?.close().catch(() => undefined);
   svc.kill('SIGTERM');
   await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  const reports = sanitizerReports(path.join(artifacts, 'dante-service-stdout.log'));
+  checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
   mdns.stdin.end();
   mdns.kill();
   fake.close();

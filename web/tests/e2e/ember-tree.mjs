@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { freePort, HANG_MS, waitFor } from './support.mjs';
+import { freePort, HANG_MS, sanitizerReports, waitFor } from './support.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -54,7 +54,9 @@ const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
 fs.mkdirSync(path.join(root, 'config'), { recursive: true });
 const port = await freePort();
 fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 127.0.0.1', `port = ${port}`, ''].join('\n'));
-const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: 'ignore' });
+const serviceLogPath = path.join(artifacts, 'service-stdout.log');
+const serviceLog = fs.openSync(serviceLogPath, 'w');
+const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', serviceLog, serviceLog] });
 const base = `http://127.0.0.1:${port}`;
 
 let browser;
@@ -97,6 +99,11 @@ try {
   svc.kill('SIGTERM');
   provider.kill('SIGKILL');
   await new Promise((r) => (svc.exitCode !== null ? r() : svc.once('exit', r)));
+  const reports = sanitizerReports(serviceLogPath);
+  if (reports.length) {
+    console.log(`FAIL the service reported a sanitizer finding — ${reports.join(' | ')}`);
+    ok = false;
+  }
   fs.rmSync(tmp, { recursive: true, force: true });
 }
 process.exit(ok ? 0 : 1);

@@ -10,7 +10,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { HANG_MS } from './support.mjs';
+import { HANG_MS, sanitizerReports } from './support.mjs';
 
 const SKIP = 77;
 const ADDR = '10.79.0.1';
@@ -85,7 +85,9 @@ fs.writeFileSync(
   path.join(root, 'config', 'tolvareen.cfg'),
   ['[http]', 'host = 127.0.0.1', `port = ${port}`, '[syslog]', `port = ${syslogPort}`, 'maxEntries = 50', '[livewire]', 'password = e2e-pw', ''].join('\n'),
 );
-const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: 'ignore' });
+const serviceLogPath = path.join(artifacts, 'service-stdout.log');
+const serviceLog = fs.openSync(serviceLogPath, 'w');
+const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', serviceLog, serviceLog] });
 const base = `http://127.0.0.1:${port}`;
 
 const results = [];
@@ -191,6 +193,8 @@ try {
   peer.stdin.end();
   peer.kill('SIGTERM');
   await new Promise((r) => (svc.exitCode !== null ? r() : svc.once('exit', r)));
+  const reports = sanitizerReports(serviceLogPath);
+  check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
   fs.rmSync(tmp, { recursive: true, force: true });
 }
 process.exit(results.length > 0 && results.every(Boolean) ? 0 : 1);

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
+import { Checks, chromiumArgs, sanitizerReports, freePort, HANG_MS, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -109,6 +109,8 @@ try {
   await browser?.close().catch(() => undefined);
   svc.kill('SIGTERM');
   await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  const reports = sanitizerReports(path.join(artifacts, 'service-stdout.log'));
+  checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
   dhd.stdin.end();
   dhd.kill();
   fs.rmSync(tmp, { recursive: true, force: true });

@@ -9,7 +9,7 @@ import dgram from 'node:dgram';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, vethPair, waitFor, WEBRTC_LOOPBACK } from './support.mjs';
+import { Checks, chromiumArgs, sanitizerReports, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, vethPair, waitFor, WEBRTC_LOOPBACK } from './support.mjs';
 
 const GROUP = '239.255.80.1';
 const RTP_PORT = 5004;
@@ -178,6 +178,8 @@ try {
   await browser?.close().catch(() => undefined);
   svc.kill('SIGTERM');
   await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  const reports = sanitizerReports(path.join(artifacts, 'service-stdout.log'));
+  checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
   gst.kill('SIGTERM');
   fs.copyFileSync(path.join(root, 'data', 'tolvareen.log'), path.join(artifacts, 'tolvareen.log'));
   fs.rmSync(tmp, { recursive: true, force: true });

@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 import { axeViolations, uxChecks } from './ux.mjs';
 import { truthChecks } from './truth.mjs';
-import { appSettled, followRestCalls, HANG_MS, openScreen, waitForLiveOpen } from './support.mjs';
+import { appSettled, followRestCalls, sanitizerReports, HANG_MS, openScreen, waitForLiveOpen } from './support.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -390,6 +390,8 @@ try {
   await browser?.close().catch(() => undefined);
   svc.kill('SIGTERM');
   await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  const reports = sanitizerReports(path.join(artifacts, 'service-stdout.log'));
+  check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
   fs.writeFileSync(path.join(artifacts, 'results.txt'), results.join('\n') + '\n');
   fs.rmSync(tmp, { recursive: true, force: true });
 }

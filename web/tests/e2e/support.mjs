@@ -1,8 +1,24 @@
 // Helpers shared by the browser tests and the drivers that run the service in a private network.
 import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
 import net from 'node:net';
 
 export const SKIP = 77;
+
+// What a sanitizer build of the service writes when it finds something; a run of a sanitizer
+// build fails on any of these in the service's output.
+const SANITIZER_REPORTS = ['ERROR: AddressSanitizer', 'runtime error:', 'WARNING: ThreadSanitizer', 'ERROR: LeakSanitizer'];
+
+// The first lines of the service's output (file) that report a sanitizer finding; empty when none.
+export function sanitizerReports(file) {
+  let text = '';
+  try {
+    text = fs.readFileSync(file, 'utf8');
+  } catch {
+    return [];
+  }
+  return text.split('\n').filter((l) => SANITIZER_REPORTS.some((r) => l.includes(r))).slice(0, 3);
+}
 
 // --name value pairs of the command line.
 export function parseArgs(argv = process.argv.slice(2)) {
