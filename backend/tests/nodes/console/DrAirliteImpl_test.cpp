@@ -64,7 +64,7 @@ TEST_F(AirliteNode, InputReportsBecomeStateValues) {
     console->pushInput({0x04, 0xA0, 0x05, 0x00});
     ASSERT_TRUE(inbox.waitFor(2));
     ASSERT_TRUE(eventually([&] { return node->state() == Connected; }));
-    EXPECT_TRUE(log.contains("Airlite connected over USB-HID: D&R Airlite [03EB:2FE4] serial S-7"));
+    EXPECT_TRUE(log.waitFor("Airlite connected over USB-HID: D&R Airlite [03EB:2FE4] serial S-7"));
 
     console->pushInput({0x04, 0xA0, 0x05, 0x00});         // the same again: nobody is told
     console->pushInput({0x03, 0x20, 0x09});               // bit 7 clear: not counted

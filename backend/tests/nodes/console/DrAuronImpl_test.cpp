@@ -70,7 +70,7 @@ TEST(DrAuronImpl, StartFramesStateAndSetTyping) {
     EXPECT_EQ(auron.peer.readLine(), R"(recv {"msg":"get_api_version"})");
     EXPECT_EQ(auron.peer.readLine(), R"(recv {"msg":"subscribe","param":"*"})");
     ASSERT_TRUE(waitState(node, Connected));
-    EXPECT_TRUE(log.contains("Auron connected: ws://127.0.0.1:" + std::to_string(auron.port) + "/auron"));
+    EXPECT_TRUE(log.waitFor("Auron connected: ws://127.0.0.1:" + std::to_string(auron.port) + "/auron"));
 
     auron.command(R"(send {"msg":"fader_1","param":0.5})");
     auron.command(R"(send {"msg":"fader_1","param":0.5})");

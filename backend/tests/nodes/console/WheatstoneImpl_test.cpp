@@ -47,7 +47,7 @@ TEST(WheatstoneImpl, SubscribeFramesReportsAndWrites) {
     EXPECT_EQ(peer.readLine(), "line <INPUTSUBSCRIBE:3|ON:1>");
     EXPECT_EQ(peer.readLine(), "line <INPUTSUBSCRIBE:40|FADER:1>");
     ASSERT_TRUE(waitState(node, Connected));
-    EXPECT_TRUE(log.contains("Wheatstone connected: tcp://127.0.0.1:" + std::to_string(port)));
+    EXPECT_TRUE(log.waitFor("Wheatstone connected: tcp://127.0.0.1:" + std::to_string(port)));
 
     peer.writeLine("send <INPUT:3|ON:1>\r ");
     peer.writeLine("send <INPUT_EVENT:40|Fader:-12>");

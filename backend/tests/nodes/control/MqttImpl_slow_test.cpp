@@ -294,6 +294,6 @@ TEST(MqttBroker, EveryAddressInsideNamespace) {
     MqttImpl node("node-a", "Broker", "tvq-dual-stack", broker.port(), "", &log.logger());
     ASSERT_TRUE(node.connect());
     EXPECT_TRUE(waitState(node, Connected));
-    EXPECT_TRUE(log.contains("MQTT connect issued: tcp://tvq-dual-stack:" + std::to_string(broker.port())));
+    EXPECT_TRUE(log.waitFor("MQTT connect issued: tcp://tvq-dual-stack:" + std::to_string(broker.port())));
     node.disconnect();
 }

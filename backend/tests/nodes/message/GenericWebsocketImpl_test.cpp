@@ -66,7 +66,7 @@ TEST(GenericWebsocketImpl, HandshakeFieldsAndSubscriptions) {
     node.connect();
     EXPECT_EQ(peer.readLine(), "connect origin=http://127.0.0.1 auth=Bearer tok-9");
     ASSERT_TRUE(waitState(node, Connected));
-    EXPECT_TRUE(log.contains("WebSocket connected: ws://127.0.0.1:" + std::to_string(port)));
+    EXPECT_TRUE(log.waitFor("WebSocket connected: ws://127.0.0.1:" + std::to_string(port)));
 
     const std::string object = R"({"a":1,"b":{"l":[1,2]},"c":null})";
     EXPECT_EQ(sendAndEcho(node, peer, "cmd:say " + object), "recv cmd:say " + object);
