@@ -414,28 +414,39 @@ void HttpFront::workerLoop()
 {
     Ready ready;
     while (takeReady(ready)) {
-        const Poco::Net::StreamSocket socket = ready.socket;
+        // Only the address of the connection is kept, never a copy: once the connection goes back
+        // to the waiting room the worker must hold no reference to it, or the last release (and
+        // the close) could fall to the worker after the front used it, ordered only by the POCO
+        // reference count, which the race checker cannot see.
+        const Poco::Net::SocketImpl* const socket = ready.socket.impl();
         const Poco::Net::IPAddress host = ready.host;
+        bool finished = false;
         try {
-            serve(ready);
+            serve(ready, finished);
         } catch (...) {
         }
-        {
-            std::lock_guard lock(mutex_);
-            auto busy = busy_.find(host);
-            if (busy != busy_.end() && --busy->second <= 0)
-                busy_.erase(busy);
-            auto it = std::find(serving_.begin(), serving_.end(), socket);
-            if (it != serving_.end())
-                serving_.erase(it);
-        }
+        if (!finished)
+            finishServing(socket, host);
         readyChanged_.notify_one(); // a request of this address may have waited for the slot
         ready = Ready{};
     }
 }
 
-void HttpFront::serve(Ready& ready)
+void HttpFront::finishServing(const Poco::Net::SocketImpl* socket, const Poco::Net::IPAddress& host)
 {
+    std::lock_guard lock(mutex_);
+    auto busy = busy_.find(host);
+    if (busy != busy_.end() && --busy->second <= 0)
+        busy_.erase(busy);
+    auto it = std::find_if(serving_.begin(), serving_.end(),
+                           [&](const Poco::Net::StreamSocket& s) { return s.impl() == socket; });
+    if (it != serving_.end())
+        serving_.erase(it);
+}
+
+void HttpFront::serve(Ready& ready, bool& finished)
+{
+    const Poco::Net::SocketImpl* const key = ready.socket.impl();
     bool keep = false;
     Poco::Net::StreamSocket socket;
     {
@@ -504,6 +515,8 @@ void HttpFront::serve(Ready& ready)
         if (keep)
             socket = session.detachSocket();
     } // the session closes the connection unless it was detached
+    finishServing(key, ready.host);
+    finished = true;
     if (keep)
         giveBack(std::move(socket), ready.host);
     else

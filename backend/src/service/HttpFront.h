@@ -90,7 +90,10 @@ private:
     void dispatch(Waiting& waiting);
     void workerLoop();
     bool takeReady(Ready& out);
-    void serve(Ready& ready);
+    // Serves the connection; calls finishServing before it lets go of it and sets `finished`.
+    void serve(Ready& ready, bool& finished);
+    // The worker's bookkeeping of a connection it served: its address's share, the stop list.
+    void finishServing(const Poco::Net::SocketImpl* socket, const Poco::Net::IPAddress& host);
     void giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host);
     void release(const Poco::Net::IPAddress& host);
     bool exemptLocked(const Poco::Net::IPAddress& host) const; // mutex_ held
