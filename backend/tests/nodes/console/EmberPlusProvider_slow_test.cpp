@@ -115,6 +115,8 @@ TEST(EmberPlusProvider, KeepAliveBothWays) {
     ValueInbox inbox;
     ASSERT_TRUE(node.subscribe("/Ember+/Console/Fader-1/Gain", inbox.callback()));
     ASSERT_TRUE(inbox.waitFor(1));
+    // The tree walk that filled the name cache had a connection of its own; only the live one stays.
+    ASSERT_TRUE(log.waitFor("Ember+ subscribe live: "));
     ASSERT_TRUE(eventually([&] { return provider.command("clients") == "1"; }));
 
     // The provider asks; the live connection answers.
@@ -131,6 +133,8 @@ TEST(EmberPlusProvider, KeepAliveBothWays) {
     // Quiet for more than 5 seconds: the connection asks by itself and stays up.
     EXPECT_TRUE(eventually([&] { return count("keepAliveRequests") >= 1; }));
     EXPECT_EQ(provider.command("clients"), "1");
+    EXPECT_EQ(log.count("Ember+ subscribe live: "), 1u) << "the live connection was never replaced";
+    EXPECT_FALSE(log.contains(" lost: "));
 }
 
 TEST(EmberPlusProvider, ProviderRestartFailsTheNodeUntilTheLinkIsBackAndResubscribes) {
