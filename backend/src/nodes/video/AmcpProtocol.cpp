@@ -15,11 +15,12 @@ std::vector<std::string> splitReplyLines(const std::string& text) {
     return lines;
 }
 
-bool amcpReplyComplete(const std::string& reply, std::chrono::microseconds sinceStart) {
+bool amcpReplyComplete(const std::string& reply, std::chrono::microseconds sinceStart, std::size_t checkedBytes) {
     if (reply.size() < 4) return false;
     const std::size_t crlf = reply.find("\r\n");
     if (crlf == std::string::npos) return false;
-    if (reply.find("\r\n\r\n") != std::string::npos) return true;
+    // An empty line may straddle what was checked and what is new.
+    if (reply.find("\r\n\r\n", checkedBytes > 3 ? checkedBytes - 3 : 0) != std::string::npos) return true;
     const std::string_view first(reply.data(), crlf);
     if (first.size() < 4 || first[3] != ' ') return false;
     if (first.size() >= 6 && first.find(" ERROR") != std::string_view::npos) return false;

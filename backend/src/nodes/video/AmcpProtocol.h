@@ -19,8 +19,11 @@ std::vector<std::string> splitReplyLines(const std::string& text);
 // Whether the bytes read so far are a whole reply. A listing is whole at its empty line. A
 // one-line status reply counts as whole only once 201 ms have passed since the read began,
 // so data lines that follow a "200" line close behind are not cut off; an error status line
-// never ends the read (the caller's time-out does).
-bool amcpReplyComplete(const std::string& reply, std::chrono::microseconds sinceStart);
+// never ends the read (the caller's time-out does). `checkedBytes`: how much of `reply` an
+// earlier call saw already, so a reader that calls this after every receive looks for the empty
+// line only in what is new, not again through the whole megabyte.
+bool amcpReplyComplete(const std::string& reply, std::chrono::microseconds sinceStart,
+                       std::size_t checkedBytes = 0);
 
 // A success reply starts with '2'; one of six bytes or more must also hold " ERROR" nowhere.
 bool amcpReplySucceeded(const std::string& reply);

@@ -63,6 +63,7 @@ CappedReply readAmcpReply(Poco::Net::StreamSocket& socket, int timeoutSeconds, s
             if (window.expired() || !socket.poll(window.left(), Poco::Net::Socket::SELECT_READ)) break;
             const int n = socket.receiveBytes(buffer, sizeof buffer);
             if (n <= 0) break;
+            const std::size_t checked = reply.bytes.size();
             reply.bytes.append(buffer, static_cast<std::size_t>(n));
             if (reply.bytes.size() > cap) {
                 reply.bytes.resize(cap);
@@ -70,7 +71,7 @@ CappedReply readAmcpReply(Poco::Net::StreamSocket& socket, int timeoutSeconds, s
                 break;
             }
             const auto elapsed = std::chrono::steady_clock::now() - start;
-            if (amcpReplyComplete(reply.bytes, std::chrono::duration_cast<std::chrono::microseconds>(elapsed)))
+            if (amcpReplyComplete(reply.bytes, std::chrono::duration_cast<std::chrono::microseconds>(elapsed), checked))
                 break;
         }
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ TEST(AmcpProtocol, ReplyCompleteness) {
         {"\r\n\r\n", microseconds(0), true},
     };
     for (const auto& c : cases) EXPECT_EQ(amcpReplyComplete(c.reply, c.since), c.complete) << c.reply;
+
+    // After every receive only the new bytes are searched for the empty line, including one
+    // that starts in what was checked before.
+    const std::string listing = "200 INFO OK\r\n1 720p5000 PLAYING\r\n\r\n";
+    const std::size_t blank = listing.size() - 4;
+    for (std::size_t checked = 0; checked <= listing.size(); ++checked)
+        EXPECT_TRUE(amcpReplyComplete(listing, early, std::min(checked, blank + 3))) << "checked " << checked;
+    EXPECT_FALSE(amcpReplyComplete("200 INFO OK\r\n1 720p5000", early, 5));
 }
 
 TEST(AmcpProtocol, ReplyJudgement) {
