@@ -9,6 +9,7 @@
 #include "service/HttpFront.h"
 #include "service/WsHandler.h"
 #include "service/WsRegistry.h"
+#include "support/Eventually.h"
 #include "support/HangDeadline.h"
 
 #include <Poco/JSON/Parser.h>
@@ -46,15 +47,10 @@ public:
     }
     uint16_t port() const { return server_->port(); }
 
-    // Waits (bounded) until the registry holds n subscribers.
+    // Waits until the registry holds n subscribers; false only after a hang.
     bool waitForSize(std::size_t n) const
     {
-        for (int i = 0; i < 500; ++i) {
-            if (registry->size() == n)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return eventually([&] { return registry->size() == n; });
     }
 
     Poco::Logger& logger = Poco::Logger::get("test");
