@@ -15,8 +15,8 @@ namespace tvq {
 // Open objects and arrays allowed at once. Real documents stay far below: an exported
 // configuration nests five levels, the device replies read here (NMOS, Hue, consoles, REST
 // devices) about ten. At this bound the recursive readers (parser, conversions, text output,
-// destruction) need a few hundred KiB of stack at most, also in sanitizer builds, which every
-// thread of the service has.
+// destruction) need under 100 KiB of stack, under 1 MiB in sanitizer builds; every thread of
+// the service has the system's default of several MiB.
 constexpr std::size_t kMaxJsonDepth = 512;
 
 // "JSON nested deeper than 512 levels"

@@ -1,11 +1,15 @@
 #include "core/OutsideJson.h"
 
 #include "support/DeepJson.h"
+#include "support/HangDeadline.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Stringifier.h>
+#include <Poco/RunnableAdapter.h>
+#include <Poco/Thread.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 namespace tvq {
@@ -46,6 +50,31 @@ TEST(OutsideJson, TheBoundItselfParsesPrintsAndGoes)
         EXPECT_EQ(out.str(), text);
         EXPECT_THROW(parseOutsideJson(nestedJson(shape, kMaxJsonDepth + 1)), JsonTooDeep) << nestingName(shape);
     }
+}
+
+// The deepest documents taken are read, printed and freed by recursion: on a thread with a
+// quarter of the usual stack, sanitizer builds included.
+TEST(OutsideJson, TheDeepestDocumentsFitASmallStack)
+{
+    struct Work {
+        bool same = false;
+        void run()
+        {
+            same = true;
+            for (const Nesting shape : {Nesting::Objects, Nesting::Arrays}) {
+                const std::string text = nestedJson(shape, kMaxJsonDepth);
+                std::ostringstream out;
+                Poco::JSON::Stringifier::stringify(parseOutsideJson(text), out, 0, -1);
+                same = same && out.str() == text;
+            }
+        }
+    } work;
+    Poco::RunnableAdapter<Work> runnable(work, &Work::run);
+    Poco::Thread thread;
+    thread.setStackSize(2 * 1024 * 1024);
+    thread.start(runnable);
+    ASSERT_TRUE(thread.tryJoin(static_cast<long>(std::chrono::milliseconds(test::kHangDeadline).count())));
+    EXPECT_TRUE(work.same);
 }
 
 TEST(OutsideJson, ClosedLevelsNoLongerCount)
