@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """JSON nested far too deep, through the running service: REST bodies and configuration
 imports of 10^3 to 10^6 levels are answered 400 with the bound, browser messages are ignored
-and the connection goes on, and the service keeps answering and stops cleanly (no crash, no
-sanitizer report). Usage: deep_json_flood_test.py <service executable>"""
+(said once in the log) and the connection goes on, and the service keeps answering and stops
+cleanly (no crash, no sanitizer report). Usage: deep_json_flood_test.py <service executable>"""
 import asyncio
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -13,7 +14,8 @@ import urllib.error
 import urllib.request
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import HANG_SECONDS, call, free_port, in_private_network, start_service, stop
+from running_service import (HANG_SECONDS, call, free_port, in_private_network, service_output, start_service, stop,
+                             wait_for)
 
 BOUND = "JSON nested deeper than 512 levels"
 DEPTHS = [1000, 10000, 100000, 1000000]
@@ -90,6 +92,11 @@ def main():
             print("WebSocket part skipped: python3-websockets missing")
         else:
             asyncio.run(check_websocket(port, websockets))
+            # Lines reach the log in order: once the end of the connection is there, all its lines are.
+            wait_for(lambda: re.search(r"ws: subscriber #\d+ gone", service_output(svc)),
+                     what="the end of the connection")
+            told = service_output(svc).count("WebSocket message ignored: " + BOUND)
+            assert told == 1, f"the refused messages were logged {told} times, not once for the connection"
         assert call(port, "GET", "/health")
     finally:
         stop(svc)
