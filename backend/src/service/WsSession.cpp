@@ -1,5 +1,7 @@
 #include "service/WsSession.h"
 
+#include "core/OutsideJson.h"
+#include "core/QuietLog.h"
 #include "facility/MonitorService.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "service/DhdLevelBridge.h"
@@ -9,7 +11,6 @@
 #include "service/WsMonitorSignals.h"
 
 #include <Poco/Exception.h>
-#include <Poco/JSON/Parser.h>
 
 #include <chrono>
 #include <sstream>
@@ -162,8 +163,7 @@ void WsSession::failConnection(int code)
 void WsSession::handleMessage(const std::string& text)
 {
     try {
-        Poco::JSON::Parser parser;
-        const Poco::Dynamic::Var parsed = parser.parse(text);
+        const Poco::Dynamic::Var parsed = parseOutsideJson(text);
         if (parsed.type() != typeid(Poco::JSON::Object::Ptr))
             return;
         const auto msg = parsed.extract<Poco::JSON::Object::Ptr>();
@@ -194,6 +194,11 @@ void WsSession::handleMessage(const std::string& text)
         } else {
             handleMonitorMessage(monitor_, subscriber_, caller_, type, msg);
         }
+    } catch (const JsonTooDeep& e) {
+        // dropped like any message that does not parse; said once, a browser may send many
+        if (!toldTooDeep_)
+            logQuietly(logger_, Poco::Message::PRIO_WARNING, "WebSocket message ignored: " + e.message());
+        toldTooDeep_ = true;
     } catch (...) {
         // a message that cannot be handled is dropped; the connection goes on
     }

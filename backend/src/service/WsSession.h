@@ -45,6 +45,7 @@ private:
     MonitorService* monitor_; // may be null: monitor messages are then ignored
     const WsCaller caller_;
     std::string pendingBytes_; // encoded frames waiting for one write
+    bool toldTooDeep_ = false;  // a message nested past the JSON bound is logged once per connection
 };
 
 } // namespace tvq

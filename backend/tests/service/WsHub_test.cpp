@@ -5,7 +5,9 @@
 #include "poco-ws-fix/WsHandshake.h"
 #include "service/WsHandler.h"
 #include "service/WsRegistry.h"
+#include "service/WsSession.h"
 #include "service/WsSnapshots.h"
+#include "support/DeepJson.h"
 #include "support/PythonPeer.h"
 #include "support/WsTestHub.h"
 
@@ -113,6 +115,26 @@ TEST(WsHubTest, MessageLimitIsOneMebibyte)
             EXPECT_TRUE(hub.waitForSize(0));
         }
     }
+}
+
+TEST(WsHubTest, MessagesNestedPastTheBoundAreIgnoredAndKeepTheConnection)
+{
+    Hub hub;
+    Browser b(hub.port());
+    b.skipWelcome();
+    for (const auto& c : test::floodCases()) {
+        // As much of the flood as one message may carry; the reader stops at the bound anyway.
+        const std::string text =
+            test::nestedJson(c.shape, c.depth, R"({"type":"tolvareen.ping"})").substr(0, WsSession::kMaxMessage);
+        for (std::size_t at = 0; at < text.size(); at += WsSession::kMaxFramePayload) {
+            const bool last = at + WsSession::kMaxFramePayload >= text.size();
+            const int op = at == 0 ? WsFrameSocket::OpText : WsFrameSocket::OpContinuation;
+            b.send(text.substr(at, WsSession::kMaxFramePayload), op | (last ? WsFrameSocket::FrameFin : 0));
+        }
+        b.send(R"({"type":"tolvareen.ping"})");
+        EXPECT_EQ(b.frame(), R"({"type":"tolvareen.pong"})") << nestingName(c.shape) << " " << c.depth;
+    }
+    EXPECT_EQ(hub.registry->size(), 1u);
 }
 
 TEST(WsHubTest, FrameAboveTheLimitEndsTheConnection)

@@ -1,6 +1,7 @@
 #include "nodes/common/TreeReadGate.h"
 
-#include <Poco/JSON/Parser.h>
+#include "core/OutsideJson.h"
+
 
 #include <sstream>
 
@@ -11,7 +12,7 @@ namespace {
 Poco::JSON::Array::Ptr parsedTree(const std::string& text) {
     if (text.empty()) return nullptr;
     try {
-        const Poco::Dynamic::Var root = Poco::JSON::Parser().parse(text);
+        const Poco::Dynamic::Var root = parseOutsideJson(text);
         if (root.type() == typeid(Poco::JSON::Array::Ptr)) return root.extract<Poco::JSON::Array::Ptr>();
     } catch (...) {
     }

@@ -1,5 +1,6 @@
 #include "nodes/video/BrightSignImpl.h"
 
+#include "core/OutsideJson.h"
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/HttpRequestPath.h"
@@ -8,7 +9,6 @@
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/String.h>
 
@@ -25,7 +25,7 @@ bool is2xx(int status) { return status >= 200 && status <= 299; }
 // A reply's JSON object root, null when the text is not JSON or its root is no object.
 Poco::JSON::Object::Ptr parseObject(const std::string& text) {
     try {
-        Poco::Dynamic::Var root = Poco::JSON::Parser().parse(text);
+        Poco::Dynamic::Var root = parseOutsideJson(text);
         if (root.type() == typeid(Poco::JSON::Object::Ptr)) return root.extract<Poco::JSON::Object::Ptr>();
     } catch (...) {
     }

@@ -1,4 +1,5 @@
 #include "nodes/message/RestJsonImpl.h"
+#include "support/DeepJson.h"
 #include "support/LogCapture.h"
 #include "support/HttpPeer.h"
 
@@ -98,6 +99,26 @@ TEST(RestJsonImpl, AnswersBecomeFields) {
         else
             EXPECT_EQ(tree.leaves["jsonError"], c.jsonError);
     }
+}
+
+TEST(RestJsonImpl, AnswersNestedPastTheBoundAreAJsonError) {
+    HttpPeer peer;
+    LogCapture log;
+    RestJsonImpl node("r1", "api", "127.0.0.1", peer.port, "", &log.logger());
+    for (const auto& c : tvq::test::floodCases()) {
+        SCOPED_TRACE(std::string(nestingName(c.shape)) + " " + std::to_string(c.depth));
+        // Within the reply limit; the reader stops at the bound anyway.
+        peer.answer(200, tvq::test::nestedJson(c.shape, c.depth).substr(0, 1024 * 1024));
+        EXPECT_TRUE(node.set("/REST-JSON/get/state", ""));
+        peer.next();
+        auto tree = view(node);
+        EXPECT_TRUE(tree.fields.empty());
+        EXPECT_EQ(tree.leaves["jsonError"], "JSON Exception: JSON nested deeper than 512 levels");
+    }
+    peer.answer(200, R"({"a":1})");
+    EXPECT_TRUE(node.set("/REST-JSON/get/state", ""));
+    peer.next();
+    EXPECT_EQ(view(node).fields, (std::vector<std::pair<std::string, std::string>>{{"a", "1"}}));
 }
 
 TEST(RestJsonImpl, LargeAnswersAreCutOnlyForDisplay) {
