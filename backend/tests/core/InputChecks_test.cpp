@@ -1,5 +1,5 @@
 // The shared checks of request members: host texts, Dante names and numbers out of range.
-#include "api/InputChecks.h"
+#include "core/InputChecks.h"
 
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
