@@ -90,7 +90,9 @@ std::string cronProblem(const std::string& cron)
     ranges.insert(ranges.end(), std::begin(kFiveFields), std::end(kFiveFields));
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (!isWellFormedField(fields[i], ranges[i].minimum, ranges[i].maximum))
-            return std::string("has a malformed ") + ranges[i].name + " field \"" + fields[i] + "\" (expected *, n or a-b, each with an optional /step, numbers " + std::to_string(ranges[i].minimum) + " to " + std::to_string(ranges[i].maximum) + ")";
+            return std::string("has a malformed ") + ranges[i].name + " field \"" + fields[i] +
+                   "\" (expected *, n or a-b, each with an optional /step, numbers " +
+                   std::to_string(ranges[i].minimum) + " to " + std::to_string(ranges[i].maximum) + ")";
     return {};
 }
 
