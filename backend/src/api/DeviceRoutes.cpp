@@ -2,9 +2,9 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
-#include "core/InputChecks.h"
 #include "api/NicList.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "facility/DanteController.h"
 #include "nodes/console/hid/HidAccess.h"
 #include "nodes/control/UsbMidiImpl.h"

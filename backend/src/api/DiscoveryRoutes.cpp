@@ -2,9 +2,9 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
-#include "core/InputChecks.h"
 #include "api/NicList.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "facility/DanteController.h"
 #include "facility/DiscoveryService.h"
 #include "facility/LivewireController.h"

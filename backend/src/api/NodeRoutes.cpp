@@ -2,8 +2,8 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
-#include "core/InputChecks.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "core/NodeManager.h"
 #include "core/ReleaseFreedMemory.h"
 #include "service/JsonFields.h"

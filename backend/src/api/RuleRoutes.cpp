@@ -4,8 +4,8 @@
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
 #include "automation/RuleEngine.h"
-#include "core/InputChecks.h"
 #include "core/GlobalVars.h"
+#include "core/InputChecks.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 

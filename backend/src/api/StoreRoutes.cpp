@@ -3,8 +3,8 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
-#include "core/InputChecks.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "core/ValueStore.h"
 #include "service/JsonFields.h"
 
