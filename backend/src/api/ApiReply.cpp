@@ -1,6 +1,6 @@
 #include "api/ApiReply.h"
 
-#include "api/InputChecks.h"
+#include "core/InputChecks.h"
 #include "core/OutsideJson.h"
 
 #include <Poco/Net/HTTPResponse.h>

@@ -143,3 +143,23 @@ TEST(RestJsonImpl, LargeAnswersAreCutOnlyForDisplay) {
     EXPECT_EQ(refused->getValue<std::string>("error"), "REST-JSON request failed (see service log)");
     EXPECT_TRUE(log.contains("REST-JSON POST refused: control character 0x01 at position 3"));
 }
+
+// A host holding line breaks would put header lines of its own into the request: the exchange
+// refuses it before connecting, so the first request the device ever sees is the clean one.
+TEST(RestJsonImpl, AHostWithLineBreaksNeverReachesTheDevice) {
+    HttpPeer peer;
+    LogCapture log;
+    peer.answer(200, "{}");
+    {
+        RestJsonImpl injected("r1", "api", "127.0.0.1\r\nX-Injected: yes\r\nX-B: ", peer.port, "", &log.logger());
+        EXPECT_FALSE(injected.connect());
+        EXPECT_NE(injected.state(), NodeState::Connected);
+        EXPECT_FALSE(injected.set("/REST-JSON/PUT/a", "{}"));
+    }
+    EXPECT_TRUE(log.contains("refused: control character in the host"));
+    RestJsonImpl clean("r2", "api", "127.0.0.1", peer.port, "", &log.logger());
+    EXPECT_TRUE(clean.connect());
+    auto first = peer.next();
+    EXPECT_EQ(HttpPeer::header(first, "X-Injected"), "<none>");
+    EXPECT_EQ(HttpPeer::header(first, "Host"), "127.0.0.1");
+}
