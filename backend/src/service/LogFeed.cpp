@@ -2,6 +2,7 @@
 
 #include "core/JsonTextWriter.h"
 #include "nodes/common/Utf8Cut.h"
+#include "service/WsSnapshots.h"
 
 #include <Poco/Timestamp.h>
 
@@ -56,19 +57,14 @@ std::string entryText(const LogFeed::Entry& e) {
 
 // {"payload":{"entries":[...]},"type":type}
 std::string message(const char* type, const std::function<void(JsonTextWriter&)>& writeEntries) {
-    JsonTextWriter out;
-    out.startObject();
-    out.key("payload");
-    out.startObject();
-    out.key("entries");
-    out.startArray();
-    writeEntries(out);
-    out.endArray();
-    out.endObject();
-    out.key("type");
-    out.text(type);
-    out.endObject();
-    return out.take();
+    return WsSnapshots::envelope(type, [&writeEntries](JsonTextWriter& out) {
+        out.startObject();
+        out.key("entries");
+        out.startArray();
+        writeEntries(out);
+        out.endArray();
+        out.endObject();
+    });
 }
 
 // What the message around the entries takes, with room to spare.
