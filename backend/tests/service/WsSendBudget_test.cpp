@@ -1,6 +1,7 @@
 // Bounds of what the WebSocket hub holds for browsers: the send budget of all browsers
 // together, the per-connection level subscriptions and the log snapshot a new browser gets.
 
+#include "core/LogSubject.h"
 #include "core/NodeManager.h"
 #include "nodes/NodeFactory.h"
 #include "service/LogFeed.h"
@@ -13,6 +14,8 @@
 #include <Poco/Net/ServerSocket.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,31 +32,43 @@ Poco::JSON::Object::Ptr parse(const std::string& text)
     return Poco::JSON::Parser().parse(text).extract<Poco::JSON::Object::Ptr>();
 }
 
+// Each rule fails once more, with a script's error text of about a kilobyte.
+void failEveryRule(int rules, int round)
+{
+    const std::string reason(1000, 'e');
+    for (int i = 0; i < rules; ++i) {
+        LogSubject subject(LogSubject::Kind::Rule, "rule-" + std::to_string(i));
+        LogFeed::process().record(Poco::Message::PRIO_ERROR, "Rule js: " + std::to_string(round) + " " + reason);
+    }
+}
+
 TEST(WsSendBudget, BrowsersThatNeverReadAreClosedWithTheReasonAndAFreshOneGetsItsSnapshots)
 {
-    constexpr std::size_t kBudget = 8u * 1024 * 1024;
+    constexpr std::size_t kBudget = 4u * 1024 * 1024;
+    constexpr int kRules = 3000;
     test::LogCapture log;
     Hub hub;
     hub.registry = std::make_shared<WsRegistry>(log.logger(), kBudget);
     const auto& budget = hub.registry->sendBudget();
+    failEveryRule(kRules, 0);
 
-    // Browsers that connect and then read nothing more, like the raw sockets of a flood.
+    // Browsers that connect and then read nothing, like the raw sockets of a flood.
     std::vector<std::unique_ptr<Browser>> stuck;
     for (int i = 0; i < 6; ++i)
         stuck.push_back(std::make_unique<Browser>(hub.port()));
     ASSERT_TRUE(hub.waitForSize(stuck.size()));
 
-    // Log batches of a feed full of failures, far more than the budget.
-    const std::string batch = R"({"payload":{"entries":[{"text":")" + std::string(256 * 1024, 'x') +
-                              R"("}]},"type":"tolvareen.log.entries"})";
+    // The rules keep failing and the feed keeps publishing until every stuck browser is gone.
+    LogFeed::process().startPublishing([registry = hub.registry](std::string text) { registry->broadcast(text); });
     std::size_t peak = 0;
-    for (int i = 0; i < 200 && hub.registry->size() > 0; ++i) {
-        hub.registry->broadcast(batch);
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
+    for (int round = 1; hub.registry->size() > 0 && std::chrono::steady_clock::now() < deadline; ++round) {
+        failEveryRule(kRules, round);
         peak = std::max(peak, budget.used());
     }
-    EXPECT_TRUE(hub.waitForSize(0)) << "every browser that fell behind is closed";
+    EXPECT_EQ(hub.registry->size(), 0u) << "every browser that fell behind is closed";
     EXPECT_TRUE(log.waitFor("fell behind: ", stuck.size()));
-    // Within the budget, give or take what the browsers under their share took meanwhile.
+    // Within the budget, give or take what the browsers still under their share took meanwhile.
     EXPECT_LE(peak, 2 * kBudget);
     for (auto& b : stuck)
         EXPECT_TRUE(b->ended()) << "its connection ends, so the browser reconnects";
@@ -61,10 +76,15 @@ TEST(WsSendBudget, BrowsersThatNeverReadAreClosedWithTheReasonAndAFreshOneGetsIt
     Browser fresh(hub.port());
     EXPECT_EQ(fresh.nextType(), "session.welcome");
     for (const char* type : {"tolvareen.store.snapshot", "tolvareen.discovery.snapshot", "tolvareen.syslog.snapshot",
-                             "tolvareen.dante.snapshot", "tolvareen.livewire.snapshot", "tolvareen.log.snapshot"})
+                             "tolvareen.dante.snapshot", "tolvareen.livewire.snapshot"})
         EXPECT_EQ(fresh.nextType(), type);
+    const auto snapshot = parse(fresh.frame());
+    EXPECT_EQ(snapshot->getValue<std::string>("type"), "tolvareen.log.snapshot");
+    EXPECT_GT(snapshot->getObject("payload")->getArray("entries")->size(), 100u);
+    LogFeed::process().stop();
     hub.registry->broadcast("after");
-    EXPECT_EQ(fresh.frame(), "after");
+    for (std::string text = fresh.frame(); text != "after"; text = fresh.frame())
+        ASSERT_FALSE(text.empty()) << "the fresh browser was closed";
     EXPECT_TRUE(test::eventually([&] { return budget.used() == 0; })) << "all that was queued is counted back";
 }
 
