@@ -1,4 +1,5 @@
 #include "core/ValueStore.h"
+#include "nodes/NodeFactory.h"
 #include "facility/DanteController.h"
 #include "facility/SyslogServer.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
@@ -218,6 +219,8 @@ TEST(WsHubTest, ValidTextAcrossFragmentsAndIgnoredBinaryFragmentsKeepTheConnecti
 TEST(WsHubTest, TopicMessagesReachOnlySubscribers)
 {
     Hub hub;
+    hub.nodes = std::make_shared<NodeManager>(hub.logger, nodes::nodeKinds());
+    ASSERT_TRUE(hub.nodes->addNodeWithId("dhd-1", "dhd-api", "desk", "127.0.0.1", 9, "t", ""));
     Browser a(hub.port());
     Browser b(hub.port());
     a.skipWelcome();
@@ -235,6 +238,7 @@ TEST(WsHubTest, TopicMessagesReachOnlySubscribers)
     hub.registry->sendToTopic("dhd-1", "levels");
     hub.registry->broadcast("again");
     EXPECT_EQ(a.frame(), "again");
+    hub.nodes->disconnectAll();
 }
 
 TEST(WsHubTest, ABrowserThatNeverReadsHoldsUpNobody)
