@@ -6,6 +6,7 @@
 #include "automation/SanitizerBuild.h"
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/control/HueImpl.h"
+#include "nodes/control/ModbusTcpImpl.h"
 #include "nodes/message/HttpRestImpl.h"
 #include "nodes/message/RestJsonImpl.h"
 #include "nodes/video/BrightSignImpl.h"
@@ -13,6 +14,7 @@
 #include "nodes/video/NmosImpl.h"
 #include "peers/HostilePeer.h"
 #include "support/CompactJson.h"
+#include "support/EarlierRead.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
 
@@ -156,10 +158,13 @@ TEST_P(SlowTrees, OneReadAtATimeTheOthersAreAnsweredAtOnce) {
     const std::string firstTree = test::compactJson(first.get());
     EXPECT_EQ(firstTree.find("no earlier answer yet"), std::string::npos) << firstTree;
 
-    // The next read is slow again; meanwhile callers get the tree the first read built.
+    // The next read is slow again; meanwhile callers get the tree the first read built, marked
+    // as an earlier answer.
     auto second = std::async(std::launch::async, [&] { return node->tree(); });
     ASSERT_TRUE(test::eventually([&] { return peer.connections() >= 2; }, 60));
-    EXPECT_EQ(test::compactJson(node->tree()), firstTree);
+    const auto earlier = test::splitEarlierRead(node->tree());
+    EXPECT_TRUE(earlier.found) << earlier.tree;
+    EXPECT_EQ(earlier.tree, firstTree);
     second.get();
     EXPECT_TRUE(peer.waitHungUp(2));
 }
@@ -172,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
         SlowTreeCase{"CasparCg", make<nodes::CasparCgImpl>(), "200", "0",
                      "(the server is being read \xE2\x80\x94 no earlier answer yet)"},
         SlowTreeCase{"Dhd", make<nodes::DhdControlImpl>("token1"), kHttpTrickle, "a",
-                     "(the console is being read \xE2\x80\x94 no earlier answer yet)"}),
+                     "(the console is being read \xE2\x80\x94 no earlier answer yet)"},
+        // A register reply that never ends: transaction 1, function 3, 32 bytes announced.
+        SlowTreeCase{"ModbusTcp", make<nodes::ModbusTcpImpl>(), std::string("\x00\x01\x00\x00\x00\x23\xFF\x03\x20", 9),
+                     std::string(1, '\0'), "(the device is being read \xE2\x80\x94 no earlier answer yet)"}),
     [](const ::testing::TestParamInfo<SlowTreeCase>& info) { return std::string(info.param.name); });
 
 // The token diagnostic answers an HTTP request, so it ends at the deadline too.

@@ -75,6 +75,10 @@ void HostilePeer::serve(Poco::Net::StreamSocket socket) {
     std::size_t at = 0; // next byte of the opening, then of the filler
     while (!stop_ && !gone) {
         if (clientGone()) break;
+        if (mode_ == Mode::Silent) {
+            socket.poll(Poco::Timespan(0, 50 * 1000), Poco::Net::Socket::SELECT_READ);
+            continue;
+        }
         if (mode_ == Mode::Flood) {
             if (at == 0 && !opening_.empty()) gone = !send(opening_.data(), opening_.size());
             at = 1;

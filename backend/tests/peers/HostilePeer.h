@@ -1,6 +1,6 @@
 #pragma once
 // A device that answers badly, on 127.0.0.1: it trickles a reply one byte at a time and never
-// ends it, or floods an endless one. Each accepted connection gets the same treatment; the
+// ends it, floods an endless one, or stays silent. Each accepted connection gets the same treatment; the
 // peer counts connections and notices when the client hangs up, so tests wait on events.
 
 #include <Poco/Net/ServerSocket.h>
@@ -21,6 +21,7 @@ public:
     enum class Mode {
         Trickle, // `opening` one byte per `interval`, then `filler` one byte per interval for ever
         Flood,   // `opening` at once, then `filler` over and over as fast as the client reads
+        Silent,  // accepts and never sends a byte
     };
 
     HostilePeer(Mode mode, std::string opening, std::string filler,
