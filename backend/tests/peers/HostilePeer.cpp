@@ -7,9 +7,9 @@
 
 namespace tvq::test {
 
-HostilePeer::HostilePeer(Mode mode, std::string opening, std::string filler, std::chrono::milliseconds interval)
-    : mode_(mode), opening_(std::move(opening)), filler_(std::move(filler)), interval_(interval),
-      server_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
+HostilePeer::HostilePeer(Mode mode, std::string opening, std::string filler, std::chrono::milliseconds interval,
+                         const Poco::Net::SocketAddress& at)
+    : mode_(mode), opening_(std::move(opening)), filler_(std::move(filler)), interval_(interval), server_(at) {
     port_ = server_.address().port();
     acceptor_ = std::thread([this] { acceptLoop(); });
 }

@@ -4,6 +4,7 @@
 // peer counts connections and notices when the client hangs up, so tests wait on events.
 
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/SocketAddress.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,13 +25,16 @@ public:
         Silent,  // accepts and never sends a byte
     };
 
+    // Listens on `at`: a free port of 127.0.0.1 unless a test needs a device's fixed port.
     HostilePeer(Mode mode, std::string opening, std::string filler,
-                std::chrono::milliseconds interval = std::chrono::milliseconds(1000));
+                std::chrono::milliseconds interval = std::chrono::milliseconds(1000),
+                const Poco::Net::SocketAddress& at = Poco::Net::SocketAddress("127.0.0.1", 0));
     ~HostilePeer();
     HostilePeer(const HostilePeer&) = delete;
     HostilePeer& operator=(const HostilePeer&) = delete;
 
     uint16_t port() const { return port_; }
+    Poco::Net::SocketAddress address() const { return server_.address(); }
     std::size_t connections() const;
     // Waits until `count` connections were hung up by the client; false after `timeout`.
     bool waitHungUp(std::size_t count, std::chrono::seconds timeout = std::chrono::seconds(60)) const;
