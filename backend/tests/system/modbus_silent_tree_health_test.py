@@ -9,8 +9,8 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import HANG_SECONDS, call, free_port, in_private_network, request, start_service, stop, wait_for
-from silent_device import SilentDevice
+from running_service import free_port, in_private_network, start_service, stop, wait_for
+from silent_device import SilentDevice, add_modbus_node
 from tree_flood import HEALTH_SOURCE, TreeFlood, get
 
 
@@ -26,16 +26,7 @@ def main():
     flood = None
     try:
         svc = start_service(service, tmp, port)
-        code, created = request(port, "POST", "/api/nodes", {"type": "modbus-tcp", "name": "silent PLC",
-                                                             "ip": "127.0.0.1", "port": device.port})
-        assert code in (200, 201) and created.get("ok"), created
-        node = created["id"]
-        # The registry's own probe opens a connection too; the flood starts once it is over.
-        wait_for(lambda: any(n["id"] == node and n.get("state") == "connected" for n in call(port, "GET", "/api/nodes")),
-                 what="the node connected")
-        wait_for(lambda: device.open_now() == 0, what="the probe's connection let go")
-        device.reset_most_open()
-
+        node = add_modbus_node(port, device)
         flood = TreeFlood(port, f"/api/nodes/{node}/tree")
         flood.start()
         wait_for(lambda: device.connections() >= 2, what="a tree read reaching the device")

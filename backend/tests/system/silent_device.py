@@ -7,6 +7,8 @@ import select
 import socket
 import threading
 
+from running_service import call, wait_for
+
 
 class SilentDevice:
     def __init__(self):
@@ -63,3 +65,15 @@ class SilentDevice:
         self.stopping.set()
         self.thread.join()
         self.server.close()
+
+
+def add_modbus_node(port, device):
+    """A Modbus TCP node on `device`; returns its id once the registry's own probe (a
+    connection of its own) is over, with the device's count of the most open reset."""
+    node = call(port, "POST", "/api/nodes", {"type": "modbus-tcp", "name": "silent PLC", "ip": "127.0.0.1",
+                                             "port": device.port})["id"]
+    wait_for(lambda: any(n["id"] == node and n["state"] == "connected" for n in call(port, "GET", "/api/nodes")),
+             what="the node connected")
+    wait_for(lambda: device.open_now() == 0, what="the probe's connection let go")
+    device.reset_most_open()
+    return node

@@ -18,8 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
 sys.dont_write_bytecode = True
-from running_service import call, free_port, in_private_network, start_service, stop, wait_for  # noqa: E402
-from silent_device import SilentDevice  # noqa: E402
+from running_service import free_port, in_private_network, start_service, stop, wait_for  # noqa: E402
+from silent_device import SilentDevice, add_modbus_node  # noqa: E402
 from tree_flood import HEALTH_SOURCE, TreeFlood, get  # noqa: E402
 
 WITHIN = 0.5      # seconds: the answer time that counts as answered
@@ -52,12 +52,7 @@ def main():
     try:
         port = free_port()
         svc = start_service(args.service, tmp, port)
-        node = call(port, "POST", "/api/nodes", {"type": "modbus-tcp", "name": "silent", "ip": "127.0.0.1",
-                                                  "port": device.port})["id"]
-        wait_for(lambda: any(n["id"] == node and n["state"] == "connected" for n in call(port, "GET", "/api/nodes")),
-                 what="the node connected")
-        wait_for(lambda: device.open_now() == 0, what="the probe's connection let go")
-        device.reset_most_open()
+        node = add_modbus_node(port, device)
         flood = TreeFlood(port, f"/api/nodes/{node}/tree")
         flood.start()
         wait_for(lambda: device.connections() >= 2, what="a tree read reaching the device")
