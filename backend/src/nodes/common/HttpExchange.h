@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct HttpExchange {
     // One limit for connecting, sending and reading the whole reply (headers included), so a
     // device that answers slowly holds the caller no longer than this.
     std::chrono::milliseconds budget = ExchangeDeadline::kDefaultBudget;
+    // When set, the exchange ends by this deadline instead of `budget`: the exchanges made for
+    // one request share it.
+    std::optional<ExchangeDeadline> sharedDeadline{};
 
     // True when an answer arrived, whatever its status; a reply cut at `readLimit` counts and
     // logs the warning "<tag> <method> <subject>: reply larger than N bytes, the rest is not
