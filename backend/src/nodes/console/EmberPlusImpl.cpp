@@ -368,7 +368,7 @@ EmberPlusImpl::Resolve EmberPlusImpl::resolve(const std::string& path, std::stri
 std::shared_ptr<EmberPlusSubscription> EmberPlusImpl::ensureSubscription() {
     if (!subscription) {
         auto created = std::make_shared<EmberPlusSubscription>(
-            host(), port(), &logger(), [this](bool up, const std::string& reason) { onLinkChange(up, reason); });
+            id_, host(), port(), &logger(), [this](bool up, const std::string& reason) { onLinkChange(up, reason); });
         created->start();
         subscription = created;
     }
