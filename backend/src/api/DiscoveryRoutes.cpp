@@ -72,9 +72,9 @@ void changeInterface(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
     const std::string ip = jsonStringOr(body, "ip", "");
-    // The controllers pin their sockets to this address: only one GET /api/nics lists.
-    if (!ip.empty() && !isListedNicAddress(ip))
-        return sendError(r.response, 400, "ip must be empty or an interface address that /api/nics lists");
+    // The controllers pin their sockets to this address: only one this machine has.
+    if (!ip.empty() && !isInterfaceAddress(ip))
+        return sendError(r.response, 400, "ip must be empty or an IPv4 address of this machine's network interfaces");
     Poco::JSON::Array::Ptr warnings = new Poco::JSON::Array;
     std::unique_lock<std::mutex> settings(settingsMutex);
     if (DanteController* dante = r.services.danteController) {

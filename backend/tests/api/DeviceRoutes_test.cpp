@@ -150,13 +150,13 @@ TEST(DeviceRoutes, DiscoveryAndLivewireWithTheirServices) {
          R"({"error":"rxDevice must not hold bidi control characters","ok":false})"},
         {"POST", "/api/livewire/route", R"({"rxDevice":"Desk","rxPort":3,"streamIp":"239.1.1.1\n"})", 400,
          R"({"error":"streamIp must not hold control characters","ok":false})"},
-        // only an address that GET /api/nics lists, or none; nothing is stored otherwise
+        // only an address this machine has, or none; nothing is stored otherwise
         {"POST", "/api/discovery/interface", R"({"ip":"123"})", 400,
-         R"({"error":"ip must be empty or an interface address that /api/nics lists","ok":false})"},
+         R"({"error":"ip must be empty or an IPv4 address of this machine's network interfaces","ok":false})"},
         {"POST", "/api/discovery/interface", R"({"ip":"../../etc"})", 400,
-         R"({"error":"ip must be empty or an interface address that /api/nics lists","ok":false})"},
+         R"({"error":"ip must be empty or an IPv4 address of this machine's network interfaces","ok":false})"},
         {"POST", "/api/discovery/interface", R"({"ip":"127.0.0.1"})", 400,
-         R"({"error":"ip must be empty or an interface address that /api/nics lists","ok":false})"},
+         R"({"error":"ip must be empty or an IPv4 address of this machine's network interfaces","ok":false})"},
         {"PUT", "/api/livewire/route", "{}", 404, R"({"error":"unknown livewire route","ok":false})"},
         {"GET", "/api/livewire/devices/x", "", 404, R"({"error":"unknown livewire route","ok":false})"},
     });

@@ -374,7 +374,7 @@ std::shared_ptr<FileReader> FileImpl::ensureReader() {
         }
         const std::string fileName = host();
         reader_ = std::make_shared<FileReader>(
-            fileName, logger(), opts,
+            id_, fileName, logger(), opts,
             [fileName](fs::path& path, std::string& error) { return resolveFilePath(fileName, path, error); },
             [this](bool ok, const std::string& text) { onReadStatus(ok, text); });
     }
