@@ -10,15 +10,15 @@ namespace {
 using test::ApiEnv;
 using test::jsonObject;
 
-// 100 descriptors open under a limit that leaves room for two nodes of four each above a
-// reserve of 100.
+// 100 descriptors open beside four for each node, under a limit that leaves room for two
+// nodes above a reserve of 100.
 void limitToTwoNodes(NodeManager& nodes) {
     NodeLimits limits;
     limits.descriptorsPerNode = 4;
     limits.descriptorReserve = 100;
-    nodes.setLimits(limits, [] {
+    nodes.setLimits(limits, [&nodes] {
         NodeLimits::Usage usage;
-        usage.openDescriptors = 100;
+        usage.openDescriptors = 100 + 4 * nodes.nodeIds().size();
         usage.descriptorLimit = 208;
         usage.threads = 10;
         usage.threadLimit = SIZE_MAX;
@@ -33,7 +33,7 @@ TEST(NodeRoutesBound, AddsPastTheBoundAreRefusedWithTheNumbersAndStoreNothing) {
     const std::string body = R"({"type":"fake","name":"Desk","ip":"10.0.0.5","port":8080})";
     const std::string refused =
         R"({"error":"too many nodes: 1 more beside 2 pass the descriptor bound (limit 208 less 100 kept for )"
-        R"(the HTTP front, the database and the log; 100 open now, 4 per node): room for 0 more","ok":false})";
+        R"(the HTTP front, the database and the log; 108 open now, 4 per node): room for 0 more","ok":false})";
     const struct {
         int status;
         std::string reply; // empty: an id

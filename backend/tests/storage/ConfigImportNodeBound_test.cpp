@@ -60,7 +60,15 @@ protected:
         ASSERT_TRUE(stack.import(document({kNodeA, kNodeB}), ImportMode::Append)->getValue<bool>("ok"));
         limitTo216Descriptors(*stack.nodes);
     }
-    bool anyBackup() const { return std::filesystem::exists(std::filesystem::path(dir.str()) / "backup"); }
+    std::size_t backups() const
+    {
+        const std::filesystem::path folder = std::filesystem::path(dir.str()) / "backup";
+        std::size_t count = 0;
+        if (std::filesystem::exists(folder))
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+                ++count;
+        return count;
+    }
 
     TempDir dir;
     Poco::AutoPtr<LogCapture> capture;
@@ -80,14 +88,15 @@ TEST_F(ConfigImportNodeBoundTest, NodesPastTheBoundRefuseTheWholeImport)
         std::string error; // empty: applied
     } cases[] = {
         {"five new", five, ImportMode::Append, refusal(5, 2, 100, 4)},
-        {"two changed, three new", keptAndThree, ImportMode::Append, ""},
         // a replace gives back what the two nodes it removes hold: 92 open, room for six
         {"seven in place of two", seven, ImportMode::Replace, refusal(7, 0, 92, 6)},
+        {"two changed, three new", keptAndThree, ImportMode::Append, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = maskExportTime(stack.exportText(true));
         const auto idsBefore = stack.nodes->nodeIds();
+        const std::size_t backupsBefore = backups();
         auto report = stack.import(document(c.ids), c.mode);
         if (!c.error.empty()) {
             EXPECT_FALSE(report->getValue<bool>("ok"));
@@ -95,7 +104,7 @@ TEST_F(ConfigImportNodeBoundTest, NodesPastTheBoundRefuseTheWholeImport)
             EXPECT_EQ(report->getValue<std::string>("error"), c.error);
             EXPECT_EQ(maskExportTime(stack.exportText(true)), before);
             EXPECT_EQ(stack.nodes->nodeIds().size(), idsBefore.size());
-            EXPECT_FALSE(anyBackup());
+            EXPECT_EQ(backups(), backupsBefore);
         } else {
             EXPECT_TRUE(report->getValue<bool>("ok"));
             EXPECT_EQ(report->getObject("nodes")->getValue<int>("added"), 3);
