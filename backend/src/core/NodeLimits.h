@@ -12,9 +12,9 @@ namespace tvq {
 // retries) keep what they were counted with. Every node counts as one of the heaviest common
 // kind; both bounds hold for the open count now and for every node connected at once.
 struct NodeLimits {
-    // Descriptors of one connected node: an MQTT node holds three (its socket and the two ends
-    // of its client's wake-up pair), a UDP or WebSocket node two; one more to spare.
-    static constexpr std::size_t kDescriptorsPerNode = 4;
+    // Descriptors of one connected node of the heaviest common kind: an MQTT node holds three
+    // (its socket and the two ends of its client's wake-up pair); a UDP or WebSocket node two.
+    static constexpr std::size_t kDescriptorsPerNode = 3;
     // Threads of one connected node: the receive or client thread of a UDP, WebSocket or MQTT node.
     static constexpr std::size_t kThreadsPerNode = 1;
     // Descriptors kept for the HTTP front (its connections and WebSockets), the database and the log.

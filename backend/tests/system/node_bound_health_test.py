@@ -19,6 +19,7 @@ from running_service import HANG_SECONDS, call, free_port, in_private_network, r
 
 DESCRIPTORS = 1024  # soft and hard: the service cannot raise it
 RESERVE = 512       # kept free for the HTTP front, the database and the log
+PER_NODE = 3        # counted for every node, whatever its kind
 BROWSER_ADDRESSES = [f"127.0.0.{i}" for i in range(2, 7)]
 CONNECTIONS_PER_ADDRESS = 50  # below the front's per-address cap
 
@@ -73,7 +74,7 @@ def main():
                   f"{RESERVE} kept for the HTTP front, the database and the log; ")
         assert error.startswith(prefix), error
         room = int(re.fullmatch(r".*: room for (\d+) more", error).group(1))
-        assert 0 < room <= (DESCRIPTORS - RESERVE) // 4, error
+        assert 0 < room <= (DESCRIPTORS - RESERVE) // PER_NODE, error
         assert call(port, "GET", "/api/nodes") == [], "a refused import changes nothing"
 
         code, report = request(port, "POST", "/api/config/import", {"mode": "append", "config": document(room)})
@@ -81,7 +82,7 @@ def main():
         wait_for(lambda: connected(port) == room, timeout=2 * HANG_SECONDS, what="every imported node connected")
 
         # Each node counts with the share of the heaviest kind; adds go on until that is used up.
-        most = (DESCRIPTORS - RESERVE) // 4
+        most = (DESCRIPTORS - RESERVE) // PER_NODE
         nodes = room
         while True:
             assert nodes <= most, f"{nodes} nodes added, more than {most} fit"
