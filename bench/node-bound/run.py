@@ -18,29 +18,23 @@ import os
 import re
 import resource
 import shutil
-import signal
 import socket
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 import urllib.error
-import urllib.request
 import uuid
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
-from running_service import data_root, free_port, status_kb  # noqa: E402
+from running_service import free_port, in_private_network, request, start_service, status_kb, stop  # noqa: E402
 
 
-def http(port, method, path, body=None, timeout=600):
-    data = json.dumps(body).encode() if body is not None else None
-    req = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=data, method=method,
-                                 headers={"Content-Type": "application/json"})
+def http(port, method, path, body=None):
+    """(status, parsed answer), for refusals too."""
     try:
-        with urllib.request.urlopen(req, timeout=timeout) as resp:
-            return resp.status, json.loads(resp.read() or b"null")
+        return request(port, method, path, body)
     except urllib.error.HTTPError as e:
         return e.code, json.loads(e.read() or b"null")
 
@@ -51,14 +45,36 @@ def document(count):
     return {"format": "norvelcom-tolvareen-config", "formatVersion": 1, "nodes": nodes}
 
 
+def health_answered(sock):
+    """Asks /health on a connected socket; True when an HTTP answer came within its timeout."""
+    try:
+        sock.sendall(b"GET /health HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
+        return sock.recv(64).startswith(b"HTTP/1.")
+    except OSError:
+        return False
+    finally:
+        sock.close()
+
+
+def connect(port):
+    sock = socket.socket()
+    sock.settimeout(10)
+    try:
+        sock.connect(("127.0.0.1", port))
+    except OSError:
+        pass
+    return sock
+
+
 def health(port, rounds=20):
+    """Median and slowest latency in ms of `rounds` requests one after another, and how many
+    got no answer within 10 s."""
     times, missed = [], 0
     for _ in range(rounds):
         t0 = time.monotonic()
-        try:
-            http(port, "GET", "/health", timeout=10)
+        if health_answered(connect(port)):
             times.append((time.monotonic() - t0) * 1000)
-        except OSError:
+        else:
             missed += 1
     if not times:
         return "-", "-", missed
@@ -68,30 +84,13 @@ def health(port, rounds=20):
 def burst(port, connections=50):
     """Opens `connections` connections at once (as a browser with several tabs does), then asks
     /health on each; how many answered within 10 s."""
-    held = []
-    for _ in range(connections):
-        s = socket.socket()
-        s.settimeout(10)
-        try:
-            s.connect(("127.0.0.1", port))
-        except OSError:
-            pass
-        held.append(s)
-    answered = 0
-    for s in held:
-        try:
-            s.sendall(b"GET /health HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
-            answered += s.recv(64).startswith(b"HTTP/1.")
-        except OSError:
-            pass
-        finally:
-            s.close()
-    return answered
+    held = [connect(port) for _ in range(connections)]
+    return sum(1 for sock in held if health_answered(sock))
 
 
 def connected(port):
     try:
-        code, nodes = http(port, "GET", "/api/nodes", timeout=10)
+        code, nodes = http(port, "GET", "/api/nodes")
         return sum(1 for n in nodes if n["state"] == "connected") if code == 200 else None
     except OSError:
         return None
@@ -122,42 +121,19 @@ def measure(label, pid, port, nodes, settle_seconds):
     return row
 
 
-def start(service, tmp, port):
-    config = os.path.join(data_root(tmp), "config")
-    os.makedirs(config, exist_ok=True)
-    with open(os.path.join(config, "tolvareen.cfg"), "w") as f:
-        f.write(f"[http]\nhost = 127.0.0.1\nport = {port}\n[log]\nlevel = warning\n")
-    out = open(os.path.join(tmp, "service.out"), "ab")
-    proc = subprocess.Popen([service], env=dict(os.environ, PROGRAMDATA=tmp), stdin=subprocess.DEVNULL,
-                            stdout=out, stderr=subprocess.STDOUT)
-    out.close()
-    deadline = time.monotonic() + 120
-    while time.monotonic() < deadline:
-        if proc.poll() is not None:
-            raise RuntimeError(f"the service ended at start ({proc.returncode})")
-        try:
-            if http(port, "GET", "/health", timeout=2)[0] == 200:
-                return proc
-        except OSError:
-            pass
-        time.sleep(0.05)
-    raise RuntimeError("the service did not answer")
-
-
 def inside(args):
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     resource.setrlimit(resource.RLIMIT_NOFILE, (args.descriptors, args.descriptors))
     tmp = tempfile.mkdtemp(prefix="tvq-node-bound-bench-")
     proc = None
     rows = []
     try:
         port = free_port()
-        proc = start(args.service, tmp, port)
+        proc = start_service(args.service, tmp, port)
         rows.append(measure("before the import", proc.pid, port, 0, args.settle))
         t0 = time.monotonic()
         try:
             code, report = http(port, "POST", "/api/config/import",
-                                {"mode": "append", "config": document(args.nodes)}, timeout=600)
+                                {"mode": "append", "config": document(args.nodes)})
         except OSError as e:
             code, report = None, {"error": str(e)}
         seconds = round(time.monotonic() - t0, 1)
@@ -174,13 +150,7 @@ def inside(args):
                 code, report = http(port, "POST", "/api/nodes", {"type": "udp-generic", "ip": "127.0.0.1", "port": 1})
                 print(f"one more node: {code} {report}", file=sys.stderr)
     finally:
-        if proc and proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(timeout=120)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        stop(proc)
         shutil.rmtree(tmp, ignore_errors=True)
     print("| state | connected | threads | descriptors | /health median ms | /health max ms | no answer | 50 at once answered |")
     print("|---|---|---|---|---|---|---|---|")
@@ -198,13 +168,8 @@ def main():
     parser.add_argument("--settle", type=float, default=10, help="seconds without change that count as settled")
     args = parser.parse_args()
     args.service = os.path.abspath(args.service)
-    if os.environ.get("TVQ_IN_NETNS") == "1":
-        return inside(args)
-    if not shutil.which("unshare"):
-        print("unshare (util-linux) is needed", file=sys.stderr)
-        return 1
-    return subprocess.run(["unshare", "-rn", sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
-                          env=dict(os.environ, TVQ_IN_NETNS="1")).returncode
+    outer = in_private_network()
+    return outer if outer is not None else inside(args)
 
 
 if __name__ == "__main__":

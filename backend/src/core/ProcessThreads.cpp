@@ -1,6 +1,7 @@
 #include "core/ProcessThreads.h"
 
-#include <dirent.h>
+#include "core/DirectoryEntries.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -33,13 +34,7 @@ std::size_t cgroupPidsMax() {
 } // namespace
 
 std::size_t threadCount() {
-    DIR* dir = opendir("/proc/self/task");
-    if (!dir) return 0;
-    std::size_t count = 0;
-    while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
-    return count;
+    return directoryEntryCount("/proc/self/task");
 }
 
 std::size_t threadLimit() {
