@@ -4,7 +4,8 @@ configuration document with 12,000 udp-generic nodes to /api/config/import, with
 descriptor limit (soft and hard) at 20,000.
 
 Prints, before the import and once the nodes have settled (the number of connected nodes no
-longer changes for --settle seconds): the service's threads and open descriptors, and the
+longer changes for --settle seconds): the service's threads, open descriptors and resident
+memory, and the
 latency of 20 GET /health requests one after another (median, slowest, how many got no answer
 within 10 s), and how many of 50 connections opened at once get an answer to /health. When the import is refused, the nodes that fit by the refusal's "room for N more"
 are imported next and measured the same way.
@@ -114,7 +115,7 @@ def measure(label, pid, port, nodes, settle_seconds):
     median, slowest, missed = health(port)
     answered = burst(port)
     row = {"state": label, "nodes": nodes, "connected": state if state is not None else "no answer",
-           "threads": status_kb(pid, "Threads"), "descriptors": len(os.listdir(f"/proc/{pid}/fd")),
+           "threads": status_kb(pid, "Threads"), "rss_mb": round(status_kb(pid, "VmRSS") / 1024), "descriptors": len(os.listdir(f"/proc/{pid}/fd")),
            "health_median_ms": median, "health_max_ms": slowest, "health_missed": missed,
            "burst_answered": answered}
     print(row, file=sys.stderr, flush=True)
@@ -152,10 +153,11 @@ def inside(args):
     finally:
         stop(proc)
         shutil.rmtree(tmp, ignore_errors=True)
-    print("| state | connected | threads | descriptors | /health median ms | /health max ms | no answer | 50 at once answered |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("| state | connected | threads | descriptors | RSS MB | /health median ms | /health max ms | no answer | "
+          "50 at once answered |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for r in rows:
-        print(f"| {r['state']} | {r['connected']} | {r['threads']} | {r['descriptors']} | {r['health_median_ms']} | "
+        print(f"| {r['state']} | {r['connected']} | {r['threads']} | {r['descriptors']} | {r['rss_mb']} | {r['health_median_ms']} | "
               f"{r['health_max_ms']} | {r['health_missed']}/20 | {r['burst_answered']}/50 |")
     return 0
 
