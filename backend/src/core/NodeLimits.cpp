@@ -36,19 +36,6 @@ std::string limitText(std::size_t value) {
     return value == SIZE_MAX ? std::string("none") : std::to_string(value);
 }
 
-} // namespace
-
-NodeLimits::Usage NodeLimits::Usage::current() {
-    Usage usage;
-    usage.openDescriptors = openDescriptorCount();
-    usage.descriptorLimit = tvq::descriptorLimit();
-    usage.threads = threadCount();
-    usage.threadLimit = tvq::threadLimit();
-    return usage;
-}
-
-namespace {
-
 std::vector<Bound> boundsOf(const NodeLimits& limits, const NodeLimits::Usage& usage) {
     return {
         {"descriptor", "the HTTP front, the database and the log", "open",
@@ -59,6 +46,15 @@ std::vector<Bound> boundsOf(const NodeLimits& limits, const NodeLimits::Usage& u
 }
 
 } // namespace
+
+NodeLimits::Usage NodeLimits::Usage::current() {
+    Usage usage;
+    usage.openDescriptors = openDescriptorCount();
+    usage.descriptorLimit = tvq::descriptorLimit();
+    usage.threads = threadCount();
+    usage.threadLimit = tvq::threadLimit();
+    return usage;
+}
 
 std::string NodeLimits::refusal(std::size_t existing, std::size_t adding, const Usage& usage,
                                 std::size_t leaving) const {

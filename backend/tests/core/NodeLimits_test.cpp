@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace tvq {
 namespace {
@@ -94,6 +96,12 @@ TEST(NodeLimits, ReadsThisProcess) {
     EXPECT_GE(now.threads, 1u);
     EXPECT_GE(now.threadLimit, now.threads);
     EXPECT_EQ(NodeLimits().refusal(0, 1, now), "");
+
+    std::promise<void> counted;
+    std::thread waiting([ended = counted.get_future()] { ended.wait(); });
+    EXPECT_EQ(threadCount(), now.threads + 1);
+    counted.set_value();
+    waiting.join();
 }
 
 } // namespace
