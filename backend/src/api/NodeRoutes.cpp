@@ -46,6 +46,8 @@ void addNode(ApiRequest& r) {
     NodeManager& nodes = *r.services.nodeManager;
     if (!nodes.validateNodeOptions(type, options, normalized, error))
         return sendError(r.response, 400, error);
+    if (const std::string refusal = nodes.refusalToAdd(1); !refusal.empty())
+        return sendError(r.response, 400, refusal);
 
     const std::string id = nodes.addNewNode(type, name, ip, port, password, normalized);
     if (id.empty()) return sendError(r.response, 400, "addNode failed (unknown type?)");
