@@ -2,6 +2,7 @@
 
 #include "ApiTestEnv.h"
 #include "support/DeepJson.h"
+#include "support/Eventually.h"
 
 #include <Poco/RegularExpression.h>
 #include <gtest/gtest.h>
@@ -104,6 +105,10 @@ TEST_F(ConfigRoutesTest, ImportRequestErrors) {
 TEST_F(ConfigRoutesTest, ImportsNestedPastTheBoundAre400AndChangeNothing) {
     ASSERT_EQ(env_->call("POST", "/api/nodes", R"({"type":"fake","name":"kept","ip":"127.0.0.1","port":1})").status,
               201);
+    // The node connects on a thread of its own: compare once its state has settled.
+    ASSERT_TRUE(test::eventually([&] {
+        return env_->call("GET", "/api/nodes").body.find(R"("state":"connected")") != std::string::npos;
+    }));
     const std::string before = env_->call("GET", "/api/nodes").body;
     for (const auto& c : test::floodCases()) {
         const std::string deep = test::nestedJson(c.shape, c.depth);
