@@ -43,6 +43,12 @@ const T = {
   fac_channels: ['Kanäle', 'Channels'],
   fac_interface: ['Netzwerkschnittstelle', 'Network interface'],
   fac_all_interfaces: ['Alle geeigneten', 'All suitable'],
+  fac_other_address: ['Andere Adresse dieses Rechners …', 'Another address of this machine …'],
+  fac_other_address_hint: [
+    'Eine Adresse, die die Liste auslässt, etwa eine link-lokale (169.254.x.x)',
+    'An address the list leaves out, such as a link-local one (169.254.x.x)',
+  ],
+  fac_use_address: ['Verwenden', 'Use'],
   fac_clear: ['Leeren', 'Clear'],
   fac_packets_empty: ['Noch keine Ankündigungen empfangen.', 'No announcements received yet.'],
   fac_details: ['Inhalt', 'Contents'],

@@ -30,6 +30,7 @@ interface Nic {
 
 const RING = 512;
 const SWITCHES: (keyof Flags)[] = ['sap', 'livewire', 'mdns', 'dante'];
+const OTHER = '\u0000other';
 const COLS = { gridTemplateColumns: '170px 70px 170px 1fr 70px' };
 
 export function DiscoveryScreen() {
@@ -37,6 +38,9 @@ export function DiscoveryScreen() {
   const [flags, setFlags] = useState<Flags>({ sap: false, livewire: false, mdns: false, dante: false });
   const [nics, setNics] = useState<Nic[]>([]);
   const [iface, setIface] = useState('');
+  // The list leaves out link-local addresses; one of them can still be typed in.
+  const [typing, setTyping] = useState(false);
+  const [typed, setTyped] = useState('');
   const [picked, setPicked] = useState<Packet | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [warn, setWarn] = useState<string | null>(null);
@@ -74,6 +78,11 @@ export function DiscoveryScreen() {
     }
   };
   const chooseInterface = async (ip: string) => {
+    if (ip === OTHER) {
+      setTyping(true);
+      return;
+    }
+    setTyping(false);
     setIface(ip);
     try {
       const r = await api<{ ip: string; warnings?: string[] }>('POST', '/api/discovery/interface', { ip });
@@ -119,7 +128,7 @@ export function DiscoveryScreen() {
       <div class="row-actions">
         <label>
           {t('fac_interface')}{' '}
-          <select data-testid="discovery-interface" value={iface} onChange={(e) => chooseInterface(e.currentTarget.value)}>
+          <select data-testid="discovery-interface" value={typing ? OTHER : iface} onChange={(e) => chooseInterface(e.currentTarget.value)}>
             <option value="">{t('fac_all_interfaces')}</option>
             {/* A configured interface that lists no address now is still shown as the choice. */}
             {iface && !nics.some((n) => n.ip === iface) ? <option value={iface}>{iface}</option> : null}
@@ -128,8 +137,30 @@ export function DiscoveryScreen() {
                 {n.name} ({n.ip})
               </option>
             ))}
+            <option value={OTHER}>{t('fac_other_address')}</option>
           </select>
         </label>{' '}
+        {typing ? (
+          <form
+            style={{ display: "inline" }}
+            onSubmit={(e) => {
+              e.preventDefault();
+              if (typed.trim()) void chooseInterface(typed.trim());
+            }}
+          >
+            <input
+              data-testid="discovery-interface-other"
+              aria-label={t('fac_other_address_hint')}
+              title={t('fac_other_address_hint')}
+              placeholder="169.254.0.0"
+              value={typed}
+              onInput={(e) => setTyped(e.currentTarget.value)}
+            />{' '}
+            <button type="submit" data-testid="discovery-interface-use">
+              {t('fac_use_address')}
+            </button>
+          </form>
+        ) : null}{' '}
         <span class="muted" data-testid="discovery-count">
           {packets.length} / {RING}
         </span>

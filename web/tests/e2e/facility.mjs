@@ -14,6 +14,8 @@ import { HANG_MS, sanitizerReports } from './support.mjs';
 
 const SKIP = 77;
 const ADDR = '10.79.0.1';
+// A link-local address the interface list leaves out, which can still be typed in.
+const LINK_LOCAL = '169.254.7.1';
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
 );
@@ -25,6 +27,7 @@ if (!process.env.TVQ_E2E_NS) {
     `ip addr add ${ADDR}/24 dev tvq-disc-e2ea`,
     'ip link set tvq-disc-e2ea up',
     'ip link set tvq-disc-e2eb up',
+    `ip addr add ${LINK_LOCAL}/16 dev tvq-disc-e2eb`,
     'ip route add 224.0.0.0/4 dev tvq-disc-e2ea',
   ].join(' && ');
   const r = spawnSync('unshare', ['-rn', 'sh', '-c', `${setup} && exec "$0" "$@"`, process.execPath, ...process.argv.slice(1)], {
@@ -150,6 +153,15 @@ try {
   check('SAP switch stored', stored.sap === true && stored.packets.length === 2);
   const options = await page.locator('[data-testid=discovery-interface] option').allTextContents();
   check('interface choice lists the veth address', options.some((o) => o.includes(ADDR)), options.join(', '));
+  check('interface choice leaves the link-local address out', !options.some((o) => o.includes(LINK_LOCAL)), options.join(', '));
+  await page.selectOption('[data-testid=discovery-interface]', { index: options.length - 1 });
+  await page.fill('[data-testid=discovery-interface-other]', LINK_LOCAL);
+  const [linkLocalReply] = await Promise.all([
+    page.waitForResponse((r) => r.url().endsWith('/api/discovery/interface')),
+    page.click('[data-testid=discovery-interface-use]'),
+  ]);
+  const linkLocalBody = await linkLocalReply.json();
+  check('a typed link-local address of this machine is taken', linkLocalBody.ok === true && linkLocalBody.ip === LINK_LOCAL, JSON.stringify(linkLocalBody));
   const [ifaceReply] = await Promise.all([
     page.waitForResponse((r) => r.url().endsWith('/api/discovery/interface')),
     page.selectOption('[data-testid=discovery-interface]', ADDR),
