@@ -19,6 +19,10 @@ public:
     // Bytes in use now (may lag a block being handed out on another thread).
     static std::int64_t liveBytes();
 
+    // Bytes handed out to the calling thread so far, frees not subtracted: the difference
+    // over a piece of work is how much it allocated, whatever it kept.
+    static std::uint64_t threadAllocatedBytes();
+
     // Blocks at least this large are refused when they would pass a run's limit; smaller
     // ones never are, because the engine cannot survive every small allocation failing.
     static constexpr std::size_t kLargeBlock = 64 * 1024;
