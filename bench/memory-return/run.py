@@ -11,29 +11,16 @@ after the work, and its peak (VmHWM), and the wall time of the slowest request.
 Usage: run.py [--service PATH] [--only CASE ...]
 """
 import argparse
-import json
 import os
 import shutil
 import socket
 import sys
 import tempfile
 import time
-import urllib.request
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
-from running_service import free_port, start_service, status_kb, stop  # noqa: E402
-
-
-def http(port, method, path, body=None, timeout=600):
-    data = body if isinstance(body, (bytes, type(None))) else json.dumps(body).encode()
-    req = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=data, method=method,
-                                 headers={"Content-Type": "application/json"})
-    try:
-        with urllib.request.urlopen(req, timeout=timeout) as resp:
-            return resp.status, json.loads(resp.read() or b"null")
-    except urllib.error.HTTPError as e:
-        return e.code, json.loads(e.read() or b"null")
+from running_service import free_port, request as http, start_service, status_kb, stop  # noqa: E402
 
 
 def mb(pid, key):
@@ -63,7 +50,7 @@ def short_subs(entries):
 def group_saves(port, pid, entries, saves):
     status, group = http(port, "POST", "/api/routing-groups", {"name": f"g{entries}"})
     assert status == 201, group
-    body = json.dumps({"subs": short_subs(entries)}).encode()
+    body = {"subs": short_subs(entries)}
     slowest = 0.0
     for _ in range(saves):
         start = time.monotonic()
