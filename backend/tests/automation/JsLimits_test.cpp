@@ -176,6 +176,7 @@ TEST_F(JsLimitsTest, ABlockPastTheLimitEndsTheRunWithTheLimitsText) {
 TEST_F(JsLimitsTest, AFullScriptHeapEndsTheRunWithTheLimitsText) {
     ScriptSandbox::Limits limits;
     limits.time = std::chrono::seconds(30);
+    limits.memoryBytes = 4 * 1024 * 1024; // the engine collects ever more often as its heap fills
     for (const std::string code : {"const a = []; for (;;) a.push({i: a.length})",
                                    "const a = []; for (;;) { try { a.push([a.length, {}]) } catch (e) {} }"}) {
         const RunOutcome out = run(code, limits);
