@@ -3,14 +3,11 @@
 
 #include "ApiTestEnv.h"
 
-#include "automation/SanitizerBuild.h"
 #include "facility/DanteController.h"
 #include "facility/SyslogServer.h"
+#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <unistd.h>
 
 namespace tvq {
 namespace {
@@ -34,19 +31,11 @@ protected:
     }
 };
 
-// Resident memory of the test process, in bytes.
-long long residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
 // A save of a large group parses, stores and answers some hundred megabytes of small
 // objects on a worker thread; once it is answered, that memory goes back to the system
 // instead of staying with the worker's arena (each worker would keep its own).
 TEST_F(RoutingGroupRoutesTest, SavingALargeGroupGivesItsMemoryBack) {
-    if (kSanitizerBuild) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
+    if (!test::kResidentBoundsApply) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
     constexpr int kEntries = 100000;
     std::string body = R"({"subs":[)";
     for (int i = 0; i < kEntries; ++i) {
@@ -56,14 +45,14 @@ TEST_F(RoutingGroupRoutesTest, SavingALargeGroupGivesItsMemoryBack) {
     }
     body += "]}";
     const std::string id = create(R"({"name":"big"})")->getValue<std::string>("id");
-    const long long before = residentBytes();
+    const std::size_t before = test::residentBytes();
     for (int save = 0; save < 2; ++save) {
         const auto reply = env_->call("PUT", "/api/routing-groups/" + id, body);
         ASSERT_EQ(reply.status, 200);
         EXPECT_NE(reply.body.find(R"("subCount":100000)"), std::string::npos);
     }
     // Each save takes about 300 MB at its peak; what stays is the replies' text here.
-    EXPECT_LT(residentBytes() - before, 100LL * 1024 * 1024);
+    EXPECT_LT(test::residentBytes(), before + 100 * test::kMiB);
 }
 
 TEST_F(RoutingGroupRoutesTest, CreateReadListAndRestart) {
