@@ -633,6 +633,12 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
         }
     }
 
+    // One last look, as the watchdog's next poll would take it: a run that ends holding more
+    // than its bound (a block the allocator could not refuse, taken between two polls) broke it.
+    if (HeapAccounting::liveBytes() - heapBefore > static_cast<std::int64_t>(limits_.memoryBytes)) {
+        int none = ScriptWatchdog::None;
+        state.stopReason.compare_exchange_strong(none, ScriptWatchdog::Memory);
+    }
     budget.reset();
     watched.end();
     const int stopped = state.stopReason.load();

@@ -160,6 +160,9 @@ TEST_F(JsLimitsTest, RepeatedHeapFillersDoNotBreakTheThread) {
 
 // A block larger than the limit fails with the limit's text however long the run may take.
 TEST_F(JsLimitsTest, ABlockPastTheLimitEndsTheRunWithTheLimitsText) {
+    if (!HeapAccounting::refusesLargeBlocks())
+        GTEST_SKIP() << "the sanitizer's allocator cannot refuse a block: one freed again within the run may pass "
+                        "between two polls of the watchdog";
     ScriptSandbox::Limits limits;
     limits.time = std::chrono::seconds(30);
     for (const std::string code : {"try { new ArrayBuffer(64 * 1024 * 1024) } catch (e) {} return 1",
