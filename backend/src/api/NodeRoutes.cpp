@@ -5,6 +5,7 @@
 #include "api/InputChecks.h"
 #include "api/RouteSupport.h"
 #include "core/NodeManager.h"
+#include "core/ReleaseFreedMemory.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
@@ -137,6 +138,9 @@ bool handleNodeRoutes(ApiRequest& r) {
             return true;
         }
         sendJsonArray(r.response, 200, node->tree());
+        // A large tree's objects are freed by now; without this their pages stay with this
+        // worker's arena, and each worker keeps its own.
+        releaseFreedMemory();
         return true;
     }
     if (r.count() == 5 && r.is("GET") && r.at(3, "levels") && r.at(4, "stream")) {

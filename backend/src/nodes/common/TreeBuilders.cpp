@@ -1,6 +1,6 @@
 #include "nodes/common/TreeBuilders.h"
 
-#include "core/Utf8Cut.h"
+#include "nodes/common/Utf8Cut.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Stringifier.h>

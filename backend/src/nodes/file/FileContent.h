@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Utf8Cut.h"
+#include "nodes/common/Utf8Cut.h"
 
 #include <cstddef>
 #include <cstdint>
