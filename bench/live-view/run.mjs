@@ -5,7 +5,7 @@
 // With --profile <dir> it also writes Chromium CPU profiles of the load and of the run there
 // and prints the functions that took the most time on the main thread.
 //
-// usage: node run.mjs --service <exe> --chromium <exe> --web <web dir> [--seconds 60]
+// usage: node run.mjs --service <exe> --chromium <exe> --web <web dir> [--seconds 600]
 //        [--entries 10000] [--datagrams 4000] [--cpus 0] [--profile <dir>] [--markdown RESULTS.md]
 // --cpus pins Chromium to those cores (taskset list), to see the page with scarce CPU.
 import { spawn } from 'node:child_process';
@@ -20,7 +20,7 @@ const args = parseArgs();
 reenterInNamespace('TVQ_BENCH_NS', []);
 
 const { chromium } = createRequire(path.join(path.resolve(args.web), 'package.json'))('playwright-core');
-const SECONDS = Number(args.seconds || 60);
+const SECONDS = Number(args.seconds || 600);
 const N = Number(args.entries || 10000);
 const RATE = Number(args.datagrams || 4000);
 const profileDir = args.profile ? path.resolve(args.profile) : null;

@@ -1,11 +1,10 @@
 // Reads arbitrary bytes with both JSON readers of the import. A text the compact reader
 // takes must also be taken by the POCO parser, and the document check must then come to
 // the same verdict, messages and entries either way.
+#include "core/OutsideJson.h"
 #include "storage/CompactJson.h"
 #include "storage/ConfigSource.h"
 #include "storage/ConfigTransfer.h"
-
-#include <Poco/JSON/Parser.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -64,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // the POCO parser alone judges such a text
     Poco::Dynamic::Var parsed;
     try {
-        Poco::JSON::Parser parser;
-        parsed = parser.parse(text);
+        parsed = parseOutsideJson(text);
     } catch (...) {
         std::abort(); // taken by one reader, refused by the other
     }

@@ -4,6 +4,7 @@
 #include "api/ApiRoutes.h"
 #include "automation/HeapAccounting.h"
 #include "core/FreeMemory.h"
+#include "core/OutsideJson.h"
 #include "service/Roles.h"
 
 #include <Poco/Exception.h>
@@ -116,6 +117,8 @@ void ApiHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
         sendError(response, 413, e.what());
     } catch (const NumberOutOfRange& e) {
         sendError(response, 400, e.what());
+    } catch (const JsonTooDeep& e) {
+        sendError(response, 400, e.message());
     } catch (const Poco::Exception& e) {
         logQuietly(logger, "ApiHandler exception: " + e.displayText());
         sendError(response, 500, e.displayText());

@@ -1,8 +1,8 @@
 #include "api/ApiReply.h"
 
-#include "api/InputChecks.h"
+#include "core/InputChecks.h"
+#include "core/OutsideJson.h"
 
-#include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPResponse.h>
 
 #include <istream>
@@ -51,10 +51,11 @@ Poco::JSON::Object::Ptr parseJsonBody(Poco::Net::HTTPServerRequest& request) {
     const std::string member = memberWithNumberOutOfRange(body);
     if (!member.empty()) throw NumberOutOfRange(member);
     try {
-        Poco::JSON::Parser parser;
-        Poco::Dynamic::Var root = parser.parse(body);
+        Poco::Dynamic::Var root = parseOutsideJson(body);
         if (root.type() != typeid(Poco::JSON::Object::Ptr)) return nullptr;
         return root.extract<Poco::JSON::Object::Ptr>();
+    } catch (const JsonTooDeep&) {
+        throw;
     } catch (...) {
         return nullptr;
     }

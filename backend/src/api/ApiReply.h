@@ -37,7 +37,8 @@ std::vector<std::string> splitApiPath(const std::string& target);
 std::string readBodyLimited(Poco::Net::HTTPServerRequest& request, std::size_t limit);
 
 // The body as a JSON object; null for an empty body, invalid JSON or a root that is not an
-// object. Throws BodyTooLarge past kMaxJsonBody and NumberOutOfRange, nothing else.
+// object. Throws BodyTooLarge past kMaxJsonBody, NumberOutOfRange and JsonTooDeep (the
+// dispatcher answers 400 with its message), nothing else.
 Poco::JSON::Object::Ptr parseJsonBody(Poco::Net::HTTPServerRequest& request);
 
 void sendJsonText(Poco::Net::HTTPServerResponse& response, int status, const std::string& text);

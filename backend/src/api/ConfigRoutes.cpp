@@ -3,6 +3,7 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
+#include "core/OutsideJson.h"
 #include "service/AppPaths.h"
 #include "service/JsonFields.h"
 #include "service/Roles.h"
@@ -12,7 +13,6 @@
 
 #include <Poco/DateTime.h>
 #include <Poco/DateTimeFormatter.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/LocalDateTime.h>
 #include <Poco/Message.h>
 #include <Poco/Net/HTTPResponse.h>
@@ -114,8 +114,7 @@ void importFromPocoTree(ApiRequest& r, std::string& text, std::unique_ptr<Config
                         ImportMode& mode) {
     Poco::Dynamic::Var root;
     try {
-        Poco::JSON::Parser parser;
-        root = parser.parse(text);
+        root = parseOutsideJson(text);
         std::string().swap(text);
     } catch (const Poco::Exception& e) {
         return sendError(r.response, 400, "the request is not valid JSON: " + e.displayText());

@@ -2,9 +2,9 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
-#include "api/InputChecks.h"
 #include "api/NicList.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "facility/DanteController.h"
 #include "nodes/console/hid/HidAccess.h"
 #include "nodes/control/UsbMidiImpl.h"
@@ -103,22 +103,20 @@ void replyOk(ApiRequest& r, bool ok) {
 void danteSubscribe(ApiRequest& r, DanteController& dante, bool subscribe) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
-    const std::string bad = checkMembers(body, {{"rxDevice", TextKind::DanteName},
-                                                {"rxChannel", TextKind::DanteName},
-                                                {"txDevice", TextKind::DanteName},
-                                                {"txChannel", TextKind::DanteName}});
+    const std::string bad = checkMembers(body, kRoutingSubRules);
     if (!bad.empty()) return sendError(r.response, 400, bad);
     const std::string rxDevice = jsonStringOr(body, "rxDevice", "");
     const std::string rxChannel = jsonStringOr(body, "rxChannel", "");
-    if (!subscribe) {
-        if (rxDevice.empty() || rxChannel.empty()) return sendError(r.response, 400, "rxDevice/rxChannel required");
-        return replyOk(r, dante.unsubscribe(rxDevice, rxChannel));
-    }
     const std::string txDevice = jsonStringOr(body, "txDevice", "");
     const std::string txChannel = jsonStringOr(body, "txChannel", "");
-    if (rxDevice.empty() || rxChannel.empty() || txDevice.empty() || txChannel.empty())
+    if (!subscribe && (rxDevice.empty() || rxChannel.empty()))
+        return sendError(r.response, 400, "rxDevice/rxChannel required");
+    if (subscribe && (rxDevice.empty() || rxChannel.empty() || txDevice.empty() || txChannel.empty()))
         return sendError(r.response, 400, "rxDevice/rxChannel/txDevice/txChannel required");
-    replyOk(r, dante.subscribe(rxDevice, rxChannel, txDevice, txChannel));
+    // The command goes to the receiving device; one the controller never found cannot take it.
+    if (!dante.knowsDevice(rxDevice)) return sendError(r.response, 404, "unknown Dante device: " + rxDevice);
+    replyOk(r, subscribe ? dante.subscribe(rxDevice, rxChannel, txDevice, txChannel)
+                         : dante.unsubscribe(rxDevice, rxChannel));
 }
 
 bool handleDante(ApiRequest& r) {

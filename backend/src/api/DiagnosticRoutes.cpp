@@ -2,7 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
-#include "api/InputChecks.h"
+#include "core/InputChecks.h"
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/console/DhdRequests.h"
 #include "nodes/video/ObsProtocol.h"

@@ -2,9 +2,9 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
-#include "api/InputChecks.h"
 #include "api/NicList.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "facility/DanteController.h"
 #include "facility/DiscoveryService.h"
 #include "facility/LivewireController.h"
@@ -52,6 +52,8 @@ void replyDiscoveryState(ApiRequest& r, const DiscoveryService& discovery) {
 void switchListener(ApiRequest& r, DiscoveryService& discovery, const std::string& name) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    if (const std::string bad = checkMembers(body, kSwitchRules); !bad.empty())
+        return sendError(r.response, 400, bad);
     const bool enabled = jsonBool(body, "enabled").value_or(false);
     std::unique_lock<std::mutex> settings(settingsMutex);
     if (name == "sap") discovery.setSapEnabled(enabled);
@@ -70,9 +72,9 @@ void changeInterface(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
     const std::string ip = jsonStringOr(body, "ip", "");
-    // The controllers pin their sockets to this address: only one GET /api/nics lists.
-    if (!ip.empty() && !isListedNicAddress(ip))
-        return sendError(r.response, 400, "ip must be empty or an interface address that /api/nics lists");
+    // The controllers pin their sockets to this address: only one this machine has.
+    if (!ip.empty() && !isInterfaceAddress(ip))
+        return sendError(r.response, 400, "ip must be empty or an IPv4 address of this machine's network interfaces");
     Poco::JSON::Array::Ptr warnings = new Poco::JSON::Array;
     std::unique_lock<std::mutex> settings(settingsMutex);
     if (DanteController* dante = r.services.danteController) {
@@ -111,10 +113,12 @@ void replyOk(ApiRequest& r, bool ok) {
     sendJsonObject(r.response, 200, reply);
 }
 
+constexpr TextRule kLivewireRouteRules[] = {{"rxDevice", TextKind::Host}, {"streamIp", TextKind::Host}};
+
 void routeLivewire(ApiRequest& r, LivewireController& livewire) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
-    const std::string bad = checkMembers(body, {{"rxDevice", TextKind::Host}, {"streamIp", TextKind::Host}});
+    const std::string bad = checkMembers(body, kLivewireRouteRules);
     if (!bad.empty()) return sendError(r.response, 400, bad);
     const std::string rxDevice = jsonStringOr(body, "rxDevice", "");
     const long long rxPort = jsonIntOr(body, "rxPort", 0);

@@ -26,9 +26,18 @@ std::vector<NicEntry> listNics() {
     return out;
 }
 
-bool isListedNicAddress(const std::string& ip) {
-    for (const NicEntry& nic : listNics())
-        if (nic.ip == ip) return true;
+bool isInterfaceAddress(const std::string& ip) {
+    try {
+        for (const Poco::Net::NetworkInterface& nic : Poco::Net::NetworkInterface::list(true, true)) {
+            if (nic.isLoopback()) continue;
+            for (const auto& entry : nic.addressList()) {
+                const Poco::Net::IPAddress& address = entry.get<Poco::Net::NetworkInterface::IP_ADDRESS>();
+                if (address.family() == Poco::Net::IPAddress::IPv4 && address.toString() == ip) return true;
+            }
+        }
+    } catch (...) {
+        // An interface list that cannot be read holds no address.
+    }
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The network interfaces a user may pin discovery to: up, not loopback, with an IPv4 address
-// that is not link-local. GET /api/nics shows them; the interface change takes only these.
+// The network interfaces a user may pin discovery to. GET /api/nics shows those that are up,
+// not loopback, with an IPv4 address that is not link-local; the interface change takes any
+// IPv4 address of such an interface, link-local included (a network without DHCP).
 
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct NicEntry {
 // In the system's order; what was gathered when the listing fails part way.
 std::vector<NicEntry> listNics();
 
-bool isListedNicAddress(const std::string& ip);
+// True when `ip` is an IPv4 address of one of this machine's up, non-loopback interfaces,
+// a link-local one (169.254/16) included.
+bool isInterfaceAddress(const std::string& ip);
 
 }  // namespace tvq

@@ -2,28 +2,22 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
-#include "api/InputChecks.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "core/NodeManager.h"
 #include "core/ReleaseFreedMemory.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace tvq {
 
 namespace {
 
-// "port" as a 16-bit port; nullopt (and a 400 answer) when it lies outside 0..65535.
-std::optional<uint16_t> portFromBody(ApiRequest& r, const Poco::JSON::Object::Ptr& body) {
-    const long long port = jsonIntOr(body, "port", 0);
-    if (port < 0 || port > 65535) {
-        sendError(r.response, 400, "port must be between 0 and 65535");
-        return std::nullopt;
-    }
-    return static_cast<uint16_t>(port);
+// "port" as a 16-bit port, once checkMembers passed it (0 when absent).
+uint16_t portFromBody(const Poco::JSON::Object::Ptr& body) {
+    return static_cast<uint16_t>(jsonIntOr(body, "port", 0));
 }
 
 // The password stored for the node; the browser never sees it, so a change that leaves it
@@ -42,10 +36,9 @@ void addNode(ApiRequest& r) {
     const std::string ip = jsonStringOr(body, "ip", "");
     const std::string password = jsonStringOr(body, "password", "");
     if (type.empty()) return sendError(r.response, 400, "type required");
-    if (const std::string bad = checkText("ip", ip, TextKind::Host); !bad.empty())
+    if (const std::string bad = checkMembers(body, kNodeRules); !bad.empty())
         return sendError(r.response, 400, bad);
-    const std::optional<uint16_t> port = portFromBody(r, body);
-    if (!port) return;
+    const uint16_t port = portFromBody(body);
 
     bool present = false;
     std::string options, error, normalized;
@@ -53,10 +46,12 @@ void addNode(ApiRequest& r) {
     NodeManager& nodes = *r.services.nodeManager;
     if (!nodes.validateNodeOptions(type, options, normalized, error))
         return sendError(r.response, 400, error);
+    if (const std::string refusal = nodes.refusalToAdd(1); !refusal.empty())
+        return sendError(r.response, 400, refusal);
 
-    const std::string id = nodes.addNewNode(type, name, ip, *port, password, normalized);
+    const std::string id = nodes.addNewNode(type, name, ip, port, password, normalized);
     if (id.empty()) return sendError(r.response, 400, "addNode failed (unknown type?)");
-    if (!persisted(r, r.services.database->saveNode(id, type, name, ip, *port, password, normalized),
+    if (!persisted(r, r.services.database->saveNode(id, type, name, ip, port, password, normalized),
                    "saveNode"))
         return;
 
@@ -72,10 +67,9 @@ void changeNode(ApiRequest& r, const std::string& id) {
     const std::string name = jsonStringOr(body, "name", "");
     const std::string ip = jsonStringOr(body, "ip", "");
     if (ip.empty()) return sendError(r.response, 400, "ip required");
-    if (const std::string bad = checkText("ip", ip, TextKind::Host); !bad.empty())
+    if (const std::string bad = checkMembers(body, kNodeRules); !bad.empty())
         return sendError(r.response, 400, bad);
-    const std::optional<uint16_t> port = portFromBody(r, body);
-    if (!port) return;
+    const uint16_t port = portFromBody(body);
 
     NodeManager& nodes = *r.services.nodeManager;
     Database& db = *r.services.database;
@@ -91,9 +85,9 @@ void changeNode(ApiRequest& r, const std::string& id) {
 
     const std::string password =
         body->has("password") ? jsonStringOr(body, "password", "") : storedPassword(db, id);
-    if (!nodes.updateNode(id, name, ip, *port, password, normalized))
+    if (!nodes.updateNode(id, name, ip, port, password, normalized))
         return sendError(r.response, 404, "updateNode failed (id unknown?)");
-    if (!persisted(r, db.updateNode(id, name, ip, *port, password, normalized), "updateNode"))
+    if (!persisted(r, db.updateNode(id, name, ip, port, password, normalized), "updateNode"))
         return;
     sendJsonText(r.response, 200, R"({"ok":true})");
 }

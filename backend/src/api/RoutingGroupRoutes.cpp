@@ -4,8 +4,8 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/CapturedSubs.h"
-#include "api/InputChecks.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "facility/DanteController.h"
 #include "facility/SyslogServer.h"
 #include "service/JsonFields.h"
@@ -80,11 +80,7 @@ bool subsFromBody(const Poco::JSON::Object::Ptr& body, std::vector<RoutingGroupS
             error = where + " must be an object";
             return false;
         }
-        error = checkMembers(e, {{"kind", TextKind::DanteName},
-                                 {"rxDevice", TextKind::DanteName},
-                                 {"rxChannel", TextKind::DanteName},
-                                 {"txDevice", TextKind::DanteName},
-                                 {"txChannel", TextKind::DanteName}});
+        error = checkMembers(e, kRoutingSubRules);
         if (!error.empty()) {
             error = where + ": " + error;
             return false;
@@ -140,6 +136,8 @@ bool loadGroup(ApiRequest& r, const std::string& id, RoutingGroup& group) {
 void createGroup(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    if (const std::string bad = checkMembers(body, kRoutingGroupRules); !bad.empty())
+        return sendError(r.response, 400, bad);
     RoutingGroup g;
     g.name = jsonStringOr(body, "name", "");
     if (g.name.empty()) return sendError(r.response, 400, "name required");
@@ -157,6 +155,8 @@ void createGroup(ApiRequest& r) {
 void changeGroup(ApiRequest& r, const std::string& id) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    if (const std::string bad = checkMembers(body, kRoutingGroupRules); !bad.empty())
+        return sendError(r.response, 400, bad);
     std::vector<RoutingGroupSub> subs;
     std::string error;
     if (body->has("subs") && !subsFromBody(body, subs, error)) return sendError(r.response, 400, error);

@@ -5,6 +5,7 @@
 #include "api/RouteSupport.h"
 #include "automation/RuleEngine.h"
 #include "core/GlobalVars.h"
+#include "core/InputChecks.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
@@ -14,6 +15,15 @@
 namespace tvq {
 
 namespace {
+
+// The body's members against the script rule rules, and a language the engine knows; empty
+// when the body passes.
+std::string ruleBodyProblem(const Poco::JSON::Object::Ptr& body) {
+    if (std::string bad = checkMembers(body, kScriptRuleRules); !bad.empty()) return bad;
+    if (!isKnownScriptLanguage(jsonStringOr(body, "language", "lua")))
+        return "language must be lua, javascript (js) or ai-prompt (ai)";
+    return {};
+}
 
 ScriptRule ruleFromBody(const Poco::JSON::Object::Ptr& body, const std::string& id) {
     ScriptRule rule;
@@ -36,6 +46,7 @@ bool saveRule(ApiRequest& r, const ScriptRule& rule) {
 void createRule(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    if (const std::string bad = ruleBodyProblem(body); !bad.empty()) return sendError(r.response, 400, bad);
     ScriptRule rule = ruleFromBody(body, "");
     rule.id = r.services.ruleEngine->create(rule);
     if (rule.id.empty()) return sendError(r.response, 500, "could not create rule");
@@ -49,6 +60,7 @@ void createRule(ApiRequest& r) {
 void updateRule(ApiRequest& r, const std::string& id) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    if (const std::string bad = ruleBodyProblem(body); !bad.empty()) return sendError(r.response, 400, bad);
     const ScriptRule rule = ruleFromBody(body, id);
     if (!r.services.ruleEngine->update(id, rule)) return sendJsonText(r.response, 404, R"({"ok":false})");
     if (!saveRule(r, rule)) return;
@@ -79,6 +91,8 @@ void setVariable(ApiRequest& r, const std::string& segment) {
 
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    if (const std::string bad = checkMembers(body, kGlobalVarRules); !bad.empty())
+        return sendError(r.response, 400, bad);
     const std::string name = jsonStringOr(body, "name", "");
     const std::string value = jsonStringOr(body, "value", "");
     GlobalVars& vars = *r.services.globalVars;

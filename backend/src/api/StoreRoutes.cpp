@@ -3,8 +3,8 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
-#include "api/InputChecks.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "core/ValueStore.h"
 #include "service/JsonFields.h"
 
@@ -18,6 +18,7 @@ using Kind = ValueStore::Kind;
 
 constexpr const char* kBadKind = "kind must be rule|store|subscribe";
 constexpr const char* kNeedSource = "need protocol+ip+path";
+constexpr TextRule kStoreLogRules[] = {{"enabled", TextKind::Switch}, {"byName", TextKind::Switch}};
 
 std::optional<Kind> kindOf(const std::string& text) { return ValueStore::kindFromName(text); }
 
@@ -48,6 +49,8 @@ void setSetting(ApiRequest& r, const std::string& setting) {
     const std::string id = jsonStringOr(body, "id", "");
     if (!kind) return sendError(r.response, 400, kBadKind);
     if (id.empty()) return sendError(r.response, 400, "id required");
+    if (const std::string bad = checkMembers(body, kDataPointRules); !bad.empty())
+        return sendError(r.response, 400, bad);
     ValueStore& store = *r.services.valueStore;
     bool changed = false;
     if (setting == "mode") changed = store.setMode(*kind, id, jsonStringOr(body, "mode", ""));
@@ -67,6 +70,8 @@ std::string entryName(const ValueStore& store, Kind kind, const std::string& id)
 void setLog(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    if (const std::string bad = checkMembers(body, kStoreLogRules); !bad.empty())
+        return sendError(r.response, 400, bad);
     const std::optional<Kind> kind = kindOf(jsonStringOr(body, "kind", ""));
     const std::string id = jsonStringOr(body, "id", "");
     const bool enabled = boolMember(body, "enabled");
@@ -91,7 +96,7 @@ void feedValue(ApiRequest& r) {
     const std::string ip = jsonStringOr(body, "ip", "");
     const std::string path = jsonStringOr(body, "path", "");
     if (protocol.empty() || ip.empty() || path.empty()) return sendError(r.response, 400, kNeedSource);
-    if (const std::string bad = checkText("ip", ip, TextKind::Host); !bad.empty())
+    if (const std::string bad = checkMembers(body, kDataPointRules); !bad.empty())
         return sendError(r.response, 400, bad);
     r.services.valueStore->ingest(protocol, ip, path, valueMember(body));
     sendJsonText(r.response, 200, R"({"ok":true})");
@@ -121,7 +126,7 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     std::string ip = jsonStringOr(body, "ip", "");
     std::string path = jsonStringOr(body, "path", "");
     const std::string destination = jsonStringOr(body, "destination", "");
-    if (const std::string bad = checkText("ip", ip, TextKind::Host); !bad.empty())
+    if (const std::string bad = checkMembers(body, kDataPointRules); !bad.empty())
         return sendError(r.response, 400, bad);
     ValueStore& store = *r.services.valueStore;
 

@@ -3,6 +3,7 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "facility/SyslogServer.h"
 #include "storage/Database.h"
 
@@ -24,6 +25,8 @@ void replyState(ApiRequest& r) {
 void switchReceiver(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
+    if (const std::string bad = checkMembers(body, kSwitchRules); !bad.empty())
+        return sendError(r.response, 400, bad);
     const bool enabled = jsonBool(body, "enabled").value_or(false);
     SyslogServer* syslog = r.services.syslogServer;
     if (!syslog) return sendError(r.response, 503, "syslog server unavailable");

@@ -3,6 +3,8 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
+#include "automation/CronMatch.h"
+#include "core/InputChecks.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
@@ -26,6 +28,15 @@ Poco::JSON::Object::Ptr scheduledTaskJson(const ScheduledTask& task) {
     return obj;
 }
 
+// The body's members against the task rules, and a cron text that the scheduler can match;
+// empty when the body passes.
+std::string taskBodyProblem(const Poco::JSON::Object::Ptr& body, const std::string& cron) {
+    if (std::string bad = checkMembers(body, kTaskRules); !bad.empty()) return bad;
+    if (cron.empty()) return {}; // an empty cron never fires; the scheduler skips it
+    const std::string problem = cronProblem(cron);
+    return problem.empty() ? std::string() : "cron " + problem;
+}
+
 void listTasks(ApiRequest& r) {
     Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
     for (const ScheduledTask& task : r.services.database->loadScheduledTasks()) list->add(scheduledTaskJson(task));
@@ -41,6 +52,8 @@ void createTask(ApiRequest& r) {
     task.targetId = jsonStringOr(body, "targetId", "");
     if (task.name.empty() || task.cron.empty() || task.targetId.empty())
         return sendError(r.response, 400, "name/cron/targetId required");
+    if (const std::string bad = taskBodyProblem(body, task.cron); !bad.empty())
+        return sendError(r.response, 400, bad);
     task.id = newUuidText();
     task.action = parseTaskAction(jsonStringOr(body, "action", "routing-group"));
     task.payload = jsonStringOr(body, "payload", "");
@@ -63,6 +76,8 @@ void changeTask(ApiRequest& r, const std::string& id) {
     Database& db = *r.services.database;
     ScheduledTask task;
     if (!db.loadScheduledTask(id, task)) return sendError(r.response, 404, "task not found");
+    if (const std::string bad = taskBodyProblem(body, jsonStringOr(body, "cron", "")); !bad.empty())
+        return sendError(r.response, 400, bad);
     task.name = jsonStringOr(body, "name", task.name);
     task.cron = jsonStringOr(body, "cron", task.cron);
     task.targetId = jsonStringOr(body, "targetId", task.targetId);

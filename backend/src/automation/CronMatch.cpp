@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -24,7 +25,76 @@ bool readNumber(const std::string& text, long& out)
     return true;
 }
 
+// Decimal numerals only, within minimum and maximum.
+bool isNumberWithin(const std::string& text, long minimum, long maximum)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long v = std::strtol(text.c_str(), nullptr, 10);
+    return v >= minimum && v <= maximum;
+}
+
+bool isWellFormedItem(const std::string& item, long minimum, long maximum)
+{
+    std::string base = item;
+    const std::size_t slash = item.find('/');
+    if (slash != std::string::npos) {
+        base = item.substr(0, slash);
+        if (!isNumberWithin(item.substr(slash + 1), 1, 99999999))
+            return false;
+    }
+    if (base == "*")
+        return true;
+    const std::size_t dash = base.find('-');
+    if (dash == std::string::npos)
+        return isNumberWithin(base, minimum, maximum);
+    const std::string low = base.substr(0, dash), high = base.substr(dash + 1);
+    return isNumberWithin(low, minimum, maximum) && isNumberWithin(high, minimum, maximum) &&
+           std::strtol(low.c_str(), nullptr, 10) <= std::strtol(high.c_str(), nullptr, 10);
+}
+
+bool isWellFormedField(const std::string& field, long minimum, long maximum)
+{
+    std::size_t start = 0;
+    while (start <= field.size()) {
+        std::size_t comma = field.find(',', start);
+        if (comma == std::string::npos)
+            comma = field.size();
+        if (!isWellFormedItem(field.substr(start, comma - start), minimum, maximum))
+            return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
 } // namespace
+
+std::string cronProblem(const std::string& cron)
+{
+    std::istringstream in(cron);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f && fields.size() < 7;)
+        fields.push_back(f);
+    if (fields.size() != 5 && fields.size() != 6)
+        return "must have 5 or 6 fields";
+    struct Range {
+        long minimum, maximum;
+        const char* name;
+    };
+    static const Range kSeconds{0, 59, "second"};
+    static const Range kFiveFields[] = {
+        {0, 59, "minute"}, {0, 23, "hour"}, {1, 31, "day of month"}, {1, 12, "month"}, {0, 6, "day of week"}};
+    std::vector<Range> ranges;
+    if (fields.size() == 6)
+        ranges.push_back(kSeconds);
+    ranges.insert(ranges.end(), std::begin(kFiveFields), std::end(kFiveFields));
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!isWellFormedField(fields[i], ranges[i].minimum, ranges[i].maximum))
+            return std::string("has a malformed ") + ranges[i].name + " field \"" + fields[i] +
+                   "\" (expected *, n or a-b, each with an optional /step, numbers " +
+                   std::to_string(ranges[i].minimum) + " to " + std::to_string(ranges[i].maximum) + ")";
+    return {};
+}
 
 bool cronFieldMatches(const std::string& field, int value, int minimum, int maximum)
 {

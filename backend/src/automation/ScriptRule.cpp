@@ -16,4 +16,8 @@ ScriptLanguage parseScriptLanguage(const std::string& text) {
     return ScriptLanguage::Lua;
 }
 
+bool isKnownScriptLanguage(const std::string& text) {
+    return text == "lua" || parseScriptLanguage(text) != ScriptLanguage::Lua;
+}
+
 } // namespace tvq

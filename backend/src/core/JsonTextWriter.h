@@ -73,6 +73,8 @@ public:
     void text(std::string_view value);
     void boolean(bool value) { writer_.Bool(value); }
     void integer(int64_t value) { writer_.Int64(value); }
+    // An object already written by another JsonTextWriter, put in as it is.
+    void rawObject(std::string_view json) { writer_.RawValue(json.data(), json.size(), rapidjson::kObjectType); }
 
     // The finished text. The writer is done with it: write nothing more.
     std::string take() { return sink_.take(); }

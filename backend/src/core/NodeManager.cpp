@@ -156,6 +156,25 @@ bool NodeManager::addNodeImpl(const std::string& id, const std::string& type, co
     return true;
 }
 
+std::string NodeManager::refusalToAdd(std::size_t adding, std::size_t leaving) const {
+    NodeLimits limits;
+    UsageReader usage;
+    std::size_t existing = 0;
+    {
+        std::lock_guard<std::mutex> lock(nodeMutex_);
+        limits = limits_;
+        usage = usage_;
+        existing = nodes_.size();
+    }
+    return limits.refusal(existing, adding, usage(), leaving);
+}
+
+void NodeManager::setLimits(const NodeLimits& limits, UsageReader usage) {
+    std::lock_guard<std::mutex> lock(nodeMutex_);
+    limits_ = limits;
+    usage_ = usage ? std::move(usage) : NodeLimits::Usage::current;
+}
+
 bool NodeManager::addNode(const std::string& id, const std::string& type, const std::string& name,
                           const std::string& host, uint16_t port, const std::string& password,
                           const std::string& options) {

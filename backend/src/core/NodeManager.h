@@ -1,5 +1,6 @@
 #pragma once
 #include "core/INode.h"
+#include "core/NodeLimits.h"
 #include "core/NodeTypes.h"
 
 #include <Poco/JSON/Array.h>
@@ -97,6 +98,16 @@ public:
     bool validateNodeOptions(const std::string& type, const std::string& optionsText, std::string& normalized,
                              std::string& error) const;
 
+    // --- Bound of the number of nodes -----------------------------------------------------
+    // Why `adding` nodes may not join those registered now once `leaving` of these are
+    // removed, by the descriptors and threads left ("too many nodes: ..."); empty when they
+    // may. Asked before an add or an import changes anything; nodes already registered, their
+    // replacements and retries never ask.
+    std::string refusalToAdd(std::size_t adding, std::size_t leaving = 0) const;
+    // The bound and where the process's usage is read; NodeLimits and Usage::current until then.
+    using UsageReader = std::function<NodeLimits::Usage()>;
+    void setLimits(const NodeLimits& limits, UsageReader usage = NodeLimits::Usage::current);
+
     // --- Adding, replacing, removing ------------------------------------------------------
     // Creates, registers and starts connecting the node; no event. A node already under `id`
     // is replaced: it loses its state callback and is disconnected on its own thread.
@@ -171,6 +182,8 @@ private:
 
     mutable std::mutex nodeMutex_;
     std::unordered_map<std::string, NodePtr> nodes_;
+    NodeLimits limits_;
+    UsageReader usage_ = NodeLimits::Usage::current;
 
     struct ListenerEntry {
         uint64_t token;

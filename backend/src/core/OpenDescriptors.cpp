@@ -1,6 +1,7 @@
 #include "core/OpenDescriptors.h"
 
-#include <dirent.h>
+#include "core/DirectoryEntries.h"
+
 #include <sys/resource.h>
 
 #include <cstdint>
@@ -8,12 +9,7 @@
 namespace tvq {
 
 std::size_t openDescriptorCount() {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return 0;
-    std::size_t count = 0;
-    while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
+    const std::size_t count = directoryEntryCount("/proc/self/fd");
     return count > 0 ? count - 1 : 0; // the listing's own descriptor
 }
 

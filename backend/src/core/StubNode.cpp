@@ -1,7 +1,8 @@
 #include "core/StubNode.h"
 
+#include "core/OutsideJson.h"
+
 #include <Poco/Exception.h>
-#include <Poco/JSON/Parser.h>
 
 namespace tvq {
 
@@ -82,8 +83,7 @@ Poco::JSON::Object::Ptr StubNode::toStatusJson() const {
         const std::string opts = options();
         if (!opts.empty()) {
             try {
-                Poco::JSON::Parser parser;
-                auto parsed = parser.parse(opts);
+                auto parsed = parseOutsideJson(opts);
                 if (parsed.type() == typeid(Poco::JSON::Object::Ptr))
                     json->set("options", parsed.extract<Poco::JSON::Object::Ptr>());
             } catch (const Poco::Exception&) {

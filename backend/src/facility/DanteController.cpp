@@ -239,6 +239,11 @@ std::vector<DanteController::Device> DanteController::devices() const {
     return list;
 }
 
+bool DanteController::knowsDevice(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(deviceMutex_);
+    return devices_.count(name) > 0;
+}
+
 std::vector<DanteController::RavennaDevice> DanteController::ravennaDevices() const {
     std::lock_guard<std::mutex> lock(ravennaMutex_);
     std::vector<RavennaDevice> list = ravennaControl_;

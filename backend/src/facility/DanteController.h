@@ -77,6 +77,8 @@ public:
     bool unsubscribe(const std::string& rxDevice, const std::string& rxChannel);
 
     std::vector<Device> devices() const;
+    // Whether a device of that name was found on the network (and not lost since).
+    bool knowsDevice(const std::string& name) const;
     std::vector<RavennaDevice> ravennaDevices() const;
     int addResultListener(ResultListener listener);
 

@@ -1,5 +1,7 @@
 #include "facility/MonitorLimits.h"
 
+#include "core/ProcessBudget.h"
+
 namespace tvq {
 
 std::string MonitorLimits::refusal(std::size_t running, std::size_t runningForClient, std::size_t openDescriptors,
@@ -8,8 +10,8 @@ std::string MonitorLimits::refusal(std::size_t running, std::size_t runningForCl
         return "too many monitor sessions (at most " + std::to_string(maxSessions) + ")";
     if (runningForClient >= maxSessionsPerClient)
         return "too many monitor sessions for this client (at most " + std::to_string(maxSessionsPerClient) + ")";
-    const std::size_t needed = openDescriptors + descriptorsPerSession + descriptorReserve;
-    if (needed < openDescriptors || needed > descriptorLimit) return "too few free file descriptors for a monitor session";
+    if (ProcessBudget{openDescriptors, descriptorLimit, descriptorReserve}.roomFor(descriptorsPerSession) == 0)
+        return "too few free file descriptors for a monitor session";
     return {};
 }
 

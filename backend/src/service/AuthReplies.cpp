@@ -1,7 +1,8 @@
 #include "service/AuthReplies.h"
 
+#include "core/OutsideJson.h"
+
 #include <Poco/JSON/Object.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPResponse.h>
 
 #include <istream>
@@ -50,8 +51,7 @@ std::string readLoginPassword(Poco::Net::HTTPServerRequest& request, bool& tooLa
     }
     if (body.empty()) return {};
     try {
-        Poco::JSON::Parser parser;
-        Poco::Dynamic::Var root = parser.parse(body);
+        Poco::Dynamic::Var root = parseOutsideJson(body);
         Poco::JSON::Object::Ptr obj = root.extract<Poco::JSON::Object::Ptr>();
         if (!obj || !obj->has("password")) return {};
         return obj->get("password").convert<std::string>();

@@ -1,10 +1,11 @@
 #include "service/LogFeed.h"
 
-#include <Poco/JSON/Array.h>
-#include <Poco/JSON/Object.h>
+#include "core/JsonTextWriter.h"
+#include "nodes/common/Utf8Cut.h"
+#include "service/WsSnapshots.h"
+
 #include <Poco/Timestamp.h>
 
-#include <sstream>
 #include <utility>
 
 namespace tvq {
@@ -24,32 +25,50 @@ const char* levelName(Poco::Message::Priority priority) {
 
 bool isWarningOrWorse(Poco::Message::Priority priority) { return priority <= Poco::Message::PRIO_WARNING; }
 
-Poco::JSON::Object::Ptr entryJson(const LogFeed::Entry& e) {
-    Poco::JSON::Object::Ptr o = new Poco::JSON::Object;
-    o->set("level", std::string(levelName(e.priority)));
-    o->set("text", e.text);
-    o->set("time", static_cast<Poco::Int64>(e.timeMs));
+// Members in the order browsers have always got them: ascending names.
+void writeEntry(JsonTextWriter& out, const LogFeed::Entry& e) {
+    out.startObject();
     if (e.kind == LogSubject::Kind::Rule) {
-        o->set("rule", e.subject);
-        o->set("failed", e.failed);
-    } else if (e.kind == LogSubject::Kind::Node) {
-        o->set("node", e.subject);
+        out.key("failed");
+        out.boolean(e.failed);
     }
-    return o;
+    out.key("level");
+    out.text(levelName(e.priority));
+    if (e.kind == LogSubject::Kind::Node) {
+        out.key("node");
+        out.text(e.subject);
+    }
+    if (e.kind == LogSubject::Kind::Rule) {
+        out.key("rule");
+        out.text(e.subject);
+    }
+    out.key("text");
+    out.text(e.text);
+    out.key("time");
+    out.integer(e.timeMs);
+    out.endObject();
 }
 
-std::string message(const char* type, const std::vector<const LogFeed::Entry*>& entries) {
-    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
-    for (const auto* e : entries) list->add(entryJson(*e));
-    Poco::JSON::Object::Ptr payload = new Poco::JSON::Object;
-    payload->set("entries", list);
-    Poco::JSON::Object envelope;
-    envelope.set("payload", payload);
-    envelope.set("type", std::string(type));
-    std::ostringstream out;
-    envelope.stringify(out);
-    return out.str();
+std::string entryText(const LogFeed::Entry& e) {
+    JsonTextWriter out;
+    writeEntry(out, e);
+    return out.take();
 }
+
+// {"payload":{"entries":[...]},"type":type}
+std::string message(const char* type, const std::function<void(JsonTextWriter&)>& writeEntries) {
+    return WsSnapshots::envelope(type, [&writeEntries](JsonTextWriter& out) {
+        out.startObject();
+        out.key("entries");
+        out.startArray();
+        writeEntries(out);
+        out.endArray();
+        out.endObject();
+    });
+}
+
+// What the message around the entries takes, with room to spare.
+constexpr std::size_t kEnvelopeBytes = 64;
 
 } // namespace
 
@@ -80,9 +99,10 @@ void LogFeed::record(Poco::Message::Priority priority, const std::string& text) 
     entry.priority = priority;
     entry.kind = kind;
     entry.failed = failed;
-    entry.text = text.size() > limits_.textBytes ? text.substr(0, limits_.textBytes) : text;
+    entry.text.assign(text, 0, nodes::utf8CutLength(text, limits_.textBytes));
     if (kind == LogSubject::Kind::None) {
         std::lock_guard<std::mutex> lock(mutex_);
+        ++version_;
         recent_.push_back(entry);
         if (recent_.size() > limits_.recentLines) recent_.pop_front();
         pendingLines_.push_back(std::move(entry));
@@ -101,6 +121,7 @@ void LogFeed::keepSubject(Key key, Entry entry) {
     const bool isRule = entry.kind == LogSubject::Kind::Rule;
     if (it == subjects_.end()) {
         if (!entry.failed) return; // nothing to clear
+        ++version_;
         if (subjects_.size() >= limits_.subjects && !order_.empty()) {
             auto oldest = subjects_.find(order_.front());
             if (oldest != subjects_.end()) {
@@ -117,6 +138,7 @@ void LogFeed::keepSubject(Key key, Entry entry) {
     } else {
         Slot& slot = it->second;
         if (!entry.failed && !slot.entry.failed) return; // already cleared: nothing new to tell
+        ++version_;
         if (isRule && slot.entry.failed != entry.failed) {
             if (entry.failed) ++failedRules_;
             else --failedRules_;
@@ -137,12 +159,44 @@ std::vector<LogFeed::Entry> LogFeed::entries() const {
     return out;
 }
 
-std::string LogFeed::snapshotMessage() const {
-    const auto all = entries();
-    std::vector<const Entry*> refs;
-    refs.reserve(all.size());
-    for (const auto& e : all) refs.push_back(&e);
-    return message("tolvareen.log.snapshot", refs);
+std::vector<std::string> LogFeed::newestWithin(std::size_t bytes) const {
+    std::vector<std::string> newestFirst;
+    std::size_t used = kEnvelopeBytes;
+    auto subject = order_.rbegin();
+    auto line = recent_.rbegin();
+    while (subject != order_.rend() || line != recent_.rend()) {
+        const Entry* next = nullptr;
+        if (line == recent_.rend() ||
+            (subject != order_.rend() && subjects_.at(*subject).entry.timeMs > line->timeMs))
+            next = &subjects_.at(*subject++).entry;
+        else
+            next = &*line++;
+        std::string text = entryText(*next);
+        used += text.size() + 1; // and its comma
+        if (used > bytes) break;
+        newestFirst.push_back(std::move(text));
+    }
+    return newestFirst;
+}
+
+WsText LogFeed::snapshotMessage() const {
+    std::vector<std::string> newestFirst;
+    uint64_t version = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (snapshot_ && snapshotVersion_ == version_) return snapshot_;
+        version = version_;
+        newestFirst = newestWithin(limits_.snapshotBytes);
+    }
+    auto snapshot = makeWsText(message("tolvareen.log.snapshot", [&](JsonTextWriter& out) {
+        for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) out.rawObject(*it);
+    }));
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (version == version_) {
+        snapshot_ = snapshot;
+        snapshotVersion_ = version;
+    }
+    return snapshot;
 }
 
 std::string LogFeed::takeBatchMessage() {
@@ -160,10 +214,9 @@ std::string LogFeed::takeBatchMessage() {
         }
     }
     if (batch.empty()) return {};
-    std::vector<const Entry*> refs;
-    refs.reserve(batch.size());
-    for (const auto& e : batch) refs.push_back(&e);
-    return message("tolvareen.log.entries", refs);
+    return message("tolvareen.log.entries", [&batch](JsonTextWriter& out) {
+        for (const auto& e : batch) writeEntry(out, e);
+    });
 }
 
 void LogFeed::startPublishing(std::function<void(std::string)> publish) {

@@ -4,9 +4,12 @@
 // the most recent other warning and error lines. Browsers get what is kept right after they
 // connect ("tolvareen.log.snapshot") and what changed since, a batch at a time
 // ("tolvareen.log.entries"), so a flood of failing firings costs them a few messages a
-// second, not one per line.
+// second, not one per line. The snapshot holds the newest of what is kept up to a byte
+// bound, so it stays quick to build and to send however many rules fail; it is built once
+// per change of the feed and shared by the browsers that connect meanwhile.
 
 #include "core/LogSubject.h"
+#include "service/WsSharedText.h"
 
 #include <Poco/Message.h>
 
@@ -33,7 +36,11 @@ public:
         std::size_t subjects = 16384;     // rules and nodes remembered; the least recent goes first
         std::size_t recentLines = 200;    // other warning and error lines remembered
         std::size_t batchEntries = 1000;  // entries in one published batch; the rest wait
-        std::size_t textBytes = 2000;     // a longer line is cut
+        std::size_t textBytes = 2000;     // a longer line is cut (on a character boundary) before it is kept
+        // The snapshot a browser gets on connecting: 1 MiB reaches it well within a second
+        // even over a slow link, and holds about a thousand typical failures (at least 450
+        // of the longest lines), more than one screen of the app shows.
+        std::size_t snapshotBytes = 1024 * 1024;
         std::chrono::milliseconds interval{250}; // between published batches
     };
 
@@ -62,8 +69,9 @@ public:
     void startPublishing(std::function<void(std::string)> publish);
     void stop();
 
-    // "tolvareen.log.snapshot": everything kept, oldest first.
-    std::string snapshotMessage() const;
+    // "tolvareen.log.snapshot": the newest of what is kept, at most Limits::snapshotBytes,
+    // oldest first. The same text until the feed changes.
+    WsText snapshotMessage() const;
     std::vector<Entry> entries() const;
 
     // The service's own feed, fed by the root log channel.
@@ -72,6 +80,9 @@ public:
 private:
     using Key = std::string; // kind letter + id
     void keepSubject(Key key, Entry entry);
+    // With mutex_ held: the newest entries, each as its JSON text, newest first, together
+    // within `bytes`.
+    std::vector<std::string> newestWithin(std::size_t bytes) const;
     std::string takeBatchMessage();
     void run();
 
@@ -87,6 +98,9 @@ private:
     std::unordered_set<Key> pendingSubjects_;
     std::deque<Entry> pendingLines_;
     std::atomic<std::size_t> failedRules_{0}; // rules whose kept entry is a failure
+    uint64_t version_ = 0;                      // counts changes of what is kept
+    mutable WsText snapshot_;                   // of snapshotVersion_
+    mutable uint64_t snapshotVersion_ = 0;
 
     std::function<void(std::string)> publish_;
     std::condition_variable wake_;

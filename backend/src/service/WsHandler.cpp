@@ -23,7 +23,8 @@ namespace {
 const char* const kWelcome = R"({"pluginId":"tolvareen","type":"session.welcome","version":"36.0520"})";
 
 // Each snapshot is built and queued inside its own guard: a failure skips only that one.
-void sendGuarded(WsRegistry::Subscriber& subscriber, const std::function<std::string()>& buildMessage)
+template <typename BuildMessage>
+void sendGuarded(WsRegistry::Subscriber& subscriber, const BuildMessage& buildMessage)
 {
     try {
         subscriber.sendText(buildMessage());

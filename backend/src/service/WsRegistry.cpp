@@ -6,14 +6,35 @@ namespace tvq {
 
 // ---- Subscriber ----
 
-WsRegistry::Subscriber::Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id)
-    : socket_(std::move(socket)), id_(id)
+namespace {
+
+std::size_t costOf(const WsText& text)
 {
+    return WsSendBudget::kItemOverhead + text->text.size();
 }
 
-WsRegistry::Subscriber::~Subscriber() = default;
+} // namespace
 
-bool WsRegistry::Subscriber::enqueue(Outgoing item, bool direct)
+WsRegistry::Subscriber::Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id,
+                                   std::shared_ptr<WsSendBudget> budget)
+    : socket_(std::move(socket)), id_(id),
+      budget_(budget ? std::move(budget) : std::make_shared<WsSendBudget>())
+{
+    budget_->subscriberJoined();
+}
+
+WsRegistry::Subscriber::~Subscriber()
+{
+    leaveBudget();
+}
+
+void WsRegistry::Subscriber::leaveBudget()
+{
+    if (counted_.exchange(false))
+        budget_->subscriberLeft();
+}
+
+bool WsRegistry::Subscriber::enqueue(int flags, WsText text, bool direct)
 {
     if (!alive_.load() || !socket_ || closing_.load())
         return false;
@@ -24,13 +45,15 @@ bool WsRegistry::Subscriber::enqueue(Outgoing item, bool direct)
         if (overflowed_)
             return false;
         auto& target = (open_ || direct) ? queue_ : held_;
-        if (overflowsWith(item.payload.size())) {
+        const std::size_t cost = costOf(text);
+        if (overflowsWith(cost)) {
             wake = true;
             accepted = false;
         } else {
             wake = &target == &queue_;
-            queuedBytes_ += item.payload.size();
-            target.push_back(std::move(item));
+            queuedBytes_ += cost;
+            peakBytes_ = std::max(peakBytes_, queuedBytes_ + inFlightBytes_);
+            target.push_back(Outgoing{flags, WsQueuedText(std::move(text), budget_.get())});
         }
     }
     if (wake)
@@ -40,7 +63,16 @@ bool WsRegistry::Subscriber::enqueue(Outgoing item, bool direct)
 
 bool WsRegistry::Subscriber::overflowsWith(std::size_t bytes)
 {
-    if (queue_.size() + held_.size() + 1 <= kMaxQueuedMessages && queuedBytes_ + bytes <= kMaxQueuedBytes)
+    const std::size_t own = queuedBytes_ + inFlightBytes_ + bytes;
+    if (queue_.size() + held_.size() + 1 > kMaxQueuedMessages)
+        closeReason_ = "more than " + std::to_string(kMaxQueuedMessages) + " messages queued";
+    else if (own > kMaxQueuedBytes)
+        closeReason_ = "more than " + std::to_string(kMaxQueuedBytes) + " bytes queued";
+    else if (!budget_->admits(own, bytes))
+        closeReason_ = std::to_string(own) + " bytes queued, above its share of " + std::to_string(budget_->share()) +
+                       " while all browsers together hold " + std::to_string(budget_->used()) + " of " +
+                       std::to_string(budget_->limit());
+    else
         return false;
     overflowed_ = true;
     queue_.clear();
@@ -73,18 +105,20 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<Keyed>& texts)
                 auto at = keyedAt_.find(*key);
                 if (at != keyedAt_.end()) {
                     auto& waiting = queue_[at->second].payload;
-                    queuedBytes_ = queuedBytes_ - waiting.size() + text->size();
-                    waiting = *text;
+                    queuedBytes_ = queuedBytes_ - waiting.cost() + costOf(*text);
+                    waiting = WsQueuedText(*text, budget_.get());
                     continue;
                 }
             }
-            if (overflowsWith(text->size())) {
+            const std::size_t cost = costOf(*text);
+            if (overflowsWith(cost)) {
                 accepted = false;
                 wake = true;
                 break;
             }
-            queuedBytes_ += text->size();
-            target.push_back(Outgoing{WsFrameSocket::FrameText, *text});
+            queuedBytes_ += cost;
+            peakBytes_ = std::max(peakBytes_, queuedBytes_ + inFlightBytes_);
+            target.push_back(Outgoing{WsFrameSocket::FrameText, WsQueuedText(*text, budget_.get())});
             if (keyed)
                 keyedAt_[*key] = queue_.size() - 1;
             wake = wake || open_;
@@ -97,18 +131,23 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<Keyed>& texts)
 
 bool WsRegistry::Subscriber::sendFrame(int opcode, const char* data, std::size_t length)
 {
-    return enqueue(Outgoing{WsFrameSocket::FrameFin | (opcode & WsFrameSocket::OpMask), std::string(data, length)},
+    return enqueue(WsFrameSocket::FrameFin | (opcode & WsFrameSocket::OpMask), makeWsText(std::string(data, length)),
                    true);
 }
 
 bool WsRegistry::Subscriber::sendText(const std::string& text)
 {
-    return enqueue(Outgoing{WsFrameSocket::FrameText, text}, true);
+    return enqueue(WsFrameSocket::FrameText, makeWsText(text), true);
 }
 
 bool WsRegistry::Subscriber::sendText(std::string&& text)
 {
-    return enqueue(Outgoing{WsFrameSocket::FrameText, std::move(text)}, true);
+    return enqueue(WsFrameSocket::FrameText, makeWsText(std::move(text)), true);
+}
+
+bool WsRegistry::Subscriber::sendText(const WsText& text)
+{
+    return text && enqueue(WsFrameSocket::FrameText, text, true);
 }
 
 bool WsRegistry::Subscriber::takeQueued(std::deque<Outgoing>& out)
@@ -120,10 +159,34 @@ bool WsRegistry::Subscriber::takeQueued(std::deque<Outgoing>& out)
     out.swap(queue_);
     queue_.clear();
     keyedAt_.clear();
-    queuedBytes_ = 0;
+    std::size_t held = 0;
     for (const auto& item : held_)
-        queuedBytes_ += item.payload.size();
+        held += item.payload.cost();
+    inFlightBytes_ += queuedBytes_ - held;
+    queuedBytes_ = held;
     return true;
+}
+
+void WsRegistry::Subscriber::written(std::deque<Outgoing>& batch)
+{
+    std::size_t bytes = 0;
+    for (const auto& item : batch)
+        bytes += item.payload.cost();
+    batch.clear(); // the shared texts are let go before the count drops
+    std::lock_guard lock(queueMutex_);
+    inFlightBytes_ -= std::min(inFlightBytes_, bytes);
+}
+
+std::string WsRegistry::Subscriber::closeReason() const
+{
+    std::lock_guard lock(queueMutex_);
+    return closeReason_;
+}
+
+std::size_t WsRegistry::Subscriber::peakBytes() const
+{
+    std::lock_guard lock(queueMutex_);
+    return peakBytes_;
 }
 
 void WsRegistry::Subscriber::open()
@@ -152,7 +215,10 @@ void WsRegistry::Subscriber::close()
 
 // ---- WsRegistry ----
 
-WsRegistry::WsRegistry(Poco::Logger& logger) : logger_(logger), dispatcher_([this] { dispatchLoop(); }) {}
+WsRegistry::WsRegistry(Poco::Logger& logger, std::size_t sendBudgetBytes)
+    : logger_(logger), budget_(std::make_shared<WsSendBudget>(sendBudgetBytes)), dispatcher_([this] { dispatchLoop(); })
+{
+}
 
 WsRegistry::~WsRegistry()
 {
@@ -161,7 +227,7 @@ WsRegistry::~WsRegistry()
 
 WsRegistry::SubscriberPtr WsRegistry::add(std::unique_ptr<WsFrameSocket> socket)
 {
-    auto subscriber = std::make_shared<Subscriber>(std::move(socket), nextId_.fetch_add(1));
+    auto subscriber = std::make_shared<Subscriber>(std::move(socket), nextId_.fetch_add(1), budget_);
     {
         std::lock_guard lock(mutex_);
         subscribers_.insert(subscriber);
@@ -182,7 +248,11 @@ void WsRegistry::remove(const SubscriberPtr& subscriber)
         subscribers_.erase(subscriber);
     }
     subscriber->alive_.store(false);
+    subscriber->leaveBudget();
     try {
+        const std::string reason = subscriber->closeReason();
+        if (!reason.empty())
+            logger_.warning("ws: subscriber #" + std::to_string(subscriber->id()) + " fell behind: " + reason);
         logger_.information("ws: subscriber #" + std::to_string(subscriber->id()) + " gone");
     } catch (...) {
     }
@@ -190,17 +260,17 @@ void WsRegistry::remove(const SubscriberPtr& subscriber)
 
 void WsRegistry::broadcast(const std::string& text)
 {
-    post(Pending{false, {}, text, {}});
+    post(Pending{false, {}, makeWsText(text), {}});
 }
 
 void WsRegistry::broadcastLatest(const std::string& key, const std::string& text)
 {
-    post(Pending{false, {}, text, key});
+    post(Pending{false, {}, makeWsText(text), key});
 }
 
 void WsRegistry::sendToTopic(const std::string& topic, const std::string& text)
 {
-    post(Pending{true, topic, text, {}});
+    post(Pending{true, topic, makeWsText(text), {}});
 }
 
 void WsRegistry::post(Pending pending)
@@ -265,12 +335,16 @@ void WsRegistry::fanOut(const std::deque<Pending>& batch)
         s->close();
 }
 
-void WsRegistry::addTopic(const SubscriberPtr& subscriber, const std::string& topic)
+bool WsRegistry::addTopic(const SubscriberPtr& subscriber, const std::string& topic)
 {
     if (!subscriber)
-        return;
+        return false;
     std::lock_guard lock(mutex_);
-    subscriber->topics_.insert(topic);
+    auto& topics = subscriber->topics_;
+    if (topics.size() >= Subscriber::kMaxTopics && !topics.count(topic))
+        return false;
+    topics.insert(topic);
+    return true;
 }
 
 void WsRegistry::removeTopic(const SubscriberPtr& subscriber, const std::string& topic)

@@ -1,6 +1,8 @@
 #pragma once
 #include "nodes/common/SocketWaker.h"
 #include "poco-ws-fix/WsFrameSocket.h"
+#include "service/WsSendBudget.h"
+#include "service/WsSharedText.h"
 
 #include <Poco/Logger.h>
 
@@ -25,8 +27,11 @@ namespace tvq {
 // Sending never blocks the caller: each subscriber has a bounded outgoing queue that its
 // own connection thread drains (WsSession), so a browser that stops reading holds up
 // neither the thread that raised an event nor the other browsers. A subscriber whose
-// queue overflows, or whose send fails, is closed and dropped; its browser reconnects
-// and gets fresh snapshots. Messages to one subscriber keep their order.
+// queue overflows, that holds more than its share of the send budget of all browsers
+// together (WsSendBudget) while that is spent, or whose send fails, is closed and dropped
+// with the reason logged; its browser reconnects and gets fresh snapshots. What a
+// subscriber holds counts until it is written out. Messages to one subscriber keep their
+// order; a text for many subscribers is one shared buffer.
 //
 // The registry also owns the connection threads, so they do not occupy HTTP workers;
 // stop() closes every connection and joins them.
@@ -43,8 +48,11 @@ public:
         // entry instead of falling behind until its queue overflows and it is closed. Below
         // it every message goes out, so a quick reader still sees each change.
         static constexpr std::size_t kCoalesceFromMessages = 1024;
+        // DHD level topics one connection may follow: a screen shows the meters of one
+        // console at a time, so 16 leaves room for several open views and panels.
+        static constexpr std::size_t kMaxTopics = 16;
 
-        Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id);
+        Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id, std::shared_ptr<WsSendBudget> budget);
         ~Subscriber();
 
         // Queues one final frame with the given opcode; false when the subscriber is not
@@ -52,6 +60,7 @@ public:
         bool sendFrame(int opcode, const char* data, std::size_t length);
         bool sendText(const std::string& text);
         bool sendText(std::string&& text); // takes a large snapshot without a copy
+        bool sendText(const WsText& text); // a text shared with other subscribers
 
         uint64_t id() const { return id_; }
         bool alive() const { return alive_.load(); }
@@ -59,10 +68,17 @@ public:
         // ---- used by the connection thread ----
         struct Outgoing {
             int flags = 0;
-            std::string payload;
+            WsQueuedText payload;
         };
-        // Takes everything queued; false once the queue overflowed.
+        // Takes everything queued; false once the queue overflowed. What is taken still
+        // counts against the bounds until written(): a browser that does not read holds it.
         bool takeQueued(std::deque<Outgoing>& out);
+        // The batch taken last is written out (or given up): frees it and its count.
+        void written(std::deque<Outgoing>& batch);
+        // Why the subscriber was closed for falling behind; empty otherwise.
+        std::string closeReason() const;
+        // The most bytes it ever held at once.
+        std::size_t peakBytes() const;
         WsFrameSocket& socket() { return *socket_; }
         SocketWaker& waker() { return waker_; }
         // Lets broadcasts through: until then they wait behind the welcome and snapshots.
@@ -81,32 +97,40 @@ public:
         std::atomic<bool> wakePending_{false};
         const uint64_t id_;
         SocketWaker waker_;
+        // Before the queues: their items refund it when they go.
+        const std::shared_ptr<WsSendBudget> budget_;
+        std::atomic<bool> counted_{true}; // in the budget's number of subscribers
 
-        std::mutex queueMutex_;
+        mutable std::mutex queueMutex_;
         std::deque<Outgoing> queue_;
         std::deque<Outgoing> held_; // broadcasts that arrived before open()
-        std::size_t queuedBytes_ = 0;
+        std::size_t queuedBytes_ = 0;   // in queue_ and held_
+        std::size_t inFlightBytes_ = 0; // taken by the connection thread, not yet written
+        std::size_t peakBytes_ = 0;
         bool open_ = false;
         bool overflowed_ = false;
+        std::string closeReason_;
         // Key -> position in queue_ of the keyed message still waiting there.
         std::unordered_map<std::string, std::size_t> keyedAt_;
 
         struct Keyed {
-            const std::string* text;
+            const WsText* text;
             const std::string* key; // null or empty: not replaceable
         };
-        bool enqueue(Outgoing item, bool direct);
+        bool enqueue(int flags, WsText text, bool direct);
         // Queues a batch of broadcast texts with one lock and at most one wake.
         bool enqueueBatch(const std::vector<Keyed>& texts);
-        // With queueMutex_ held: whether one more message of `bytes` passes a queue bound; if so
-        // the subscriber is marked overflowed and what it had queued is dropped.
+        // With queueMutex_ held: whether one more message of `bytes` passes a queue bound or
+        // the subscriber's share of the budget; if so the subscriber is marked overflowed, the
+        // reason kept and what it had queued is dropped.
         bool overflowsWith(std::size_t bytes);
+        void leaveBudget();
         // The connection thread takes the whole queue per wake-up: one wake per batch.
         void wakeOnce();
     };
     using SubscriberPtr = std::shared_ptr<Subscriber>;
 
-    explicit WsRegistry(Poco::Logger& logger);
+    explicit WsRegistry(Poco::Logger& logger, std::size_t sendBudgetBytes = WsSendBudget::kDefaultBytes);
     ~WsRegistry();
 
     WsRegistry(const WsRegistry&) = delete;
@@ -115,7 +139,8 @@ public:
     // Registers a new subscriber (alive, no topics). Broadcasts are held for it until
     // Subscriber::open(), so the caller's welcome and snapshots come first.
     SubscriberPtr add(std::unique_ptr<WsFrameSocket> socket);
-    // Erases it from the set, marks it not alive and logs "gone". Null is ignored.
+    // Erases it from the set, marks it not alive and logs "gone", after the reason when it
+    // was closed for falling behind. Null is ignored.
     void remove(const SubscriberPtr& subscriber);
 
     // Queues the text as one final text frame to every subscriber (or those with the
@@ -127,10 +152,12 @@ public:
     // has fallen behind gets only the newest one of a key (Subscriber::kCoalesceFromMessages).
     void broadcastLatest(const std::string& key, const std::string& text);
     void sendToTopic(const std::string& topic, const std::string& text);
-    void addTopic(const SubscriberPtr& subscriber, const std::string& topic);
+    // False when the subscriber already follows Subscriber::kMaxTopics other topics.
+    bool addTopic(const SubscriberPtr& subscriber, const std::string& topic);
     void removeTopic(const SubscriberPtr& subscriber, const std::string& topic);
 
     std::size_t size() const;
+    const WsSendBudget& sendBudget() const { return *budget_; }
 
     // Runs a connection's loop on a thread of its own, joined by stop(). False when the
     // registry is stopping (the connection is not run).
@@ -143,7 +170,7 @@ private:
     struct Pending {
         bool toTopic = false;
         std::string topic;
-        std::string text;
+        WsText text;
         std::string key; // broadcastLatest
     };
 
@@ -153,6 +180,7 @@ private:
     void reapFinished();
 
     Poco::Logger& logger_;
+    const std::shared_ptr<WsSendBudget> budget_;
     mutable std::mutex mutex_;
     std::set<SubscriberPtr> subscribers_;
     std::atomic<uint64_t> nextId_{1};

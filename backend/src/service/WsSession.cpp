@@ -1,5 +1,9 @@
 #include "service/WsSession.h"
 
+#include "core/NodeManager.h"
+#include "core/OutsideJson.h"
+#include "core/QuietLog.h"
+#include "core/ReleaseFreedMemory.h"
 #include "facility/MonitorService.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "service/DhdLevelBridge.h"
@@ -9,7 +13,6 @@
 #include "service/WsMonitorSignals.h"
 
 #include <Poco/Exception.h>
-#include <Poco/JSON/Parser.h>
 
 #include <chrono>
 #include <sstream>
@@ -40,17 +43,25 @@ bool WsSession::flush()
     std::deque<WsRegistry::Subscriber::Outgoing> batch;
     if (!subscriber_->takeQueued(batch))
         return false; // overflowed: the browser fell too far behind
+    const bool sent = writeBatch(batch);
+    subscriber_->written(batch);
+    return sent;
+}
+
+bool WsSession::writeBatch(const std::deque<WsRegistry::Subscriber::Outgoing>& batch)
+{
     // Frames go out in writes of up to about 256 KiB: far fewer system calls and TCP
     // segments than one write per frame when a browser gets many small updates.
     constexpr std::size_t kWriteChunk = 256 * 1024;
     WsFrameSocket& ws = subscriber_->socket();
     try {
         for (const auto& item : batch) {
-            if (item.payload.size() >= kWriteChunk) { // a snapshot: written from where it lies
-                ws.sendEncodedThenFrame(pendingBytes_, item.payload.data(), int(item.payload.size()), item.flags);
+            const std::string& payload = item.payload.text();
+            if (payload.size() >= kWriteChunk) { // a snapshot: written from where it lies
+                ws.sendEncodedThenFrame(pendingBytes_, payload.data(), int(payload.size()), item.flags);
                 continue;
             }
-            ws.appendFrame(pendingBytes_, item.payload.data(), int(item.payload.size()), item.flags);
+            ws.appendFrame(pendingBytes_, payload.data(), int(payload.size()), item.flags);
             if (pendingBytes_.size() >= kWriteChunk) {
                 ws.sendEncoded(pendingBytes_);
                 pendingBytes_.clear();
@@ -150,6 +161,10 @@ void WsSession::run()
         } catch (...) {
         }
     }
+    // A browser that stopped reading may have held many megabytes: give them back.
+    std::string().swap(pendingBytes_);
+    if (subscriber_->peakBytes() >= kReleaseAfterBytes)
+        releaseFreedMemory();
 }
 
 void WsSession::failConnection(int code)
@@ -159,11 +174,45 @@ void WsSession::failConnection(int code)
         flush();
 }
 
+void WsSession::subscribeLevels(const std::string& nodeId)
+{
+    if (nodeId.empty())
+        return;
+    const std::string error = levelSubscribeError(nodeId);
+    if (!error.empty()) {
+        Poco::JSON::Object reply;
+        reply.set("type", "tolvareen.dhd.levels.error");
+        if (nodeId.size() <= kMaxNodeIdBytes)
+            reply.set("nodeId", nodeId);
+        reply.set("message", error);
+        subscriber_->sendText(compact(reply));
+        return;
+    }
+    Poco::JSON::Object reply;
+    reply.set("type", "tolvareen.dhd.levels.subscribed");
+    reply.set("nodeId", nodeId);
+    subscriber_->sendText(compact(reply));
+}
+
+std::string WsSession::levelSubscribeError(const std::string& nodeId)
+{
+    if (nodeId.size() > kMaxNodeIdBytes)
+        return "node id longer than " + std::to_string(kMaxNodeIdBytes) + " bytes";
+    if (!nodeManager_ || !nodeManager_->getNode(nodeId))
+        return "no such node";
+    if (!isDhdNode(*nodeManager_, nodeId))
+        return "not a DHD node";
+    if (!registry_->addTopic(subscriber_, nodeId))
+        return "at most " + std::to_string(WsRegistry::Subscriber::kMaxTopics) + " level subscriptions per connection";
+    installDhdBridgeHook(nodeManager_, registry_);
+    attachDhdBridge(*nodeManager_, registry_, nodeId);
+    return {};
+}
+
 void WsSession::handleMessage(const std::string& text)
 {
     try {
-        Poco::JSON::Parser parser;
-        const Poco::Dynamic::Var parsed = parser.parse(text);
+        const Poco::Dynamic::Var parsed = parseOutsideJson(text);
         if (parsed.type() != typeid(Poco::JSON::Object::Ptr))
             return;
         const auto msg = parsed.extract<Poco::JSON::Object::Ptr>();
@@ -175,18 +224,7 @@ void WsSession::handleMessage(const std::string& text)
             pong.set("type", "tolvareen.pong");
             subscriber_->sendText(compact(pong));
         } else if (type == "tolvareen.dhd.levels.subscribe") {
-            const std::string nodeId = jsonStringOr(msg, "nodeId", "");
-            if (nodeId.empty())
-                return;
-            registry_->addTopic(subscriber_, nodeId);
-            if (nodeManager_) {
-                installDhdBridgeHook(nodeManager_, registry_);
-                attachDhdBridge(*nodeManager_, registry_, nodeId);
-            }
-            Poco::JSON::Object reply;
-            reply.set("type", "tolvareen.dhd.levels.subscribed");
-            reply.set("nodeId", nodeId);
-            subscriber_->sendText(compact(reply));
+            subscribeLevels(jsonStringOr(msg, "nodeId", ""));
         } else if (type == "tolvareen.dhd.levels.unsubscribe") {
             if (!msg->has("nodeId"))
                 return;
@@ -194,6 +232,11 @@ void WsSession::handleMessage(const std::string& text)
         } else {
             handleMonitorMessage(monitor_, subscriber_, caller_, type, msg);
         }
+    } catch (const JsonTooDeep& e) {
+        // dropped like any message that does not parse; said once, a browser may send many
+        if (!toldTooDeep_)
+            logQuietly(logger_, Poco::Message::PRIO_WARNING, "WebSocket message ignored: " + e.message());
+        toldTooDeep_ = true;
     } catch (...) {
         // a message that cannot be handled is dropped; the connection goes on
     }

@@ -5,6 +5,7 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/Logger.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -18,13 +19,18 @@ class MonitorService;
 // browser's messages. Ends on close, network or frame errors, a message above 1 MiB or a
 // frame above 256 KiB, and with a close frame (1002, 1007) on a frame that breaks the
 // protocol or a text message that is not UTF-8; then removes the subscriber and closes
-// the connection. The browser's audio monitor session ends with its connection.
+// the connection. Level meters are followed only for existing DHD nodes, at most
+// WsRegistry::Subscriber::kMaxTopics per connection. The browser's audio monitor session ends with its connection.
 class WsSession {
 public:
     static constexpr int kMaxFramePayload = 262144;
     static constexpr int kInitialFrameBuffer = 65536;
     static constexpr std::size_t kMaxMessage = 1048576;
     static constexpr int kIdleSeconds = 60;
+    // Node ids are UUIDs (36 bytes); 128 leaves room for any id the service gives out.
+    static constexpr std::size_t kMaxNodeIdBytes = 128;
+    // After a connection that held this much, freed memory goes back to the system.
+    static constexpr std::size_t kReleaseAfterBytes = 4u * 1024 * 1024;
 
     WsSession(std::shared_ptr<WsRegistry> registry, WsRegistry::SubscriberPtr subscriber,
               std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger, MonitorService* monitor = nullptr,
@@ -34,9 +40,15 @@ public:
 
 private:
     bool flush();
+    bool writeBatch(const std::deque<WsRegistry::Subscriber::Outgoing>& batch);
     // Sends a close frame with the code and what was queued before it.
     void failConnection(int code);
     void handleMessage(const std::string& text);
+    // Follows the level meters of an existing DHD node, or answers
+    // "tolvareen.dhd.levels.error" with the reason.
+    void subscribeLevels(const std::string& nodeId);
+    // Empty when the id may be followed (then it is), else why not.
+    std::string levelSubscribeError(const std::string& nodeId);
 
     std::shared_ptr<WsRegistry> registry_;
     WsRegistry::SubscriberPtr subscriber_;
@@ -45,6 +57,7 @@ private:
     MonitorService* monitor_; // may be null: monitor messages are then ignored
     const WsCaller caller_;
     std::string pendingBytes_; // encoded frames waiting for one write
+    bool toldTooDeep_ = false;  // a message nested past the JSON bound is logged once per connection
 };
 
 } // namespace tvq

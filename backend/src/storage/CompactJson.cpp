@@ -1,5 +1,7 @@
 #include "storage/CompactJson.h"
 
+#include "core/OutsideJson.h"
+
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/NumberParser.h>
@@ -29,9 +31,11 @@ bool hasLoneSurrogate(const char* str, std::size_t length)
 
 // Builds the tree through the document's own handler; only numbers take a detour: they
 // arrive as text and are read as POCO reads them (text with '.', 'e' or 'E' is a floating
-// value, else a signed 64-bit value if it fits, else an unsigned one, else refused).
+// value, else a signed 64-bit value if it fits, else an unsigned one, else refused). Text
+// nested past the bound is refused as it opens: the tree is read by recursion later.
 struct PocoRulesHandler {
     rapidjson::Document& doc;
+    JsonNesting nesting;
 
     bool Null() { return doc.Null(); }
     bool Bool(bool b) { return doc.Bool(b); }
@@ -57,14 +61,22 @@ struct PocoRulesHandler {
     {
         return !hasLoneSurrogate(str, length) && doc.String(str, length, copy);
     }
-    bool StartObject() { return doc.StartObject(); }
+    bool StartObject() { return nesting.open() && doc.StartObject(); }
     bool Key(const char* str, rapidjson::SizeType length, bool copy)
     {
         return !hasLoneSurrogate(str, length) && doc.Key(str, length, copy);
     }
-    bool EndObject(rapidjson::SizeType members) { return doc.EndObject(members); }
-    bool StartArray() { return doc.StartArray(); }
-    bool EndArray(rapidjson::SizeType elements) { return doc.EndArray(elements); }
+    bool EndObject(rapidjson::SizeType members)
+    {
+        nesting.close();
+        return doc.EndObject(members);
+    }
+    bool StartArray() { return nesting.open() && doc.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements)
+    {
+        nesting.close();
+        return doc.EndArray(elements);
+    }
 };
 
 // The text for RapidJSON's reader. Past the end it yields NUL without moving: the reader's
@@ -113,7 +125,7 @@ bool parseCompactJson(const std::string& text, rapidjson::Document& out)
     bool ok = false;
     auto generate = [&](rapidjson::Document& doc) {
         rapidjson::Reader reader;
-        PocoRulesHandler handler{doc};
+        PocoRulesHandler handler{doc, {}};
         ok = !reader.Parse<kParseFlags>(in, handler).IsError();
         return ok;
     };

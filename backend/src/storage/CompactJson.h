@@ -12,9 +12,9 @@
 
 namespace tvq {
 
-// False when the text is not taken this way (also when it is not an object or a list);
-// the POCO parser then gives the verdict (and its own error message). Nesting does not
-// use the call stack.
+// False when the text is not taken this way (also when it is not an object or a list, or
+// nested deeper than parseOutsideJson allows); that parser then gives the verdict (and its
+// own error message). Nesting does not use the call stack.
 bool parseCompactJson(const std::string& text, rapidjson::Document& out);
 
 // The value as the POCO parser would have produced it (objects without insertion order).

@@ -1,6 +1,7 @@
 // The configuration document: every member in a fixed order.
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
+#include "core/OutsideJson.h"
 #include "core/ValueStore.h"
 #include "storage/ConfigSink.h"
 #include "storage/ConfigTransfer.h"
@@ -9,7 +10,6 @@
 
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/JSON/Array.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/Timestamp.h>
 
 #include <sstream>
@@ -35,8 +35,7 @@ Object::Ptr parsedOptions(const std::string& text)
     if (text.empty())
         return nullptr;
     try {
-        Poco::JSON::Parser parser;
-        const Poco::Dynamic::Var value = parser.parse(text);
+        const Poco::Dynamic::Var value = parseOutsideJson(text);
         if (value.type() == typeid(Object::Ptr))
             return value.extract<Object::Ptr>();
     } catch (...) {

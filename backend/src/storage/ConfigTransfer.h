@@ -60,6 +60,8 @@ private:
     struct ImportRun;
 
     void writeDocument(ConfigSink& sink, bool includeSecrets);
+    // Why the document's nodes may not be applied (too many for the process); empty when they may.
+    std::string nodeBoundRefusal(const ImportDocument& doc, ImportMode mode) const;
 
     std::shared_ptr<Database> database_;
     std::shared_ptr<GlobalVars> globalVars_;

@@ -1,4 +1,6 @@
 // Member-by-member check of a configuration document before anything is imported.
+#include "automation/CronMatch.h"
+#include "core/InputChecks.h"
 #include "storage/ConfigSource.h"
 #include "storage/ConfigTransfer.h"
 #include "storage/DocumentReaders.h"
@@ -97,6 +99,7 @@ void readNode(const Object& entry, const std::string& path, ImportDocument& doc,
     ok = readIntegerMember(entry, path, "port", 0, 65535, 0, port, errors) && ok;
     node.port = static_cast<uint16_t>(port);
     ok = readNodeOptions(entry, path, node.options, errors) && ok;
+    ok = ok && checkEntryTexts(entry, path, kNodeRules, errors);
     if (ok && acceptId(ids, node.id, path, errors))
         doc.nodes.push_back(std::move(node));
 }
@@ -114,8 +117,12 @@ void readTask(const Object& entry, const std::string& path, ImportDocument& doc,
     ok = readTextMember(entry, path, "action", false, action, errors) && ok;
     ok = readBoolMember(entry, path, "enabled", true, task.enabled, errors) && ok;
     ok = readBoolMember(entry, path, "logEnabled", false, task.logEnabled, errors) && ok;
-    if (!ok)
+    if (!ok || !checkEntryTexts(entry, path, kTaskRules, errors))
         return;
+    if (const std::string problem = cronProblem(task.cron); !problem.empty()) {
+        errors.add(path + ": \"cron\" " + problem);
+        return;
+    }
     if (!action.empty() && action != "routing-group" && action != "rule-destination") {
         errors.add(path + ": unknown action \"" + action + "\"");
         return;
@@ -134,6 +141,7 @@ void readGroup(const Object& entry, const std::string& path, ImportDocument& doc
     ok = readTextMember(entry, path, "description", false, group.description, errors) && ok;
     ok = readBoolMember(entry, path, "isDefault", false, group.isDefault, errors) && ok;
     ok = readBoolMember(entry, path, "logEnabled", false, group.logEnabled, errors) && ok;
+    ok = ok && checkEntryTexts(entry, path, kRoutingGroupRules, errors);
 
     if (entry.has("subs") && !entry.get("subs").isEmpty()) {
         const Poco::Dynamic::Var subsValue = entry.get("subs");
@@ -157,6 +165,7 @@ void readGroup(const Object& entry, const std::string& path, ImportDocument& doc
             subOk = readTextMember(*subObject, subPath, "rxChannel", true, sub.rxChannel, errors) && subOk;
             subOk = readTextMember(*subObject, subPath, "txDevice", false, sub.txDevice, errors) && subOk;
             subOk = readTextMember(*subObject, subPath, "txChannel", false, sub.txChannel, errors) && subOk;
+            subOk = subOk && checkEntryTexts(*subObject, subPath, kRoutingSubRules, errors);
             if (!subOk) {
                 ok = false;
                 continue;
@@ -182,6 +191,7 @@ void readGlobalVar(const Object& entry, const std::string& path, ImportDocument&
     bool ok = readIntegerMember(entry, path, "index", 0, 999, -1, index, errors);
     ok = readTextMember(entry, path, "name", false, var.name, errors) && ok;
     ok = readTextMember(entry, path, "value", false, var.value, errors) && ok;
+    ok = ok && checkEntryTexts(entry, path, kGlobalVarRules, errors);
     if (ok && index == -1) {
         errors.add(path + ": \"index\" is required");
         ok = false;

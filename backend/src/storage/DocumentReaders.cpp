@@ -165,6 +165,23 @@ bool checkListLength(const std::string& key, std::size_t length, ValidationError
     return false;
 }
 
+bool checkEntryTexts(const Poco::JSON::Object& entry, const std::string& path, TextRules rules,
+                     ValidationErrors& errors)
+{
+    bool ok = true;
+    for (const TextRule& rule : rules) {
+        if (rule.kind == TextKind::Port || rule.kind == TextKind::Switch || !entry.has(rule.key) ||
+            !entry.get(rule.key).isString())
+            continue;
+        const std::string problem = memberProblem(entry, rule);
+        if (!problem.empty()) {
+            errors.add(path + ": " + quoted(rule.key) + " " + problem);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 bool readDataPointEntry(const Poco::JSON::Object& entry, bool isRule, const std::string& path, DataPointEntry& out,
                         ValidationErrors& errors)
 {
@@ -186,7 +203,7 @@ bool readDataPointEntry(const Poco::JSON::Object& entry, bool isRule, const std:
     } else {
         ok = readTextMember(entry, path, "variable", false, out.variable, errors) && ok;
     }
-    if (!ok)
+    if (!ok || !checkEntryTexts(entry, path, kDataPointRules, errors))
         return false;
     if (isRule) {
         static const char* const modes[] = {"1:1", "string", "lua", "js", "ai"};

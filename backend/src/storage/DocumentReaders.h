@@ -4,6 +4,7 @@
 // given and returns whether the member passed. Types are never converted: a number given
 // as text fails, and so does text given as a number.
 #include "core/DataPointEntry.h"
+#include "core/InputChecks.h"
 #include "storage/ImportDocument.h"
 
 #include <Poco/JSON/Array.h>
@@ -32,6 +33,11 @@ bool readListMember(const Poco::JSON::Object& document, const std::string& key, 
                     ValidationErrors& errors);
 // Longer than kMaxListEntries: "\"key\" has more than 100000 entries", false.
 bool checkListLength(const std::string& key, std::size_t length, ValidationErrors& errors);
+// The text members of an entry against the input rules the REST routes apply to the same
+// record; numbers and flags are left to the readers above, which are stricter. Adds
+// "<path>: \"key\" <problem>" for each member that fails.
+bool checkEntryTexts(const Poco::JSON::Object& entry, const std::string& path, TextRules rules,
+                     ValidationErrors& errors);
 // One variable (isRule false) or rule (isRule true).
 bool readDataPointEntry(const Poco::JSON::Object& entry, bool isRule, const std::string& path, DataPointEntry& out,
                         ValidationErrors& errors);

@@ -2,6 +2,7 @@
 // bodies, the fallback 404 and the exception guard.
 
 #include "../service/FrontTestServer.h"
+#include "support/DeepJson.h"
 #include "support/LogCapture.h"
 
 #include "api/ApiHandler.h"
@@ -149,6 +150,24 @@ TEST_F(ApiHandlerTest, BodiesThatAreNoJsonObjectCountAsMissing) {
     EXPECT_FALSE(SessionAuth::passwordSet());
     auto echo = call("POST", "/api/probe/body", R"({"b":1,"a":"x"})");
     EXPECT_EQ(echo.body, R"({"a":"x","b":1})");
+}
+
+TEST_F(ApiHandlerTest, BodiesNestedPastTheBoundAre400WithTheBound) {
+    for (const auto& c : test::floodCases()) {
+        for (const char* uri : {"/api/password", "/api/probe/body"}) {
+            auto r = call("POST", uri, test::nestedJson(c.shape, c.depth));
+            EXPECT_EQ(r.status, 400) << uri << " " << nestingName(c.shape) << " " << c.depth;
+            EXPECT_EQ(r.body, R"({"error":"JSON nested deeper than 512 levels","ok":false})");
+        }
+    }
+    EXPECT_FALSE(SessionAuth::passwordSet());
+    // 512 levels in all: the body object and 511 below it.
+    const std::string deepest = "{\"a\":" + test::nestedJson(test::Nesting::Arrays, 511) + "}";
+    auto echo = call("POST", "/api/probe/body", deepest);
+    EXPECT_EQ(echo.status, 200);
+    EXPECT_EQ(echo.body, deepest);
+    EXPECT_EQ(call("POST", "/api/probe/body", "{\"a\":" + test::nestedJson(test::Nesting::Arrays, 512) + "}").status,
+              400);
 }
 
 TEST_F(ApiHandlerTest, OversizedBodyIs413WithoutReadingIt) {

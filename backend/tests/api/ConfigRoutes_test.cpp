@@ -1,6 +1,7 @@
 // Configuration export and import routes against the running API.
 
 #include "ApiTestEnv.h"
+#include "support/DeepJson.h"
 
 #include <Poco/RegularExpression.h>
 #include <gtest/gtest.h>
@@ -98,6 +99,31 @@ TEST_F(ConfigRoutesTest, ImportRequestErrors) {
     setStandaloneAdmin(false);
     EXPECT_EQ(env_->call("POST", "/api/config/import", "{}").status, 403);
     setStandaloneAdmin(true);
+}
+
+TEST_F(ConfigRoutesTest, ImportsNestedPastTheBoundAre400AndChangeNothing) {
+    ASSERT_EQ(env_->call("POST", "/api/nodes", R"({"type":"fake","name":"kept","ip":"127.0.0.1","port":1})").status,
+              201);
+    const std::string before = env_->call("GET", "/api/nodes").body;
+    for (const auto& c : test::floodCases()) {
+        const std::string deep = test::nestedJson(c.shape, c.depth);
+        for (const std::string& body : {deep, R"({"config":{},"x":)" + deep + "}",
+                                        R"({"config":{"nodes":[],"x":)" + deep + "}}"}) {
+            auto r = env_->call("POST", "/api/config/import", body);
+            EXPECT_EQ(r.status, 400) << nestingName(c.shape) << " " << c.depth << " " << body.substr(0, 40);
+            EXPECT_EQ(r.body, R"({"error":"the request is not valid JSON: JSON Exception: JSON nested deeper )"
+                              R"(than 512 levels","ok":false})");
+        }
+    }
+    EXPECT_EQ(env_->call("GET", "/api/nodes").body, before);
+    // 512 levels in all reach the import; one more does not.
+    for (const auto shape : {test::Nesting::Objects, test::Nesting::Arrays}) {
+        auto deepest = import(R"({"nodes":[],"x":)" + test::nestedJson(shape, 510) + "}");
+        EXPECT_EQ(deepest.body.find("not valid JSON"), std::string::npos) << deepest.body;
+        auto past = import(R"({"nodes":[],"x":)" + test::nestedJson(shape, 511) + "}");
+        EXPECT_EQ(past.status, 400);
+        EXPECT_NE(past.body.find("JSON nested deeper than 512 levels"), std::string::npos) << past.body;
+    }
 }
 
 TEST_F(ConfigRoutesTest, InvalidDocumentIsAValidateReportWith400) {

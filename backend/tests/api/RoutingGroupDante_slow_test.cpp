@@ -64,6 +64,9 @@ TEST_F(RoutingGroupDante, CapturedEditedAndAppliedThroughTheScheduler) {
 
     test::ApiTempDir dir;
     test::ApiEnv env(dir.path(), test::ApiExtras{nullptr, &dante});
+    // A command to a device the controller found is queued (in3 has no subscription to lose).
+    EXPECT_EQ(env.call("POST", "/api/dante/unsubscribe", R"({"rxDevice":"Stage-Box","rxChannel":"in3"})").body,
+              R"({"ok":true})");
     auto created = env.call("POST", "/api/routing-groups", R"({"name":"Show","captureFromCurrent":true})");
     ASSERT_EQ(created.status, 201) << created.body;
     auto group = test::jsonObject(created.body);

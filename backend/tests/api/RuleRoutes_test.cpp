@@ -34,7 +34,7 @@ TEST_F(RuleRoutesTest, CreateDefaultsLanguagesAndRestart) {
         const char* language;
     } cases[] = {{"{}", "Untitled", "lua"},
                  {R"({"name":"J","language":"js"})", "J", "javascript"},
-                 {R"({"name":"L","language":"Lua"})", "L", "lua"},
+                 {R"({"name":"L","language":"lua"})", "L", "lua"},
                  {R"({"name":"A","language":"ai"})", "A", "ai-prompt"}};
     for (const auto& c : cases) {
         auto r = env_->call("POST", "/api/rules", c.body);

@@ -24,11 +24,11 @@ protected:
 };
 
 TEST_F(TaskRoutesTest, CreateDefaultsAndRestart) {
-    auto task = create(R"({"name":"b","cron":"not a cron","targetId":"g1"})");
+    auto task = create(R"({"name":"b","cron":"*/5 * * * *","targetId":"g1"})");
     EXPECT_EQ(task->getValue<std::string>("action"), "routing-group");
     EXPECT_TRUE(task->getValue<bool>("enabled"));
     EXPECT_FALSE(task->getValue<bool>("logEnabled"));
-    EXPECT_EQ(task->getValue<std::string>("cron"), "not a cron");
+    EXPECT_EQ(task->getValue<std::string>("cron"), "*/5 * * * *");
     EXPECT_EQ(task->getValue<Poco::Int64>("lastTriggered"), 0);
     EXPECT_GT(task->getValue<Poco::Int64>("createdAt"), 0);
 
@@ -87,18 +87,18 @@ TEST_F(TaskRoutesTest, ErrorsAndDelete) {
          R"({"error":"no route for GET /api/scheduled-tasks/nope/x","ok":false})"},
     };
     test::expectRoutes(*env_, cases);
-    const std::string id = create(R"({"name":"t","cron":"x","targetId":"g"})")->getValue<std::string>("id");
+    const std::string id = create(R"({"name":"t","cron":"* * * * *","targetId":"g"})")->getValue<std::string>("id");
     EXPECT_EQ(env_->call("DELETE", "/api/scheduled-tasks/" + id).body, R"({"ok":true})");
     EXPECT_EQ(env_->call("GET", "/api/scheduled-tasks").body, "[]");
 }
 
 TEST_F(TaskRoutesTest, AdminGateAndFailedSave) {
     setStandaloneAdmin(false);
-    EXPECT_EQ(env_->call("POST", "/api/scheduled-tasks", R"({"name":"t","cron":"x","targetId":"g"})").status, 403);
+    EXPECT_EQ(env_->call("POST", "/api/scheduled-tasks", R"({"name":"t","cron":"* * * * *","targetId":"g"})").status, 403);
     EXPECT_EQ(env_->call("GET", "/api/scheduled-tasks").status, 200);
     setStandaloneAdmin(true);
     env_->execSql("DROP TABLE tq_1_scheduled_tasks");
-    auto r = env_->call("POST", "/api/scheduled-tasks", R"({"name":"t","cron":"x","targetId":"g"})");
+    auto r = env_->call("POST", "/api/scheduled-tasks", R"({"name":"t","cron":"* * * * *","targetId":"g"})");
     EXPECT_EQ(r.status, 500);
     EXPECT_EQ(r.body, R"({"error":"save failed","ok":false})");
 }

@@ -99,4 +99,37 @@ TEST_F(CronMatchTest, FiveAndSixFieldExpressions)
     EXPECT_TRUE(cronMatches("0 0 1 1 *", at(2027, 1, 1, 0, 0, 0)));     // January is 1
 }
 
+// What the scheduler can match passes; what it could never match as written is named.
+TEST(CronProblem, WellFormedExpressionsPassAndOthersAreNamed)
+{
+    const std::string expected = " (expected *, n or a-b, each with an optional /step, numbers ";
+    const struct {
+        const char* cron;
+        std::string problem;
+    } cases[] = {
+        {"* * * * *", ""},
+        {"0 6 * * 1-5", ""},
+        {"*/15 6-18/2 1,15 1-12 0-6", ""},
+        {"30 */5 * * * *", ""},
+        {"  0   6 * * *  ", ""},
+        {"0,,30 * * * *", "has a malformed minute field \"0,,30\"" + expected + "0 to 59)"},
+        {"", "must have 5 or 6 fields"},
+        {"* * * *", "must have 5 or 6 fields"},
+        {"* * * * * * *", "must have 5 or 6 fields"},
+        {"60 * * * *", "has a malformed minute field \"60\"" + expected + "0 to 59)"},
+        {"* 24 * * *", "has a malformed hour field \"24\"" + expected + "0 to 23)"},
+        {"* * 0 * *", "has a malformed day of month field \"0\"" + expected + "1 to 31)"},
+        {"* * * 13 *", "has a malformed month field \"13\"" + expected + "1 to 12)"},
+        {"* * * * 7", "has a malformed day of week field \"7\"" + expected + "0 to 6)"},
+        {"*/0 * * * *", "has a malformed minute field \"*/0\"" + expected + "0 to 59)"},
+        {"5-2 * * * *", "has a malformed minute field \"5-2\"" + expected + "0 to 59)"},
+        {"5x * * * *", "has a malformed minute field \"5x\"" + expected + "0 to 59)"},
+        {"-1 * * * *", "has a malformed minute field \"-1\"" + expected + "0 to 59)"},
+        {"61 * * * * *", "has a malformed second field \"61\"" + expected + "0 to 59)"},
+        {"MON * * * *", "has a malformed minute field \"MON\"" + expected + "0 to 59)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cronProblem(c.cron), c.problem) << c.cron;
+}
+
 } // namespace

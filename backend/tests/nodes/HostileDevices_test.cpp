@@ -6,6 +6,7 @@
 #include "automation/SanitizerBuild.h"
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/control/HueImpl.h"
+#include "nodes/control/ModbusTcpImpl.h"
 #include "nodes/message/HttpRestImpl.h"
 #include "nodes/message/RestJsonImpl.h"
 #include "nodes/video/BrightSignImpl.h"
@@ -13,10 +14,13 @@
 #include "nodes/video/NmosImpl.h"
 #include "peers/HostilePeer.h"
 #include "support/CompactJson.h"
+#include "support/EarlierRead.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
 
+#include <Poco/Exception.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <future>
 #include <functional>
@@ -29,12 +33,12 @@ using tvq::test::LogCapture;
 
 namespace {
 
-using Maker = std::function<std::unique_ptr<StubNode>(uint16_t port, Poco::Logger* logger)>;
+using Maker = std::function<std::unique_ptr<StubNode>(const std::string& host, uint16_t port, Poco::Logger* logger)>;
 
 template <class Kind>
 Maker make(const char* password = "") {
-    return [password](uint16_t port, Poco::Logger* logger) -> std::unique_ptr<StubNode> {
-        return std::make_unique<Kind>("n1", "hostile", "127.0.0.1", port, password, logger);
+    return [password](const std::string& host, uint16_t port, Poco::Logger* logger) -> std::unique_ptr<StubNode> {
+        return std::make_unique<Kind>("n1", "hostile", host, port, password, logger);
     };
 }
 
@@ -72,7 +76,7 @@ TEST_P(HostileDevices, TheExchangeEndsByItsBoundWithAClearMessage) {
     const HostileCase& c = GetParam();
     HostilePeer peer(c.mode, c.opening, c.filler);
     LogCapture log;
-    std::unique_ptr<StubNode> node = c.node(peer.port(), &log.logger());
+    std::unique_ptr<StubNode> node = c.node("127.0.0.1", peer.port(), &log.logger());
 
     node->connect(); // the NMOS kind polls on a thread of its own; the others answer here
     // A sanitizer build on a busy machine may take longer than the exchange's deadline to read
@@ -132,7 +136,25 @@ struct SlowTreeCase {
     std::string opening;
     std::string filler;
     std::string busyLeaf; // the tree's only leaf while the first read is under way
+    uint16_t fixedPort = 0; // the device's tree is read from this port, not from the node's
 };
+
+// A trickling peer on a free port of 127.0.0.1, or on `fixedPort` of the first loopback
+// address where that port is free.
+std::unique_ptr<HostilePeer> tricklingPeer(const SlowTreeCase& c) {
+    if (!c.fixedPort) return std::make_unique<HostilePeer>(HostilePeer::Mode::Trickle, c.opening, c.filler);
+    for (unsigned i = 0;; ++i) {
+        const std::string host = "127.0." + std::to_string(1 + (::getpid() + i / 250) % 250) + "." +
+                                 std::to_string(1 + i % 250);
+        try {
+            return std::make_unique<HostilePeer>(HostilePeer::Mode::Trickle, c.opening, c.filler,
+                                                 std::chrono::milliseconds(1000),
+                                                 Poco::Net::SocketAddress(host, c.fixedPort));
+        } catch (const Poco::Exception&) {
+            if (i > 10000) throw;
+        }
+    }
+}
 
 void PrintTo(const SlowTreeCase& c, std::ostream* out) { *out << c.name; }
 
@@ -144,9 +166,10 @@ class SlowTrees : public ::testing::TestWithParam<SlowTreeCase> {};
 // nothing: the slow device holds one caller, not every HTTP worker.
 TEST_P(SlowTrees, OneReadAtATimeTheOthersAreAnsweredAtOnce) {
     const SlowTreeCase& c = GetParam();
-    HostilePeer peer(HostilePeer::Mode::Trickle, c.opening, c.filler);
+    const std::unique_ptr<HostilePeer> device = tricklingPeer(c);
+    HostilePeer& peer = *device;
     LogCapture log;
-    std::unique_ptr<StubNode> node = c.node(peer.port(), &log.logger());
+    std::unique_ptr<StubNode> node = c.node(device->address().host().toString(), peer.port(), &log.logger());
 
     auto first = std::async(std::launch::async, [&] { return node->tree(); });
     ASSERT_TRUE(test::eventually([&] { return peer.connections() >= 1; }, 60));
@@ -156,10 +179,13 @@ TEST_P(SlowTrees, OneReadAtATimeTheOthersAreAnsweredAtOnce) {
     const std::string firstTree = test::compactJson(first.get());
     EXPECT_EQ(firstTree.find("no earlier answer yet"), std::string::npos) << firstTree;
 
-    // The next read is slow again; meanwhile callers get the tree the first read built.
+    // The next read is slow again; meanwhile callers get the tree the first read built, marked
+    // as an earlier answer.
     auto second = std::async(std::launch::async, [&] { return node->tree(); });
     ASSERT_TRUE(test::eventually([&] { return peer.connections() >= 2; }, 60));
-    EXPECT_EQ(test::compactJson(node->tree()), firstTree);
+    const auto earlier = test::splitEarlierRead(node->tree());
+    EXPECT_TRUE(earlier.found) << earlier.tree;
+    EXPECT_EQ(earlier.tree, firstTree);
     second.get();
     EXPECT_TRUE(peer.waitHungUp(2));
 }
@@ -172,7 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
         SlowTreeCase{"CasparCg", make<nodes::CasparCgImpl>(), "200", "0",
                      "(the server is being read \xE2\x80\x94 no earlier answer yet)"},
         SlowTreeCase{"Dhd", make<nodes::DhdControlImpl>("token1"), kHttpTrickle, "a",
-                     "(the console is being read \xE2\x80\x94 no earlier answer yet)"}),
+                     "(the console is being read \xE2\x80\x94 no earlier answer yet)"},
+        // A register reply that never ends: transaction 1, function 3, 32 bytes announced.
+        SlowTreeCase{"ModbusTcp", make<nodes::ModbusTcpImpl>(), std::string("\x00\x01\x00\x00\x00\x23\xFF\x03\x20", 9),
+                     std::string(1, '\0'), "(the device is being read \xE2\x80\x94 no earlier answer yet)"},
+        // The user variables on the legacy web server's fixed port.
+        SlowTreeCase{"BrightSign", make<nodes::BrightSignImpl>(), kHttpTrickle, "a",
+                     "(the player is being read \xE2\x80\x94 no earlier answer yet)", nodes::BrightSignImpl::kLegacyPort}),
     [](const ::testing::TestParamInfo<SlowTreeCase>& info) { return std::string(info.param.name); });
 
 // The token diagnostic answers an HTTP request, so it ends at the deadline too.

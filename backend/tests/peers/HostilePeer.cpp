@@ -7,9 +7,9 @@
 
 namespace tvq::test {
 
-HostilePeer::HostilePeer(Mode mode, std::string opening, std::string filler, std::chrono::milliseconds interval)
-    : mode_(mode), opening_(std::move(opening)), filler_(std::move(filler)), interval_(interval),
-      server_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
+HostilePeer::HostilePeer(Mode mode, std::string opening, std::string filler, std::chrono::milliseconds interval,
+                         const Poco::Net::SocketAddress& at)
+    : mode_(mode), opening_(std::move(opening)), filler_(std::move(filler)), interval_(interval), server_(at) {
     port_ = server_.address().port();
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
@@ -75,6 +75,10 @@ void HostilePeer::serve(Poco::Net::StreamSocket socket) {
     std::size_t at = 0; // next byte of the opening, then of the filler
     while (!stop_ && !gone) {
         if (clientGone()) break;
+        if (mode_ == Mode::Silent) {
+            socket.poll(Poco::Timespan(0, 50 * 1000), Poco::Net::Socket::SELECT_READ);
+            continue;
+        }
         if (mode_ == Mode::Flood) {
             if (at == 0 && !opening_.empty()) gone = !send(opening_.data(), opening_.size());
             at = 1;

@@ -107,7 +107,10 @@ TEST(DhdLevelBridge, LevelsReachEverySubscribedBrowserAlsoAfterReplace) {
     b.ws->setReceiveTimeout(Poco::Timespan(0, 500000));
     EXPECT_THROW(b.frame(), Poco::TimeoutException);
 
-    // Unknown ids and other kinds still get their confirmation.
-    subscribe(a, "no-such-node");
+    // An unknown id gets an error instead of a confirmation.
+    a.send(R"({"type":"tolvareen.dhd.levels.subscribe","nodeId":"no-such-node"})");
+    for (std::string text = a.frame(); text.find("levels.error") == std::string::npos; text = a.frame()) {
+        ASSERT_EQ(text.find("levels.subscribed"), std::string::npos) << text;
+    }
     hub.nodes->disconnectAll();
 }

@@ -144,9 +144,52 @@ TEST(LogFeed, PublishesWhatChangedAsOneBatchMessage) {
     lock.unlock();
     feed.stop();
 
-    auto snapshot = Poco::JSON::Parser().parse(feed.snapshotMessage()).extract<Poco::JSON::Object::Ptr>();
+    auto snapshot = Poco::JSON::Parser().parse(feed.snapshotMessage()->text).extract<Poco::JSON::Object::Ptr>();
     EXPECT_EQ(snapshot->getValue<std::string>("type"), "tolvareen.log.snapshot");
     EXPECT_EQ(snapshot->getObject("payload")->getArray("entries")->size(), 1u);
+}
+
+TEST(LogFeed, TheSnapshotHoldsTheNewestEntriesWithinItsBoundOldestFirstAndIsBuiltOncePerChange) {
+    LogFeed::Limits limits;
+    limits.snapshotBytes = 64 * 1024;
+    LogFeed feed(limits);
+    const std::string reason(1000, 'e');
+    for (int i = 0; i < 16500; ++i) {
+        LogSubject subject(LogSubject::Kind::Rule, "rule-" + std::to_string(i));
+        feed.record(Prio::PRIO_ERROR, "Rule js: " + reason);
+    }
+    feed.record(Prio::PRIO_WARNING, "a line of no rule");
+
+    const WsText snapshot = feed.snapshotMessage();
+    EXPECT_LE(snapshot->text.size(), limits.snapshotBytes);
+    const auto entries =
+        Poco::JSON::Parser().parse(snapshot->text).extract<Poco::JSON::Object::Ptr>()->getObject("payload")->getArray("entries");
+    ASSERT_GT(entries->size(), 50u) << "the bound is filled";
+    EXPECT_EQ(entries->getObject(entries->size() - 1)->getValue<std::string>("text"), "a line of no rule")
+        << "the newest comes last";
+    EXPECT_EQ(entries->getObject(entries->size() - 2)->getValue<std::string>("rule"), "rule-16499");
+    Poco::Int64 previous = 0;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        const auto time = entries->getObject(unsigned(i))->getValue<Poco::Int64>("time");
+        EXPECT_GE(time, previous) << "oldest first";
+        previous = time;
+    }
+    EXPECT_EQ(feed.snapshotMessage(), snapshot) << "no change: the same text for the next browser";
+    {
+        LogSubject subject(LogSubject::Kind::Rule, "rule-1");
+        feed.record(Prio::PRIO_ERROR, "Rule js: again");
+    }
+    EXPECT_NE(feed.snapshotMessage(), snapshot);
+}
+
+TEST(LogFeed, ALongLineIsCutOnACharacterBoundaryBeforeItIsKept) {
+    LogFeed::Limits limits;
+    limits.textBytes = 10;
+    LogFeed feed(limits);
+    feed.record(Prio::PRIO_ERROR, "123456789\xE2\x82\xAC and more"); // the euro sign would be split
+    const auto all = feed.entries();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].text, "123456789");
 }
 
 class CollectingChannel : public Poco::Channel {

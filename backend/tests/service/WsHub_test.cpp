@@ -1,11 +1,14 @@
 #include "core/ValueStore.h"
+#include "nodes/NodeFactory.h"
 #include "facility/DanteController.h"
 #include "facility/SyslogServer.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
 #include "poco-ws-fix/WsHandshake.h"
 #include "service/WsHandler.h"
 #include "service/WsRegistry.h"
+#include "service/WsSession.h"
 #include "service/WsSnapshots.h"
+#include "support/DeepJson.h"
 #include "support/PythonPeer.h"
 #include "support/WsTestHub.h"
 
@@ -115,6 +118,26 @@ TEST(WsHubTest, MessageLimitIsOneMebibyte)
     }
 }
 
+TEST(WsHubTest, MessagesNestedPastTheBoundAreIgnoredAndKeepTheConnection)
+{
+    Hub hub;
+    Browser b(hub.port());
+    b.skipWelcome();
+    for (const auto& c : test::floodCases()) {
+        // As much of the flood as one message may carry; the reader stops at the bound anyway.
+        const std::string text =
+            test::nestedJson(c.shape, c.depth, R"({"type":"tolvareen.ping"})").substr(0, WsSession::kMaxMessage);
+        for (std::size_t at = 0; at < text.size(); at += WsSession::kMaxFramePayload) {
+            const bool last = at + WsSession::kMaxFramePayload >= text.size();
+            const int op = at == 0 ? WsFrameSocket::OpText : WsFrameSocket::OpContinuation;
+            b.send(text.substr(at, WsSession::kMaxFramePayload), op | (last ? WsFrameSocket::FrameFin : 0));
+        }
+        b.send(R"({"type":"tolvareen.ping"})");
+        EXPECT_EQ(b.frame(), R"({"type":"tolvareen.pong"})") << nestingName(c.shape) << " " << c.depth;
+    }
+    EXPECT_EQ(hub.registry->size(), 1u);
+}
+
 TEST(WsHubTest, FrameAboveTheLimitEndsTheConnection)
 {
     Hub hub;
@@ -196,6 +219,8 @@ TEST(WsHubTest, ValidTextAcrossFragmentsAndIgnoredBinaryFragmentsKeepTheConnecti
 TEST(WsHubTest, TopicMessagesReachOnlySubscribers)
 {
     Hub hub;
+    hub.nodes = std::make_shared<NodeManager>(hub.logger, nodes::nodeKinds());
+    ASSERT_TRUE(hub.nodes->addNodeWithId("dhd-1", "dhd-api", "desk", "127.0.0.1", 9, "t", ""));
     Browser a(hub.port());
     Browser b(hub.port());
     a.skipWelcome();
@@ -213,6 +238,7 @@ TEST(WsHubTest, TopicMessagesReachOnlySubscribers)
     hub.registry->sendToTopic("dhd-1", "levels");
     hub.registry->broadcast("again");
     EXPECT_EQ(a.frame(), "again");
+    hub.nodes->disconnectAll();
 }
 
 TEST(WsHubTest, ABrowserThatNeverReadsHoldsUpNobody)

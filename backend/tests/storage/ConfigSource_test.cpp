@@ -3,6 +3,7 @@
 #include "storage/CompactJson.h"
 #include "storage/ConfigSource.h"
 #include "storage/ConfigTransfer.h"
+#include "support/DeepJson.h"
 
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
@@ -115,6 +116,22 @@ TEST(ConfigSourceTest, CompactReaderLeavesDoubtfulTextsToThePocoParser)
     EXPECT_EQ(list->get(2).convert<uint64_t>(), 18446744073709551615ull);
     EXPECT_FALSE(list->get(3).isInteger());
     EXPECT_TRUE(list->get(5).isEmpty());
+}
+
+TEST(ConfigSourceTest, CompactReaderLeavesTextsNestedPastTheBoundToTheParser)
+{
+    for (const auto& c : test::floodCases()) {
+        rapidjson::Document tree;
+        EXPECT_FALSE(parseCompactJson(test::nestedJson(c.shape, c.depth), tree))
+            << nestingName(c.shape) << " " << c.depth;
+    }
+    for (const auto shape : {test::Nesting::Objects, test::Nesting::Arrays}) {
+        rapidjson::Document deepest;
+        ASSERT_TRUE(parseCompactJson(test::nestedJson(shape, 512), deepest)) << nestingName(shape);
+        EXPECT_FALSE(toPocoValue(deepest).isEmpty());
+        rapidjson::Document past;
+        EXPECT_FALSE(parseCompactJson(test::nestedJson(shape, 513), past)) << nestingName(shape);
+    }
 }
 
 } // namespace

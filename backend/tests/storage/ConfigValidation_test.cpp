@@ -224,11 +224,9 @@ TEST(ConfigValidationTest, SettingsAreCheckedAndUnknownKeysWarned)
 TEST(ConfigValidationTest, TextLengthLimit)
 {
     const std::string atLimit(4194304, 'a');
-    auto node = [](const std::string& name) {
-        return doc(R"("nodes":[{"id":")" + std::string(kId1) + R"(","type":"osc","name":")" + name + "\"}]");
-    };
-    EXPECT_TRUE(validate(node(atLimit)).ok);
-    EXPECT_EQ(messagesOf(node(atLimit + "a")), (std::vector<std::string>{R"(nodes[0]: "name" is too long)"}));
+    auto slot = [](const std::string& value) { return doc(R"("globalVars":[{"index":0,"value":")" + value + "\"}]"); };
+    EXPECT_TRUE(validate(slot(atLimit)).ok);
+    EXPECT_EQ(messagesOf(slot(atLimit + "a")), (std::vector<std::string>{R"(globalVars[0]: "value" is too long)"}));
 }
 
 } // namespace

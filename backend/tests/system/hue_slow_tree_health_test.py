@@ -3,8 +3,6 @@
 addresses asking the node's tree over and over: /health from a third address still answers
 while tree requests are pending, and the bridge sees every connection let go.
 Usage: hue_slow_tree_health_test.py <service executable>"""
-import http.client
-import json
 import shutil
 import socket
 import sys
@@ -14,8 +12,8 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from running_service import free_port, in_private_network, request, start_service, stop, wait_for
+from tree_flood import HEALTH_SOURCE, TreeFlood, get
 
-TREE_CLIENTS = 40
 GENEROUS = 60  # seconds; only a hang reaches it
 
 
@@ -78,16 +76,6 @@ class TricklingBridge:
         self.server.close()
 
 
-def get(port, path, source):
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=GENEROUS, source_address=(source, 0))
-    try:
-        conn.request("GET", path)
-        resp = conn.getresponse()
-        return resp.status, resp.read()
-    finally:
-        conn.close()
-
-
 def main():
     service = sys.argv[1]
     outer = in_private_network()
@@ -97,63 +85,37 @@ def main():
     port = free_port()
     bridge = TricklingBridge()
     svc = None
-    stop_trees = threading.Event()
-    in_flight = [0]
-    answered = [0]
-    failures = []
-    lock = threading.Lock()
+    flood = None
     try:
         svc = start_service(service, tmp, port)
         code, created = request(port, "POST", "/api/nodes", {"type": "hue", "name": "slow bridge",
                                                              "ip": "127.0.0.1", "port": bridge.port,
                                                              "password": "token1"})
         assert code in (200, 201) and created.get("ok"), created
-        tree_path = f"/api/nodes/{created['id']}/tree"
-
-        def ask_trees(source):
-            while not stop_trees.is_set():
-                with lock:
-                    in_flight[0] += 1
-                try:
-                    status, body = get(port, tree_path, source)
-                    if status != 200:
-                        failures.append(f"tree answered {status}")
-                    json.loads(body)
-                except Exception as e:  # noqa: BLE001 - reported below
-                    failures.append(f"tree request failed: {e!r}")
-                finally:
-                    with lock:
-                        in_flight[0] -= 1
-                        answered[0] += 1
-
-        clients = [threading.Thread(target=ask_trees, args=("127.0.0.2" if i % 2 else "127.0.0.3",), daemon=True)
-                   for i in range(TREE_CLIENTS)]
-        for c in clients:
-            c.start()
+        flood = TreeFlood(port, f"/api/nodes/{created['id']}/tree")
+        flood.start()
         assert bridge.tree_read_seen.wait(GENEROUS), "no tree read reached the bridge"
 
         for _ in range(5):
-            wait_for(lambda: in_flight[0] > 0, timeout=GENEROUS, what="a pending tree request")
-            status, body = get(port, "/health", "127.0.0.4")
+            wait_for(flood.pending, timeout=GENEROUS, what="a pending tree request")
+            status, body = get(port, "/health", HEALTH_SOURCE)
             assert status == 200, (status, body)
 
         # Another tree read began after the first one's deadline: none holds the bridge for ever.
         wait_for(lambda: bridge.tree_reads >= 2, timeout=GENEROUS, what="a second tree read")
-        stop_trees.set()
-        for c in clients:
-            c.join(GENEROUS)
-            assert not c.is_alive(), "a tree request never came back"
-        assert not failures, failures[:5]
+        assert flood.stop(), "a tree request never came back"
+        assert not flood.failures, flood.failures[:5]
         wait_for(lambda: bridge.open == 0, timeout=GENEROUS, what="every bridge connection let go")
-        assert get(port, "/health", "127.0.0.4")[0] == 200
+        assert get(port, "/health", HEALTH_SOURCE)[0] == 200
         stop(svc)  # SIGTERM; fails unless it ends within 10 s with exit code 0
         svc = None
     finally:
-        stop_trees.set()
+        if flood:
+            flood.stop()
         stop(svc)
         bridge.close()
         shutil.rmtree(tmp, ignore_errors=True)
-    print("ok", answered[0], "tree answers")
+    print("ok", flood.answered, "tree answers")
 
 
 if __name__ == "__main__":

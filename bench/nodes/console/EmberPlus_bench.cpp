@@ -87,7 +87,7 @@ BENCHMARK(BM_DecodeTree10k)->Arg(0)->Arg(1)->ArgNames({"json"})->Unit(benchmark:
 // One provider connection pushing changes of 100 watched parameters, 100 values per message.
 void BM_ValuesDeliveredFromOneConnection(benchmark::State& state) {
     Poco::Net::ServerSocket server(Poco::Net::SocketAddress("127.0.0.1", 0));
-    auto sub = std::make_shared<EmberPlusSubscription>("127.0.0.1", server.address().port(), nullptr);
+    auto sub = std::make_shared<EmberPlusSubscription>("bench-node", "127.0.0.1", server.address().port(), nullptr);
     std::mutex mutex;
     std::condition_variable cv;
     std::size_t delivered = 0;

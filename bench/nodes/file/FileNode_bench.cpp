@@ -70,7 +70,7 @@ void BM_WriteToSubscriber(benchmark::State& state) {
     std::mutex mutex;
     std::condition_variable changed;
     std::string last;
-    FileReader reader("a.txt", logger, FileOptions{},
+    FileReader reader("bench-node", "a.txt", logger, FileOptions{},
                       [](fs::path& p, std::string& e) { return resolveFilePath("a.txt", p, e); },
                       [](bool, const std::string&) {});
     std::ofstream(root / "files" / "a.txt") << "start";

@@ -1,5 +1,5 @@
-// The live view under a heavy stream: about 10,000 store updates a second for ten minutes
-// (TVQ_LIVE_SECONDS) reach the data point screen with 10,000 entries. The connection must stay
+// The live view under a heavy stream: about 10,000 store updates a second for a minute
+// (TVQ_LIVE_SECONDS; bench/live-view holds it for ten) reach the data point screen with 10,000 entries. The connection must stay
 // up the whole time (no reconnect, so no update is lost for good); the first render, the main
 // thread's busy share and the longest task are reported as figures. Runs inside a private
 // network namespace (loopback only).
@@ -21,7 +21,7 @@ fs.mkdirSync(artifacts, { recursive: true });
 const checks = new Checks();
 const { check, step } = { check: checks.check.bind(checks), step: checks.step.bind(checks) };
 const info = (line) => console.log(`INFO ${line}`);
-const SECONDS = Number(process.env.TVQ_LIVE_SECONDS || 600);
+const SECONDS = Number(process.env.TVQ_LIVE_SECONDS || 60);
 // Each datagram changes four entries (subscription, store entry, the rule's value, its firing
 // and its sent value); the service merges some of them, so this gives about 10,000 updates/s.
 const RATE = Number(process.env.TVQ_LIVE_DATAGRAMS || 4000);

@@ -15,6 +15,7 @@ describe('pickPath', () => {
 describe('leaves that can serve a rule', () => {
   it.each([
     ['mqtt', { type: 'info', name: '(not connected)' }, false, false],
+    ['snmp', { type: 'info', name: 'earlier answer, read at 2026-12-14T18:30:05Z; a new read is under way' }, false, false],
     ['modbus-tcp', { type: 'error' }, false, false],
     ['modbus-tcp', { type: 'integer' }, false, false],
     ['casparcg', { type: 'function' }, false, false],

@@ -14,6 +14,7 @@
 #include <Poco/Net/HTTPResponse.h>
 
 #include <algorithm>
+#include <utility>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -28,11 +29,39 @@ void initSslOnce() {
     std::call_once(once, [] { Poco::Net::initializeSSL(); });
 }
 
+bool holdsControlByte(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
+}
+
+// The name of the first text bound for a header line that holds a control byte: a line
+// break there would start a header (or a request) of its own. Empty when all are clean.
+std::string fieldWithControlByte(const HttpExchange& exchange, const std::string& method) {
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"method", &method},
+        {"host", &exchange.host},
+        {"token", &exchange.bearerToken},
+        {"user", &exchange.digestUser},
+        {"content type", &exchange.bodyContentType},
+    };
+    for (const auto& [name, text] : fields)
+        if (holdsControlByte(*text)) return name;
+    return {};
+}
+
 } // namespace
 
 bool HttpExchange::perform(const std::string& method, const std::string& requestPath, const std::string& body,
                            Poco::Logger& logger, Answer& answer, const std::string* logSubject) const {
     answer = Answer();
+    if (const std::string field = fieldWithControlByte(*this, method); !field.empty()) {
+        logger.warning(tag + " " + printablePreview(method, 16, false) + " refused: control character in the " +
+                       field);
+        return false;
+    }
     std::string path, error;
     if (!sanitizeRequestPath(requestPath.empty() ? std::string("/") : requestPath, path, error)) {
         logger.warning(tag + " " + method + " refused: " + error + " in path '" +
@@ -41,7 +70,7 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
     }
     const bool carriesBody = std::find(bodyMethods.begin(), bodyMethods.end(), method) != bodyMethods.end();
     // The Digest answer, when there is one, runs within the same deadline.
-    const ExchangeDeadline deadline(budget);
+    const ExchangeDeadline deadline = sharedDeadline ? *sharedDeadline : ExchangeDeadline(budget);
     bool cut = false;
     // One request on a connection of its own; `authorization` is added when not empty.
     auto exchange = [&](const std::string& authorization, Poco::Net::HTTPResponse& response) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,14 @@ struct HttpExchange {
     // One limit for connecting, sending and reading the whole reply (headers included), so a
     // device that answers slowly holds the caller no longer than this.
     std::chrono::milliseconds budget = ExchangeDeadline::kDefaultBudget;
+    // When set, the exchange ends by this deadline instead of `budget`: the exchanges made for
+    // one request share it.
+    std::optional<ExchangeDeadline> sharedDeadline{};
 
     // True when an answer arrived, whatever its status; a reply cut at `readLimit` counts and
     // logs the warning "<tag> <method> <subject>: reply larger than N bytes, the rest is not
-    // read". A refused path, a failed exchange or the deadline logs a warning ("<tag>
+    // read". A method, host, token, user or content type holding a control byte (a line break
+    // would inject a header) is refused before connecting. A refused path, a failed exchange or the deadline logs a warning ("<tag>
     // <method> <subject>: reason", the subject being the request path unless `logSubject`
     // names another) and gives false.
     bool perform(const std::string& method, const std::string& requestPath, const std::string& body,

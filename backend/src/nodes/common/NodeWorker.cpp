@@ -1,5 +1,7 @@
 #include "nodes/common/NodeWorker.h"
 
+#include "nodes/common/NodeThread.h"
+
 #include <exception>
 
 namespace tvq::nodes {
@@ -22,7 +24,7 @@ bool NodeWorker::start(const std::function<void()>& beforeStart, std::function<v
     running_.exchange(true);
     if (beforeStart) beforeStart();
     try {
-        thread_ = std::thread(std::move(body));
+        thread_ = startNodeThread(nodeId_, std::move(body));
     } catch (const std::exception& e) {
         // No thread runs: the next start must not take the worker for running.
         running_ = false;

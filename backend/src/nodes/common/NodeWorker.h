@@ -4,15 +4,17 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace tvq::nodes {
 
 // The worker thread of a node that keeps one connection: started by connect, stopped and
 // joined by disconnect, with its running flag. start and stop are serialised, so a
-// connect never overlaps a disconnect's clean-up.
+// connect never overlaps a disconnect's clean-up. The thread logs for its node from its
+// first line (nodes/common/NodeThread).
 class NodeWorker {
 public:
-    NodeWorker() = default;
+    explicit NodeWorker(std::string nodeId) : nodeId_(std::move(nodeId)) {}
     ~NodeWorker();
     NodeWorker(const NodeWorker&) = delete;
     NodeWorker& operator=(const NodeWorker&) = delete;
@@ -30,6 +32,7 @@ public:
     const std::atomic<bool>& running() const { return running_; }
 
 private:
+    const std::string nodeId_;
     std::mutex mutex_;
     std::thread thread_;
     std::atomic<bool> running_{false};

@@ -2,6 +2,8 @@
 
 #include "nodes/common/Utf8Cut.h"
 
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Stringifier.h>
 
@@ -67,6 +69,12 @@ void addNoticeLeaf(Poco::JSON::Array::Ptr children, const std::string& text) {
     leaf->set("name", text);
     leaf->set("type", "info");
     children->add(leaf);
+}
+
+void addEarlierReadLeaf(Poco::JSON::Array::Ptr children, const Poco::Timestamp& readAt) {
+    addNoticeLeaf(children, "earlier answer, read at " +
+                                Poco::DateTimeFormatter::format(readAt, Poco::DateTimeFormat::ISO8601_FORMAT) +
+                                "; a new read is under way");
 }
 
 Poco::JSON::Array::Ptr deviceTree(const std::string& name, Poco::JSON::Array::Ptr children) {

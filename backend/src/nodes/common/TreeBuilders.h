@@ -1,6 +1,7 @@
 #pragma once
 #include <Poco/Dynamic/Var.h>
 #include <Poco/JSON/Array.h>
+#include <Poco/Timestamp.h>
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,10 @@ void addErrorLeaf(Poco::JSON::Array::Ptr children, const std::string& text);
 // Appends {"name": text, "type": "info"} unless text is empty: what a capped table of the
 // node turned away (CappedMap::notice).
 void addNoticeLeaf(Poco::JSON::Array::Ptr children, const std::string& text);
+
+// Appends {"name": "earlier answer, read at <UTC time, ISO 8601>; a new read is under way",
+// "type": "info"}: the tree it sits in is what an earlier read of the device built.
+void addEarlierReadLeaf(Poco::JSON::Array::Ptr children, const Poco::Timestamp& readAt);
 
 // The tree of a node that shows one device: [{"name", "type": "device", "children"}].
 Poco::JSON::Array::Ptr deviceTree(const std::string& name, Poco::JSON::Array::Ptr children);

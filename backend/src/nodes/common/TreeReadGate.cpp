@@ -1,6 +1,7 @@
 #include "nodes/common/TreeReadGate.h"
 
-#include <Poco/JSON/Parser.h>
+#include "core/OutsideJson.h"
+#include "nodes/common/TreeBuilders.h"
 
 #include <sstream>
 
@@ -11,7 +12,7 @@ namespace {
 Poco::JSON::Array::Ptr parsedTree(const std::string& text) {
     if (text.empty()) return nullptr;
     try {
-        const Poco::Dynamic::Var root = Poco::JSON::Parser().parse(text);
+        const Poco::Dynamic::Var root = parseOutsideJson(text);
         if (root.type() == typeid(Poco::JSON::Array::Ptr)) return root.extract<Poco::JSON::Array::Ptr>();
     } catch (...) {
     }
@@ -22,18 +23,23 @@ Poco::JSON::Array::Ptr parsedTree(const std::string& text) {
 
 Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder& busyTree) {
     std::string last;
+    Poco::Timestamp lastReadAt;
     bool turn = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         turn = !reading_;
         if (turn)
             reading_ = true;
-        else
+        else {
             last = last_;
+            lastReadAt = lastReadAt_;
+        }
     }
     if (!turn) {
-        if (Poco::JSON::Array::Ptr tree = parsedTree(last)) return tree;
-        return busyTree();
+        Poco::JSON::Array::Ptr tree = parsedTree(last);
+        if (!tree) return busyTree();
+        addEarlierReadLeaf(tree, lastReadAt);
+        return tree;
     }
     // The turn is given back on every way out, exceptions included.
     struct TurnBack {
@@ -48,6 +54,7 @@ Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder&
     tree->stringify(text);
     std::lock_guard<std::mutex> lock(mutex_);
     last_ = text.str();
+    lastReadAt_.update();
     return tree;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <Poco/JSON/Array.h>
+#include <Poco/Timestamp.h>
 
 #include <functional>
 #include <mutex>
@@ -11,7 +12,8 @@ namespace tvq::nodes {
 // makes one (bounded by its exchange deadline); callers that come while it runs are
 // answered at once with the tree that the last finished read built, or, before any read
 // has finished, with `busyTree`. So a slow device holds one HTTP worker, not one per tree
-// request.
+// request. A tree answered from the last read ends with an info entry that gives the time of
+// that read, so nobody takes it for a fresh one.
 class TreeReadGate {
 public:
     using Builder = std::function<Poco::JSON::Array::Ptr()>;
@@ -22,6 +24,7 @@ private:
     std::mutex mutex_;
     bool reading_ = false;
     std::string last_; // the last tree read, as JSON text: every caller gets a copy of its own
+    Poco::Timestamp lastReadAt_;
 };
 
 } // namespace tvq::nodes

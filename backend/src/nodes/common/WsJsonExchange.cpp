@@ -1,8 +1,9 @@
 #include "nodes/common/WsJsonExchange.h"
 
+#include "core/OutsideJson.h"
+
 #include <Poco/Exception.h>
 #include <Poco/JSON/JSONException.h>
-#include <Poco/JSON/Parser.h>
 
 #include <sstream>
 
@@ -61,8 +62,7 @@ Poco::JSON::Object::Ptr receiveJson(WsMessageBuffer& buffer, WsFrameSocket& sock
             returnIfIdle(socket, returnAfterControl, "empty message skipped");
             continue;
         }
-        Poco::JSON::Parser parser;
-        return parser.parse(text).extract<Poco::JSON::Object::Ptr>();
+        return parseOutsideJson(text).extract<Poco::JSON::Object::Ptr>();
     }
 }
 

@@ -59,7 +59,7 @@ bool DhdControlImpl::connect() {
         logger().information("DHD connected: " + host() + ":" + std::to_string(port()));
         std::lock_guard<std::mutex> lock(levelMutex_);
         if (!levelWorker_) {
-            levelWorker_ = std::make_unique<DhdLevelWorker>(host(), port(), password(), &logger());
+            levelWorker_ = std::make_unique<DhdLevelWorker>(id_, host(), port(), password(), &logger());
             for (const auto& listener : levelListeners_) levelWorker_->addListener(listener);
             levelWorker_->start();
         }
@@ -106,7 +106,7 @@ void DhdControlImpl::disconnect() {
 std::shared_ptr<DhdRpcSubscription> DhdControlImpl::ensureRpc() {
     if (stopped_) return nullptr;
     if (rpc_) return rpc_;
-    rpc_ = std::make_shared<DhdRpcSubscription>(host(), port(), password(), &logger());
+    rpc_ = std::make_shared<DhdRpcSubscription>(id_, host(), port(), password(), &logger());
     rpc_->start();
     return rpc_;
 }

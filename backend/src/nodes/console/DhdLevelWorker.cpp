@@ -1,5 +1,6 @@
 #include "nodes/console/DhdLevelWorker.h"
 
+#include "nodes/common/NodeThread.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/WebSocketClose.h"
 #include "nodes/common/WsJsonExchange.h"
@@ -29,8 +30,9 @@ void callQuietly(const DhdLevelWorker::Listener& listener, const std::string& te
 
 } // namespace
 
-DhdLevelWorker::DhdLevelWorker(std::string host, uint16_t port, std::string token, Poco::Logger* logger)
-    : host_(std::move(host)), port_(port), token_(std::move(token)), logger_(logger),
+DhdLevelWorker::DhdLevelWorker(std::string nodeId, std::string host, uint16_t port, std::string token,
+                               Poco::Logger* logger)
+    : nodeId_(std::move(nodeId)), host_(std::move(host)), port_(port), token_(std::move(token)), logger_(logger),
       levels_("DHD level channels", CapLimits{kMaxChannels}, logger) {}
 
 DhdLevelWorker::~DhdLevelWorker() {
@@ -41,7 +43,7 @@ DhdLevelWorker::~DhdLevelWorker() {
 void DhdLevelWorker::start() {
     if (running_.exchange(true)) return;
     if (thread_.joinable()) thread_.join();
-    thread_ = std::thread([this] { run(); });
+    thread_ = startNodeThread(nodeId_, [this] { run(); });
 }
 
 void DhdLevelWorker::stop() {

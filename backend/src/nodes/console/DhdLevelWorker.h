@@ -31,7 +31,8 @@ public:
     // beyond this are passed on to listeners but not kept for the next listener's snapshot.
     static constexpr std::size_t kMaxChannels = 4096;
 
-    DhdLevelWorker(std::string host, uint16_t port, std::string token, Poco::Logger* logger);
+    // `nodeId`: the node its thread logs for.
+    DhdLevelWorker(std::string nodeId, std::string host, uint16_t port, std::string token, Poco::Logger* logger);
     ~DhdLevelWorker();
 
     DhdLevelWorker(const DhdLevelWorker&) = delete;
@@ -57,6 +58,7 @@ private:
     void notifyListeners(const std::string& text);
     void pause();
 
+    const std::string nodeId_;
     const std::string host_;
     const uint16_t port_;
     const std::string token_;

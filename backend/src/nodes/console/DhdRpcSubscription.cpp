@@ -1,5 +1,6 @@
 #include "nodes/console/DhdRpcSubscription.h"
 
+#include "nodes/common/NodeThread.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/SplitPath.h"
 #include "nodes/common/WebSocketClose.h"
@@ -38,8 +39,9 @@ void callQuietly(const INode::ValueCallback& callback, const std::string& path, 
 
 } // namespace
 
-DhdRpcSubscription::DhdRpcSubscription(std::string host, uint16_t port, std::string token, Poco::Logger* logger)
-    : host_(std::move(host)), port_(port), token_(std::move(token)), logger_(logger) {}
+DhdRpcSubscription::DhdRpcSubscription(std::string nodeId, std::string host, uint16_t port, std::string token,
+                                       Poco::Logger* logger)
+    : nodeId_(std::move(nodeId)), host_(std::move(host)), port_(port), token_(std::move(token)), logger_(logger) {}
 
 DhdRpcSubscription::~DhdRpcSubscription() {
     if (running_.load() || thread_.joinable()) stop();
@@ -48,7 +50,7 @@ DhdRpcSubscription::~DhdRpcSubscription() {
 void DhdRpcSubscription::start() {
     if (running_.exchange(true)) return;
     if (thread_.joinable()) thread_.join();
-    thread_ = std::thread([this] { run(); });
+    thread_ = startNodeThread(nodeId_, [this] { run(); });
 }
 
 void DhdRpcSubscription::stop() {

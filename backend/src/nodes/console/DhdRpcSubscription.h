@@ -38,7 +38,8 @@ public:
 
     static constexpr std::size_t kMaxQueued = 256;
 
-    DhdRpcSubscription(std::string host, uint16_t port, std::string token, Poco::Logger* logger);
+    // `nodeId`: the node its thread logs for.
+    DhdRpcSubscription(std::string nodeId, std::string host, uint16_t port, std::string token, Poco::Logger* logger);
     ~DhdRpcSubscription();
 
     DhdRpcSubscription(const DhdRpcSubscription&) = delete;
@@ -78,6 +79,7 @@ private:
     void trimQueue();
     void replayLastValue(const std::string& path, const std::string& key);
 
+    const std::string nodeId_;
     const std::string host_;
     const uint16_t port_;
     const std::string token_;

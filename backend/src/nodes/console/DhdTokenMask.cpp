@@ -1,8 +1,9 @@
 #include "nodes/console/DhdTokenMask.h"
 
+#include "core/OutsideJson.h"
+
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/UTF8String.h>
 
 #include <cctype>
@@ -37,8 +38,7 @@ void collectTokenMembers(const Poco::Dynamic::Var& value, int depth, std::set<st
 std::set<std::string> tokenMembers(const std::string& text) {
     std::set<std::string> out;
     try {
-        Poco::JSON::Parser parser;
-        collectTokenMembers(parser.parse(text), 0, out);
+        collectTokenMembers(parseOutsideJson(text), 0, out);
     } catch (...) {
     }
     return out;

@@ -48,7 +48,7 @@ DrAirliteImpl::DrAirliteImpl(std::string id, std::string name, std::string host,
 DrAirliteImpl::DrAirliteImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                              Poco::Logger* logger, hid::HidBackend& backend)
     : StubNode(std::move(id), std::move(name), host, port, std::move(password), logger),
-      session_(backend, *logger, host, airliteProfile(),
+      session_(backend, *logger, id_, host, airliteProfile(),
                hid::HidConsoleSession::Hooks{
                    [this](NodeState next) { setState(next); },
                    [this](const std::string& deviceName, const std::string& serial, const std::string& usb) {

@@ -59,7 +59,7 @@ private:
     bool openConnection(std::unique_ptr<WsFrameSocket>& socket, WsMessageBuffer& buffer);
     void serveConnection(WsFrameSocket& socket, WsMessageBuffer& buffer);
 
-    NodeWorker worker_;
+    NodeWorker worker_{id_}; // its thread logs for this node
 
     std::mutex dataMutex_;
     CappedMap<std::string, std::string> state_;

@@ -11,6 +11,15 @@
 
 namespace tvq::nodes {
 
+Poco::JSON::Array::Ptr directoryChildren(const Poco::JSON::Array::Ptr& reply, const std::string& path) {
+    if (reply->size() == 1) {
+        Poco::JSON::Object::Ptr only = reply->getObject(0);
+        if (only && only->optValue<std::string>("path", "") == path && only->isArray("children"))
+            return only->getArray("children");
+    }
+    return reply;
+}
+
 void CapturingDomReader::resetCapture() {
     root.reset();
     try {

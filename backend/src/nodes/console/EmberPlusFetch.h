@@ -12,6 +12,13 @@
 
 namespace tvq::nodes {
 
+// How long one GetDirectory exchange below the root may take.
+constexpr int kDirectoryReplySeconds = 4;
+
+// The entries below the node at `path` (as "/1/3") in its GetDirectory reply: a provider
+// answers with the node itself holding them, or with the entries alone.
+Poco::JSON::Array::Ptr directoryChildren(const Poco::JSON::Array::Ptr& reply, const std::string& path);
+
 // Glow reader that keeps the last complete reply of a request/response exchange.
 class CapturingDomReader : public ember::GlowReader {
 public:

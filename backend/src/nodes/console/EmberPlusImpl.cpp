@@ -5,11 +5,14 @@
 #include "nodes/common/SplitPath.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/console/EmberConnect.h"
+#include "nodes/console/EmberPathWalk.h"
 #include "nodes/console/EmberPlusFetch.h"
 #include "nodes/console/EmberTreeJson.h"
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Array.h>
+
+#include <optional>
 
 namespace tvq::nodes {
 
@@ -146,7 +149,7 @@ void EmberPlusImpl::expand(FetchConnection& connection, Poco::JSON::Object::Ptr 
     if (numericPath.empty()) return;
     Poco::JSON::Array::Ptr result;
     try {
-        result = connection.getDirectory(numericPath, 4);
+        result = connection.getDirectory(numericPath, kDirectoryReplySeconds);
     } catch (const Poco::Exception& e) {
         if (logger) logger->warning("Ember+ expand " + path + " failed: " + e.displayText());
         return;
@@ -155,12 +158,7 @@ void EmberPlusImpl::expand(FetchConnection& connection, Poco::JSON::Object::Ptr 
     }
     if (logger) logger->information("Ember+ expand " + path + ": got " + std::to_string(result->size()) + " top-level results");
     if (result->size() == 0) return;
-    Poco::JSON::Array::Ptr children = result;
-    if (result->size() == 1) {
-        Poco::JSON::Object::Ptr only = result->getObject(0);
-        if (only && only->optValue<std::string>("path", "") == path && only->isArray("children"))
-            children = only->getArray("children");
-    }
+    Poco::JSON::Array::Ptr children = directoryChildren(result, path);
     entry->set("children", children);
     for (std::size_t i = 0; i < children->size() && !connection.budget().isCut(); ++i) {
         try {
@@ -241,7 +239,7 @@ Poco::JSON::Array::Ptr EmberPlusImpl::readTree() {
     try {
         Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
         std::string cut;
-        Poco::JSON::Array::Ptr entries = fetchTree(host(), port(), 8, 12, &logger(), limits, &cut);
+        Poco::JSON::Array::Ptr entries = fetchTree(host(), port(), kTreeDepth, 12, &logger(), limits, &cut);
         for (std::size_t i = 0; i < entries->size(); ++i)
             if (entries->isObject(static_cast<unsigned>(i))) children->add(entries->getObject(static_cast<unsigned>(i)));
         if (children->size() == 0) {
@@ -362,13 +360,46 @@ EmberPlusImpl::Resolve EmberPlusImpl::resolve(const std::string& path, std::stri
     if (rel.empty()) return Resolve::Bad;
     if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
     ensureNameCache();
-    return lookupCachedPath(rel, numericPath, type) ? Resolve::Found : Resolve::NotFound;
+    if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
+    return walkToPath(rel, numericPath, type) ? Resolve::Found : Resolve::NotFound;
+}
+
+bool EmberPlusImpl::walkToPath(const std::string& rel, std::vector<int32_t>& numericPath, std::string* type) {
+    EmberTreeLimits limits;
+    bool treeCut = false;
+    {
+        std::lock_guard<std::mutex> lock(treeFetchMutex);
+        limits = treeLimits;
+        treeCut = treeCutReported;
+    }
+    // A whole tree that holds the path's depth answers for the device: the path is not there.
+    if (!treeCut && splitPath(rel).size() <= static_cast<std::size_t>(kTreeDepth) + 1) return false;
+    std::lock_guard<std::mutex> walk(treeWalkMutex);
+    if (lookupCachedPath(rel, numericPath, type)) return true; // found by a walk just before
+    std::optional<EmberPathEntry> found;
+    try {
+        found = walkToEmberPath(host(), port(), rel, limits);
+    } catch (const Poco::Exception& e) {
+        logger().warning("Ember+ walk to '" + rel + "' failed: " + e.displayText());
+        return false;
+    } catch (...) {
+        return false;
+    }
+    if (!found) return false;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        pathCache[rel] = found->numericPath;
+        typeCache[rel] = found->type;
+    }
+    numericPath = std::move(found->numericPath);
+    if (type) *type = found->type;
+    return true;
 }
 
 std::shared_ptr<EmberPlusSubscription> EmberPlusImpl::ensureSubscription() {
     if (!subscription) {
         auto created = std::make_shared<EmberPlusSubscription>(
-            host(), port(), &logger(), [this](bool up, const std::string& reason) { onLinkChange(up, reason); });
+            id_, host(), port(), &logger(), [this](bool up, const std::string& reason) { onLinkChange(up, reason); });
         created->start();
         subscription = created;
     }

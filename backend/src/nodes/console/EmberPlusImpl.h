@@ -23,6 +23,9 @@ class FetchConnection;
 // followed by the names shown in the tree, mapped to numeric Ember+ paths by the path cache.
 class EmberPlusImpl : public StubNode {
 public:
+    // Levels below the root's entries that a tree request expands.
+    static constexpr int kTreeDepth = 8;
+
     EmberPlusImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                   Poco::Logger* logger);
     ~EmberPlusImpl() override;
@@ -61,9 +64,13 @@ public:
 
 private:
     std::shared_ptr<EmberPlusSubscription> ensureSubscription();
-    // Resolves "/Ember+/..." to the relative name path and its numeric path.
+    // Resolves "/Ember+/..." to the relative name path and its numeric path: from the tree's
+    // path cache, else, when the tree could not hold it, by walking the device down the path.
     enum class Resolve { Bad, NotFound, Found };
     Resolve resolve(const std::string& path, std::string& rel, std::vector<int32_t>& numericPath, std::string* type);
+    // A path the last tree could not hold (that tree was cut, or the path lies below the levels
+    // a tree reads), looked for on the device (EmberPathWalk) and cached when found.
+    bool walkToPath(const std::string& rel, std::vector<int32_t>& numericPath, std::string* type);
     void onLinkChange(bool up, const std::string& reason);
     // One tree request with its conversion and the name-cache rebuild; never throws.
     Poco::JSON::Array::Ptr readTree();
@@ -79,9 +86,9 @@ private:
     std::mutex treeFetchMutex;
     std::shared_ptr<SharedTreeFetch> treeFetch;
     EmberTreeLimits treeLimits;
-    bool treeCutReported = false;  // guarded by treeFetchMutex
+    bool treeCutReported = false;  // the last tree was cut; guarded by treeFetchMutex
 
-    std::mutex treeWalkMutex;
+    std::mutex treeWalkMutex; // one name-cache walk or path walk at a time
     std::mutex cacheMutex;
     std::unordered_map<std::string, std::vector<int32_t>> pathCache;
     std::unordered_map<std::string, std::string> typeCache;

@@ -2,6 +2,7 @@
 
 #include "nodes/console/EmberConnect.h"
 
+#include "nodes/common/NodeThread.h"
 #include "nodes/common/SocketClose.h"
 #include "nodes/console/ember/GlowReader.h"
 #include "nodes/console/ember/S101.h"
@@ -21,8 +22,9 @@ namespace {
 constexpr auto kKeepAliveInterval = std::chrono::seconds(5);
 }
 
-EmberPlusSubscription::EmberPlusSubscription(std::string host, uint16_t port, Poco::Logger* logger, LinkCallback link)
-    : host_(std::move(host)), port_(port), logger_(logger), link_(std::move(link)) {}
+EmberPlusSubscription::EmberPlusSubscription(std::string nodeId, std::string host, uint16_t port, Poco::Logger* logger,
+                                             LinkCallback link)
+    : nodeId_(std::move(nodeId)), host_(std::move(host)), port_(port), logger_(logger), link_(std::move(link)) {}
 
 EmberPlusSubscription::~EmberPlusSubscription() {
     if (worker_.joinable() && worker_.get_id() == std::this_thread::get_id()) {
@@ -36,7 +38,7 @@ EmberPlusSubscription::~EmberPlusSubscription() {
 void EmberPlusSubscription::start() {
     if (running_.exchange(true)) return;
     if (worker_.joinable()) worker_.join();  // a worker left after a stop from its own thread
-    worker_ = std::thread([this] { runLoop(); });
+    worker_ = startNodeThread(nodeId_, [this] { runLoop(); });
 }
 
 void EmberPlusSubscription::stop() {

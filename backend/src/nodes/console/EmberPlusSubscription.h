@@ -44,7 +44,9 @@ public:
         std::vector<uint8_t> raw;
     };
 
-    EmberPlusSubscription(std::string host, uint16_t port, Poco::Logger* logger, LinkCallback link = {});
+    // `nodeId`: the node its thread logs for.
+    EmberPlusSubscription(std::string nodeId, std::string host, uint16_t port, Poco::Logger* logger,
+                          LinkCallback link = {});
     ~EmberPlusSubscription();
 
     EmberPlusSubscription(const EmberPlusSubscription&) = delete;
@@ -74,6 +76,7 @@ private:
     void pauseBeforeReconnect();
     void reportLink(bool up, const std::string& reason);
 
+    const std::string nodeId_;
     const std::string host_;
     const uint16_t port_;
     Poco::Logger* logger_;

@@ -55,7 +55,7 @@ private:
     void runWorker();
     void serveConnection(Poco::Net::StreamSocket& socket);
 
-    NodeWorker worker_;
+    NodeWorker worker_{id_}; // its thread logs for this node
 
     std::mutex valuesMutex_;
     CappedMap<std::string, std::string> values_; // "<n>/on" or "<n>/fader" -> last value

@@ -1,12 +1,12 @@
 #include "nodes/control/HueBridge.h"
 
+#include "core/OutsideJson.h"
 #include "nodes/common/CappedReply.h"
 #include "nodes/common/DeadlineSocket.h"
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
@@ -86,8 +86,7 @@ bool buildStateBody(const std::string& attribute, bool withOn, const std::string
     }
     Poco::Dynamic::Var element;
     try {
-        Poco::JSON::Parser parser;
-        const Poco::Dynamic::Var parsed = parser.parse("[" + value + "]");
+        const Poco::Dynamic::Var parsed = parseOutsideJson("[" + value + "]");
         const auto array = parsed.extract<Poco::JSON::Array::Ptr>();
         if (array.isNull() || array->size() != 1) {
             error = "the value is not a single JSON value";
@@ -120,8 +119,7 @@ bool buildStateBody(const std::string& attribute, bool withOn, const std::string
 bool bridgeConfirmed(const std::string& answer, std::string& error) {
     Poco::JSON::Array::Ptr items;
     try {
-        Poco::JSON::Parser parser;
-        const Poco::Dynamic::Var parsed = parser.parse(answer);
+        const Poco::Dynamic::Var parsed = parseOutsideJson(answer);
         if (parsed.type() == typeid(Poco::JSON::Array::Ptr)) items = parsed.extract<Poco::JSON::Array::Ptr>();
     } catch (...) {
     }

@@ -1,14 +1,18 @@
 #include "nodes/control/ModbusTcpImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/ExchangeDeadline.h"
 #include "nodes/common/SplitPath.h"
 #include "core/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/ValueFolders.h"
 
+#include <Poco/Exception.h>
 #include <Poco/JSON/Object.h>
+#include <Poco/Timespan.h>
 #include <modbus/modbus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -21,11 +25,15 @@ constexpr int kMaxReadCount = 125;
 constexpr int kTreeCount = 16;
 const char* const kUnsupported = "unsupported path; expected /register/<a>, /coil/<a>, /read/<kind>/<a>/<n>";
 
-// One libmodbus context for one operation, closed and freed on every way out.
+// One libmodbus context for one operation, closed and freed on every way out. Before each
+// library call `bounded` sets its wait to the response timeout or to what the operation's
+// deadline leaves, whichever is less. No wait of its own between bytes: the whole answer must
+// come within that wait, so a device that hands its reply out byte by byte cannot stretch it.
 class ModbusSession {
 public:
-    ModbusSession(const std::string& host, uint16_t port) : ctx_(modbus_new_tcp(host.c_str(), port)) {
-        if (ctx_) modbus_set_response_timeout(ctx_, 1, 500000);
+    ModbusSession(const std::string& host, uint16_t port, std::chrono::milliseconds budget)
+        : ctx_(modbus_new_tcp(host.c_str(), port)), deadline_(budget) {
+        if (ctx_) modbus_set_byte_timeout(ctx_, 0, 0);
     }
     ~ModbusSession() {
         if (!ctx_) return;
@@ -36,10 +44,29 @@ public:
     ModbusSession& operator=(const ModbusSession&) = delete;
 
     modbus_t* get() const { return ctx_; }
-    bool connect() { return ctx_ && modbus_connect(ctx_) == 0; }
+    bool connect() { return ctx_ && bounded() && modbus_connect(ctx_) == 0; }
+
+    // Sets the wait of the next library call; false, with the library's time-out error, once
+    // the deadline has passed.
+    bool bounded() {
+        Poco::Timespan wait;
+        try {
+            wait = std::min(kResponseWait, deadline_.left());
+        } catch (const Poco::TimeoutException&) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        modbus_set_response_timeout(ctx_, static_cast<uint32_t>(wait.totalSeconds()),
+                                    static_cast<uint32_t>(wait.useconds()));
+        return true;
+    }
 
 private:
+    static inline const Poco::Timespan kResponseWait{
+        std::chrono::duration_cast<std::chrono::microseconds>(ModbusTcpImpl::kResponseTimeout).count()};
+
     modbus_t* ctx_;
+    const ExchangeDeadline deadline_;
 };
 
 std::string lastError() { return modbus_strerror(errno); }
@@ -77,18 +104,21 @@ Poco::JSON::Object::Ptr valuesAnswer(const std::vector<T>& items) {
     return answer;
 }
 
-Poco::JSON::Object::Ptr readBlock(modbus_t* ctx, const std::string& kind, int address, int count) {
+Poco::JSON::Object::Ptr readBlock(ModbusSession& session, const std::string& kind, int address, int count) {
+    modbus_t* ctx = session.get();
     if (kind == "holding" || kind == "input") {
         std::vector<uint16_t> registers(static_cast<std::size_t>(count));
-        const int got = kind == "holding" ? modbus_read_registers(ctx, address, count, registers.data())
-                                          : modbus_read_input_registers(ctx, address, count, registers.data());
+        const int got = !session.bounded()  ? -1
+                        : kind == "holding" ? modbus_read_registers(ctx, address, count, registers.data())
+                                            : modbus_read_input_registers(ctx, address, count, registers.data());
         if (got != count) return actionFailure("read: " + lastError());
         return valuesAnswer(registers);
     }
     if (kind == "coil" || kind == "discrete") {
         std::vector<uint8_t> bits(static_cast<std::size_t>(count));
-        const int got = kind == "coil" ? modbus_read_bits(ctx, address, count, bits.data())
-                                       : modbus_read_input_bits(ctx, address, count, bits.data());
+        const int got = !session.bounded() ? -1
+                        : kind == "coil"   ? modbus_read_bits(ctx, address, count, bits.data())
+                                           : modbus_read_input_bits(ctx, address, count, bits.data());
         if (got != count) return actionFailure("read: " + lastError());
         return valuesAnswer(bits);
     }
@@ -122,7 +152,7 @@ NodeDirection ModbusTcpImpl::direction() const { return typeInfo().direction; }
 
 bool ModbusTcpImpl::connect() {
     setState(Connecting);
-    ModbusSession session(host(), port());
+    ModbusSession session(host(), port(), kActionBudget);
     if (!session.get()) {
         logQuietly(logger(), Poco::Message::PRIO_WARNING, "Modbus: modbus_new_tcp failed (oom?)");
         setState(Failed);
@@ -135,7 +165,7 @@ bool ModbusTcpImpl::connect() {
     }
     // The answer does not matter: a device may refuse address 0 or stay silent and still be there.
     uint16_t probe = 0;
-    modbus_read_registers(session.get(), 0, 1, &probe);
+    if (session.bounded()) modbus_read_registers(session.get(), 0, 1, &probe);
     setState(Connected);
     logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "Modbus connected: " + host() + ":" + std::to_string(port()));
     return true;
@@ -144,7 +174,7 @@ bool ModbusTcpImpl::connect() {
 Poco::JSON::Object::Ptr ModbusTcpImpl::action(const std::string& path, const std::string& value) {
     const auto segments = splitPath(path);
     if (segments.empty()) return actionFailure("empty path");
-    ModbusSession session(host(), port());
+    ModbusSession session(host(), port(), kActionBudget);
     if (!session.get()) return actionFailure("connect: alloc");
     if (!session.connect()) return actionFailure("connect: " + lastError());
     modbus_t* ctx = session.get();
@@ -155,7 +185,7 @@ Poco::JSON::Object::Ptr ModbusTcpImpl::action(const std::string& path, const std
         const auto number = parseInt(value);
         if (!address || !number) return actionFailure("addr/value not int");
         if (!inUint16(*address) || !inUint16(*number)) return actionFailure("addr/value out of range 0..65535");
-        if (modbus_write_register(ctx, *address, static_cast<uint16_t>(*number)) != 1)
+        if (!session.bounded() || modbus_write_register(ctx, *address, static_cast<uint16_t>(*number)) != 1)
             return actionFailure("write: " + lastError());
         logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "Modbus \xE2\x86\x92 " + host() + " write reg[" +
                                                  std::to_string(*address) + "] = " + std::to_string(*number));
@@ -166,7 +196,8 @@ Poco::JSON::Object::Ptr ModbusTcpImpl::action(const std::string& path, const std
         if (!address) return actionFailure("addr not int");
         if (!inUint16(*address)) return actionFailure("addr out of range 0..65535");
         const bool on = value == "true" || value == "1" || value == "on";
-        if (modbus_write_bit(ctx, *address, on ? 1 : 0) != 1) return actionFailure("write: " + lastError());
+        if (!session.bounded() || modbus_write_bit(ctx, *address, on ? 1 : 0) != 1)
+            return actionFailure("write: " + lastError());
         logQuietly(logger(), Poco::Message::PRIO_INFORMATION, "Modbus \xE2\x86\x92 " + host() + " write coil[" +
                                                  std::to_string(*address) + "] = " + (on ? "1" : "0"));
         return written(on);
@@ -176,30 +207,41 @@ Poco::JSON::Object::Ptr ModbusTcpImpl::action(const std::string& path, const std
         const auto count = parseInt(segments[3]);
         if (!address || !count || *count <= 0) return actionFailure("addr/n must be int, n > 0");
         if (!inUint16(*address)) return actionFailure("addr out of range 0..65535");
-        return readBlock(ctx, segments[1], *address, std::min(*count, kMaxReadCount));
+        return readBlock(session, segments[1], *address, std::min(*count, kMaxReadCount));
     }
     return actionFailure(kUnsupported);
 }
 
 Poco::JSON::Array::Ptr ModbusTcpImpl::tree() {
+    // A silent device holds one HTTP worker: tree requests that come meanwhile get the last tree read.
+    return treeGate_.read([this] { return readTree(); },
+                          [] {
+                              Poco::JSON::Array::Ptr busy = new Poco::JSON::Array;
+                              addErrorLeaf(busy, "(the device is being read \xE2\x80\x94 no earlier answer yet)");
+                              return deviceTree("Modbus TCP", busy);
+                          });
+}
+
+Poco::JSON::Array::Ptr ModbusTcpImpl::readTree() {
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
-    ModbusSession session(host(), port());
+    ModbusSession session(host(), port(), kTreeBudget);
     if (!session.get() || !session.connect()) {
         addInfo(children, "Connection error: " + (session.get() ? lastError() : std::string("alloc failed")), "error");
         return deviceTree("Modbus TCP", children);
     }
+    // The four reads share the session's deadline; one that fails does not stop the others.
     modbus_t* ctx = session.get();
     std::vector<uint16_t> registers(kTreeCount);
-    if (modbus_read_registers(ctx, 0, kTreeCount, registers.data()) == kTreeCount)
+    if (session.bounded() && modbus_read_registers(ctx, 0, kTreeCount, registers.data()) == kTreeCount)
         addIntegerFolder(children, "holding[0..15]", "/register", registers);
     else
         addInfo(children, "holding read error: " + lastError(), "info");
-    if (modbus_read_input_registers(ctx, 0, kTreeCount, registers.data()) == kTreeCount)
+    if (session.bounded() && modbus_read_input_registers(ctx, 0, kTreeCount, registers.data()) == kTreeCount)
         addIntegerFolder(children, "input[0..15]", "/read/input", registers);
     std::vector<uint8_t> bits(kTreeCount);
-    if (modbus_read_bits(ctx, 0, kTreeCount, bits.data()) == kTreeCount)
+    if (session.bounded() && modbus_read_bits(ctx, 0, kTreeCount, bits.data()) == kTreeCount)
         addBooleanFolder(children, "coils[0..15]", "/coil", bits);
-    if (modbus_read_input_bits(ctx, 0, kTreeCount, bits.data()) == kTreeCount)
+    if (session.bounded() && modbus_read_input_bits(ctx, 0, kTreeCount, bits.data()) == kTreeCount)
         addBooleanFolder(children, "discrete[0..15]", "/read/discrete", bits);
 
     Poco::JSON::Array::Ptr write = new Poco::JSON::Array;

@@ -1,6 +1,7 @@
 #include "nodes/control/MqttConnection.h"
 
 #include "core/QuietLog.h"
+#include "nodes/common/NodeThread.h"
 
 #include <mosquitto.h>
 
@@ -84,7 +85,7 @@ MqttConnection::~MqttConnection() {
 void MqttConnection::start() {
     running_ = true;
     try {
-        thread_ = std::thread([this] { run(); });
+        thread_ = startNodeThread(settings_.nodeId, [this] { run(); });
     } catch (...) {
         running_ = false;
         throw;

@@ -23,6 +23,7 @@ public:
         uint16_t port = 1883;
         std::string clientId;
         std::string password; // empty: CONNECT carries neither user name nor password
+        std::string nodeId;   // the node the connection's thread logs for
     };
     // Called on the connection's thread.
     struct Events {

@@ -65,7 +65,7 @@ bool MqttImpl::connect() {
     events.lost = [this](const std::string& reason) { onConnectionLost(reason); };
     try {
         connection_ = std::make_unique<MqttConnection>(
-            MqttConnection::Settings{host(), port(), clientId, password()}, logger(), std::move(events));
+            MqttConnection::Settings{host(), port(), clientId, password(), id_}, logger(), std::move(events));
     } catch (const std::exception&) {
         logQuietly(logger(), Poco::Message::PRIO_ERROR, "MQTT client construction failed");
         setState(Failed);

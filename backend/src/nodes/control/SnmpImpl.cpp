@@ -1,6 +1,7 @@
 #include "nodes/control/SnmpImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/ExchangeDeadline.h"
 #include "core/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/ValueFolders.h"
@@ -75,7 +76,9 @@ std::string SnmpImpl::community() const { return password().empty() ? "public" :
 
 std::vector<SnmpVarbind> SnmpImpl::snmpGet(const std::string& host, uint16_t port, const std::string& community,
                                            const std::vector<std::string>& oids, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
+    // One wait for the whole exchange: answers to other requests do not restart it, and once
+    // it has passed left() throws and the exchange gives nothing.
+    const ExchangeDeadline deadline{std::chrono::milliseconds(timeoutMs)};
     try {
         const Poco::Net::SocketAddress agent(host, port);
         Poco::Net::DatagramSocket socket(agent.family());
@@ -85,12 +88,9 @@ std::vector<SnmpVarbind> SnmpImpl::snmpGet(const std::string& host, uint16_t por
         const BerBytes request = encodeSnmpGetRequest(community, oids, requestId);
         socket.sendBytes(request.data(), static_cast<int>(request.size()));
 
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         std::vector<uint8_t> buffer(kReceiveBytes);
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-            if (left.count() <= 0) return {};
-            socket.setReceiveTimeout(Poco::Timespan(left.count()));
+            socket.setReceiveTimeout(deadline.left());
             const int n = socket.receiveBytes(buffer.data(), static_cast<int>(buffer.size()));
             if (n < 1) return {};
             SnmpResponse response = decodeSnmpMessage(buffer.data(), static_cast<std::size_t>(n));
@@ -117,6 +117,16 @@ bool SnmpImpl::connect() {
 }
 
 Poco::JSON::Array::Ptr SnmpImpl::tree() {
+    // A silent agent holds one HTTP worker: tree requests that come meanwhile get the last tree read.
+    return treeGate_.read([this] { return readTree(); },
+                          [] {
+                              Poco::JSON::Array::Ptr busy = new Poco::JSON::Array;
+                              addErrorLeaf(busy, "(the agent is being read \xE2\x80\x94 no earlier answer yet)");
+                              return deviceTree("SNMP", busy);
+                          });
+}
+
+Poco::JSON::Array::Ptr SnmpImpl::readTree() {
     std::vector<std::string> oids;
     for (const auto& row : kSystemGroup) oids.emplace_back(row.oid);
     const auto bindings = snmpGet(host(), port(), community(), oids, kTimeoutMs);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/TreeReadGate.h"
 #include "nodes/control/SnmpCodec.h"
 
 #include <string>
@@ -9,7 +10,8 @@ namespace tvq::nodes {
 
 // SNMP v2c reader: every call sends one GetRequest on a fresh UDP socket connected to the
 // agent and waits at most 1.5 s for the matching Response. The community is the node's
-// password ("public" when empty). No thread, no state besides the node state.
+// password ("public" when empty). No thread; only one tree read runs at a time (see
+// TreeReadGate).
 class SnmpImpl : public StubNode {
 public:
     SnmpImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -34,6 +36,10 @@ public:
 
 private:
     std::string community() const;
+    // Reads the system group now.
+    Poco::JSON::Array::Ptr readTree();
+
+    TreeReadGate treeGate_;
 };
 
 } // namespace tvq::nodes

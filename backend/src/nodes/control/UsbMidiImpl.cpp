@@ -1,6 +1,7 @@
 #include "nodes/control/UsbMidiImpl.h"
 
 #include "core/QuietLog.h"
+#include "nodes/common/NodeThread.h"
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>
@@ -86,8 +87,10 @@ bool UsbMidiImpl::connect() {
         }
         if (in >= 0) {
             input_.reset();
+            // Messages arrive on the MIDI library's thread.
             input_ = backend_->openInput(static_cast<unsigned>(in), "Tolvareen-in",
-                                         [this](const midi::Bytes& message) { onMessage(message); });
+                                         onNodeThread<const midi::Bytes&>(
+                                             id_, [this](const midi::Bytes& message) { onMessage(message); }));
             if (input_) {
                 inName = ports.inputs[static_cast<std::size_t>(in)];
             } else {

@@ -1,9 +1,9 @@
 #include "nodes/file/FileImpl.h"
 
+#include "core/OutsideJson.h"
 #include "nodes/file/FileReader.h"
 
 #include <Poco/JSON/JSONException.h>
-#include <Poco/JSON/Parser.h>
 
 #include <cerrno>
 #include <chrono>
@@ -168,15 +168,14 @@ bool FileImpl::parseOptions(const std::string& text, FileOptions& record, std::s
     if (rest.empty() || rest == "null") return true;
     Poco::Dynamic::Var parsed;
     try {
-        Poco::JSON::Parser parser;
         if (rest[0] != '{' && rest[0] != '[') {
             // The parser takes only objects and arrays at the top; a lone value is checked inside
             // an array so that valid JSON of the wrong kind is told apart from broken text.
-            parser.parse("[" + rest + "]");
+            parseOutsideJson("[" + rest + "]");
             error = "the options must be a JSON object";
             return false;
         }
-        parsed = parser.parse(rest);
+        parsed = parseOutsideJson(rest);
     } catch (const Poco::JSON::JSONException& e) {
         error = "the options are not valid JSON: " + e.displayText();
         return false;
@@ -375,7 +374,7 @@ std::shared_ptr<FileReader> FileImpl::ensureReader() {
         }
         const std::string fileName = host();
         reader_ = std::make_shared<FileReader>(
-            fileName, logger(), opts,
+            id_, fileName, logger(), opts,
             [fileName](fs::path& path, std::string& error) { return resolveFilePath(fileName, path, error); },
             [this](bool ok, const std::string& text) { onReadStatus(ok, text); });
     }

@@ -1,5 +1,6 @@
 #include "nodes/file/FileReader.h"
 
+#include "nodes/common/NodeThread.h"
 #include "nodes/file/DirectoryNotifier.h"
 #include "nodes/file/FilesFolder.h"
 
@@ -419,9 +420,9 @@ public:
 
 void FileReader::failThreadStartsForTesting(bool fail) { failThreadStarts.store(fail); }
 
-FileReader::FileReader(std::string fileName, Poco::Logger& logger, FileOptions readOptions, ResolveFunction resolve,
-                       StatusFunction status)
-    : core_(std::make_shared<Core>(std::move(fileName), logger, readOptions, std::move(resolve), std::move(status))) {}
+FileReader::FileReader(std::string nodeId, std::string fileName, Poco::Logger& logger, FileOptions readOptions,
+                       ResolveFunction resolve, StatusFunction status)
+    : nodeId_(std::move(nodeId)), core_(std::make_shared<Core>(std::move(fileName), logger, readOptions, std::move(resolve), std::move(status))) {}
 
 FileReader::~FileReader() { stop(); }
 
@@ -434,7 +435,7 @@ bool FileReader::start() {
             if (failThreadStarts.load())
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             std::shared_ptr<Core> keep = core_;
-            c.thread = std::thread([keep] { keep->watchLoop(); });
+            c.thread = startNodeThread(nodeId_, [keep] { keep->watchLoop(); });
         } catch (const std::exception& e) {
             c.log(Poco::Message::PRIO_ERROR, std::string("cannot start the reader thread: ") + e.what());
             return false;

@@ -34,8 +34,9 @@ public:
         bool watching = false;
     };
 
-    FileReader(std::string fileName, Poco::Logger& logger, FileOptions readOptions, ResolveFunction resolve,
-               StatusFunction status);
+    // `nodeId`: the node its watching thread logs for.
+    FileReader(std::string nodeId, std::string fileName, Poco::Logger& logger, FileOptions readOptions,
+               ResolveFunction resolve, StatusFunction status);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -55,6 +56,7 @@ public:
     class Core;
 
 private:
+    const std::string nodeId_;
     std::shared_ptr<Core> core_;
 };
 

@@ -1,19 +1,15 @@
 #include "nodes/file/JsonReader.h"
 
+#include "core/OutsideJson.h"
+
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/JSON/ParseHandler.h>
-#include <Poco/JSON/Parser.h>
 
 namespace tvq::nodes {
 
 bool parseJsonDocument(const std::string& text, Poco::Dynamic::Var& value, std::string& error) {
     try {
-        Poco::JSON::ParseHandler::Ptr handler = new Poco::JSON::ParseHandler(true);
-        Poco::JSON::Parser parser(handler);
-        parser.setDepth(kJsonParserDepth);
-        parser.setAllowComments(false);
-        value = parser.parse(text);
+        value = parseOutsideJson(text, {.keepMemberOrder = true, .ownDepth = kJsonParserDepth});
         return true;
     } catch (const Poco::Exception& e) {
         error = e.displayText();

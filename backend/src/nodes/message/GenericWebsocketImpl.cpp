@@ -1,5 +1,6 @@
 #include "nodes/message/GenericWebsocketImpl.h"
 
+#include "core/OutsideJson.h"
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/ConnectAttempt.h"
 #include "nodes/common/DeviceWebSocket.h"
@@ -12,7 +13,6 @@
 #include "nodes/file/FileContent.h"
 
 #include <Poco/Exception.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPClientSession.h>
 
 #include <algorithm>
@@ -138,8 +138,7 @@ void GenericWebsocketImpl::handleMessage(const std::string& text) {
         history_.push_back(truncateForDisplay(text));
         while (history_.size() > kMaxHistory) history_.pop_front();
         try {
-            Poco::JSON::Parser parser;
-            const Poco::Dynamic::Var parsed = parser.parse(text);
+            const Poco::Dynamic::Var parsed = parseOutsideJson(text);
             if (parsed.type() == typeid(Poco::JSON::Object::Ptr)) {
                 const auto object = parsed.extract<Poco::JSON::Object::Ptr>();
                 std::vector<std::string> names;

@@ -57,7 +57,7 @@ private:
     void handleMessage(const std::string& text);
     void pauseBeforeRetry();
 
-    NodeWorker worker_;
+    NodeWorker worker_{id_}; // its thread logs for this node
 
     std::mutex dataMutex_;
     std::string lastMessage_;

@@ -2,6 +2,7 @@
 
 #include "core/PrintablePreview.h"
 #include "nodes/common/ActionAnswer.h"
+#include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/ParseJsonObject.h"
 #include "nodes/common/TreeBuilders.h"
 
@@ -175,8 +176,11 @@ Poco::JSON::Object::Ptr MailImpl::action(const std::string& path, const std::str
         message.setContent(body, Poco::Net::MailMessage::ENCODING_8BIT);
 
         initSslOnce();
-        Poco::Net::SecureSMTPClientSession session(host(), port());
-        session.setTimeout(Poco::Timespan(5, 0));
+        // One deadline for the whole conversation, so a server that answers byte by byte
+        // cannot hold the caller (a script, maybe on an HTTP worker) beyond it.
+        Poco::Net::StreamSocket socket = deadlineSocket(ExchangeDeadline(kSendBudget));
+        socket.connect(Poco::Net::SocketAddress(host(), port()));
+        Poco::Net::SecureSMTPClientSession session(socket);
         session.login();
         // A server that offers STARTTLS gets everything else, the password above all, only
         // over TLS with its certificate checked; a failed check ends the action.

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/StubNode.h"
 
+#include <chrono>
 #include <string>
 
 namespace tvq::nodes {
@@ -30,6 +31,9 @@ public:
     static void setTrustedCaFile(const std::string& path);
 
     static constexpr const char* kDefaultSender = "tolvareen@localhost";
+    // The whole conversation of one send: connecting, the greeting, every command and reply,
+    // the message itself.
+    static constexpr std::chrono::milliseconds kSendBudget{10000};
 };
 
 // "from" of the action when present and convertible (even when empty), else the node's

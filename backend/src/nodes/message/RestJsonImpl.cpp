@@ -1,12 +1,12 @@
 #include "nodes/message/RestJsonImpl.h"
 
+#include "core/OutsideJson.h"
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/HttpRequestPath.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/file/FileContent.h"
 
 #include <Poco/Exception.h>
-#include <Poco/JSON/Parser.h>
 
 #include <algorithm>
 #include <functional>
@@ -59,14 +59,12 @@ void RestJsonImpl::updateFields(const std::string& body) {
     Poco::Dynamic::Var parsed;
     std::string error;
     try {
-        Poco::JSON::Parser parser;
-        parsed = parser.parse(body);
+        parsed = parseOutsideJson(body);
     } catch (const Poco::Exception& e) {
         error = e.displayText();
         // The parser takes only objects and arrays at the top; a lone scalar still is JSON.
         try {
-            Poco::JSON::Parser scalarParser;
-            const auto wrapped = scalarParser.parse("[" + body + "]").extract<Poco::JSON::Array::Ptr>();
+            const auto wrapped = parseOutsideJson("[" + body + "]").extract<Poco::JSON::Array::Ptr>();
             if (wrapped->size() == 1 && !wrapped->isObject(0) && !wrapped->isArray(0)) {
                 error.clear();
                 parsed = wrapped->get(0);

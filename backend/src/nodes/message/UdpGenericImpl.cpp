@@ -3,6 +3,7 @@
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/DatagramBatch.h"
 #include "nodes/common/InputBacklog.h"
+#include "nodes/common/NodeThread.h"
 #include "nodes/common/ReceiveBuffer.h"
 #include "nodes/common/SocketError.h"
 #include "nodes/common/TreeBuilders.h"
@@ -84,7 +85,7 @@ bool UdpGenericImpl::connect() {
     } catch (...) {
     }
     try {
-        receiveThread_ = std::thread([this] { receiveLoop(); });
+        receiveThread_ = startNodeThread(id_, [this] { receiveLoop(); });
     } catch (const std::exception& e) {
         // Without its thread the node can neither send nor receive.
         try {

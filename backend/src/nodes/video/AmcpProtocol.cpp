@@ -1,5 +1,9 @@
 #include "nodes/video/AmcpProtocol.h"
 
+#include <Poco/String.h>
+
+#include <sstream>
+
 namespace tvq::nodes {
 
 std::vector<std::string> splitReplyLines(const std::string& text) {
@@ -84,6 +88,14 @@ std::string amcpCommand(const std::string& path, const std::string& value) {
     std::string command = path.substr(start);
     if (!value.empty()) command += " " + value;
     return command;
+}
+
+bool isAmcpListingCommand(const std::string& command) {
+    std::istringstream words(Poco::toUpper(command));
+    std::string first, second;
+    words >> first >> second;
+    if (first == "CLS" || first == "TLS" || first == "FLS") return true;
+    return (first == "DATA" || first == "THUMBNAIL") && second == "LIST";
 }
 
 std::size_t amcpControlBytePosition(const std::string& command) {

@@ -51,6 +51,10 @@ bool isAmcpStatusLine(const std::string& reply);
 // the value when there is one; the value alone when the path holds nothing but slashes.
 std::string amcpCommand(const std::string& path, const std::string& value);
 
+// Whether a command asks for a listing of the server's library, whose reply grows with it:
+// CLS (media), TLS (templates), FLS (fonts), DATA LIST and THUMBNAIL LIST, in any case.
+bool isAmcpListingCommand(const std::string& command);
+
 // Position of the first control byte (below 0x20, or 0x7F) of a command, which would end the
 // command early or start another one; npos when there is none. Bytes from 0x80 up pass.
 std::size_t amcpControlBytePosition(const std::string& command);

@@ -43,7 +43,7 @@ public:
 private:
     void run();
 
-    NodeWorker worker_;
+    NodeWorker worker_{id_}; // its thread logs for this node
 
     std::mutex stateMutex_;
     uint16_t sessionId_ = 0;

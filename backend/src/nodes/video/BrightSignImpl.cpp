@@ -1,5 +1,6 @@
 #include "nodes/video/BrightSignImpl.h"
 
+#include "core/OutsideJson.h"
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/HttpRequestPath.h"
@@ -8,7 +9,6 @@
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/String.h>
 
@@ -25,7 +25,7 @@ bool is2xx(int status) { return status >= 200 && status <= 299; }
 // A reply's JSON object root, null when the text is not JSON or its root is no object.
 Poco::JSON::Object::Ptr parseObject(const std::string& text) {
     try {
-        Poco::Dynamic::Var root = Poco::JSON::Parser().parse(text);
+        Poco::Dynamic::Var root = parseOutsideJson(text);
         if (root.type() == typeid(Poco::JSON::Object::Ptr)) return root.extract<Poco::JSON::Object::Ptr>();
     } catch (...) {
     }
@@ -95,16 +95,19 @@ bool BrightSignImpl::restRequest(const std::string& method, const std::string& u
 }
 
 bool BrightSignImpl::legacyRequest(const std::string& method, const std::string& urlPath, const std::string& body,
-                                   int& status, std::string& reply) {
+                                   int& status, std::string& reply, std::optional<ExchangeDeadline> within) {
     HttpExchange exchange = playerExchange("BrightSign uservars", kLegacyPort, true);
+    exchange.sharedDeadline = within;
     exchange.bodyContentType = "application/x-www-form-urlencoded";
     exchange.bodyMethods = {"POST"};
     return run(exchange, method, urlPath, body, status, reply);
 }
 
-bool BrightSignImpl::signageGet(const std::string& query, int& status, std::string& reply) {
-    return run(playerExchange("BrightSign signage", kSignagePort, false), "GET", query.empty() ? "/api" : "/api?" + query,
-               "", status, reply, nullptr, &query);
+bool BrightSignImpl::signageGet(const std::string& query, int& status, std::string& reply,
+                                std::optional<ExchangeDeadline> within) {
+    HttpExchange exchange = playerExchange("BrightSign signage", kSignagePort, false);
+    exchange.sharedDeadline = within;
+    return run(exchange, "GET", query.empty() ? "/api" : "/api?" + query, "", status, reply, nullptr, &query);
 }
 
 bool BrightSignImpl::rawTcpSend(uint16_t port, const std::string& payload) {
@@ -170,6 +173,16 @@ bool BrightSignImpl::connect() {
 }
 
 Poco::JSON::Array::Ptr BrightSignImpl::tree() {
+    // A slow player holds one HTTP worker: tree requests that come meanwhile get the last tree read.
+    return treeGate_.read([this] { return readTree(); },
+                          [] {
+                              Poco::JSON::Array::Ptr busy = new Poco::JSON::Array;
+                              addErrorLeaf(busy, "(the player is being read \xE2\x80\x94 no earlier answer yet)");
+                              return deviceTree("BrightSign", busy);
+                          });
+}
+
+Poco::JSON::Array::Ptr BrightSignImpl::readTree() {
     int lastStatus = 0;
     std::string lastResponse, lastMethod, lastUrlPath;
     std::map<std::string, std::string> fields;
@@ -195,13 +208,15 @@ Poco::JSON::Array::Ptr BrightSignImpl::tree() {
     Poco::JSON::Array::Ptr userVars = new Poco::JSON::Array;
     int status = 0;
     std::string reply;
-    if (legacyRequest("GET", "/GetUserVars", "", status, reply) && is2xx(status)) {
+    // Both exchanges share one deadline.
+    const ExchangeDeadline deadline(kTreeBudget);
+    if (legacyRequest("GET", "/GetUserVars", "", status, reply, deadline) && is2xx(status)) {
         for (const auto& [name, value] : parseUserVars(reply)) addLeaf(userVars, name, "string", value, false);
     }
     addFolder(children, "uservars", userVars);
 
     Poco::JSON::Array::Ptr signage = new Poco::JSON::Array;
-    if (signageGet("", status, reply) && is2xx(status)) {
+    if (signageGet("", status, reply, deadline) && is2xx(status)) {
         try {
             Poco::JSON::Object::Ptr root = parseObject(reply);
             Poco::JSON::Array::Ptr targets = root ? root->getArray("targets") : nullptr;

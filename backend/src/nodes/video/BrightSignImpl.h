@@ -1,17 +1,20 @@
 #pragma once
 #include "core/StubNode.h"
 #include "nodes/common/HttpExchange.h"
+#include "nodes/common/TreeReadGate.h"
 
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace tvq::nodes {
 
 // BrightSign signage player, reached without a connection of its own: every read or write
 // is one exchange with the player's REST API (the node's port, Digest after a 401), its
 // legacy web server (port 8008, user variables), the signage player API (port 9090) or a
-// raw TCP listener. The tree shows the last REST exchange and what the player offers.
+// raw TCP listener. The tree shows the last REST exchange and what the player offers; only
+// one tree read runs at a time (see TreeReadGate).
 class BrightSignImpl : public StubNode {
 public:
     BrightSignImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
@@ -34,6 +37,8 @@ public:
     static constexpr std::size_t kReplyLimit = 1024 * 1024;
     // Connecting and writing one raw TCP payload together.
     static constexpr std::chrono::milliseconds kRawTcpBudget{6000};
+    // The tree's two exchanges (user variables, signage targets) together.
+    static constexpr std::chrono::milliseconds kTreeBudget = 2 * ExchangeDeadline::kDefaultBudget;
 
 private:
     HttpExchange playerExchange(const char* tag, uint16_t port, bool digest) const;
@@ -44,9 +49,13 @@ private:
     // The three HTTP exchanges: true when an answer came, whatever its status.
     bool restRequest(const std::string& method, const std::string& urlPath, const std::string& body, int& status,
                      std::string& reply);
+    // `within`: the deadline of the request this exchange is part of, when it shares one.
     bool legacyRequest(const std::string& method, const std::string& urlPath, const std::string& body, int& status,
-                       std::string& reply);
-    bool signageGet(const std::string& query, int& status, std::string& reply);
+                       std::string& reply, std::optional<ExchangeDeadline> within = std::nullopt);
+    bool signageGet(const std::string& query, int& status, std::string& reply,
+                    std::optional<ExchangeDeadline> within = std::nullopt);
+    // Reads what the player offers now.
+    Poco::JSON::Array::Ptr readTree();
     // True when every byte was written to a new connection to `port`.
     bool rawTcpSend(uint16_t port, const std::string& payload);
     void storeFields(const std::string& replyText);
@@ -62,6 +71,7 @@ private:
     std::string lastMethod_;
     std::string lastUrlPath_;
     std::map<std::string, std::string> fields_;
+    TreeReadGate treeGate_;
 };
 
 } // namespace tvq::nodes

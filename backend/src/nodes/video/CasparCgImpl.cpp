@@ -191,6 +191,8 @@ Poco::JSON::Object::Ptr CasparCgImpl::action(const std::string& path, const std:
                        ")");
         return actionFailure(std::string("refused: ") + message);
     }
+    // A listing grows with the server's library.
+    const std::size_t cap = isAmcpListingCommand(command) ? kMaxListingReplyBytes : kMaxReplyBytes;
     try {
         CappedReply answer;
         {
@@ -198,13 +200,13 @@ Poco::JSON::Object::Ptr CasparCgImpl::action(const std::string& path, const std:
             Poco::Net::StreamSocket socket = openConnection(deadline);
             ConnectionCloser closer{socket};
             sendAmcpCommand(socket, command);
-            answer = readAmcpReply(socket, kReplySeconds);
+            answer = readAmcpReply(socket, kReplySeconds, cap);
         }
         const std::string& reply = answer.bytes;
         Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
         // A cut reply cannot be judged whole.
         result->set("ok", !answer.cut && amcpReplySucceeded(reply));
-        if (answer.cut) result->set("error", replyTooLargeText(kMaxReplyBytes));
+        if (answer.cut) result->set("error", replyTooLargeText(cap));
         result->set("command", command);
         // Cut on a character boundary so the answer stays valid UTF-8.
         result->set("response", sanitizeUtf8(reply.substr(0, utf8CutLength(reply, kMaxResponse))));

@@ -43,8 +43,12 @@ public:
     // its two replies, within kTreeBudget.
     static constexpr std::chrono::milliseconds kExchangeBudget{5000};
     static constexpr std::chrono::milliseconds kTreeBudget{7000};
-    // The longest reply read; a media listing of a large server stays far below it.
+    // The longest reply read but for listings; a status line or a channel's XML stays far below it.
     static constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
+    // The longest listing read (isAmcpListingCommand): a library of 100,000 clips at about 160
+    // bytes a line (quoted path, type, size, date, frames, rate) is some 16 MB, held only while
+    // its action runs.
+    static constexpr std::size_t kMaxListingReplyBytes = 16 * 1024 * 1024;
     // Channels shown in the tree; a server has a handful.
     static constexpr std::size_t kMaxChannels = 256;
 

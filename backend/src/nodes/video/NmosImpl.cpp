@@ -1,5 +1,6 @@
 #include "nodes/video/NmosImpl.h"
 
+#include "core/OutsideJson.h"
 #include "core/PrintablePreview.h"
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/BoolWord.h"
@@ -7,7 +8,6 @@
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/String.h>
 #include <Poco/URI.h>
 
@@ -156,7 +156,7 @@ bool NmosImpl::getJson(const std::string& path, Ptr& value, int& status) {
     std::string body;
     if (!sendGet(path, status, body) || !is2xx(status)) return false;
     try {
-        Poco::Dynamic::Var root = Poco::JSON::Parser().parse(body);
+        Poco::Dynamic::Var root = parseOutsideJson(body);
         if (root.type() != typeid(Ptr)) return false;
         value = root.extract<Ptr>();
         return true;

@@ -53,7 +53,7 @@ private:
                      const std::string& body);
     void clearModel();
 
-    NodeWorker worker_;
+    NodeWorker worker_{id_}; // its thread logs for this node
     std::mutex waitMutex_;
     std::condition_variable wakeup_;
 

@@ -1,9 +1,9 @@
 #include "nodes/video/NmosModel.h"
 
+#include "core/OutsideJson.h"
 #include "nodes/common/HttpRequestPath.h"
 #include "nodes/common/TreeBuilders.h"
 
-#include <Poco/JSON/Parser.h>
 
 #include <cerrno>
 #include <climits>
@@ -63,7 +63,7 @@ std::string chooseApiVersion(const std::vector<std::string>& versions) {
 
 std::string parseVersionList(const std::string& body) {
     try {
-        Poco::Dynamic::Var root = Poco::JSON::Parser().parse(body);
+        Poco::Dynamic::Var root = parseOutsideJson(body);
         if (root.type() != typeid(Poco::JSON::Array::Ptr)) return {};
         Poco::JSON::Array::Ptr list = root.extract<Poco::JSON::Array::Ptr>();
         std::vector<std::string> versions;

@@ -101,7 +101,7 @@ private:
     void handleEventMessage(Session& s, const Poco::JSON::Object::Ptr& message);
     void handleAnswer(Session& s, WsFrameSocket& socket, const Poco::JSON::Object::Ptr& message);
 
-    NodeWorker worker_;
+    NodeWorker worker_{id_}; // its thread logs for this node
 
     std::mutex stateMutex_;
     std::string currentScene_;

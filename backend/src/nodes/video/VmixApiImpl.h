@@ -58,7 +58,7 @@ private:
     void handleTally(const std::string& codes);
     void notifyProgramOrPreview(const std::string& suffix, const std::string& number);
 
-    NodeWorker worker_;
+    NodeWorker worker_{id_}; // its thread logs for this node
 
     std::mutex stateMutex_;
     std::string version_;

@@ -31,6 +31,14 @@ TEST(TreeBuilders, LeafShapesWriteTheirMembersInKeyOrder) {
               R"({"name":"Connection error: refused","type":"error"}])");
 }
 
+TEST(TreeBuilders, AnEarlierReadSaysWhenItWasMade) {
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    // 2026-12-14 18:30:05.750 UTC: the entry gives whole seconds.
+    nodes::addEarlierReadLeaf(children, Poco::Timestamp(Poco::Timestamp::TimeVal(1797273005750000)));
+    EXPECT_EQ(compactJson(children),
+              R"([{"name":"earlier answer, read at 2026-12-14T18:30:05Z; a new read is under way","type":"info"}])");
+}
+
 TEST(TreeBuilders, DeviceAndFolderNest) {
     Poco::JSON::Array::Ptr inner = new Poco::JSON::Array;
     nodes::addLeaf(inner, "x", "string", "1", true);

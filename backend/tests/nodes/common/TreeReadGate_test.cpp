@@ -1,6 +1,7 @@
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/TreeReadGate.h"
 #include "support/CompactJson.h"
+#include "support/EarlierRead.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 using namespace tvq::nodes;
 using tvq::test::compactJson;
+using tvq::test::splitEarlierRead;
+using tvq::test::wholeSeconds;
 
 namespace {
 
@@ -35,6 +38,7 @@ TEST(TreeReadGate, OneReadAtATimeOthersGetTheLastTree) {
             return treeNamed(name);
         };
     };
+    const Poco::Timestamp firstStarted;
     auto first = std::async(std::launch::async, [&] { return gate.read(slowRead("first"), busy); });
     started.get_future().wait();
     int readsMeanwhile = 0;
@@ -47,17 +51,27 @@ TEST(TreeReadGate, OneReadAtATimeOthersGetTheLastTree) {
     EXPECT_EQ(compactJson(first.get()), compactJson(treeNamed("first")));
     EXPECT_EQ(readsMeanwhile, 0);
 
-    // The next read runs; a caller during it gets the first read's tree, a copy of its own.
+    const Poco::Timestamp firstDone;
+
+    // The next read runs; a caller during it gets the first read's tree, a copy of its own,
+    // ending with the time of that read.
     started = std::promise<void>();
     release = std::promise<void>();
     released = release.get_future().share();
     auto second = std::async(std::launch::async, [&] { return gate.read(slowRead("second"), busy); });
     started.get_future().wait();
     Poco::JSON::Array::Ptr meanwhile = gate.read(counted, busy);
-    EXPECT_EQ(compactJson(meanwhile), compactJson(treeNamed("first")));
+    const auto earlier = splitEarlierRead(meanwhile);
+    ASSERT_TRUE(earlier.found) << compactJson(meanwhile);
+    EXPECT_EQ(earlier.tree, compactJson(treeNamed("first")));
+    EXPECT_GE(earlier.readAt, wholeSeconds(firstStarted));
+    EXPECT_LE(earlier.readAt, firstDone);
     meanwhile->add(1);
-    EXPECT_EQ(compactJson(gate.read(counted, busy)), compactJson(treeNamed("first")));
+    const auto again = splitEarlierRead(gate.read(counted, busy));
+    EXPECT_EQ(again.tree, compactJson(treeNamed("first")));
+    EXPECT_EQ(again.readAt, earlier.readAt);
     release.set_value();
+    // A fresh read carries no such entry.
     EXPECT_EQ(compactJson(second.get()), compactJson(treeNamed("second")));
     EXPECT_EQ(readsMeanwhile, 0);
 

@@ -43,7 +43,7 @@ struct Fixture {
     ValueInbox inbox;
     // Started and connected before the test subscribes, so no request is sent twice (the
     // first connect subscribes every watched path again behind what already waits).
-    Fixture() : sub(std::make_shared<EmberPlusSubscription>("127.0.0.1", fake.port(), &log.logger())) {
+    Fixture() : sub(std::make_shared<EmberPlusSubscription>("e1", "127.0.0.1", fake.port(), &log.logger())) {
         sub->start();
         EXPECT_TRUE(log.waitFor("Ember+ subscribe live: "));
     }
@@ -172,7 +172,7 @@ TEST(EmberPlusSubscription, ReconnectSubscribesAgainAndSuppressesUnchangedValues
 TEST(EmberPlusSubscription, QueueKeepsTheNewest256WhileTheProviderIsDown) {
     LogCapture log;
     const uint16_t port = tvq::test::EmberProvider::freePort();
-    auto sub = std::make_shared<EmberPlusSubscription>("127.0.0.1", port, &log.logger());
+    auto sub = std::make_shared<EmberPlusSubscription>("e1", "127.0.0.1", port, &log.logger());
     sub->start();
     for (int i = 0; i < 300; ++i) ASSERT_TRUE(sub->sendSet({1, 1}, "integer", std::to_string(i)));
     EXPECT_EQ(sub->queuedRequests(), 256u);

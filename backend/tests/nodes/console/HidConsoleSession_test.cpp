@@ -20,7 +20,7 @@ TEST(HidConsoleSession, WritesOnlyCommandsThatFitThePayload) {
     profile.productId = kAirenceProductId;
     profile.payloadBytes = 8;
     std::atomic<int> opened{0};
-    HidConsoleSession session(backend, log.logger(), "", profile,
+    HidConsoleSession session(backend, log.logger(), "c1", "", profile,
                               HidConsoleSession::Hooks{[](NodeState) {},
                                                        [&](const std::string&, const std::string&,
                                                            const std::string&) { ++opened; },

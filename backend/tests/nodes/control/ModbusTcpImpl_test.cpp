@@ -1,7 +1,10 @@
 // The Modbus TCP node against a libmodbus server on a loopback port.
 #include "nodes/control/ModbusTcpImpl.h"
+#include "peers/HostilePeer.h"
 #include "peers/ModbusServer.h"
 #include "peers/MosquittoBroker.h"
+#include "support/CompactJson.h"
+#include "support/EarlierRead.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
 
@@ -10,10 +13,14 @@
 #include <Poco/Net/SocketAddress.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <sstream>
+#include <vector>
 
 using namespace tvq;
 using tvq::nodes::ModbusTcpImpl;
+using tvq::test::compactJson;
+using tvq::test::HostilePeer;
 using tvq::test::LogCapture;
 using tvq::test::ModbusServer;
 
@@ -190,4 +197,66 @@ TEST(ModbusTcp, SilentDeviceStillConnects) {
     auto answer = node.action("/read/holding/0/1", "");
     EXPECT_FALSE(answer->getValue<bool>("ok"));
     EXPECT_EQ(answer->getValue<std::string>("error"), "read: Connection timed out");
+}
+
+// A device that accepts and never answers holds one tree read at a time: every caller that
+// comes meanwhile is answered from what is known, without a connection of its own, and once a
+// read has finished with its tree and the time it was made.
+TEST(ModbusTcp, SilentDeviceIsReadOnceAtATime) {
+    HostilePeer peer(HostilePeer::Mode::Silent, "", "");
+    LogCapture log;
+    ModbusTcpImpl node("id", "PLC", "127.0.0.1", peer.port(), "", &log.logger());
+    constexpr int kCallers = 16;
+    auto callersMeanwhile = [&node] {
+        std::vector<std::future<Poco::JSON::Array::Ptr>> callers;
+        for (int i = 0; i < kCallers; ++i)
+            callers.push_back(std::async(std::launch::async, [&node] { return node.tree(); }));
+        std::vector<Poco::JSON::Array::Ptr> trees;
+        for (auto& caller : callers) trees.push_back(caller.get());
+        return trees;
+    };
+
+    const Poco::Timestamp firstStarted;
+    auto first = std::async(std::launch::async, [&node] { return node.tree(); });
+    ASSERT_TRUE(tvq::test::eventually([&] { return peer.connections() >= 1; }));
+    for (const auto& tree : callersMeanwhile())
+        EXPECT_EQ(compactJson(tree),
+                  "[{\"children\":[{\"name\":\"(the device is being read \xE2\x80\x94 no earlier answer yet)\","
+                  "\"type\":\"error\"}],\"name\":\"Modbus TCP\",\"type\":\"device\"}]");
+    EXPECT_EQ(peer.connections(), 1u);
+    // The read ends by its deadline with the library's time-out, whatever the device does.
+    const std::string firstTree = compactJson(first.get());
+    const Poco::Timestamp firstDone;
+    EXPECT_NE(firstTree.find(R"({"name":"holding read error: Connection timed out","type":"info"})"),
+              std::string::npos)
+        << firstTree;
+    EXPECT_TRUE(peer.waitHungUp(1));
+
+    auto second = std::async(std::launch::async, [&node] { return node.tree(); });
+    ASSERT_TRUE(tvq::test::eventually([&] { return peer.connections() >= 2; }));
+    for (const auto& tree : callersMeanwhile()) {
+        const auto earlier = tvq::test::splitEarlierRead(tree);
+        ASSERT_TRUE(earlier.found) << compactJson(tree);
+        EXPECT_EQ(earlier.tree, firstTree);
+        EXPECT_GE(earlier.readAt, tvq::test::wholeSeconds(firstStarted));
+        EXPECT_LE(earlier.readAt, firstDone);
+    }
+    EXPECT_EQ(peer.connections(), 2u);
+    EXPECT_FALSE(tvq::test::splitEarlierRead(second.get()).found) << "a fresh read says nothing of an earlier one";
+    EXPECT_TRUE(peer.waitHungUp(2));
+}
+
+// A reply handed out one byte every 200 ms would take 8 s: the whole answer must come
+// within the wait for it, so the read ends by its time-out instead.
+TEST(ModbusTcp, DribbledReplyEndsByTheDeadline) {
+    // Transaction 1, protocol 0, 35 bytes follow, unit 255, function 3, 32 bytes of registers.
+    const std::string header("\x00\x01\x00\x00\x00\x23\xFF\x03\x20", 9);
+    HostilePeer peer(HostilePeer::Mode::Trickle, header, std::string(1, '\0'), std::chrono::milliseconds(200));
+    LogCapture log;
+    ModbusTcpImpl node("id", "PLC", "127.0.0.1", peer.port(), "", &log.logger());
+    const std::string tree = compactJson(node.tree());
+    EXPECT_NE(tree.find(R"({"name":"holding read error: Connection timed out","type":"info"})"), std::string::npos)
+        << tree;
+    EXPECT_EQ(json(node.action("/read/holding/0/16", "")), R"({"error":"read: Connection timed out","ok":false})");
+    EXPECT_TRUE(peer.waitHungUp(2));
 }

@@ -1,6 +1,9 @@
 // The SNMP node against a scripted agent on a loopback port: what it sends, which answers
 // it takes.
 #include "nodes/control/SnmpImpl.h"
+#include "support/CompactJson.h"
+#include "support/EarlierRead.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 
 #include <Poco/Net/DatagramSocket.h>
@@ -15,6 +18,7 @@
 
 using namespace tvq;
 using namespace tvq::nodes;
+using tvq::test::compactJson;
 using tvq::test::LogCapture;
 
 namespace {
@@ -230,4 +234,45 @@ TEST(Snmp, NothingListening) {
     EXPECT_EQ(node.state(), Failed);
     EXPECT_TRUE(log.contains("SNMP connect failed: no response from 127.0.0.1"));
     EXPECT_EQ(node.tree()->getObject(0)->getArray("children")->getObject(0)->getValue<std::string>("type"), "error");
+}
+
+// An agent that never answers holds one tree read at a time: a tree request while that read
+// waits is answered at once and sends nothing, first with the busy tree, after the first read
+// with the tree it built and the time it was made.
+TEST(Snmp, OneTreeReadAtATime) {
+    SnmpImpl* node = nullptr;
+    std::mutex mutex;
+    std::vector<Poco::JSON::Array::Ptr> meanwhile;
+    // Asked on the agent's thread as each request arrives, while the node's read waits for its answer.
+    ScriptedAgent agent([&](const SnmpResponse&) {
+        Poco::JSON::Array::Ptr tree = node->tree();
+        std::lock_guard<std::mutex> lock(mutex);
+        meanwhile.push_back(tree);
+        return std::vector<BerBytes>{};
+    });
+    LogCapture log;
+    SnmpImpl silent("id", "Agent", "127.0.0.1", agent.port(), "", &log.logger());
+    node = &silent;
+
+    const Poco::Timestamp firstStarted;
+    const std::string firstTree = compactJson(silent.tree());
+    const Poco::Timestamp firstDone;
+    EXPECT_NE(firstTree.find("(no response \xE2\x80\x94 wrong community / not reachable)"), std::string::npos)
+        << firstTree;
+    EXPECT_FALSE(tvq::test::splitEarlierRead(silent.tree()).found) << "a fresh read says nothing of an earlier one";
+    ASSERT_TRUE(tvq::test::eventually([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return meanwhile.size() == 2;
+    }));
+    EXPECT_EQ(agent.requests().size(), 2u) << "the callers meanwhile sent nothing";
+
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(compactJson(meanwhile[0]),
+              "[{\"children\":[{\"name\":\"(the agent is being read \xE2\x80\x94 no earlier answer yet)\","
+              "\"type\":\"error\"}],\"name\":\"SNMP\",\"type\":\"device\"}]");
+    const auto earlier = tvq::test::splitEarlierRead(meanwhile[1]);
+    ASSERT_TRUE(earlier.found) << compactJson(meanwhile[1]);
+    EXPECT_EQ(earlier.tree, firstTree);
+    EXPECT_GE(earlier.readAt, tvq::test::wholeSeconds(firstStarted));
+    EXPECT_LE(earlier.readAt, firstDone);
 }

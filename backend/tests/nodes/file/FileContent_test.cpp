@@ -52,7 +52,7 @@ TEST(FileContent, LineSplitting) {
 
 TEST(FileContent, BlankStructuredInputHasNoFields) {
     for (FileFormat f : {kFormatXml, kFormatJson, kFormatCsv}) {
-        for (const std::string text : {std::string(), std::string(" \r\n\t ")}) {
+        for (const std::string& text : {std::string(), std::string(" \r\n\t ")}) {
             const auto r = parse(text, f);
             EXPECT_TRUE(r.ok);
             EXPECT_TRUE(r.content.fields.empty());

@@ -69,7 +69,7 @@ protected:
 
     std::unique_ptr<FileReader> makeReader(const std::string& name, FileOptions options = {}) {
         return std::make_unique<FileReader>(
-            name, logger, options,
+            "f1", name, logger, options,
             [name](fs::path& path, std::string& error) { return resolveFilePath(name, path, error); },
             status.function());
     }
@@ -260,7 +260,7 @@ TEST_F(FileReaderTest, ReleasingTheReaderFromItsOwnCallbackIsSafe) {
 
 TEST_F(FileReaderTest, UnresolvableNameIsReportedAsFailure) {
     auto reader = std::make_unique<FileReader>(
-        "bad", logger, FileOptions{},
+        "f1", "bad", logger, FileOptions{},
         [](fs::path&, std::string& error) {
             error = "'..' is not allowed in the file name";
             return false;

@@ -1,5 +1,7 @@
 #include "nodes/file/JsonReader.h"
 
+#include "support/DeepJson.h"
+
 #include <gtest/gtest.h>
 
 using namespace tvq::nodes;
@@ -78,6 +80,16 @@ TEST(JsonReader, ParserDepthLimit) {
     const auto r = parseJsonText(nestedArrays(57, "1"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "invalid JSON: JSON Exception: Maximum depth exceeded");
+}
+
+TEST(JsonReader, FloodsStopAtTheParserDepthLimit) {
+    for (const auto& c : tvq::test::floodCases()) {
+        const std::string text = tvq::test::nestedJson(c.shape, c.depth);
+        const auto r = parseJsonText(text);
+        EXPECT_FALSE(r.ok) << nestingName(c.shape) << " " << c.depth;
+        EXPECT_EQ(r.error, "invalid JSON: JSON Exception: Maximum depth exceeded");
+        EXPECT_TRUE(r.content.fields.empty());
+    }
 }
 
 TEST(JsonReader, WalkDepthLimit) {

@@ -1,5 +1,6 @@
 #include "nodes/message/MailImpl.h"
 #include "nodes/common/ParseJsonObject.h"
+#include "peers/HostilePeer.h"
 #include "support/DeviceLeaf.h"
 #include "support/LogCapture.h"
 #include "support/PythonPeer.h"
@@ -224,6 +225,18 @@ TEST(MailImpl, BannerProbe) {
     EXPECT_TRUE(log.contains("Mail connect failed: "));
     node.disconnect();
     EXPECT_EQ(node.state(), Disconnected);
+}
+
+// A server that hands out its greeting one byte at a time, each byte well within any wait for
+// a reply, is given up at the deadline of the whole conversation.
+TEST(MailImpl, AServerAnsweringByteByByteIsGivenUpAtTheDeadline) {
+    tvq::test::HostilePeer peer(tvq::test::HostilePeer::Mode::Trickle, "220 ", "a", std::chrono::milliseconds(200));
+    LogCapture log;
+    MailImpl node("m1", "ops@example.test", "127.0.0.1", peer.port(), "", &log.logger());
+    EXPECT_EQ(error(node.action("/send", R"({"to":"desk@example.test"})")),
+              "Timeout: no complete reply within 10 s");
+    EXPECT_TRUE(log.contains("Mail error: Timeout: no complete reply within 10 s"));
+    EXPECT_TRUE(peer.waitHungUp(1));
 }
 
 TEST(MailImpl, TreeAndJsonObjects) {

@@ -1,4 +1,5 @@
 #include "nodes/message/RestJsonImpl.h"
+#include "support/DeepJson.h"
 #include "support/LogCapture.h"
 #include "support/HttpPeer.h"
 
@@ -100,6 +101,26 @@ TEST(RestJsonImpl, AnswersBecomeFields) {
     }
 }
 
+TEST(RestJsonImpl, AnswersNestedPastTheBoundAreAJsonError) {
+    HttpPeer peer;
+    LogCapture log;
+    RestJsonImpl node("r1", "api", "127.0.0.1", peer.port, "", &log.logger());
+    for (const auto& c : tvq::test::floodCases()) {
+        SCOPED_TRACE(std::string(nestingName(c.shape)) + " " + std::to_string(c.depth));
+        // Within the reply limit; the reader stops at the bound anyway.
+        peer.answer(200, tvq::test::nestedJson(c.shape, c.depth).substr(0, 1024 * 1024));
+        EXPECT_TRUE(node.set("/REST-JSON/get/state", ""));
+        peer.next();
+        auto tree = view(node);
+        EXPECT_TRUE(tree.fields.empty());
+        EXPECT_EQ(tree.leaves["jsonError"], "JSON Exception: JSON nested deeper than 512 levels");
+    }
+    peer.answer(200, R"({"a":1})");
+    EXPECT_TRUE(node.set("/REST-JSON/get/state", ""));
+    peer.next();
+    EXPECT_EQ(view(node).fields, (std::vector<std::pair<std::string, std::string>>{{"a", "1"}}));
+}
+
 TEST(RestJsonImpl, LargeAnswersAreCutOnlyForDisplay) {
     HttpPeer peer;
     LogCapture log;
@@ -121,4 +142,24 @@ TEST(RestJsonImpl, LargeAnswersAreCutOnlyForDisplay) {
     auto refused = node.action("/REST-JSON/x/@value", "bad\x01");
     EXPECT_EQ(refused->getValue<std::string>("error"), "REST-JSON request failed (see service log)");
     EXPECT_TRUE(log.contains("REST-JSON POST refused: control character 0x01 at position 3"));
+}
+
+// A host holding line breaks would put header lines of its own into the request: the exchange
+// refuses it before connecting, so the first request the device ever sees is the clean one.
+TEST(RestJsonImpl, AHostWithLineBreaksNeverReachesTheDevice) {
+    HttpPeer peer;
+    LogCapture log;
+    peer.answer(200, "{}");
+    {
+        RestJsonImpl injected("r1", "api", "127.0.0.1\r\nX-Injected: yes\r\nX-B: ", peer.port, "", &log.logger());
+        EXPECT_FALSE(injected.connect());
+        EXPECT_NE(injected.state(), NodeState::Connected);
+        EXPECT_FALSE(injected.set("/REST-JSON/PUT/a", "{}"));
+    }
+    EXPECT_TRUE(log.contains("refused: control character in the host"));
+    RestJsonImpl clean("r2", "api", "127.0.0.1", peer.port, "", &log.logger());
+    EXPECT_TRUE(clean.connect());
+    auto first = peer.next();
+    EXPECT_EQ(HttpPeer::header(first, "X-Injected"), "<none>");
+    EXPECT_EQ(HttpPeer::header(first, "Host"), "127.0.0.1");
 }

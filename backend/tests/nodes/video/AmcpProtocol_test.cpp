@@ -116,6 +116,19 @@ TEST(AmcpProtocol, CommandsOfScriptActions) {
     for (const auto& c : cases) EXPECT_EQ(amcpCommand(c.path, c.value), c.command) << c.path << "|" << c.value;
 }
 
+TEST(AmcpProtocol, ListingCommands) {
+    const struct {
+        const char* command;
+        bool listing;
+    } cases[] = {
+        {"CLS", true},           {"cls", true},          {"CLS AMB", true},        {"TLS", true},
+        {"FLS", true},           {"DATA LIST", true},    {"data list sub", true},  {"THUMBNAIL LIST", true},
+        {"DATA RETRIEVE x", false}, {"THUMBNAIL GENERATE x", false}, {"CLSX", false}, {"INFO", false},
+        {"PLAY 1-10 AMB", false}, {"", false},          {" CLS", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isAmcpListingCommand(c.command), c.listing) << c.command;
+}
+
 TEST(AmcpProtocol, ControlBytes) {
     EXPECT_EQ(amcpControlBytePosition("PLAY 1\t2"), 6u);
     EXPECT_EQ(amcpControlBytePosition("PLAY 1\x7f"), 6u);

@@ -231,9 +231,9 @@ TEST(CasparCgImpl, AnOverlongReplyIsCutAndFails) {
     // A status line holding " ERROR" never ends the read early, so only the cap can end it: a plain
     // status line would end it at the first receive after 201 ms, which a loaded machine may reach
     // before the megabyte is through.
-    const std::string huge = "201 CLS ERROR\r\n" + std::string(CasparCgImpl::kMaxReplyBytes, 'a') + "\r\n\r\n";
-    f.server.answer("CLS", huge);
-    auto result = f.node.action("/CLS", "");
+    const std::string huge = "201 CINF ERROR\r\n" + std::string(CasparCgImpl::kMaxReplyBytes, 'a') + "\r\n\r\n";
+    f.server.answer("CINF", huge);
+    auto result = f.node.action("/CINF", "AMB");
     EXPECT_FALSE(result->getValue<bool>("ok"));
     EXPECT_EQ(result->getValue<std::string>("error"), "reply larger than 1048576 bytes");
     EXPECT_EQ(result->getValue<std::string>("response"), huge.substr(0, 512));
@@ -244,6 +244,21 @@ TEST(CasparCgImpl, AnOverlongReplyIsCutAndFails) {
     auto device = f.node.tree()->getObject(0);
     EXPECT_EQ(childNamed(device, "channels")->getArray("children")->size(), 0u);
     ASSERT_NE(childNamed(device, "INFO: reply larger than 1048576 bytes"), nullptr);
+}
+
+// A listing grows with the library: a large server's is read whole, past the cap of other replies.
+TEST(CasparCgImpl, TheListingOfALargeLibraryAnswers) {
+    Fixture f;
+    f.server.set("delay 0");
+    std::string listing = "200 CLS OK\r\n";
+    for (int i = 0; listing.size() <= 2 * CasparCgImpl::kMaxReplyBytes; ++i)
+        listing += "\"SHOWS/SEASON 4/CLIP " + std::to_string(i) + "\" MOVIE 6445960 20170413125811 268 1/25\r\n";
+    listing += "\r\n";
+    f.server.answer("CLS", listing);
+    auto result = f.node.action("/CLS", "");
+    EXPECT_TRUE(result->getValue<bool>("ok"));
+    EXPECT_FALSE(result->has("error"));
+    EXPECT_EQ(result->getValue<std::string>("response"), listing.substr(0, CasparCgImpl::kMaxResponse));
 }
 
 TEST(CasparCgImpl, TheTreeShowsAtMostItsChannelCap) {

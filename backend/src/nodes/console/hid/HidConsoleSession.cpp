@@ -1,6 +1,7 @@
 #include "nodes/console/hid/HidConsoleSession.h"
 
 #include "core/PrintablePreview.h"
+#include "nodes/common/NodeThread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,9 +18,9 @@ constexpr auto kQuietStart = std::chrono::seconds(2);
 
 } // namespace
 
-HidConsoleSession::HidConsoleSession(HidBackend& backend, Poco::Logger& logger, std::string host,
+HidConsoleSession::HidConsoleSession(HidBackend& backend, Poco::Logger& logger, std::string nodeId, std::string host,
                                      ConsoleProfile profile, Hooks hooks)
-    : backend_(backend), logger_(logger), host_(std::move(host)), profile_(std::move(profile)),
+    : backend_(backend), logger_(logger), nodeId_(std::move(nodeId)), host_(std::move(host)), profile_(std::move(profile)),
       hooks_(std::move(hooks)) {}
 
 HidConsoleSession::~HidConsoleSession() { stop(); }
@@ -43,7 +44,7 @@ bool HidConsoleSession::start() {
     hooks_.setState(Connecting);
     running_ = true;
     try {
-        worker_ = std::thread([this] { workerLoop(); });
+        worker_ = startNodeThread(nodeId_, [this] { workerLoop(); });
     } catch (...) {
         running_ = false;
         hooks_.setState(Failed);

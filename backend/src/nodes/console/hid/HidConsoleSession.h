@@ -45,8 +45,9 @@ public:
         std::function<void()> lost;
     };
 
-    HidConsoleSession(HidBackend& backend, Poco::Logger& logger, std::string host, ConsoleProfile profile,
-                      Hooks hooks);
+    // `nodeId`: the node its worker logs for.
+    HidConsoleSession(HidBackend& backend, Poco::Logger& logger, std::string nodeId, std::string host,
+                      ConsoleProfile profile, Hooks hooks);
     ~HidConsoleSession();
     HidConsoleSession(const HidConsoleSession&) = delete;
     HidConsoleSession& operator=(const HidConsoleSession&) = delete;
@@ -79,6 +80,7 @@ private:
 
     HidBackend& backend_;
     Poco::Logger& logger_;
+    const std::string nodeId_;
     const std::string host_;
     const ConsoleProfile profile_;
     const Hooks hooks_;

@@ -1,5 +1,6 @@
-// The shared checks of request members: host texts, Dante names and numbers out of range.
-#include "api/InputChecks.h"
+// The shared checks of request members and imported entries: texts, ports, switches and
+// numbers out of range.
+#include "core/InputChecks.h"
 
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
@@ -53,6 +54,70 @@ TEST(InputChecks, MembersAreCheckedInOrderAndMissingOnesPass) {
               "b must not hold control characters");
     EXPECT_EQ(checkMembers(body, {{"n", TextKind::DanteName}}), "");
     EXPECT_EQ(checkMembers(nullptr, {{"a", TextKind::Host}}), "");
+}
+
+TEST(InputChecks, EachKindHasItsBound) {
+    const std::string rle = "\xE2\x80\xAE";
+    const struct {
+        std::string value;
+        TextKind kind;
+        std::string problem;
+    } cases[] = {
+        {std::string(256, 'n'), TextKind::Name, ""},
+        {std::string(257, 'n'), TextKind::Name, "too long (at most 256 bytes)"},
+        {"Desk" + rle, TextKind::Name, "must not hold bidi control characters"},
+        {std::string("a\0", 2), TextKind::Name, "must not hold control characters"},
+        {std::string(4096, 't'), TextKind::Text, ""},
+        {std::string(4097, 't'), TextKind::Text, "too long (at most 4096 bytes)"},
+        {"line\nbreak", TextKind::Text, "must not hold control characters"},
+        {std::string(1024, '*'), TextKind::Cron, ""},
+        {std::string(1025, '*'), TextKind::Cron, "too long (at most 1024 bytes)"},
+        {"* * * * *\t", TextKind::Cron, "must not hold control characters"},
+        {std::string(8192, 'p'), TextKind::Path, ""},
+        {std::string(8193, 'p'), TextKind::Path, "too long (at most 8192 bytes)"},
+        {"/a\r\nHost: x", TextKind::Path, "must not hold control characters"},
+        {std::string(4194304, 'v'), TextKind::Value, ""},
+        {std::string(4194305, 'v'), TextKind::Value, "too long (at most 4194304 bytes)"},
+        {"line 1\r\nline 2" + rle, TextKind::Value, ""}, // values carry any text
+        {"65535", TextKind::Port, ""},
+        {"0", TextKind::Port, ""},
+        {"65536", TextKind::Port, "must be between 0 and 65535"},
+        {"99999999999999999999999", TextKind::Port, "must be between 0 and 65535"},
+        {"1.5", TextKind::Port, "must be a whole number"},
+        {"", TextKind::Port, "must be a whole number"},
+        {"-1", TextKind::Port, "must be a whole number"},
+        {"true", TextKind::Switch, "must be true or false"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textProblem(c.value, c.kind), c.problem) << c.value.substr(0, 40);
+}
+
+TEST(InputChecks, PortsAndSwitchesKeepTheirJsonTypes) {
+    Poco::JSON::Parser parser;
+    const auto body = parser
+                          .parse(R"({"p":8080,"half":1.5,"big":70000,"neg":-1,"text":"80","flag":true,"word":"yes",)"
+                                 R"("one":1,"none":null,"huge":18446744073709551615})")
+                          .extract<Poco::JSON::Object::Ptr>();
+    const struct {
+        TextRule rule;
+        std::string problem;
+    } cases[] = {
+        {{"p", TextKind::Port}, ""},
+        {{"text", TextKind::Port}, ""},
+        {{"none", TextKind::Port}, ""},
+        {{"missing", TextKind::Port}, ""},
+        {{"half", TextKind::Port}, "must be a whole number"},
+        {{"flag", TextKind::Port}, "must be a whole number"},
+        {{"big", TextKind::Port}, "must be between 0 and 65535"},
+        {{"neg", TextKind::Port}, "must be between 0 and 65535"},
+        {{"huge", TextKind::Port}, "must be between 0 and 65535"},
+        {{"flag", TextKind::Switch}, ""},
+        {{"none", TextKind::Switch}, ""},
+        {{"word", TextKind::Switch}, "must be true or false"},
+        {{"one", TextKind::Switch}, "must be true or false"},
+        {{"p", TextKind::Name}, ""}, // a number is checked in its text form
+    };
+    for (const auto& c : cases) EXPECT_EQ(memberProblem(*body, c.rule), c.problem) << c.rule.key;
 }
 
 TEST(InputChecks, NumbersOutOfRangeNameTheirMember) {

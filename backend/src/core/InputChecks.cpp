@@ -1,7 +1,6 @@
-#include "api/InputChecks.h"
+#include "core/InputChecks.h"
 
-#include "service/JsonFields.h"
-
+#include <Poco/Dynamic/Var.h>
 #include <Poco/TextIterator.h>
 #include <Poco/UTF8Encoding.h>
 #include <rapidjson/reader.h>
@@ -72,21 +71,83 @@ struct NumberRangeFinder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Numbe
     }
 };
 
-}  // namespace
-
-std::string checkText(const std::string& key, const std::string& value, TextKind kind) {
-    const std::size_t limit = kind == TextKind::Host ? kMaxHostBytes : kMaxDanteNameBytes;
-    if (value.size() > limit) return key + " too long (at most " + std::to_string(limit) + " bytes)";
-    const std::string bad = badCharacters(value, kind == TextKind::Host);
-    return bad.empty() ? std::string() : key + " " + bad;
+// The limit of a text kind; 0 for the kinds that are no free text.
+std::size_t byteLimit(TextKind kind) {
+    switch (kind) {
+    case TextKind::Host: return kMaxHostBytes;
+    case TextKind::DanteName: return kMaxDanteNameBytes;
+    case TextKind::Name: return kMaxNameBytes;
+    case TextKind::Text: return kMaxTextBytes;
+    case TextKind::Cron: return kMaxCronBytes;
+    case TextKind::Path: return kMaxPathBytes;
+    case TextKind::Value: return kMaxValueBytes;
+    case TextKind::Port:
+    case TextKind::Switch: break;
+    }
+    return 0;
 }
 
-std::string checkMembers(const Poco::JSON::Object::Ptr& body, std::initializer_list<TextRule> rules) {
+constexpr const char* kPortRange = "must be between 0 and 65535";
+constexpr const char* kPortWhole = "must be a whole number";
+constexpr const char* kSwitchValues = "must be true or false";
+
+std::string portTextProblem(const std::string& value) {
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return kPortWhole;
+    unsigned long port = 0;
+    const std::errc ec = std::from_chars(value.data(), value.data() + value.size(), port).ec;
+    return ec == std::errc() && port <= 65535 ? std::string() : std::string(kPortRange);
+}
+
+std::string portProblem(const Poco::Dynamic::Var& value) {
+    if (value.isString()) return portTextProblem(value.extract<std::string>());
+    if (!value.isInteger() || value.type() == typeid(bool)) return kPortWhole;
+    try {
+        const Poco::Int64 port = value.convert<Poco::Int64>();
+        return port >= 0 && port <= 65535 ? std::string() : std::string(kPortRange);
+    } catch (...) {
+        return kPortRange; // an unsigned number past the signed range
+    }
+}
+
+// The member as the routes read it: a text as it is, anything else in its text form.
+std::string memberText(const Poco::Dynamic::Var& value) {
+    try {
+        return value.isString() ? value.extract<std::string>() : value.convert<std::string>();
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace
+
+std::string textProblem(const std::string& value, TextKind kind) {
+    if (kind == TextKind::Port) return portTextProblem(value);
+    if (kind == TextKind::Switch) return kSwitchValues;
+    const std::size_t limit = byteLimit(kind);
+    if (value.size() > limit) return "too long (at most " + std::to_string(limit) + " bytes)";
+    if (kind == TextKind::Value) return {};
+    return badCharacters(value, kind != TextKind::DanteName);
+}
+
+std::string checkText(const std::string& key, const std::string& value, TextKind kind) {
+    const std::string problem = textProblem(value, kind);
+    return problem.empty() ? std::string() : key + " " + problem;
+}
+
+std::string memberProblem(const Poco::JSON::Object& body, const TextRule& rule) {
+    if (!body.has(rule.key)) return {};
+    const Poco::Dynamic::Var value = body.get(rule.key);
+    if (value.isEmpty()) return {};
+    if (rule.kind == TextKind::Port) return portProblem(value);
+    if (rule.kind == TextKind::Switch) return value.type() == typeid(bool) ? std::string() : kSwitchValues;
+    return textProblem(memberText(value), rule.kind);
+}
+
+std::string checkMembers(const Poco::JSON::Object::Ptr& body, TextRules rules) {
     if (!body) return {};
     for (const TextRule& rule : rules) {
-        if (!body->has(rule.key)) continue;
-        std::string error = checkText(rule.key, jsonStringOr(body, rule.key, ""), rule.kind);
-        if (!error.empty()) return error;
+        const std::string problem = memberProblem(*body, rule);
+        if (!problem.empty()) return std::string(rule.key) + " " + problem;
     }
     return {};
 }

@@ -1,0 +1,99 @@
+#pragma once
+// Checks of what a request body or an imported entry holds before anything is changed or
+// stored. The REST routes and the configuration import read the same tables below, so a
+// record refused by one is refused by the other. Each check gives the message for the first
+// member that breaks its rule, or an empty text when all pass; a missing or null member
+// passes (the caller decides what it requires).
+
+#include <Poco/JSON/Object.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string>
+
+namespace tvq {
+
+// The longest DNS name; no address text comes near it.
+constexpr std::size_t kMaxHostBytes = 253;
+// A Dante device or channel name as the protocol carries it.
+constexpr std::size_t kMaxDanteNameBytes = 31;
+// A label shown in one line of a list (node, task, group, rule or variable name): four times
+// the longest label any screen shows in full, so no real name is refused.
+constexpr std::size_t kMaxNameBytes = 256;
+// A free text shown beside a name (a group's description, a task's payload).
+constexpr std::size_t kMaxTextBytes = 4096;
+// A cron expression: six fields that each list every one of their values stay below 512.
+constexpr std::size_t kMaxCronBytes = 1024;
+// A parameter path or a destination address: common HTTP servers refuse request lines past
+// 8 KiB, and no device's parameter path, topic or address comes near it.
+constexpr std::size_t kMaxPathBytes = 8192;
+// A stored value: the longest text member a configuration file may hold, so whatever is stored
+// can be exported and imported again; real payloads (a playout list as JSON) stay far below.
+constexpr std::size_t kMaxValueBytes = 4u * 1024u * 1024u;
+
+enum class TextKind {
+    Host,      // a host name or IP address: kMaxHostBytes, UTF-8, no control or bidi characters
+    DanteName, // kMaxDanteNameBytes, UTF-8, no control characters
+    Name,      // kMaxNameBytes, UTF-8, no control or bidi characters
+    Text,      // kMaxTextBytes, UTF-8, no control or bidi characters
+    Cron,      // kMaxCronBytes, UTF-8, no control or bidi characters (its fields are checked apart)
+    Path,      // kMaxPathBytes, UTF-8, no control or bidi characters: it may reach a socket
+    Value,     // kMaxValueBytes; line breaks and any other character pass
+    Port,      // a whole number from 0 to 65535, or a text holding one
+    Switch,    // JSON true or false
+};
+
+struct TextRule {
+    const char* key;
+    TextKind kind;
+};
+using TextRules = std::span<const TextRule>;
+
+// What each kind of record holds, for the routes that take it and for the import.
+inline constexpr TextRule kNodeRules[] = {
+    {"name", TextKind::Name}, {"ip", TextKind::Host}, {"port", TextKind::Port}};
+inline constexpr TextRule kDataPointRules[] = {
+    {"name", TextKind::Name},        {"protocol", TextKind::Name}, {"ip", TextKind::Host},
+    {"path", TextKind::Path},        {"destination", TextKind::Path}, {"value", TextKind::Value},
+    {"active", TextKind::Switch},    {"logEnabled", TextKind::Switch}};
+inline constexpr TextRule kTaskRules[] = {
+    {"name", TextKind::Name},       {"cron", TextKind::Cron},      {"targetId", TextKind::Name},
+    {"payload", TextKind::Text},    {"action", TextKind::Name},    {"enabled", TextKind::Switch},
+    {"logEnabled", TextKind::Switch}};
+inline constexpr TextRule kRoutingGroupRules[] = {
+    {"name", TextKind::Name},        {"description", TextKind::Text},
+    {"isDefault", TextKind::Switch}, {"logEnabled", TextKind::Switch}};
+inline constexpr TextRule kRoutingSubRules[] = {
+    {"kind", TextKind::DanteName},     {"rxDevice", TextKind::DanteName}, {"rxChannel", TextKind::DanteName},
+    {"txDevice", TextKind::DanteName}, {"txChannel", TextKind::DanteName}};
+inline constexpr TextRule kGlobalVarRules[] = {{"name", TextKind::Name}, {"value", TextKind::Value}};
+inline constexpr TextRule kScriptRuleRules[] = {
+    {"name", TextKind::Name}, {"language", TextKind::Name}, {"outputNodeId", TextKind::Name},
+    {"outputPath", TextKind::Path}};
+inline constexpr TextRule kSwitchRules[] = {{"enabled", TextKind::Switch}};
+
+// What is wrong with value as a text of the given kind ("too long (at most N bytes)", "must
+// not hold control characters", ...); empty when it passes. Port and Switch judge texts as a
+// route reads them: a port text must hold a whole number, a switch is never a text.
+std::string textProblem(const std::string& value, TextKind kind);
+
+// key, a blank and the problem; empty when value passes.
+std::string checkText(const std::string& key, const std::string& value, TextKind kind);
+
+// What is wrong with the member of body under rule.key; empty when it passes or is missing.
+std::string memberProblem(const Poco::JSON::Object& body, const TextRule& rule);
+
+// The members of body against their rules, in order: "<key> <problem>" for the first that fails.
+std::string checkMembers(const Poco::JSON::Object::Ptr& body, TextRules rules);
+inline std::string checkMembers(const Poco::JSON::Object::Ptr& body, std::initializer_list<TextRule> rules) {
+    return checkMembers(body, TextRules(rules.begin(), rules.size()));
+}
+
+// The member that holds the first number of a JSON text too large for a 64-bit integer or a
+// double ("number" when that number stands in no object); empty when every number fits or
+// the text is no JSON at all. Lets a route say "port out of range" where the JSON parser
+// would say "syntax error" or, for some integers past 64 bits, read a wrong value.
+std::string memberWithNumberOutOfRange(const std::string& json);
+
+}  // namespace tvq
