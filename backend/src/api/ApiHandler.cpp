@@ -2,14 +2,33 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "automation/HeapAccounting.h"
+#include "core/FreeMemory.h"
 #include "core/OutsideJson.h"
 #include "service/Roles.h"
 
 #include <Poco/Exception.h>
 
+#include <cstdint>
+
 namespace tvq {
 
 namespace {
+
+// A request that allocated this much (a large body parsed, a big tree, group or export
+// answered, an import) hands the memory it freed back to the system when it ends. Without
+// that the pages stay with the arena of the worker that served it, and every worker keeps
+// its own: a few saves of a large routing group left over a gigabyte. Ordinary requests
+// allocate a few kilobytes; giving memory back takes milliseconds.
+constexpr std::uint64_t kReleaseAfterAllocatedBytes = 4u * 1024u * 1024u;
+
+struct ReleaseAfterLargeRequest {
+    const std::uint64_t allocatedBefore = HeapAccounting::threadAllocatedBytes();
+    ~ReleaseAfterLargeRequest() {
+        if (HeapAccounting::threadAllocatedBytes() - allocatedBefore >= kReleaseAfterAllocatedBytes)
+            releaseFreeMemory();
+    }
+};
 
 void logQuietly(Poco::Logger& logger, const std::string& text) {
     try {
@@ -89,6 +108,7 @@ void ApiHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
     }
 
     ApiRequest r{request, response, method, target, seg, services_};
+    const ReleaseAfterLargeRequest release;
     try {
         if (route(r)) return;
         sendError(response, 404, "no route for " + method + " " + target);

@@ -23,6 +23,7 @@ std::atomic<unsigned> nextShard{0};
 // Initial-exec: reading these must never allocate, since the allocator itself reads them.
 __attribute__((tls_model("initial-exec"))) thread_local int tlsShard = -1;
 __attribute__((tls_model("initial-exec"))) thread_local HeapAccounting::RunBudget* tlsBudget = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local std::uint64_t tlsAllocated = 0;
 
 inline void count(std::int64_t delta) {
     int shard = tlsShard;
@@ -30,6 +31,7 @@ inline void count(std::int64_t delta) {
         shard = static_cast<int>(nextShard.fetch_add(1, std::memory_order_relaxed) % kShards);
         tlsShard = shard;
     }
+    if (delta > 0) tlsAllocated += static_cast<std::uint64_t>(delta);
     shards[shard].bytes.fetch_add(delta, std::memory_order_relaxed);
 }
 
@@ -40,6 +42,8 @@ std::int64_t HeapAccounting::liveBytes() {
     for (const Shard& shard : shards) sum += shard.bytes.load(std::memory_order_relaxed);
     return sum;
 }
+
+std::uint64_t HeapAccounting::threadAllocatedBytes() { return tlsAllocated; }
 
 HeapAccounting::RunBudget::RunBudget(std::int64_t baseline, std::size_t limitBytes, std::atomic<int>* reason,
                                      int memoryReason)

@@ -19,9 +19,16 @@ public:
     // Bytes in use now (may lag a block being handed out on another thread).
     static std::int64_t liveBytes();
 
+    // Bytes handed out to the calling thread so far, frees not subtracted: the difference
+    // over a piece of work is how much it allocated, whatever it kept.
+    static std::uint64_t threadAllocatedBytes();
+
     // Blocks at least this large are refused when they would pass a run's limit; smaller
-    // ones never are, because the engine cannot survive every small allocation failing.
-    static constexpr std::size_t kLargeBlock = 64 * 1024;
+    // ones never are, because the engine cannot survive every small allocation failing:
+    // some of its own tables (the write barrier's store buffer, some ten thousand entries
+    // before it is emptied, about 100 KiB) end the process when they cannot grow. What a
+    // script fills in one step (a string flattened, a buffer) is far larger.
+    static constexpr std::size_t kLargeBlock = 1024 * 1024;
 
     // While alive, large blocks asked for on the calling thread that would take the heap
     // more than `limitBytes` past `baseline` are refused, and `reason` is set to

@@ -6,6 +6,7 @@
 #endif
 
 #include "automation/JsSharedGlobal.h"
+#include "automation/ScriptWatchdog.h"
 
 #include "automation/SanitizerBuild.h"
 
@@ -16,6 +17,7 @@
 #include <js/GlobalObject.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
+#include <js/MemoryCallbacks.h>
 #include <js/Promise.h>
 #include <js/Object.h>
 #include <js/Realm.h>
@@ -96,6 +98,7 @@ struct ThreadContext {
     bool settled = true; // betweenRuns ran since the last global was handed out
     JsSharedState* shared = nullptr;
     uint32_t heapAfterCollection = 0;
+    uint64_t allocatedSinceCollection = 0; // by runs, outside the engine's own heap count
     unsigned collections = 0;
 
     ThreadContext() {
@@ -114,6 +117,7 @@ struct ThreadContext {
         JS::SetJobQueue(cx, &jobs);
         JS_SetContextPrivate(cx, this);
         JS_AddInterruptCallback(cx, &ThreadContext::onInterrupt);
+        JS::SetOutOfMemoryCallback(cx, &ThreadContext::onOutOfMemory, this);
         JS_SetGCCallback(cx, &ThreadContext::onGC, nullptr);
         JS_SetGCParameter(cx, JSGC_INCREMENTAL_GC_ENABLED, 1);
         JS::RealmOptions options;
@@ -140,8 +144,20 @@ struct ThreadContext {
 
     static void onGC(JSContext* cx, JSGCStatus status, JS::GCReason, void*) {
         if (status != JSGC_END) return;
-        if (auto* self = static_cast<ThreadContext*>(JS_GetContextPrivate(cx)))
+        if (auto* self = static_cast<ThreadContext*>(JS_GetContextPrivate(cx))) {
             self->heapAfterCollection = JS_GetGCParameter(cx, JSGC_BYTES);
+            self->allocatedSinceCollection = 0;
+        }
+    }
+
+    // The engine ran out of memory during a run: its heap reached the run's bound (or a
+    // block was refused). That is the run's memory limit, whichever allocation met it, and
+    // the run stops as the watchdog would stop it; the script cannot catch it and go on.
+    static void onOutOfMemory(JSContext*, void* data) {
+        auto* self = static_cast<ThreadContext*>(data);
+        if (!self->state.running) return;
+        int none = ScriptWatchdog::None;
+        self->state.stopReason.compare_exchange_strong(none, ScriptWatchdog::Memory);
     }
 
     // Continues the script unless the watchdog asked this run to stop; a stop cannot be
@@ -200,7 +216,9 @@ void collectBetweenRuns(JSContext* cx, ThreadContext& thread) {
         JS::IncrementalGCSlice(cx, JS::GCReason::API, sliceBudget());
         return;
     }
-    if (JS_GetGCParameter(cx, JSGC_BYTES) < thread.heapAfterCollection + JsEngine::kCollectAfterBytes) return;
+    if (JS_GetGCParameter(cx, JSGC_BYTES) < thread.heapAfterCollection + JsEngine::kCollectAfterBytes &&
+        thread.allocatedSinceCollection < JsEngine::kCollectAfterBytes)
+        return;
     // Mostly the runs' zone alone; now and then everything, so that names a script made
     // into atoms do not pile up.
     if (++thread.collections % 8 == 0) JS::PrepareForFullGC(cx);
@@ -220,7 +238,8 @@ JSObject* JsEngine::freshGlobal(JSContext* cx, const JSClass* cls) {
     return global ? global : newGlobal(cx, cls);
 }
 
-void JsEngine::afterRun(JSContext* cx, bool heldTooMuch) {
+void JsEngine::afterRun(JSContext* cx, bool heldTooMuch, std::uint64_t allocatedBytes) {
+    threadOf(cx).allocatedSinceCollection += allocatedBytes;
     // The heap bound is for the run alone: making the next global must never meet it.
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, UINT32_MAX);
     // Objects a WeakRef handed out are kept alive only until the end of the run.

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class JSObject;
@@ -64,10 +65,13 @@ public:
 
     // Ends a run on the thread's context: lifts the run's heap bound, and after a run that
     // hit the memory bound collects what it left, so that the next run starts with room.
-    static void afterRun(JSContext* cx, bool heldTooMuch);
+    // `allocatedBytes` is what the thread allocated during the run (see HeapAccounting).
+    static void afterRun(JSContext* cx, bool heldTooMuch, std::uint64_t allocatedBytes);
 
     // A collection of the runs' zone starts once the heap has grown by this much since the
-    // last one, and goes on in slices of this length between runs.
+    // last one, or runs have allocated this much outside it (the characters of long strings,
+    // buffers: garbage the engine's own trigger would let reach tens of megabytes on every
+    // thread), and goes on in slices of this length between runs.
     static constexpr std::size_t kCollectAfterBytes = 1024 * 1024;
     static constexpr int kSliceMicroseconds = 100;
 

@@ -68,9 +68,11 @@ struct LazyVariables {
 // The text rule of the script API: null and undefined give the empty text, anything else
 // its string conversion. A conversion that throws gives the empty text; nullopt means the
 // run was stopped from outside while converting, which must end the script.
-std::optional<std::string> textOf(JSContext* cx, JS::HandleValue value) {
+// With `maxChars`, only that many characters of the text are converted.
+std::optional<std::string> textOf(JSContext* cx, JS::HandleValue value, std::size_t maxChars = SIZE_MAX) {
     if (value.isNullOrUndefined()) return std::string();
     JS::RootedString str(cx, JS::ToString(cx, value));
+    if (str && JS_GetStringLength(str) > maxChars) str = JS_NewDependentString(cx, str, 0, maxChars);
     if (!str) {
         if (!JS_IsExceptionPending(cx)) return std::nullopt;
         JS_ClearPendingException(cx);
@@ -569,6 +571,7 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     const uint64_t maxBytes = uint64_t(gcHeapBefore) + limits_.memoryBytes;
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, static_cast<uint32_t>(std::min<uint64_t>(maxBytes, UINT32_MAX)));
     const std::int64_t heapBefore = HeapAccounting::liveBytes();
+    const std::uint64_t allocatedBefore = HeapAccounting::threadAllocatedBytes();
 
     ScriptWatchdog& watchdog = ScriptWatchdog::instance();
     ScriptWatchdog::Run watch;
@@ -609,6 +612,8 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     // getter is script code too.
     std::optional<std::string> resultText;
     std::string message;
+    // One character more than an error text keeps, so that errorText sees the cut.
+    constexpr std::size_t kErrorChars = kErrorTextBytes + 1;
     if (ok && result && !rval.isNullOrUndefined()) {
         resultText = textOf(cx, rval);
         if (!resultText) ok = false;
@@ -616,17 +621,24 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
         JS::RootedValue exception(cx);
         if (JS_IsExceptionPending(cx) && JS_GetPendingException(cx, &exception)) {
             JS_ClearPendingException(cx);
-            message = textOf(cx, exception).value_or(std::string());
+            message = textOf(cx, exception, kErrorChars).value_or(std::string());
             if (exception.isObject()) {
                 JS::RootedObject obj(cx, &exception.toObject());
                 JS::RootedValue stack(cx);
                 if (JS_GetProperty(cx, obj, "stack", &stack) && !stack.isNullOrUndefined())
-                    message += "\n" + textOf(cx, stack).value_or(std::string());
+                    message += "\n" + textOf(cx, stack, kErrorChars).value_or(std::string());
                 JS_ClearPendingException(cx);
             }
+            message = errorText(message);
         }
     }
 
+    // One last look, as the watchdog's next poll would take it: a run that ends holding more
+    // than its bound (a block the allocator could not refuse, taken between two polls) broke it.
+    if (HeapAccounting::liveBytes() - heapBefore > static_cast<std::int64_t>(limits_.memoryBytes)) {
+        int none = ScriptWatchdog::None;
+        state.stopReason.compare_exchange_strong(none, ScriptWatchdog::Memory);
+    }
     budget.reset();
     watched.end();
     const int stopped = state.stopReason.load();
@@ -635,7 +647,7 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     const bool heldTooMuch = stopped == ScriptWatchdog::Memory ||
                              (!ok && JS_GetGCParameter(cx, JSGC_BYTES) > gcHeapBefore + limits_.memoryBytes / 2);
     JS_ClearPendingException(cx);
-    JsEngine::afterRun(cx, heldTooMuch);
+    JsEngine::afterRun(cx, heldTooMuch, HeapAccounting::threadAllocatedBytes() - allocatedBefore);
     if (shared) {
         // The shared global keeps nothing of this sandbox, and nothing of this run.
         for (uint32_t slot : {kSandboxSlot, kVariablesSlot})

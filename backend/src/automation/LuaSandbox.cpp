@@ -145,12 +145,13 @@ std::string numberText(lua_State* L, int index) {
     return buf;
 }
 
-// The engine's error value as text: strings and numbers as they are, else the fallback.
+// The engine's error value as text: strings (cut as errorText cuts) and numbers, else the
+// fallback.
 std::string errorValueText(lua_State* L, int index, const char* fallback) {
     if (lua_type(L, index) == LUA_TSTRING) {
         size_t len = 0;
         const char* s = lua_tolstring(L, index, &len);
-        return std::string(s, len);
+        return errorText(std::string_view(s, len));
     }
     if (lua_type(L, index) == LUA_TNUMBER) return numberText(L, index);
     return fallback;

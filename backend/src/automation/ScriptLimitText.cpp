@@ -1,5 +1,7 @@
 #include "automation/ScriptLimitText.h"
 
+#include "core/Utf8Cut.h"
+
 namespace tvq {
 
 std::string timeLimitText(std::chrono::milliseconds limit) {
@@ -11,6 +13,13 @@ std::string memoryLimitText(std::size_t limitBytes) {
     const std::string amount = limitBytes % mib == 0 ? std::to_string(limitBytes / mib) + " MiB"
                                                      : std::to_string(limitBytes) + " bytes";
     return "script memory limit of " + amount + " reached";
+}
+
+std::string errorText(std::string_view text) {
+    if (text.size() <= kErrorTextBytes) return std::string(text);
+    std::string cut(text.substr(0, utf8CutLength(text, kErrorTextBytes)));
+    cut += "...";
+    return cut;
 }
 
 } // namespace tvq

@@ -1,5 +1,6 @@
 // Routing groups with their subscriptions, and scheduled tasks.
 #include "storage/Database.h"
+#include "storage/DatabasePreparedWrite.h"
 #include "storage/DatabaseSavepoint.h"
 #include "storage/DatabaseSupport.h"
 
@@ -101,14 +102,11 @@ bool Database::saveRoutingGroup(const RoutingGroup& group)
             Statement st(session());
             st << "DELETE FROM tq_1_routing_group_subs WHERE group_id=?", use(id), now;
         }
-        for (const auto& s : group.subs) {
-            std::string kind = s.kind, rxDevice = s.rxDevice, rxChannel = s.rxChannel, txDevice = s.txDevice,
-                        txChannel = s.txChannel;
-            Statement st(session());
-            st << "INSERT INTO tq_1_routing_group_subs(group_id,kind,rx_device,rx_channel,tx_device,tx_channel) "
-                  "VALUES(?,?,?,?,?,?)",
-                use(id), use(kind), use(rxDevice), use(rxChannel), use(txDevice), use(txChannel), now;
-        }
+        // One statement for every entry: a group may hold a hundred thousand.
+        PreparedWrite insert(session(), "INSERT INTO tq_1_routing_group_subs(group_id,kind,rx_device,rx_channel,"
+                                        "tx_device,tx_channel) VALUES(?,?,?,?,?,?)");
+        for (const auto& s : group.subs)
+            insert.run({&id, &s.kind, &s.rxDevice, &s.rxChannel, &s.txDevice, &s.txChannel}, {});
         sp.release();
     });
 }

@@ -5,6 +5,7 @@
 
 #include "facility/DanteController.h"
 #include "facility/SyslogServer.h"
+#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,30 @@ protected:
         return jsonObject(r.body);
     }
 };
+
+// A save of a large group parses, stores and answers some hundred megabytes of small
+// objects on a worker thread; once it is answered, that memory goes back to the system
+// instead of staying with the worker's arena (each worker would keep its own).
+TEST_F(RoutingGroupRoutesTest, SavingALargeGroupGivesItsMemoryBack) {
+    if (!test::kResidentBoundsApply) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
+    constexpr int kEntries = 100000;
+    std::string body = R"({"subs":[)";
+    for (int i = 0; i < kEntries; ++i) {
+        if (i) body += ',';
+        body += R"({"rxDevice":"r)" + std::to_string(i / 64) + R"(","rxChannel":")" + std::to_string(i % 64) +
+                R"(","txDevice":"t","txChannel":"1"})";
+    }
+    body += "]}";
+    const std::string id = create(R"({"name":"big"})")->getValue<std::string>("id");
+    const std::size_t before = test::residentBytes();
+    for (int save = 0; save < 2; ++save) {
+        const auto reply = env_->call("PUT", "/api/routing-groups/" + id, body);
+        ASSERT_EQ(reply.status, 200);
+        EXPECT_NE(reply.body.find(R"("subCount":100000)"), std::string::npos);
+    }
+    // Each save takes about 300 MB at its peak; what stays is the replies' text here.
+    EXPECT_LT(test::residentBytes(), before + 100 * test::kMiB);
+}
 
 TEST_F(RoutingGroupRoutesTest, CreateReadListAndRestart) {
     auto g = create(R"({"name":"Morning","description":"d","logEnabled":true,"subs":[

@@ -80,11 +80,14 @@ TEST(HeapAccountingTest, ABudgetRefusesOnlyLargeBlocksPastItsLimitOnItsOwnThread
         std::thread([&] { elsewhere = doMalloc(64 * kMiB); }).join();
         EXPECT_NE(elsewhere, nullptr);
         doFree(elsewhere);
-        // Once the run is told to stop, no large block fits; small ones always do.
+        // Once the run is told to stop, no large block fits; small ones always do, up to
+        // the size the engine's own tables grow to, which it cannot do without.
         EXPECT_EQ(doMalloc(HeapAccounting::kLargeBlock), nullptr);
-        void* small = doMalloc(1024);
-        EXPECT_NE(small, nullptr);
-        doFree(small);
+        for (std::size_t bytes : {std::size_t(1024), std::size_t(256 * 1024)}) {
+            void* small = doMalloc(bytes);
+            EXPECT_NE(small, nullptr) << bytes;
+            doFree(small);
+        }
         doFree(fits);
     }
     void* after = doMalloc(64 * kMiB); // the budget is gone

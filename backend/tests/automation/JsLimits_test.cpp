@@ -106,10 +106,6 @@ bool errorFits(const Bomb& bomb, const std::string& error, const ScriptSandbox::
     const std::string memory = memoryLimitText(limits.memoryBytes);
     const std::string time = timeLimitText(limits.time);
     if (error == time && (cpu < limits.time || kSanitizerBuild)) return true;
-    // A sanitizer's allocator cannot refuse a block from outside, so a heap bomb there may meet
-    // the engine's own out-of-memory before our limit says so.
-    if (kSanitizerBuild && error == "out of memory" && bomb.bound != Bound::Time && bomb.bound != Bound::Engine)
-        return true;
     switch (bomb.bound) {
     case Bound::Memory: return error == memory;
     case Bound::Time: return error == time;
@@ -164,6 +160,9 @@ TEST_F(JsLimitsTest, RepeatedHeapFillersDoNotBreakTheThread) {
 
 // A block larger than the limit fails with the limit's text however long the run may take.
 TEST_F(JsLimitsTest, ABlockPastTheLimitEndsTheRunWithTheLimitsText) {
+    if (!HeapAccounting::refusesLargeBlocks())
+        GTEST_SKIP() << "the sanitizer's allocator cannot refuse a block: one freed again within the run may pass "
+                        "between two polls of the watchdog";
     ScriptSandbox::Limits limits;
     limits.time = std::chrono::seconds(30);
     for (const std::string code : {"try { new ArrayBuffer(64 * 1024 * 1024) } catch (e) {} return 1",
@@ -173,6 +172,21 @@ TEST_F(JsLimitsTest, ABlockPastTheLimitEndsTheRunWithTheLimitsText) {
         EXPECT_EQ(out.error, memoryLimitText(limits.memoryBytes)) << code;
     }
     EXPECT_EQ(result("return new ArrayBuffer(8 * 1024 * 1024).byteLength"), "8388608"); // below the limit: fine
+}
+
+// Small things that fill the script heap itself end the run with the limit's text too, not
+// the engine's own out-of-memory error, and a script that catches that error does not go on.
+TEST_F(JsLimitsTest, AFullScriptHeapEndsTheRunWithTheLimitsText) {
+    ScriptSandbox::Limits limits;
+    limits.time = std::chrono::seconds(30);
+    limits.memoryBytes = 4 * 1024 * 1024; // the engine collects ever more often as its heap fills
+    for (const std::string code : {"const a = []; for (;;) a.push({i: a.length})",
+                                   "const a = []; for (;;) { try { a.push([a.length, {}]) } catch (e) {} }"}) {
+        const RunOutcome out = run(code, limits);
+        EXPECT_FALSE(out.ok) << code;
+        EXPECT_EQ(out.error, memoryLimitText(limits.memoryBytes)) << code;
+    }
+    EXPECT_EQ(innocentRunsThatWork(10), 10);
 }
 
 TEST_F(JsLimitsTest, LimitHitsOnSeveralThreadsLeaveEveryThreadWorking) {

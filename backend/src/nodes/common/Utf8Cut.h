@@ -1,12 +1,7 @@
 #pragma once
-#include <cstddef>
-#include <string>
+// The UTF-8 cut lives in core, where scripts reach it too; node kinds know it by this name.
+#include "core/Utf8Cut.h"
 
 namespace tvq::nodes {
-
-// Longest prefix of at most maxBytes that does not split a UTF-8 sequence. Only the bytes
-// of one character (at most three continuation bytes) are given back; in text that is not
-// UTF-8 the cut stays at maxBytes.
-std::size_t utf8CutLength(const std::string& text, std::size_t maxBytes);
-
+using tvq::utf8CutLength;
 } // namespace tvq::nodes

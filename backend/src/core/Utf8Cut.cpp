@@ -1,8 +1,8 @@
-#include "nodes/common/Utf8Cut.h"
+#include "core/Utf8Cut.h"
 
-namespace tvq::nodes {
+namespace tvq {
 
-std::size_t utf8CutLength(const std::string& text, std::size_t maxBytes) {
+std::size_t utf8CutLength(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text.size();
     const auto continuation = [&text](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
     std::size_t cut = maxBytes;
@@ -10,4 +10,4 @@ std::size_t utf8CutLength(const std::string& text, std::size_t maxBytes) {
     return continuation(cut) ? maxBytes : cut;
 }
 
-} // namespace tvq::nodes
+} // namespace tvq
