@@ -5,7 +5,7 @@
 #include "api/RouteSupport.h"
 #include "core/InputChecks.h"
 #include "core/NodeManager.h"
-#include "core/ReleaseFreedMemory.h"
+#include "core/FreeMemory.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
@@ -134,7 +134,7 @@ bool handleNodeRoutes(ApiRequest& r) {
         sendJsonArray(r.response, 200, node->tree());
         // A large tree's objects are freed by now; without this their pages stay with this
         // worker's arena, and each worker keeps its own.
-        releaseFreedMemory();
+        releaseFreeMemory();
         return true;
     }
     if (r.count() == 5 && r.is("GET") && r.at(3, "levels") && r.at(4, "stream")) {

@@ -1,7 +1,7 @@
 #include "service/LogFeed.h"
 
 #include "core/JsonTextWriter.h"
-#include "nodes/common/Utf8Cut.h"
+#include "core/Utf8Cut.h"
 #include "service/WsSnapshots.h"
 
 #include <Poco/Timestamp.h>
@@ -99,7 +99,7 @@ void LogFeed::record(Poco::Message::Priority priority, const std::string& text) 
     entry.priority = priority;
     entry.kind = kind;
     entry.failed = failed;
-    entry.text.assign(text, 0, nodes::utf8CutLength(text, limits_.textBytes));
+    entry.text.assign(text, 0, tvq::utf8CutLength(text, limits_.textBytes));
     if (kind == LogSubject::Kind::None) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++version_;

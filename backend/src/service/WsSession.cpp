@@ -3,7 +3,7 @@
 #include "core/NodeManager.h"
 #include "core/OutsideJson.h"
 #include "core/QuietLog.h"
-#include "core/ReleaseFreedMemory.h"
+#include "core/FreeMemory.h"
 #include "facility/MonitorService.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "service/DhdLevelBridge.h"
@@ -164,7 +164,7 @@ void WsSession::run()
     // A browser that stopped reading may have held many megabytes: give them back.
     std::string().swap(pendingBytes_);
     if (subscriber_->peakBytes() >= kReleaseAfterBytes)
-        releaseFreedMemory();
+        releaseFreeMemory();
 }
 
 void WsSession::failConnection(int code)

@@ -1,6 +1,6 @@
 #include "nodes/common/TreeBuilders.h"
 
-#include "nodes/common/Utf8Cut.h"
+#include "core/Utf8Cut.h"
 
 #include <Poco/DateTimeFormat.h>
 #include <Poco/DateTimeFormatter.h>

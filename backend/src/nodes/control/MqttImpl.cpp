@@ -1,7 +1,7 @@
 #include "nodes/control/MqttImpl.h"
 
 #include "core/QuietLog.h"
-#include "core/ReleaseFreedMemory.h"
+#include "core/FreeMemory.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/control/MqttClientId.h"
 #include "nodes/control/MqttConnection.h"
@@ -103,7 +103,7 @@ void MqttImpl::stopClient() {
         freed = values_.bytes();
         values_.clear();
     }
-    if (freed >= kTrimAfterBytes) releaseFreedMemory();
+    if (freed >= kTrimAfterBytes) releaseFreeMemory();
 }
 
 void MqttImpl::onConnectionLost(const std::string& reason) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "nodes/common/Utf8Cut.h"
+#include "core/Utf8Cut.h"
 
 #include <cstddef>
 #include <cstdint>

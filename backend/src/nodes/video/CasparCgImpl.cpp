@@ -5,7 +5,7 @@
 #include "core/QuietLog.h"
 #include "nodes/common/SocketClose.h"
 #include "nodes/common/TreeBuilders.h"
-#include "nodes/common/Utf8Cut.h"
+#include "core/Utf8Cut.h"
 #include "nodes/file/FileContent.h"
 #include "nodes/video/AmcpProtocol.h"
 

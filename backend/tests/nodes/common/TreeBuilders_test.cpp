@@ -1,5 +1,5 @@
 #include "nodes/common/TreeBuilders.h"
-#include "nodes/common/Utf8Cut.h"
+#include "core/Utf8Cut.h"
 #include "support/CompactJson.h"
 
 #include <Poco/JSON/Object.h>
@@ -77,7 +77,7 @@ TEST(TreeBuilders, Utf8CutNeverSplitsACharacter) {
     const std::string text = "a\xC3\xA4\xE2\x82\xAC\xF0\x9D\x84\x9E";
     const std::size_t expected[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};
     for (std::size_t max = 0; max < std::size(expected); ++max)
-        EXPECT_EQ(nodes::utf8CutLength(text, max), expected[max]) << max;
+        EXPECT_EQ(tvq::utf8CutLength(text, max), expected[max]) << max;
 }
 
 TEST(TreeBuilders, JsonValueText) {
