@@ -2,6 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/LuaCodeRefusal.h"
 #include "api/RouteSupport.h"
 #include "automation/RuleEngine.h"
 #include "core/GlobalVars.h"
@@ -37,6 +38,7 @@ void createRule(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
     ScriptRule rule = ruleFromBody(body, "");
+    if (rule.language == ScriptLanguage::Lua && refusedAsLua(r, rule.code)) return;
     rule.id = r.services.ruleEngine->create(rule);
     if (rule.id.empty()) return sendError(r.response, 500, "could not create rule");
     if (!saveRule(r, rule)) return;
@@ -50,6 +52,7 @@ void updateRule(ApiRequest& r, const std::string& id) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
     const ScriptRule rule = ruleFromBody(body, id);
+    if (rule.language == ScriptLanguage::Lua && refusedAsLua(r, rule.code)) return;
     if (!r.services.ruleEngine->update(id, rule)) return sendJsonText(r.response, 404, R"({"ok":false})");
     if (!saveRule(r, rule)) return;
     sendJsonText(r.response, 200, R"({"ok":true})");
@@ -58,6 +61,16 @@ void updateRule(ApiRequest& r, const std::string& id) {
 void removeRule(ApiRequest& r, const std::string& id) {
     if (!r.services.ruleEngine->remove(id)) return sendJsonText(r.response, 404, R"({"ok":false})");
     if (!persisted(r, r.services.database->deleteRule(id), "deleteRule")) return;
+    sendJsonText(r.response, 200, R"({"ok":true})");
+}
+
+// Asked by the forms before they save: {"ok": true} when the code may be stored, else the
+// refusal that saving would get. Only Lua is checked here.
+void checkCode(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::string language = jsonStringOr(body, "language", "lua");
+    if (language == "lua" && refusedAsLua(r, jsonStringOr(body, "code", ""))) return;
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
@@ -116,6 +129,10 @@ bool handleRuleRoutes(ApiRequest& r) {
             createRule(r);
             return true;
         }
+        if (r.count() == 3 && r.is("POST") && r.at(2, "check")) {
+            checkCode(r);
+            return true;
+        }
         if (r.count() == 3 && r.is("PUT")) {
             updateRule(r, r.seg[2]);
             return true;
@@ -133,6 +150,10 @@ bool handleRuleRoutes(ApiRequest& r) {
     if (r.at(1, "vars")) {
         if (r.count() == 2 && r.is("GET")) {
             sendJsonArray(r.response, 200, r.services.globalVars->toJson());
+            return true;
+        }
+        if (r.count() == 3 && r.is("POST") && r.at(2, "check")) {
+            checkCode(r);
             return true;
         }
         if (r.count() == 3 && r.is("PUT")) {

@@ -595,8 +595,10 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
 
     // The code is the body of a function called with no arguments: it returns its result,
     // and nothing it declares reaches the global scope.
+    // The engine's function compiler puts the body on the line after the one it is given, so
+    // line 0 makes the code's first line line 1 in errors and stacks.
     JS::CompileOptions options(cx);
-    options.setFileAndLine("<rule>", 1);
+    options.setFileAndLine("<rule>", 0);
     JS::RootedValue rval(cx);
     JS::RootedFunction function(cx, shared ? JsSharedGlobal::function(cx, options, code)
                                            : compileRuleFunction(cx, options, code));
@@ -620,8 +622,19 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
             if (exception.isObject()) {
                 JS::RootedObject obj(cx, &exception.toObject());
                 JS::RootedValue stack(cx);
+                std::string stackText;
                 if (JS_GetProperty(cx, obj, "stack", &stack) && !stack.isNullOrUndefined())
-                    message += "\n" + textOf(cx, stack).value_or(std::string());
+                    stackText = textOf(cx, stack).value_or(std::string());
+                // A syntax error has no frames to show: its place is told as a frame would be.
+                // One found past the last line (the code ended too early) is on the last line.
+                JS::RootedValue line(cx), column(cx);
+                if (stackText.empty() && JS_GetProperty(cx, obj, "lineNumber", &line) && line.isNumber() &&
+                    JS_GetProperty(cx, obj, "columnNumber", &column) && column.isNumber()) {
+                    const auto lines = static_cast<double>(std::count(code.begin(), code.end(), '\n') + 1);
+                    stackText = "@<rule>:" + std::to_string(static_cast<long long>(std::min(line.toNumber(), lines))) +
+                                ":" + std::to_string(static_cast<long long>(column.toNumber())) + "\n";
+                }
+                if (!stack.isNullOrUndefined() || !stackText.empty()) message += "\n" + stackText;
                 JS_ClearPendingException(cx);
             }
         }
