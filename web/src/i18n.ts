@@ -82,6 +82,22 @@ const T = {
   edit: ['Bearbeiten', 'Edit'],
   add: ['Hinzufügen', 'Add'],
   create: ['Anlegen', 'Create'],
+  update: ['Aktualisieren', 'Update'],
+  point_replaces_rule: [
+    'Eine Regel mit dieser Quelle und diesem Ziel gibt es schon; Speichern legt keine neue an, sondern aktualisiert die Regel',
+    'A rule with this source and destination exists already; saving makes no new rule but updates the rule',
+  ],
+  point_replaces: [
+    'Einen Eintrag mit dieser Quelle gibt es schon; Speichern legt keinen neuen an, sondern aktualisiert den Eintrag',
+    'An entry with this source exists already; saving makes no new one but updates the entry',
+  ],
+  point_created: ['angelegt.', 'created.'],
+  point_updated: ['aktualisiert (ein Eintrag mit dieser Quelle bestand schon).', 'updated (an entry with this source existed already).'],
+  point_updated_rule: [
+    'aktualisiert (eine Regel mit dieser Quelle und diesem Ziel bestand schon).',
+    'updated (a rule with this source and destination existed already).',
+  ],
+  outcome_pending: ['Ergebnis unterwegs', 'outcome on its way'],
   refresh: ['Aktualisieren', 'Refresh'],
   close: ['Schließen', 'Close'],
   tree_no_rule_writes: [
@@ -269,7 +285,10 @@ const T = {
     'im Datenordner des Dienstes ($PROGRAMDATA/Kestrabond/Norvelcom/Tolvareen/, ohne $PROGRAMDATA der Programmordner), sofern der Schlüssel „log.file“ nichts anderes sagt.',
     'in the service’s data folder ($PROGRAMDATA/Kestrabond/Norvelcom/Tolvareen/, or the program’s folder without $PROGRAMDATA), unless the key "log.file" says otherwise.',
   ],
-  lua_checked_on_run: ['Lua wird erst beim Ausführen geprüft.', 'Lua is checked when it runs.'],
+  lua_checked_on_save: [
+    'Lua wird beim Speichern übersetzt (nicht ausgeführt); ungültiger Code wird mit seiner Zeile abgewiesen.',
+    'Lua is compiled (not run) when you save; code that is not valid is refused with its line.',
+  ],
   menu: ['Menü', 'Menu'],
   nav_main: ['Hauptnavigation', 'Main navigation'],
   node_failed_see_log: ['Grund: siehe Protokoll des Dienstes (data/tolvareen.log)', 'Reason: see the service log (data/tolvareen.log)'],
