@@ -553,7 +553,13 @@ const PointRow = pure(function PointRow(props: PointRowProps) {
         </span>
       ) : null}
       {outcome ? (
-        <span role="gridcell" class="ellipsis small" data-testid="point-outcome">
+        <span
+          role="gridcell"
+          class="ellipsis small"
+          data-testid="point-outcome"
+          data-outcome={outcome.kind}
+          data-outcome-time={outcome.kind === 'never' ? undefined : outcome.time}
+        >
           <OutcomeText outcome={outcome} />
         </span>
       ) : null}

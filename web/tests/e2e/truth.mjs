@@ -173,12 +173,12 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
     await shot('66-js-script-rule.png');
   });
   await nav('/schedule');
-  await step('a task without a target shows the service message under the target field', async () => {
+  await step('a task without a target says so under the target field', async () => {
     await page.locator('button', { hasText: 'New task' }).click();
     const form = page.locator('[data-testid=task-form]');
     await form.locator('input[name=name]').fill('no target');
     await form.locator('[data-testid=task-save]').click();
-    const err = form.locator('.field-error', { hasText: 'name/cron/targetId required' });
+    const err = form.locator('.field-error', { hasText: 'Choose a routing group.' });
     await err.waitFor({ timeout: HANG_MS });
     if ((await err.count()) !== 1) throw new Error(`shown ${await err.count()} times`);
     await shot('67-task-no-target.png');
