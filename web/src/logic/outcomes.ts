@@ -49,7 +49,7 @@ export type RuleOutcome =
 // How long after a firing was seen its failure may still be on its way: the service records
 // the firing first and reports a failure through its log feed, which it sends a few times a
 // second. A firing without a failure by then went through.
-export const OUTCOME_SETTLE_MS = 1500;
+export const OUTCOME_SETTLE_MS = 2000;
 
 // When this browser saw each rule's latest firing arrive, for the firings younger than
 // OUTCOME_SETTLE_MS (older ones are swept).

@@ -71,18 +71,26 @@ export async function saveChecks({ page, base, step: record, artifacts, waitFor 
         const note = () => window.__shownOutcomes.push(`${cell.getAttribute('data-outcome')}|${cell.textContent}`);
         new MutationObserver(note).observe(cell, { attributes: true, childList: true, subtree: true, characterData: true });
       });
-      // Firings in later seconds than the one before (the firing time is kept in whole seconds).
+      // Pairs of firings: one late in a second, whose failure the service's log feed sends at
+      // once, and one early in the next second, whose failure the feed holds back for its next
+      // batch while the firing itself (its time in whole seconds) reaches the page at once.
       const lastFired = async () => Number((await rules()).find((r) => r.id === jsId).lastFired);
-      let fired = await lastFired();
-      for (const text of ['s1', 's2', 's3']) {
-        await waitFor(async () => Math.floor(Date.now() / 1000) > fired, HANG_MS, 'a later second');
-        const before = fired;
-        await send(text, localPort);
-        await waitFor(async () => (fired = await lastFired()) > before, HANG_MS, `the firing on ${text}`);
+      const clockAt = async (ok) => {
+        const end = Date.now() + HANG_MS;
+        while (!ok(Date.now()) && Date.now() < end) await new Promise((r) => setTimeout(r, 5));
+      };
+      for (const round of [1, 2, 3]) {
+        await clockAt((now) => now % 1000 >= 900);
+        const second = Math.floor(Date.now() / 1000);
+        await send(`late ${round}`, localPort);
+        await clockAt((now) => Math.floor(now / 1000) > second);
+        await send(`early ${round}`, localPort);
+        let fired = 0;
+        await waitFor(async () => (fired = await lastFired()) > second, HANG_MS, `the firing of round ${round}`);
         await waitFor(
           async () => (await jsCell.getAttribute('data-outcome')) === 'failed' && Number(await jsCell.getAttribute('data-outcome-time')) >= fired,
           HANG_MS,
-          `the failure of the firing on ${text}`,
+          `the failure of round ${round}`,
         );
       }
       const shown = await page.evaluate(() => window.__shownOutcomes);

@@ -55,7 +55,7 @@ describe('outcome of a hand fire', () => {
   const w = { updatesBefore: 5, firedAt: 1000, hasDestination: true };
   it.each([
     [7, 1100, 'waiting'], // recorded, but a failure may still be on its way
-    [7, 2600, 'sent'],
+    [7, 3000, 'sent'],
     [6, 1100, 'waiting'],
     [6, 3100, 'nothing'],
     [5, 3100, 'none'],
