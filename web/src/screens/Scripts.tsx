@@ -6,7 +6,8 @@ import { t } from '../i18n';
 import { live } from '../live';
 import { useLive } from '../hooks';
 import { Field, Notice } from '../components/ui';
-import { checkScript, luaRefusalProblem, plainText, problemText, type SyntaxProblem } from '../logic/scriptCheck';
+import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from '../logic/scriptCheck';
+import { plainText } from '../logic/plainText';
 import { luaProblem } from '../luaCheck';
 
 interface Rule {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { checkJavaScript, checkScript, luaRefusalProblem, plainText } from '../../src/logic/scriptCheck';
+import { checkJavaScript, checkScript, luaRefusalProblem } from '../../src/logic/scriptCheck';
+import { plainText } from '../../src/logic/plainText';
 import { fireOutcome } from '../../src/logic/fireOutcome';
 
 describe('JavaScript syntax check (parse only, as the service wraps it)', () => {
