@@ -156,7 +156,7 @@ TEST_F(RuleRoutesTest, LuaThatDoesNotCompileIsRefusedAndChecked) {
         const char* reply;
     } checks[] = {
         {R"({"language":"lua","code":"return 1"})", R"({"ok":true})"},
-        {R"({"language":"lua","code":"return 1\nx ="})", R"({"error":"line 2: unexpected symbol near <eof>","line":2,"ok":false})"},
+        {R"({"language":"lua","code":"local a = 1\nx ="})", R"({"error":"line 2: unexpected symbol near <eof>","line":2,"ok":false})"},
         {R"({"language":"js","code":"x ="})", R"({"ok":true})"},
     };
     for (const auto& c : checks) EXPECT_EQ(env_->call("POST", "/api/rules/check", c.body).body, c.reply) << c.body;
