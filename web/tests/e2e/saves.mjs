@@ -1,8 +1,7 @@
 // What a save and a firing tell: Lua that does not compile is refused with its line before
 // anything is stored, a failing firing never shows a success first, a new rule that updates an
 // existing one says so, and a task whose action is not carried out is marked.
-import dgram from 'node:dgram';
-import { rest as api, treeLeaf } from './load.mjs';
+import { rest as api, udpSourceNode } from './load.mjs';
 import { HANG_MS } from './support.mjs';
 import { pageSteps } from './ux.mjs';
 
@@ -10,15 +9,9 @@ export async function saveChecks({ page, base, step: record, artifacts, waitFor 
   const { shot, step, nav } = pageSteps(page, record, artifacts, 'saves-fail');
   const onDialog = (d) => d.accept();
   page.on('dialog', onDialog);
-  const sink = dgram.createSocket('udp4');
-  await new Promise((r) => sink.bind(0, '127.0.0.1', r));
-  const sender = dgram.createSocket('udp4');
-  const send = (text, port) => new Promise((r) => sender.send(text, port, '127.0.0.1', r));
+  const udp = await udpSourceNode(base, waitFor, 'UDP saves');
+  const { send, source } = udp;
   try {
-    const { id: udpId } = await api(base, 'POST', '/api/nodes', { type: 'udp-generic', name: 'UDP saves', ip: '127.0.0.1', port: sink.address().port });
-    let localPort = 0;
-    await waitFor(async () => (localPort = Number(await treeLeaf(base, udpId, 'localPort'))) > 0, HANG_MS, 'the UDP node to bind');
-    const source = { protocol: 'node', ip: udpId, path: '/UDP/lastMessage' };
     const rules = async () => (await api(base, 'GET', '/api/store')).rule;
     const { id: luaId } = await api(base, 'POST', '/api/store/rule', { name: 'saves lua', ...source, destination: 'tvq://lua' });
     await api(base, 'POST', '/api/store/code', { kind: 'rule', id: luaId, code: 'return value' });
@@ -82,9 +75,9 @@ export async function saveChecks({ page, base, step: record, artifacts, waitFor 
       for (const round of [1, 2, 3]) {
         await clockAt((now) => now % 1000 >= 900);
         const second = Math.floor(Date.now() / 1000);
-        await send(`late ${round}`, localPort);
+        await send(`late ${round}`);
         await clockAt((now) => Math.floor(now / 1000) > second);
-        await send(`early ${round}`, localPort);
+        await send(`early ${round}`);
         let fired = 0;
         await waitFor(async () => (fired = await lastFired()) > second, HANG_MS, `the firing of round ${round}`);
         await waitFor(
@@ -110,7 +103,7 @@ export async function saveChecks({ page, base, step: record, artifacts, waitFor 
       const form = page.locator('[data-testid=point-form]');
       await form.locator('input[name=name]').fill('saves again');
       await form.locator('input[name=protocol]').fill('node');
-      await form.locator('select[name=ip]').selectOption(udpId);
+      await form.locator('select[name=ip]').selectOption(udp.nodeId);
       await form.locator('input[name=path]').fill('/UDP/lastMessage');
       const warn = form.locator('[data-testid=point-replaces]');
       // An address that names no node is typed whole.
@@ -149,7 +142,6 @@ export async function saveChecks({ page, base, step: record, artifacts, waitFor 
     });
   } finally {
     page.off('dialog', onDialog);
-    sink.close();
-    sender.close();
+    udp.close();
   }
 }
