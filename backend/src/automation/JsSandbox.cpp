@@ -85,6 +85,23 @@ std::optional<std::string> textOf(JSContext* cx, JS::HandleValue value) {
     return std::string(utf8.get());
 }
 
+// The "stack" of a thrown object; none when it has no stack. A syntax error has no frames to
+// show: its place is told as a frame would tell it, and one found past the last line (the
+// code ended too early) is on the last line.
+std::optional<std::string> stackText(JSContext* cx, JS::HandleObject obj, const std::string& code) {
+    JS::RootedValue stack(cx);
+    if (!JS_GetProperty(cx, obj, "stack", &stack) || stack.isNullOrUndefined()) return std::nullopt;
+    std::string text = textOf(cx, stack).value_or(std::string());
+    JS::RootedValue line(cx), column(cx);
+    if (text.empty() && JS_GetProperty(cx, obj, "lineNumber", &line) && line.isNumber() &&
+        JS_GetProperty(cx, obj, "columnNumber", &column) && column.isNumber()) {
+        const auto lines = static_cast<double>(std::count(code.begin(), code.end(), '\n') + 1);
+        text = "@<rule>:" + std::to_string(static_cast<long long>(std::min(line.toNumber(), lines))) + ":" +
+               std::to_string(static_cast<long long>(column.toNumber())) + "\n";
+    }
+    return text;
+}
+
 // A JS string from bytes: UTF-8 when they are, else each byte as one Latin-1 character.
 JSString* newString(JSContext* cx, const std::string& text) {
     JSString* str = JS_NewStringCopyUTF8N(cx, JS::UTF8Chars(text.data(), text.size()));
@@ -621,20 +638,7 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
             message = textOf(cx, exception).value_or(std::string());
             if (exception.isObject()) {
                 JS::RootedObject obj(cx, &exception.toObject());
-                JS::RootedValue stack(cx);
-                std::string stackText;
-                if (JS_GetProperty(cx, obj, "stack", &stack) && !stack.isNullOrUndefined())
-                    stackText = textOf(cx, stack).value_or(std::string());
-                // A syntax error has no frames to show: its place is told as a frame would be.
-                // One found past the last line (the code ended too early) is on the last line.
-                JS::RootedValue line(cx), column(cx);
-                if (stackText.empty() && JS_GetProperty(cx, obj, "lineNumber", &line) && line.isNumber() &&
-                    JS_GetProperty(cx, obj, "columnNumber", &column) && column.isNumber()) {
-                    const auto lines = static_cast<double>(std::count(code.begin(), code.end(), '\n') + 1);
-                    stackText = "@<rule>:" + std::to_string(static_cast<long long>(std::min(line.toNumber(), lines))) +
-                                ":" + std::to_string(static_cast<long long>(column.toNumber())) + "\n";
-                }
-                if (!stack.isNullOrUndefined() || !stackText.empty()) message += "\n" + stackText;
+                if (const auto stack = stackText(cx, obj, code)) message += "\n" + *stack;
                 JS_ClearPendingException(cx);
             }
         }

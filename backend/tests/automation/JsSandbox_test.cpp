@@ -141,6 +141,8 @@ TEST_F(JsSandboxTest, ErrorsNameTheLineOfTheCode) {
         EXPECT_FALSE(out.ok) << c.code;
         EXPECT_NE(out.error.find(c.where), std::string::npos) << c.code << " -> " << out.error;
     }
+    // A thrown object of the script's own is not given a place.
+    EXPECT_EQ(run("throw {lineNumber: 5, columnNumber: 1, toString() { return 'mine' }}").error, "mine");
 }
 
 TEST_F(JsSandboxTest, GlobalsAreTypedFromTheirText) {
