@@ -81,12 +81,11 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
   const up = (p: Partial<Draft>) => setD((cur) => ({ ...cur, ...p }));
   const placed = placeError(err, POINT_FORM_ERRORS);
   const fe = placed.fields;
-  const l = useLive(['points']);
   // The service keeps one entry per source (a rule: per source and destination): saving a
-  // second one updates the first.
+  // second one updates the first. Looked up as the form changes, not with every live value.
   const existing = useMemo(
-    () => existingEntry(l.points.list(d.kind), { ...d, sourceless: d.kind === 'rule' && d.sourceless }),
-    [l.points.shapeVersion, d.kind, d.sourceless, d.protocol, d.ip, d.path, d.destination],
+    () => existingEntry(live.points.list(d.kind), { ...d, sourceless: d.kind === 'rule' && d.sourceless }),
+    [live.points.shapeVersion, d.kind, d.sourceless, d.protocol, d.ip, d.path, d.destination],
   );
   const submit = async (e: Event) => {
     e.preventDefault();
@@ -96,7 +95,7 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
     if (d.kind === 'rule') body.destination = d.destination;
     if (d.value !== '') body.value = d.value;
     try {
-      const before = new Set(l.points.list(d.kind).map((p) => p.id));
+      const before = new Set(live.points.list(d.kind).map((p) => p.id));
       const r = await api<{ id?: string }>('POST', `/api/store/${d.kind}`, body);
       live.reloadPointsSoon();
       const label = d.name || existing?.name || `${d.protocol}://${d.ip}${d.path}`;
@@ -147,7 +146,7 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
       />
       {d.kind === 'rule' && !existing ? <p class="muted small">{t('rule_created_inactive')}</p> : null}
       {existing ? (
-        <Notice kind="warn" testId="point-replaces" text={`${t(d.kind === 'rule' ? 'point_replaces_rule' : 'point_replaces')} ${quote(existing.name || sourceLabel(existing, l.nodeNames).text, getLang())}`} />
+        <Notice kind="warn" testId="point-replaces" text={`${t(d.kind === 'rule' ? 'point_replaces_rule' : 'point_replaces')} ${quote(existing.name || sourceLabel(existing, live.nodeNames).text, getLang())}`} />
       ) : null}
       <Notice kind="error" text={placed.form} />
       <div class="row-actions">
