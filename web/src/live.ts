@@ -7,7 +7,7 @@
 import { PointTable, type DataPoint } from './logic/datapoints';
 import { UpdateBatch } from './logic/updateBatch';
 import { openSocket, type SocketLink } from './liveSocket';
-import { LogFeedState } from './logic/outcomes';
+import { FiringClock, LogFeedState } from './logic/outcomes';
 import { NodeStateBook } from './logic/nodeStates';
 import { TopicListeners } from './logic/topicListeners';
 import { oneAtATime } from './logic/oneAtATime';
@@ -43,6 +43,9 @@ class LiveState {
   syslog: unknown[] = [];
   // Rule and node failures and other warnings of the service log, as its live feed tells them.
   log = new LogFeedState();
+  // When each rule's latest firing arrived, while its failure may still be on its way.
+  private firings = new FiringClock();
+  private firingTimer: number | undefined;
   private listeners = new TopicListeners<Topic>();
   private typeHandlers = new Map<string, Set<(msg: any) => void>>();
   private openHandlers = new Set<() => void>();
@@ -111,7 +114,13 @@ class LiveState {
     const updates = this.batch.take();
     if (updates.length) {
       let unknown = false;
-      for (const p of updates) if (!this.points.update(p)) unknown = true;
+      const now = Date.now();
+      for (const p of updates) {
+        const before = this.points.get('rule', p.id);
+        if (!this.points.update(p)) unknown = true;
+        else if (before && before.url === p.url && before.lastFired !== p.lastFired) this.firings.note(p.id, p.lastFired, now);
+      }
+      this.settleFirings();
       if (unknown) this.reloadPointsSoon();
       this.changed.add('points');
     }
@@ -120,6 +129,23 @@ class LiveState {
     const changed = this.changed;
     this.changed = new Set();
     this.listeners.tell(changed);
+  }
+
+  // Redraws the rules once their latest firings have settled.
+  private settleFirings(): void {
+    if (this.firingTimer !== undefined || this.firings.size === 0) return;
+    const wait = this.firings.sweep(Date.now());
+    if (wait === 0) return;
+    this.firingTimer = window.setTimeout(() => {
+      this.firingTimer = undefined;
+      this.touch('points');
+      this.settleFirings();
+    }, wait + 20);
+  }
+
+  // Whether the firing of a rule stamped `lastFired` is so recent that its failure may still come.
+  firingPending(id: string, lastFired: unknown): boolean {
+    return this.firings.pending(id, lastFired, Date.now());
   }
 
   // The worker hands over its next batch of merged updates only once the last one is applied,

@@ -2,6 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/LuaCodeRefusal.h"
 #include "api/RouteSupport.h"
 #include "automation/RuleEngine.h"
 #include "core/GlobalVars.h"
@@ -48,6 +49,7 @@ void createRule(ApiRequest& r) {
     if (!body) return sendError(r.response, 400, "json body required");
     if (const std::string bad = ruleBodyProblem(body); !bad.empty()) return sendError(r.response, 400, bad);
     ScriptRule rule = ruleFromBody(body, "");
+    if (rule.language == ScriptLanguage::Lua && refusedAsLua(r, rule.code)) return;
     rule.id = r.services.ruleEngine->create(rule);
     if (rule.id.empty()) return sendError(r.response, 500, "could not create rule");
     if (!saveRule(r, rule)) return;
@@ -62,6 +64,7 @@ void updateRule(ApiRequest& r, const std::string& id) {
     if (!body) return sendError(r.response, 400, "json body required");
     if (const std::string bad = ruleBodyProblem(body); !bad.empty()) return sendError(r.response, 400, bad);
     const ScriptRule rule = ruleFromBody(body, id);
+    if (rule.language == ScriptLanguage::Lua && refusedAsLua(r, rule.code)) return;
     if (!r.services.ruleEngine->update(id, rule)) return sendJsonText(r.response, 404, R"({"ok":false})");
     if (!saveRule(r, rule)) return;
     sendJsonText(r.response, 200, R"({"ok":true})");
@@ -70,6 +73,16 @@ void updateRule(ApiRequest& r, const std::string& id) {
 void removeRule(ApiRequest& r, const std::string& id) {
     if (!r.services.ruleEngine->remove(id)) return sendJsonText(r.response, 404, R"({"ok":false})");
     if (!persisted(r, r.services.database->deleteRule(id), "deleteRule")) return;
+    sendJsonText(r.response, 200, R"({"ok":true})");
+}
+
+// Asked by the forms before they save: {"ok": true} when the code may be stored, else the
+// refusal that saving would get. Only Lua is checked here.
+void checkCode(ApiRequest& r) {
+    Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
+    if (!body) return sendError(r.response, 400, "json body required");
+    const std::string language = jsonStringOr(body, "language", "lua");
+    if (language == "lua" && refusedAsLua(r, jsonStringOr(body, "code", ""))) return;
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
@@ -130,6 +143,10 @@ bool handleRuleRoutes(ApiRequest& r) {
             createRule(r);
             return true;
         }
+        if (r.count() == 3 && r.is("POST") && r.at(2, "check")) {
+            checkCode(r);
+            return true;
+        }
         if (r.count() == 3 && r.is("PUT")) {
             updateRule(r, r.seg[2]);
             return true;
@@ -147,6 +164,10 @@ bool handleRuleRoutes(ApiRequest& r) {
     if (r.at(1, "vars")) {
         if (r.count() == 2 && r.is("GET")) {
             sendJsonArray(r.response, 200, r.services.globalVars->toJson());
+            return true;
+        }
+        if (r.count() == 3 && r.is("POST") && r.at(2, "check")) {
+            checkCode(r);
             return true;
         }
         if (r.count() == 3 && r.is("PUT")) {

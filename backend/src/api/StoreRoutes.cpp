@@ -3,6 +3,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/LuaCodeRefusal.h"
 #include "api/RouteSupport.h"
 #include "core/InputChecks.h"
 #include "core/ValueStore.h"
@@ -41,6 +42,17 @@ void replyOk(ApiRequest& r, bool ok) {
     sendJsonObject(r.response, 200, reply);
 }
 
+// A rule in mode "lua" holds code that compiles: a new code for such a rule, or the switch of a
+// rule to "lua", is refused with the compiler's message when it does not.
+bool refusedAsLuaRule(ApiRequest& r, const ValueStore& store, const std::string& id, const std::string& setting,
+                      const Poco::JSON::Object::Ptr& body) {
+    DataPoint rule;
+    if (!store.find(Kind::Rule, id, rule)) return false;
+    if (setting == "mode")
+        return jsonStringOr(body, "mode", "") == "lua" && rule.mode != "lua" && refusedAsLua(r, rule.code);
+    return rule.mode == "lua" && refusedAsLua(r, jsonStringOr(body, "code", ""));
+}
+
 // Rows mode, code, active and destination: one setting of one entry.
 void setSetting(ApiRequest& r, const std::string& setting) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
@@ -52,6 +64,8 @@ void setSetting(ApiRequest& r, const std::string& setting) {
     if (const std::string bad = checkMembers(body, kDataPointRules); !bad.empty())
         return sendError(r.response, 400, bad);
     ValueStore& store = *r.services.valueStore;
+    if (*kind == Kind::Rule && (setting == "mode" || setting == "code") && refusedAsLuaRule(r, store, id, setting, body))
+        return;
     bool changed = false;
     if (setting == "mode") changed = store.setMode(*kind, id, jsonStringOr(body, "mode", ""));
     else if (setting == "code") changed = store.setCode(*kind, id, jsonStringOr(body, "code", ""));

@@ -87,6 +87,24 @@ std::optional<std::string> textOf(JSContext* cx, JS::HandleValue value, std::siz
     return std::string(utf8.get());
 }
 
+// The "stack" of a thrown object; none when it has no stack. A syntax error has no frames to
+// show: its place is told as a frame would tell it, and one found past the last line (the
+// code ended too early) is on the last line.
+std::optional<std::string> stackText(JSContext* cx, JS::HandleObject obj, const std::string& code,
+                                     std::size_t maxChars) {
+    JS::RootedValue stack(cx);
+    if (!JS_GetProperty(cx, obj, "stack", &stack) || stack.isNullOrUndefined()) return std::nullopt;
+    std::string text = textOf(cx, stack, maxChars).value_or(std::string());
+    JS::RootedValue line(cx), column(cx);
+    if (text.empty() && JS_GetProperty(cx, obj, "lineNumber", &line) && line.isNumber() &&
+        JS_GetProperty(cx, obj, "columnNumber", &column) && column.isNumber()) {
+        const auto lines = static_cast<double>(std::count(code.begin(), code.end(), '\n') + 1);
+        text = "@<rule>:" + std::to_string(static_cast<long long>(std::min(line.toNumber(), lines))) + ":" +
+               std::to_string(static_cast<long long>(column.toNumber())) + "\n";
+    }
+    return text;
+}
+
 // A JS string from bytes: UTF-8 when they are, else each byte as one Latin-1 character.
 JSString* newString(JSContext* cx, const std::string& text) {
     JSString* str = JS_NewStringCopyUTF8N(cx, JS::UTF8Chars(text.data(), text.size()));
@@ -598,8 +616,10 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
 
     // The code is the body of a function called with no arguments: it returns its result,
     // and nothing it declares reaches the global scope.
+    // The engine's function compiler puts the body on the line after the one it is given, so
+    // line 0 makes the code's first line line 1 in errors and stacks.
     JS::CompileOptions options(cx);
-    options.setFileAndLine("<rule>", 1);
+    options.setFileAndLine("<rule>", 0);
     JS::RootedValue rval(cx);
     JS::RootedFunction function(cx, shared ? JsSharedGlobal::function(cx, options, code)
                                            : compileRuleFunction(cx, options, code));
@@ -624,9 +644,7 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
             message = textOf(cx, exception, kErrorChars).value_or(std::string());
             if (exception.isObject()) {
                 JS::RootedObject obj(cx, &exception.toObject());
-                JS::RootedValue stack(cx);
-                if (JS_GetProperty(cx, obj, "stack", &stack) && !stack.isNullOrUndefined())
-                    message += "\n" + textOf(cx, stack, kErrorChars).value_or(std::string());
+                if (const auto stack = stackText(cx, obj, code, kErrorChars)) message += "\n" + *stack;
                 JS_ClearPendingException(cx);
             }
             message = errorText(message);

@@ -800,6 +800,24 @@ Poco::JSON::Object::Ptr LuaSandbox::logs() const {
     return state_ ? api_.logs() : Poco::JSON::Object::Ptr();
 }
 
+bool LuaSandbox::compile(const std::string& code, std::string& error) {
+    if (!state_) {
+        error = "lua_State alloc failed";
+        return false;
+    }
+    lua_State* L = state_;
+    const int base = lua_gettop(L);
+    guard_->refused = false;
+    // Read as run() reads it: text only, up to the first zero byte.
+    const int loaded = luaL_loadbufferx(L, code.c_str(), std::strlen(code.c_str()), "=rule", "t");
+    if (loaded != LUA_OK) {
+        error = errorValueText(L, -1, "lua compile error");
+        if (loaded == LUA_ERRMEM && guard_->refused) error += " (" + memoryLimitText(guard_->limits.memoryBytes) + ")";
+    }
+    lua_settop(L, base); // the compiled chunk is dropped uncalled
+    return loaded == LUA_OK;
+}
+
 bool LuaSandbox::run(const std::string& code, std::string& error, std::string* result) {
     if (!state_) {
         error = "lua_State alloc failed";

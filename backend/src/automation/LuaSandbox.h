@@ -39,6 +39,10 @@ public:
     // can observe matches setting each one with setGlobal.
     void setVariables(const ScriptVariables& variables) override;
     bool run(const std::string& code, std::string& error, std::string* result = nullptr) override;
+    // Compiles `code` as run() would, under the same limits, and runs none of it: false with
+    // the engine's message when it is not valid Lua. The chunk is named "rule", so the
+    // message reads "rule:<line>: ...".
+    bool compile(const std::string& code, std::string& error);
     Poco::JSON::Object::Ptr logs() const override;
 
     // Engine-side state of a run (allocator account, deadline); defined in the .cpp.

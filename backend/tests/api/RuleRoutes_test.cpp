@@ -136,5 +136,31 @@ TEST_F(RuleRoutesTest, FailedDatabaseWriteIsNotSuccess) {
     EXPECT_EQ(r.body, R"({"error":"database write failed: saveGlobalVar","ok":false})");
 }
 
+TEST_F(RuleRoutesTest, LuaThatDoesNotCompileIsRefusedAndChecked) {
+    auto r = env_->call("POST", "/api/rules", R"({"name":"Bad","code":"if x then"})");
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_EQ(r.body, R"({"error":"line 1: 'end' expected near <eof>","line":1,"ok":false})");
+    EXPECT_EQ(jsonArray(env_->call("GET", "/api/rules").body)->size(), 0u);
+
+    r = env_->call("POST", "/api/rules", R"({"name":"Good","code":"while true do end"})");
+    ASSERT_EQ(r.status, 201) << r.body;
+    const std::string id = jsonObject(r.body)->getValue<std::string>("id");
+    r = env_->call("PUT", "/api/rules/" + id, R"({"name":"Good","code":"return +"})");
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_EQ(onlyRule()->getValue<std::string>("code"), "while true do end");
+    // JavaScript is stored unchecked here.
+    EXPECT_EQ(env_->call("PUT", "/api/rules/" + id, R"({"name":"Good","language":"javascript","code":"return +"})").status, 200);
+
+    const struct {
+        const char* body;
+        const char* reply;
+    } checks[] = {
+        {R"({"language":"lua","code":"return 1"})", R"({"ok":true})"},
+        {R"({"language":"lua","code":"local a = 1\nx ="})", R"({"error":"line 2: unexpected symbol near <eof>","line":2,"ok":false})"},
+        {R"({"language":"js","code":"x ="})", R"({"ok":true})"},
+    };
+    for (const auto& c : checks) EXPECT_EQ(env_->call("POST", "/api/rules/check", c.body).body, c.reply) << c.body;
+}
+
 }  // namespace
 }  // namespace tvq

@@ -154,5 +154,22 @@ TEST_F(StoreRoutesTest, RemoveRefusedWhileARuleUsesTheVariable) {
     EXPECT_NE(r.body.find("in use in script"), std::string::npos) << r.body;
 }
 
+TEST_F(StoreRoutesTest, LuaRuleCodeThatDoesNotCompileIsRefused) {
+    const std::string id = create("rule", R"({"name":"L","protocol":"osc","ip":"h","path":"/l"})");
+    const std::string rule = R"("kind":"rule","id":")" + id + R"(")";
+    // Not Lua yet: any code is stored; the switch to Lua checks it.
+    EXPECT_EQ(post("/api/store/code", "{" + rule + R"(,"code":"x = = 1"})"), R"({"ok":true})");
+    EXPECT_EQ(post("/api/store/mode", "{" + rule + R"(,"mode":"lua"})", 400),
+              R"({"error":"line 1: unexpected symbol near '='","line":1,"ok":false})");
+    EXPECT_EQ(post("/api/store/code", "{" + rule + R"(,"code":"return 1"})"), R"({"ok":true})");
+    EXPECT_EQ(post("/api/store/mode", "{" + rule + R"(,"mode":"lua"})"), R"({"ok":true})");
+    // In Lua: a code that does not compile is refused and the stored one stays.
+    const auto body = post("/api/store/code", "{" + rule + R"(,"code":"local a = 1\nreturn a +"})", 400);
+    EXPECT_NE(body.find(R"("line":2)"), std::string::npos) << body;
+    EXPECT_NE(env_->call("GET", "/api/store").body.find(R"("code":"return 1")"), std::string::npos);
+    // Code that would never end if run is only compiled.
+    EXPECT_EQ(post("/api/store/code", "{" + rule + R"(,"code":"while true do end"})"), R"({"ok":true})");
+}
+
 }  // namespace
 }  // namespace tvq

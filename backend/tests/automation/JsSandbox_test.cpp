@@ -124,6 +124,27 @@ TEST_F(JsSandboxTest, ThrownValuesBecomeTheErrorText) {
     EXPECT_EQ(out.error.rfind("ReferenceError: nothing is not defined", 0), 0u) << out.error;
 }
 
+TEST_F(JsSandboxTest, ErrorsNameTheLineOfTheCode) {
+    const struct {
+        const char* code;
+        const char* where; // in the error text
+    } cases[] = {
+        {"throw new Error('boom')", "<rule>:1:"},
+        {"let a = 1;\nthrow new Error('boom')", "<rule>:2:"},
+        {"nothing.here", "<rule>:1:"},
+        {"let a = 1;\n\nreturn a.b.c", "<rule>:3:"},
+        {"return (", "<rule>:1:"},
+        {"let a = 1;\nreturn (", "<rule>:2:"},
+    };
+    for (const auto& c : cases) {
+        const RunOutcome out = run(c.code);
+        EXPECT_FALSE(out.ok) << c.code;
+        EXPECT_NE(out.error.find(c.where), std::string::npos) << c.code << " -> " << out.error;
+    }
+    // A thrown object of the script's own is not given a place.
+    EXPECT_EQ(run("throw {lineNumber: 5, columnNumber: 1, toString() { return 'mine' }}").error, "mine");
+}
+
 TEST_F(JsSandboxTest, GlobalsAreTypedFromTheirText) {
     const std::vector<std::tuple<std::string, std::string>> cases = {
         {"2147483648", "number|2147483648|true"},

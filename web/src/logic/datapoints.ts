@@ -176,3 +176,20 @@ export function localTimeText(d: Date, lang: string): string {
   const day = lang === 'de' ? `${d.getDate()}.${d.getMonth() + 1}.${d.getFullYear()}` : `${two(d.getDate())}/${two(d.getMonth() + 1)}/${d.getFullYear()}`;
   return `${day}, ${time}`;
 }
+
+// The entry that saving this source would update instead of making a new one: the service
+// keeps one entry per source, and one rule per source and destination. A rule without a
+// source always gets a new one.
+export function existingEntry(
+  entries: readonly DataPoint[],
+  draft: { kind: Kind; sourceless?: boolean; protocol: string; ip: string; path: string; destination?: string },
+): DataPoint | undefined {
+  if (draft.sourceless || !draft.protocol || !draft.ip || !draft.path) return undefined;
+  return entries.find(
+    (p) =>
+      p.protocol === draft.protocol &&
+      p.ip === draft.ip &&
+      p.path === draft.path &&
+      (draft.kind !== 'rule' || p.destination === (draft.destination ?? '')),
+  );
+}

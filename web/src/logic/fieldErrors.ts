@@ -31,24 +31,7 @@ export const POINT_FORM_ERRORS: FieldErrorRule[] = [
   [/^kind must be/, ['kind']],
 ];
 
-export const TASK_FORM_ERRORS: FieldErrorRule[] = [
-  [/^name\/cron\/targetId required$/, ['name', 'cron', 'targetId']],
-  [/cron/i, ['cron']],
-  [/name/i, ['name']],
-  [/action/i, ['action']],
-  [/target|group|rule/i, ['targetId']],
-];
-
 export const SCRIPT_FORM_ERRORS: FieldErrorRule[] = [
   [/^name/i, ['name']],
   [/output ?node|node not found/i, ['outputNodeId']],
 ];
-
-// Keeps a field's error only where `keep` says it applies ("name/cron/targetId required" concerns
-// the empty fields); an error that is left under no field goes to the form, so a refused save
-// always shows the service's words somewhere.
-export function narrowError(placed: PlacedError, message: string | null, keep: (field: string) => boolean): PlacedError {
-  const fields = Object.fromEntries(Object.entries(placed.fields).filter(([k]) => keep(k)));
-  if (message && !placed.form && Object.keys(fields).length === 0) return { fields: {}, form: message };
-  return { fields, form: placed.form };
-}

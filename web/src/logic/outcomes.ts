@@ -42,15 +42,59 @@ export class LogFeedState {
 
 export type RuleOutcome =
   | { kind: 'never' }
+  | { kind: 'pending'; time: number } // fired (time in s); what came of it is still on its way
   | { kind: 'sent'; value: unknown; time: number } // time in s
   | { kind: 'failed'; text: string; time: number }; // time in s
 
+// How long after a firing was seen its failure may still be on its way: the service records
+// the firing first and reports a failure through its log feed, which it sends a few times a
+// second. A firing without a failure by then went through.
+export const OUTCOME_SETTLE_MS = 2000;
+
+// When this browser saw each rule's latest firing arrive, for the firings younger than
+// OUTCOME_SETTLE_MS (older ones are swept).
+export class FiringClock {
+  private seen = new Map<string, { fired: unknown; at: number }>();
+
+  get size(): number {
+    return this.seen.size;
+  }
+
+  note(id: string, fired: unknown, now: number): void {
+    this.seen.set(id, { fired, at: now });
+  }
+
+  // Whether the firing stamped `fired` was seen too recently for its failure to be in.
+  pending(id: string, fired: unknown, now: number): boolean {
+    const s = this.seen.get(id);
+    return !!s && s.fired === fired && now - s.at < OUTCOME_SETTLE_MS;
+  }
+
+  // Forgets the settled firings; returns how long until the next one settles (0: none left).
+  sweep(now: number): number {
+    let next = 0;
+    for (const [id, s] of this.seen) {
+      const left = s.at + OUTCOME_SETTLE_MS - now;
+      if (left <= 0) this.seen.delete(id);
+      else if (next === 0 || left < next) next = left;
+    }
+    return next;
+  }
+}
+
 // The failure stands while no later firing came: the service records the firing (lastFired, in
-// seconds) before it logs what went wrong, so a failure of the last firing is never older than it.
-export function ruleOutcome(p: Pick<DataPoint, 'lastFired' | 'sentValue'>, entry: LogEntry | undefined): RuleOutcome {
+// seconds) before it logs what went wrong, so a failure of the last firing is never older than
+// it. A later firing is pending until its failure could have come, or until the feed says the
+// rule went through again.
+export function ruleOutcome(
+  p: Pick<DataPoint, 'lastFired' | 'sentValue'>,
+  entry: LogEntry | undefined,
+  pending = false,
+): RuleOutcome {
   const fired = typeof p.lastFired === 'number' ? p.lastFired : 0;
-  if (entry && entry.failed && Math.floor(entry.time / 1000) >= fired)
-    return { kind: 'failed', text: entry.text, time: Math.floor(entry.time / 1000) };
+  const told = entry && Math.floor(entry.time / 1000) >= fired;
+  if (entry && entry.failed && told) return { kind: 'failed', text: entry.text, time: Math.floor(entry.time / 1000) };
+  if (fired > 0 && pending && !told) return { kind: 'pending', time: fired };
   if (fired > 0) return { kind: 'sent', value: p.sentValue, time: fired };
   return { kind: 'never' };
 }

@@ -1,6 +1,6 @@
 // Syntax check of rule code before it is saved. JavaScript is parsed (never run) the way the
 // service compiles it, inside "(()=>{" code "\n})()"; the line is that of the code box.
-// Lua is checked by the service when the rule runs.
+// Lua is compiled (never run) by the service: its refusal carries the line.
 import { parse } from 'acorn';
 
 export interface SyntaxProblem {
@@ -45,4 +45,13 @@ export function checkScript(language: string, code: string, words?: { unclosed: 
 // "Line 3: Unexpected token", or the end-of-code wording for a problem after the last line.
 export function problemText(p: SyntaxProblem, code: string, words: { line: string; atEnd: string }): string {
   return p.line > code.split('\n').length ? `${words.atEnd}: ${p.message}` : `${words.line} ${p.line}: ${p.message}`;
+}
+
+// The service's refusal of Lua code that does not compile: {"error": "line 3: ...", "line": 3}.
+export function luaRefusalProblem(body: unknown): SyntaxProblem | null {
+  if (!body || typeof body !== 'object') return null;
+  const b = body as { error?: unknown; line?: unknown };
+  if (typeof b.error !== 'string' || typeof b.line !== 'number') return null;
+  const message = b.error.replace(/^line \d+: /, '');
+  return { line: b.line > 0 ? b.line : 1, column: 1, message };
 }

@@ -14,6 +14,7 @@ import { MIDI_KIND, MidiPortPicker } from '../components/MidiPortPicker';
 import { LevelMeters } from '../components/LevelMeters';
 import { DEFAULT_FILE_OPTS, fileOptsFrom, fileOptsToJson, type FileOpts } from '../logic/fileOptions';
 import { setPendingPick } from '../pick';
+import { plainText } from '../logic/plainText';
 import { nodeReason } from '../logic/outcomes';
 
 interface NodeType {
@@ -77,8 +78,9 @@ function FailureReason(props: { node: NodeInfo; state: string }) {
   if (state !== 'failed' && state !== 'connecting') return null;
   const logged = nodeReason(node, l.log);
   let text: string | undefined;
-  if (state === 'connecting') text = USB_CONSOLE_KINDS.includes(node.type) ? t('node_searching_usb') : logged?.text;
-  else text = leaf || logged?.text || (leaf === null ? undefined : t('node_failed_see_log'));
+  const loggedText = logged ? plainText(logged.text) : undefined;
+  if (state === 'connecting') text = USB_CONSOLE_KINDS.includes(node.type) ? t('node_searching_usb') : loggedText;
+  else text = leaf || loggedText || (leaf === null ? undefined : t('node_failed_see_log'));
   if (!text) return null;
   return (
     <span class="fail-reason" data-testid="fail-reason">

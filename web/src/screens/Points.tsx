@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import { api, errorText } from '../api';
+import { api, ApiError, errorText } from '../api';
 import { getLang, t, type Key } from '../i18n';
 import { live } from '../live';
 import { useLive } from '../hooks';
@@ -11,11 +11,14 @@ import { DestinationField, NodeHostField } from '../components/NodeFields';
 import { TreeBrowser } from '../components/TreeBrowser';
 import { filterPoints, formatTime, valueText, type DataPoint, type Kind } from '../logic/datapoints';
 import { addressLabel, sourceLabel } from '../logic/addresses';
-import { checkScript, problemText, type SyntaxProblem } from '../logic/scriptCheck';
+import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from '../logic/scriptCheck';
+import { plainText } from '../logic/plainText';
 import { placeError, POINT_FORM_ERRORS } from '../logic/fieldErrors';
 import { fireOutcome, type FireWatch } from '../logic/fireOutcome';
 import { ruleOutcome, type LogEntry, type RuleOutcome } from '../logic/outcomes';
+import { existingEntry } from '../logic/datapoints';
 import { takePendingPick } from '../pick';
+import { luaProblem } from '../luaCheck';
 
 const MODES = ['1:1', 'string', 'lua', 'js'];
 let firstRenderMarked = false;
@@ -43,6 +46,12 @@ function NodePicker(props: { onPick: (nodeId: string, path: string, as: 'source'
   );
 }
 
+// What a create form did: made a new entry or updated the one with the same source.
+interface Done {
+  updated: boolean;
+  label: string;
+}
+
 interface Draft {
   kind: 'rule' | 'store' | 'subscribe';
   sourceless: boolean;
@@ -54,7 +63,7 @@ interface Draft {
   value: string;
 }
 
-function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCancel: () => void }) {
+function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => void; onCancel: () => void }) {
   const [d, setD] = useState<Draft>({
     kind: 'rule',
     sourceless: false,
@@ -72,6 +81,12 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
   const up = (p: Partial<Draft>) => setD((cur) => ({ ...cur, ...p }));
   const placed = placeError(err, POINT_FORM_ERRORS);
   const fe = placed.fields;
+  // The service keeps one entry per source (a rule: per source and destination): saving a
+  // second one updates the first. Looked up as the form changes, not with every live value.
+  const existing = useMemo(
+    () => existingEntry(live.points.list(d.kind), { ...d, sourceless: d.kind === 'rule' && d.sourceless }),
+    [live.points.shapeVersion, d.kind, d.sourceless, d.protocol, d.ip, d.path, d.destination],
+  );
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);
@@ -80,9 +95,11 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
     if (d.kind === 'rule') body.destination = d.destination;
     if (d.value !== '') body.value = d.value;
     try {
-      await api('POST', `/api/store/${d.kind}`, body);
+      const before = new Set(live.points.list(d.kind).map((p) => p.id));
+      const r = await api<{ id?: string }>('POST', `/api/store/${d.kind}`, body);
       live.reloadPointsSoon();
-      props.onDone();
+      const label = d.name || existing?.name || `${d.protocol}://${d.ip}${d.path}`;
+      props.onDone({ updated: typeof r?.id === 'string' && before.has(r.id), label });
     } catch (ex) {
       setErr(errorText(ex));
     }
@@ -127,11 +144,14 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: () => void; onCanc
           as === 'source' ? up({ protocol: 'node', ip: nodeId, path, sourceless: false }) : up({ destination: `node://${nodeId}${path}` })
         }
       />
-      {d.kind === 'rule' ? <p class="muted small">{t('rule_created_inactive')}</p> : null}
+      {d.kind === 'rule' && !existing ? <p class="muted small">{t('rule_created_inactive')}</p> : null}
+      {existing ? (
+        <Notice kind="warn" testId="point-replaces" text={`${t(d.kind === 'rule' ? 'point_replaces_rule' : 'point_replaces')} ${quote(existing.name || sourceLabel(existing, live.nodeNames).text, getLang())}`} />
+      ) : null}
       <Notice kind="error" text={placed.form} />
       <div class="row-actions">
         <button type="submit" class="primary">
-          {t('create')}
+          {existing ? t('update') : t('create')}
         </button>
         <button type="button" onClick={close}>
           {t('cancel')}
@@ -155,8 +175,11 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
   const l = useLive(['log']);
   const [, tick] = useState(0);
   const failure = l.log.rules.get(props.point.id);
-  const failedNow = failure && failure !== props.logBefore && failure.failed ? failure : undefined;
-  const outcome = failedNow ? { kind: 'nothing' as const } : fireOutcome(props.watch, live.updateCount(props.point.id), Date.now());
+  const newNow = failure && failure !== props.logBefore ? failure : undefined;
+  const failedNow = newNow?.failed ? newNow : undefined;
+  const outcome = failedNow
+    ? { kind: 'nothing' as const }
+    : fireOutcome(props.watch, live.updateCount(props.point.id), Date.now(), !!newNow && !newNow.failed);
   useEffect(() => {
     if (outcome.kind !== 'waiting') return;
     const timer = window.setTimeout(() => tick((x) => x + 1), 250);
@@ -173,7 +196,7 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
         text={`${t('fire_sent')} ${quote(valueText(props.point.sentValue), lang)} → ${addressLabel(props.point.destination, live.nodeNames).text} (${formatTime(props.point.lastFired, lang)})`}
       />
     );
-  const why = failedNow ? failedNow.text : t('fire_see_log');
+  const why = failedNow ? plainText(failedNow.text) : t('fire_see_log');
   return <Notice kind="warn" text={`${t('fire_nothing_sent')} ${formatTime(props.point.lastFired, lang)}. ${why}`} testId="fire-result" />;
 }
 
@@ -182,6 +205,14 @@ function OutcomeText(props: { outcome: RuleOutcome; full?: boolean }) {
   const o = props.outcome;
   const lang = getLang();
   if (o.kind === 'never') return <span class="muted">{t('outcome_never')}</span>;
+  if (o.kind === 'pending')
+    return (
+      <span class="outcome-pending muted" title={t('outcome_pending')}>
+        <span aria-hidden="true">… </span>
+        <span class="sr-only">{t('outcome_pending')}</span>
+        {props.full ? `${t('outcome_pending')} (${formatTime(o.time, lang)})` : null}
+      </span>
+    );
   if (o.kind === 'sent')
     return (
       <span class="outcome-ok" title={props.full ? undefined : valueText(o.value)}>
@@ -191,10 +222,10 @@ function OutcomeText(props: { outcome: RuleOutcome; full?: boolean }) {
       </span>
     );
   return (
-    <span class="outcome-failed" title={props.full ? undefined : `${formatTime(o.time, lang)}: ${o.text}`}>
+    <span class="outcome-failed" title={props.full ? undefined : `${formatTime(o.time, lang)}: ${plainText(o.text)}`}>
       <span aria-hidden="true">✗ </span>
       <span class="sr-only">{t('outcome_failed')}: </span>
-      {props.full ? `${formatTime(o.time, lang)}: ${o.text}` : o.text}
+      {props.full ? <span class="plain-text">{`${formatTime(o.time, lang)}: ${plainText(o.text)}`}</span> : plainText(o.text).split('\n')[0]}
     </span>
   );
 }
@@ -232,7 +263,9 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
       live.expectStoreUpdate();
       if (text) setMsg({ kind: 'ok', text });
     } catch (e) {
-      setMsg({ kind: 'error', text: errorText(e) });
+      const refused = e instanceof ApiError ? luaRefusalProblem(e.body) : null;
+      if (refused) setFieldErr({ code: syntaxText(refused, code) });
+      else setMsg({ kind: 'error', text: errorText(e) });
     }
   };
   const save = () =>
@@ -243,8 +276,19 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
         return;
       }
       const base = { kind: props.kind, id: p.id };
-      if (mode !== (p.mode || '1:1')) await api('POST', '/api/store/mode', { ...base, mode });
+      // Lua is compiled by the service (never run): asked first, so nothing is half saved.
+      if (mode === 'lua') {
+        const refused = await luaProblem(code);
+        if (refused) {
+          setFieldErr({ code: syntaxText(refused, code) });
+          return;
+        }
+      }
+      // A rule in Lua always holds code that compiles: the code goes first when switching to it.
+      const modeChanged = mode !== (p.mode || '1:1');
+      if (modeChanged && mode !== 'lua') await api('POST', '/api/store/mode', { ...base, mode });
       if (code !== p.code) await api('POST', '/api/store/code', { ...base, code });
+      if (modeChanged && mode === 'lua') await api('POST', '/api/store/mode', { ...base, mode });
       if (dest !== p.destination) await api('POST', '/api/store/destination', { ...base, destination: dest });
       if (active !== !!p.active) await api('POST', '/api/store/active', { ...base, active });
       if (logOn !== !!p.logEnabled || byName) await api('POST', '/api/store/log', { ...base, enabled: logOn, ...(byName ? { byName: true } : {}) });
@@ -291,7 +335,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
       if (fired > 1) return `${t('fired_n')}${fired}`;
     });
   const lang = getLang();
-  const outcome = isRule ? ruleOutcome(p, l.log.rules.get(p.id)) : null;
+  const outcome = isRule ? ruleOutcome(p, l.log.rules.get(p.id), live.firingPending(p.id, p.lastFired)) : null;
   // Unsaved: the form differs from the entry and from what was last saved from it (the entry's
   // live update may still be on its way).
   const form = { mode, code, dest, active, logOn };
@@ -301,7 +345,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
   // A script's last failure stands under its code until the code is changed.
   const lastRunError =
     outcome?.kind === 'failed' && (mode === 'lua' || mode === 'js') && mode === (p.mode || '1:1') && code === p.code
-      ? `${t('outcome_last_run')} (${formatTime(outcome.time, lang)}): ${outcome.text}`
+      ? `${t('outcome_last_run')} (${formatTime(outcome.time, lang)}): ${plainText(outcome.text)}`
       : undefined;
   return (
     <Dialog title={title} onClose={props.onClose} wide testId="point-dialog" dirty={dirty}>
@@ -362,7 +406,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
             </div>
             <DestinationField value={dest} error={fieldErr.destination} onChange={setDest} />
             {mode !== '1:1' ? (
-              <Field label={t('code')} error={fieldErr.code ?? lastRunError} hint={mode === 'lua' ? t('lua_checked_on_run') : undefined}>
+              <Field label={t('code')} error={fieldErr.code ?? lastRunError} hint={mode === 'lua' ? t('lua_checked_on_save') : undefined}>
                 <textarea name="code" class="code" rows={8} spellcheck={false} value={code} onInput={(e) => setCode(e.currentTarget.value)} />
               </Field>
             ) : null}
@@ -453,6 +497,7 @@ interface PointRowProps {
   lang: string;
   names: Map<string, string>;
   failure: LogEntry | undefined;
+  pending: boolean; // the latest firing is too recent for its failure to be in
 }
 
 const PointRow = pure(function PointRow(props: PointRowProps) {
@@ -461,7 +506,7 @@ const PointRow = pure(function PointRow(props: PointRowProps) {
   const lang = props.lang;
   const names = props.names;
   const label = p.name || sourceLabel(p, names).text;
-  const outcome = kind === 'rule' ? ruleOutcome(p, props.failure) : null;
+  const outcome = kind === 'rule' ? ruleOutcome(p, props.failure, props.pending) : null;
   const failed = outcome?.kind === 'failed';
   return (
     <div
@@ -508,7 +553,13 @@ const PointRow = pure(function PointRow(props: PointRowProps) {
         </span>
       ) : null}
       {outcome ? (
-        <span role="gridcell" class="ellipsis small" data-testid="point-outcome">
+        <span
+          role="gridcell"
+          class="ellipsis small"
+          data-testid="point-outcome"
+          data-outcome={outcome.kind}
+          data-outcome-time={outcome.kind === 'never' ? undefined : outcome.time}
+        >
           <OutcomeText outcome={outcome} />
         </span>
       ) : null}
@@ -525,6 +576,7 @@ export function PointsScreen() {
   const [q, setQ] = useState('');
   const [creating, setCreating] = useState<Partial<Draft> | null>(null);
   const [editing, setEditing] = useState<string | null>(null);
+  const [done, setDone] = useState<({ kind: Kind } & Done) | null>(null);
   useEffect(() => {
     const pick = takePendingPick();
     if (pick)
@@ -563,7 +615,14 @@ export function PointsScreen() {
       <div class="screen-head">
         <h1>{t('nav_points')}</h1>
         <span class="spacer" />
-        <button class="primary" onClick={() => setCreating({ kind: kind === 'subscribe' ? 'rule' : kind })} data-testid="point-add">
+        <button
+          class="primary"
+          onClick={() => {
+            setDone(null);
+            setCreating({ kind: kind === 'subscribe' ? 'rule' : kind });
+          }}
+          data-testid="point-add"
+        >
           {t('point_new')}
         </button>
       </div>
@@ -615,15 +674,38 @@ export function PointsScreen() {
           </div>
         }
         render={(item: DataPoint, i) => (
-          <PointRow kind={kind} point={l.points.get(kind, item.id) ?? item} index={i} onOpen={setEditing} lang={lang} names={names} failure={l.log.rules.get(item.id)} />
+          <PointRow
+            kind={kind}
+            point={l.points.get(kind, item.id) ?? item}
+            index={i}
+            onOpen={setEditing}
+            lang={lang}
+            names={names}
+            failure={l.log.rules.get(item.id)}
+            pending={kind === 'rule' && live.firingPending(item.id, (l.points.get(kind, item.id) ?? item).lastFired)}
+          />
         )}
       />
       <p class="muted small">
         {items.length} {t('entries')}
       </p>
+      {done ? (
+        <Notice
+          kind="ok"
+          testId="point-done"
+          text={`${quote(done.label, lang)} ${t(done.updated ? (done.kind === 'rule' ? 'point_updated_rule' : 'point_updated') : 'point_created')}`}
+        />
+      ) : null}
       {creating ? (
         <Dialog title={t('point_new')} onClose={() => setCreating(null)} wide testId="point-new-dialog">
-          <CreateForm initial={creating} onCancel={() => setCreating(null)} onDone={() => setCreating(null)} />
+          <CreateForm
+            initial={creating}
+            onCancel={() => setCreating(null)}
+            onDone={(r) => {
+              setDone({ kind: creating.kind ?? 'rule', ...r });
+              setCreating(null);
+            }}
+          />
         </Dialog>
       ) : null}
       {editing ? <Editor kind={kind} id={editing} onClose={() => setEditing(null)} /> : null}

@@ -3,7 +3,8 @@ import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron, nextRuns } from '../logic/cron';
-import { narrowError, placeError, TASK_FORM_ERRORS } from '../logic/fieldErrors';
+import { actionCarriedOut, missingTaskFields, taskRefusal, type TaskWords } from '../logic/taskForm';
+import { navigate } from '../hooks';
 import { Field, Notice } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
@@ -58,16 +59,25 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
   const [opened] = useState(props.task);
   const close = useDialogDirty(formChanged(opened, d), props.onCancel);
   const [err, setErr] = useState<string | null>(null);
-  const up = (p: Partial<Task>) => setD({ ...d, ...p });
+  const up = (p: Partial<Task>) => {
+    setD({ ...d, ...p });
+    setMissing({});
+  };
+  const [missing, setMissing] = useState<Record<string, string>>({});
   const lang = getLang();
   const cronProblem = cronError(d.cron, lang);
-  // "name/cron/targetId required" concerns only the fields that are empty.
-  const placed = narrowError(placeError(err, TASK_FORM_ERRORS), err, (k) => !/required$/.test(err ?? '') || !String((d as any)[k] ?? '').trim());
-  const fe = placed.fields;
+  const words = taskWords();
+  const placed = taskRefusal(err, d, words);
+  const fe = { ...placed.fields, ...missing };
+  const noGroups = d.action === 'routing-group' && props.groups.length === 0;
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);
     if (cronProblem) return;
+    // Said here, before the service would refuse it.
+    const empty = missingTaskFields(d, words) as Record<string, string>;
+    setMissing(empty);
+    if (Object.keys(empty).length) return;
     const body = { name: d.name, cron: d.cron, enabled: d.enabled, logEnabled: d.logEnabled, action: d.action, targetId: d.targetId, payload: d.payload };
     try {
       if (d.id) await api('PUT', `/api/scheduled-tasks/${encodeURIComponent(d.id)}`, body);
@@ -95,8 +105,8 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
         </Field>
         <Field label={t('target')} error={fe.targetId}>
           {d.action === 'routing-group' ? (
-            <select value={d.targetId} onChange={(e) => up({ targetId: e.currentTarget.value })}>
-              <option value="">—</option>
+            <select name="targetId" value={d.targetId} disabled={noGroups && !d.targetId} onChange={(e) => up({ targetId: e.currentTarget.value })}>
+              <option value="">{noGroups ? t('task_no_groups_option') : '—'}</option>
               {props.groups.map((g) => (
                 <option key={g.id} value={g.id}>
                   {g.name}
@@ -105,10 +115,25 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
               {d.targetId && !props.groups.some((g) => g.id === d.targetId) ? <option value={d.targetId}>{d.targetId}</option> : null}
             </select>
           ) : (
-            <input value={d.targetId} onInput={(e) => up({ targetId: e.currentTarget.value })} />
+            <input name="targetId" value={d.targetId} onInput={(e) => up({ targetId: e.currentTarget.value })} />
           )}
         </Field>
       </div>
+      {noGroups ? (
+        <p class="notice notice-info" data-testid="task-no-groups">
+          {t('task_no_groups')}{' '}
+          <a
+            href="/routing-groups"
+            onClick={(e) => {
+              e.preventDefault();
+              navigate('/routing-groups');
+            }}
+          >
+            {t('nav_routing')}
+          </a>
+        </p>
+      ) : null}
+      {!actionCarriedOut(d.action) ? <Notice kind="warn" testId="task-not-carried-out" text={t('task_action_not_carried_out')} /> : null}
       <Field label={t('payload')} hint={d.action === 'routing-group' ? 'strict | add' : undefined}>
         <input value={d.payload} placeholder={d.action === 'routing-group' ? 'strict' : ''} onInput={(e) => up({ payload: e.currentTarget.value })} />
       </Field>
@@ -129,6 +154,17 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
       </div>
     </form>
   );
+}
+
+function taskWords(): TaskWords {
+  return {
+    name: t('task_need_name'),
+    cron: t('task_need_cron'),
+    group: t('task_need_group'),
+    target: t('task_need_target'),
+    notFound: t('task_not_found'),
+    notSaved: t('task_not_saved'),
+  };
 }
 
 export function ScheduleScreen() {
@@ -188,7 +224,17 @@ export function ScheduleScreen() {
             <tr key={task.id}>
               <td>{task.name}</td>
               <td class="mono" title={describeCron(task.cron, lang)}>{task.cron}</td>
-              <td>{task.action}</td>
+              <td>
+                {task.action}
+                {!actionCarriedOut(task.action) ? (
+                  <>
+                    {' '}
+                    <span class="badge badge-warn" title={t('task_action_not_carried_out')} data-testid="task-not-carried-out-mark">
+                      {t('task_not_carried_out')}
+                    </span>
+                  </>
+                ) : null}
+              </td>
               <td>{task.action === 'routing-group' ? groupName(task.targetId) : task.targetId}</td>
               <td>{task.enabled ? '✓' : '–'}</td>
               <td class="small">{formatTime(task.lastTriggered, lang)}</td>

@@ -1,12 +1,14 @@
 import { useEffect, useState } from 'preact/hooks';
 import { formChanged } from '../logic/dirty';
 import { useUnsavedMark } from '../unsaved';
-import { api, errorText } from '../api';
+import { api, ApiError, errorText } from '../api';
 import { t } from '../i18n';
 import { live } from '../live';
 import { useLive } from '../hooks';
 import { Field, Notice } from '../components/ui';
-import { checkScript, problemText } from '../logic/scriptCheck';
+import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from '../logic/scriptCheck';
+import { plainText } from '../logic/plainText';
+import { luaProblem } from '../luaCheck';
 
 interface Rule {
   id: string;
@@ -60,13 +62,14 @@ export function ScriptsScreen() {
     setErr(null);
     setOk(null);
     setCodeErr(null);
+    const shown = (p: SyntaxProblem) => setCodeErr(problemText(p, sel.code, { line: t('syntax_line'), atEnd: t('syntax_at_end') }));
     const problem = checkScript(sel.language, sel.code);
-    if (problem) {
-      setCodeErr(problemText(problem, sel.code, { line: t('syntax_line'), atEnd: t('syntax_at_end') }));
-      return;
-    }
+    if (problem) return shown(problem);
     const body = { name: sel.name, language: sel.language, code: sel.code, outputNodeId: sel.outputNodeId, outputPath: sel.outputPath };
     try {
+      // Lua is compiled by the service (never run); saving refuses what does not compile.
+      const refused = sel.language === 'lua' ? await luaProblem(sel.code) : null;
+      if (refused) return shown(refused);
       if (sel.id) await api('PUT', `/api/rules/${encodeURIComponent(sel.id)}`, body);
       else {
         const r = await api<{ id: string }>('POST', '/api/rules', body);
@@ -75,7 +78,9 @@ export function ScriptsScreen() {
       setOk(t('saved'));
       load();
     } catch (e) {
-      setErr(errorText(e));
+      const refused = e instanceof ApiError ? luaRefusalProblem(e.body) : null;
+      if (refused) shown(refused);
+      else setErr(errorText(e));
     }
   };
   const run = async () => {
@@ -145,7 +150,7 @@ export function ScriptsScreen() {
               </Field>
             </div>
             {sel.language === 'javascript' ? <Notice kind="warn" text={t('js_stored_cannot_run')} testId="js-cannot-run" /> : null}
-            <Field label={t('code')} error={codeErr} hint={sel.language === 'lua' ? t('lua_checked_on_run') : undefined}>
+            <Field label={t('code')} error={codeErr} hint={sel.language === 'lua' ? t('lua_checked_on_save') : undefined}>
               <textarea class="code" rows={14} spellcheck={false} value={sel.code} onInput={(e) => up({ code: e.currentTarget.value })} />
             </Field>
             <div class="grid2">
@@ -173,7 +178,7 @@ export function ScriptsScreen() {
             {result ? (
               <div class="result" data-testid="run-result">
                 <h3>{t('run_result')}</h3>
-                {result.error ? <Notice kind="error" text={result.error} /> : null}
+                {result.error ? <Notice kind="error" text={plainText(result.error)} /> : null}
                 {result.note ? <Notice kind="warn" text={result.note} /> : null}
                 {!result.error && !result.note ? <Notice kind="ok" text="ok" /> : null}
                 <pre class="logbox">{logLines(result).map((l) => `[${l.level}] ${l.message}`).join('\n')}</pre>

@@ -3,6 +3,7 @@
 // read from the DevTools Performance domain.
 import crypto from 'node:crypto';
 import dgram from 'node:dgram';
+import { HANG_MS } from './support.mjs';
 
 // One REST call to the service; a refusal throws with its status and text.
 export async function rest(base, method, path, body) {
@@ -44,6 +45,30 @@ export async function treeLeaf(base, nodeId, name) {
     return undefined;
   };
   return walk(tree);
+}
+
+// A UDP Generic node named `name` that sends to a local sink: its source address, what reached
+// the sink, and a sender for datagrams to the node.
+export async function udpSourceNode(base, waitFor, name) {
+  const sink = dgram.createSocket('udp4');
+  await new Promise((r) => sink.bind(0, '127.0.0.1', r));
+  const received = [];
+  sink.on('message', (m) => received.push(String(m)));
+  const sender = dgram.createSocket('udp4');
+  const close = () => {
+    sink.close();
+    sender.close();
+  };
+  try {
+    const { id } = await rest(base, 'POST', '/api/nodes', { type: 'udp-generic', name, ip: '127.0.0.1', port: sink.address().port });
+    let localPort = 0;
+    await waitFor(async () => (localPort = Number(await treeLeaf(base, id, 'localPort'))) > 0, HANG_MS, 'the UDP node to bind');
+    const send = (text) => new Promise((r) => sender.send(text, localPort, '127.0.0.1', r));
+    return { nodeId: id, source: { protocol: 'node', ip: id, path: '/UDP/lastMessage' }, received, send, close };
+  } catch (e) {
+    close();
+    throw e;
+  }
 }
 
 // Adds the node "UDP studio" (sending to a local sink) and the entries that make every received

@@ -13,6 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 import { axeViolations, uxChecks } from './ux.mjs';
 import { truthChecks } from './truth.mjs';
+import { saveChecks } from './saves.mjs';
 import { appSettled, followRestCalls, sanitizerReports, HANG_MS, openScreen, waitForLiveOpen } from './support.mjs';
 
 const SKIP = 77;
@@ -269,6 +270,7 @@ try {
     results.push(line);
     console.log(line);
   } });
+  await saveChecks({ page, base, step, artifacts, waitFor });
 
   // --- 10,000 data points --------------------------------------------------------------------
   const N = 10000;

@@ -1,8 +1,7 @@
 // The app tells what went wrong where the user looks: rule outcomes live in the list and the
 // editor, node states with their reason, refused saves with the service's words, and notes on
 // what cannot run or is not exported.
-import dgram from 'node:dgram';
-import { rest as api, treeLeaf } from './load.mjs';
+import { rest as api, udpSourceNode } from './load.mjs';
 import { freePort, HANG_MS, waitForLiveOpen } from './support.mjs';
 import { axeViolations, pageSteps } from './ux.mjs';
 
@@ -14,17 +13,10 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
   page.on('dialog', onDialog);
 
   // --- a UDP source feeding script rules -------------------------------------------------------
-  const sink = dgram.createSocket('udp4');
-  await new Promise((r) => sink.bind(0, '127.0.0.1', r));
-  const received = [];
-  sink.on('message', (m) => received.push(String(m)));
-  const sender = dgram.createSocket('udp4');
-  const send = (text, port) => new Promise((r) => sender.send(text, port, '127.0.0.1', r));
+  const udp = await udpSourceNode(base, waitFor, 'UDP truth');
+  const { received, send, source } = udp;
+  const udpId = udp.nodeId;
   try {
-    const { id: udpId } = await api(base, 'POST', '/api/nodes', { type: 'udp-generic', name: 'UDP truth', ip: '127.0.0.1', port: sink.address().port });
-    let localPort = 0;
-    await waitFor(async () => (localPort = Number(await treeLeaf(base, udpId, 'localPort'))) > 0, HANG_MS, 'the UDP node to bind');
-    const source = { protocol: 'node', ip: udpId, path: '/UDP/lastMessage' };
     // Rules of one source are told apart by their destinations.
     const makeRule = async (name, mode, code, destination) => {
       const { id } = await api(base, 'POST', '/api/store/rule', { name, ...source, destination });
@@ -43,7 +35,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
 
     await step('a throwing JavaScript rule and a failing Lua rule are marked failed in the list after a datagram', async () => {
       const t0 = Date.now();
-      await send('d1', localPort);
+      await send('d1');
       await waitFor(async () => (await jsRow.getAttribute('data-failed')) === 'true' && (await luaRow.getAttribute('data-failed')) === 'true', HANG_MS, 'both rows marked failed');
       note(`INFO throwing rule marked failed in the list ${Date.now() - t0} ms after its datagram was sent`);
       const cell = await jsRow.locator('[data-testid=point-outcome]').textContent();
@@ -69,7 +61,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
       // A firing in a later second than the failure (outcomes are compared in whole seconds of
       // the shared clock): the failure came before this step, so wait for the clock to pass its second.
       await waitFor(async () => Math.floor(Date.now() / 1000) > failedBy, HANG_MS, 'a later second than the failure');
-      await send('d2', localPort);
+      await send('d2');
       await waitFor(async () => (await luaRow.getAttribute('data-failed')) === null, HANG_MS, 'the Lua row to lose its mark');
       await waitFor(async () => (await luaRow.locator('[data-testid=point-outcome]').textContent()).includes('ok:d2'), HANG_MS, 'the sent value in the list');
       // Its firing on d2 failed again: the row is marked once the log feed tells it (its entry's
@@ -113,8 +105,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
       if (found.length) throw new Error(found.join(' | '));
     });
   } finally {
-    sink.close();
-    sender.close();
+    udp.close();
   }
 
   // --- nodes: states with their reason ----------------------------------------------------------
@@ -173,12 +164,12 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
     await shot('66-js-script-rule.png');
   });
   await nav('/schedule');
-  await step('a task without a target shows the service message under the target field', async () => {
+  await step('a task without a target says so under the target field', async () => {
     await page.locator('button', { hasText: 'New task' }).click();
     const form = page.locator('[data-testid=task-form]');
     await form.locator('input[name=name]').fill('no target');
     await form.locator('[data-testid=task-save]').click();
-    const err = form.locator('.field-error', { hasText: 'name/cron/targetId required' });
+    const err = form.locator('.field-error', { hasText: 'Choose a routing group.' });
     await err.waitFor({ timeout: HANG_MS });
     if ((await err.count()) !== 1) throw new Error(`shown ${await err.count()} times`);
     await shot('67-task-no-target.png');

@@ -166,7 +166,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await page.keyboard.press('Escape');
   });
   for (const [name, mode, code, what] of [
-    ['broken-lua', 'lua', 'return (', 'broken Lua'],
+    ['broken-lua', 'lua', 'return nil .. "x"', 'Lua that fails when it runs'],
     ['slow-js', 'js', 'while (true) {}', 'JavaScript that hits its time limit'],
   ]) {
     await step(`a hand fire of ${what} says in a warning that nothing was sent`, async () => {

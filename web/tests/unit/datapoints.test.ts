@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterPoints, formatTime, localTimeText, PointTable, sourceText, valueText, visibleRange, type DataPoint } from '../../src/logic/datapoints';
+import { existingEntry, filterPoints, formatTime, localTimeText, PointTable, sourceText, valueText, visibleRange, type DataPoint } from '../../src/logic/datapoints';
 import { fileOptsFrom, fileOptsToJson } from '../../src/logic/fileOptions';
 
 function dp(id: string, over: Partial<DataPoint> = {}): DataPoint {
@@ -95,5 +95,19 @@ describe('a snapshot in parts', () => {
     expect(t.list('store').map((p) => p.id)).toEqual(['a', 'b']);
     expect(t.count('rule')).toBe(1);
     expect(t.endLoad()).toBe(false);
+  });
+});
+
+describe('the entry a create form would update', () => {
+  const at = { protocol: 'osc', ip: 'h', path: '/a', destination: 'node://n/x' };
+  const rules = [dp('1', at), dp('2', { ...at, destination: 'node://n/y' })];
+  it.each([
+    ['same source and destination', { kind: 'rule' as const, protocol: 'osc', ip: 'h', path: '/a', destination: 'node://n/x' }, '1'],
+    ['same source, other destination', { kind: 'rule' as const, protocol: 'osc', ip: 'h', path: '/a', destination: 'node://n/z' }, undefined],
+    ['other source', { kind: 'rule' as const, protocol: 'osc', ip: 'h', path: '/b', destination: 'node://n/x' }, undefined],
+    ['a rule without source', { kind: 'rule' as const, sourceless: true, protocol: '', ip: '', path: '', destination: 'node://n/x' }, undefined],
+    ['a stored value of the same source', { kind: 'store' as const, protocol: 'osc', ip: 'h', path: '/a' }, '1'],
+  ])('%s', (_what, draft, id) => {
+    expect(existingEntry(rules, draft)?.id).toBe(id);
   });
 });

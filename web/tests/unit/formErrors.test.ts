@@ -1,24 +1,28 @@
 import { describe, expect, it } from 'vitest';
-import { narrowError, placeError, TASK_FORM_ERRORS } from '../../src/logic/fieldErrors';
+import { actionCarriedOut, missingTaskFields, taskRefusal, type TaskDraft } from '../../src/logic/taskForm';
 import { cronError } from '../../src/logic/cron';
 
-describe('a refused save always shows the service message', () => {
-  const required = 'name/cron/targetId required';
-  const emptyOnly = (d: Record<string, string>) => (k: string) => !(d[k] ?? '').trim();
+describe('the task form words the service refusals', () => {
+  const words = { name: 'N?', cron: 'C?', group: 'G?', target: 'T?', notFound: 'gone', notSaved: 'not stored' };
+  const draft = (p: Partial<TaskDraft>): TaskDraft => ({ name: 'a', cron: '* * * * *', action: 'routing-group', targetId: 'g', ...p });
   it.each([
-    ['only the target is missing', { name: 'a', cron: '* * * * *', targetId: '' }, ['targetId']],
-    ['name and target are missing', { name: '', cron: '* * * * *', targetId: '' }, ['name', 'targetId']],
-  ])('%s: under the empty fields', (_what, d, fields) => {
-    const placed = narrowError(placeError(required, TASK_FORM_ERRORS), required, emptyOnly(d));
-    expect(Object.keys(placed.fields).sort()).toEqual([...fields].sort());
-    expect(placed.form).toBeNull();
+    ['only the group is missing', draft({ targetId: '' }), { targetId: 'G?' }],
+    ['name and target of a rule action', draft({ name: ' ', action: 'rule-destination', targetId: '' }), { name: 'N?', targetId: 'T?' }],
+  ])('%s: in words under the empty fields', (_what, d, fields) => {
+    expect(missingTaskFields(d, words)).toEqual(fields);
+    expect(taskRefusal('name/cron/targetId required', d, words)).toEqual({ fields, form: null });
   });
-  it('at the form when no field is left to carry it', () => {
-    const d = { name: 'a', cron: '* * * * *', targetId: 'x' };
-    expect(narrowError(placeError(required, TASK_FORM_ERRORS), required, emptyOnly(d))).toEqual({ fields: {}, form: required });
+  it.each([
+    ['name/cron/targetId required', 'N? C? G?'],
+    ['task not found', 'gone'],
+    ['save failed', 'not stored'],
+    ['json body required', 'json body required'],
+  ])('%s at the form when no field is left to carry it', (message, form) => {
+    expect(taskRefusal(message, draft({}), words)).toEqual({ fields: {}, form });
   });
-  it('a text that names no field stays with the form', () => {
-    expect(narrowError(placeError('json body required', TASK_FORM_ERRORS), 'json body required', () => true).form).toBe('json body required');
+  it('marks the action that is not carried out', () => {
+    expect(actionCarriedOut('routing-group')).toBe(true);
+    expect(actionCarriedOut('rule-destination')).toBe(false);
   });
 });
 

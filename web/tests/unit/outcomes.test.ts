@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { checkScript, checkTemplate } from '../../src/logic/scriptCheck';
-import { LogFeedState, nodeReason, ruleOutcome } from '../../src/logic/outcomes';
+import { FiringClock, LogFeedState, nodeReason, OUTCOME_SETTLE_MS, ruleOutcome } from '../../src/logic/outcomes';
 
 describe('string template check', () => {
   it.each(['T:${value}', 'plain', '${value}${var00003|xml}', 'cost: $5 {x}', '${${value}}', ''])('accepts %s', (code) => {
@@ -37,6 +37,14 @@ describe('rule outcome from the live log feed and the entry', () => {
   ])('%s', (_what, id, lastFired, kind) => {
     expect(ruleOutcome({ lastFired, sentValue: 'v' }, feed.rules.get(id)).kind).toBe(kind);
   });
+  it.each([
+    ['a firing after the failure, failure still on its way', 'r1', 1_700_000_001, true, 'pending'],
+    ['a failure of the last firing came', 'r1', 1_700_000_000, true, 'failed'],
+    ['the feed said it went through', 'r2', 1_700_000_000, true, 'sent'],
+    ['a first firing, failure still possible', 'r3', 1_700_000_005, true, 'pending'],
+  ])('%s', (_what, id, lastFired, pending, kind) => {
+    expect(ruleOutcome({ lastFired, sentValue: 'v' }, feed.rules.get(id), pending).kind).toBe(kind);
+  });
   it('carries the error text', () => {
     expect(ruleOutcome({ lastFired: 1_700_000_000, sentValue: 'v' }, feed.rules.get('r1'))).toMatchObject({ text: 'Rule js: Error: boom' });
   });
@@ -50,5 +58,25 @@ describe('rule outcome from the live log feed and the entry', () => {
     f.add(Array.from({ length: LogFeedState.MAX_LINES + 10 }, (_, i) => ({ level: 'warning', text: `l${i}`, time: i })));
     expect(f.lines.length).toBe(LogFeedState.MAX_LINES);
     expect(f.lines[f.lines.length - 1].text).toBe(`l${LogFeedState.MAX_LINES + 9}`);
+  });
+});
+
+describe('firings seen arrive and settle', () => {
+  it('a firing is pending until its failure could have come', () => {
+    const c = new FiringClock();
+    c.note('r', 100, 1000);
+    expect(c.pending('r', 100, 1000 + OUTCOME_SETTLE_MS - 1)).toBe(true);
+    expect(c.pending('r', 99, 1001)).toBe(false); // another firing than the one seen
+    expect(c.pending('x', 100, 1001)).toBe(false);
+    expect(c.pending('r', 100, 1000 + OUTCOME_SETTLE_MS)).toBe(false);
+  });
+  it('forgets settled firings and tells when the next one settles', () => {
+    const c = new FiringClock();
+    c.note('a', 1, 1000);
+    c.note('b', 1, 1400);
+    expect(c.sweep(1000 + OUTCOME_SETTLE_MS)).toBe(400);
+    expect(c.size).toBe(1);
+    expect(c.sweep(1400 + OUTCOME_SETTLE_MS)).toBe(0);
+    expect(c.size).toBe(0);
   });
 });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { checkJavaScript, checkScript } from '../../src/logic/scriptCheck';
+import { checkJavaScript, checkScript, luaRefusalProblem } from '../../src/logic/scriptCheck';
+import { plainText } from '../../src/logic/plainText';
 import { fireOutcome } from '../../src/logic/fireOutcome';
 
 describe('JavaScript syntax check (parse only, as the service wraps it)', () => {
@@ -35,6 +36,15 @@ describe('JavaScript syntax check (parse only, as the service wraps it)', () => 
     expect(checkJavaScript('})(); alert(1); (()=>{')).toBeNull();
     expect(checkJavaScript('})')).not.toBeNull();
   });
+  it('a Lua refusal of the service gives the line of the code box', () => {
+    expect(luaRefusalProblem({ error: "line 2: unexpected symbol near '='", line: 2, ok: false })).toEqual({
+      line: 2,
+      column: 1,
+      message: "unexpected symbol near '='",
+    });
+    expect(luaRefusalProblem({ error: 'json body required', ok: false })).toBeNull();
+    expect(luaRefusalProblem('text')).toBeNull();
+  });
   it('Lua and 1:1 are not checked here', () => {
     expect(checkScript('lua', 'return (')).toBeNull();
     expect(checkScript('js', 'return (')).not.toBeNull();
@@ -45,7 +55,8 @@ describe('JavaScript syntax check (parse only, as the service wraps it)', () => 
 describe('outcome of a hand fire', () => {
   const w = { updatesBefore: 5, firedAt: 1000, hasDestination: true };
   it.each([
-    [7, 1100, 'sent'],
+    [7, 1100, 'waiting'], // recorded, but a failure may still be on its way
+    [7, 3000, 'sent'],
     [6, 1100, 'waiting'],
     [6, 3100, 'nothing'],
     [5, 3100, 'none'],
@@ -53,7 +64,22 @@ describe('outcome of a hand fire', () => {
   ])('%i updates at %i ms: %s', (updates, now, kind) => {
     expect(fireOutcome(w, updates, now).kind).toBe(kind);
   });
+  it('the log feed saying the rule went through settles it at once', () => {
+    expect(fireOutcome(w, 7, 1100, true).kind).toBe('sent');
+    expect(fireOutcome(w, 6, 1100, true).kind).toBe('waiting');
+  });
   it('a rule without destination sends nothing as soon as it fired', () => {
     expect(fireOutcome({ ...w, hasDestination: false }, 6, 1001).kind).toBe('nothing');
+  });
+});
+
+describe('service texts as plain text', () => {
+  it.each([
+    ['Rule js: Error: boom\\x0A@<rule>:1:7\\x0A', 'Rule js: Error: boom\n@<rule>:1:7\n'],
+    ['a\\x09b\\x0D\\x0Ac', 'a\tb\nc'],
+    ['bell\\x07 del\\x7F', 'bell  del '],
+    ['no escapes: \\x41 stays', 'no escapes: \\x41 stays'],
+  ])('%s', (text, plain) => {
+    expect(plainText(text)).toBe(plain);
   });
 });

@@ -1,0 +1,48 @@
+// What the task form says before it saves and how it words the service's refusals: the
+// fields a task needs, and the one action this version stores but does not carry out.
+import type { PlacedError } from './fieldErrors';
+
+export type TaskField = 'name' | 'cron' | 'targetId';
+
+export interface TaskDraft {
+  name: string;
+  cron: string;
+  action: string;
+  targetId: string;
+}
+
+export interface TaskWords {
+  name: string; // a name is missing
+  cron: string; // a schedule is missing
+  group: string; // no routing group chosen
+  target: string; // no target given (other actions)
+  notFound: string; // the task is gone
+  notSaved: string; // the service could not store it
+}
+
+// The scheduler logs that this action is not implemented and does nothing else.
+export function actionCarriedOut(action: string): boolean {
+  return action !== 'rule-destination';
+}
+
+// The needed fields left empty, with the form's words for each.
+export function missingTaskFields(d: TaskDraft, words: TaskWords): Partial<Record<TaskField, string>> {
+  const out: Partial<Record<TaskField, string>> = {};
+  if (!d.name.trim()) out.name = words.name;
+  if (!d.cron.trim()) out.cron = words.cron;
+  if (!d.targetId.trim()) out.targetId = d.action === 'routing-group' ? words.group : words.target;
+  return out;
+}
+
+// The service's refusal in the words of the form; a text it does not know stays as it is.
+export function taskRefusal(message: string | null, d: TaskDraft, words: TaskWords): PlacedError {
+  if (!message) return { fields: {}, form: null };
+  if (message === 'name/cron/targetId required') {
+    const fields = missingTaskFields(d, words) as Record<string, string>;
+    if (Object.keys(fields).length) return { fields, form: null };
+    return { fields: {}, form: [words.name, words.cron, words.group].join(' ') };
+  }
+  if (message === 'task not found') return { fields: {}, form: words.notFound };
+  if (message === 'save failed') return { fields: {}, form: words.notSaved };
+  return { fields: {}, form: message };
+}
