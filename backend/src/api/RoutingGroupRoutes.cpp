@@ -148,6 +148,7 @@ void createGroup(ApiRequest& r) {
     if (body->has("subs") && !subsFromBody(body, g.subs, error)) return sendError(r.response, 400, error);
     if (jsonBool(body, "captureFromCurrent").value_or(false) && r.services.danteController)
         appendCapturedSubs(g.subs, currentSubs(r.services.danteController));
+    body = nullptr; // a large group's body tree goes before its reply is built, not after
     if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
     sendJsonObject(r.response, 201, routingGroupJson(g, true));
 }
@@ -166,6 +167,7 @@ void changeGroup(ApiRequest& r, const std::string& id) {
     if (body->has("description")) g.description = jsonStringOr(body, "description", "");
     if (auto flag = jsonBool(body, "logEnabled")) g.logEnabled = *flag;
     if (body->has("subs")) g.subs = std::move(subs);
+    body = nullptr; // a large group's body tree goes before its reply is built, not after
     g.updatedAt = nowUnixSeconds();
     if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
     sendJsonObject(r.response, 200, routingGroupJson(g, true));
