@@ -46,10 +46,9 @@ void exportConfig(ApiRequest& r) {
     if (!requireAdmin(r.request, r.response)) return;
     std::string text;
     try {
-        Poco::JSON::Object::Ptr document = makeTransfer(r).exportConfig(wantsSecrets(r.target));
-        std::ostringstream out;
-        document->stringify(out, 2);
-        text = out.str();
+        // Written as text entry by entry (the same bytes as the tree): no tree of a large
+        // routing group is ever held.
+        makeTransfer(r).exportConfigText(text, wantsSecrets(r.target));
     } catch (const Poco::Exception& e) {
         return sendError(r.response, 500, "export failed: " + e.displayText());
     } catch (...) {

@@ -146,7 +146,7 @@ void ConfigTransfer::writeDocument(ConfigSink& sink, bool includeSecrets)
             add(o);
         }
     });
-    sink.list("routingGroups", [&](const ConfigSink::Add& add) {
+    sink.listWithLists("routingGroups", [&](const ConfigSink::AddWithList& add) {
         for (const RoutingGroup& listed : database_->loadRoutingGroups()) {
             RoutingGroup full;
             const RoutingGroup& g = database_->loadRoutingGroup(listed.id, full) ? full : listed;
@@ -156,18 +156,17 @@ void ConfigTransfer::writeDocument(ConfigSink& sink, bool includeSecrets)
             o->set("description", g.description);
             o->set("isDefault", g.isDefault);
             o->set("logEnabled", g.logEnabled);
-            Array::Ptr subs = new Array;
-            for (const RoutingGroupSub& s : g.subs) {
-                Object::Ptr so = orderedObject();
-                so->set("kind", s.kind);
-                so->set("rxDevice", s.rxDevice);
-                so->set("rxChannel", s.rxChannel);
-                so->set("txDevice", s.txDevice);
-                so->set("txChannel", s.txChannel);
-                subs->add(so);
-            }
-            o->set("subs", subs);
-            add(o);
+            add({o, "subs", [&g](const ConfigSink::Add& addSub) {
+                     for (const RoutingGroupSub& s : g.subs) {
+                         Object::Ptr so = orderedObject();
+                         so->set("kind", s.kind);
+                         so->set("rxDevice", s.rxDevice);
+                         so->set("rxChannel", s.rxChannel);
+                         so->set("txDevice", s.txDevice);
+                         so->set("txChannel", s.txChannel);
+                         addSub(so);
+                     }
+                 }});
         }
     });
     sink.list("globalVars", [&](const ConfigSink::Add& add) {

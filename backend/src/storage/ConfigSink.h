@@ -17,16 +17,30 @@ public:
     using Add = std::function<void(const Poco::Dynamic::Var&)>;
     using Entries = std::function<void(const Add&)>;
 
+    // An entry whose last member `key` is a long list (a routing group's subscriptions): `head`
+    // holds its other members, and `items` adds the list's items one at a time, so the text sink
+    // writes each and lets it go instead of holding a tree of them all.
+    struct EntryWithList {
+        Poco::JSON::Object::Ptr head;
+        std::string key;
+        Entries items;
+    };
+    using AddWithList = std::function<void(const EntryWithList&)>;
+    using EntriesWithList = std::function<void(const AddWithList&)>;
+
     virtual ~ConfigSink() = default;
     virtual void member(const std::string& key, const Poco::Dynamic::Var& value) = 0;
     // A list member; entries calls add once per entry, in order.
     virtual void list(const std::string& key, const Entries& entries) = 0;
+    // A list member whose entries each end with a long list.
+    virtual void listWithLists(const std::string& key, const EntriesWithList& entries) = 0;
 };
 
 class ConfigTreeSink : public ConfigSink {
 public:
     void member(const std::string& key, const Poco::Dynamic::Var& value) override;
     void list(const std::string& key, const Entries& entries) override;
+    void listWithLists(const std::string& key, const EntriesWithList& entries) override;
 
     Poco::JSON::Object::Ptr document = new Poco::JSON::Object(true);
 };
@@ -36,6 +50,7 @@ public:
     explicit ConfigTextSink(std::ostream& out) : out_(out) {}
     void member(const std::string& key, const Poco::Dynamic::Var& value) override;
     void list(const std::string& key, const Entries& entries) override;
+    void listWithLists(const std::string& key, const EntriesWithList& entries) override;
     // Closes the document; write nothing more.
     void finish();
     // Entries written into lists so far.
@@ -43,6 +58,10 @@ public:
 
 private:
     void startMember(const std::string& key);
+    void startList(const std::string& key);
+    void nextEntry(bool& firstEntry);
+    void endList();
+    void writeEntryWithList(const EntryWithList& entry);
 
     std::ostream& out_;
     bool first_ = true;

@@ -118,6 +118,11 @@ TEST_F(ConfigExportTest, TextWrittenWithoutTheTreeHasTheSameBytes)
             stack.db->saveNode("99999999-9999-4999-8999-999999999999", "osc", "Qu\"ote\\ /\t\u00e9\xe2\x82\xac",
                                "::1", 1, "p\nw", "{\"z\":[1,{\"a\":null}],\"b\":\"\\u0001\"}");
             stack.vars->setValue(5, std::string("nul\0inside", 10));
+            // A group's subscriptions are written one at a time: no subscriptions at all too.
+            RoutingGroup empty;
+            empty.id = "99999999-9999-4999-8999-999999999998";
+            empty.name = "no subscriptions";
+            stack.db->saveRoutingGroup(empty);
         }
         for (const bool secrets : {false, true}) {
             std::string text;
@@ -125,7 +130,7 @@ TEST_F(ConfigExportTest, TextWrittenWithoutTheTreeHasTheSameBytes)
             std::ostringstream tree;
             stack.transfer().exportConfig(secrets)->stringify(tree, 2);
             EXPECT_EQ(maskExportTime(text), maskExportTime(tree.str())) << "round " << round;
-            EXPECT_EQ(entries, round == 0 ? 0u : 12u) << "round " << round;
+            EXPECT_EQ(entries, round == 0 ? 0u : 13u) << "round " << round;
         }
     }
 }
