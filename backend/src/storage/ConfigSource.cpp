@@ -14,6 +14,22 @@ bool isEntryList(std::string_view key)
            key == "routingGroups" || key == "globalVars";
 }
 
+// Entry members whose lists are read an item at a time: a routing group's subscriptions
+// (hundreds of thousands in a large facility) would otherwise become one POCO tree.
+const char* itemListOf(std::string_view key)
+{
+    return key == "routingGroups" ? "subs" : nullptr;
+}
+
+// The list member `member` of an object, when its last value is a list.
+const rapidjson::Value* itemList(const rapidjson::Value& entry, const char* member)
+{
+    if (!member)
+        return nullptr;
+    const rapidjson::Value* value = lastMember(entry, member);
+    return value && value->IsArray() ? value : nullptr;
+}
+
 } // namespace
 
 bool PocoConfigSource::list(const std::string& key, std::size_t& count) const
@@ -72,15 +88,45 @@ bool CompactConfigSource::list(const std::string& key, std::size_t& count) const
     return true;
 }
 
-Poco::JSON::Object::Ptr CompactConfigSource::entry(const std::string& key, std::size_t index) const
+const rapidjson::Value* CompactConfigSource::entryValue(const std::string& key, std::size_t index) const
 {
     const auto it = lists_.find(key);
     if (it == lists_.end() || index >= it->second->Size())
         return nullptr;
-    const rapidjson::Value& value = (*it->second)[static_cast<rapidjson::SizeType>(index)];
-    if (!value.IsObject())
+    return &(*it->second)[static_cast<rapidjson::SizeType>(index)];
+}
+
+Poco::JSON::Object::Ptr CompactConfigSource::entry(const std::string& key, std::size_t index) const
+{
+    const rapidjson::Value* value = entryValue(key, index);
+    if (!value || !value->IsObject())
         return nullptr;
-    return toPocoValue(value).extract<Poco::JSON::Object::Ptr>();
+    const char* member = itemListOf(key);
+    if (!itemList(*value, member))
+        return toPocoValue(*value).extract<Poco::JSON::Object::Ptr>();
+    // Every member but the item list, which entryItems() hands out.
+    Poco::JSON::Object::Ptr object = new Poco::JSON::Object;
+    for (auto m = value->MemberBegin(); m != value->MemberEnd(); ++m) {
+        const std::string name(memberName(m->name));
+        if (name != member)
+            object->set(name, toPocoValue(m->value));
+    }
+    return object;
+}
+
+bool CompactConfigSource::entryItems(const std::string& key, std::size_t index, const std::string& member,
+                                     const Item& each) const
+{
+    const char* streamed = itemListOf(key);
+    const rapidjson::Value* value = entryValue(key, index);
+    if (!streamed || member != streamed || !value || !value->IsObject())
+        return false;
+    const rapidjson::Value* items = itemList(*value, streamed);
+    if (!items)
+        return false;
+    for (const rapidjson::Value& item : items->GetArray())
+        each(toPocoValue(item));
+    return true;
 }
 
 } // namespace tvq

@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -22,6 +23,16 @@ public:
     virtual bool list(const std::string& key, std::size_t& count) const = 0;
     // Entry index of that list, or null when it is not an object.
     virtual Poco::JSON::Object::Ptr entry(const std::string& key, std::size_t index) const = 0;
+
+    using Item = std::function<void(const Poco::Dynamic::Var&)>;
+    // The items of the list member `member` of that entry, each converted on its own, for a
+    // member that entry() leaves out because it may be long (a routing group's "subs"). False
+    // when entry() holds the member itself (or it is no list).
+    virtual bool entryItems(const std::string& key, std::size_t index, const std::string& member,
+                            const Item& each) const
+    {
+        return false;
+    }
 };
 
 // A document the POCO parser produced.
@@ -52,9 +63,12 @@ public:
     const Poco::JSON::Object& members() const override { return *members_; }
     bool list(const std::string& key, std::size_t& count) const override;
     Poco::JSON::Object::Ptr entry(const std::string& key, std::size_t index) const override;
+    bool entryItems(const std::string& key, std::size_t index, const std::string& member,
+                    const Item& each) const override;
 
 private:
     void readMembers(const rapidjson::Value& document);
+    const rapidjson::Value* entryValue(const std::string& key, std::size_t index) const;
 
     rapidjson::Document tree_;
     Poco::JSON::Object::Ptr members_;

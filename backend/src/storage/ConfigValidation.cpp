@@ -5,7 +5,9 @@
 #include "storage/ConfigTransfer.h"
 #include "storage/DocumentReaders.h"
 
+#include <functional>
 #include <set>
+#include <type_traits>
 #include <sstream>
 
 namespace tvq {
@@ -50,7 +52,10 @@ bool forEachEntry(const ConfigSource& source, const std::string& section, Valida
             errors.add(path + ": must be an object");
             continue;
         }
-        check(*entry, path);
+        if constexpr (std::is_invocable_v<Check, const Object&, const std::string&, std::size_t>)
+            check(*entry, path, i);
+        else
+            check(*entry, path);
     }
     return true;
 }
@@ -132,8 +137,10 @@ void readTask(const Object& entry, const std::string& path, ImportDocument& doc,
         doc.scheduledTasks.push_back(std::move(task));
 }
 
+// `streamedSubs` hands out the subscriptions one at a time where the source holds them apart
+// from the entry (false: they are the entry's own "subs").
 void readGroup(const Object& entry, const std::string& path, ImportDocument& doc, std::set<std::string>& ids,
-               ValidationErrors& errors)
+               ValidationErrors& errors, const std::function<bool(const ConfigSource::Item&)>& streamedSubs)
 {
     RoutingGroup group;
     bool ok = readIdMember(entry, path, "id", group.id, errors);
@@ -143,41 +150,44 @@ void readGroup(const Object& entry, const std::string& path, ImportDocument& doc
     ok = readBoolMember(entry, path, "logEnabled", false, group.logEnabled, errors) && ok;
     ok = ok && checkEntryTexts(entry, path, kRoutingGroupRules, errors);
 
-    if (entry.has("subs") && !entry.get("subs").isEmpty()) {
+    std::set<std::pair<std::string, std::string>> receivers;
+    std::size_t index = 0;
+    const ConfigSource::Item readSub = [&](const Poco::Dynamic::Var& item) {
+        const std::string subPath = path + ".subs[" + std::to_string(index++) + "]";
+        const Object::Ptr subObject = item.type() == typeid(Object::Ptr) ? item.extract<Object::Ptr>() : nullptr;
+        if (!subObject) {
+            errors.add(subPath + ": must be an object");
+            ok = false;
+            return;
+        }
+        RoutingGroupSub sub;
+        bool subOk = readTextMember(*subObject, subPath, "kind", false, sub.kind, errors);
+        subOk = readTextMember(*subObject, subPath, "rxDevice", true, sub.rxDevice, errors) && subOk;
+        subOk = readTextMember(*subObject, subPath, "rxChannel", true, sub.rxChannel, errors) && subOk;
+        subOk = readTextMember(*subObject, subPath, "txDevice", false, sub.txDevice, errors) && subOk;
+        subOk = readTextMember(*subObject, subPath, "txChannel", false, sub.txChannel, errors) && subOk;
+        subOk = subOk && checkEntryTexts(*subObject, subPath, kRoutingSubRules, errors);
+        if (!subOk) {
+            ok = false;
+            return;
+        }
+        if (!receivers.emplace(sub.rxDevice, sub.rxChannel).second) {
+            errors.add(subPath + ": the receiver " + sub.rxDevice + " / " + sub.rxChannel +
+                       " appears twice in this group");
+            ok = false;
+            return;
+        }
+        group.subs.push_back(std::move(sub));
+    };
+    if (!streamedSubs(readSub) && entry.has("subs") && !entry.get("subs").isEmpty()) {
         const Poco::Dynamic::Var subsValue = entry.get("subs");
         if (subsValue.type() != typeid(Array::Ptr)) {
             errors.add(path + ": \"subs\" must be a list");
             return;
         }
         const Array::Ptr subs = subsValue.extract<Array::Ptr>();
-        std::set<std::pair<std::string, std::string>> receivers;
-        for (std::size_t i = 0; subs && i < subs->size(); ++i) {
-            const std::string subPath = path + ".subs[" + std::to_string(i) + "]";
-            const Object::Ptr subObject = subs->getObject(static_cast<unsigned>(i));
-            if (!subObject) {
-                errors.add(subPath + ": must be an object");
-                ok = false;
-                continue;
-            }
-            RoutingGroupSub sub;
-            bool subOk = readTextMember(*subObject, subPath, "kind", false, sub.kind, errors);
-            subOk = readTextMember(*subObject, subPath, "rxDevice", true, sub.rxDevice, errors) && subOk;
-            subOk = readTextMember(*subObject, subPath, "rxChannel", true, sub.rxChannel, errors) && subOk;
-            subOk = readTextMember(*subObject, subPath, "txDevice", false, sub.txDevice, errors) && subOk;
-            subOk = readTextMember(*subObject, subPath, "txChannel", false, sub.txChannel, errors) && subOk;
-            subOk = subOk && checkEntryTexts(*subObject, subPath, kRoutingSubRules, errors);
-            if (!subOk) {
-                ok = false;
-                continue;
-            }
-            if (!receivers.emplace(sub.rxDevice, sub.rxChannel).second) {
-                errors.add(subPath + ": the receiver " + sub.rxDevice + " / " + sub.rxChannel +
-                           " appears twice in this group");
-                ok = false;
-                continue;
-            }
-            group.subs.push_back(std::move(sub));
-        }
+        for (std::size_t i = 0; subs && i < subs->size(); ++i)
+            readSub(subs->get(static_cast<unsigned>(i)));
     }
     if (ok && acceptId(ids, group.id, path, errors))
         doc.routingGroups.push_back(std::move(group));
@@ -316,7 +326,11 @@ bool ConfigTransfer::validateDocument(const ConfigSource& source, ImportDocument
                       [&](const Object& e, const std::string& p) { readTask(e, p, doc, taskIds, errors); }))
         return false;
     if (!forEachEntry(source, "routingGroups", errors, into(doc.routingGroups),
-                      [&](const Object& e, const std::string& p) { readGroup(e, p, doc, groupIds, errors); }))
+                      [&](const Object& e, const std::string& p, std::size_t i) {
+                          readGroup(e, p, doc, groupIds, errors, [&](const ConfigSource::Item& each) {
+                              return source.entryItems("routingGroups", i, "subs", each);
+                          });
+                      }))
         return false;
     if (!forEachEntry(source, "globalVars", errors, into(doc.globalVars),
                       [&](const Object& e, const std::string& p) { readGlobalVar(e, p, doc, indexes, errors); }))
