@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <utility>
 
 namespace tvq {
 
@@ -157,6 +158,11 @@ bool NodeManager::addNodeImpl(const std::string& id, const std::string& type, co
 }
 
 std::string NodeManager::refusalToAdd(std::size_t adding, std::size_t leaving) const {
+    std::lock_guard<std::mutex> room(roomMutex_);
+    return refusalHeld(adding, leaving);
+}
+
+std::string NodeManager::refusalHeld(std::size_t adding, std::size_t leaving) const {
     NodeLimits limits;
     UsageReader usage;
     std::size_t existing = 0;
@@ -166,7 +172,44 @@ std::string NodeManager::refusalToAdd(std::size_t adding, std::size_t leaving) c
         usage = usage_;
         existing = nodes_.size();
     }
-    return limits.refusal(existing, adding, usage(), leaving);
+    // Held nodes may not be registered or connected yet: they count as both. Once they are,
+    // they count twice until their hold ends, which refuses early, never lets through.
+    NodeLimits::Usage now = usage();
+    now.openDescriptors += heldNodes_ * limits.descriptorsPerNode;
+    now.threads += heldNodes_ * limits.threadsPerNode;
+    return limits.refusal(existing + heldNodes_, adding, now, leaving);
+}
+
+std::string NodeManager::holdRoomToAdd(std::size_t adding, RoomHold& hold, std::size_t leaving) {
+    hold.release();
+    std::lock_guard<std::mutex> room(roomMutex_);
+    std::string refusal = refusalHeld(adding, leaving);
+    if (refusal.empty()) {
+        heldNodes_ += adding;
+        hold.manager_ = this;
+        hold.nodes_ = adding;
+    }
+    return refusal;
+}
+
+NodeManager::RoomHold::RoomHold(RoomHold&& other) noexcept
+    : manager_(std::exchange(other.manager_, nullptr)), nodes_(std::exchange(other.nodes_, 0)) {}
+
+NodeManager::RoomHold& NodeManager::RoomHold::operator=(RoomHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        manager_ = std::exchange(other.manager_, nullptr);
+        nodes_ = std::exchange(other.nodes_, 0);
+    }
+    return *this;
+}
+
+void NodeManager::RoomHold::release() {
+    if (!manager_) return;
+    std::lock_guard<std::mutex> room(manager_->roomMutex_);
+    manager_->heldNodes_ -= nodes_;
+    manager_ = nullptr;
+    nodes_ = 0;
 }
 
 void NodeManager::setLimits(const NodeLimits& limits, UsageReader usage) {

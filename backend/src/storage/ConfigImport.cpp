@@ -117,7 +117,8 @@ struct ConfigTransfer::ImportRun {
 
 // The bound of the number of nodes, asked before anything is applied: new ids are added, and
 // a replace first removes the registered nodes that the document leaves out.
-std::string ConfigTransfer::nodeBoundRefusal(const ImportDocument& doc, ImportMode mode) const
+std::string ConfigTransfer::nodeBoundRefusal(const ImportDocument& doc, ImportMode mode,
+                                             NodeManager::RoomHold& room) const
 {
     std::set<std::string> inDocument;
     std::size_t adding = 0;
@@ -128,7 +129,7 @@ std::string ConfigTransfer::nodeBoundRefusal(const ImportDocument& doc, ImportMo
     if (mode == ImportMode::Replace)
         for (const std::string& id : nodeManager_->nodeIds())
             leaving += inDocument.count(id) == 0;
-    return nodeManager_->refusalToAdd(adding, leaving);
+    return nodeManager_->holdRoomToAdd(adding, room, leaving);
 }
 
 Object::Ptr ConfigTransfer::importConfig(Object::Ptr document, ImportMode mode)
@@ -164,7 +165,8 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
                        "the file contains no configuration items - refusing to replace the whole configuration with "
                        "nothing");
 
-    if (const std::string refusal = nodeBoundRefusal(doc, mode); !refusal.empty())
+    NodeManager::RoomHold room;
+    if (const std::string refusal = nodeBoundRefusal(doc, mode, room); !refusal.empty())
         return failure("validate", refusal);
 
     ImportRun run{logger_};

@@ -370,5 +370,45 @@ TEST_F(NodeManagerTest, OptionsCheckOfTheKindsIsUsedWhenGiven) {
     EXPECT_EQ(error, "node type 'fake-usb' takes no options");
 }
 
+// Room for 4 nodes of 4 descriptors above a reserve of 100, with 100 open beside the nodes'.
+void limitToFourNodes(NodeManager& nodes) {
+    NodeLimits limits;
+    limits.descriptorsPerNode = 4;
+    limits.descriptorReserve = 100;
+    nodes.setLimits(limits, [&nodes] {
+        NodeLimits::Usage usage;
+        usage.openDescriptors = 100 + 4 * nodes.nodeIds().size();
+        usage.descriptorLimit = 216;
+        usage.threads = 10;
+        usage.threadLimit = SIZE_MAX;
+        return usage;
+    });
+}
+
+// Adds and imports that check the bound at the same time, before any of them has added its
+// nodes: the room one holds is not given to another, and comes back when the hold ends.
+TEST_F(NodeManagerTest, HeldRoomCountsForEveryOtherCheckUntilItEnds) {
+    limitToFourNodes(*manager);
+    NodeManager::RoomHold importing, adding, late;
+    EXPECT_EQ(manager->holdRoomToAdd(3, importing), "");
+    EXPECT_NE(manager->holdRoomToAdd(2, adding).find("room for 1 more"), std::string::npos);
+    EXPECT_NE(manager->refusalToAdd(2).find("room for 1 more"), std::string::npos);
+    EXPECT_EQ(manager->holdRoomToAdd(1, adding), "");
+    EXPECT_NE(manager->holdRoomToAdd(1, late), "");
+
+    // Held nodes that arrive count twice until their hold ends: refused early, never late.
+    ASSERT_FALSE(manager->addNewNode("fake", "held", "127.0.0.1", 1, "", "").empty());
+    adding.release();
+    EXPECT_EQ(manager->refusalToAdd(0), "");
+    EXPECT_NE(manager->refusalToAdd(1), "");
+    importing = NodeManager::RoomHold(); // given up: its room comes back
+    EXPECT_EQ(manager->holdRoomToAdd(3, late), "");
+    EXPECT_NE(manager->refusalToAdd(1), "");
+    {
+        NodeManager::RoomHold moved(std::move(late));
+    }
+    EXPECT_EQ(manager->refusalToAdd(3), "");
+}
+
 } // namespace
 } // namespace tvq
