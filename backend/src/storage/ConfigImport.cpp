@@ -125,10 +125,11 @@ std::string ConfigTransfer::nodeBoundRefusal(const ImportDocument& doc, ImportMo
     for (const NodeEntry& e : doc.nodes)
         if (inDocument.insert(e.id).second && !nodeManager_->getNode(e.id))
             ++adding;
-    std::size_t leaving = 0;
+    std::vector<std::string> leaving;
     if (mode == ImportMode::Replace)
         for (const std::string& id : nodeManager_->nodeIds())
-            leaving += inDocument.count(id) == 0;
+            if (inDocument.count(id) == 0)
+                leaving.push_back(id);
     return nodeManager_->holdRoomToAdd(adding, room, leaving);
 }
 

@@ -1,6 +1,7 @@
 #include "core/NodeManager.h"
 
 #include "support/FakeNode.h"
+#include "support/HangDeadline.h"
 #include "support/LogCapture.h"
 #include "support/TrackedThreads.h"
 
@@ -408,6 +409,33 @@ TEST_F(NodeManagerTest, HeldRoomCountsForEveryOtherCheckUntilItEnds) {
         NodeManager::RoomHold moved(std::move(late));
     }
     EXPECT_EQ(manager->refusalToAdd(3), "");
+}
+
+// A replace gives back what the nodes it removes hold now: a failed node holds nothing of
+// what is open, so taking it out makes no room beside the descriptors the service has open.
+TEST_F(NodeManagerTest, LeavingNodesGiveBackOnlyWhatTheyHold) {
+    NodeLimits limits;
+    limits.descriptorsPerNode = 4;
+    limits.descriptorReserve = 100;
+    manager->setLimits(limits, [] { // 100 open, none of them the nodes': room for four more
+        NodeLimits::Usage usage;
+        usage.openDescriptors = 100;
+        usage.descriptorLimit = 216;
+        usage.threads = 10;
+        usage.threadLimit = SIZE_MAX;
+        return usage;
+    });
+    fakes.setDefaultOutcome("fake", Failed);
+    std::vector<std::string> leaving;
+    for (int i = 0; i < 4; ++i) {
+        leaving.push_back(manager->addNewNode("fake", "dead", "127.0.0.1", 1, "", ""));
+        ASSERT_TRUE(fakes.node(leaving.back())->waitForState(Failed, test::kHangDeadline));
+    }
+    EXPECT_NE(manager->refusalToAdd(8, leaving).find("100 open now, 4 per node): room for 4 more"), std::string::npos);
+    EXPECT_EQ(manager->refusalToAdd(4, leaving), "");
+
+    for (const std::string& id : leaving) fakes.node(id)->forceState(Connected);
+    EXPECT_EQ(manager->refusalToAdd(8, leaving), "");
 }
 
 } // namespace

@@ -58,6 +58,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(stack.import(document({kNodeA, kNodeB}), ImportMode::Append)->getValue<bool>("ok"));
+        // Connected, they hold what a replace that removes them gives back.
+        for (const std::string& id : {kNodeA, kNodeB})
+            std::dynamic_pointer_cast<FakeNode>(stack.nodes->getNode(id))->markConnected();
         limitTo216Descriptors(*stack.nodes);
     }
     std::size_t backups() const
