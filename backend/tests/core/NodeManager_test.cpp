@@ -2,6 +2,7 @@
 
 #include "support/FakeNode.h"
 #include "support/HangDeadline.h"
+#include "support/NodeBoundLimits.h"
 #include "support/LogCapture.h"
 #include "support/TrackedThreads.h"
 
@@ -371,25 +372,10 @@ TEST_F(NodeManagerTest, OptionsCheckOfTheKindsIsUsedWhenGiven) {
     EXPECT_EQ(error, "node type 'fake-usb' takes no options");
 }
 
-// Room for 4 nodes of 4 descriptors above a reserve of 100, with 100 open beside the nodes'.
-void limitToFourNodes(NodeManager& nodes) {
-    NodeLimits limits;
-    limits.descriptorsPerNode = 4;
-    limits.descriptorReserve = 100;
-    nodes.setLimits(limits, [&nodes] {
-        NodeLimits::Usage usage;
-        usage.openDescriptors = 100 + 4 * nodes.nodeIds().size();
-        usage.descriptorLimit = 216;
-        usage.threads = 10;
-        usage.threadLimit = SIZE_MAX;
-        return usage;
-    });
-}
-
 // Adds and imports that check the bound at the same time, before any of them has added its
 // nodes: the room one holds is not given to another, and comes back when the hold ends.
 TEST_F(NodeManagerTest, HeldRoomCountsForEveryOtherCheckUntilItEnds) {
-    limitToFourNodes(*manager);
+    test::limitNodesByDescriptors(*manager, 216, 100, true); // room for four
     NodeManager::RoomHold importing, adding, late;
     EXPECT_EQ(manager->holdRoomToAdd(3, importing), "");
     EXPECT_NE(manager->holdRoomToAdd(2, adding).find("room for 1 more"), std::string::npos);
@@ -414,17 +400,7 @@ TEST_F(NodeManagerTest, HeldRoomCountsForEveryOtherCheckUntilItEnds) {
 // A replace gives back what the nodes it removes hold now: a failed node holds nothing of
 // what is open, so taking it out makes no room beside the descriptors the service has open.
 TEST_F(NodeManagerTest, LeavingNodesGiveBackOnlyWhatTheyHold) {
-    NodeLimits limits;
-    limits.descriptorsPerNode = 4;
-    limits.descriptorReserve = 100;
-    manager->setLimits(limits, [] { // 100 open, none of them the nodes': room for four more
-        NodeLimits::Usage usage;
-        usage.openDescriptors = 100;
-        usage.descriptorLimit = 216;
-        usage.threads = 10;
-        usage.threadLimit = SIZE_MAX;
-        return usage;
-    });
+    test::limitNodesByDescriptors(*manager, 216, 100, false); // none of the 100 the nodes'
     fakes.setDefaultOutcome("fake", Failed);
     std::vector<std::string> leaving;
     for (int i = 0; i < 4; ++i) {

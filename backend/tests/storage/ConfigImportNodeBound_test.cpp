@@ -1,6 +1,7 @@
 // An import whose nodes would pass the bound of the number of nodes is refused whole, before
 // anything (the safety copy included) is written.
 #include "ConfigTransferSupport.h"
+#include "support/NodeBoundLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +32,7 @@ std::vector<std::string> newIds(int count)
 }
 
 // 100 descriptors open, room for four more nodes of four each above a reserve of 100.
-void limitTo216Descriptors(NodeManager& nodes)
-{
-    NodeLimits limits;
-    limits.descriptorsPerNode = 4;
-    limits.descriptorReserve = 100;
-    nodes.setLimits(limits, [] {
-        NodeLimits::Usage usage;
-        usage.openDescriptors = 100;
-        usage.descriptorLimit = 216;
-        usage.threads = 10;
-        usage.threadLimit = SIZE_MAX;
-        return usage;
-    });
-}
+void limitTo216Descriptors(NodeManager& nodes) { limitNodesByDescriptors(nodes, 216, 100, false); }
 
 std::string refusal(std::size_t adding, std::size_t beside, std::size_t open, std::size_t room)
 {
