@@ -46,7 +46,8 @@ void addNode(ApiRequest& r) {
     NodeManager& nodes = *r.services.nodeManager;
     if (!nodes.validateNodeOptions(type, options, normalized, error))
         return sendError(r.response, 400, error);
-    if (const std::string refusal = nodes.refusalToAdd(1); !refusal.empty())
+    NodeManager::RoomHold room;
+    if (const std::string refusal = nodes.holdRoomToAdd(1, room); !refusal.empty())
         return sendError(r.response, 400, refusal);
 
     const std::string id = nodes.addNewNode(type, name, ip, port, password, normalized);

@@ -57,11 +57,12 @@ NodeLimits::Usage NodeLimits::Usage::current() {
 }
 
 std::string NodeLimits::refusal(std::size_t existing, std::size_t adding, const Usage& usage,
-                                std::size_t leaving) const {
+                                std::size_t leaving, std::size_t leavingHolding) const {
     leaving = std::min(leaving, existing);
+    leavingHolding = std::min(leavingHolding, leaving);
     existing -= leaving;
     for (Bound bound : boundsOf(*this, usage)) {
-        bound.now.inUse -= std::min(bound.now.inUse, saturatingProduct(leaving, bound.perNode));
+        bound.now.inUse -= std::min(bound.now.inUse, saturatingProduct(leavingHolding, bound.perNode));
         const std::size_t room = roomUnder(bound, existing);
         if (adding <= room) continue;
         return "too many nodes: " + std::to_string(adding) + " more beside " + std::to_string(existing) +

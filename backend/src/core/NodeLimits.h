@@ -37,10 +37,12 @@ struct NodeLimits {
         static Usage current();
     };
 
-    // Why `adding` nodes may not join `existing` ones, of which `leaving` are taken out first
-    // (and give back what they hold): "too many nodes: ..." with the bound and the numbers;
-    // empty when they may.
-    std::string refusal(std::size_t existing, std::size_t adding, const Usage& usage, std::size_t leaving = 0) const;
+    // Why `adding` nodes may not join `existing` ones, of which `leaving` are taken out first:
+    // "too many nodes: ..." with the bound and the numbers; empty when they may. Of the
+    // leaving nodes, `leavingHolding` (connected or connecting) give back a node's share of
+    // what is in use now; the others (failed, disconnected) hold none of it to give back.
+    std::string refusal(std::size_t existing, std::size_t adding, const Usage& usage, std::size_t leaving = 0,
+                        std::size_t leavingHolding = 0) const;
 };
 
 } // namespace tvq

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <utility>
 
 namespace tvq {
 
@@ -156,17 +157,67 @@ bool NodeManager::addNodeImpl(const std::string& id, const std::string& type, co
     return true;
 }
 
-std::string NodeManager::refusalToAdd(std::size_t adding, std::size_t leaving) const {
+std::string NodeManager::refusalToAdd(std::size_t adding, const std::vector<std::string>& leaving) const {
+    std::lock_guard<std::mutex> room(roomMutex_);
+    return refusalHeld(adding, leaving);
+}
+
+std::string NodeManager::refusalHeld(std::size_t adding, const std::vector<std::string>& leaving) const {
     NodeLimits limits;
     UsageReader usage;
     std::size_t existing = 0;
+    std::size_t registeredLeaving = 0, holding = 0;
     {
         std::lock_guard<std::mutex> lock(nodeMutex_);
         limits = limits_;
         usage = usage_;
         existing = nodes_.size();
+        for (const std::string& id : leaving) {
+            auto it = nodes_.find(id);
+            if (it == nodes_.end() || !it->second) continue;
+            ++registeredLeaving;
+            const NodeState state = it->second->state();
+            holding += state == Connected || state == Connecting;
+        }
     }
-    return limits.refusal(existing, adding, usage(), leaving);
+    // Held nodes may not be registered or connected yet: they count as both. Once they are,
+    // they count twice until their hold ends, which refuses early, never lets through.
+    NodeLimits::Usage now = usage();
+    now.openDescriptors += heldNodes_ * limits.descriptorsPerNode;
+    now.threads += heldNodes_ * limits.threadsPerNode;
+    return limits.refusal(existing + heldNodes_, adding, now, registeredLeaving, holding);
+}
+
+std::string NodeManager::holdRoomToAdd(std::size_t adding, RoomHold& hold, const std::vector<std::string>& leaving) {
+    hold.release();
+    std::lock_guard<std::mutex> room(roomMutex_);
+    std::string refusal = refusalHeld(adding, leaving);
+    if (refusal.empty()) {
+        heldNodes_ += adding;
+        hold.manager_ = this;
+        hold.nodes_ = adding;
+    }
+    return refusal;
+}
+
+NodeManager::RoomHold::RoomHold(RoomHold&& other) noexcept
+    : manager_(std::exchange(other.manager_, nullptr)), nodes_(std::exchange(other.nodes_, 0)) {}
+
+NodeManager::RoomHold& NodeManager::RoomHold::operator=(RoomHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        manager_ = std::exchange(other.manager_, nullptr);
+        nodes_ = std::exchange(other.nodes_, 0);
+    }
+    return *this;
+}
+
+void NodeManager::RoomHold::release() {
+    if (!manager_) return;
+    std::lock_guard<std::mutex> room(manager_->roomMutex_);
+    manager_->heldNodes_ -= nodes_;
+    manager_ = nullptr;
+    nodes_ = 0;
 }
 
 void NodeManager::setLimits(const NodeLimits& limits, UsageReader usage) {

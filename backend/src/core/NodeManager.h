@@ -99,11 +99,32 @@ public:
                              std::string& error) const;
 
     // --- Bound of the number of nodes -----------------------------------------------------
-    // Why `adding` nodes may not join those registered now once `leaving` of these are
+    // Why `adding` nodes may not join those registered now once the `leaving` ids among them are
     // removed, by the descriptors and threads left ("too many nodes: ..."); empty when they
     // may. Asked before an add or an import changes anything; nodes already registered, their
     // replacements and retries never ask.
-    std::string refusalToAdd(std::size_t adding, std::size_t leaving = 0) const;
+    std::string refusalToAdd(std::size_t adding, const std::vector<std::string>& leaving = {}) const;
+    // Room for nodes about to be added, held from the bound's check until they are in (or
+    // given up): every check made meanwhile counts them as registered and connected, so adds
+    // and imports made at the same time cannot pass the bound together. Ends with its scope;
+    // the manager must outlive it.
+    class RoomHold {
+    public:
+        RoomHold() = default;
+        RoomHold(RoomHold&& other) noexcept;
+        RoomHold& operator=(RoomHold&& other) noexcept;
+        RoomHold(const RoomHold&) = delete;
+        RoomHold& operator=(const RoomHold&) = delete;
+        ~RoomHold() { release(); }
+        void release();
+
+    private:
+        friend class NodeManager;
+        NodeManager* manager_ = nullptr;
+        std::size_t nodes_ = 0;
+    };
+    // refusalToAdd, checked and held in one step: when the nodes fit, `hold` keeps their room.
+    std::string holdRoomToAdd(std::size_t adding, RoomHold& hold, const std::vector<std::string>& leaving = {});
     // The bound and where the process's usage is read; NodeLimits and Usage::current until then.
     using UsageReader = std::function<NodeLimits::Usage()>;
     void setLimits(const NodeLimits& limits, UsageReader usage = NodeLimits::Usage::current);
@@ -184,6 +205,10 @@ private:
     std::unordered_map<std::string, NodePtr> nodes_;
     NodeLimits limits_;
     UsageReader usage_ = NodeLimits::Usage::current;
+    // Checks of the bound one at a time, with the room they hold.
+    mutable std::mutex roomMutex_;
+    std::size_t heldNodes_ = 0;
+    std::string refusalHeld(std::size_t adding, const std::vector<std::string>& leaving) const; // roomMutex_ held
 
     struct ListenerEntry {
         uint64_t token;

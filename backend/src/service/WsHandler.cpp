@@ -8,13 +8,16 @@
 #include "poco-ws-fix/WsHandshake.h"
 #include "service/WsRegistry.h"
 #include "service/WsSession.h"
+#include "service/AuthReplies.h"
 #include "service/LogFeed.h"
 #include "service/WsSnapshots.h"
 
+#include <Poco/JSON/Object.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/NetException.h>
 
 #include <functional>
+#include <sstream>
 
 namespace tvq {
 
@@ -65,6 +68,22 @@ WsHandler::WsHandler(std::shared_ptr<WsRegistry> registry, std::shared_ptr<Value
 
 void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
 {
+    // Counted from before the upgrade until the connection ends.
+    auto claim = std::make_shared<WsAddressCount::Claim>();
+    try {
+        *claim = registry_->addresses().claim(request.clientAddress().host());
+    } catch (...) {
+    }
+    if (!*claim) {
+        Poco::JSON::Object refusal;
+        refusal.set("ok", false);
+        refusal.set("error", "too many WebSocket connections from this address (at most " +
+                                 std::to_string(registry_->addresses().maxPerAddress()) + ")");
+        std::ostringstream text;
+        refusal.stringify(text);
+        sendAuthJson(response, Poco::Net::HTTPResponse::HTTP_TOO_MANY_REQUESTS, text.str());
+        return;
+    }
     std::unique_ptr<WsFrameSocket> ws;
     try {
         ws = WsHandshake::accept(request, response);
@@ -115,7 +134,7 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
 
     auto session =
         std::make_shared<WsSession>(registry_, subscriber, nodeManager_, logger_, monitor_, wsCallerOf(request));
-    if (!registry_->run([session] { session->run(); })) {
+    if (!registry_->run([session, claim] { session->run(); })) {
         registry_->remove(subscriber);
         subscriber->close();
     }

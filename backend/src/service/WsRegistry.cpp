@@ -1,5 +1,7 @@
 #include "service/WsRegistry.h"
 
+#include "service/Roles.h"
+
 #include <algorithm>
 
 namespace tvq {
@@ -216,7 +218,10 @@ void WsRegistry::Subscriber::close()
 // ---- WsRegistry ----
 
 WsRegistry::WsRegistry(Poco::Logger& logger, std::size_t sendBudgetBytes)
-    : logger_(logger), budget_(std::make_shared<WsSendBudget>(sendBudgetBytes)), dispatcher_([this] { dispatchLoop(); })
+    : logger_(logger), budget_(std::make_shared<WsSendBudget>(sendBudgetBytes)),
+      addresses_(WsAddressCount::create(WsAddressCount::kMaxPerAddress,
+                                        [](const Poco::Net::IPAddress& host) { return isTrustedProxy(host); })),
+      dispatcher_([this] { dispatchLoop(); })
 {
 }
 

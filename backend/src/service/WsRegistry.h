@@ -1,6 +1,7 @@
 #pragma once
 #include "nodes/common/SocketWaker.h"
 #include "poco-ws-fix/WsFrameSocket.h"
+#include "service/WsAddressCount.h"
 #include "service/WsSendBudget.h"
 #include "service/WsSharedText.h"
 
@@ -158,6 +159,8 @@ public:
 
     std::size_t size() const;
     const WsSendBudget& sendBudget() const { return *budget_; }
+    // The connections of each remote address, claimed before a connection is accepted.
+    WsAddressCount& addresses() { return *addresses_; }
 
     // Runs a connection's loop on a thread of its own, joined by stop(). False when the
     // registry is stopping (the connection is not run).
@@ -181,6 +184,7 @@ private:
 
     Poco::Logger& logger_;
     const std::shared_ptr<WsSendBudget> budget_;
+    const std::shared_ptr<WsAddressCount> addresses_;
     mutable std::mutex mutex_;
     std::set<SubscriberPtr> subscribers_;
     std::atomic<uint64_t> nextId_{1};

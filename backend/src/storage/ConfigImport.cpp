@@ -117,18 +117,20 @@ struct ConfigTransfer::ImportRun {
 
 // The bound of the number of nodes, asked before anything is applied: new ids are added, and
 // a replace first removes the registered nodes that the document leaves out.
-std::string ConfigTransfer::nodeBoundRefusal(const ImportDocument& doc, ImportMode mode) const
+std::string ConfigTransfer::nodeBoundRefusal(const ImportDocument& doc, ImportMode mode,
+                                             NodeManager::RoomHold& room) const
 {
     std::set<std::string> inDocument;
     std::size_t adding = 0;
     for (const NodeEntry& e : doc.nodes)
         if (inDocument.insert(e.id).second && !nodeManager_->getNode(e.id))
             ++adding;
-    std::size_t leaving = 0;
+    std::vector<std::string> leaving;
     if (mode == ImportMode::Replace)
         for (const std::string& id : nodeManager_->nodeIds())
-            leaving += inDocument.count(id) == 0;
-    return nodeManager_->refusalToAdd(adding, leaving);
+            if (inDocument.count(id) == 0)
+                leaving.push_back(id);
+    return nodeManager_->holdRoomToAdd(adding, room, leaving);
 }
 
 Object::Ptr ConfigTransfer::importConfig(Object::Ptr document, ImportMode mode)
@@ -164,7 +166,8 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
                        "the file contains no configuration items - refusing to replace the whole configuration with "
                        "nothing");
 
-    if (const std::string refusal = nodeBoundRefusal(doc, mode); !refusal.empty())
+    NodeManager::RoomHold room;
+    if (const std::string refusal = nodeBoundRefusal(doc, mode, room); !refusal.empty())
         return failure("validate", refusal);
 
     ImportRun run{logger_};

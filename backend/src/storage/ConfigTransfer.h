@@ -1,4 +1,5 @@
 #pragma once
+#include "core/NodeManager.h"
 #include "storage/ImportDocument.h"
 #include "storage/ImportMode.h"
 
@@ -60,8 +61,9 @@ private:
     struct ImportRun;
 
     void writeDocument(ConfigSink& sink, bool includeSecrets);
-    // Why the document's nodes may not be applied (too many for the process); empty when they may.
-    std::string nodeBoundRefusal(const ImportDocument& doc, ImportMode mode) const;
+    // Why the document's nodes may not be applied (too many for the process); empty when they
+    // may, and then `room` holds their room until the import ends.
+    std::string nodeBoundRefusal(const ImportDocument& doc, ImportMode mode, NodeManager::RoomHold& room) const;
 
     std::shared_ptr<Database> database_;
     std::shared_ptr<GlobalVars> globalVars_;

@@ -1,6 +1,7 @@
 // Adding nodes through the API stops at the bound of the number of nodes; the nodes that
 // exist stay changeable.
 #include "ApiTestEnv.h"
+#include "support/NodeBoundLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,7 @@ using test::jsonObject;
 
 // 100 descriptors open beside four for each node, under a limit that leaves room for two
 // nodes above a reserve of 100.
-void limitToTwoNodes(NodeManager& nodes) {
-    NodeLimits limits;
-    limits.descriptorsPerNode = 4;
-    limits.descriptorReserve = 100;
-    nodes.setLimits(limits, [&nodes] {
-        NodeLimits::Usage usage;
-        usage.openDescriptors = 100 + 4 * nodes.nodeIds().size();
-        usage.descriptorLimit = 208;
-        usage.threads = 10;
-        usage.threadLimit = SIZE_MAX;
-        return usage;
-    });
-}
+void limitToTwoNodes(NodeManager& nodes) { test::limitNodesByDescriptors(nodes, 208, 100, true); }
 
 TEST(NodeRoutesBound, AddsPastTheBoundAreRefusedWithTheNumbersAndStoreNothing) {
     test::ApiTempDir dir;

@@ -44,6 +44,57 @@ TEST_F(LuaCodeCheckTest, BytecodeIsRefused) {
     EXPECT_NE(problem->text().find("binary chunk"), std::string::npos) << problem->text();
 }
 
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Chunks made to break the parser: nesting far past its depth, more locals and upvalues than
+// a function may have, a text past the memory bound. Each is refused with the engine's own
+// message; none ends the process or runs.
+TEST_F(LuaCodeCheckTest, PathologicalChunksAreRefusedNotFatal) {
+    // 150 locals in each of two nested functions, all used by a third inside them: more
+    // upvalues than one function may have.
+    std::string upvalues, sum = "0";
+    for (int level = 0; level < 2; ++level) {
+        upvalues += "return function()\n";
+        for (int i = 0; i < 150; ++i) {
+            const std::string name = "u" + std::to_string(level) + "_" + std::to_string(i);
+            upvalues += "local " + name + " = " + std::to_string(i) + "\n";
+            sum += " + " + name;
+        }
+    }
+    upvalues += "return function() return " + sum + " end end end";
+    struct Case {
+        const char* what;
+        std::string code;
+        const char* message; // part of the refusal
+    } cases[] = {
+        {"parentheses", "return " + repeated("(", 100000) + "1" + repeated(")", 100000), "overflow"},
+        {"blocks", repeated("do ", 100000) + repeated("end ", 100000), "overflow"},
+        {"table constructors", "return " + repeated("{", 100000) + repeated("}", 100000), "overflow"},
+        {"unary operators", "return " + repeated("not ", 100000) + "1", "overflow"},
+        {"right-associative operators", "return 1" + repeated(" .. 1", 100000), "overflow"},
+        {"functions in functions", repeated("function f() ", 100000) + repeated("end ", 100000), "overflow"},
+        {"locals", "local " + [] {
+             std::string names = "a0";
+             for (int i = 1; i < 300; ++i) names += ", a" + std::to_string(i);
+             return names;
+         }(), "too many local variables"},
+        {"upvalues", upvalues, "too many upvalues"},
+        {"a long string past the memory bound", "return '" + std::string(20u << 20, 'x') + "'", "not enough memory"},
+    };
+    for (const auto& c : cases) {
+        const auto problem = luaCodeProblem(*globals, *nodes, log.logger(), c.code);
+        ASSERT_TRUE(problem) << c.what;
+        EXPECT_NE(problem->message.find(c.message), std::string::npos) << c.what << ": " << problem->text();
+    }
+    // The thread and the pool go on compiling ordinary code.
+    EXPECT_FALSE(luaCodeProblem(*globals, *nodes, log.logger(), "return 1"));
+}
+
 TEST(LuaCodeProblemText, MessageWithoutALineStaysWhole) {
     const auto problem = luaCodeProblemFromMessage("not enough memory");
     EXPECT_EQ(problem.line, 0);

@@ -1,6 +1,8 @@
 #include "core/NodeManager.h"
 
 #include "support/FakeNode.h"
+#include "support/HangDeadline.h"
+#include "support/NodeBoundLimits.h"
 #include "support/LogCapture.h"
 #include "support/TrackedThreads.h"
 
@@ -368,6 +370,48 @@ TEST_F(NodeManagerTest, OptionsCheckOfTheKindsIsUsedWhenGiven) {
     EXPECT_FALSE(registry.validateNodeOptions("fake-usb", "{\"x\":1}", normalized, error));
     EXPECT_EQ(normalized, "");
     EXPECT_EQ(error, "node type 'fake-usb' takes no options");
+}
+
+// Adds and imports that check the bound at the same time, before any of them has added its
+// nodes: the room one holds is not given to another, and comes back when the hold ends.
+TEST_F(NodeManagerTest, HeldRoomCountsForEveryOtherCheckUntilItEnds) {
+    test::limitNodesByDescriptors(*manager, 216, 100, true); // room for four
+    NodeManager::RoomHold importing, adding, late;
+    EXPECT_EQ(manager->holdRoomToAdd(3, importing), "");
+    EXPECT_NE(manager->holdRoomToAdd(2, adding).find("room for 1 more"), std::string::npos);
+    EXPECT_NE(manager->refusalToAdd(2).find("room for 1 more"), std::string::npos);
+    EXPECT_EQ(manager->holdRoomToAdd(1, adding), "");
+    EXPECT_NE(manager->holdRoomToAdd(1, late), "");
+
+    // Held nodes that arrive count twice until their hold ends: refused early, never late.
+    ASSERT_FALSE(manager->addNewNode("fake", "held", "127.0.0.1", 1, "", "").empty());
+    adding.release();
+    EXPECT_EQ(manager->refusalToAdd(0), "");
+    EXPECT_NE(manager->refusalToAdd(1), "");
+    importing = NodeManager::RoomHold(); // given up: its room comes back
+    EXPECT_EQ(manager->holdRoomToAdd(3, late), "");
+    EXPECT_NE(manager->refusalToAdd(1), "");
+    {
+        NodeManager::RoomHold moved(std::move(late));
+    }
+    EXPECT_EQ(manager->refusalToAdd(3), "");
+}
+
+// A replace gives back what the nodes it removes hold now: a failed node holds nothing of
+// what is open, so taking it out makes no room beside the descriptors the service has open.
+TEST_F(NodeManagerTest, LeavingNodesGiveBackOnlyWhatTheyHold) {
+    test::limitNodesByDescriptors(*manager, 216, 100, false); // none of the 100 the nodes'
+    fakes.setDefaultOutcome("fake", Failed);
+    std::vector<std::string> leaving;
+    for (int i = 0; i < 4; ++i) {
+        leaving.push_back(manager->addNewNode("fake", "dead", "127.0.0.1", 1, "", ""));
+        ASSERT_TRUE(fakes.node(leaving.back())->waitForState(Failed, test::kHangDeadline));
+    }
+    EXPECT_NE(manager->refusalToAdd(8, leaving).find("100 open now, 4 per node): room for 4 more"), std::string::npos);
+    EXPECT_EQ(manager->refusalToAdd(4, leaving), "");
+
+    for (const std::string& id : leaving) fakes.node(id)->forceState(Connected);
+    EXPECT_EQ(manager->refusalToAdd(8, leaving), "");
 }
 
 } // namespace

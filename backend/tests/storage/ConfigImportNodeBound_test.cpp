@@ -1,6 +1,7 @@
 // An import whose nodes would pass the bound of the number of nodes is refused whole, before
 // anything (the safety copy included) is written.
 #include "ConfigTransferSupport.h"
+#include "support/NodeBoundLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +32,7 @@ std::vector<std::string> newIds(int count)
 }
 
 // 100 descriptors open, room for four more nodes of four each above a reserve of 100.
-void limitTo216Descriptors(NodeManager& nodes)
-{
-    NodeLimits limits;
-    limits.descriptorsPerNode = 4;
-    limits.descriptorReserve = 100;
-    nodes.setLimits(limits, [] {
-        NodeLimits::Usage usage;
-        usage.openDescriptors = 100;
-        usage.descriptorLimit = 216;
-        usage.threads = 10;
-        usage.threadLimit = SIZE_MAX;
-        return usage;
-    });
-}
+void limitTo216Descriptors(NodeManager& nodes) { limitNodesByDescriptors(nodes, 216, 100, false); }
 
 std::string refusal(std::size_t adding, std::size_t beside, std::size_t open, std::size_t room)
 {
@@ -58,6 +46,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(stack.import(document({kNodeA, kNodeB}), ImportMode::Append)->getValue<bool>("ok"));
+        // Connected, they hold what a replace that removes them gives back.
+        for (const std::string& id : {kNodeA, kNodeB})
+            std::dynamic_pointer_cast<FakeNode>(stack.nodes->getNode(id))->markConnected();
         limitTo216Descriptors(*stack.nodes);
     }
     std::size_t backups() const

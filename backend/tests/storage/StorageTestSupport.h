@@ -101,6 +101,8 @@ public:
     bool connect() override { return true; }
     void disconnect() override {}
     std::string secret() const { return password(); }
+    // As a node whose device answered: it holds what a connected node holds.
+    void markConnected() { setState(Connected); }
 
 private:
     std::string type_;
