@@ -65,6 +65,14 @@ TEST(ConfigSourceTest, CompactAndPocoReadersAgree)
         "{" + kHead + R"(,"variables":[1,)" + kVariable + "," + kVariable + "]}",
         "{" + kHead + R"(,"settings":{"syslog.enabled":"1","zeta":"x","alpha":"y"},"globalVars":[{"index":3,"name":"n"}]})",
         "{" + kHead + R"(,"routingGroups":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"g","subs":[{"rxDevice":"a","rxChannel":"1"},{"rxDevice":"a","rxChannel":"1"}]}]})",
+        // A group's subscriptions are read one at a time from the compact tree: the same
+        // verdicts for items that are no objects, repeated and misshapen "subs" members.
+        "{" + kHead + R"(,"routingGroups":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"g","subs":[{"rxDevice":"a","rxChannel":"1"},{"rxDevice":"a","rxChannel":"2","txDevice":"t","txChannel":"L"}]}]})",
+        "{" + kHead + R"(,"routingGroups":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"g","subs":[5,{"rxDevice":"a","rxChannel":"1"},[]]}]})",
+        "{" + kHead + R"(,"routingGroups":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"g","subs":[{"rxDevice":"a","rxChannel":"1"}],"subs":null}]})",
+        "{" + kHead + R"(,"routingGroups":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"g","subs":null,"subs":[{"rxDevice":"b","rxChannel":"1"}]}]})",
+        "{" + kHead + R"(,"routingGroups":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"g","subs":{"rxDevice":"a"}}]})",
+        "{" + kHead + R"(,"routingGroups":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"g","subs":[]},{"id":"0f8fad5b-d9cb-469f-a165-70867728950f","name":"h","subs":[{"rxDevice":"a","rxChannel":"1","kind":"x\u202e"}]}]})",
     };
     for (const std::string& text : cases) {
         const Outcome poco = viaPoco(text), compact = viaCompact(text);
@@ -80,6 +88,15 @@ TEST(ConfigSourceTest, CompactAndPocoReadersAgree)
         EXPECT_EQ(poco.doc.settings, compact.doc.settings) << text;
         EXPECT_EQ(poco.doc.warnings, compact.doc.warnings) << text;
         EXPECT_EQ(poco.doc.routingGroups.size(), compact.doc.routingGroups.size()) << text;
+        for (std::size_t i = 0; i < poco.doc.routingGroups.size() && i < compact.doc.routingGroups.size(); ++i) {
+            const auto& a = poco.doc.routingGroups[i].subs;
+            const auto& b = compact.doc.routingGroups[i].subs;
+            ASSERT_EQ(a.size(), b.size()) << text;
+            for (std::size_t j = 0; j < a.size(); ++j)
+                EXPECT_TRUE(a[j].rxDevice == b[j].rxDevice && a[j].rxChannel == b[j].rxChannel &&
+                            a[j].txDevice == b[j].txDevice && a[j].txChannel == b[j].txChannel)
+                    << text;
+        }
         EXPECT_EQ(poco.doc.globalVars.size(), compact.doc.globalVars.size()) << text;
     }
 }
