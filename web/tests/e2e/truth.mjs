@@ -126,6 +126,22 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
     await shot('63-node-reason.png');
     await page.keyboard.press('Escape');
   });
+  // Kinds whose connect failures are logged on threads of their own: the reason reaches the row too.
+  await step('every kind that keeps a connection shows its reason on a closed port', async () => {
+    const kinds = ['obs-studio', 'vmix-api', 'ws-generic', 'mqtt', 'blackmagic-atem', 'wheatstone', 'nmos', 'dr-auron'];
+    for (const type of kinds) await api(base, 'POST', '/api/nodes', { type, name: `Dead ${type}`, ip: '127.0.0.1', port: deadPort });
+    for (const type of kinds) {
+      const row = page.locator('[data-testid=nodes-table] tr', { hasText: `Dead ${type}` });
+      await row.waitFor({ timeout: HANG_MS });
+      const reason = row.locator('[data-testid=fail-reason]');
+      await waitFor(
+        async () => (await row.locator('.badge').textContent()).trim() === 'failed' && (await reason.count()) > 0 && !/service log/.test(await reason.textContent()),
+        HANG_MS,
+        `the reason of the ${type} node`,
+      );
+      note(`INFO ${type}: ${(await reason.textContent()).trim()}`);
+    }
+  });
   await step('a D&R console without its USB device says it is searching for it', async () => {
     await api(base, 'POST', '/api/nodes', { type: 'dr-airence', name: 'Airence search', ip: '', port: 0 });
     const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Airence search' });
