@@ -44,7 +44,10 @@ void failEveryRule(int rules, int round)
 
 TEST(WsSendBudget, BrowsersThatNeverReadAreClosedWithTheReasonAndAFreshOneGetsItsSnapshots)
 {
-    constexpr std::size_t kBudget = 4u * 1024 * 1024;
+    // Room for the six browsers' snapshots (about 1 MiB of log each) even when none of them has
+    // reached the socket yet, as on a busy machine short of socket memory: all six are in before the
+    // flood spends the budget.
+    constexpr std::size_t kBudget = 16u * 1024 * 1024;
     constexpr int kRules = 3000;
     test::LogCapture log;
     Hub hub;
