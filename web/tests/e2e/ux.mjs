@@ -374,12 +374,16 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await form.locator('select[name=type]').selectOption('udp-generic');
     const en = await form.locator('[data-testid=kind-description]').textContent();
     if (!/^Sends and receives raw UDP datagrams/.test(en)) throw new Error(`English: ${en}`);
+    // Each form must be gone before the next step: a form left open would block the next click
+    // behind its modal while the language still changes under it.
     await page.keyboard.press('Escape');
+    await form.waitFor({ state: 'detached', timeout: HANG_MS });
     await page.selectOption('select.lang', 'de');
     await page.click('[data-testid=node-add]');
     await form.locator('select[name=type]').selectOption('udp-generic');
     const de = await form.locator('[data-testid=kind-description]').textContent();
     await page.keyboard.press('Escape');
+    await form.waitFor({ state: 'detached', timeout: HANG_MS });
     await page.selectOption('select.lang', 'en');
     if (!/^Sendet und empfängt/.test(de)) throw new Error(`German: ${de}`);
   });
