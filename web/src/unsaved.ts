@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { t } from './i18n';
 
 // Forms outside dialogs (script rules, routing groups, variables) mark their unsaved changes here,
@@ -24,10 +24,11 @@ export function setUnsaved(form: object, dirty: boolean): void {
   else unsaved.delete(form);
 }
 
+// Marked as the form is drawn, not after the paint: a Back pressed at once after typing asks too.
 export function useUnsavedMark(dirty: boolean): void {
   const form = useRef({});
-  useEffect(() => setUnsaved(form.current, dirty), [dirty]);
-  useEffect(() => () => setUnsaved(form.current, false), []);
+  useLayoutEffect(() => setUnsaved(form.current, dirty), [dirty]);
+  useLayoutEffect(() => () => setUnsaved(form.current, false), []);
 }
 
 // True where nothing is unsaved or the user agrees to discard it.

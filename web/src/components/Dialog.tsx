@@ -1,5 +1,5 @@
 import { createContext, type ComponentChildren } from 'preact';
-import { useContext, useEffect, useId, useRef } from 'preact/hooks';
+import { useContext, useEffect, useId, useLayoutEffect, useRef } from 'preact/hooks';
 import { t } from '../i18n';
 import { addUnsavedCheck } from '../unsaved';
 
@@ -51,10 +51,12 @@ export function Dialog(props: {
     if (!(dirty.current || formDirty.current) || confirm(t('discard_changes'))) props.onClose();
   };
   const guard = useRef<DialogGuard>({ formDirty, close: () => onClose.current() });
-  // Leaving the screen (the browser's Back button) asks as closing does.
-  useEffect(() => addUnsavedCheck(() => dirty.current || formDirty.current), []);
+  // Leaving the screen (the browser's Back button) asks as closing does. Layout effects: the
+  // question, the keys and the focus are in place before the dialog is painted, so a key or a Back
+  // that comes at once on a busy machine is never missed.
+  useLayoutEffect(() => addUnsavedCheck(() => dirty.current || formDirty.current), []);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const box = ref.current!;
     const body = box.querySelector<HTMLElement>('.modal-body');
