@@ -48,6 +48,7 @@ EmberPlusImpl::~EmberPlusImpl() {
         pathCache.clear();
         typeCache.clear();
     }
+    treeGate_.reset();
     releaseFreeMemory();  // a big device's name cache and last tree go back to the system
 }
 
@@ -219,7 +220,7 @@ Poco::JSON::Array::Ptr busyTree() {
 // last tree at once, so a slow provider holds one HTTP worker, not one per tree request.
 Poco::JSON::Array::Ptr EmberPlusImpl::tree() {
     const EmberTreeLimits limits = currentTreeLimits();
-    return treeGate_.read([&] { return readTree(limits, nullptr); }, busyTree);
+    return treeGate_->read([&] { return readTree(limits, nullptr); }, busyTree);
 }
 
 Poco::JSON::Array::Ptr EmberPlusImpl::readTree(const EmberTreeLimits& limits, TreeReadOutcome* outcome) {
@@ -350,7 +351,7 @@ EmberPlusImpl::Resolve EmberPlusImpl::ensureNameCache(const ExchangeDeadline& de
     }
     bool readHere = false;
     TreeReadOutcome outcome;
-    treeGate_.read(
+    treeGate_->read(
         [&] {
             readHere = true;
             return readTree(limits, &outcome);

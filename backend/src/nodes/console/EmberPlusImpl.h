@@ -103,7 +103,9 @@ private:
     // The tree limits cut to what is left of a lookup's deadline (throws once it has passed).
     EmberTreeLimits limitsWithin(const ExchangeDeadline& deadline);
 
-    TreeReadGate treeGate_;   // one tree read per node; others get the last tree at once
+    // One tree read per node; others get the last tree at once. Held by pointer so that the
+    // destructor can let the kept tree go before it hands free memory back.
+    std::unique_ptr<TreeReadGate> treeGate_ = std::make_unique<TreeReadGate>();
     ExchangeStop exchanges_;  // ends this node's device exchanges at disconnect
     std::mutex treeFetchMutex; // guards treeLimits and treeCutReported
     EmberTreeLimits treeLimits;

@@ -8,8 +8,8 @@ Reports how many firings were answered and the slowest, /health from a third add
 
 Case "slow": a console that answers every directory request after 25 s
 (bench/ember_tree_provider with a pause); 40 clients ask the node's tree over and over for
-60 s. Reports tree requests answered and without reply, /health meanwhile, what a tree whose
-read timed out shows, and the time from SIGTERM to exit.
+60 s. Reports tree requests answered and without reply, /health meanwhile, what the trees answered
+show (each first entry's name, with how often), and the time from SIGTERM to exit.
 
 Prints one table row per case: label, case, then for "rules" the firings answered, the slowest
 firing, /health within 0.5 s, the slowest /health and SIGTERM to exit; for "slow" the tree
@@ -154,7 +154,7 @@ def case_slow(service, tmp, provider_bin):
                     try:
                         first = json.loads(r[2])[0]
                         name = first["name"] if first.get("type") == "error" else first["children"][0]["name"]
-                        shown.setdefault("tree", name)
+                        shown[name] = shown.get(name, 0) + 1
                     except (ValueError, LookupError, TypeError):
                         pass
 
@@ -171,7 +171,7 @@ def case_slow(service, tmp, provider_bin):
         took = sigterm_seconds(svc)
         svc = None
         return ["slow", f"{len(results) - unanswered} of {len(results)}", within, health_slowest,
-                f"\"{shown.get('tree', '-')}\"", took]
+                "; ".join(f"\"{name}\" ({count})" for name, count in shown.items()) or "-", took]
     finally:
         if svc and svc.poll() is None:
             stop(svc)
