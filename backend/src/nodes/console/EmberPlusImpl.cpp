@@ -39,7 +39,8 @@ bool isFalsyKeyValue(const std::string& value) {
 
 EmberPlusImpl::EmberPlusImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                              Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
+      pending_(id_, logger, [this](const std::string& path, uint64_t ticket) { return resolvePending(path, ticket); }) {}
 
 EmberPlusImpl::~EmberPlusImpl() {
     EmberPlusImpl::disconnect();
@@ -95,6 +96,8 @@ bool EmberPlusImpl::connect() {
 }
 
 void EmberPlusImpl::disconnect() {
+    // Subscriptions still waiting for a lookup go with the bound ones, and so does their thread.
+    pending_.stop([this] { exchanges_.stopAll(); });
     // Tree reads and path lookups waiting on the device end now, whoever made them.
     exchanges_.stopAll();
     std::shared_ptr<EmberPlusSubscription> stopped;
@@ -220,7 +223,16 @@ Poco::JSON::Array::Ptr busyTree() {
 // last tree at once, so a slow provider holds one HTTP worker, not one per tree request.
 Poco::JSON::Array::Ptr EmberPlusImpl::tree() {
     const EmberTreeLimits limits = currentTreeLimits();
-    return treeGate_->read([&] { return readTree(limits, nullptr); }, busyTree);
+    bool readHere = false;
+    Poco::JSON::Array::Ptr tree = treeGate_->read(
+        [&] {
+            readHere = true;
+            return readTree(limits, nullptr);
+        },
+        busyTree);
+    // Subscriptions that found this read under way are resolved now, on their own thread.
+    if (readHere) pending_.lookupEnded();
+    return tree;
 }
 
 Poco::JSON::Array::Ptr EmberPlusImpl::readTree(const EmberTreeLimits& limits, TreeReadOutcome* outcome) {
@@ -378,7 +390,7 @@ EmberPlusImpl::Resolve EmberPlusImpl::ensureNameCache(const ExchangeDeadline& de
 
 EmberPlusImpl::Resolve EmberPlusImpl::resolve(const std::string& path, std::string& rel,
                                               std::vector<int32_t>& numericPath, std::string* type,
-                                              std::string& why) {
+                                              std::string& why, bool wakePending) {
     rel = stripEmberPrefix(path);
     if (rel.empty()) return Resolve::Bad;
     if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
@@ -386,22 +398,29 @@ EmberPlusImpl::Resolve EmberPlusImpl::resolve(const std::string& path, std::stri
         why = *remembered;
         return Resolve::NotFound;
     }
-    std::unique_lock<std::mutex> turn(lookupMutex_, std::try_to_lock);
-    if (!turn.owns_lock()) {
-        why = "another path is being looked up on the device (one lookup at a time)";
-        return Resolve::Busy;
+    Resolve result = Resolve::NotFound;
+    {
+        std::unique_lock<std::mutex> turn(lookupMutex_, std::try_to_lock);
+        if (!turn.owns_lock()) {
+            why = "another path is being looked up on the device (one lookup at a time)";
+            return Resolve::Busy;
+        }
+        result = lookUp(rel, numericPath, type, ExchangeDeadline(kPathLookupBudget), why);
     }
+    // Subscriptions that came while this caller held the turn are resolved now, on their own
+    // thread. A lookup that found a tree read under way wakes nobody: that read's end does.
+    if (wakePending) pending_.lookupEnded();
+    return result;
+}
+
+EmberPlusImpl::Resolve EmberPlusImpl::lookUp(const std::string& rel, std::vector<int32_t>& numericPath,
+                                             std::string* type, const ExchangeDeadline& deadline, std::string& why) {
     // The lookup that just ended may have found the path, or learnt that it is missing.
     if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
     if (std::optional<std::string> remembered = lookupMemory_.recall(rel)) {
         why = *remembered;
         return Resolve::NotFound;
     }
-    return lookUp(rel, numericPath, type, ExchangeDeadline(kPathLookupBudget), why);
-}
-
-EmberPlusImpl::Resolve EmberPlusImpl::lookUp(const std::string& rel, std::vector<int32_t>& numericPath,
-                                             std::string* type, const ExchangeDeadline& deadline, std::string& why) {
     bool cacheEmpty = false;
     {
         std::lock_guard<std::mutex> lock(cacheMutex);
@@ -514,38 +533,80 @@ bool EmberPlusImpl::subscribe(const std::string& path, ValueCallback callback) {
         logger().warning("Ember+ subscribe: bad path '" + path + "'");
         return false;
     case Resolve::NotFound:
+        pending_.remove(path); // the latest answer holds, not an older subscription still waiting
         logger().warning("Ember+ subscribe: '" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
         return false;
-    case Resolve::Busy:
-        logger().warning("Ember+ subscribe: '" + rel + "' not looked up: " + why);
-        return false;
+    case Resolve::Busy: {
+        // Another caller holds the device for a while: the node binds this one itself once
+        // that ends, so a subscription is not lost for coming at a bad time.
+        std::string refused;
+        if (!pending_.add(path, std::move(callback), refused)) {
+            logger().information("Ember+ subscribe: '" + rel + "' not looked up: " + why + "; " + refused);
+            return false;
+        }
+        logger().information("Ember+ subscribe: '" + rel + "' waits for the lookup under way (" + why + ")");
+        return true;
+    }
     case Resolve::Found:
         break;
     }
-    std::shared_ptr<EmberPlusSubscription> live;
-    {
-        std::lock_guard<std::mutex> lock(subscriptionMutex);
-        subscribedPaths[path] = numericPath;
-        live = ensureSubscription();
-    }
-    if (!live) return false;
-    live->subscribe(numericPath, path, std::move(callback));
+    if (!bind(path, numericPath, std::move(callback))) return false;
     logger().information("Ember+ subscribe: " + rel);
     return true;
+}
+
+bool EmberPlusImpl::bind(const std::string& path, const std::vector<int32_t>& numericPath, ValueCallback callback,
+                         std::optional<uint64_t> ticket) {
+    // Under the subscription lock, so an unsubscribe comes wholly before or wholly after it.
+    std::lock_guard<std::mutex> lock(subscriptionMutex);
+    if (ticket) {
+        std::optional<ValueCallback> waiting = pending_.take(path, *ticket);
+        if (!waiting) return false;
+        callback = std::move(*waiting);
+    } else {
+        pending_.remove(path);
+    }
+    subscribedPaths[path] = numericPath;
+    std::shared_ptr<EmberPlusSubscription> live = ensureSubscription();
+    return live && live->subscribe(numericPath, path, std::move(callback));
+}
+
+EmberPendingSubscriptions::Outcome EmberPlusImpl::resolvePending(const std::string& path, uint64_t ticket) {
+    std::string rel;
+    std::vector<int32_t> numericPath;
+    std::string why;
+    const Resolve resolved = resolve(path, rel, numericPath, nullptr, why, false);
+    if (resolved == Resolve::Busy) return EmberPendingSubscriptions::Outcome::StillBusy;
+    if (resolved != Resolve::Found) {
+        // Told only while it still waits: a stop or an unsubscribe took it out already.
+        if (pending_.remove(path, ticket))
+            logger().warning("Ember+ subscribe: '" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
+        return EmberPendingSubscriptions::Outcome::Done;
+    }
+    try {
+        if (bind(path, numericPath, {}, ticket))
+            logger().information("Ember+ subscribe: " + rel + " (after the lookup under way)");
+    } catch (const std::exception& e) {
+        logger().warning("Ember+ subscribe: '" + rel + "' not bound: " + e.what());
+    }
+    return EmberPendingSubscriptions::Outcome::Done;
 }
 
 bool EmberPlusImpl::unsubscribe(const std::string& path) {
     std::vector<int32_t> numericPath;
     std::shared_ptr<EmberPlusSubscription> live;
+    bool waited = false;
     {
         std::lock_guard<std::mutex> lock(subscriptionMutex);
+        waited = pending_.remove(path);
         auto it = subscribedPaths.find(path);
-        if (it == subscribedPaths.end()) return false;
+        if (it == subscribedPaths.end()) return waited;
         numericPath = it->second;
         subscribedPaths.erase(it);
         live = subscription;
     }
-    return live ? live->unsubscribe(numericPath) : false;
+    const bool unbound = live ? live->unsubscribe(numericPath) : false;
+    return waited || unbound;
 }
 
 } // namespace tvq::nodes

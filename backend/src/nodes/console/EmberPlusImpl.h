@@ -4,6 +4,7 @@
 #include "nodes/common/ExchangeStop.h"
 #include "nodes/common/TreeReadGate.h"
 #include "nodes/console/EmberLookupMemory.h"
+#include "nodes/console/EmberPendingSubscriptions.h"
 #include "nodes/console/EmberPlusSubscription.h"
 #include "nodes/console/EmberTreeLimits.h"
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,7 +28,9 @@ class FetchConnection;
 // subscription connection, created on the first set or subscribe. Paths are "/Ember+"
 // followed by the names shown in the tree, mapped to numeric Ember+ paths by the path cache.
 // No caller waits behind another's device exchange: one tree read and one path lookup per node
-// at a time, the others answered at once; disconnect ends the exchanges in progress.
+// at a time, the others answered at once; disconnect ends the exchanges in progress. A
+// subscription that comes while a lookup or tree read runs is accepted and bound by the node
+// itself once that ends (EmberPendingSubscriptions).
 class EmberPlusImpl : public StubNode {
 public:
     // Levels below the root's entries that a tree request expands.
@@ -77,11 +81,14 @@ private:
     // a caller that comes while one runs gets Busy at once instead of waiting behind it. What a
     // lookup did not find is remembered (EmberLookupMemory), so asking again fails at once.
     // `why` tells the reason of NotFound (empty for a path the whole tree lacks) and of Busy.
+    // The end of a lookup wakes the waiting subscriptions unless `wakePending` is false (their own
+    // thread resolving them: it goes over all of them anyway).
     enum class Resolve { Bad, NotFound, Busy, Found };
     Resolve resolve(const std::string& path, std::string& rel, std::vector<int32_t>& numericPath, std::string* type,
-                    std::string& why);
-    // With the lookup turn held: fills an empty name cache from a tree read, then looks for a
-    // path the tree could not hold on the device; all within the deadline.
+                    std::string& why, bool wakePending = true);
+    // With the lookup turn held: the path when the lookup that held the turn before found it,
+    // else fills an empty name cache from a tree read, then looks for a path the tree could not
+    // hold on the device; all within the deadline.
     Resolve lookUp(const std::string& rel, std::vector<int32_t>& numericPath, std::string* type,
                    const ExchangeDeadline& deadline, std::string& why);
     // Reads the tree to fill the name cache. Found when the read was made (the cache now holds
@@ -92,6 +99,13 @@ private:
     Resolve walkToPath(const std::string& rel, std::vector<int32_t>& numericPath, std::string* type,
                        const ExchangeDeadline& deadline, std::string& why);
     void onLinkChange(bool up, const std::string& reason);
+    // Binds a resolved subscription on the live connection. With a ticket, the callback is the
+    // one still waiting under it (nothing is bound when it was unsubscribed meanwhile); without,
+    // `callback` is bound and a subscription of the path still waiting goes.
+    bool bind(const std::string& path, const std::vector<int32_t>& numericPath, INode::ValueCallback callback,
+              std::optional<uint64_t> ticket = std::nullopt);
+    // One waiting subscription tried again, on the waiting list's thread.
+    EmberPendingSubscriptions::Outcome resolvePending(const std::string& path, uint64_t ticket);
 
     struct TreeReadOutcome {
         std::string failure; // why the read failed; "" when the provider answered
@@ -119,6 +133,8 @@ private:
     std::mutex subscriptionMutex;
     std::shared_ptr<EmberPlusSubscription> subscription;
     std::map<std::string, std::vector<int32_t>> subscribedPaths;
+    // Last: its thread, which calls into the members above, is gone before they are.
+    EmberPendingSubscriptions pending_;
 };
 
 } // namespace tvq::nodes

@@ -7,6 +7,7 @@
 #include "peers/S101Fake.h"
 #include "support/HangDeadline.h"
 #include "support/LogCapture.h"
+#include "support/ValueInbox.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ using tvq::test::EmberTreeFlood;
 using tvq::test::kHangDeadline;
 using tvq::test::LogCapture;
 using tvq::test::S101Fake;
+using tvq::test::ValueInbox;
 using namespace std::chrono_literals;
 
 namespace {
@@ -101,19 +103,20 @@ TEST(EmberPathLookup, CallersDuringALookupAreAnsweredAtOnce) {
     ASSERT_TRUE(flood.waitRequests(1));
     // While the lookup waits on the device: another set, a subscription and a tree request all
     // come back before the device answers anything.
+    ValueInbox inbox;
     auto second = std::async(std::launch::async, [&] { return node.set("/Ember+/Channel-1/Parameter-1", "1"); });
-    auto third = std::async(std::launch::async, [&] {
-        return node.subscribe("/Ember+/Channel-2/Parameter-2", [](const std::string&, const std::string&) {});
-    });
+    auto third = std::async(std::launch::async,
+                            [&] { return node.subscribe("/Ember+/Channel-2/Parameter-2", inbox.callback()); });
     auto tree = std::async(std::launch::async, [&] { return node.tree(); });
     ASSERT_TRUE(ready(second));
     ASSERT_TRUE(ready(third));
     ASSERT_EQ(tree.wait_for(kHangDeadline), std::future_status::ready);
     EXPECT_FALSE(second.get());
-    EXPECT_FALSE(third.get());
+    EXPECT_TRUE(third.get()) << "a subscription is accepted, and bound once the lookup has ended";
     EXPECT_TRUE(log.contains("Ember+ set: '/Channel-1/Parameter-1' not looked up: another path is being looked up "
                              "on the device (one lookup at a time)"));
-    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Channel-2/Parameter-2' not looked up: "));
+    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Channel-2/Parameter-2' waits for the lookup under way (another "
+                             "path is being looked up on the device (one lookup at a time))"));
     const Poco::JSON::Array::Ptr busy = tree.get()->getObject(0)->getArray("children");
     EXPECT_EQ(busy->getObject(0)->getValue<std::string>("name"),
               "(the provider is being read \xE2\x80\x94 no earlier answer yet)");
@@ -124,6 +127,86 @@ TEST(EmberPathLookup, CallersDuringALookupAreAnsweredAtOnce) {
     EXPECT_FALSE(first.get());
     // The lookup filled the name cache: the path it was not asked for is found now.
     EXPECT_TRUE(node.set("/Ember+/Channel-1/Parameter-1", "1"));
+    ASSERT_TRUE(inbox.waitFor(1)) << "the waiting subscription was bound";
+    EXPECT_EQ(inbox.valuesOf("/Ember+/Channel-2/Parameter-2"), std::vector<std::string>{"-48"});
+    node.disconnect();
+}
+
+// A subscription that comes while another caller holds the device is accepted at once and bound
+// by the node once that ends: a data point is not left unbound for coming at a bad time.
+TEST(EmberPathLookup, ASubscriptionDuringALookupOrTreeReadIsBoundWhenItEnds) {
+    struct Case {
+        const char* what;
+        bool tree; // the device is held by a tree request, else by a rule's lookup
+        const char* reason;
+    };
+    for (const Case& c : {Case{"during a path lookup", false, "another path is being looked up on the device"},
+                          Case{"during a tree read", true, "the provider's tree is being read"}}) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        EmberTreeFlood::Shape shape{5, 5};
+        shape.held = true;
+        EmberTreeFlood flood(shape);
+        EmberPlusImpl node("e1", "desk", "127.0.0.1", flood.port(), "", &log.logger());
+        auto holder = std::async(std::launch::async, [&] {
+            if (c.tree) return node.tree()->size() > 0;
+            return node.set(kDeepPath, "1");
+        });
+        ASSERT_TRUE(flood.waitRequests(1));
+
+        ValueInbox gain, dropped;
+        auto subscribed = std::async(std::launch::async,
+                                     [&] { return node.subscribe("/Ember+/Channel-3/Parameter-4", gain.callback()); });
+        ASSERT_TRUE(ready(subscribed)) << "the subscriber does not wait for the device";
+        EXPECT_TRUE(subscribed.get());
+        EXPECT_TRUE(log.contains("Ember+ subscribe: '/Channel-3/Parameter-4' waits for the lookup under way (" +
+                                 std::string(c.reason)));
+        // One that is unsubscribed while it waits is never bound; sorted before the other, it
+        // would be bound first, and its value would come with the other's.
+        EXPECT_TRUE(node.subscribe("/Ember+/Channel-3/Parameter-1", dropped.callback()));
+        EXPECT_TRUE(node.unsubscribe("/Ember+/Channel-3/Parameter-1"));
+        EXPECT_FALSE(node.unsubscribe("/Ember+/Channel-3/Parameter-1")) << "gone already";
+        EXPECT_EQ(flood.requests(), 1) << "nobody else reached the device";
+
+        flood.release();
+        ASSERT_TRUE(ready(holder));
+        ASSERT_TRUE(gain.waitFor(1)) << "bound once the device was free";
+        EXPECT_EQ(gain.valuesOf("/Ember+/Channel-3/Parameter-4"), std::vector<std::string>{"-46"});
+        EXPECT_TRUE(log.contains("Ember+ subscribe: /Channel-3/Parameter-4 (after the lookup under way)"));
+        EXPECT_EQ(dropped.size(), 0u);
+        node.disconnect();
+    }
+}
+
+// What a disconnect does to bound subscriptions it does to waiting ones: they go, and the stop
+// does not wait for the lookup their thread may be making.
+TEST(EmberPathLookup, DisconnectDropsTheSubscriptionsWaitingForALookup) {
+    LogCapture log;
+    EmberTreeFlood::Shape shape{5, 5};
+    shape.held = true;
+    EmberTreeFlood flood(shape);
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", flood.port(), "", &log.logger());
+    auto holder = std::async(std::launch::async, [&] { return node.tree()->size() > 0; });
+    ASSERT_TRUE(flood.waitRequests(1));
+    ValueInbox dropped;
+    ASSERT_TRUE(node.subscribe("/Ember+/Channel-4/Parameter-1", dropped.callback()));
+
+    auto stopped = std::async(std::launch::async, [&] {
+        node.disconnect();
+        return true;
+    });
+    ASSERT_TRUE(ready(stopped)) << "the stop ended the held read and the waiting list's thread";
+    ASSERT_EQ(holder.wait_for(kHangDeadline), std::future_status::ready);
+    flood.release();
+
+    // A subscription made afterwards on the same node (its value comes in the same reply as the
+    // dropped one's would) is bound; the dropped one stays unbound.
+    node.tree();
+    ValueInbox kept;
+    ASSERT_TRUE(node.subscribe("/Ember+/Channel-4/Parameter-2", kept.callback()));
+    ASSERT_TRUE(kept.waitFor(1));
+    EXPECT_EQ(kept.valuesOf("/Ember+/Channel-4/Parameter-2"), std::vector<std::string>{"-48"});
+    EXPECT_EQ(dropped.size(), 0u);
     node.disconnect();
 }
 
