@@ -11,7 +11,11 @@ from running_service import call, wait_for
 
 
 class SilentDevice:
-    def __init__(self):
+    """`reply`, when given, is called with each chunk a client sends and gives the bytes to
+    answer with (or nothing): a device that answers some requests and never others."""
+
+    def __init__(self, reply=None):
+        self.reply = reply
         self.server = socket.socket()
         self.server.bind(("127.0.0.1", 0))
         self.server.listen(128)
@@ -29,7 +33,12 @@ class SilentDevice:
             ready, _, _ = select.select([self.server] + self.clients, [], [], 0.2)
             for conn in [c for c in ready if c is not self.server]:
                 try:
-                    gone = not conn.recv(4096)
+                    data = conn.recv(4096)
+                    gone = not data
+                    if data and self.reply:
+                        answer = self.reply(data)
+                        if answer:
+                            conn.sendall(answer)
                 except OSError:
                     gone = True
                 if gone:

@@ -1,28 +1,25 @@
 #include "nodes/common/TreeReadGate.h"
 
-#include "core/OutsideJson.h"
 #include "nodes/common/TreeBuilders.h"
 
-#include <sstream>
 
 namespace tvq::nodes {
 
 namespace {
 
-Poco::JSON::Array::Ptr parsedTree(const std::string& text) {
-    if (text.empty()) return nullptr;
-    try {
-        const Poco::Dynamic::Var root = parseOutsideJson(text);
-        if (root.type() == typeid(Poco::JSON::Array::Ptr)) return root.extract<Poco::JSON::Array::Ptr>();
-    } catch (...) {
-    }
-    return nullptr;
+// The shared tree with the note after it, in an array of its own: the entries themselves are
+// the shared ones, not copies.
+Poco::JSON::Array::Ptr earlierAnswer(const Poco::JSON::Array::Ptr& shared, const Poco::Timestamp& readAt) {
+    Poco::JSON::Array::Ptr tree = new Poco::JSON::Array;
+    for (std::size_t i = 0; i < shared->size(); ++i) tree->add(shared->get(static_cast<unsigned>(i)));
+    addEarlierReadLeaf(tree, readAt);
+    return tree;
 }
 
 } // namespace
 
 Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder& busyTree) {
-    std::string last;
+    Poco::JSON::Array::Ptr last;
     Poco::Timestamp lastReadAt;
     bool turn = false;
     {
@@ -35,12 +32,7 @@ Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder&
             lastReadAt = lastReadAt_;
         }
     }
-    if (!turn) {
-        Poco::JSON::Array::Ptr tree = parsedTree(last);
-        if (!tree) return busyTree();
-        addEarlierReadLeaf(tree, lastReadAt);
-        return tree;
-    }
+    if (!turn) return last ? earlierAnswer(last, lastReadAt) : busyTree();
     // The turn is given back on every way out, exceptions included.
     struct TurnBack {
         TreeReadGate& gate;
@@ -50,10 +42,9 @@ Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder&
         }
     } turnBack{*this};
     Poco::JSON::Array::Ptr tree = readNow();
-    std::ostringstream text;
-    tree->stringify(text);
+    if (!tree) tree = new Poco::JSON::Array;
     std::lock_guard<std::mutex> lock(mutex_);
-    last_ = text.str();
+    last_ = tree;
     lastReadAt_.update();
     return tree;
 }

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <mutex>
-#include <string>
 
 namespace tvq::nodes {
 
@@ -14,6 +13,10 @@ namespace tvq::nodes {
 // has finished, with `busyTree`. So a slow device holds one HTTP worker, not one per tree
 // request. A tree answered from the last read ends with an info entry that gives the time of
 // that read, so nobody takes it for a fresh one.
+//
+// The last tree is kept once and shared, not copied per caller: a large device's tree costs
+// its memory once however many callers ask meanwhile. So a tree read through the gate is
+// read-only for its callers: they may write it out, never change it.
 class TreeReadGate {
 public:
     using Builder = std::function<Poco::JSON::Array::Ptr()>;
@@ -23,7 +26,7 @@ public:
 private:
     std::mutex mutex_;
     bool reading_ = false;
-    std::string last_; // the last tree read, as JSON text: every caller gets a copy of its own
+    Poco::JSON::Array::Ptr last_; // the last tree read; never changed once kept
     Poco::Timestamp lastReadAt_;
 };
 

@@ -24,11 +24,11 @@ Poco::JSON::Object::Ptr entryNamed(const Poco::JSON::Array::Ptr& entries, const 
 } // namespace
 
 std::optional<EmberPathEntry> walkToEmberPath(const std::string& host, uint16_t port, const std::string& namePath,
-                                              const EmberTreeLimits& limits) {
+                                              const EmberTreeLimits& limits, ExchangeStop* stop) {
     const std::vector<std::string> segments = splitPath(namePath);
     if (segments.empty() || segments.size() > kMaxPathWalkLevels) return std::nullopt;
     TreeFetchBudget budget(limits);
-    FetchConnection connection(host, port, budget);
+    FetchConnection connection(host, port, budget, stop);
     std::vector<int32_t> node; // whose directory is read next; empty: the root
     for (std::size_t level = 0; level < segments.size(); ++level) {
         const Poco::JSON::Array::Ptr reply = connection.getDirectory(node, kDirectoryReplySeconds);

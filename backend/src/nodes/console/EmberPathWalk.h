@@ -1,4 +1,5 @@
 #pragma once
+#include "nodes/common/ExchangeStop.h"
 #include "nodes/console/EmberTreeLimits.h"
 
 #include <cstddef>
@@ -21,9 +22,10 @@ struct EmberPathEntry {
 // Finds the entry at a name path ("/Channel-1/Gain", the names as the tree shows them) without
 // reading the whole tree: one GetDirectory for each node along the path, on a connection of
 // its own that draws on `limits` as a tree request does. Nothing when a name is missing on the
-// device, the path has more than kMaxPathWalkLevels segments or a limit ends the walk first.
-// A connection that cannot be made leaves as an exception.
+// device, the path has more than kMaxPathWalkLevels segments or the entry or byte limits end
+// the walk first. A connection that cannot be made, a directory request the device does not
+// answer in time and a stop (through `stop`) leave as exceptions (FetchConnection::getDirectory).
 std::optional<EmberPathEntry> walkToEmberPath(const std::string& host, uint16_t port, const std::string& namePath,
-                                              const EmberTreeLimits& limits);
+                                              const EmberTreeLimits& limits, ExchangeStop* stop = nullptr);
 
 } // namespace tvq::nodes

@@ -6,6 +6,7 @@
 #include "nodes/console/EmberTreeJson.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Net/NetException.h>
 
 #include <chrono>
 
@@ -28,44 +29,86 @@ void CapturingDomReader::resetCapture() {
     }
 }
 
-FetchConnection::FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget)
-    : budget_(budget), socket(connectEmberSocket(host, port)) {}
+namespace {
 
-FetchConnection::~FetchConnection() { closeQuietly(socket); }
+// A stop that comes while connecting counts for the connection as well.
+Poco::Net::StreamSocket connectUnlessStopped(const std::string& host, uint16_t port, ExchangeStop* stop,
+                                             uint64_t& epoch) {
+    if (stop) epoch = stop->epoch();
+    return connectEmberSocket(host, port);
+}
+
+} // namespace
+
+FetchConnection::FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget, ExchangeStop* stop)
+    : budget_(budget) {
+    uint64_t epoch = 0;
+    socket = connectUnlessStopped(host, port, stop, epoch);
+    if (stop) stopScope_ = std::make_unique<ExchangeStop::Scope>(*stop, epoch, socket);
+}
+
+FetchConnection::~FetchConnection() {
+    stopScope_.reset(); // off the stop's list before the socket closes
+    closeQuietly(socket);
+}
+
+void FetchConnection::throwIfStopped() const {
+    if (stopScope_) stopScope_->throwIfStopped();
+    if (ExchangeStop::endedEverywhere()) throw ExchangeStoppedException("the service is stopping");
+}
 
 Poco::JSON::Array::Ptr FetchConnection::getDirectory(const ember::OidPath& path, int timeoutSeconds) {
     Poco::JSON::Array::Ptr result = new Poco::JSON::Array;
     reader.resetCapture();
-    if (budget_.isCut() || budget_.expired()) return result;
+    if (budget_.expired()) throw Poco::TimeoutException("no GetDirectory reply: " + budget_.cutReason());
+    if (budget_.isCut()) return result;
+    throwIfStopped();
     // No reply may be larger than what is left of the request's bytes.
     reader.setMessageLimits(budget_.bytesLeft(), kMaxTreeMessageValues);
-    sendAllBytes(socket, ember::buildCommandFrame(path, ember::glow::GetDirectory));
+    try {
+        sendAllBytes(socket, ember::buildCommandFrame(path, ember::glow::GetDirectory));
+    } catch (const Poco::Exception&) {
+        throwIfStopped();
+        throw;
+    }
     const auto start = std::chrono::steady_clock::now();
     const auto limit = std::chrono::milliseconds(static_cast<int64_t>(timeoutSeconds) * 1000);
+    Step step = Step::Idle;
     while (!reader.root) {
-        if (readStep(250)) break;
+        step = readStep(250);
+        if (step != Step::Idle) break;
         if (std::chrono::steady_clock::now() - start > limit) break;
         if (budget_.expired()) break;
     }
-    if (reader.root && reader.root->isContainer()) appendChildNodes(result, &*reader.root, {}, &budget_.entries);
+    if (!reader.root) {
+        throwIfStopped();
+        if (step == Step::OverBudget) return result;
+        if (step == Step::Closed)
+            throw Poco::Net::ConnectionResetException("the provider closed the connection without a GetDirectory reply");
+        if (budget_.expired()) throw Poco::TimeoutException("no GetDirectory reply: " + budget_.cutReason());
+        throw Poco::TimeoutException("no GetDirectory reply within " + std::to_string(timeoutSeconds) + " s");
+    }
+    if (reader.root->isContainer()) appendChildNodes(result, &*reader.root, {}, &budget_.entries);
     reader.resetCapture();  // the decoded reply is not needed beyond its entries
     return result;
 }
 
-bool FetchConnection::readStep(int waitMs) {
+FetchConnection::Step FetchConnection::readStep(int waitMs) {
     uint8_t buffer[4096];
     try {
         socket.setReceiveTimeout(Poco::Timespan(0, waitMs * 1000));
         const int n = socket.receiveBytes(buffer, sizeof buffer);
-        if (n <= 0) return true;
-        if (!budget_.addBytes(static_cast<std::size_t>(n))) return true;
+        if (n <= 0) return Step::Closed;
+        if (!budget_.addBytes(static_cast<std::size_t>(n))) return Step::OverBudget;
         decoder.feed(buffer, static_cast<std::size_t>(n),
                      [this](const uint8_t* message, std::size_t size) { onMessage(message, size); });
-        return reader.root.has_value();
+        if (reader.root.has_value()) return Step::Reply;
+        // A reply cut by the entry or byte limits ends the exchange with what fitted.
+        return budget_.isCut() ? Step::OverBudget : Step::Idle;
     } catch (const Poco::TimeoutException&) {
-        return false;
+        return Step::Idle;
     } catch (const Poco::Exception&) {
-        return true;
+        return Step::Closed;
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "nodes/common/ExchangeStop.h"
 #include "nodes/console/EmberTreeLimits.h"
 #include "nodes/console/ember/GlowReader.h"
 #include "nodes/console/ember/GlowRequests.h"
@@ -7,6 +8,7 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/Net/StreamSocket.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,26 +33,33 @@ protected:
 };
 
 // One tree request connection: GetDirectory exchanges on a socket of its own, closed when
-// the object goes. Every exchange draws on the request's budget (entries, bytes, time).
+// the object goes. Every exchange draws on the request's budget (entries, bytes, time). With
+// a stop, the connection is registered there while it lives, so a stop ends its waits at once.
 class FetchConnection {
 public:
-    FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget);
+    FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget, ExchangeStop* stop = nullptr);
     ~FetchConnection();
 
     FetchConnection(const FetchConnection&) = delete;
     FetchConnection& operator=(const FetchConnection&) = delete;
 
-    // The converted elements of the reply; empty when none came within the time, or once
-    // the budget is used up (a reply cut by it keeps what fitted).
+    // The converted elements of the reply; once the budget's entries or bytes are used up,
+    // what fitted (perhaps nothing). A reply that does not come is a failure, not an empty
+    // directory: Poco::TimeoutException ("no GetDirectory reply within 4 s", or the request's
+    // time limit), Poco::Net::ConnectionResetException when the provider closes the
+    // connection first, ExchangeStoppedException when a stop ended the exchange.
     Poco::JSON::Array::Ptr getDirectory(const ember::OidPath& path, int timeoutSeconds);
     TreeFetchBudget& budget() { return budget_; }
 
 private:
-    bool readStep(int waitMs);
+    enum class Step { Idle, Reply, Closed, OverBudget };
+    Step readStep(int waitMs);
     void onMessage(const uint8_t* message, std::size_t size);
+    void throwIfStopped() const;
 
     TreeFetchBudget& budget_;
     Poco::Net::StreamSocket socket;
+    std::unique_ptr<ExchangeStop::Scope> stopScope_;
     CapturingDomReader reader;
     ember::S101Decoder decoder;
 };

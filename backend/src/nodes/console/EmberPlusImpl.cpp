@@ -12,6 +12,7 @@
 #include <Poco/Exception.h>
 #include <Poco/JSON/Array.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace tvq::nodes {
@@ -38,7 +39,8 @@ bool isFalsyKeyValue(const std::string& value) {
 
 EmberPlusImpl::EmberPlusImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                              Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
+      pending_(id_, logger, [this](const std::string& path, uint64_t ticket) { return resolvePending(path, ticket); }) {}
 
 EmberPlusImpl::~EmberPlusImpl() {
     EmberPlusImpl::disconnect();
@@ -47,6 +49,7 @@ EmberPlusImpl::~EmberPlusImpl() {
         pathCache.clear();
         typeCache.clear();
     }
+    treeGate_.reset();
     releaseFreeMemory();  // a big device's name cache and last tree go back to the system
 }
 
@@ -84,6 +87,7 @@ bool EmberPlusImpl::connect() {
         return false;
     }
     setState(Connected);
+    lookupMemory_.forget(); // the device answers again: what it lacked before may be there now
     try {
         logger().information("Ember+ connected: " + host() + ":" + std::to_string(port()));
     } catch (...) {
@@ -92,6 +96,10 @@ bool EmberPlusImpl::connect() {
 }
 
 void EmberPlusImpl::disconnect() {
+    // Subscriptions still waiting for a lookup go with the bound ones, and so does their thread.
+    pending_.stop([this] { exchanges_.stopAll(); });
+    // Tree reads and path lookups waiting on the device end now, whoever made them.
+    exchanges_.stopAll();
     std::shared_ptr<EmberPlusSubscription> stopped;
     {
         std::lock_guard<std::mutex> lock(subscriptionMutex);
@@ -116,6 +124,7 @@ void EmberPlusImpl::disconnect() {
 void EmberPlusImpl::onLinkChange(bool up, const std::string& reason) {
     const std::string address = host() + ":" + std::to_string(port());
     if (up) {
+        lookupMemory_.forget();
         if (state() != Failed) return;
         setState(Connected);
         logger().information("Ember+ connected: " + address);
@@ -128,9 +137,9 @@ void EmberPlusImpl::onLinkChange(bool up, const std::string& reason) {
 
 Poco::JSON::Array::Ptr EmberPlusImpl::fetchTree(const std::string& host, uint16_t port, int depth, int timeoutSeconds,
                                                 Poco::Logger* logger, const EmberTreeLimits& limits,
-                                                std::string* cutReason) {
+                                                std::string* cutReason, ExchangeStop* stop) {
     TreeFetchBudget budget(limits);
-    FetchConnection connection(host, port, budget);
+    FetchConnection connection(host, port, budget, stop);
     Poco::JSON::Array::Ptr entries = connection.getDirectory({}, timeoutSeconds);
     if (logger) logger->information("Ember+ fetchTree: root has " + std::to_string(entries->size()) + " children");
     if (depth > 0) {
@@ -150,8 +159,19 @@ void EmberPlusImpl::expand(FetchConnection& connection, Poco::JSON::Object::Ptr 
     Poco::JSON::Array::Ptr result;
     try {
         result = connection.getDirectory(numericPath, kDirectoryReplySeconds);
+    } catch (const ExchangeStoppedException&) {
+        throw; // the whole request ends
     } catch (const Poco::Exception& e) {
+        // The request's own limit is told once for the whole tree; any other failure is shown
+        // where it happened, so an unanswered node does not look like an empty one.
+        if (connection.budget().isCut()) return;
         if (logger) logger->warning("Ember+ expand " + path + " failed: " + e.displayText());
+        Poco::JSON::Array::Ptr children = entry->getArray("children");
+        if (!children) {
+            children = new Poco::JSON::Array;
+            entry->set("children", children);
+        }
+        addErrorLeaf(children, e.displayText());
         return;
     } catch (...) {
         return;
@@ -163,6 +183,8 @@ void EmberPlusImpl::expand(FetchConnection& connection, Poco::JSON::Object::Ptr 
     for (std::size_t i = 0; i < children->size() && !connection.budget().isCut(); ++i) {
         try {
             expand(connection, children->getObject(static_cast<unsigned>(i)), depth - 1, logger);
+        } catch (const ExchangeStoppedException&) {
+            throw;
         } catch (const Poco::Exception& e) {
             if (logger) logger->warning("Ember+ expand child of " + path + " failed: " + e.displayText());
         } catch (...) {
@@ -175,74 +197,60 @@ void EmberPlusImpl::setTreeLimits(const EmberTreeLimits& limits) {
     treeLimits = limits;
 }
 
-std::size_t EmberPlusImpl::treeCallersWaiting() {
-    std::shared_ptr<SharedTreeFetch> fetch;
-    {
-        std::lock_guard<std::mutex> lock(treeFetchMutex);
-        fetch = treeFetch;
-    }
-    if (!fetch) return 0;
-    std::lock_guard<std::mutex> lock(fetch->mutex);
-    return fetch->waiting;
+EmberTreeLimits EmberPlusImpl::currentTreeLimits() {
+    std::lock_guard<std::mutex> lock(treeFetchMutex);
+    return treeLimits;
 }
 
-// One tree request per node at a time: a caller that arrives while one runs waits for it and
-// gets the same result, so a burst of tree requests costs one walk of the device.
+EmberTreeLimits EmberPlusImpl::limitsWithin(const ExchangeDeadline& deadline) {
+    EmberTreeLimits limits = currentTreeLimits();
+    const auto left = std::chrono::milliseconds(deadline.left().totalMilliseconds());
+    limits.deadline = std::min(limits.deadline, left);
+    return limits;
+}
+
+namespace {
+
+Poco::JSON::Array::Ptr busyTree() {
+    Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
+    addErrorLeaf(children, "(the provider is being read \xE2\x80\x94 no earlier answer yet)");
+    return deviceTree("Ember+", children);
+}
+
+} // namespace
+
+// One tree read per node at a time (TreeReadGate): a caller that comes while one runs gets the
+// last tree at once, so a slow provider holds one HTTP worker, not one per tree request.
 Poco::JSON::Array::Ptr EmberPlusImpl::tree() {
-    std::shared_ptr<SharedTreeFetch> fetch;
-    bool mine = false;
-    {
-        std::lock_guard<std::mutex> lock(treeFetchMutex);
-        if (!treeFetch) {
-            treeFetch = std::make_shared<SharedTreeFetch>();
-            mine = true;
-        }
-        fetch = treeFetch;
-    }
-    if (!mine) {
-        std::unique_lock<std::mutex> lock(fetch->mutex);
-        ++fetch->waiting;
-        fetch->done.wait(lock, [&] { return fetch->finished; });
-        --fetch->waiting;
-        return fetch->result;
-    }
+    const EmberTreeLimits limits = currentTreeLimits();
+    bool readHere = false;
+    Poco::JSON::Array::Ptr tree = treeGate_->read(
+        [&] {
+            readHere = true;
+            return readTree(limits, nullptr);
+        },
+        busyTree);
+    // Subscriptions that found this read under way are resolved now, on their own thread.
+    if (readHere) pending_.lookupEnded();
+    return tree;
+}
+
+Poco::JSON::Array::Ptr EmberPlusImpl::readTree(const EmberTreeLimits& limits, TreeReadOutcome* outcome) {
     // What an earlier tree left in the allocator's arenas goes back to the system first, and
     // what decoding this one took goes back after it.
     releaseFreeMemory();
-    Poco::JSON::Array::Ptr result;
-    try {
-        result = readTree();
-    } catch (...) {
-        result = new Poco::JSON::Array;  // waiters must get an answer whatever happened
-    }
-    releaseFreeMemory();
-    {
-        std::lock_guard<std::mutex> lock(treeFetchMutex);
-        treeFetch.reset();
-    }
-    {
-        std::lock_guard<std::mutex> lock(fetch->mutex);
-        fetch->result = result;
-        fetch->finished = true;
-    }
-    fetch->done.notify_all();
-    return result;
-}
-
-Poco::JSON::Array::Ptr EmberPlusImpl::readTree() {
+    struct ReleaseAfter {
+        ~ReleaseAfter() { releaseFreeMemory(); }
+    } releaseAfter;
     Poco::JSON::Array::Ptr result = new Poco::JSON::Array;
-    EmberTreeLimits limits;
-    {
-        std::lock_guard<std::mutex> lock(treeFetchMutex);
-        limits = treeLimits;
-    }
+    std::string failure;
     try {
         Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
         std::string cut;
-        Poco::JSON::Array::Ptr entries = fetchTree(host(), port(), kTreeDepth, 12, &logger(), limits, &cut);
+        Poco::JSON::Array::Ptr entries = fetchTree(host(), port(), kTreeDepth, 12, &logger(), limits, &cut, &exchanges_);
         for (std::size_t i = 0; i < entries->size(); ++i)
             if (entries->isObject(static_cast<unsigned>(i))) children->add(entries->getObject(static_cast<unsigned>(i)));
-        if (children->size() == 0) {
+        if (children->size() == 0 && cut.empty()) {
             Poco::JSON::Object::Ptr info = new Poco::JSON::Object;
             info->set("name", "(no children — provider may need GetDirectory expansion)");
             info->set("type", "info");
@@ -264,19 +272,32 @@ Poco::JSON::Array::Ptr EmberPlusImpl::readTree() {
             children->add(info);
         }
         result = deviceTree("Ember+", children);
-        std::lock_guard<std::mutex> lock(cacheMutex);
-        pathCache.clear();
-        typeCache.clear();
-        for (std::size_t i = 0; i < children->size(); ++i)
-            if (children->isObject(static_cast<unsigned>(i))) indexTree(children->getObject(static_cast<unsigned>(i)), "");
+        {
+            std::lock_guard<std::mutex> lock(cacheMutex);
+            pathCache.clear();
+            typeCache.clear();
+            for (std::size_t i = 0; i < children->size(); ++i)
+                if (children->isObject(static_cast<unsigned>(i)))
+                    indexTree(children->getObject(static_cast<unsigned>(i)), "");
+        }
+        // The device's tree may have changed: what lookups did not find is asked for anew.
+        lookupMemory_.forget();
+    } catch (const ExchangeStoppedException& e) {
+        failure = e.displayText();
+        if (outcome) outcome->stopped = true;
+        addErrorLeaf(result, "Connection error: " + failure);
     } catch (const Poco::Exception& e) {
-        logger().warning("Ember+ getTree failed: " + e.displayText());
-        addErrorLeaf(result, "Connection error: " + e.displayText());
+        failure = e.displayText();
+        logger().warning("Ember+ getTree failed: " + failure);
+        addErrorLeaf(result, "Connection error: " + failure);
     } catch (const std::exception& e) {
+        failure = e.what();
         addErrorLeaf(result, std::string("Connection error: ") + e.what());
     } catch (...) {
+        failure = "unknown error";
         addErrorLeaf(result, "Unknown connection error");
     }
+    if (outcome) outcome->failure = failure;
     return result;
 }
 
@@ -331,20 +352,32 @@ bool EmberPlusImpl::lookupCachedPath(const std::string& namePath, std::vector<in
     return true;
 }
 
-void EmberPlusImpl::ensureNameCache() {
-    std::lock_guard<std::mutex> walk(treeWalkMutex);
-    {
-        std::lock_guard<std::mutex> lock(cacheMutex);
-        if (!pathCache.empty()) return;
-    }
+EmberPlusImpl::Resolve EmberPlusImpl::ensureNameCache(const ExchangeDeadline& deadline, std::string& why) {
     logger().information("Ember+ name-cache leer → Tree-Walk fuer " + host() + ":" + std::to_string(port()));
+    EmberTreeLimits limits;
     try {
-        tree();
+        limits = limitsWithin(deadline);
     } catch (const Poco::Exception& e) {
-        logger().warning("Ember+ name-cache walk failed: " + e.displayText());
-        return;
-    } catch (...) {
-        return;
+        why = e.message();
+        return Resolve::NotFound;
+    }
+    bool readHere = false;
+    TreeReadOutcome outcome;
+    treeGate_->read(
+        [&] {
+            readHere = true;
+            return readTree(limits, &outcome);
+        },
+        busyTree);
+    if (!readHere) {
+        why = "the provider's tree is being read";
+        return Resolve::Busy;
+    }
+    if (!outcome.failure.empty()) {
+        logger().warning("Ember+ name-cache walk failed: " + outcome.failure);
+        why = outcome.failure;
+        if (!outcome.stopped) lookupMemory_.rememberDeviceFailure(outcome.failure);
+        return Resolve::NotFound;
     }
     std::size_t count = 0;
     {
@@ -352,40 +385,85 @@ void EmberPlusImpl::ensureNameCache() {
         count = pathCache.size();
     }
     logger().information("Ember+ name-cache: " + std::to_string(count) + " Pfade");
+    return Resolve::Found;
 }
 
 EmberPlusImpl::Resolve EmberPlusImpl::resolve(const std::string& path, std::string& rel,
-                                              std::vector<int32_t>& numericPath, std::string* type) {
+                                              std::vector<int32_t>& numericPath, std::string* type,
+                                              std::string& why, bool wakePending) {
     rel = stripEmberPrefix(path);
     if (rel.empty()) return Resolve::Bad;
     if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
-    ensureNameCache();
-    if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
-    return walkToPath(rel, numericPath, type) ? Resolve::Found : Resolve::NotFound;
+    if (std::optional<std::string> remembered = lookupMemory_.recall(rel)) {
+        why = *remembered;
+        return Resolve::NotFound;
+    }
+    Resolve result = Resolve::NotFound;
+    {
+        std::unique_lock<std::mutex> turn(lookupMutex_, std::try_to_lock);
+        if (!turn.owns_lock()) {
+            why = "another path is being looked up on the device (one lookup at a time)";
+            return Resolve::Busy;
+        }
+        result = lookUp(rel, numericPath, type, ExchangeDeadline(kPathLookupBudget), why);
+    }
+    // Subscriptions that came while this caller held the turn are resolved now, on their own
+    // thread. A lookup that found a tree read under way wakes nobody: that read's end does.
+    if (wakePending) pending_.lookupEnded();
+    return result;
 }
 
-bool EmberPlusImpl::walkToPath(const std::string& rel, std::vector<int32_t>& numericPath, std::string* type) {
-    EmberTreeLimits limits;
+EmberPlusImpl::Resolve EmberPlusImpl::lookUp(const std::string& rel, std::vector<int32_t>& numericPath,
+                                             std::string* type, const ExchangeDeadline& deadline, std::string& why) {
+    // The lookup that just ended may have found the path, or learnt that it is missing.
+    if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
+    if (std::optional<std::string> remembered = lookupMemory_.recall(rel)) {
+        why = *remembered;
+        return Resolve::NotFound;
+    }
+    bool cacheEmpty = false;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        cacheEmpty = pathCache.empty();
+    }
+    if (cacheEmpty) {
+        const Resolve filled = ensureNameCache(deadline, why);
+        if (filled != Resolve::Found) return filled;
+        if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
+    }
+    return walkToPath(rel, numericPath, type, deadline, why);
+}
+
+EmberPlusImpl::Resolve EmberPlusImpl::walkToPath(const std::string& rel, std::vector<int32_t>& numericPath,
+                                                 std::string* type, const ExchangeDeadline& deadline,
+                                                 std::string& why) {
     bool treeCut = false;
     {
         std::lock_guard<std::mutex> lock(treeFetchMutex);
-        limits = treeLimits;
         treeCut = treeCutReported;
     }
     // A whole tree that holds the path's depth answers for the device: the path is not there.
-    if (!treeCut && splitPath(rel).size() <= static_cast<std::size_t>(kTreeDepth) + 1) return false;
-    std::lock_guard<std::mutex> walk(treeWalkMutex);
-    if (lookupCachedPath(rel, numericPath, type)) return true; // found by a walk just before
+    if (!treeCut && splitPath(rel).size() <= static_cast<std::size_t>(kTreeDepth) + 1) return Resolve::NotFound;
     std::optional<EmberPathEntry> found;
     try {
-        found = walkToEmberPath(host(), port(), rel, limits);
+        found = walkToEmberPath(host(), port(), rel, limitsWithin(deadline), &exchanges_);
+    } catch (const ExchangeStoppedException& e) {
+        why = e.displayText();
+        return Resolve::NotFound;
     } catch (const Poco::Exception& e) {
         logger().warning("Ember+ walk to '" + rel + "' failed: " + e.displayText());
-        return false;
+        why = e.displayText();
+        lookupMemory_.rememberMissing(rel, why);
+        return Resolve::NotFound;
     } catch (...) {
-        return false;
+        why = "unknown error";
+        return Resolve::NotFound;
     }
-    if (!found) return false;
+    if (!found) {
+        why = "no entry of that name on the device";
+        lookupMemory_.rememberMissing(rel, why);
+        return Resolve::NotFound;
+    }
     {
         std::lock_guard<std::mutex> lock(cacheMutex);
         pathCache[rel] = found->numericPath;
@@ -393,7 +471,7 @@ bool EmberPlusImpl::walkToPath(const std::string& rel, std::vector<int32_t>& num
     }
     numericPath = std::move(found->numericPath);
     if (type) *type = found->type;
-    return true;
+    return Resolve::Found;
 }
 
 std::shared_ptr<EmberPlusSubscription> EmberPlusImpl::ensureSubscription() {
@@ -410,12 +488,16 @@ bool EmberPlusImpl::set(const std::string& path, const std::string& value) {
     std::string rel;
     std::vector<int32_t> numericPath;
     std::string typeText;
-    switch (resolve(path, rel, numericPath, &typeText)) {
+    std::string why;
+    switch (resolve(path, rel, numericPath, &typeText, why)) {
     case Resolve::Bad:
         logger().warning("Ember+ set: bad path '" + path + "'");
         return false;
     case Resolve::NotFound:
-        logger().warning("Ember+ set: '" + rel + "' not found on device");
+        logger().warning("Ember+ set: '" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
+        return false;
+    case Resolve::Busy:
+        logger().warning("Ember+ set: '" + rel + "' not looked up: " + why);
         return false;
     case Resolve::Found:
         break;
@@ -445,40 +527,86 @@ bool EmberPlusImpl::set(const std::string& path, const std::string& value) {
 bool EmberPlusImpl::subscribe(const std::string& path, ValueCallback callback) {
     std::string rel;
     std::vector<int32_t> numericPath;
-    switch (resolve(path, rel, numericPath, nullptr)) {
+    std::string why;
+    switch (resolve(path, rel, numericPath, nullptr, why)) {
     case Resolve::Bad:
         logger().warning("Ember+ subscribe: bad path '" + path + "'");
         return false;
     case Resolve::NotFound:
-        logger().warning("Ember+ subscribe: '" + rel + "' not found on device");
+        pending_.remove(path); // the latest answer holds, not an older subscription still waiting
+        logger().warning("Ember+ subscribe: '" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
         return false;
+    case Resolve::Busy: {
+        // Another caller holds the device for a while: the node binds this one itself once
+        // that ends, so a subscription is not lost for coming at a bad time.
+        std::string refused;
+        if (!pending_.add(path, std::move(callback), refused)) {
+            logger().information("Ember+ subscribe: '" + rel + "' not looked up: " + why + "; " + refused);
+            return false;
+        }
+        logger().information("Ember+ subscribe: '" + rel + "' waits for the lookup under way (" + why + ")");
+        return true;
+    }
     case Resolve::Found:
         break;
     }
-    std::shared_ptr<EmberPlusSubscription> live;
-    {
-        std::lock_guard<std::mutex> lock(subscriptionMutex);
-        subscribedPaths[path] = numericPath;
-        live = ensureSubscription();
-    }
-    if (!live) return false;
-    live->subscribe(numericPath, path, std::move(callback));
+    if (!bind(path, numericPath, std::move(callback))) return false;
     logger().information("Ember+ subscribe: " + rel);
     return true;
+}
+
+bool EmberPlusImpl::bind(const std::string& path, const std::vector<int32_t>& numericPath, ValueCallback callback,
+                         std::optional<uint64_t> ticket) {
+    // Under the subscription lock, so an unsubscribe comes wholly before or wholly after it.
+    std::lock_guard<std::mutex> lock(subscriptionMutex);
+    if (ticket) {
+        std::optional<ValueCallback> waiting = pending_.take(path, *ticket);
+        if (!waiting) return false;
+        callback = std::move(*waiting);
+    } else {
+        pending_.remove(path);
+    }
+    subscribedPaths[path] = numericPath;
+    std::shared_ptr<EmberPlusSubscription> live = ensureSubscription();
+    return live && live->subscribe(numericPath, path, std::move(callback));
+}
+
+EmberPendingSubscriptions::Outcome EmberPlusImpl::resolvePending(const std::string& path, uint64_t ticket) {
+    std::string rel;
+    std::vector<int32_t> numericPath;
+    std::string why;
+    const Resolve resolved = resolve(path, rel, numericPath, nullptr, why, false);
+    if (resolved == Resolve::Busy) return EmberPendingSubscriptions::Outcome::StillBusy;
+    if (resolved != Resolve::Found) {
+        // Told only while it still waits: a stop or an unsubscribe took it out already.
+        if (pending_.remove(path, ticket))
+            logger().warning("Ember+ subscribe: '" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
+        return EmberPendingSubscriptions::Outcome::Done;
+    }
+    try {
+        if (bind(path, numericPath, {}, ticket))
+            logger().information("Ember+ subscribe: " + rel + " (after the lookup under way)");
+    } catch (const std::exception& e) {
+        logger().warning("Ember+ subscribe: '" + rel + "' not bound: " + e.what());
+    }
+    return EmberPendingSubscriptions::Outcome::Done;
 }
 
 bool EmberPlusImpl::unsubscribe(const std::string& path) {
     std::vector<int32_t> numericPath;
     std::shared_ptr<EmberPlusSubscription> live;
+    bool waited = false;
     {
         std::lock_guard<std::mutex> lock(subscriptionMutex);
+        waited = pending_.remove(path);
         auto it = subscribedPaths.find(path);
-        if (it == subscribedPaths.end()) return false;
+        if (it == subscribedPaths.end()) return waited;
         numericPath = it->second;
         subscribedPaths.erase(it);
         live = subscription;
     }
-    return live ? live->unsubscribe(numericPath) : false;
+    const bool unbound = live ? live->unsubscribe(numericPath) : false;
+    return waited || unbound;
 }
 
 } // namespace tvq::nodes

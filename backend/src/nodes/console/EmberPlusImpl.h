@@ -1,14 +1,20 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/ExchangeDeadline.h"
+#include "nodes/common/ExchangeStop.h"
+#include "nodes/common/TreeReadGate.h"
+#include "nodes/console/EmberLookupMemory.h"
+#include "nodes/console/EmberPendingSubscriptions.h"
 #include "nodes/console/EmberPlusSubscription.h"
 #include "nodes/console/EmberTreeLimits.h"
 
 #include <Poco/JSON/Object.h>
 
-#include <condition_variable>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +27,10 @@ class FetchConnection;
 // The tree is read on short request connections; values and writes travel on one live
 // subscription connection, created on the first set or subscribe. Paths are "/Ember+"
 // followed by the names shown in the tree, mapped to numeric Ember+ paths by the path cache.
+// No caller waits behind another's device exchange: one tree read and one path lookup per node
+// at a time, the others answered at once; disconnect ends the exchanges in progress. A
+// subscription that comes while a lookup or tree read runs is accepted and bound by the node
+// itself once that ends (EmberPendingSubscriptions).
 class EmberPlusImpl : public StubNode {
 public:
     // Levels below the root's entries that a tree request expands.
@@ -47,54 +57,84 @@ public:
     bool set(const std::string& path, const std::string& value) override;
 
     // One tree request within the limits; cutReason (when given) tells which limit ended it
-    // early, "" when none did.
+    // early, "" when none did. A root directory the provider does not answer is a failure
+    // (an exception), not an empty tree. With a stop, a stop ends the request at once.
     static Poco::JSON::Array::Ptr fetchTree(const std::string& host, uint16_t port, int depth, int timeoutSeconds,
                                             Poco::Logger* logger, const EmberTreeLimits& limits = {},
-                                            std::string* cutReason = nullptr);
+                                            std::string* cutReason = nullptr, ExchangeStop* stop = nullptr);
     static void expand(FetchConnection& connection, Poco::JSON::Object::Ptr entry, int depth, Poco::Logger* logger);
     // The limits of this node's tree requests (the defaults unless changed here).
     void setTreeLimits(const EmberTreeLimits& limits);
-    // Callers waiting for the tree request in progress.
-    std::size_t treeCallersWaiting();
 
     bool lookupCachedPath(const std::string& namePath, std::vector<int32_t>& numericPath, std::string* type);
-    void ensureNameCache();
     // Fills the path caches from one tree entry and its descendants; cacheMutex is held.
     void indexTree(Poco::JSON::Object::Ptr entry, const std::string& parentPath);
+
+    // How long one path lookup (a tree read to fill the name cache, then a walk down the path)
+    // may hold its caller, a rule firing or a subscription: as long as one tree request.
+    static constexpr std::chrono::milliseconds kPathLookupBudget = kTreeFetchDeadline;
 
 private:
     std::shared_ptr<EmberPlusSubscription> ensureSubscription();
     // Resolves "/Ember+/..." to the relative name path and its numeric path: from the tree's
-    // path cache, else, when the tree could not hold it, by walking the device down the path.
-    enum class Resolve { Bad, NotFound, Found };
-    Resolve resolve(const std::string& path, std::string& rel, std::vector<int32_t>& numericPath, std::string* type);
+    // path cache, else by one lookup on the device (see lookUp). One lookup per node at a time:
+    // a caller that comes while one runs gets Busy at once instead of waiting behind it. What a
+    // lookup did not find is remembered (EmberLookupMemory), so asking again fails at once.
+    // `why` tells the reason of NotFound (empty for a path the whole tree lacks) and of Busy.
+    // The end of a lookup wakes the waiting subscriptions unless `wakePending` is false (their own
+    // thread resolving them: it goes over all of them anyway).
+    enum class Resolve { Bad, NotFound, Busy, Found };
+    Resolve resolve(const std::string& path, std::string& rel, std::vector<int32_t>& numericPath, std::string* type,
+                    std::string& why, bool wakePending = true);
+    // With the lookup turn held: the path when the lookup that held the turn before found it,
+    // else fills an empty name cache from a tree read, then looks for a path the tree could not
+    // hold on the device; all within the deadline.
+    Resolve lookUp(const std::string& rel, std::vector<int32_t>& numericPath, std::string* type,
+                   const ExchangeDeadline& deadline, std::string& why);
+    // Reads the tree to fill the name cache. Found when the read was made (the cache now holds
+    // what it gave), Busy when another tree read is under way, NotFound when the read failed.
+    Resolve ensureNameCache(const ExchangeDeadline& deadline, std::string& why);
     // A path the last tree could not hold (that tree was cut, or the path lies below the levels
     // a tree reads), looked for on the device (EmberPathWalk) and cached when found.
-    bool walkToPath(const std::string& rel, std::vector<int32_t>& numericPath, std::string* type);
+    Resolve walkToPath(const std::string& rel, std::vector<int32_t>& numericPath, std::string* type,
+                       const ExchangeDeadline& deadline, std::string& why);
     void onLinkChange(bool up, const std::string& reason);
-    // One tree request with its conversion and the name-cache rebuild; never throws.
-    Poco::JSON::Array::Ptr readTree();
+    // Binds a resolved subscription on the live connection. With a ticket, the callback is the
+    // one still waiting under it (nothing is bound when it was unsubscribed meanwhile); without,
+    // `callback` is bound and a subscription of the path still waiting goes.
+    bool bind(const std::string& path, const std::vector<int32_t>& numericPath, INode::ValueCallback callback,
+              std::optional<uint64_t> ticket = std::nullopt);
+    // One waiting subscription tried again, on the waiting list's thread.
+    EmberPendingSubscriptions::Outcome resolvePending(const std::string& path, uint64_t ticket);
 
-    // The tree request in progress: callers arriving meanwhile wait for its result.
-    struct SharedTreeFetch {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        std::size_t waiting = 0;
-        Poco::JSON::Array::Ptr result;
+    struct TreeReadOutcome {
+        std::string failure; // why the read failed; "" when the provider answered
+        bool stopped = false; // a stop ended it
     };
-    std::mutex treeFetchMutex;
-    std::shared_ptr<SharedTreeFetch> treeFetch;
-    EmberTreeLimits treeLimits;
-    bool treeCutReported = false;  // the last tree was cut; guarded by treeFetchMutex
+    // One tree request with its conversion and the name-cache rebuild; never throws.
+    Poco::JSON::Array::Ptr readTree(const EmberTreeLimits& limits, TreeReadOutcome* outcome);
+    EmberTreeLimits currentTreeLimits();
+    // The tree limits cut to what is left of a lookup's deadline (throws once it has passed).
+    EmberTreeLimits limitsWithin(const ExchangeDeadline& deadline);
 
-    std::mutex treeWalkMutex; // one name-cache walk or path walk at a time
+    // One tree read per node; others get the last tree at once. Held by pointer so that the
+    // destructor can let the kept tree go before it hands free memory back.
+    std::unique_ptr<TreeReadGate> treeGate_ = std::make_unique<TreeReadGate>();
+    ExchangeStop exchanges_;  // ends this node's device exchanges at disconnect
+    std::mutex treeFetchMutex; // guards treeLimits and treeCutReported
+    EmberTreeLimits treeLimits;
+    bool treeCutReported = false;  // the last tree was cut
+
+    std::mutex lookupMutex_; // held by the one path lookup under way; never waited for
+    EmberLookupMemory lookupMemory_;
     std::mutex cacheMutex;
     std::unordered_map<std::string, std::vector<int32_t>> pathCache;
     std::unordered_map<std::string, std::string> typeCache;
     std::mutex subscriptionMutex;
     std::shared_ptr<EmberPlusSubscription> subscription;
     std::map<std::string, std::vector<int32_t>> subscribedPaths;
+    // Last: its thread, which calls into the members above, is gone before they are.
+    EmberPendingSubscriptions pending_;
 };
 
 } // namespace tvq::nodes

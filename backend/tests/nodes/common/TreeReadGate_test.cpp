@@ -53,7 +53,7 @@ TEST(TreeReadGate, OneReadAtATimeOthersGetTheLastTree) {
 
     const Poco::Timestamp firstDone;
 
-    // The next read runs; a caller during it gets the first read's tree, a copy of its own,
+    // The next read runs; a caller during it gets the first read's tree, in an array of its own,
     // ending with the time of that read.
     started = std::promise<void>();
     release = std::promise<void>();
@@ -67,7 +67,10 @@ TEST(TreeReadGate, OneReadAtATimeOthersGetTheLastTree) {
     EXPECT_GE(earlier.readAt, wholeSeconds(firstStarted));
     EXPECT_LE(earlier.readAt, firstDone);
     meanwhile->add(1);
-    const auto again = splitEarlierRead(gate.read(counted, busy));
+    Poco::JSON::Array::Ptr againTree = gate.read(counted, busy);
+    // The kept tree is shared, not copied per caller: the entries are the same objects.
+    EXPECT_EQ(againTree->getObject(0).get(), meanwhile->getObject(0).get());
+    const auto again = splitEarlierRead(againTree);
     EXPECT_EQ(again.tree, compactJson(treeNamed("first")));
     EXPECT_EQ(again.readAt, earlier.readAt);
     release.set_value();

@@ -9,6 +9,7 @@
 #include <Poco/Net/ServerSocket.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace tvq;
@@ -291,4 +292,53 @@ TEST(EmberPlusImpl, StateFollowsTheLiveLinkBothWays) {
 
     node.disconnect();
     EXPECT_EQ(node.state(), Disconnected) << "a disconnected node is not changed by its old link";
+}
+
+// A directory request the provider leaves unanswered is a failure with its reason, not an
+// empty tree: for the root the whole tree says so, for a node below it that node does.
+TEST(EmberPlusImpl, AnUnansweredDirectoryRequestIsShownAsAFailure) {
+    struct Case {
+        const char* what;
+        std::function<void(S101Fake&, const ember::GlowElement&)> answer;
+        std::string rootError; // "" when the root is answered
+        std::string consoleError;
+    };
+    const Case cases[] = {
+        {"the root times out", [](S101Fake&, const ember::GlowElement&) {},
+         "Connection error: Timeout: no GetDirectory reply: more than 1 s", ""},
+        {"the root's connection is closed", [](S101Fake& fake, const ember::GlowElement&) { fake.dropConnection(); },
+         "Connection error: Connection reset by peer: the provider closed the connection without a GetDirectory reply",
+         ""},
+        {"a node below the root times out",
+         [](S101Fake& fake, const ember::GlowElement& request) {
+             if (directoryPath(request) == std::vector<uint32_t>{}) fake.sendGlow(glowRoot({glowNode(1, "Console")}));
+         },
+         "", "Timeout: no GetDirectory reply within 4 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        S101Fake fake;
+        fake.onRequest([&fake, &c](const ember::GlowElement& request) { c.answer(fake, request); });
+        EmberPlusImpl node("e1", "desk", "127.0.0.1", fake.port(), "", &log.logger());
+        tvq::nodes::EmberTreeLimits limits;
+        limits.deadline = std::chrono::seconds(c.rootError.empty() ? 30 : 1);
+        node.setTreeLimits(limits);
+        Poco::JSON::Array::Ptr tree = node.tree();
+        ASSERT_EQ(tree->size(), 1u);
+        Poco::JSON::Object::Ptr top = tree->getObject(0);
+        if (!c.rootError.empty()) {
+            EXPECT_EQ(top->getValue<std::string>("type"), "error");
+            EXPECT_EQ(top->getValue<std::string>("name"), c.rootError);
+            EXPECT_TRUE(log.contains("Ember+ getTree failed: " + c.rootError.substr(std::string("Connection error: ").size())));
+            continue;
+        }
+        Poco::JSON::Object::Ptr console = top->getArray("children")->getObject(0);
+        ASSERT_TRUE(console);
+        Poco::JSON::Array::Ptr children = console->getArray("children");
+        ASSERT_EQ(children->size(), 1u);
+        EXPECT_EQ(children->getObject(0)->getValue<std::string>("type"), "error");
+        EXPECT_EQ(children->getObject(0)->getValue<std::string>("name"), c.consoleError);
+        EXPECT_TRUE(log.contains("Ember+ expand /1 failed: " + c.consoleError));
+    }
 }

@@ -2,6 +2,7 @@
 #include "nodes/console/EmberTreeLimits.h"
 #include "peers/EmberTreeFlood.h"
 #include "support/Eventually.h"
+#include "support/HangDeadline.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -109,24 +110,29 @@ TEST(EmberTreeLimits, CutTreeSaysSoAndWarnsOncePerEpisode) {
     EXPECT_EQ(log.count(warning, Poco::Message::PRIO_WARNING), 2u) << "a new episode warns again";
 }
 
-TEST(EmberTreeLimits, ConcurrentTreeRequestsShareOneFetch) {
+TEST(EmberTreeLimits, TreeRequestsDuringAReadAreAnsweredAtOnceAndReadTheDeviceOnce) {
     LogCapture log;
     EmberTreeFlood::Shape shape{10, 20};
     shape.held = true;
     EmberTreeFlood flood(shape);
     EmberPlusImpl node("e1", "desk", "127.0.0.1", flood.port(), "", &log.logger());
-    std::vector<std::future<Poco::JSON::Array::Ptr>> callers;
-    callers.push_back(std::async(std::launch::async, [&] { return node.tree(); }));
+    auto reader = std::async(std::launch::async, [&] { return node.tree(); });
     ASSERT_TRUE(flood.waitRequests(1));
+    // The device answers nothing until released: callers meanwhile come back without it.
+    std::vector<std::future<Poco::JSON::Array::Ptr>> callers;
     for (int i = 0; i < 3; ++i) callers.push_back(std::async(std::launch::async, [&] { return node.tree(); }));
-    ASSERT_TRUE(tvq::test::eventually([&] { return node.treeCallersWaiting() == 3; }, 60));
+    for (auto& c : callers) {
+        ASSERT_EQ(c.wait_for(tvq::test::kHangDeadline), std::future_status::ready);
+        Poco::JSON::Array::Ptr children = c.get()->getObject(0)->getArray("children");
+        ASSERT_EQ(children->size(), 1u);
+        EXPECT_EQ(children->getObject(0)->getValue<std::string>("type"), "error");
+        EXPECT_EQ(children->getObject(0)->getValue<std::string>("name"),
+                  "(the provider is being read \xE2\x80\x94 no earlier answer yet)");
+    }
     flood.release();
-    std::vector<Poco::JSON::Array::Ptr> trees;
-    for (auto& c : callers) trees.push_back(c.get());
-    for (const auto& t : trees) EXPECT_EQ(t.get(), trees[0].get()) << "the same result for every caller";
-    EXPECT_EQ(countEntries(trees[0]->getObject(0)->getArray("children")), 10u * 21u);
+    EXPECT_EQ(countEntries(reader.get()->getObject(0)->getArray("children")), 10u * 21u);
     EXPECT_EQ(flood.connections(), 1);
     EXPECT_EQ(flood.requests(), 11);
     node.tree();
-    EXPECT_EQ(flood.connections(), 2) << "a request after the shared one reads the device again";
+    EXPECT_EQ(flood.connections(), 2) << "a request after the read reads the device again";
 }

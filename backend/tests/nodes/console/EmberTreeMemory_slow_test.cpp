@@ -20,33 +20,45 @@ long statusMb(const std::string& key) { return static_cast<long>(tvq::test::stat
 
 } // namespace
 
-// A provider with 1,000,000 parameters and four tree requests at once: one walk of the
-// device, cut at the entry bound, memory bounded while it runs and handed back afterwards.
+// A provider with 1,000,000 parameters: each read of the device is cut at the entry bound and
+// costs bounded memory, whether or not an earlier tree is kept; tree requests that come while a
+// read runs share the tree that was read last instead of reading or copying it; everything is
+// handed back when the node goes.
 TEST(EmberTreeMemory, MillionParameterProviderCostsBoundedMemory) {
     limitRetainedFreeMemory();
     tvq::test::LogCapture log;
     EmberTreeFlood flood({1000, 1000});
     const long before = statusMb("VmRSS");
-    {
-        std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM starts again from here
-    }
     auto node = std::make_unique<EmberPlusImpl>("e1", "huge", "127.0.0.1", flood.port(), "", &log.logger());
-    std::vector<std::future<std::size_t>> callers;
-    for (int i = 0; i < 4; ++i)
-        callers.push_back(std::async(std::launch::async, [&] { return node->tree()->getObject(0)->getArray("children")->size(); }));
-    for (auto& c : callers) EXPECT_EQ(c.get(), 1001u) << "the root's 1,000 nodes and the cut entry";
-    EXPECT_LE(flood.connections(), 4);
-    EXPECT_LT(flood.requests(), 4 * 60) << "each walk stops at the entry bound";
-    const long peak = statusMb("VmHWM");
-    if (tvq::test::kResidentBoundsApply) {
-        EXPECT_LT(peak - before, 150) << "peak " << peak << " MB, before " << before << " MB";
-    }
+    auto fourAtOnce = [&] {
+        std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM starts again from here
+        const long start = statusMb("VmRSS");
+        std::vector<std::future<std::size_t>> callers;
+        for (int i = 0; i < 4; ++i)
+            callers.push_back(std::async(std::launch::async, [&] { return node->tree()->getObject(0)->getArray("children")->size(); }));
+        std::size_t full = 0;
+        for (auto& c : callers) {
+            const std::size_t children = c.get();
+            EXPECT_TRUE(children == 1001u || children == 1u) << children << ": the tree read, or \"being read\"";
+            if (children == 1001u) ++full;
+        }
+        EXPECT_GE(full, 1u) << "the root's 1,000 nodes and the cut entry";
+        const long peak = statusMb("VmHWM");
+        if (tvq::test::kResidentBoundsApply) {
+            EXPECT_LT(peak - start, 150) << "peak " << peak << " MB, at the start " << start << " MB";
+        }
+        return peak;
+    };
+    const long firstPeak = fourAtOnce();   // nothing kept yet
+    const long secondPeak = fourAtOnce();  // the first tree kept meanwhile
+    EXPECT_LE(flood.connections(), 8);
+    EXPECT_LT(flood.requests(), 8 * 60) << "each read stops at the entry bound";
     node.reset();
     const long after = statusMb("VmRSS");
     if (tvq::test::kResidentBoundsApply) {
         EXPECT_LT(after - before, 30) << "after " << after << " MB, before " << before << " MB";
     }
     RecordProperty("before_mb", static_cast<int>(before));
-    RecordProperty("peak_mb", static_cast<int>(peak));
+    RecordProperty("peak_mb", static_cast<int>(std::max(firstPeak, secondPeak)));
     RecordProperty("after_mb", static_cast<int>(after));
 }
