@@ -24,10 +24,6 @@ BridgeState& bridgeState() {
 
 } // namespace
 
-bool isDhdNode(NodeManager& nodes, const std::string& nodeId) {
-    return std::dynamic_pointer_cast<nodes::DhdControlImpl>(nodes.getNode(nodeId)) != nullptr;
-}
-
 bool attachDhdBridge(NodeManager& nodes, const std::shared_ptr<WsRegistry>& registry, const std::string& nodeId) {
     std::shared_ptr<INode> node;
     try {
@@ -70,11 +66,13 @@ void installDhdBridgeHook(const std::shared_ptr<NodeManager>& nodes, const std::
                 bridge.bridged.erase(id);
                 return;
             }
-            if (event != NodeEvent::Replaced) return;
+            bool bridged;
             {
                 std::lock_guard<std::mutex> lock(bridge.mutex);
-                if (bridge.bridged.find(id) == bridge.bridged.end()) return;
+                bridged = bridge.bridged.find(id) != bridge.bridged.end();
             }
+            // A node that is new under its id is attached only when a browser waits for it.
+            if (!bridged && !registry->followed(id)) return;
             const auto manager = weakNodes.lock();
             if (!manager) return;
             if (!attachDhdBridge(*manager, registry, id)) {

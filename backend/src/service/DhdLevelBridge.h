@@ -12,14 +12,12 @@ class WsRegistry;
 // {"type":"tolvareen.dhd.levels","nodeId":"<id>","payload":<level>} for the topic <id>.
 // However many browsers come and go, a node instance gets one listener.
 
-// True when the node of that id exists and is a DHD node.
-bool isDhdNode(NodeManager& nodes, const std::string& nodeId);
-
 // True when the node is a DHD node and now carries (or already carried) the listener.
 bool attachDhdBridge(NodeManager& nodes, const std::shared_ptr<WsRegistry>& registry, const std::string& nodeId);
 
 // Once per process: follows node events, so that a replaced DHD node keeps feeding its
-// browsers and a removed one is forgotten.
+// browsers, a removed one is forgotten, and a DHD node that appears under an id browsers
+// already follow (created later, or imported again) starts feeding them.
 void installDhdBridgeHook(const std::shared_ptr<NodeManager>& nodes, const std::shared_ptr<WsRegistry>& registry);
 
 } // namespace tvq
