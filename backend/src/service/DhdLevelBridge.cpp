@@ -66,13 +66,11 @@ void installDhdBridgeHook(const std::shared_ptr<NodeManager>& nodes, const std::
                 bridge.bridged.erase(id);
                 return;
             }
-            bool bridged;
+            if (event != NodeEvent::Replaced) return;
             {
                 std::lock_guard<std::mutex> lock(bridge.mutex);
-                bridged = bridge.bridged.find(id) != bridge.bridged.end();
+                if (bridge.bridged.find(id) == bridge.bridged.end()) return;
             }
-            // A node that is new under its id is attached only when a browser waits for it.
-            if (!bridged && !registry->followed(id)) return;
             const auto manager = weakNodes.lock();
             if (!manager) return;
             if (!attachDhdBridge(*manager, registry, id)) {

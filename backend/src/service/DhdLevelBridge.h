@@ -16,8 +16,8 @@ class WsRegistry;
 bool attachDhdBridge(NodeManager& nodes, const std::shared_ptr<WsRegistry>& registry, const std::string& nodeId);
 
 // Once per process: follows node events, so that a replaced DHD node keeps feeding its
-// browsers, a removed one is forgotten, and a DHD node that appears under an id browsers
-// already follow (created later, or imported again) starts feeding them.
+// browsers and a removed one is forgotten (a node created again under its id feeds browsers
+// once one subscribes again).
 void installDhdBridgeHook(const std::shared_ptr<NodeManager>& nodes, const std::shared_ptr<WsRegistry>& registry);
 
 } // namespace tvq

@@ -360,15 +360,6 @@ void WsRegistry::removeTopic(const SubscriberPtr& subscriber, const std::string&
     subscriber->topics_.erase(topic);
 }
 
-bool WsRegistry::followed(const std::string& topic) const
-{
-    std::lock_guard lock(mutex_);
-    for (const SubscriberPtr& s : subscribers_)
-        if (s->topics_.count(topic))
-            return true;
-    return false;
-}
-
 std::size_t WsRegistry::size() const
 {
     std::lock_guard lock(mutex_);

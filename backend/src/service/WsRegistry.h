@@ -156,8 +156,6 @@ public:
     // False when the subscriber already follows Subscriber::kMaxTopics other topics.
     bool addTopic(const SubscriberPtr& subscriber, const std::string& topic);
     void removeTopic(const SubscriberPtr& subscriber, const std::string& topic);
-    // Whether any subscriber follows the topic.
-    bool followed(const std::string& topic) const;
 
     std::size_t size() const;
     const WsSendBudget& sendBudget() const { return *budget_; }

@@ -200,8 +200,7 @@ std::string WsSession::levelSubscribeError(const std::string& nodeId)
         return "node id longer than " + std::to_string(kMaxNodeIdBytes) + " bytes";
     if (!registry_->addTopic(subscriber_, nodeId))
         return "at most " + std::to_string(WsRegistry::Subscriber::kMaxTopics) + " level subscriptions per connection";
-    // An id of no DHD node is followed all the same: it brings no levels, and starts to when a
-    // DHD node with that id appears (the hook attaches it).
+    // An id of no DHD node is followed all the same and simply brings no levels.
     if (nodeManager_) {
         installDhdBridgeHook(nodeManager_, registry_);
         attachDhdBridge(*nodeManager_, registry_, nodeId);

@@ -20,8 +20,8 @@ class MonitorService;
 // frame above 256 KiB, and with a close frame (1002, 1007) on a frame that breaks the
 // protocol or a text message that is not UTF-8; then removes the subscriber and closes
 // the connection. Level meters are followed by node id, at most
-// WsRegistry::Subscriber::kMaxTopics ids per connection; an id that names no DHD node (yet)
-// is followed too and simply brings no levels until a DHD node holds it. The browser's audio monitor session ends with its connection.
+// WsRegistry::Subscriber::kMaxTopics ids per connection; an id that names no DHD node is
+// followed too and simply brings no levels. The browser's audio monitor session ends with its connection.
 class WsSession {
 public:
     static constexpr int kMaxFramePayload = 262144;
