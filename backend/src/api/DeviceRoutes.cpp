@@ -113,10 +113,17 @@ void danteSubscribe(ApiRequest& r, DanteController& dante, bool subscribe) {
         return sendError(r.response, 400, "rxDevice/rxChannel required");
     if (subscribe && (rxDevice.empty() || rxChannel.empty() || txDevice.empty() || txChannel.empty()))
         return sendError(r.response, 400, "rxDevice/rxChannel/txDevice/txChannel required");
-    // The command goes to the receiving device; one the controller never found cannot take it.
-    if (!dante.knowsDevice(rxDevice)) return sendError(r.response, 404, "unknown Dante device: " + rxDevice);
-    replyOk(r, subscribe ? dante.subscribe(rxDevice, rxChannel, txDevice, txChannel)
-                         : dante.unsubscribe(rxDevice, rxChannel));
+    // Only queued here: the receiving device (a name or an IPv4 address, found yet or not) is
+    // looked up when the command runs, and its outcome reaches the browsers as a result message.
+    const bool queued = subscribe ? dante.subscribe(rxDevice, rxChannel, txDevice, txChannel)
+                                  : dante.unsubscribe(rxDevice, rxChannel);
+    // Both device texts are present, so a refusal can only be the full queue.
+    if (!queued)
+        return sendError(r.response, 503,
+                         "Dante command queue full (at most " +
+                             std::to_string(DanteController::kMaxQueuedCommands) +
+                             " commands waiting); try again when the queued commands have run");
+    replyOk(r, true);
 }
 
 bool handleDante(ApiRequest& r) {

@@ -219,12 +219,29 @@ void DanteController::stop() {
 bool DanteController::subscribe(const std::string& rxDevice, const std::string& rxChannel,
                                 const std::string& txDevice, const std::string& txChannel) {
     if (rxDevice.empty() || rxChannel.empty()) return false;
+    bool queued = false, tell = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        queue_.push_back({rxDevice, rxChannel, txDevice, txChannel});
+        if (queue_.size() < kMaxQueuedCommands) {
+            queue_.push_back({rxDevice, rxChannel, txDevice, txChannel});
+            queued = true;
+        } else {
+            tell = !queueFullTold_;
+            queueFullTold_ = true;
+        }
     }
-    wake_.notify_all();
-    return true;
+    if (queued) {
+        wake_.notify_all();
+        return true;
+    }
+    if (tell) {
+        try {
+            logger_.warning("libdante: command queue full (" + std::to_string(kMaxQueuedCommands) +
+                            " commands waiting); further commands are refused until it drains");
+        } catch (...) {
+        }
+    }
+    return false;
 }
 
 bool DanteController::unsubscribe(const std::string& rxDevice, const std::string& rxChannel) {
@@ -237,11 +254,6 @@ std::vector<DanteController::Device> DanteController::devices() const {
     list.reserve(devices_.size());
     for (const auto& [name, device] : devices_) list.push_back(device);
     return list;
-}
-
-bool DanteController::knowsDevice(const std::string& name) const {
-    std::lock_guard<std::mutex> lock(deviceMutex_);
-    return devices_.count(name) > 0;
 }
 
 std::vector<DanteController::RavennaDevice> DanteController::ravennaDevices() const {
@@ -439,6 +451,7 @@ void DanteController::processCommands() {
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         batch.swap(queue_);
+        queueFullTold_ = false;
     }
     if (batch.empty()) return;
     ContextPtr ctx = createContext();

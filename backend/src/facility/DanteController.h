@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -71,14 +72,19 @@ public:
     bool start();
     void stop();
 
-    // Queue a routing command; true only says it was queued.
+    // Commands waiting at once. Each one may wait seconds for its device, so a queue this long
+    // already holds hours of work; beyond it a command is refused (false) and the first refusal
+    // of a full queue is logged. Far above what applying the largest routing group queues.
+    static constexpr std::size_t kMaxQueuedCommands = 4096;
+
+    // Queue a routing command; true only says it was queued. rxDevice is a device name or a
+    // dotted IPv4 address; the command waits for the next start while the controller is
+    // stopped. False when rxDevice or rxChannel is empty, or the queue is full.
     bool subscribe(const std::string& rxDevice, const std::string& rxChannel, const std::string& txDevice,
                    const std::string& txChannel);
     bool unsubscribe(const std::string& rxDevice, const std::string& rxChannel);
 
     std::vector<Device> devices() const;
-    // Whether a device of that name was found on the network (and not lost since).
-    bool knowsDevice(const std::string& name) const;
     std::vector<RavennaDevice> ravennaDevices() const;
     int addResultListener(ResultListener listener);
 
@@ -119,6 +125,7 @@ private:
 
     std::mutex queueMutex_;
     std::vector<Command> queue_;
+    bool queueFullTold_ = false; // the current full spell was logged
 
     std::mutex listenerMutex_;
     int nextListenerId_ = 1;

@@ -24,10 +24,6 @@ BridgeState& bridgeState() {
 
 } // namespace
 
-bool isDhdNode(NodeManager& nodes, const std::string& nodeId) {
-    return std::dynamic_pointer_cast<nodes::DhdControlImpl>(nodes.getNode(nodeId)) != nullptr;
-}
-
 bool attachDhdBridge(NodeManager& nodes, const std::shared_ptr<WsRegistry>& registry, const std::string& nodeId) {
     std::shared_ptr<INode> node;
     try {

@@ -12,14 +12,12 @@ class WsRegistry;
 // {"type":"tolvareen.dhd.levels","nodeId":"<id>","payload":<level>} for the topic <id>.
 // However many browsers come and go, a node instance gets one listener.
 
-// True when the node of that id exists and is a DHD node.
-bool isDhdNode(NodeManager& nodes, const std::string& nodeId);
-
 // True when the node is a DHD node and now carries (or already carried) the listener.
 bool attachDhdBridge(NodeManager& nodes, const std::shared_ptr<WsRegistry>& registry, const std::string& nodeId);
 
 // Once per process: follows node events, so that a replaced DHD node keeps feeding its
-// browsers and a removed one is forgotten.
+// browsers and a removed one is forgotten (a node created again under its id feeds browsers
+// once one subscribes again).
 void installDhdBridgeHook(const std::shared_ptr<NodeManager>& nodes, const std::shared_ptr<WsRegistry>& registry);
 
 } // namespace tvq

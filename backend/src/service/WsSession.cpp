@@ -198,14 +198,13 @@ std::string WsSession::levelSubscribeError(const std::string& nodeId)
 {
     if (nodeId.size() > kMaxNodeIdBytes)
         return "node id longer than " + std::to_string(kMaxNodeIdBytes) + " bytes";
-    if (!nodeManager_ || !nodeManager_->getNode(nodeId))
-        return "no such node";
-    if (!isDhdNode(*nodeManager_, nodeId))
-        return "not a DHD node";
     if (!registry_->addTopic(subscriber_, nodeId))
         return "at most " + std::to_string(WsRegistry::Subscriber::kMaxTopics) + " level subscriptions per connection";
-    installDhdBridgeHook(nodeManager_, registry_);
-    attachDhdBridge(*nodeManager_, registry_, nodeId);
+    // An id of no DHD node is followed all the same and simply brings no levels.
+    if (nodeManager_) {
+        installDhdBridgeHook(nodeManager_, registry_);
+        attachDhdBridge(*nodeManager_, registry_, nodeId);
+    }
     return {};
 }
 

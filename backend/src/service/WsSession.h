@@ -19,8 +19,9 @@ class MonitorService;
 // browser's messages. Ends on close, network or frame errors, a message above 1 MiB or a
 // frame above 256 KiB, and with a close frame (1002, 1007) on a frame that breaks the
 // protocol or a text message that is not UTF-8; then removes the subscriber and closes
-// the connection. Level meters are followed only for existing DHD nodes, at most
-// WsRegistry::Subscriber::kMaxTopics per connection. The browser's audio monitor session ends with its connection.
+// the connection. Level meters are followed by node id, at most
+// WsRegistry::Subscriber::kMaxTopics ids per connection; an id that names no DHD node is
+// followed too and simply brings no levels. The browser's audio monitor session ends with its connection.
 class WsSession {
 public:
     static constexpr int kMaxFramePayload = 262144;
@@ -44,8 +45,8 @@ private:
     // Sends a close frame with the code and what was queued before it.
     void failConnection(int code);
     void handleMessage(const std::string& text);
-    // Follows the level meters of an existing DHD node, or answers
-    // "tolvareen.dhd.levels.error" with the reason.
+    // Follows the level meters of a node id, or answers "tolvareen.dhd.levels.error" with the
+    // bound it breaks (id length, ids per connection).
     void subscribeLevels(const std::string& nodeId);
     // Empty when the id may be followed (then it is), else why not.
     std::string levelSubscribeError(const std::string& nodeId);

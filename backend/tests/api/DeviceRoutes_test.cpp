@@ -55,13 +55,17 @@ TEST(DeviceRoutes, DanteAndRavennaWithTheController) {
         {"GET", "/api/ravenna/devices", "", 200, "[]"},
         {"GET", "/api/ravenna/other", "", 404, R"({"error":"unknown ravenna route","ok":false})"},
         {"PUT", "/api/ravenna/devices", "{}", 404, R"({"error":"unknown ravenna route","ok":false})"},
-        // the controller has found no device yet: a command to "r" could reach nobody
-        {"POST", "/api/dante/subscribe", R"({"rxDevice":"r","rxChannel":"1","txDevice":"t","txChannel":"2"})", 404,
-         R"({"error":"unknown Dante device: r","ok":false})"},
+        // Only queued: the receiving device, by name or address, is looked up when the
+        // command runs, also one discovery has not found yet, also while the controller stops.
+        {"POST", "/api/dante/subscribe", R"({"rxDevice":"r","rxChannel":"1","txDevice":"t","txChannel":"2"})", 200,
+         R"({"ok":true})"},
+        {"POST", "/api/dante/subscribe",
+         R"({"rxDevice":"192.168.1.20","rxChannel":"3","txDevice":"Stage-Box","txChannel":"out1"})", 200,
+         R"({"ok":true})"},
         {"POST", "/api/dante/subscribe", R"({"rxDevice":"r","rxChannel":"1","txDevice":"t"})", 400,
          R"({"error":"rxDevice/rxChannel/txDevice/txChannel required","ok":false})"},
-        {"POST", "/api/dante/unsubscribe", R"({"rxDevice":"r","rxChannel":"1"})", 404,
-         R"({"error":"unknown Dante device: r","ok":false})"},
+        {"POST", "/api/dante/unsubscribe", R"({"rxDevice":"r","rxChannel":"1"})", 200, R"({"ok":true})"},
+        {"POST", "/api/dante/unsubscribe", R"({"rxDevice":"10.0.0.7","rxChannel":"in 2"})", 200, R"({"ok":true})"},
         {"POST", "/api/dante/unsubscribe", R"({"rxDevice":"r"})", 400,
          R"({"error":"rxDevice/rxChannel required","ok":false})"},
         {"POST", "/api/dante/subscribe", "", 400, R"({"error":"json body required","ok":false})"},
@@ -74,8 +78,8 @@ TEST(DeviceRoutes, DanteAndRavennaWithTheController) {
         {"POST", "/api/dante/unsubscribe", R"({"rxDevice":"r","rxChannel":"1\r\nX"})", 400,
          R"({"error":"rxChannel must not hold control characters","ok":false})"},
         {"POST", "/api/dante/subscribe",
-         R"({"rxDevice":"ttttttttttttttttttttttttttttttt","rxChannel":"1","txDevice":"t","txChannel":"2"})", 404,
-         R"({"error":"unknown Dante device: ttttttttttttttttttttttttttttttt","ok":false})"},
+         R"({"rxDevice":"ttttttttttttttttttttttttttttttt","rxChannel":"1","txDevice":"t","txChannel":"2"})", 200,
+         R"({"ok":true})"},
         {"GET", "/api/dante/events", "", 410,
          R"({"error":"SSE removed — use /ws + type tolvareen.dante.result","ok":false})"},
         {"GET", "/api/dante/devices/extra", "", 404,
@@ -86,6 +90,45 @@ TEST(DeviceRoutes, DanteAndRavennaWithTheController) {
     setStandaloneAdmin(false);
     EXPECT_EQ(env.call("POST", "/api/dante/subscribe", "{}").status, 403);
     setStandaloneAdmin(true);
+}
+
+TEST(DeviceRoutes, DanteCommandsFloodingAFullQueueAreRefusedWithTheBound) {
+    test::LogCapture log;
+    std::vector<DanteController::SubscribeResult> results;
+    {
+        DanteController dante(log.logger());
+        dante.addResultListener([&results](const DanteController::SubscribeResult& r) { results.push_back(r); });
+        test::ApiTempDir dir;
+        ApiEnv env(dir.path(), test::ApiExtras{nullptr, &dante});
+        // A stopped controller keeps every command: the queue fills up to its bound.
+        constexpr std::size_t kRoom = 8;
+        for (std::size_t i = 0; i + kRoom < DanteController::kMaxQueuedCommands; ++i)
+            ASSERT_TRUE(dante.unsubscribe("10.0.0.9", std::to_string(i % 512 + 1)));
+        const std::string full = R"({"error":"Dante command queue full (at most )" +
+                                 std::to_string(DanteController::kMaxQueuedCommands) +
+                                 R"( commands waiting); try again when the queued commands have run","ok":false})";
+        std::size_t accepted = 0, refused = 0;
+        for (int i = 0; i < 64; ++i) {
+            const bool sub = i % 2 == 0;
+            const auto reply =
+                env.call("POST", sub ? "/api/dante/subscribe" : "/api/dante/unsubscribe",
+                         sub ? R"({"rxDevice":"Flood","rxChannel":"1","txDevice":"t","txChannel":"2"})"
+                             : R"({"rxDevice":"Flood","rxChannel":"1"})");
+            if (reply.status == 200 && reply.body == R"({"ok":true})") ++accepted;
+            else if (reply.status == 503 && reply.body == full) ++refused;
+            else ADD_FAILURE() << reply.status << " " << reply.body;
+        }
+        EXPECT_EQ(accepted, kRoom);
+        EXPECT_EQ(refused, 64 - kRoom);
+        EXPECT_EQ(log.count("libdante: command queue full (4096 commands waiting)"), 1u) << "one warning per full spell";
+        // Input checks still come first; a refused body never reaches the queue.
+        EXPECT_EQ(env.call("POST", "/api/dante/subscribe", R"({"rxDevice":"r"})").status, 400);
+        EXPECT_TRUE(results.empty()) << "nothing runs while the controller is stopped";
+    }
+    // The controller's end gives every command that never ran a result of its own.
+    ASSERT_EQ(results.size(), DanteController::kMaxQueuedCommands);
+    EXPECT_EQ(results.back().rxDevice, "Flood");
+    EXPECT_EQ(results.back().status, "controller_stopped");
 }
 
 TEST(DeviceRoutes, NicsShowTheDanteInterface) {

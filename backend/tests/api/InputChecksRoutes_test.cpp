@@ -1,7 +1,7 @@
 // Bad input on the REST routes gets a clear 400 (or 404) and changes nothing: names and texts
 // have a bound and no control or bidi characters, ports are whole numbers, cron texts are
 // matched before they are stored, languages and switches take known values, and a Dante
-// command goes only to a device the controller found.
+// command names its devices within the protocol's name length.
 
 #include "ApiTestEnv.h"
 
@@ -20,7 +20,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 TEST(InputChecksRoutes, BadInputIsRefusedWithItsReasonAndNothingIsStored) {
     test::LogCapture log;
-    DanteController dante(log.logger()); // not started: it knows no device
+    DanteController dante(log.logger()); // not started: commands only queue
     test::ApiTempDir dir;
     ApiEnv env(dir.path(), test::ApiExtras{nullptr, &dante});
 
@@ -73,8 +73,9 @@ TEST(InputChecksRoutes, BadInputIsRefusedWithItsReasonAndNothingIsStored) {
          "value too long (at most 4194304 bytes)"},
         {"PUT", "/api/vars/1", R"({"name":"big","value":)" + quoted(std::string(5000000, 'v')) + "}", 400,
          "value too long (at most 4194304 bytes)"},
-        {"POST", "/api/dante/subscribe", R"({"rxDevice":"Ghost","rxChannel":"1","txDevice":"TX","txChannel":"1"})",
-         404, "unknown Dante device: Ghost"},
+        {"POST", "/api/dante/subscribe",
+         R"({"rxDevice":"Ghost-With-A-Name-Past-The-Bound","rxChannel":"1","txDevice":"TX","txChannel":"1"})", 400,
+         "rxDevice too long (at most 31 bytes)"},
     };
     for (const auto& c : cases) {
         const auto reply = env.call(c.method, c.uri, c.body);

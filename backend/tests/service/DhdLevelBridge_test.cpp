@@ -107,10 +107,11 @@ TEST(DhdLevelBridge, LevelsReachEverySubscribedBrowserAlsoAfterReplace) {
     b.ws->setReceiveTimeout(Poco::Timespan(0, 500000));
     EXPECT_THROW(b.frame(), Poco::TimeoutException);
 
-    // An unknown id gets an error instead of a confirmation.
+    // An unknown id is confirmed like any other, and registers nothing on the DHD node.
     a.send(R"({"type":"tolvareen.dhd.levels.subscribe","nodeId":"no-such-node"})");
-    for (std::string text = a.frame(); text.find("levels.error") == std::string::npos; text = a.frame()) {
-        ASSERT_EQ(text.find("levels.subscribed"), std::string::npos) << text;
+    for (std::string text = a.frame(); text.find("levels.subscribed") == std::string::npos; text = a.frame()) {
+        ASSERT_EQ(text.find("levels.error"), std::string::npos) << text;
     }
+    EXPECT_EQ(listenersOf(*hub.nodes), 1u);
     hub.nodes->disconnectAll();
 }

@@ -149,17 +149,26 @@ protected:
     Hub hub;
 };
 
-TEST_F(LevelsHub, SubscribeAcceptsOnlyExistingDhdNodesAndFewPerConnection)
+TEST_F(LevelsHub, SubscribeFollowsAnyIdWithinTheIdAndConnectionBounds)
 {
     Browser b(hub.port());
     b.skipWelcome();
-    for (std::size_t i = 0; i < WsRegistry::Subscriber::kMaxTopics; ++i) {
-        b.send(subscribe(dhdId(i)));
-        EXPECT_EQ(b.frame(), R"({"nodeId":")" + dhdId(i) + R"(","type":"tolvareen.dhd.levels.subscribed"})");
+    const auto subscribed = [](const std::string& id) {
+        return R"({"nodeId":")" + id + R"(","type":"tolvareen.dhd.levels.subscribed"})";
+    };
+    // An unknown id and a node of another kind are followed too; no levels come for them.
+    for (const std::string id : {"no-such-node", "udp-1"}) {
+        b.send(subscribe(id));
+        EXPECT_EQ(b.frame(), subscribed(id)) << id;
     }
-    b.send(subscribe(dhdId(0)));
-    EXPECT_EQ(parse(b.frame())->getValue<std::string>("type"), "tolvareen.dhd.levels.subscribed")
-        << "an id followed already is no new subscription";
+    b.send(R"({"type":"tolvareen.ping"})");
+    EXPECT_EQ(b.frame(), R"({"type":"tolvareen.pong"})") << "no level message before the pong";
+    for (std::size_t i = 2; i < WsRegistry::Subscriber::kMaxTopics; ++i) {
+        b.send(subscribe(dhdId(i)));
+        EXPECT_EQ(b.frame(), subscribed(dhdId(i)));
+    }
+    b.send(subscribe(dhdId(2)));
+    EXPECT_EQ(b.frame(), subscribed(dhdId(2))) << "an id followed already is no new subscription";
 
     struct Case {
         const char* what;
@@ -167,11 +176,13 @@ TEST_F(LevelsHub, SubscribeAcceptsOnlyExistingDhdNodesAndFewPerConnection)
         std::string message;
     };
     const std::string huge(200 * 1024, 'h');
+    const std::string full = "at most 16 level subscriptions per connection";
     const Case cases[] = {
-        {"too many", dhdId(WsRegistry::Subscriber::kMaxTopics), "at most 16 level subscriptions per connection"},
-        {"unknown id", "no-such-node", "no such node"},
-        {"not a DHD node", "udp-1", "not a DHD node"},
+        {"too many", dhdId(WsRegistry::Subscriber::kMaxTopics), full},
+        {"too many unknown ids", "another-unknown-id", full},
+        {"longest id, too many", std::string(WsSession::kMaxNodeIdBytes, 'i'), full},
         {"huge id", huge, "node id longer than 128 bytes"},
+        {"id one byte too long", std::string(WsSession::kMaxNodeIdBytes + 1, 'i'), "node id longer than 128 bytes"},
     };
     for (const auto& c : cases) {
         b.send(subscribe(c.id));
@@ -184,15 +195,16 @@ TEST_F(LevelsHub, SubscribeAcceptsOnlyExistingDhdNodesAndFewPerConnection)
             EXPECT_FALSE(reply->has("nodeId")) << "a huge id is not sent back";
     }
 
-    // Level messages of the refused ids reach nobody; a followed one still arrives.
-    hub.registry->sendToTopic("udp-1", "udp levels");
+    // Messages of refused ids reach nobody; a followed one still arrives.
+    hub.registry->sendToTopic(dhdId(WsRegistry::Subscriber::kMaxTopics), "refused levels");
     hub.registry->sendToTopic(dhdId(3), "dhd levels");
     EXPECT_EQ(b.frame(), "dhd levels");
 
-    // After an unsubscribe there is room for one more.
-    b.send(R"({"type":"tolvareen.dhd.levels.unsubscribe","nodeId":"dhd-0"})");
-    b.send(subscribe(dhdId(WsRegistry::Subscriber::kMaxTopics)));
-    EXPECT_EQ(parse(b.frame())->getValue<std::string>("type"), "tolvareen.dhd.levels.subscribed");
+    // After an unsubscribe there is room for one more, up to the longest id.
+    b.send(R"({"type":"tolvareen.dhd.levels.unsubscribe","nodeId":"no-such-node"})");
+    const std::string longest(WsSession::kMaxNodeIdBytes, 'i');
+    b.send(subscribe(longest));
+    EXPECT_EQ(b.frame(), subscribed(longest));
 }
 
 } // namespace

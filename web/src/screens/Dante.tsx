@@ -3,7 +3,8 @@ import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { live } from '../live';
 import { Notice } from '../components/ui';
-import { useDanteDevices, type DanteDevice, type DanteResult } from './danteData';
+import { useDanteDevices, type DanteDevice } from './danteData';
+import { DanteResults } from './DanteResults';
 import { dt } from './danteTexts';
 
 function stateOf(d: DanteDevice): { cls: string; text: string } {
@@ -162,38 +163,11 @@ function Matrix(props: { devices: DanteDevice[]; onResultPending: (text: string)
   );
 }
 
-function Results(props: { results: DanteResult[]; pending: string | null }) {
-  return (
-    <div class="card" style="max-width: none">
-      <h2>{dt('results')}</h2>
-      {props.pending ? <p class="small muted" data-testid="dante-pending">{props.pending}</p> : null}
-      {props.results.length === 0 ? <p class="muted">{dt('no_results')}</p> : null}
-      <ul class="plain" data-testid="dante-results">
-        {props.results.map((r, i) => (
-          <li key={i} data-ok={r.ok ? '1' : '0'} class={r.ok ? 'ok' : 'danger'}>
-            <span class="mono">
-              {r.rxDevice}:{r.rxChannel} {r.txDevice ? `⇦ ${r.txDevice}:${r.txChannel}` : `(${dt('unsubscribe')})`}
-            </span>{' '}
-            — {r.ok ? 'ok' : `${r.status} (${r.rcCode})`}
-          </li>
-        ))}
-      </ul>
-    </div>
-  );
-}
-
 export function DanteScreen() {
   const [devices, err] = useDanteDevices();
-  const [results, setResults] = useState<DanteResult[]>([]);
   const [pending, setPending] = useState<string | null>(null);
-  useEffect(
-    () =>
-      live.onType('tolvareen.dante.result', (msg) => {
-        setPending(null);
-        setResults((list) => [msg.payload as DanteResult, ...list].slice(0, 50));
-      }),
-    [],
-  );
+  // The next outcome answers the command just queued.
+  useEffect(() => live.onType('tolvareen.dante.result', () => setPending(null)), []);
   const sorted = useMemo(() => [...devices].sort((a, b) => a.name.localeCompare(b.name)), [devices]);
   return (
     <section class="screen">
@@ -206,7 +180,7 @@ export function DanteScreen() {
         {sorted.length === 0 ? <p class="muted" data-testid="dante-empty">{dt('no_devices')}</p> : <DeviceTable devices={sorted} />}
       </div>
       <Matrix devices={sorted} onResultPending={setPending} />
-      <Results results={results} pending={pending} />
+      <DanteResults pending={pending} />
     </section>
   );
 }

@@ -5,6 +5,7 @@ import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { Notice } from '../components/ui';
 import { dt } from './danteTexts';
+import { DanteResults } from './DanteResults';
 
 interface Sub {
   kind?: string;
@@ -299,6 +300,7 @@ export function RoutingGroupsScreen() {
           }}
         />
       ) : null}
+      <DanteResults />
     </section>
   );
 }

@@ -3,6 +3,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { api } from '../api';
 import { live } from '../live';
+import { DanteResultLog, parseDanteResult, type DanteResult } from '../logic/danteResults';
 
 export interface DanteChannel {
   id: number;
@@ -34,15 +35,7 @@ export interface RavennaDevice {
   serviceType: string;
 }
 
-export interface DanteResult {
-  rxDevice: string;
-  rxChannel: string;
-  txDevice: string;
-  txChannel: string;
-  ok: boolean;
-  rcCode: number;
-  status: string;
-}
+export type { DanteResult };
 
 function listOf<T>(payload: any): T[] {
   return Array.isArray(payload?.devices) ? payload.devices : [];
@@ -73,4 +66,21 @@ export function useLiveList<T>(path: string, types: string[]): [T[], string | nu
 
 export function useDanteDevices(): [DanteDevice[], string | null] {
   return useLiveList<DanteDevice>('/api/dante/devices', ['tolvareen.dante.devices', 'tolvareen.dante.snapshot']);
+}
+
+// Command outcomes are collected from the start, so a result that arrives while another
+// screen is open is still there when the Dante or routing-group screen is opened.
+const results = new DanteResultLog();
+live.onType('tolvareen.dante.result', (msg) => {
+  const r = parseDanteResult(msg?.payload);
+  if (r) results.add(r);
+});
+
+export function useDanteResults(): DanteResult[] {
+  const [list, setList] = useState<DanteResult[]>(results.list());
+  useEffect(() => {
+    setList(results.list());
+    return results.listen(setList);
+  }, []);
+  return list;
 }

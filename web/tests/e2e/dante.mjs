@@ -121,7 +121,36 @@ try {
     await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('1 subscriptions queued'), HANG_MS, 'applied');
     await waitFor(async () => rxOf('in1').txChannel === 'out2' && rxOf('in1').txDevice === 'Other', HANG_MS, 'in1 ← Other:out2');
   });
+  await step('the routing-group screen shows the outcomes of the applied group', () =>
+    waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-ok="1"]').count()) >= 1, HANG_MS, 'an ok result'));
   await page.screenshot({ path: path.join(artifacts, 'routing-groups.png') });
+
+  // Commands to a receiving device given by its address, and to one that is not on the
+  // network: both are queued, and the screen shows each outcome, the failure with its reason.
+  const post = (route, body) =>
+    page.evaluate(async ([route, body]) => {
+      const r = await fetch(route, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+      return `${r.status} ${await r.text()}`;
+    }, [route, body]);
+  await step('a subscribe by address and one to an absent device are queued', async () => {
+    const byAddress = await post('/api/dante/subscribe', { rxDevice: DEVICE_IP, rxChannel: 'in2', txDevice: 'Other', txChannel: 'out1' });
+    const absent = await post('/api/dante/unsubscribe', { rxDevice: 'Gone-Box', rxChannel: 'in1' });
+    if (byAddress !== '200 {"ok":true}' || absent !== '200 {"ok":true}') throw new Error(`${byAddress} | ${absent}`);
+  });
+  await step('the outcome by address reaches the device and is shown as done', async () => {
+    await waitFor(async () => (await page.locator(`[data-testid=dante-results] li[data-rx="${DEVICE_IP}"][data-ok="1"]`).count()) === 1, HANG_MS, 'a result by address');
+    if (rxOf('in2').txChannel !== 'out1' || rxOf('in2').txDevice !== 'Other') throw new Error(JSON.stringify(rxOf('in2')));
+  });
+  await step('the absent device is shown as a failure with its reason', async () => {
+    const failed = page.locator('[data-testid=dante-results] li[data-rx="Gone-Box"][data-ok="0"]');
+    await waitFor(async () => (await failed.count()) === 1, HANG_MS, 'the failure of Gone-Box');
+    const text = await failed.textContent();
+    if (!text.includes('failed: receiving device not found or not reachable (rx_device_open_failed, -2)')) throw new Error(text);
+  });
+  await page.locator('#sidenav a[href="/dante"]').click();
+  await step('the Dante screen shows the outcomes that came before it was opened', () =>
+    waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-rx="Gone-Box"][data-ok="0"]').count()) === 1, HANG_MS, 'kept results'));
+  await page.screenshot({ path: path.join(artifacts, 'dante-results.png') });
   check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
 } catch (e) {
   check('dante e2e run', false, e.stack || String(e));
