@@ -32,19 +32,19 @@ TEST(BrowserBound, RefusesPastEachBoundWithItsReason) {
         {"fixed maximum", 3, usageOf(10, SIZE_MAX, 5, SIZE_MAX), 3,
          "too many browser connections: 3 open, at most 3"},
         {"descriptors", 1000, usageOf(100, 100 + kD + 5, 5, SIZE_MAX), 2,
-         "too many browser connections: 2 open pass the descriptor bound (limit 233 less 128 kept for the HTTP "
+         "too many browser connections: 2 open pass the descriptor bound (limit 361 less 256 kept for the HTTP "
          "front, the database, the log and the nodes' reconnects; 104 open now, 2 per browser)"},
         {"threads", 1000, usageOf(10, SIZE_MAX, 20, 20 + kT + 3), 3,
-         "too many browser connections: 3 open pass the thread bound (limit 87 less 64 kept for the service's own "
+         "too many browser connections: 3 open pass the thread bound (limit 151 less 128 kept for the service's own "
          "threads; 23 running now, 1 per browser)"},
         {"descriptors used up", 1000, usageOf(500, 400, 5, SIZE_MAX), 0,
-         "too many browser connections: 0 open pass the descriptor bound (limit 400 less 128 kept for the HTTP "
+         "too many browser connections: 0 open pass the descriptor bound (limit 400 less 256 kept for the HTTP "
          "front, the database, the log and the nodes' reconnects; 500 open now, 2 per browser)"},
         {"reserve above the limit", 1000, usageOf(0, 10, 0, 10), 0,
-         "too many browser connections: 0 open pass the descriptor bound (limit 10 less 128 kept for the HTTP "
+         "too many browser connections: 0 open pass the descriptor bound (limit 10 less 256 kept for the HTTP "
          "front, the database, the log and the nodes' reconnects; 0 open now, 2 per browser)"},
     };
-    static_assert(BrowserBound::kDescriptorReserve == 128 && BrowserBound::kThreadReserve == 64,
+    static_assert(BrowserBound::kDescriptorReserve == 256 && BrowserBound::kThreadReserve == 128,
                   "the texts above name the reserves");
     for (const auto& c : cases) {
         NodeLimits::Usage usage = c.usage;

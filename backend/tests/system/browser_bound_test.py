@@ -17,7 +17,7 @@ from running_service import (HANG_SECONDS, call, data_root, free_port, in_privat
                              wait_for)
 
 DESCRIPTORS = 600      # soft and hard: the service cannot raise it
-RESERVE = 128          # kept free beside the browsers
+RESERVE = 256          # kept free beside the browsers
 PER_BROWSER = 2        # its socket and its wake-up socket
 MOST = (DESCRIPTORS - RESERVE) // PER_BROWSER
 
