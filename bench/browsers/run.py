@@ -155,7 +155,7 @@ def large(service, parallel=16, size=7_500_000):
     try:
         time.sleep(2)
         idle = mb(svc.pid, "VmRSS")
-        line = "x = 1\n"
+        line = "x = 1 "
         body = json.dumps({"language": "lua", "code": line * (size // len(line))}).encode()
         statuses = {}
         slowest = [0.0]
