@@ -31,8 +31,13 @@ bool LargeBodyGate::isLarge(const Poco::Net::HTTPRequest& request)
 {
     if (request.getChunkedTransferEncoding())
         return true;
-    // A request without a length and without chunks has no body.
-    return request.hasContentLength() && request.getContentLength64() >= kLargeFrom;
+    if (request.hasContentLength())
+        return request.getContentLength64() >= kLargeFrom;
+    // Without a length the HTTP library reads no body for these methods, and for any other
+    // one a body that lasts until the client closes: of unknown length.
+    const std::string& method = request.getMethod();
+    return method != Poco::Net::HTTPRequest::HTTP_GET && method != Poco::Net::HTTPRequest::HTTP_HEAD &&
+           method != Poco::Net::HTTPRequest::HTTP_DELETE;
 }
 
 LargeBodyGate::Pass::Pass(Pass&& other) noexcept : gate_(std::exchange(other.gate_, nullptr)) {}

@@ -20,7 +20,7 @@ class LargeBodyGate {
 public:
     // From this size on a body is large: the app's own requests (a node, a point, a rule) are a
     // few kilobytes; configuration imports and long scripts reach megabytes. A body of unknown
-    // length (chunked) counts as large too. Below it, every worker reading a body at once holds
+    // length (chunked, or no length on a method that has a body) counts as large too. Below it, every worker reading a body at once holds
     // at most a few megabytes each.
     static constexpr std::int64_t kLargeFrom = 1024 * 1024;
     // How long a large request waits for its turn before it is refused: longer than a large

@@ -55,20 +55,25 @@ bool waitFor(Predicate predicate) {
 TEST(LargeBodyGate, LargeIsAKnownLengthFromTheThresholdOnOrChunked) {
     const struct {
         const char* name;
+        const char* method;
         std::int64_t length; // -1: none given
         bool chunked;
         bool large;
     } cases[] = {
-        {"no body", -1, false, false},
-        {"empty", 0, false, false},
-        {"just below", LargeBodyGate::kLargeFrom - 1, false, false},
-        {"at the threshold", LargeBodyGate::kLargeFrom, false, true},
-        {"far above", std::int64_t(1) << 40, false, true},
-        {"chunked", -1, true, true},
+        {"a GET without a length: no body", "GET", -1, false, false},
+        {"a HEAD without a length: no body", "HEAD", -1, false, false},
+        {"a DELETE without a length: no body", "DELETE", -1, false, false},
+        {"a POST without a length: read until the client closes", "POST", -1, false, true},
+        {"a PUT without a length", "PUT", -1, false, true},
+        {"empty", "POST", 0, false, false},
+        {"just below", "POST", LargeBodyGate::kLargeFrom - 1, false, false},
+        {"at the threshold", "PUT", LargeBodyGate::kLargeFrom, false, true},
+        {"far above", "POST", std::int64_t(1) << 40, false, true},
+        {"chunked", "POST", -1, true, true},
+        {"a chunked GET", "GET", -1, true, true},
     };
     for (const auto& c : cases) {
-        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_POST, "/api/rules/check",
-                                       Poco::Net::HTTPMessage::HTTP_1_1);
+        Poco::Net::HTTPRequest request(c.method, "/api/rules/check", Poco::Net::HTTPMessage::HTTP_1_1);
         if (c.length >= 0) request.setContentLength64(c.length);
         if (c.chunked) request.setChunkedTransferEncoding(true);
         EXPECT_EQ(LargeBodyGate::isLarge(request), c.large) << c.name;
