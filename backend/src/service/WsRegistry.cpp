@@ -412,15 +412,13 @@ bool WsRegistry::run(std::function<void()> connectionLoop)
     if (stopping_.load())
         return false;
     reapFinished();
-    threads_.emplace_back([this, loop = std::move(connectionLoop)]() mutable {
+    threads_.emplace_back([this, loop = std::move(connectionLoop)] {
         try {
             loop();
         } catch (...) {
         }
-        try {
-            loop = nullptr; // what the connection held goes before its thread is counted as ended
-        } catch (...) {
-        }
+        // What the loop holds (its session, which may hold the last reference to this registry)
+        // stays until the thread ends, after this registry is used for the last time here.
         // A thread that ended keeps its stack and its bookkeeping until it is joined: each
         // ending connection joins those that ended before it, so after a crowd of browsers
         // leaves at most one is left waiting for the next.
