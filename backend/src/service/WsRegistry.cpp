@@ -413,6 +413,10 @@ bool WsRegistry::run(std::function<void()> connectionLoop)
         return false;
     reapFinished();
     threads_.emplace_back([this, loop = std::move(connectionLoop)] {
+        // Held while this thread joins others: a thread being joined may let go of what could
+        // be the registry's last reference, and must never be the one that stops it (stop()
+        // would wait for the thread that joins it). Empty for a registry no shared pointer owns.
+        const std::shared_ptr<WsRegistry> self = weak_from_this().lock();
         try {
             loop();
         } catch (...) {
@@ -425,7 +429,8 @@ bool WsRegistry::run(std::function<void()> connectionLoop)
         std::vector<std::thread> ended;
         {
             std::lock_guard done(threadMutex_);
-            ended = takeFinished();
+            if (self)
+                ended = takeFinished();
             finished_.push_back(std::this_thread::get_id());
         }
         for (auto& t : ended)

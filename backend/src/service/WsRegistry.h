@@ -37,7 +37,7 @@ namespace tvq {
 //
 // The registry also owns the connection threads, so they do not occupy HTTP workers;
 // stop() closes every connection and joins them.
-class WsRegistry {
+class WsRegistry : public std::enable_shared_from_this<WsRegistry> {
 public:
     class Subscriber {
     public:
