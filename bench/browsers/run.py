@@ -10,7 +10,7 @@ fresh service and data root, with /health asked from an address of its own every
 - bombs: a JavaScript rule that allocates until its memory bound stops it, fired 16 at once,
   four rounds: resident memory idle and 3 s after the last ended.
 
-Prints one table row per case (markdown). Usage: run.py --service PATH [--only CASE ...]
+Prints one table row per case (markdown). Usage: run.py --service PATH [--only CASE ...] [--browsers N]
 """
 import argparse
 import http.client
@@ -240,10 +240,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--service", default=os.path.join(ROOT, "build", "backend", "norvelcom-tolvareen-svc"))
     parser.add_argument("--only", nargs="*", choices=["crowd", "large", "bombs"])
+    parser.add_argument("--browsers", type=int, default=2500, help="browsers of the crowd case")
     args = parser.parse_args()
     print("| case | outcome | process | memory | /health |")
     print("|---|---|---|---|---|")
-    for name, case in (("crowd", crowd), ("large", large), ("bombs", bombs)):
+    cases = (("crowd", lambda service: crowd(service, args.browsers)), ("large", large), ("bombs", bombs))
+    for name, case in cases:
         if not args.only or name in args.only:
             case(args.service)
 

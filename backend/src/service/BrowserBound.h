@@ -28,11 +28,11 @@ public:
     // leave the front and the nodes' retries what they need.
     static constexpr std::size_t kDescriptorReserve = NodeLimits::kDescriptorReserve / 2;
     static constexpr std::size_t kThreadReserve = NodeLimits::kThreadReserve / 2;
-    // Connections open at once, by memory: each holds its thread's stack, its receive buffer and
-    // its share of the send budget while its snapshots go out (about 100 KiB in all); a
-    // thousand browsers keep the service well under 300 MB, far more than a facility has
-    // screens.
-    static constexpr std::size_t kMaxBrowsers = 1000;
+    // Connections open at once, by memory and threads: beside what is queued to it (bounded for
+    // all browsers together by the send budget) a connection holds about 20 KB (its thread's
+    // stack pages, its buffers), so 3,000 browsers add well under 100 MB and 3,000 threads: far
+    // more than a facility has screens, even behind one proxy.
+    static constexpr std::size_t kMaxBrowsers = 3000;
 
     using UsageReader = std::function<NodeLimits::Usage()>;
 
