@@ -59,7 +59,8 @@ const NAV: NavItem[] = [
 
 function ConnIndicator() {
   const l = useLive(['conn']);
-  const label = l.conn === 'open' ? t('conn_open') : l.conn === 'connecting' ? t('conn_connecting') : t('conn_closed');
+  const closed = l.connReason ? `${t('conn_closed')}: ${l.connReason}` : t('conn_closed');
+  const label = l.conn === 'open' ? t('conn_open') : l.conn === 'connecting' ? t('conn_connecting') : closed;
   return (
     <span class={`conn conn-${l.conn}`} data-testid="conn" data-state={l.conn} title={label}>
       <span class="conn-dot" />

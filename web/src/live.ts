@@ -33,6 +33,8 @@ type Listener = () => void;
 
 class LiveState {
   conn: ConnState = 'closed';
+  // Why the service refused the live connection, when it said so; empty otherwise.
+  connReason = '';
   points = new PointTable();
   private stateBook = new NodeStateBook();
   nodeStates: ReadonlyMap<string, string> = this.stateBook.states;
@@ -190,16 +192,21 @@ class LiveState {
         onOpen: () => {
           performance.mark('tvq-ws-open');
           this.retryMs = 500;
+          this.connReason = '';
           this.setConn('open');
           window.clearInterval(this.pingTimer);
           this.pingTimer = window.setInterval(() => this.send({ type: 'tolvareen.ping' }), 25000);
           this.openHandlers.forEach((f) => f());
         },
-        onClose: () => {
+        onClose: (reason) => {
           performance.mark('tvq-ws-close');
           if (this.ws === link) this.ws = null;
           else if (this.ws) return;
           window.clearInterval(this.pingTimer);
+          if (this.connReason !== (reason ?? '')) {
+            this.connReason = reason ?? '';
+            this.touch('conn');
+          }
           this.setConn('closed');
           this.scheduleRetry();
         },

@@ -2,10 +2,12 @@
 // arrive merged, about once a frame), else on the page itself.
 import LiveSocketWorker from './liveSocket.worker?worker&inline';
 import type { StorePart } from './logic/snapshotParts';
+import { socketRefusal } from './logic/socketRefusal';
 
 export interface SocketHandlers {
   onOpen(): void;
-  onClose(): void;
+  // `reason`: why the service refused a connection that never opened, when it said so.
+  onClose(reason?: string): void;
   onText(text: string): void; // one message as the service sent it
   onUpdates(texts: string[], counts: [string, number][]): void; // merged store updates
   // The store snapshot in parts (from the worker): begin, the entries of a kind, end.
@@ -41,7 +43,7 @@ function sharedWorker(): Worker | null {
       else if (m.t === 'open') h.onOpen();
       else if (m.t === 'close') {
         handlersById.delete(m.id);
-        h.onClose();
+        h.onClose(typeof m.reason === 'string' ? m.reason : '');
       }
     };
   } catch {
@@ -74,8 +76,15 @@ export function openSocket(url: string, h: SocketHandlers): SocketLink {
     };
   }
   const ws = new WebSocket(url);
-  ws.onopen = () => h.onOpen();
-  ws.onclose = () => h.onClose();
+  let opened = false;
+  ws.onopen = () => {
+    opened = true;
+    h.onOpen();
+  };
+  ws.onclose = () => {
+    if (opened) h.onClose('');
+    else void socketRefusal(url).then((reason) => h.onClose(reason));
+  };
   ws.onerror = () => {
     /* onclose follows */
   };

@@ -8,6 +8,7 @@
 import { storeUpdateId } from './logic/updateBatch';
 import { oneAtATime } from './logic/oneAtATime';
 import { storeParts, storeSnapshotParts } from './logic/snapshotParts';
+import { socketRefusal } from './logic/socketRefusal';
 
 declare const self: DedicatedWorkerGlobalScope;
 
@@ -48,13 +49,18 @@ function open(url: string, id: number): void {
   socketId = id;
   const s = new WebSocket(url);
   ws = s;
-  s.onopen = () => self.postMessage({ t: 'open', id });
+  let opened = false;
+  s.onopen = () => {
+    opened = true;
+    self.postMessage({ t: 'open', id });
+  };
   s.onclose = () => {
     if (ws === s) {
       flush();
       ws = null;
     }
-    self.postMessage({ t: 'close', id });
+    if (opened) self.postMessage({ t: 'close', id, reason: '' });
+    else void socketRefusal(url).then((reason) => self.postMessage({ t: 'close', id, reason }));
   };
   s.onmessage = (ev) => {
     if (ws !== s || typeof ev.data !== 'string') return;

@@ -7,6 +7,7 @@
 
 #include "automation/JsSharedGlobal.h"
 #include "automation/ScriptWatchdog.h"
+#include "core/FreeMemory.h"
 
 #include "automation/SanitizerBuild.h"
 
@@ -53,6 +54,7 @@ public:
     bool ok() const { return ok_; }
     void contextMade() { ++contexts_; }
     void contextGone() { --contexts_; }
+    int contexts() const { return contexts_.load(); }
 
     ~Process() {
         // A context still alive on another thread makes shut-down unsafe.
@@ -100,6 +102,7 @@ struct ThreadContext {
     uint32_t heapAfterCollection = 0;
     uint64_t allocatedSinceCollection = 0; // by runs, outside the engine's own heap count
     unsigned collections = 0;
+    bool retire = false; // a bound stopped a run: the context goes after it (see betweenRuns)
 
     ThreadContext() {
         Process& process = Process::get();
@@ -169,6 +172,7 @@ struct ThreadContext {
 };
 
 thread_local std::unique_ptr<ThreadContext> tlsContext;
+thread_local int tlsSandboxes = 0;
 
 } // namespace
 
@@ -238,8 +242,15 @@ JSObject* JsEngine::freshGlobal(JSContext* cx, const JSClass* cls) {
     return global ? global : newGlobal(cx, cls);
 }
 
-void JsEngine::afterRun(JSContext* cx, bool heldTooMuch, std::uint64_t allocatedBytes) {
+int JsEngine::liveContexts() { return Process::get().contexts(); }
+
+void JsEngine::sandboxMade() { ++tlsSandboxes; }
+
+void JsEngine::sandboxGone() { --tlsSandboxes; }
+
+void JsEngine::afterRun(JSContext* cx, bool heldTooMuch, std::uint64_t allocatedBytes, bool stoppedByBound) {
     threadOf(cx).allocatedSinceCollection += allocatedBytes;
+    if (heldTooMuch || stoppedByBound) threadOf(cx).retire = true;
     // The heap bound is for the run alone: making the next global must never meet it.
     JS_SetGCParameter(cx, JSGC_MAX_BYTES, UINT32_MAX);
     // Objects a WeakRef handed out are kept alive only until the end of the run.
@@ -253,6 +264,12 @@ void JsEngine::betweenRuns() {
     ThreadContext& thread = *tlsContext;
     JSContext* cx = thread.cx;
     if (thread.state.running) return; // called from inside a run: the outer run finishes first
+    if (thread.retire) {
+        if (tlsSandboxes > 0) return; // a sandbox still holds its global: the next call retires it
+        tlsContext.reset();
+        releaseFreeMemory();
+        return;
+    }
     collectBetweenRuns(cx, thread);
     thread.settled = true;
     if (thread.spare || !thread.spareClass) return;

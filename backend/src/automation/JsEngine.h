@@ -61,12 +61,27 @@ public:
     // a slice of garbage collection and the next run's global made ahead. Nothing on a
     // thread that never ran a script. A thread that does not call it gets the collection
     // slice at the start of its next run instead.
+    // After a run that a bound stopped (a script that took all the memory or time it may),
+    // the thread's whole context goes instead, and freed memory is given back to the system:
+    // a context holds several megabytes, and such a run leaves its heap at its largest, on
+    // every thread that ran one (the HTTP workers when rules are fired by hand).
     static void betweenRuns();
 
     // Ends a run on the thread's context: lifts the run's heap bound, and after a run that
     // hit the memory bound collects what it left, so that the next run starts with room.
     // `allocatedBytes` is what the thread allocated during the run (see HeapAccounting).
-    static void afterRun(JSContext* cx, bool heldTooMuch, std::uint64_t allocatedBytes);
+    // A run that a bound stopped (`stoppedByBound`, or `heldTooMuch`) retires the context:
+    // betweenRuns destroys it once no sandbox of the thread is left, and the thread's next run
+    // makes a new one.
+    static void afterRun(JSContext* cx, bool heldTooMuch, std::uint64_t allocatedBytes,
+                         bool stoppedByBound = false);
+
+    // Contexts alive in the process (one per thread that ran a script).
+    static int liveContexts();
+
+    // Sandboxes alive on the calling thread: a context is never destroyed under one.
+    static void sandboxMade();
+    static void sandboxGone();
 
     // A collection of the runs' zone starts once the heap has grown by this much since the
     // last one, or runs have allocated this much outside it (the characters of long strings,

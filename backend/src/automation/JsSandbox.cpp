@@ -87,6 +87,15 @@ std::optional<std::string> textOf(JSContext* cx, JS::HandleValue value, std::siz
     return std::string(utf8.get());
 }
 
+// A line or column number as a whole number from `least` to `most`. The numbers may come from
+// the script's own object (NaN, infinite, huge): converting such a double to an integer type
+// directly is undefined, so it is clamped as a double first; NaN counts as `least`.
+std::size_t placeWithin(double number, std::size_t least, std::size_t most) {
+    if (!(number >= static_cast<double>(least))) return least;
+    if (number >= static_cast<double>(most)) return most;
+    return static_cast<std::size_t>(number);
+}
+
 // The "stack" of a thrown object; none when it has no stack. A syntax error has no frames to
 // show: its place is told as a frame would tell it, and one found past the last line (the
 // code ended too early) is on the last line.
@@ -98,9 +107,9 @@ std::optional<std::string> stackText(JSContext* cx, JS::HandleObject obj, const 
     JS::RootedValue line(cx), column(cx);
     if (text.empty() && JS_GetProperty(cx, obj, "lineNumber", &line) && line.isNumber() &&
         JS_GetProperty(cx, obj, "columnNumber", &column) && column.isNumber()) {
-        const auto lines = static_cast<double>(std::count(code.begin(), code.end(), '\n') + 1);
-        text = "@<rule>:" + std::to_string(static_cast<long long>(std::min(line.toNumber(), lines))) + ":" +
-               std::to_string(static_cast<long long>(column.toNumber())) + "\n";
+        const auto lines = static_cast<std::size_t>(std::count(code.begin(), code.end(), '\n')) + 1;
+        text = "@<rule>:" + std::to_string(placeWithin(line.toNumber(), 1, lines)) + ":" +
+               std::to_string(placeWithin(column.toNumber(), 0, code.size())) + "\n";
     }
     return text;
 }
@@ -463,9 +472,12 @@ void applyVariables(JSContext* cx, JS::HandleObject global, LazyVariables& lazy,
 } // namespace
 
 JsSandbox::JsSandbox(GlobalVars& globals, NodeManager& nodes, Poco::Logger& logger, Limits limits)
-    : api_(globals, nodes, logger), limits_(limits) {}
+    : api_(globals, nodes, logger), limits_(limits) {
+    JsEngine::sandboxMade();
+}
 
 JsSandbox::~JsSandbox() {
+    JsEngine::sandboxGone();
     if (!realm_) return;
     // Nothing may reach the API or the variables once the sandbox is gone, though the global
     // lives on until the collector takes it.
@@ -665,7 +677,8 @@ bool JsSandbox::run(const std::string& code, std::string& error, std::string* re
     const bool heldTooMuch = stopped == ScriptWatchdog::Memory ||
                              (!ok && JS_GetGCParameter(cx, JSGC_BYTES) > gcHeapBefore + limits_.memoryBytes / 2);
     JS_ClearPendingException(cx);
-    JsEngine::afterRun(cx, heldTooMuch, HeapAccounting::threadAllocatedBytes() - allocatedBefore);
+    JsEngine::afterRun(cx, heldTooMuch, HeapAccounting::threadAllocatedBytes() - allocatedBefore,
+                       stopped != ScriptWatchdog::None);
     if (shared) {
         // The shared global keeps nothing of this sandbox, and nothing of this run.
         for (uint32_t slot : {kSandboxSlot, kVariablesSlot})

@@ -2,6 +2,7 @@
 
 #include "service/RequestHead.h"
 
+#include <Poco/JSON/Object.h>
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPServerRequestImpl.h>
 #include <Poco/Net/HTTPServerResponseImpl.h>
@@ -61,12 +62,50 @@ void answerAndClose(Poco::Net::StreamSocket& socket, HTTPResponse::HTTPStatus st
     }
 }
 
+// A request whose body is not taken: the reason as the API gives its errors, then the body is
+// read and thrown away for a short while, so that the client, still sending, gets the answer
+// instead of a reset connection; a longer or slower body is cut off.
+void refuseBody(Poco::Net::HTTPServerSession& session, Poco::Net::HTTPServerRequest& request,
+                Poco::Net::HTTPServerResponse& response, const std::string& reason)
+{
+    constexpr std::size_t kDiscardBytes = 16u * 1024 * 1024;
+    constexpr auto kDiscardTime = std::chrono::seconds(2);
+    session.setKeepAlive(false);
+    Poco::JSON::Object error;
+    error.set("ok", false);
+    error.set("error", reason);
+    std::ostringstream text;
+    error.stringify(text);
+    const std::string body = text.str();
+    response.setStatusAndReason(HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
+    response.setContentType("application/json; charset=utf-8");
+    response.set("Cache-Control", "no-store");
+    response.set("Retry-After", "5");
+    response.setKeepAlive(false);
+    response.setContentLength(std::streamsize(body.size()));
+    std::ostream& out = response.send();
+    out << body;
+    out.flush();
+    try {
+        session.socket().setReceiveTimeout(Poco::Timespan(0, 250000));
+        std::istream& in = request.stream();
+        std::vector<char> sink(65536);
+        std::size_t discarded = 0;
+        const auto until = std::chrono::steady_clock::now() + kDiscardTime;
+        while (discarded < kDiscardBytes && std::chrono::steady_clock::now() < until &&
+               (in.read(sink.data(), std::streamsize(sink.size())) || in.gcount() > 0))
+            discarded += std::size_t(in.gcount());
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
                      Poco::Net::HTTPServerParams::Ptr params, HttpFrontLimits limits, Poco::Logger& logger)
     : factory_(std::move(factory)), socket_(socket), params_(std::move(params)), limits_(limits),
       busyCap_(limits.maxBusyPerAddress > 0 ? limits.maxBusyPerAddress : std::max(1, limits.workers * 3 / 4)),
+      largeBodies_(LargeBodyGate::limitsFor(limits.workers)),
       logger_(logger),
       headBuffer_(limits.maxHeadBytes)
 {
@@ -113,6 +152,7 @@ void HttpFront::stop()
 {
     if (!started_ || stopping_.exchange(true))
         return;
+    largeBodies_.stop();
     wake();
     if (front_.joinable())
         front_.join();
@@ -464,7 +504,11 @@ void HttpFront::serve(Ready& ready, bool& finished)
                     response.set("Server", server);
                 try {
                     std::unique_ptr<Poco::Net::HTTPRequestHandler> handler(factory_->createRequestHandler(request));
-                    if (handler) {
+                    LargeBodyGate::Pass pass;
+                    std::string refusal;
+                    if (handler && LargeBodyGate::isLarge(request) && !(pass = largeBodies_.enter(refusal))) {
+                        refuseBody(session, request, response, refusal);
+                    } else if (handler) {
                         if (request.getExpectContinue() && response.getStatus() == HTTPResponse::HTTP_OK)
                             response.sendContinue();
                         handler->handleRequest(request, response);

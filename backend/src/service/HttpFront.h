@@ -5,7 +5,9 @@
 // complete in time is dropped, a kept-alive connection goes back to the waiting room
 // between requests, each address may hold only so many busy workers and each remote
 // address only so many connections. Upgraded WebSocket connections leave the front (the
-// hub runs them).
+// hub runs them). Requests with a large body are worked on a few at a time (LargeBodyGate).
+
+#include "service/LargeBodyGate.h"
 
 #include <Poco/Logger.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
@@ -104,6 +106,7 @@ private:
     Poco::Net::HTTPServerParams::Ptr params_;
     const HttpFrontLimits limits_;
     const int busyCap_;
+    LargeBodyGate largeBodies_;
     Poco::Logger& logger_;
 
     int epoll_ = -1;

@@ -55,6 +55,18 @@ Poco::JSON::Object::Ptr discoverySnapshot(const DiscoveryService& discovery)
     return WsSnapshots::discovery(packets, flags);
 }
 
+// A connection that is not taken gets the reason as the API gives its errors.
+void refuse(Poco::Net::HTTPServerResponse& response, Poco::Net::HTTPResponse::HTTPStatus status,
+            const std::string& reason)
+{
+    Poco::JSON::Object refusal;
+    refusal.set("ok", false);
+    refusal.set("error", reason);
+    std::ostringstream text;
+    refusal.stringify(text);
+    sendAuthJson(response, status, text.str());
+}
+
 } // namespace
 
 WsHandler::WsHandler(std::shared_ptr<WsRegistry> registry, std::shared_ptr<ValueStore> valueStore,
@@ -68,20 +80,38 @@ WsHandler::WsHandler(std::shared_ptr<WsRegistry> registry, std::shared_ptr<Value
 
 void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
 {
-    // Counted from before the upgrade until the connection ends.
-    auto claim = std::make_shared<WsAddressCount::Claim>();
+    // Counted from before the upgrade until the connection ends: the connections of this
+    // address, and all browser connections together.
+    struct Claims {
+        WsAddressCount::Claim address;
+        BrowserBound::Claim browser;
+    };
+    auto claim = std::make_shared<Claims>();
     try {
-        *claim = registry_->addresses().claim(request.clientAddress().host());
+        claim->address = registry_->addresses().claim(request.clientAddress().host());
     } catch (...) {
     }
-    if (!*claim) {
-        Poco::JSON::Object refusal;
-        refusal.set("ok", false);
-        refusal.set("error", "too many WebSocket connections from this address (at most " +
-                                 std::to_string(registry_->addresses().maxPerAddress()) + ")");
-        std::ostringstream text;
-        refusal.stringify(text);
-        sendAuthJson(response, Poco::Net::HTTPResponse::HTTP_TOO_MANY_REQUESTS, text.str());
+    if (!claim->address) {
+        refuse(response, Poco::Net::HTTPResponse::HTTP_TOO_MANY_REQUESTS,
+               "too many WebSocket connections from this address (at most " +
+                   std::to_string(registry_->addresses().maxPerAddress()) + ")");
+        return;
+    }
+    std::string refusal;
+    bool firstRefused = false;
+    try {
+        claim->browser = registry_->browsers().claim(refusal, &firstRefused);
+    } catch (...) {
+        refusal = "browser connection not counted";
+    }
+    if (!claim->browser) {
+        if (firstRefused) {
+            try {
+                logger_.warning("ws: refusing browsers: " + refusal);
+            } catch (...) {
+            }
+        }
+        refuse(response, Poco::Net::HTTPResponse::HTTP_SERVICE_UNAVAILABLE, refusal);
         return;
     }
     std::unique_ptr<WsFrameSocket> ws;

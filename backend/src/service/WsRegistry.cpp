@@ -1,5 +1,6 @@
 #include "service/WsRegistry.h"
 
+#include "core/FreeMemory.h"
 #include "service/Roles.h"
 
 #include <algorithm>
@@ -217,10 +218,11 @@ void WsRegistry::Subscriber::close()
 
 // ---- WsRegistry ----
 
-WsRegistry::WsRegistry(Poco::Logger& logger, std::size_t sendBudgetBytes)
+WsRegistry::WsRegistry(Poco::Logger& logger, std::size_t sendBudgetBytes, std::shared_ptr<BrowserBound> browsers)
     : logger_(logger), budget_(std::make_shared<WsSendBudget>(sendBudgetBytes)),
       addresses_(WsAddressCount::create(WsAddressCount::kMaxPerAddress,
                                         [](const Poco::Net::IPAddress& host) { return isTrustedProxy(host); })),
+      browsers_(browsers ? std::move(browsers) : BrowserBound::create()),
       dispatcher_([this] { dispatchLoop(); })
 {
 }
@@ -236,6 +238,7 @@ WsRegistry::SubscriberPtr WsRegistry::add(std::unique_ptr<WsFrameSocket> socket)
     {
         std::lock_guard lock(mutex_);
         subscribers_.insert(subscriber);
+        mostSinceRelease_ = std::max(mostSinceRelease_, subscribers_.size());
     }
     try {
         logger_.information("ws: subscriber #" + std::to_string(subscriber->id()) + " connected");
@@ -248,10 +251,14 @@ void WsRegistry::remove(const SubscriberPtr& subscriber)
 {
     if (!subscriber)
         return;
+    bool release = false;
     {
         std::lock_guard lock(mutex_);
-        subscribers_.erase(subscriber);
+        if (subscribers_.erase(subscriber) > 0)
+            release = manyLeft(subscribers_.size());
     }
+    if (release)
+        releaseFreeMemory();
     subscriber->alive_.store(false);
     subscriber->leaveBudget();
     try {
@@ -360,6 +367,17 @@ void WsRegistry::removeTopic(const SubscriberPtr& subscriber, const std::string&
     subscriber->topics_.erase(topic);
 }
 
+bool WsRegistry::manyLeft(std::size_t remaining)
+{
+    // Caller holds mutex_. The allocator keeps what the connections that left gave back; once
+    // half of the most connections since the last time are gone (all of them included), it is
+    // handed back to the system: a few times for a crowd leaving, never per connection.
+    if (remaining * 2 > mostSinceRelease_ || mostSinceRelease_ < kReleaseAfterLeaving)
+        return false;
+    mostSinceRelease_ = remaining;
+    return true;
+}
+
 std::size_t WsRegistry::size() const
 {
     std::lock_guard lock(mutex_);
@@ -369,14 +387,23 @@ std::size_t WsRegistry::size() const
 void WsRegistry::reapFinished()
 {
     // Caller holds threadMutex_.
+    for (auto& t : takeFinished())
+        t.join();
+}
+
+std::vector<std::thread> WsRegistry::takeFinished()
+{
+    // Caller holds threadMutex_.
+    std::vector<std::thread> done;
     for (const auto id : finished_) {
         auto it = std::find_if(threads_.begin(), threads_.end(), [id](const std::thread& t) { return t.get_id() == id; });
         if (it != threads_.end()) {
-            it->join();
+            done.push_back(std::move(*it));
             threads_.erase(it);
         }
     }
     finished_.clear();
+    return done;
 }
 
 bool WsRegistry::run(std::function<void()> connectionLoop)
@@ -386,12 +413,28 @@ bool WsRegistry::run(std::function<void()> connectionLoop)
         return false;
     reapFinished();
     threads_.emplace_back([this, loop = std::move(connectionLoop)] {
+        // Held while this thread joins others: a thread being joined may let go of what could
+        // be the registry's last reference, and must never be the one that stops it (stop()
+        // would wait for the thread that joins it). Empty for a registry no shared pointer owns.
+        const std::shared_ptr<WsRegistry> self = weak_from_this().lock();
         try {
             loop();
         } catch (...) {
         }
-        std::lock_guard done(threadMutex_);
-        finished_.push_back(std::this_thread::get_id());
+        // What the loop holds (its session, which may hold the last reference to this registry)
+        // stays until the thread ends, after this registry is used for the last time here.
+        // A thread that ended keeps its stack and its bookkeeping until it is joined: each
+        // ending connection joins those that ended before it, so after a crowd of browsers
+        // leaves at most one is left waiting for the next.
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard done(threadMutex_);
+            if (self)
+                ended = takeFinished();
+            finished_.push_back(std::this_thread::get_id());
+        }
+        for (auto& t : ended)
+            t.join();
     });
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "nodes/common/SocketWaker.h"
+#include "service/BrowserBound.h"
 #include "poco-ws-fix/WsFrameSocket.h"
 #include "service/WsAddressCount.h"
 #include "service/WsSendBudget.h"
@@ -36,7 +37,7 @@ namespace tvq {
 //
 // The registry also owns the connection threads, so they do not occupy HTTP workers;
 // stop() closes every connection and joins them.
-class WsRegistry {
+class WsRegistry : public std::enable_shared_from_this<WsRegistry> {
 public:
     class Subscriber {
     public:
@@ -131,7 +132,12 @@ public:
     };
     using SubscriberPtr = std::shared_ptr<Subscriber>;
 
-    explicit WsRegistry(Poco::Logger& logger, std::size_t sendBudgetBytes = WsSendBudget::kDefaultBytes);
+    // Free memory goes back to the system once half of the connections since the last time
+    // left, when at least this many were open: a few browsers coming and going hold little.
+    static constexpr std::size_t kReleaseAfterLeaving = 16;
+
+    explicit WsRegistry(Poco::Logger& logger, std::size_t sendBudgetBytes = WsSendBudget::kDefaultBytes,
+                        std::shared_ptr<BrowserBound> browsers = BrowserBound::create());
     ~WsRegistry();
 
     WsRegistry(const WsRegistry&) = delete;
@@ -161,6 +167,8 @@ public:
     const WsSendBudget& sendBudget() const { return *budget_; }
     // The connections of each remote address, claimed before a connection is accepted.
     WsAddressCount& addresses() { return *addresses_; }
+    // All connections together, claimed before a connection is accepted.
+    BrowserBound& browsers() { return *browsers_; }
 
     // Runs a connection's loop on a thread of its own, joined by stop(). False when the
     // registry is stopping (the connection is not run).
@@ -181,12 +189,16 @@ private:
     void dispatchLoop();
     void fanOut(const std::deque<Pending>& batch);
     void reapFinished();
+    std::vector<std::thread> takeFinished();
+    bool manyLeft(std::size_t remaining);
 
     Poco::Logger& logger_;
     const std::shared_ptr<WsSendBudget> budget_;
     const std::shared_ptr<WsAddressCount> addresses_;
+    const std::shared_ptr<BrowserBound> browsers_;
     mutable std::mutex mutex_;
     std::set<SubscriberPtr> subscribers_;
+    std::size_t mostSinceRelease_ = 0; // the most subscribers at once since memory was last given back
     std::atomic<uint64_t> nextId_{1};
 
     std::mutex threadMutex_;

@@ -69,6 +69,10 @@ bool WsSession::writeBatch(const std::deque<WsRegistry::Subscriber::Outgoing>& b
         }
         ws.sendEncoded(pendingBytes_);
         pendingBytes_.clear();
+        // The first batch (welcome and snapshots) or a burst may have grown the buffer to a
+        // quarter megabyte: a connection that then gets small updates keeps only a small one.
+        if (pendingBytes_.capacity() > kKeptWriteBuffer)
+            std::string().swap(pendingBytes_);
     } catch (...) {
         return false;
     }

@@ -30,6 +30,8 @@ public:
     static constexpr int kIdleSeconds = 60;
     // Node ids are UUIDs (36 bytes); 128 leaves room for any id the service gives out.
     static constexpr std::size_t kMaxNodeIdBytes = 128;
+    // Write buffer a connection keeps between batches; a larger one is freed once written.
+    static constexpr std::size_t kKeptWriteBuffer = 16 * 1024;
     // After a connection that held this much, freed memory goes back to the system.
     static constexpr std::size_t kReleaseAfterBytes = 4u * 1024 * 1024;
 

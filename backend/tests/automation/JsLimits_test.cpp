@@ -2,6 +2,7 @@
 // that do the most work in one call: each ends near its bound with the bound's text, and
 // the thread goes on running ordinary scripts at once.
 #include "automation/HeapAccounting.h"
+#include "automation/JsEngine.h"
 #include "automation/JsSandbox.h"
 #include "automation/SanitizerBuild.h"
 #include "automation/ScriptFixture.h"
@@ -187,6 +188,33 @@ TEST_F(JsLimitsTest, AFullScriptHeapEndsTheRunWithTheLimitsText) {
         EXPECT_EQ(out.error, memoryLimitText(limits.memoryBytes)) << code;
     }
     EXPECT_EQ(innocentRunsThatWork(10), 10);
+}
+
+// A run that a bound stopped leaves its heap at its largest: once its sandbox is gone, the
+// thread's whole context goes with it (and the memory back to the system), and the next run
+// makes a new one. Ordinary runs keep their thread's context.
+TEST_F(JsLimitsTest, ARunStoppedByABoundGivesItsThreadsContextBack) {
+    ASSERT_TRUE(innocentRunWorks());
+    JsSandbox::betweenRuns();
+    const int live = JsEngine::liveContexts();
+    ASSERT_GE(live, 1);
+    for (const char* bomb : {"for (;;) {}", "const a = []; for (;;) a.push({i: a.length})"}) {
+        {
+            ScriptSandbox::Limits limits;
+            limits.memoryBytes = 4 * 1024 * 1024;
+            JsSandbox sandbox(*globals, *nodes, log.logger(), limits);
+            std::string error;
+            EXPECT_FALSE(sandbox.run(bomb, error)) << bomb;
+            JsSandbox::betweenRuns(); // its sandbox still holds a global of it: it stays
+            EXPECT_EQ(JsEngine::liveContexts(), live) << bomb;
+        }
+        JsSandbox::betweenRuns();
+        EXPECT_EQ(JsEngine::liveContexts(), live - 1) << bomb;
+        EXPECT_TRUE(innocentRunWorks()) << "after " << bomb;
+        EXPECT_EQ(JsEngine::liveContexts(), live) << bomb;
+        JsSandbox::betweenRuns();
+        EXPECT_EQ(JsEngine::liveContexts(), live) << "an ordinary run keeps it";
+    }
 }
 
 TEST_F(JsLimitsTest, LimitHitsOnSeveralThreadsLeaveEveryThreadWorking) {

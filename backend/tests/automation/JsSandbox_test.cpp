@@ -145,6 +145,37 @@ TEST_F(JsSandboxTest, ErrorsNameTheLineOfTheCode) {
     EXPECT_EQ(run("throw {lineNumber: 5, columnNumber: 1, toString() { return 'mine' }}").error, "mine");
 }
 
+// An object of the script's own with an empty stack is placed by its own line and column
+// numbers, whatever they hold: kept within the code's lines and length, never converted
+// from a value no integer holds.
+TEST_F(JsSandboxTest, OwnPlaceNumbersGiveASaneLine) {
+    const struct {
+        const char* place;
+        const char* where;
+    } cases[] = {
+        {"lineNumber: 1, columnNumber: 3", "@<rule>:1:3"},
+        {"lineNumber: 2.9, columnNumber: 4.5", "@<rule>:2:4"},
+        {"lineNumber: NaN, columnNumber: NaN", "@<rule>:1:0"},
+        {"lineNumber: Infinity, columnNumber: Infinity", "@<rule>:2:"},
+        {"lineNumber: -Infinity, columnNumber: -Infinity", "@<rule>:1:0"},
+        {"lineNumber: 1e300, columnNumber: 1e300", "@<rule>:2:"},
+        {"lineNumber: -1e300, columnNumber: -5", "@<rule>:1:0"},
+        {"lineNumber: 2 ** 64, columnNumber: 2 ** 63", "@<rule>:2:"},
+        {"lineNumber: -0, columnNumber: Number.MIN_VALUE", "@<rule>:1:0"},
+    };
+    for (const auto& c : cases) {
+        const std::string code = std::string("let a = 1;\nthrow {stack: '', ") + c.place + ", toString() { return 'mine' }}";
+        const RunOutcome out = run(code);
+        EXPECT_FALSE(out.ok) << c.place;
+        EXPECT_EQ(out.error.rfind(std::string("mine\n") + c.where, 0), 0u) << c.place << " -> " << out.error;
+    }
+    // A huge column is kept within the code's length.
+    const std::string code = "throw {stack: '', lineNumber: 1, columnNumber: 1e300}";
+    const std::string error = run(code).error;
+    const std::string place = error.substr(0, error.find('\n', error.find('@')));
+    EXPECT_EQ(place, "[object Object]\n@<rule>:1:" + std::to_string(code.size())) << error;
+}
+
 TEST_F(JsSandboxTest, GlobalsAreTypedFromTheirText) {
     const std::vector<std::tuple<std::string, std::string>> cases = {
         {"2147483648", "number|2147483648|true"},

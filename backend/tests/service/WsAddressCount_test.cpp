@@ -1,5 +1,9 @@
-// WebSocket connections of one remote address are bounded for as long as they last; loopback
-// and trusted proxies are not.
+// WebSocket connections are bounded for as long as they last: those of one remote address
+// (loopback and trusted proxies are not), and all browser connections together, by a fixed
+// number and by the descriptors and threads the process may still take, whoever the clients
+// are; a refusal says which bound and by how much, and a connection that ends gives its place
+// back.
+#include "service/BrowserBound.h"
 #include "service/WsAddressCount.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +57,108 @@ TEST(WsAddressCount, ClaimsOutliveTheirCount) {
         ASSERT_TRUE(claim);
     }
     claim = WsAddressCount::Claim(); // gives its place back to a count only it still holds
+}
+
+
+NodeLimits::Usage usageOf(std::size_t descriptors, std::size_t descriptorLimit, std::size_t threads,
+                          std::size_t threadLimit) {
+    NodeLimits::Usage usage;
+    usage.openDescriptors = descriptors;
+    usage.descriptorLimit = descriptorLimit;
+    usage.threads = threads;
+    usage.threadLimit = threadLimit;
+    return usage;
+}
+
+TEST(BrowserBound, RefusesPastEachBoundWithItsReason) {
+    const std::size_t kD = BrowserBound::kDescriptorReserve, kT = BrowserBound::kThreadReserve;
+    const struct {
+        const char* name;
+        std::size_t max;
+        NodeLimits::Usage usage;
+        std::size_t admitted; // before the first refusal, each admitted one taking its share
+        const char* refusal;
+    } cases[] = {
+        {"fixed maximum", 3, usageOf(10, SIZE_MAX, 5, SIZE_MAX), 3,
+         "too many browser connections: 3 open, at most 3"},
+        {"descriptors", 1000, usageOf(100, 100 + kD + 5, 5, SIZE_MAX), 2,
+         "too many browser connections: 2 open pass the descriptor bound (limit 361 less 256 kept for the HTTP "
+         "front, the database, the log and the nodes' reconnects; 104 open now, 2 per browser)"},
+        {"threads", 1000, usageOf(10, SIZE_MAX, 20, 20 + kT + 3), 3,
+         "too many browser connections: 3 open pass the thread bound (limit 151 less 128 kept for the service's own "
+         "threads; 23 running now, 1 per browser)"},
+        {"descriptors used up", 1000, usageOf(500, 400, 5, SIZE_MAX), 0,
+         "too many browser connections: 0 open pass the descriptor bound (limit 400 less 256 kept for the HTTP "
+         "front, the database, the log and the nodes' reconnects; 500 open now, 2 per browser)"},
+        {"reserve above the limit", 1000, usageOf(0, 10, 0, 10), 0,
+         "too many browser connections: 0 open pass the descriptor bound (limit 10 less 256 kept for the HTTP "
+         "front, the database, the log and the nodes' reconnects; 0 open now, 2 per browser)"},
+    };
+    static_assert(BrowserBound::kDescriptorReserve == 256 && BrowserBound::kThreadReserve == 128,
+                  "the texts above name the reserves");
+    for (const auto& c : cases) {
+        NodeLimits::Usage usage = c.usage;
+        auto bound = BrowserBound::create(c.max, [&] { return usage; });
+        std::vector<BrowserBound::Claim> held;
+        std::string refusal;
+        bool first = false;
+        for (;;) {
+            auto claim = bound->claim(refusal, &first);
+            if (!claim) break;
+            ASSERT_TRUE(refusal.empty()) << c.name;
+            ASSERT_LE(held.size(), c.admitted) << c.name;
+            held.push_back(std::move(claim));
+            usage.openDescriptors += BrowserBound::kDescriptorsPerBrowser;
+            usage.threads += BrowserBound::kThreadsPerBrowser;
+        }
+        EXPECT_EQ(held.size(), c.admitted) << c.name;
+        EXPECT_EQ(bound->open(), c.admitted) << c.name;
+        EXPECT_EQ(refusal, c.refusal) << c.name;
+        EXPECT_TRUE(first) << c.name;
+        // Refused again: not the first refusal any more, and nothing counted.
+        EXPECT_FALSE(bound->claim(refusal, &first)) << c.name;
+        EXPECT_FALSE(first) << c.name;
+        EXPECT_EQ(bound->open(), c.admitted) << c.name;
+    }
+}
+
+TEST(BrowserBound, AConnectionThatEndsGivesItsPlaceBack) {
+    auto bound = BrowserBound::create(2, [] { return usageOf(0, SIZE_MAX, 0, SIZE_MAX); });
+    std::string refusal;
+    auto a = bound->claim(refusal);
+    auto b = bound->claim(refusal);
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(bound->claim(refusal));
+    BrowserBound::Claim moved(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(bound->claim(refusal));
+    moved = BrowserBound::Claim();
+    EXPECT_EQ(bound->open(), 1u);
+    bool first = true;
+    auto c = bound->claim(refusal, &first);
+    EXPECT_TRUE(c);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(refusal.empty());
+    // After an admitted one, the next refusal is the first again.
+    EXPECT_FALSE(bound->claim(refusal, &first));
+    EXPECT_TRUE(first);
+}
+
+TEST(BrowserBound, ClaimsOutliveTheirBound) {
+    BrowserBound::Claim claim;
+    {
+        auto bound = BrowserBound::create(1, [] { return usageOf(0, SIZE_MAX, 0, SIZE_MAX); });
+        std::string refusal;
+        claim = bound->claim(refusal);
+        ASSERT_TRUE(claim);
+    }
+    claim = BrowserBound::Claim();
+}
+
+TEST(BrowserBound, TheProcessItselfHasRoomForABrowser) {
+    auto bound = BrowserBound::create();
+    std::string refusal;
+    EXPECT_TRUE(bound->claim(refusal)) << refusal;
 }
 
 } // namespace
