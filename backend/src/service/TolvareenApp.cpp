@@ -3,6 +3,7 @@
 #include "automation/RuleEngine.h"
 #include "automation/Scheduler.h"
 #include "automation/SubscriptionManager.h"
+#include "core/DeviceExchanges.h"
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/ValueStore.h"
@@ -419,6 +420,9 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         }
 
         logQuietly(log, Poco::Message::PRIO_INFORMATION, "Stop-Signal - tolvareen faehrt herunter ...");
+        // Device exchanges in flight end now, not at their deadlines: the HTTP server's stop
+        // below waits for the workers that make them.
+        DeviceExchanges::process().stopAll();
         try {
             // Closes open connections and waits for the threads that served them.
             server.stop();

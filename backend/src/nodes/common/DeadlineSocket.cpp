@@ -1,10 +1,14 @@
 #include "nodes/common/DeadlineSocket.h"
 
+#include "core/DeviceExchanges.h"
+
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/Net/SecureStreamSocketImpl.h>
 #include <Poco/Net/StreamSocketImpl.h>
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <utility>
@@ -15,33 +19,46 @@ namespace {
 
 // A socket implementation that sets the time-outs to what the deadline leaves before each
 // connect, send, receive and wait for readiness. The HTTP session reads its status line and headers byte-wise
-// through the same receive, so those are bounded too.
+// through the same receive, so those are bounded too. The service's stop ends a wait at once
+// (DeviceExchanges): the socket is shut down and every later step fails.
 template <class Base>
 class DeadlineImpl : public Base {
 public:
     template <class... Args>
     explicit DeadlineImpl(const ExchangeDeadline& deadline, Args&&... args)
-        : Base(std::forward<Args>(args)...), deadline_(deadline) {}
+        : Base(std::forward<Args>(args)...), deadline_(deadline),
+          registration_(DeviceExchanges::process(), [this] { shutDownNow(); }) {}
 
     using Base::connect;
     using Base::receiveBytes;
     using Base::sendBytes;
 
     bool poll(const Poco::Timespan& timeout, int mode) override {
+        failWhenStopping();
         return !deadline_.expired() && Base::poll(std::min(timeout, deadline_.left()), mode);
     }
-    void connect(const Poco::Net::SocketAddress& address) override { Base::connect(address, deadline_.left()); }
+    void connect(const Poco::Net::SocketAddress& address) override {
+        failWhenStopping();
+        Base::connect(address, deadline_.left());
+        failWhenStopping(); // the stop came while the socket was being made
+    }
     void connect(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout) override {
+        failWhenStopping();
         Base::connect(address, std::min(timeout, deadline_.left()));
+        failWhenStopping();
     }
     int sendBytes(const void* buffer, int length, int flags) override {
+        failWhenStopping();
         this->setSendTimeout(deadline_.left());
         return Base::sendBytes(buffer, length, flags);
     }
     int receiveBytes(void* buffer, int length, int flags) override {
+        failWhenStopping();
         this->setReceiveTimeout(deadline_.left());
         try {
-            return Base::receiveBytes(buffer, length, flags);
+            const int n = Base::receiveBytes(buffer, length, flags);
+            failWhenStopping(); // the end of the stream that the stop made is no answer
+            return n;
         } catch (const Poco::TimeoutException&) {
             // The socket's own time-out was the deadline's rest: say so.
             if (deadline_.expired()) throw Poco::TimeoutException(deadline_.expiredText());
@@ -50,7 +67,18 @@ public:
     }
 
 private:
+    static void failWhenStopping() {
+        if (DeviceExchanges::process().stopping()) throw Poco::IOException(DeviceExchanges::stoppingText());
+    }
+    // From the stopping thread: only the kernel's shutdown, which wakes the owner's wait; the
+    // owner closes the socket as always (a TLS layer is not touched from here).
+    void shutDownNow() {
+        const poco_socket_t fd = this->sockfd();
+        if (fd != POCO_INVALID_SOCKET) ::shutdown(fd, SHUT_RDWR);
+    }
+
     const ExchangeDeadline deadline_;
+    DeviceExchanges::Registration registration_;
 };
 
 class DeadlineStreamSocket : public Poco::Net::StreamSocket {
