@@ -1,7 +1,9 @@
 #include "core/DeviceExchanges.h"
+#include "support/HangDeadline.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 
 using tvq::DeviceExchanges;
@@ -41,4 +43,18 @@ TEST(DeviceExchanges, AnAbortThatThrowsStopsNoOther) {
     DeviceExchanges::Registration good(registry, [&] { ++other; });
     registry.stopAll();
     EXPECT_EQ(other, 1);
+}
+
+// A library that waits on the socket in its own way (a TLS hand-shake) is ended by the
+// deadline's watch; the exchanges without a deadline stay.
+TEST(DeviceExchanges, AnExchangeWhoseDeadlinePassedIsEnded) {
+    DeviceExchanges registry;
+    std::promise<void> ended;
+    int kept = 0;
+    DeviceExchanges::Registration keptOpen(registry, [&] { ++kept; });
+    DeviceExchanges::Registration overdue(registry, [&] { ended.set_value(); },
+                                          DeviceExchanges::Clock::now() + std::chrono::milliseconds(50));
+    ASSERT_EQ(ended.get_future().wait_for(tvq::test::kHangDeadline), std::future_status::ready);
+    registry.stopAll(); // the overdue one is not ended twice
+    EXPECT_EQ(kept, 1);
 }

@@ -35,7 +35,7 @@ class ModbusSession {
 public:
     ModbusSession(const std::string& host, uint16_t port, std::chrono::milliseconds budget)
         : ctx_(modbus_new_tcp(host.c_str(), port)), deadline_(budget),
-          registration_(std::in_place, DeviceExchanges::process(), [this] { shutDownNow(); }) {
+          registration_(std::in_place, DeviceExchanges::process(), [this] { shutDownNow(); }, deadline_.end()) {
         if (ctx_) modbus_set_byte_timeout(ctx_, 0, 0);
     }
     ~ModbusSession() {
