@@ -101,10 +101,7 @@ void DeviceExchanges::stopAll() {
     entries_.clear();
 }
 
-bool DeviceExchanges::stopping() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return stopping_;
-}
+bool DeviceExchanges::stopping() const { return stopping_.load(); }
 
 void DeviceExchanges::resume() {
     std::lock_guard<std::mutex> lock(mutex_);

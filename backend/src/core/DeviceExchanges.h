@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -50,7 +51,7 @@ public:
         uint64_t token_ = 0;
     };
 
-    // Ends every exchange in flight and makes stopping() true, so new ones fail at their start.
+    // Ends every exchange in flight and makes stopping() true, so new ones fail at their next step.
     void stopAll();
     bool stopping() const;
     // Exchanges may run again (tests that stop and go on in one process).
@@ -69,7 +70,7 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable deadlinesChanged_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false}; // read on every step of every exchange: no lock
     bool closing_ = false;
     uint64_t nextToken_ = 1;
     std::unordered_map<uint64_t, Entry> entries_;

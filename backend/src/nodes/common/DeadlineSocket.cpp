@@ -18,12 +18,6 @@ namespace tvq::nodes {
 
 namespace {
 
-// A socket implementation that sets the time-outs to what the deadline leaves before each
-// connect, send, receive and wait for readiness. The HTTP session reads its status line and headers byte-wise
-// through the same receive, so those are bounded too. Reads that bypass these calls (a TLS layer
-// reads the descriptor itself) are ended by the registry's watch, which shuts the socket down
-// when the deadline passes; the service's stop ends a wait at once the same way, and every
-// later step fails (DeviceExchanges).
 // What liftDeadline finds behind a socket of this file.
 class LiftableDeadline {
 public:
@@ -33,6 +27,12 @@ protected:
     ~LiftableDeadline() = default;
 };
 
+// A socket implementation that sets the time-outs to what the deadline leaves before each
+// connect, send, receive and wait for readiness. The HTTP session reads its status line and headers byte-wise
+// through the same receive, so those are bounded too. Reads that bypass these calls (a TLS layer
+// reads the descriptor itself) are ended by the registry's watch, which shuts the socket down
+// when the deadline passes; the service's stop ends a wait at once the same way, and every
+// later step fails (DeviceExchanges).
 template <class Base>
 class DeadlineImpl : public Base, public LiftableDeadline {
 public:
@@ -49,7 +49,6 @@ public:
         lifted_ = true;
         registration_.dropDeadline();
     }
-
 
     bool poll(const Poco::Timespan& timeout, int mode) override {
         failWhenStopping();
