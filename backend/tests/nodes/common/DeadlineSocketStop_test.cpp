@@ -52,3 +52,29 @@ TEST(DeadlineSocket, TheStopEndsAWaitForASilentDevice) {
         DeviceExchanges::process().resume();
     }
 }
+
+// A connection kept after its opening exchange (a WebSocket after its hand-shake) reads on past
+// the deadline it was opened under, and the stop still ends its wait.
+TEST(DeadlineSocket, ALiftedSocketOutlivesItsDeadlineButNotTheStop) {
+    HostilePeer peer(HostilePeer::Mode::Trickle, "", "a", std::chrono::milliseconds(50));
+    const ExchangeDeadline deadline(std::chrono::milliseconds(100));
+    Poco::Net::StreamSocket socket = deadlineSocket(deadline);
+    socket.connect(Poco::Net::SocketAddress("127.0.0.1", peer.port()));
+    liftDeadline(socket);
+    socket.setReceiveTimeout(Poco::Timespan(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 tvq::test::kHangDeadline)
+                                                 .count()));
+    char byte = 0;
+    while (!deadline.expired()) ASSERT_EQ(socket.receiveBytes(&byte, 1), 1);
+    EXPECT_EQ(socket.receiveBytes(&byte, 1), 1); // past the deadline: still reading
+
+    DeviceExchanges::process().stopAll();
+    try {
+        while (socket.receiveBytes(&byte, 1) > 0) {
+        }
+        ADD_FAILURE() << "the stop did not end the read";
+    } catch (const Poco::Exception& e) {
+        EXPECT_EQ(e.displayText(), "I/O error: the service is stopping");
+    }
+    DeviceExchanges::process().resume();
+}
