@@ -2,6 +2,7 @@
 #include "automation/SubscriptionManager.h"
 
 #include "automation/JsSandbox.h"
+#include "core/GatedDeviceCalls.h"
 #include "core/LogLine.h"
 #include "core/LogSubject.h"
 #include "core/PrintablePreview.h"
@@ -137,7 +138,10 @@ void SubscriptionManager::runInlineScript(const DataPoint& rule, const std::stri
 bool SubscriptionManager::setOnNode(const NodeManager::NodePtr& node, const std::string& path,
                                     const std::string& value) {
     try {
-        return node->set(path, value);
+        std::string refusal;
+        const bool sent = setWithinTurn(*node, path, value, refusal);
+        if (!refusal.empty()) logger_.warning("Rule dispatch: " + node->type() + "->set refused: " + refusal);
+        return sent;
     } catch (const Poco::Exception& e) {
         logger_.error("Rule dispatch: " + node->type() + "->set failed: " + e.displayText());
     } catch (...) {
@@ -258,7 +262,7 @@ bool SubscriptionManager::writeDestination(const std::string& destination, const
         path = endpoint.path;
     }
     try {
-        return node->set(path, value);
+        return setWithinTurn(*node, path, value, error);
     } catch (const Poco::Exception& e) {
         error = e.displayText();
     } catch (...) {

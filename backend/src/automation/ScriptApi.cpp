@@ -1,5 +1,7 @@
 #include "automation/ScriptApi.h"
 
+#include "core/DeviceCallGate.h"
+#include "core/GatedDeviceCalls.h"
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/PrintablePreview.h"
@@ -35,7 +37,10 @@ bool ScriptApi::sendToNode(const std::string& nodeId, const std::string& path, c
     try {
         const auto node = nodes_.getNode(nodeId);
         if (!node) return false;
-        const auto answer = node->action(path, value);
+        bool refused = false;
+        const auto answer = actionWithinTurn(*node, path, value, &refused);
+        if (refused) // the script sees only false: the reason goes to the log
+            writeLog("tvq.node.send: ", Level::Warn, node->type() + " " + nodeId + ": " + DeviceCallGate::busyText());
         if (!answer || !answer->has("ok")) return false;
         return answer->get("ok").convert<bool>();
     } catch (...) {

@@ -10,6 +10,8 @@
 
 namespace tvq {
 
+class DeviceCallGate;
+
 // One live connection to one device or service. The rest of the system drives every
 // node kind only through this interface.
 class INode {
@@ -46,6 +48,9 @@ public:
     virtual bool unsubscribe(const std::string& path) = 0;
     // Writes one parameter value to the device; true when it was sent.
     virtual bool set(const std::string& path, const std::string& value) = 0;
+    // The turn that writes and actions asked from shared threads take (core/GatedDeviceCalls);
+    // none: they are called directly.
+    virtual DeviceCallGate* callGate() { return nullptr; }
 };
 
 } // namespace tvq

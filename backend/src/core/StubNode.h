@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DeviceCallGate.h"
 #include "core/INode.h"
 
 #include <Poco/Logger.h>
@@ -35,6 +36,7 @@ public:
     bool subscribe(const std::string& path, ValueCallback callback) override;
     bool unsubscribe(const std::string& path) override;
     bool set(const std::string& path, const std::string& value) override;
+    DeviceCallGate* callGate() override { return &callGate_; }
 
     std::string name() const;
 
@@ -57,6 +59,7 @@ private:
     mutable std::mutex callbackMutex_;
     std::shared_ptr<const StateCallback> stateCallback_;
     Poco::Logger* logger_;
+    DeviceCallGate callGate_;
 };
 
 } // namespace tvq

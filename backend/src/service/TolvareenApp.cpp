@@ -3,6 +3,7 @@
 #include "automation/RuleEngine.h"
 #include "automation/Scheduler.h"
 #include "automation/SubscriptionManager.h"
+#include "core/DeviceExchanges.h"
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/ValueStore.h"
@@ -422,6 +423,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         logQuietly(log, Poco::Message::PRIO_INFORMATION, "Stop-Signal - tolvareen faehrt herunter ...");
         // Device exchanges in progress end now, and any that would start: the HTTP workers and
         // the rule dispatch joined below must not wait on a device first.
+        DeviceExchanges::process().stopAll();
         nodes::ExchangeStop::endEverywhere();
         try {
             // Closes open connections and waits for the threads that served them.

@@ -15,6 +15,11 @@ namespace tvq::nodes {
 // and fails with "no complete reply within N s" once it has passed.
 Poco::Net::StreamSocket deadlineSocket(const ExchangeDeadline& deadline);
 
+// For a connection kept after the exchange that opened it (a WebSocket after its hand-shake):
+// from now on `socket` waits as its own time-outs say, no longer bounded by the deadline it was
+// opened under; the service's stop still ends its waits. Other sockets are left as they are.
+void liftDeadline(Poco::Net::Socket& socket);
+
 // An HTTP client session to host:port (HTTPS with a TLS context) on such a socket: the
 // connection, the request and every byte of the reply, headers included, share one deadline.
 std::unique_ptr<Poco::Net::HTTPClientSession> deadlineHttpSession(const std::string& host, uint16_t port,

@@ -19,6 +19,7 @@ public:
 
     std::chrono::milliseconds budget() const { return budget_; }
     bool expired() const;
+    std::chrono::steady_clock::time_point end() const { return end_; }
     // The time left, at least 1 ms (a socket time-out of 0 would mean "wait for ever").
     // Throws Poco::TimeoutException with expiredText() once the deadline has passed.
     Poco::Timespan left() const;

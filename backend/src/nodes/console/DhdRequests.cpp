@@ -1,6 +1,7 @@
 #include "nodes/console/DhdRequests.h"
 
 #include "nodes/common/DeadlineSocket.h"
+#include "nodes/common/DeviceWebSocket.h"
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/console/DhdProtocol.h"
 #include "poco-ws-fix/WsHandshake.h"
@@ -30,9 +31,11 @@ std::unique_ptr<WsFrameSocket> upgradeDhdSession(Poco::Net::HTTPClientSession& s
 std::unique_ptr<WsFrameSocket> connectDhdWebSocket(const std::string& host, uint16_t port,
                                                    std::unique_ptr<Poco::Net::HTTPClientSession>& session,
                                                    const Poco::Timespan& receiveTimeout) {
-    session = std::make_unique<Poco::Net::HTTPClientSession>(host, port);
-    session->setTimeout(Poco::Timespan(5, 0));
-    return upgradeDhdSession(*session, receiveTimeout);
+    // The hand-shake as a whole within its budget, then a connection kept open for as long as it serves.
+    session = deadlineHttpSession(host, port, ExchangeDeadline(kDeviceHandshakeBudget));
+    std::unique_ptr<WsFrameSocket> socket = upgradeDhdSession(*session, receiveTimeout);
+    liftDeadline(socket->socket());
+    return socket;
 }
 
 std::unique_ptr<WsFrameSocket> openDhdSocket(const std::string& host, uint16_t port, const std::string& token,

@@ -35,6 +35,8 @@ public:
     bool subscribe(const std::string& path, ValueCallback callback) override;
     bool unsubscribe(const std::string& path) override;
     bool set(const std::string& path, const std::string& value) override;
+    // Writes a local USB device, no network exchange: concurrent writers are not turned away.
+    DeviceCallGate* callGate() override { return nullptr; }
 
 private:
     void parseInputReport(const uint8_t* bytes, std::size_t length);

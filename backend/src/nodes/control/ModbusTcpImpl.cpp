@@ -1,6 +1,7 @@
 #include "nodes/control/ModbusTcpImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "core/DeviceExchanges.h"
 #include "nodes/common/ExchangeDeadline.h"
 #include "nodes/common/SplitPath.h"
 #include "core/QuietLog.h"
@@ -11,6 +12,7 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/Timespan.h>
 #include <modbus/modbus.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,10 +34,12 @@ const char* const kUnsupported = "unsupported path; expected /register/<a>, /coi
 class ModbusSession {
 public:
     ModbusSession(const std::string& host, uint16_t port, std::chrono::milliseconds budget)
-        : ctx_(modbus_new_tcp(host.c_str(), port)), deadline_(budget) {
+        : ctx_(modbus_new_tcp(host.c_str(), port)), deadline_(budget),
+          registration_(std::in_place, DeviceExchanges::process(), [this] { shutDownNow(); }, deadline_.end()) {
         if (ctx_) modbus_set_byte_timeout(ctx_, 0, 0);
     }
     ~ModbusSession() {
+        registration_.reset(); // no stop touches the socket from here on
         if (!ctx_) return;
         modbus_close(ctx_);
         modbus_free(ctx_);
@@ -49,6 +53,10 @@ public:
     // Sets the wait of the next library call; false, with the library's time-out error, once
     // the deadline has passed.
     bool bounded() {
+        if (DeviceExchanges::process().stopping()) {
+            errno = ECANCELED;
+            return false;
+        }
         Poco::Timespan wait;
         try {
             wait = std::min(kResponseWait, deadline_.left());
@@ -65,8 +73,15 @@ private:
     static inline const Poco::Timespan kResponseWait{
         std::chrono::duration_cast<std::chrono::microseconds>(ModbusTcpImpl::kResponseTimeout).count()};
 
+    // From the stopping thread: the kernel's shutdown wakes the library's wait; the owner closes.
+    void shutDownNow() {
+        const int fd = ctx_ ? modbus_get_socket(ctx_) : -1;
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    }
+
     modbus_t* ctx_;
     const ExchangeDeadline deadline_;
+    std::optional<DeviceExchanges::Registration> registration_;
 };
 
 std::string lastError() { return modbus_strerror(errno); }

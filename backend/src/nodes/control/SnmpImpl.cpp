@@ -1,6 +1,7 @@
 #include "nodes/control/SnmpImpl.h"
 
 #include "nodes/common/ActionAnswer.h"
+#include "core/DeviceExchanges.h"
 #include "nodes/common/ExchangeDeadline.h"
 #include "core/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
@@ -9,6 +10,7 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/Net/DatagramSocket.h>
 #include <Poco/Net/SocketAddress.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <memory>
@@ -82,6 +84,10 @@ std::vector<SnmpVarbind> SnmpImpl::snmpGet(const std::string& host, uint16_t por
     try {
         const Poco::Net::SocketAddress agent(host, port);
         Poco::Net::DatagramSocket socket(agent.family());
+        // The service's stop ends the wait for the answer at once.
+        const DeviceExchanges::Registration stopWaits(DeviceExchanges::process(),
+                                                      [&socket] { ::shutdown(socket.impl()->sockfd(), SHUT_RDWR); });
+        if (DeviceExchanges::process().stopping()) return {};
         // Connected: the kernel drops datagrams from any other address or port.
         socket.connect(agent);
         const uint32_t requestId = randomRequestId();
@@ -92,7 +98,7 @@ std::vector<SnmpVarbind> SnmpImpl::snmpGet(const std::string& host, uint16_t por
         for (;;) {
             socket.setReceiveTimeout(deadline.left());
             const int n = socket.receiveBytes(buffer.data(), static_cast<int>(buffer.size()));
-            if (n < 1) return {};
+            if (n < 1 || DeviceExchanges::process().stopping()) return {};
             SnmpResponse response = decodeSnmpMessage(buffer.data(), static_cast<std::size_t>(n));
             // A late answer to an earlier request is not this one's.
             if (response.requestId == static_cast<int64_t>(requestId) && !response.bindings.empty())

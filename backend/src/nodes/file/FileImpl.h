@@ -57,6 +57,8 @@ public:
     bool subscribe(const std::string& path, ValueCallback callback) override;
     bool unsubscribe(const std::string& path) override;
     bool set(const std::string& path, const std::string& value) override;
+    // Writes a local file, no network exchange: concurrent writers are not turned away.
+    DeviceCallGate* callGate() override { return nullptr; }
 
     // Options text: parse into a record, write the normalised form, check for the registry.
     static bool parseOptions(const std::string& text, FileOptions& record, std::string& error);

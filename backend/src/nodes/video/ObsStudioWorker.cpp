@@ -10,6 +10,8 @@
 #include "nodes/common/WsJsonExchange.h"
 #include "nodes/common/WsMessageBuffer.h"
 #include "nodes/video/ObsProtocol.h"
+#include "nodes/common/DeadlineSocket.h"
+#include "nodes/common/DeviceWebSocket.h"
 #include "poco-ws-fix/WsHandshake.h"
 
 #include <Poco/Exception.h>
@@ -101,8 +103,9 @@ void ObsStudioImpl::runWorker() {
         std::unique_ptr<Poco::Net::HTTPClientSession> session;
         std::unique_ptr<WsFrameSocket> socket;
         const bool connected = attemptConnect(logger(), "OBS connect failed: ", [&] {
-            session = std::make_unique<Poco::Net::HTTPClientSession>(host(), port());
-            session->setTimeout(Poco::Timespan(3, 0));
+            // The hand-shake, the hello and the identification as a whole within one budget: a
+            // trickling peer cannot hold the worker (and so the node's stop) beyond it.
+            session = deadlineHttpSession(host(), port(), ExchangeDeadline(kDeviceHandshakeBudget));
             Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/", Poco::Net::HTTPMessage::HTTP_1_1);
             Poco::Net::HTTPResponse response;
             socket = WsHandshake::connect(*session, request, response);
@@ -112,6 +115,7 @@ void ObsStudioImpl::runWorker() {
             const auto hello = receiveJson(buffer, *socket, false);
             sendJson(*socket, obsIdentify(hello, password(), kObsEventSubscriptions));
             checkObsIdentified(receiveJson(buffer, *socket, false));
+            liftDeadline(socket->socket());
             socket->setReceiveTimeout(Poco::Timespan(1, 0));
             setState(Connecting);
         });

@@ -2,13 +2,17 @@
 #include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/ExchangeDeadline.h"
 #include "peers/HostilePeer.h"
+#include "support/HangDeadline.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/SecureStreamSocket.h>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -100,4 +104,29 @@ TEST(DeadlineSocket, AWholeBodyWithinTheCapIsNotCut) {
     const CappedReply reply = rootBody(peer, 3);
     EXPECT_FALSE(reply.cut);
     EXPECT_EQ(reply.bytes, "abc");
+}
+
+// A TLS hand-shake reads the descriptor itself, past the socket's own time-outs: a server that
+// goes quiet after STARTTLS still ends the exchange soon after its deadline.
+TEST(DeadlineSocket, ATlsHandshakeWithASilentServerEndsAtTheDeadline) {
+    HostilePeer peer(HostilePeer::Mode::Silent, "", "");
+    const ExchangeDeadline deadline(std::chrono::milliseconds(1500));
+    auto handshake = std::async(std::launch::async, [&] {
+        Poco::Net::StreamSocket socket = deadlineSocket(deadline);
+        socket.connect(Poco::Net::SocketAddress("127.0.0.1", peer.port()));
+        socket.setReceiveTimeout(Poco::Timespan(3600, 0)); // what a library may leave on it
+        Poco::Net::Context::Ptr context =
+            new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", Poco::Net::Context::VERIFY_NONE);
+        try {
+            Poco::Net::SecureStreamSocket secure = Poco::Net::SecureStreamSocket::attach(socket, context);
+            char byte = 0;
+            secure.receiveBytes(&byte, 1);
+            return false;
+        } catch (const Poco::Exception&) {
+            return true;
+        }
+    });
+    ASSERT_EQ(handshake.wait_for(tvq::test::kHangDeadline), std::future_status::ready);
+    EXPECT_TRUE(handshake.get()) << "the silent server completed a hand-shake";
+    EXPECT_TRUE(deadline.expired());
 }

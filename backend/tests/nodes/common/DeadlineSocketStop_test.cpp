@@ -1,0 +1,80 @@
+#include "core/DeviceExchanges.h"
+#include "nodes/common/DeadlineSocket.h"
+#include "nodes/common/ExchangeDeadline.h"
+#include "peers/HostilePeer.h"
+#include "support/HangDeadline.h"
+
+#include <Poco/Exception.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+
+using namespace tvq::nodes;
+using tvq::DeviceExchanges;
+using tvq::test::HostilePeer;
+
+namespace {
+
+// A whole exchange with a minute's deadline on the peer: connect, then wait for a reply. Gives
+// the text of the exception that ended it.
+std::string exchangeWith(const HostilePeer& peer) {
+    try {
+        const ExchangeDeadline deadline(std::chrono::seconds(60));
+        Poco::Net::StreamSocket socket = deadlineSocket(deadline);
+        socket.connect(Poco::Net::SocketAddress("127.0.0.1", peer.port()));
+        char byte = 0;
+        while (socket.receiveBytes(&byte, 1) > 0) {
+        }
+        return "the reply ended";
+    } catch (const Poco::Exception& e) {
+        return e.displayText();
+    }
+}
+
+} // namespace
+
+// The service's stop ends a wait for a silent device at once, not after its deadline, and an
+// exchange that starts afterwards fails at its start; both say why.
+TEST(DeadlineSocket, TheStopEndsAWaitForASilentDevice) {
+    for (auto mode : {HostilePeer::Mode::Silent, HostilePeer::Mode::Trickle}) {
+        HostilePeer peer(mode, "HTTP/1.1 200 OK\r\n", "a");
+        auto waiting = std::async(std::launch::async, [&] { return exchangeWith(peer); });
+        // The exchange reached the device (or the stop below comes first: the same outcome).
+        for (auto until = std::chrono::steady_clock::now() + tvq::test::kHangDeadline;
+             peer.connections() == 0 && std::chrono::steady_clock::now() < until;)
+            std::this_thread::yield();
+        DeviceExchanges::process().stopAll();
+        ASSERT_EQ(waiting.wait_for(tvq::test::kHangDeadline), std::future_status::ready);
+        EXPECT_EQ(waiting.get(), "I/O error: the service is stopping");
+        EXPECT_EQ(exchangeWith(peer), "I/O error: the service is stopping");
+        DeviceExchanges::process().resume();
+    }
+}
+
+// A connection kept after its opening exchange (a WebSocket after its hand-shake) reads on past
+// the deadline it was opened under, and the stop still ends its wait.
+TEST(DeadlineSocket, ALiftedSocketOutlivesItsDeadlineButNotTheStop) {
+    HostilePeer peer(HostilePeer::Mode::Trickle, "", "a", std::chrono::milliseconds(50));
+    const ExchangeDeadline deadline(std::chrono::milliseconds(100));
+    Poco::Net::StreamSocket socket = deadlineSocket(deadline);
+    socket.connect(Poco::Net::SocketAddress("127.0.0.1", peer.port()));
+    liftDeadline(socket);
+    socket.setReceiveTimeout(Poco::Timespan(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 tvq::test::kHangDeadline)
+                                                 .count()));
+    char byte = 0;
+    while (!deadline.expired()) ASSERT_EQ(socket.receiveBytes(&byte, 1), 1);
+    EXPECT_EQ(socket.receiveBytes(&byte, 1), 1); // past the deadline: still reading
+
+    DeviceExchanges::process().stopAll();
+    try {
+        while (socket.receiveBytes(&byte, 1) > 0) {
+        }
+        ADD_FAILURE() << "the stop did not end the read";
+    } catch (const Poco::Exception& e) {
+        EXPECT_EQ(e.displayText(), "I/O error: the service is stopping");
+    }
+    DeviceExchanges::process().resume();
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env python3
+"""Prints the device-wait table (backend/tests/system/device_waits.py) for a service executable,
+as a Markdown table for bench/RESULTS.md. The cases run four at a time, each on a service of
+its own inside a network namespace that has only loopback.
+Usage: run.py <service executable> [kind ...]"""
+import os
+import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "backend", "tests",
+                                "system"))
+from device_waits import all_cases, run_cases, table  # noqa: E402
+from running_service import in_private_network  # noqa: E402
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    outer = in_private_network()
+    if outer is not None:
+        return outer
+    results = run_cases(sys.argv[1], all_cases(sys.argv[2:]))
+    print(table(results))
+    for r in results:
+        for problem in r.problems:
+            print(f"- {r.kind} / {r.peer}: {problem[:300]}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
