@@ -3,6 +3,8 @@
 #include "core/OutsideJson.h"
 #include "nodes/common/TreeBuilders.h"
 
+#include <Poco/JSON/Object.h>
+
 #include <sstream>
 
 namespace tvq::nodes {
@@ -17,6 +19,24 @@ Poco::JSON::Array::Ptr parsedTree(const std::string& text) {
     } catch (...) {
     }
     return nullptr;
+}
+
+// The note of an earlier read opens each device object at the root, so the tree keeps one
+// root per device; a tree without one gets the note at its root.
+void markEarlierRead(const Poco::JSON::Array::Ptr& tree, const Poco::Timestamp& readAt) {
+    bool placed = false;
+    for (unsigned i = 0; i < tree->size(); ++i) {
+        Poco::JSON::Object::Ptr root = tree->getObject(i);
+        if (!root || root->optValue<std::string>("type", "") != "device") continue;
+        const Poco::JSON::Array::Ptr children = root->getArray("children");
+        if (!children) continue;
+        Poco::JSON::Array::Ptr marked = new Poco::JSON::Array;
+        addEarlierReadLeaf(marked, readAt);
+        for (unsigned c = 0; c < children->size(); ++c) marked->add(children->get(c));
+        root->set("children", marked);
+        placed = true;
+    }
+    if (!placed) addEarlierReadLeaf(tree, readAt);
 }
 
 } // namespace
@@ -38,7 +58,7 @@ Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder&
     if (!turn) {
         Poco::JSON::Array::Ptr tree = parsedTree(last);
         if (!tree) return busyTree();
-        addEarlierReadLeaf(tree, lastReadAt);
+        markEarlierRead(tree, lastReadAt);
         return tree;
     }
     // The turn is given back on every way out, exceptions included.

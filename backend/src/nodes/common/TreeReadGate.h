@@ -12,8 +12,8 @@ namespace tvq::nodes {
 // makes one (bounded by its exchange deadline); callers that come while it runs are
 // answered at once with the tree that the last finished read built, or, before any read
 // has finished, with `busyTree`. So a slow device holds one HTTP worker, not one per tree
-// request. A tree answered from the last read ends with an info entry that gives the time of
-// that read, so nobody takes it for a fresh one.
+// request. A tree answered from the last read opens its device object with an info entry that
+// gives the time of that read, so nobody takes it for a fresh one.
 class TreeReadGate {
 public:
     using Builder = std::function<Poco::JSON::Array::Ptr()>;
