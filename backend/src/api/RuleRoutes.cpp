@@ -166,10 +166,6 @@ bool handleRuleRoutes(ApiRequest& r) {
             sendJsonArray(r.response, 200, r.services.globalVars->toJson());
             return true;
         }
-        if (r.count() == 3 && r.is("POST") && r.at(2, "check")) {
-            checkCode(r);
-            return true;
-        }
         if (r.count() == 3 && r.is("PUT")) {
             setVariable(r, r.seg[2]);
             return true;

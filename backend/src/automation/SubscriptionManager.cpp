@@ -86,12 +86,13 @@ void SubscriptionManager::recordSource(const std::string& key, const std::string
     if (!added) {
         if (*it->second == nodeId) return;
         auto old = sourcesByNode_.find(*it->second);
-        if (old != sourcesByNode_.end() && old->second.erase(&it->first) && old->second.empty())
+        if (old != sourcesByNode_.end() && old->second.keys.erase(&it->first) && old->second.keys.empty() &&
+            old->second.fanouts.empty())
             sourcesByNode_.erase(old);
     }
     try {
         auto byNode = sourcesByNode_.try_emplace(nodeId).first;
-        byNode->second.insert(&it->first);
+        byNode->second.keys.insert(&it->first);
         it->second = &byNode->first;
     } catch (...) {
         sourceTable_.erase(it); // no entry may be left without its node
@@ -104,10 +105,19 @@ bool SubscriptionManager::forgetSource(const std::string& key) {
     auto it = sourceTable_.find(key);
     if (it == sourceTable_.end()) return false;
     auto byNode = sourcesByNode_.find(*it->second);
-    if (byNode != sourcesByNode_.end() && byNode->second.erase(&it->first) && byNode->second.empty())
+    if (byNode != sourcesByNode_.end() && byNode->second.keys.erase(&it->first) && byNode->second.keys.empty() &&
+        byNode->second.fanouts.empty())
         sourcesByNode_.erase(byNode);
     sourceTable_.erase(it);
     return true;
+}
+
+std::shared_ptr<SourceFanout> SubscriptionManager::fanoutOf(const std::string& nodeId, const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+    auto byNode = sourcesByNode_.find(nodeId);
+    if (byNode == sourcesByNode_.end()) return nullptr;
+    auto found = byNode->second.fanouts.find(std::string_view(path));
+    return found == byNode->second.fanouts.end() ? nullptr : found->second;
 }
 
 std::shared_ptr<const SubscriptionManager::CallbackSource>
@@ -132,25 +142,29 @@ SubscriptionManager::callbackSource(const std::string& protocol, const std::stri
 
 void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
+    // One source at a time: two sources of one parameter must not both find it unsubscribed.
+    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
     if (isRecorded(key)) return;
     auto node = resolveSourceNode(entry, true);
     if (!node) return;
-
-    // Nodes copy their callbacks for every value they report: one shared pointer copies
-    // cheaper than the store pointer and two strings.
+    const std::string id = node->id();
     auto source = callbackSource(entry.protocol, entry.ip);
-    auto callback = [source](const std::string& path, const std::string& value) {
-        if (!source->store) return;
-        try {
-            source->store->ingest(source->protocol, source->ip, path, Poco::Dynamic::Var(value));
-        } catch (...) {
-            // A failure inside the store must never reach the node's thread.
-        }
-    };
 
+    // Another source already reaches this parameter of the node: it shares that subscription.
+    if (auto shared = fanoutOf(id, entry.path)) {
+        shared->add(std::move(source));
+        recordSource(key, id);
+        logger_.information("Subscribed: " + key);
+        return;
+    }
+
+    auto fanout = std::make_shared<SourceFanout>(entry.path);
+    fanout->add(std::move(source));
     bool ok = false;
     try {
-        ok = node->subscribe(entry.path, std::move(callback));
+        ok = node->subscribe(entry.path, [fanout](const std::string& path, const std::string& value) {
+            fanout->deliver(path, value);
+        });
     } catch (const Poco::Exception& e) {
         logger_.error("Plugin subscribe failed: " + e.displayText());
     } catch (...) {
@@ -160,26 +174,45 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
         logger_.warning("Plugin '" + node->type() + "' does not support subscribe (path=" + entry.path + ")");
         return;
     }
-    const std::string id = node->id();
     auto current = nodes_ ? nodes_->getNode(id) : NodeManager::NodePtr();
     if (current != node) {
         logger_.information("Subscribe: " + key + " not recorded, node " + id + " was replaced or removed meanwhile");
         return;
     }
     recordSource(key, id);
+    NodeSources& sources = sourcesByNode_[id];
+    const std::string_view path = fanout->path();
+    sources.fanouts[path] = std::move(fanout);
     logger_.information("Subscribed: " + key);
 }
 
 void SubscriptionManager::onSubscribeRemoved(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
-    if (!forgetSource(key)) return;
-    auto node = resolveSourceNode(entry, false);
-    if (!node) return;
-    try {
-        node->unsubscribe(entry.path);
-    } catch (const Poco::Exception& e) {
-        logger_.error("Plugin unsubscribe failed: " + e.displayText());
-    } catch (...) {
+    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+    auto recorded = sourceTable_.find(key);
+    if (recorded == sourceTable_.end()) return;
+    const std::string nodeId = *recorded->second;
+    // Only this source leaves the parameter's fan-out; the node is unsubscribed when it was
+    // the last one there.
+    bool last = true;
+    if (auto byNode = sourcesByNode_.find(nodeId); byNode != sourcesByNode_.end()) {
+        auto found = byNode->second.fanouts.find(std::string_view(entry.path));
+        if (found != byNode->second.fanouts.end()) {
+            last = !found->second->remove(entry.protocol, entry.ip);
+            if (last) byNode->second.fanouts.erase(found);
+        }
+    }
+    forgetSource(key);
+    if (last) {
+        auto node = nodes_ ? nodes_->getNode(nodeId) : NodeManager::NodePtr();
+        if (node) {
+            try {
+                node->unsubscribe(entry.path);
+            } catch (const Poco::Exception& e) {
+                logger_.error("Plugin unsubscribe failed: " + e.displayText());
+            } catch (...) {
+            }
+        }
     }
     logger_.information("Unsubscribed: " + key);
 }
@@ -237,8 +270,8 @@ std::unordered_set<std::string> SubscriptionManager::dropSubscriptionsOfNode(con
     auto byNode = sourcesByNode_.find(nodeId);
     if (byNode == sourcesByNode_.end()) return {};
     std::unordered_set<std::string> dropped;
-    dropped.reserve(byNode->second.size());
-    for (const std::string* key : byNode->second) {
+    dropped.reserve(byNode->second.keys.size());
+    for (const std::string* key : byNode->second.keys) {
         auto it = sourceTable_.find(*key);
         if (it != sourceTable_.end()) dropped.insert(std::move(sourceTable_.extract(it).key()));
     }

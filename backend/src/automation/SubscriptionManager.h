@@ -1,4 +1,5 @@
 #pragma once
+#include "automation/SourceFanout.h"
 #include "core/DataPoint.h"
 #include "core/GlobalVars.h"
 #include "core/INode.h"
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -71,14 +73,12 @@ private:
     bool isRecorded(const std::string& key);
     void recordSource(const std::string& key, const std::string& nodeId);
     bool forgetSource(const std::string& key);
-    // What a node's subscription callback hands values to: the store and the address of the
-    // source's node. Shared by every subscription on that node (thousands on a large one).
-    struct CallbackSource {
-        std::shared_ptr<ValueStore> store;
-        std::string protocol;
-        std::string ip;
-    };
+    // What a node's subscription hands values to: the store and the address of the source's
+    // node. Shared by every subscription on that node (thousands on a large one).
+    using CallbackSource = SourceFanout::Source;
     std::shared_ptr<const CallbackSource> callbackSource(const std::string& protocol, const std::string& ip);
+    // The fan-out of a node's parameter, null when no source holds it.
+    std::shared_ptr<SourceFanout> fanoutOf(const std::string& nodeId, const std::string& path);
     void eventLoop();
 
     // rules
@@ -104,12 +104,20 @@ private:
     Poco::Logger& logger_;
     std::atomic<SyslogServer*> syslog_{nullptr};
 
+    // Held while a source is added or removed, node calls included, so that the one
+    // subscription a node keeps per path always belongs to the fan-out recorded here.
     std::recursive_mutex tableMutex_;
-    // source key -> node id, and node id -> source keys. Each text is held once: the table
+    // The sources of one node: their keys, and one fan-out per subscribed path.
+    struct NodeSources {
+        std::unordered_set<const std::string*> keys;
+        // keyed by a view of the fan-out's own path
+        std::unordered_map<std::string_view, std::shared_ptr<SourceFanout>> fanouts;
+    };
+    // source key -> node id, and node id -> its sources. Each text is held once: the table
     // points at the node id kept as a key of sourcesByNode_, whose sets point at the keys
     // of the table (keys of node-based maps stay in place until erased).
     std::unordered_map<std::string, const std::string*> sourceTable_;
-    std::unordered_map<std::string, std::unordered_set<const std::string*>> sourcesByNode_;
+    std::unordered_map<std::string, NodeSources> sourcesByNode_;
     // protocol "\n" ip -> the callbacks' shared source, while a subscription holds it
     std::unordered_map<std::string, std::weak_ptr<const CallbackSource>> callbackSources_;
 

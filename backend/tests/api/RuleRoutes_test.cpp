@@ -109,6 +109,9 @@ TEST_F(RuleRoutesTest, VariablesByIndex) {
         EXPECT_EQ(r.status, c.status) << c.idx;
         EXPECT_EQ(r.body, c.reply) << c.idx;
     }
+    // Variables have no code to check (rule code is checked by POST /api/rules/check), and
+    // "check" is no slot either.
+    EXPECT_EQ(env_->call("POST", "/api/vars/check", R"({"language":"lua","code":"x ="})").status, 404);
     // Only a value keeps the name; only a name empties the value.
     env_->call("PUT", "/api/vars/7", R"({"value":"8"})");
     env_->call("PUT", "/api/vars/999", R"({"name":"renamed"})");

@@ -316,3 +316,76 @@ TEST(SubscriptionManager, SourcesOfOneNodeEachDeliverToTheirOwnEntries) {
     EXPECT_EQ(value(again), "5");
     EXPECT_EQ(value(c), "3");
 }
+
+// Sources that name one parameter of one node in different ways (by node id, by address)
+// share the node's one subscriber of that path: each gets every value, and removing one
+// leaves the other receiving.
+TEST(SubscriptionManager, SourcesOfOneParameterShareItsSubscription) {
+    Rig rig;
+    ASSERT_TRUE(rig.nodes->addNodeWithId("u1", "fake-udp", "u1", "10.0.0.7", 8000, "", ""));
+    auto udp = rig.fakes.node("u1");
+    auto value = [&](const std::string& id) {
+        DataPoint dp;
+        EXPECT_TRUE(rig.store->find(Kind::Store, id, dp)) << id;
+        return valueText(dp.value);
+    };
+    const std::string byId = rig.store->upsert(Kind::Store, "by id", "node", "u1", "/a", Poco::Dynamic::Var());
+    const std::string byAddress = rig.store->upsert(Kind::Store, "by address", "udp", "10.0.0.7:8000", "/a", Poco::Dynamic::Var());
+    const std::string other = rig.store->upsert(Kind::Store, "other", "node", "u1", "/b", Poco::Dynamic::Var());
+    EXPECT_EQ(udp->subscribeCalls(), (std::vector<std::string>{"/a", "/b"})) << "one subscription per path";
+
+    ASSERT_TRUE(udp->publish("/a", "1"));
+    EXPECT_EQ(value(byId), "1");
+    EXPECT_EQ(value(byAddress), "1");
+
+    // Each source is removed on its own; the node is unsubscribed with the last one only.
+    struct Step {
+        std::string removed;
+        std::vector<std::string> stillReceiving;
+        std::vector<std::string> unsubscribes;
+    } steps[] = {
+        {byAddress, {byId}, {}},
+        {byId, {}, {"/a"}},
+    };
+    int round = 1;
+    for (const Step& step : steps) {
+        DataPoint removed;
+        ASSERT_TRUE(rig.store->find(Kind::Store, step.removed, removed));
+        ASSERT_TRUE(rig.store->remove(Kind::Store, step.removed));
+        EXPECT_EQ(udp->unsubscribeCalls(), step.unsubscribes) << removed.name;
+        const std::string sent = std::to_string(++round);
+        EXPECT_EQ(udp->publish("/a", sent), !step.stillReceiving.empty()) << removed.name;
+        for (const std::string& id : step.stillReceiving) EXPECT_EQ(value(id), sent) << removed.name;
+        EXPECT_TRUE(rig.log.contains("Unsubscribed: " + removed.protocol + "://" + removed.ip + "/a"));
+    }
+    ASSERT_TRUE(udp->publish("/b", "b"));
+    EXPECT_EQ(value(other), "b");
+
+    // A source made again subscribes the node again.
+    const std::string again = rig.store->upsert(Kind::Store, "again", "udp", "10.0.0.7:8000", "/a", Poco::Dynamic::Var());
+    ASSERT_TRUE(udp->publish("/a", "9"));
+    EXPECT_EQ(value(again), "9");
+    EXPECT_EQ(udp->subscribeCalls(), (std::vector<std::string>{"/a", "/b", "/a"}));
+}
+
+// A replaced node gets one subscription per path again, for all the sources that share it.
+TEST(SubscriptionManager, SharedSubscriptionIsRebuiltOnAReplacedNode) {
+    Rig rig;
+    ASSERT_TRUE(rig.nodes->addNodeWithId("u1", "fake-udp", "u1", "10.0.0.7", 8000, "", ""));
+    const std::string byId = rig.store->upsert(Kind::Store, "by id", "node", "u1", "/a", Poco::Dynamic::Var());
+    const std::string byAddress = rig.store->upsert(Kind::Store, "by address", "udp", "10.0.0.7:8000", "/a", Poco::Dynamic::Var());
+    ASSERT_TRUE(rig.nodes->updateNode("u1", "u1", "10.0.0.7", 8000, "", ""));
+    ASSERT_TRUE(rig.log.waitFor("Node u1 replaced: 2 of 2 source subscription(s) established"));
+    auto udp = rig.fakes.node("u1");
+    EXPECT_EQ(udp->subscribeCalls(), std::vector<std::string>{"/a"});
+    ASSERT_TRUE(udp->publish("/a", "7"));
+    for (const std::string& id : {byId, byAddress}) {
+        DataPoint dp;
+        ASSERT_TRUE(rig.store->find(Kind::Store, id, dp));
+        EXPECT_EQ(valueText(dp.value), "7") << dp.name;
+    }
+    ASSERT_TRUE(rig.store->remove(Kind::Store, byId));
+    EXPECT_TRUE(udp->unsubscribeCalls().empty());
+    ASSERT_TRUE(rig.store->remove(Kind::Store, byAddress));
+    EXPECT_EQ(udp->unsubscribeCalls(), std::vector<std::string>{"/a"});
+}

@@ -1,6 +1,6 @@
 #pragma once
 // Takes a tree answered from an earlier read apart: the tree as that read built it, and the
-// time of the read that its closing info entry gives.
+// time of the read that the info entry opening its device object gives.
 
 #include "support/CompactJson.h"
 
@@ -15,7 +15,7 @@
 namespace tvq::test {
 
 struct EarlierRead {
-    bool found = false;    // the tree ends with the entry
+    bool found = false;    // the device object at the root opens with the entry
     std::string tree;      // compact JSON of the tree without it
     Poco::Timestamp readAt{0}; // whole seconds
 };
@@ -26,10 +26,12 @@ inline EarlierRead splitEarlierRead(Poco::JSON::Array::Ptr tree) {
     EarlierRead result;
     result.tree = compactJson(tree);
     if (!tree || tree->size() == 0) return result;
-    const unsigned lastIndex = static_cast<unsigned>(tree->size() - 1);
-    const Poco::JSON::Object::Ptr last = tree->getObject(lastIndex);
-    const std::string name = last ? last->optValue<std::string>("name", "") : "";
-    if (!last || last->optValue<std::string>("type", "") != "info" || name.rfind(kPrefix, 0) != 0 ||
+    const Poco::JSON::Object::Ptr device = tree->getObject(0);
+    const Poco::JSON::Array::Ptr children = device ? device->getArray("children") : nullptr;
+    if (!children || children->size() == 0) return result;
+    const Poco::JSON::Object::Ptr first = children->getObject(0);
+    const std::string name = first ? first->optValue<std::string>("name", "") : "";
+    if (!first || first->optValue<std::string>("type", "") != "info" || name.rfind(kPrefix, 0) != 0 ||
         name.size() < kPrefix.size() + kSuffix.size() ||
         name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
         return result;
@@ -37,8 +39,13 @@ inline EarlierRead splitEarlierRead(Poco::JSON::Array::Ptr tree) {
     int zone = 0;
     Poco::DateTime parsed;
     if (!Poco::DateTimeParser::tryParse(Poco::DateTimeFormat::ISO8601_FORMAT, time, parsed, zone)) return result;
+    // A deep copy of the root device without the entry; the tree handed in stays as it is.
     Poco::JSON::Array::Ptr rest = new Poco::JSON::Array(*tree);
-    rest->remove(lastIndex);
+    Poco::JSON::Object::Ptr bare = new Poco::JSON::Object(*device);
+    Poco::JSON::Array::Ptr bareChildren = new Poco::JSON::Array(*children);
+    bareChildren->remove(0);
+    bare->set("children", bareChildren);
+    rest->set(0, bare);
     result.found = true;
     result.tree = compactJson(rest);
     result.readAt = parsed.timestamp();

@@ -77,18 +77,31 @@ export function DiscoveryScreen() {
       setErr(errorText(e));
     }
   };
+  // The picker shows what the service holds: the chosen address once the service took it; after
+  // a refusal, the address the service still uses (read again), with the reason.
   const chooseInterface = async (ip: string) => {
     if (ip === OTHER) {
       setTyping(true);
       return;
     }
     setTyping(false);
+    const before = iface;
     setIface(ip);
     try {
       const r = await api<{ ip: string; warnings?: string[] }>('POST', '/api/discovery/interface', { ip });
+      setIface(typeof r.ip === 'string' ? r.ip : ip);
       setWarn(r.warnings && r.warnings.length ? r.warnings.join('; ') : null);
+      setErr(null);
     } catch (e) {
+      setIface(before);
       setErr(errorText(e));
+      try {
+        const n = await api<{ current: string; nics: Nic[] }>('GET', '/api/nics');
+        setNics(Array.isArray(n.nics) ? n.nics : []);
+        setIface(typeof n.current === 'string' ? n.current : before);
+      } catch {
+        // The refusal is shown; the picker keeps the address it showed before.
+      }
     }
   };
   const clear = async () => {
@@ -123,7 +136,7 @@ export function DiscoveryScreen() {
           {t('fac_clear')}
         </button>
       </div>
-      <Notice kind="error" text={err} />
+      <Notice kind="error" text={err} testId="discovery-error" />
       <Notice kind="warn" text={warn} testId="discovery-warning" />
       <div class="row-actions">
         <label>

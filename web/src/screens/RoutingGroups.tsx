@@ -273,6 +273,7 @@ export function RoutingGroupsScreen() {
       <div class="card" style="max-width: none">
         <h2>{dt('groups')}</h2>
         {groups.length === 0 ? <p class="muted">{dt('groups_empty')}</p> : null}
+        {/* The list carries no subscriptions (nor their count): the editor of a group shows them. */}
         <table class="table" data-testid="groups">
           <tbody>
             {groups.map((g) => (
@@ -281,7 +282,6 @@ export function RoutingGroupsScreen() {
                   <strong>{g.name}</strong>
                   {g.description ? <div class="small muted">{g.description}</div> : null}
                 </td>
-                <td data-field="count">{g.subCount}</td>
                 <td class="actions">
                   <button onClick={() => g.id !== selected && mayLeave() && setSelected(g.id)}>{dt('edit')}</button>
                 </td>

@@ -106,6 +106,11 @@ try {
   const editor = page.locator('[data-testid=group-editor][data-group=Show]');
   await step('a new group captures the live subscriptions', () =>
     waitFor(async () => (await editor.locator('[data-testid=group-subs] tbody tr').count()) === 1, HANG_MS, 'one captured row'));
+  await step('the group list shows no subscription count it does not have', async () => {
+    const cells = await page.locator('[data-testid=groups] tr[data-group=Show] td').allTextContents();
+    if (cells.length === 0) throw new Error('no row of the group in the list');
+    if (cells.some((c) => /^\s*\d+\s*$/.test(c))) throw new Error('a count in the group list: ' + cells.join(' | '));
+  });
   await step('an edited group is saved', async () => {
     await editor.locator('[data-testid=group-subs] tbody tr').first().locator('input[data-field=txChannel]').fill('out2');
     await editor.locator('[data-testid=group-save]').click();

@@ -16,6 +16,8 @@ const SKIP = 77;
 const ADDR = '10.79.0.1';
 // A link-local address the interface list leaves out, which can still be typed in.
 const LINK_LOCAL = '169.254.7.1';
+// An address no interface of the namespace has.
+const REFUSED = '10.79.9.9';
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []),
 );
@@ -177,6 +179,25 @@ try {
     'the chosen interface shown after a reload',
   );
   check('interface choice shown after a reload', true);
+  // An address this machine does not have is refused: the reason is shown, and the picker shows
+  // the address the service still uses, not the refused one.
+  const refusedOptions = await page.locator('[data-testid=discovery-interface] option').count();
+  await page.selectOption('[data-testid=discovery-interface]', { index: refusedOptions - 1 });
+  await page.fill('[data-testid=discovery-interface-other]', REFUSED);
+  const [refusedReply] = await Promise.all([
+    page.waitForResponse((r) => r.url().endsWith('/api/discovery/interface')),
+    page.click('[data-testid=discovery-interface-use]'),
+  ]);
+  check('an address of no interface is refused', refusedReply.status() === 400, String(refusedReply.status()));
+  await page.locator('[data-testid=discovery-error]', { hasText: 'IPv4 address of this machine' }).waitFor({ timeout: HANG_MS });
+  await waitFor(
+    async () => (await page.locator('[data-testid=discovery-interface]').inputValue()) === ADDR,
+    HANG_MS,
+    'the picker back on the interface the service uses',
+  );
+  const pickerOptions = await page.locator('[data-testid=discovery-interface] option').allTextContents();
+  check('the refused address is no choice of the picker', !pickerOptions.some((o) => o.includes(REFUSED)), pickerOptions.join(', '));
+  check('the service kept its interface', (await (await fetch(`${base}/api/nics`)).json()).current === ADDR);
   await page.screenshot({ path: path.join(artifacts, 'discovery.png') });
 
   // Livewire: a device from its advertisement, its destinations over LWRP, route and unroute.

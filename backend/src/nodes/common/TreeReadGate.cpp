@@ -2,17 +2,36 @@
 
 #include "nodes/common/TreeBuilders.h"
 
+#include <Poco/JSON/Object.h>
 
 namespace tvq::nodes {
 
 namespace {
 
-// The shared tree with the note after it, in an array of its own: the entries themselves are
-// the shared ones, not copies.
+// The shared tree answered as an earlier read: the note opens each device object at the root,
+// so the tree keeps one root per device (a tree without one gets the note at its root). The
+// entries are the shared ones, never changed: a device object that gets the note is a shallow
+// copy of its own, with a new children array around the shared children.
 Poco::JSON::Array::Ptr earlierAnswer(const Poco::JSON::Array::Ptr& shared, const Poco::Timestamp& readAt) {
     Poco::JSON::Array::Ptr tree = new Poco::JSON::Array;
-    for (std::size_t i = 0; i < shared->size(); ++i) tree->add(shared->get(static_cast<unsigned>(i)));
-    addEarlierReadLeaf(tree, readAt);
+    bool placed = false;
+    for (unsigned i = 0; i < shared->size(); ++i) {
+        const Poco::JSON::Object::Ptr root = shared->getObject(i);
+        const Poco::JSON::Array::Ptr children =
+            root && root->optValue<std::string>("type", "") == "device" ? root->getArray("children") : nullptr;
+        if (!children) {
+            tree->add(shared->get(i));
+            continue;
+        }
+        Poco::JSON::Array::Ptr marked = new Poco::JSON::Array;
+        addEarlierReadLeaf(marked, readAt);
+        for (unsigned c = 0; c < children->size(); ++c) marked->add(children->get(c));
+        Poco::JSON::Object::Ptr copy = new Poco::JSON::Object(*root);
+        copy->set("children", marked);
+        tree->add(copy);
+        placed = true;
+    }
+    if (!placed) addEarlierReadLeaf(tree, readAt);
     return tree;
 }
 

@@ -11,8 +11,8 @@ namespace tvq::nodes {
 // makes one (bounded by its exchange deadline); callers that come while it runs are
 // answered at once with the tree that the last finished read built, or, before any read
 // has finished, with `busyTree`. So a slow device holds one HTTP worker, not one per tree
-// request. A tree answered from the last read ends with an info entry that gives the time of
-// that read, so nobody takes it for a fresh one.
+// request. A tree answered from the last read opens its device object with an info entry that
+// gives the time of that read, so nobody takes it for a fresh one.
 //
 // The last tree is kept once and shared, not copied per caller: a large device's tree costs
 // its memory once however many callers ask meanwhile. So a tree read through the gate is

@@ -120,20 +120,7 @@ void MqttImpl::storeTopicValue(const std::string& topic, std::string payload) {
         }
         values_.put(topic, payload);
     }
-    std::vector<std::shared_ptr<const Subscriber>> targets;
-    {
-        std::lock_guard<std::mutex> lock(subscriberMutex_);
-        const auto found = subscribers_.find(topic);
-        if (found == subscribers_.end()) return;
-        targets = found->second;
-    }
-    for (const auto& subscriber : targets) {
-        try {
-            if (subscriber->callback) subscriber->callback(subscriber->path, payload);
-        } catch (...) {
-            // One faulty subscriber must not end the connection's thread.
-        }
-    }
+    subscribers_.notify(kPathPrefix + topic, payload);
 }
 
 bool MqttImpl::subscribe(const std::string& path, ValueCallback callback) {
@@ -151,10 +138,7 @@ bool MqttImpl::subscribe(const std::string& path, ValueCallback callback) {
             value = *found;
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(subscriberMutex_);
-        subscribers_[topic].push_back(std::make_shared<const Subscriber>(Subscriber{path, callback}));
-    }
+    subscribers_.add(path, callback);
     if (hasValue && callback) {
         try {
             callback(path, value);
@@ -168,12 +152,7 @@ bool MqttImpl::subscribe(const std::string& path, ValueCallback callback) {
 bool MqttImpl::unsubscribe(const std::string& path) {
     const std::string topic = pathToTopic(path);
     if (topic.empty()) return false;
-    std::lock_guard<std::mutex> lock(subscriberMutex_);
-    const auto found = subscribers_.find(topic);
-    if (found == subscribers_.end()) return false;
-    found->second.erase(found->second.begin());
-    if (found->second.empty()) subscribers_.erase(found);
-    return true;
+    return subscribers_.remove(path);
 }
 
 Poco::JSON::Array::Ptr MqttImpl::tree() {

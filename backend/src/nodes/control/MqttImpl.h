@@ -1,19 +1,18 @@
 #pragma once
 #include "core/CappedMap.h"
 #include "core/StubNode.h"
+#include "nodes/common/SubscriberMap.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace tvq::nodes {
 
 class MqttConnection;
 
 // MQTT 3.1.1 client that mirrors a broker: subscribes "#", keeps the last payload of every
-// topic (raw bytes) and hands new payloads to the subscribers of the topic's path,
+// topic (raw bytes) and hands new payloads to the subscriber of the topic's path,
 // "/MQTT/" followed by the topic. It publishes nothing. A lost connection makes the node
 // failed; the registry's retry connects again.
 //
@@ -47,16 +46,12 @@ public:
     bool connect() override;
     void disconnect() override;
     Poco::JSON::Array::Ptr tree() override;
-    // Every subscriber of a topic is kept; unsubscribe drops the earliest of that path's topic.
+    // One subscriber per topic: a second subscribe replaces the first, unsubscribe removes it.
+    // (Sources that share a topic share that one subscription: see SourceFanout.)
     bool subscribe(const std::string& path, ValueCallback callback) override;
     bool unsubscribe(const std::string& path) override;
 
 private:
-    struct Subscriber {
-        std::string path;
-        ValueCallback callback;
-    };
-
     void stopClient();
     void storeTopicValue(const std::string& topic, std::string payload);
     void onConnectionLost(const std::string& reason);
@@ -65,8 +60,7 @@ private:
     std::unique_ptr<MqttConnection> connection_;
     std::mutex valueMutex_;
     CappedMap<std::string, std::string> values_;
-    std::mutex subscriberMutex_;
-    std::map<std::string, std::vector<std::shared_ptr<const Subscriber>>> subscribers_;
+    SubscriberMap subscribers_; // keyed by path
 };
 
 } // namespace tvq::nodes

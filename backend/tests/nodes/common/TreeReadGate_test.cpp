@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -61,6 +62,7 @@ TEST(TreeReadGate, OneReadAtATimeOthersGetTheLastTree) {
     auto second = std::async(std::launch::async, [&] { return gate.read(slowRead("second"), busy); });
     started.get_future().wait();
     Poco::JSON::Array::Ptr meanwhile = gate.read(counted, busy);
+    EXPECT_EQ(meanwhile->size(), 1u) << "one root per device: " << compactJson(meanwhile);
     const auto earlier = splitEarlierRead(meanwhile);
     ASSERT_TRUE(earlier.found) << compactJson(meanwhile);
     EXPECT_EQ(earlier.tree, compactJson(treeNamed("first")));
@@ -89,4 +91,65 @@ TEST(TreeReadGate, AFailedReadGivesTheTurnBack) {
                  std::runtime_error);
     EXPECT_EQ(compactJson(gate.read([] { return treeNamed("again"); }, [] { return treeNamed("busy"); })),
               compactJson(treeNamed("again")));
+}
+
+// Where the note of an earlier read goes: first inside every device object at the root, or at
+// the root of a tree that has none.
+TEST(TreeReadGate, TheEarlierNoteSitsInsideEachDevice) {
+    const auto isNote = [](const Poco::JSON::Object::Ptr& entry) {
+        return entry && entry->optValue<std::string>("type", "") == "info" &&
+               entry->optValue<std::string>("name", "").rfind("earlier answer, read at ", 0) == 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<Poco::JSON::Array::Ptr()> build;
+        std::vector<std::string> rootTypes;  // of the tree answered meanwhile
+        std::vector<bool> noteInside;        // per root: its children open with the note
+    } cases[] = {
+        {"one device", [] { return treeNamed("one"); }, {"device"}, {true}},
+        {"two devices",
+         [] {
+             Poco::JSON::Array::Ptr roots = treeNamed("a");
+             roots->add(treeNamed("b")->get(0));
+             return roots;
+         },
+         {"device", "device"},
+         {true, true}},
+        {"a flat list",
+         [] {
+             Poco::JSON::Array::Ptr flat = new Poco::JSON::Array;
+             addErrorLeaf(flat, "flat");
+             return flat;
+         },
+         {"error", "info"},
+         {false, false}},
+    };
+    for (const Case& c : cases) {
+        TreeReadGate gate;
+        gate.read(c.build, [] { return treeNamed("busy"); });
+        std::promise<void> started, release;
+        auto slow = std::async(std::launch::async, [&] {
+            return gate.read(
+                [&] {
+                    started.set_value();
+                    release.get_future().wait();
+                    return c.build();
+                },
+                [] { return treeNamed("busy"); });
+        });
+        started.get_future().wait();
+        const Poco::JSON::Array::Ptr meanwhile = gate.read([] { return treeNamed("never"); }, [] { return treeNamed("busy"); });
+        release.set_value();
+        slow.get();
+        ASSERT_EQ(meanwhile->size(), c.rootTypes.size()) << c.what << ": " << compactJson(meanwhile);
+        for (unsigned i = 0; i < meanwhile->size(); ++i) {
+            const auto root = meanwhile->getObject(i);
+            EXPECT_EQ(root->getValue<std::string>("type"), c.rootTypes[i]) << c.what;
+            const auto children = root->getArray("children");
+            const bool opensWithNote = children && children->size() > 0 && isNote(children->getObject(0));
+            EXPECT_EQ(opensWithNote, c.noteInside[i]) << c.what << ": " << compactJson(meanwhile);
+        }
+        // A tree without a device carries the note at its root, last.
+        if (c.rootTypes.back() == "info") EXPECT_TRUE(isNote(meanwhile->getObject(meanwhile->size() - 1))) << c.what;
+    }
 }

@@ -54,6 +54,7 @@ TEST(MqttBroker, TopicsBecomeTreeAndReachSubscribersByteForByte) {
     MosquittoBroker broker;
     LogCapture log;
     MqttImpl node("node-a", "Broker", "127.0.0.1", broker.port(), "", &log.logger());
+    // The second subscriber of a topic takes it over from the first.
     ValueInbox first, second;
     ASSERT_TRUE(node.subscribe("/MQTT/plant/boiler/temp", first.callback()));
     ASSERT_TRUE(node.subscribe("/MQTT/plant/boiler/temp", second.callback()));
@@ -68,9 +69,7 @@ TEST(MqttBroker, TopicsBecomeTreeAndReachSubscribersByteForByte) {
 
     broker.publish("plant/boiler/temp", "71.5");
     broker.publish("plant", "site");
-    ASSERT_TRUE(first.waitFor(1));
     ASSERT_TRUE(second.waitFor(1));
-    EXPECT_EQ(first.valuesOf("/MQTT/plant/boiler/temp"), std::vector<std::string>{"71.5"});
     EXPECT_EQ(second.valuesOf("/MQTT/plant/boiler/temp"), std::vector<std::string>{"71.5"});
 
     // Bytes no text encoding survives: NUL, 0xFF, a lone UTF-8 continuation byte.
@@ -78,8 +77,9 @@ TEST(MqttBroker, TopicsBecomeTreeAndReachSubscribersByteForByte) {
     Poco::TemporaryFile file;
     std::ofstream(file.path(), std::ios::binary) << raw;
     broker.publishFile("plant/boiler/temp", file.path());
-    ASSERT_TRUE(first.waitFor(2));
-    EXPECT_EQ(first.valuesOf("/MQTT/plant/boiler/temp").back(), raw);
+    ASSERT_TRUE(second.waitFor(2));
+    EXPECT_EQ(second.valuesOf("/MQTT/plant/boiler/temp").back(), raw);
+    EXPECT_EQ(first.size(), 0u) << "a replaced subscriber hears nothing more";
 
     ASSERT_TRUE(eventually([&] { return entry(topLevel(node), "plant") != nullptr; }));
     auto plant = entry(topLevel(node), "plant");

@@ -81,7 +81,9 @@ TEST(MqttImpl, DescriptorAndDefaults) {
     EXPECT_EQ(json(node.tree()), R"x([{"children":[{"name":"(not connected)","type":"info"}],"name":"MQTT","type":"device"}])x");
 }
 
-TEST(MqttImpl, SubscribeChecksPathsAndKeepsEverySubscriber) {
+// One subscriber per topic: a second subscribe takes the topic over, and one unsubscribe
+// leaves the topic without any.
+TEST(MqttImpl, SubscribeChecksPathsAndKeepsOneSubscriberPerTopic) {
     tvq::test::LogCapture log;
     MqttImpl node("id-1", "Broker", "127.0.0.1", 1883, "", &log.logger());
     tvq::test::ValueInbox inbox;
@@ -95,10 +97,11 @@ TEST(MqttImpl, SubscribeChecksPathsAndKeepsEverySubscriber) {
 
     EXPECT_TRUE(node.subscribe("/MQTT/a/b", inbox.callback()));
     EXPECT_TRUE(node.subscribe("/MQTT/a/b", inbox.callback()));
+    EXPECT_TRUE(node.subscribe("/MQTT/a/c", inbox.callback()));
     EXPECT_TRUE(log.contains("MQTT subscribe: a/b"));
     EXPECT_TRUE(node.unsubscribe("/MQTT/a/b"));
-    EXPECT_TRUE(node.unsubscribe("/MQTT/a/b"));
     EXPECT_FALSE(node.unsubscribe("/MQTT/a/b"));
+    EXPECT_TRUE(node.unsubscribe("/MQTT/a/c"));
 }
 
 TEST(MqttImpl, DeadPortFails) {

@@ -1,0 +1,28 @@
+import { describe, expect, it } from 'vitest';
+
+// The manual texts as the service serves them.
+const manuals = import.meta.glob('../../manual/*.html', { query: '?raw', import: 'default', eager: true }) as Record<string, string>;
+
+// The paragraph of the node list that says how failed nodes are retried.
+function retryParagraph(text: string): string {
+  const at = text.indexOf('nodes.retry_seconds');
+  if (at < 0) return '';
+  return text.slice(text.lastIndexOf('<p>', at), text.indexOf('</p>', at));
+}
+
+describe('retry intervals in the manuals', () => {
+  it('every language has its manual', () => {
+    expect(Object.keys(manuals).map((f) => f.replace(/^.*\//, '')).sort()).toEqual(
+      ['de.html', 'en.html', 'es.html', 'fr.html', 'it.html', 'nl.html', 'pt.html'],
+    );
+  });
+  // The registry retries every 30 s by default; the kinds with a connection of their own
+  // pause 3 s between their attempts, NMOS polls every 10 s.
+  it.each(Object.keys(manuals))('%s says what each kind does', (file) => {
+    const text = retryParagraph(manuals[file]);
+    expect(text).toMatch(/\b30\b/);
+    expect(text).toMatch(/\b3\b/);
+    expect(text).toMatch(/\b10\b/);
+    for (const kind of ['OBS Studio', 'vMix', 'ATEM', 'Wheatstone', 'Auron', 'WebSocket', 'NMOS']) expect(text).toContain(kind);
+  });
+});
