@@ -2,14 +2,12 @@
 
 #include "nodes/NodeFactory.h"
 #include "nodes/console/DhdControlImpl.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/PythonPeer.h"
 #include "support/WsTestHub.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 using namespace tvq;
 using tvq::test::Browser;
@@ -89,8 +87,7 @@ TEST(DhdLevelBridge, LevelsReachEverySubscribedBrowserAlsoAfterReplace) {
     ASSERT_TRUE(hub.nodes->updateNode(kId, "core 2", "127.0.0.1", port, "tok-7", ""));
     ASSERT_TRUE(log.waitFor("DHD level-subscribe live: "));
     // The bridge follows the replace on the node manager's event; wait for it to attach.
-    for (int i = 0; i < 200 && listenersOf(*hub.nodes) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(test::eventually([&] { return listenersOf(*hub.nodes) != 0; }));
     EXPECT_EQ(listenersOf(*hub.nodes), 1u);
     peer.writeLine(R"(levels {"6":{"_left":-8}})");
     EXPECT_NE(nextLevel(a, 6), "");
