@@ -217,6 +217,7 @@ const T = {
   last_triggered: ['Zuletzt ausgelöst', 'Last triggered'],
   next_runs: ['Nächste Ausführungen', 'Next runs'],
   cron_never: ['Dieser Ausdruck löst nie aus.', 'This expression never fires.'],
+  cron_none_soon: ['In den nächsten 400 Tagen keine Ausführung.', 'No run in the next 400 days.'],
   cron_local: ['in der Ortszeit dieses Browsers', 'in this browser’s local time'],
   export_title: ['Konfiguration exportieren', 'Export the configuration'],
   export_text: ['Lädt die ganze Konfiguration als JSON-Datei herunter.', 'Downloads the whole configuration as a JSON file.'],

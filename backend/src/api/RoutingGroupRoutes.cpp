@@ -138,6 +138,8 @@ void createGroup(ApiRequest& r) {
     if (!body) return sendError(r.response, 400, "json body required");
     if (const std::string bad = checkMembers(body, kRoutingGroupRules); !bad.empty())
         return sendError(r.response, 400, bad);
+    if (const std::string bad = checkMembers(body, {{"captureFromCurrent", TextKind::Switch}}); !bad.empty())
+        return sendError(r.response, 400, bad);
     RoutingGroup g;
     g.name = jsonStringOr(body, "name", "");
     if (g.name.empty()) return sendError(r.response, 400, "name required");

@@ -17,14 +17,9 @@ namespace tvq {
 
 namespace {
 
-// The body's members against the script rule rules, and a language the engine knows; empty
-// when the body passes.
-std::string ruleBodyProblem(const Poco::JSON::Object::Ptr& body) {
-    if (std::string bad = checkMembers(body, kScriptRuleRules); !bad.empty()) return bad;
-    if (!isKnownScriptLanguage(jsonStringOr(body, "language", "lua")))
-        return "language must be lua, javascript (js) or ai-prompt (ai)";
-    return {};
-}
+// The body's members against the script rule rules; empty when the body passes. Any language
+// text is taken: what is not JavaScript or an AI prompt is stored as "lua".
+std::string ruleBodyProblem(const Poco::JSON::Object::Ptr& body) { return checkMembers(body, kScriptRuleRules); }
 
 ScriptRule ruleFromBody(const Poco::JSON::Object::Ptr& body, const std::string& id) {
     ScriptRule rule;
@@ -81,8 +76,8 @@ void removeRule(ApiRequest& r, const std::string& id) {
 void checkCode(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
-    const std::string language = jsonStringOr(body, "language", "lua");
-    if (language == "lua" && refusedAsLua(r, jsonStringOr(body, "code", ""))) return;
+    const ScriptLanguage language = parseScriptLanguage(jsonStringOr(body, "language", "lua"));
+    if (language == ScriptLanguage::Lua && refusedAsLua(r, jsonStringOr(body, "code", ""))) return;
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 

@@ -1,6 +1,9 @@
 #include "automation/CronMatch.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -25,74 +28,80 @@ bool readNumber(const std::string& text, long& out)
     return true;
 }
 
-// Decimal numerals only, within minimum and maximum.
-bool isNumberWithin(const std::string& text, long minimum, long maximum)
+// The fields as the scheduler reads them: split at runs of white space. Stops after `limit`.
+std::vector<std::string> cronFields(const std::string& cron, std::size_t limit)
 {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const long v = std::strtol(text.c_str(), nullptr, 10);
-    return v >= minimum && v <= maximum;
+    std::istringstream in(cron);
+    std::vector<std::string> fields;
+    for (std::string f; fields.size() < limit && in >> f;)
+        fields.push_back(f);
+    return fields;
 }
 
-bool isWellFormedItem(const std::string& item, long minimum, long maximum)
+struct FieldRange {
+    int minimum, maximum;
+    const char* name; // with its article, as a message says it
+};
+constexpr FieldRange kSecond{0, 59, "a second"};
+constexpr FieldRange kMinute{0, 59, "a minute"};
+constexpr FieldRange kHour{0, 23, "an hour"};
+constexpr FieldRange kDayOfMonth{1, 31, "a day of month"};
+constexpr FieldRange kMonth{1, 12, "a month"};
+constexpr FieldRange kDayOfWeek{0, 6, "a day of week"};
+
+// The values of the field's range that the matcher accepts, indexed by value.
+std::array<bool, 60> matchingValues(const std::string& field, const FieldRange& range)
 {
-    std::string base = item;
-    const std::size_t slash = item.find('/');
-    if (slash != std::string::npos) {
-        base = item.substr(0, slash);
-        if (!isNumberWithin(item.substr(slash + 1), 1, 99999999))
-            return false;
-    }
-    if (base == "*")
-        return true;
-    const std::size_t dash = base.find('-');
-    if (dash == std::string::npos)
-        return isNumberWithin(base, minimum, maximum);
-    const std::string low = base.substr(0, dash), high = base.substr(dash + 1);
-    return isNumberWithin(low, minimum, maximum) && isNumberWithin(high, minimum, maximum) &&
-           std::strtol(low.c_str(), nullptr, 10) <= std::strtol(high.c_str(), nullptr, 10);
+    std::array<bool, 60> out{};
+    for (int v = range.minimum; v <= range.maximum; ++v)
+        out[static_cast<std::size_t>(v)] = cronFieldMatches(field, v, range.minimum, range.maximum);
+    return out;
 }
 
-bool isWellFormedField(const std::string& field, long minimum, long maximum)
+bool anyMatch(const std::array<bool, 60>& values)
 {
-    std::size_t start = 0;
-    while (start <= field.size()) {
-        std::size_t comma = field.find(',', start);
-        if (comma == std::string::npos)
-            comma = field.size();
-        if (!isWellFormedItem(field.substr(start, comma - start), minimum, maximum))
-            return false;
-        start = comma + 1;
+    return std::find(values.begin(), values.end(), true) != values.end();
+}
+
+// Whether some calendar day has a matching day of month, month and day of week. One 28-year
+// cycle (2001 to 2028) puts every date, 29 February included, on every day of the week.
+bool someDayMatches(const std::array<bool, 60>& monthDays, const std::array<bool, 60>& months,
+                    const std::array<bool, 60>& weekdays)
+{
+    using namespace std::chrono;
+    const sys_days first = year{2001} / January / 1;
+    const sys_days last = year{2028} / December / 31;
+    for (sys_days d = first; d <= last; d += days{1}) {
+        const year_month_day date{d};
+        if (monthDays[static_cast<unsigned>(date.day())] && months[static_cast<unsigned>(date.month())] &&
+            weekdays[weekday{d}.c_encoding()])
+            return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace
 
 std::string cronProblem(const std::string& cron)
 {
-    std::istringstream in(cron);
-    std::vector<std::string> fields;
-    for (std::string f; in >> f && fields.size() < 7;)
-        fields.push_back(f);
+    const std::vector<std::string> fields = cronFields(cron, 7);
     if (fields.size() != 5 && fields.size() != 6)
         return "must have 5 or 6 fields";
-    struct Range {
-        long minimum, maximum;
-        const char* name;
-    };
-    static const Range kSeconds{0, 59, "second"};
-    static const Range kFiveFields[] = {
-        {0, 59, "minute"}, {0, 23, "hour"}, {1, 31, "day of month"}, {1, 12, "month"}, {0, 6, "day of week"}};
-    std::vector<Range> ranges;
+    std::vector<FieldRange> ranges;
     if (fields.size() == 6)
-        ranges.push_back(kSeconds);
-    ranges.insert(ranges.end(), std::begin(kFiveFields), std::end(kFiveFields));
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (!isWellFormedField(fields[i], ranges[i].minimum, ranges[i].maximum))
-            return std::string("has a malformed ") + ranges[i].name + " field \"" + fields[i] +
-                   "\" (expected *, n or a-b, each with an optional /step, numbers " +
-                   std::to_string(ranges[i].minimum) + " to " + std::to_string(ranges[i].maximum) + ")";
+        ranges.push_back(kSecond);
+    ranges.insert(ranges.end(), {kMinute, kHour, kDayOfMonth, kMonth, kDayOfWeek});
+    std::vector<std::array<bool, 60>> matching;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        matching.push_back(matchingValues(fields[i], ranges[i]));
+        if (!anyMatch(matching.back()))
+            return std::string("has ") + ranges[i].name + " field \"" + fields[i] + "\" that matches no value from " +
+                   std::to_string(ranges[i].minimum) + " to " + std::to_string(ranges[i].maximum);
+    }
+    const std::size_t day = fields.size() - 3;
+    if (!someDayMatches(matching[day], matching[day + 1], matching[day + 2]))
+        return "never fires: no date has day of month \"" + fields[day] + "\", month \"" + fields[day + 1] +
+               "\" and day of week \"" + fields[day + 2] + "\" together";
     return {};
 }
 
@@ -142,10 +151,7 @@ bool cronFieldMatches(const std::string& field, int value, int minimum, int maxi
 
 bool cronMatches(const std::string& cron, int64_t unixSeconds)
 {
-    std::istringstream in(cron);
-    std::vector<std::string> fields;
-    for (std::string f; in >> f;)
-        fields.push_back(f);
+    const std::vector<std::string> fields = cronFields(cron, 7);
     if (fields.size() != 5 && fields.size() != 6)
         return false;
 

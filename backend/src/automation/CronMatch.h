@@ -14,10 +14,10 @@ bool cronMatches(const std::string& cron, int64_t unixSeconds);
 // Items that are not numbers are ignored; a step below 1 ends the field without a match.
 bool cronFieldMatches(const std::string& field, int value, int minimum, int maximum);
 
-// What keeps a cron expression from matching as written ("must have 5 or 6 fields", "has a
-// malformed minute field \"*/0\" (...)"); empty when it is well formed. Each field is a comma list
-// of "*", "n" or "a-b" (numbers within the field's range), each with an optional "/step" of
-// at least 1.
+// Why a cron expression can never fire ("must have 5 or 6 fields", "has a minute field
+// \"MON\" that matches no value from 0 to 59", "never fires: no date has ..."); empty when
+// some second matches it. Judged by cronFieldMatches itself, so whatever the scheduler can
+// fire on passes, however it is written ("1,MON", "0-100", "5x").
 std::string cronProblem(const std::string& cron);
 
 } // namespace tvq

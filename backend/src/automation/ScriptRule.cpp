@@ -16,8 +16,4 @@ ScriptLanguage parseScriptLanguage(const std::string& text) {
     return ScriptLanguage::Lua;
 }
 
-bool isKnownScriptLanguage(const std::string& text) {
-    return text == "lua" || parseScriptLanguage(text) != ScriptLanguage::Lua;
-}
-
 } // namespace tvq

@@ -10,8 +10,6 @@ enum class ScriptLanguage { Lua = 0, JavaScript = 1, AiPrompt = 2 };
 std::string scriptLanguageName(ScriptLanguage language);
 // "javascript"/"js" and "ai-prompt"/"ai" (exact, case-sensitive); every other text is Lua.
 ScriptLanguage parseScriptLanguage(const std::string& text);
-// True for "lua" and the four texts above: what a client may send as a rule's language.
-bool isKnownScriptLanguage(const std::string& text);
 
 // A named script that a user runs by hand; not bound to any data point.
 struct ScriptRule {

@@ -89,7 +89,17 @@ std::size_t byteLimit(TextKind kind) {
 
 constexpr const char* kPortRange = "must be between 0 and 65535";
 constexpr const char* kPortWhole = "must be a whole number";
-constexpr const char* kSwitchValues = "must be true or false";
+constexpr const char* kSwitchValues = "must be true, false, 1 or 0";
+
+// The texts a switch takes besides JSON true, false and numbers.
+bool isSwitchText(const std::string& text) { return text == "true" || text == "false" || text == "1" || text == "0"; }
+
+// JSON true or false, any number (0 is off, as the JSON library converts it) or one of the
+// switch texts; the library would read any other text as on.
+std::string switchProblem(const Poco::Dynamic::Var& value) {
+    if (value.isString()) return isSwitchText(value.extract<std::string>()) ? std::string() : kSwitchValues;
+    return value.isBoolean() || value.isNumeric() ? std::string() : kSwitchValues;
+}
 
 std::string portTextProblem(const std::string& value) {
     if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return kPortWhole;
@@ -122,7 +132,7 @@ std::string memberText(const Poco::Dynamic::Var& value) {
 
 std::string textProblem(const std::string& value, TextKind kind) {
     if (kind == TextKind::Port) return portTextProblem(value);
-    if (kind == TextKind::Switch) return kSwitchValues;
+    if (kind == TextKind::Switch) return isSwitchText(value) ? std::string() : kSwitchValues;
     const std::size_t limit = byteLimit(kind);
     if (value.size() > limit) return "too long (at most " + std::to_string(limit) + " bytes)";
     if (kind == TextKind::Value) return {};
@@ -139,7 +149,7 @@ std::string memberProblem(const Poco::JSON::Object& body, const TextRule& rule) 
     const Poco::Dynamic::Var value = body.get(rule.key);
     if (value.isEmpty()) return {};
     if (rule.kind == TextKind::Port) return portProblem(value);
-    if (rule.kind == TextKind::Switch) return value.type() == typeid(bool) ? std::string() : kSwitchValues;
+    if (rule.kind == TextKind::Switch) return switchProblem(value);
     return textProblem(memberText(value), rule.kind);
 }
 

@@ -41,7 +41,7 @@ enum class TextKind {
     Path,      // kMaxPathBytes, UTF-8, no control or bidi characters: it may reach a socket
     Value,     // kMaxValueBytes; line breaks and any other character pass
     Port,      // a whole number from 0 to 65535, or a text holding one
-    Switch,    // JSON true or false
+    Switch,    // JSON true or false, a number (0 is off) or the text "true", "false", "1" or "0"
 };
 
 struct TextRule {
@@ -68,14 +68,15 @@ inline constexpr TextRule kRoutingSubRules[] = {
     {"kind", TextKind::DanteName},     {"rxDevice", TextKind::DanteName}, {"rxChannel", TextKind::DanteName},
     {"txDevice", TextKind::DanteName}, {"txChannel", TextKind::DanteName}};
 inline constexpr TextRule kGlobalVarRules[] = {{"name", TextKind::Name}, {"value", TextKind::Value}};
+// "language" has no rule: every text names a language, and only that name is stored.
 inline constexpr TextRule kScriptRuleRules[] = {
-    {"name", TextKind::Name}, {"language", TextKind::Name}, {"outputNodeId", TextKind::Name},
-    {"outputPath", TextKind::Path}};
+    {"name", TextKind::Name}, {"outputNodeId", TextKind::Name}, {"outputPath", TextKind::Path}};
 inline constexpr TextRule kSwitchRules[] = {{"enabled", TextKind::Switch}};
 
 // What is wrong with value as a text of the given kind ("too long (at most N bytes)", "must
 // not hold control characters", ...); empty when it passes. Port and Switch judge texts as a
-// route reads them: a port text must hold a whole number, a switch is never a text.
+// route reads them: a port text must hold a whole number, a switch text is "true", "false",
+// "1" or "0".
 std::string textProblem(const std::string& value, TextKind kind);
 
 // key, a blank and the problem; empty when value passes.

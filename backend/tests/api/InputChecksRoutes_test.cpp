@@ -1,7 +1,7 @@
 // Bad input on the REST routes gets a clear 400 (or 404) and changes nothing: names and texts
 // have a bound and no control or bidi characters, ports are whole numbers, cron texts are
-// matched before they are stored, languages and switches take known values, and a Dante
-// command names its devices within the protocol's name length.
+// matched before they are stored, switches take known values, and a Dante command names its
+// devices within the protocol's name length.
 
 #include "ApiTestEnv.h"
 
@@ -56,16 +56,11 @@ TEST(InputChecksRoutes, BadInputIsRefusedWithItsReasonAndNothingIsStored) {
         {"POST", "/api/scheduled-tasks", R"({"name":"t","targetId":"g","cron":"every day"})", 400,
          "cron must have 5 or 6 fields"},
         {"POST", "/api/scheduled-tasks", R"({"name":"t","targetId":"g","cron":"*/0 * * * *"})", 400,
-         "cron has a malformed minute field \"*/0\" (expected *, n or a-b, each with an optional /step, "
-         "numbers 0 to 59)"},
+         "cron has a minute field \"*/0\" that matches no value from 0 to 59"},
         {"POST", "/api/scheduled-tasks", R"({"name":"t","targetId":"g","cron":"* * * * *","enabled":"yes"})", 400,
-         "enabled must be true or false"},
-        {"POST", "/api/rules", R"({"name":"r","language":"cobol"})", 400,
-         "language must be lua, javascript (js) or ai-prompt (ai)"},
-        {"POST", "/api/rules", R"({"name":"r","language":"Lua"})", 400,
-         "language must be lua, javascript (js) or ai-prompt (ai)"},
-        {"POST", "/api/syslog/enabled", R"({"enabled":"maybe"})", 400, "enabled must be true or false"},
-        {"POST", "/api/syslog/enabled", R"({"enabled":1})", 400, "enabled must be true or false"},
+         "enabled must be true, false, 1 or 0"},
+        {"POST", "/api/syslog/enabled", R"({"enabled":"maybe"})", 400, "enabled must be true, false, 1 or 0"},
+        {"POST", "/api/syslog/enabled", R"({"enabled":[1]})", 400, "enabled must be true, false, 1 or 0"},
         {"POST", "/api/store/rule", R"({"name":"r","protocol":"udp","ip":"127.0.0.1","path":)" + quoted(mega) + "}",
          400, "path too long (at most 8192 bytes)"},
         {"POST", "/api/store/store",

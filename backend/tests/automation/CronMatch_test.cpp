@@ -99,37 +99,88 @@ TEST_F(CronMatchTest, FiveAndSixFieldExpressions)
     EXPECT_TRUE(cronMatches("0 0 1 1 *", at(2027, 1, 1, 0, 0, 0)));     // January is 1
 }
 
-// What the scheduler can match passes; what it could never match as written is named.
-TEST(CronProblem, WellFormedExpressionsPassAndOthersAreNamed)
+// A cron is refused only when the scheduler can never fire on it; however a field is written,
+// it passes as long as some value of its range matches.
+TEST(CronProblem, WhatTheSchedulerCanFireOnPasses)
 {
-    const std::string expected = " (expected *, n or a-b, each with an optional /step, numbers ";
+    const char* const cases[] = {
+        "* * * * *", "0 6 * * 1-5", "*/15 6-18/2 1,15 1-12 0-6", "30 */5 * * * *", "  0   6 * * *  ",
+        // the minute field examples of the matcher
+        "1,15,30 * * * *", "10-20 * * * *", "*/15 * * * *", "10-59/20 * * * *", "5/10 * * * *", "/20 * * * *",
+        "0-100 * * * *", "5,*/0 * * * *", "1,MON * * * *", "5x * * * *",
+        "0,,30 * * * *",   // empty items are skipped
+        "0 0 13 * 5",      // Friday the 13th
+        "0 0 29 2 *",      // once in four years
+        "0 0 29 2 1",      // 29 February on a Monday: 2044
+        "0 0 */2 */3 *", "0 0 1-31 1-12 0-6", "+5 * * * *", "0 0 * * 0-100", "59 59 23 31 12 6",
+    };
+    for (const char* cron : cases)
+        EXPECT_EQ(cronProblem(cron), "") << cron;
+}
+
+TEST(CronProblem, WhatCanNeverFireIsNamed)
+{
     const struct {
-        const char* cron;
+        std::string cron;
         std::string problem;
     } cases[] = {
-        {"* * * * *", ""},
-        {"0 6 * * 1-5", ""},
-        {"*/15 6-18/2 1,15 1-12 0-6", ""},
-        {"30 */5 * * * *", ""},
-        {"  0   6 * * *  ", ""},
-        {"0,,30 * * * *", "has a malformed minute field \"0,,30\"" + expected + "0 to 59)"},
         {"", "must have 5 or 6 fields"},
+        {"   ", "must have 5 or 6 fields"},
         {"* * * *", "must have 5 or 6 fields"},
         {"* * * * * * *", "must have 5 or 6 fields"},
-        {"60 * * * *", "has a malformed minute field \"60\"" + expected + "0 to 59)"},
-        {"* 24 * * *", "has a malformed hour field \"24\"" + expected + "0 to 23)"},
-        {"* * 0 * *", "has a malformed day of month field \"0\"" + expected + "1 to 31)"},
-        {"* * * 13 *", "has a malformed month field \"13\"" + expected + "1 to 12)"},
-        {"* * * * 7", "has a malformed day of week field \"7\"" + expected + "0 to 6)"},
-        {"*/0 * * * *", "has a malformed minute field \"*/0\"" + expected + "0 to 59)"},
-        {"5-2 * * * *", "has a malformed minute field \"5-2\"" + expected + "0 to 59)"},
-        {"5x * * * *", "has a malformed minute field \"5x\"" + expected + "0 to 59)"},
-        {"-1 * * * *", "has a malformed minute field \"-1\"" + expected + "0 to 59)"},
-        {"61 * * * * *", "has a malformed second field \"61\"" + expected + "0 to 59)"},
-        {"MON * * * *", "has a malformed minute field \"MON\"" + expected + "0 to 59)"},
+        {"every day", "must have 5 or 6 fields"},
+        {"0 6 * * MON-FRI", "has a day of week field \"MON-FRI\" that matches no value from 0 to 6"},
+        {"0 0 * JAN *", "has a month field \"JAN\" that matches no value from 1 to 12"},
+        {"? * * * *", "has a minute field \"?\" that matches no value from 0 to 59"},
+        {"*/0,5 * * * *", "has a minute field \"*/0,5\" that matches no value from 0 to 59"},
+        {"*/0 * * * *", "has a minute field \"*/0\" that matches no value from 0 to 59"},
+        {"50-10 * * * *", "has a minute field \"50-10\" that matches no value from 0 to 59"},
+        {"60 * * * *", "has a minute field \"60\" that matches no value from 0 to 59"},
+        {"-1 * * * *", "has a minute field \"-1\" that matches no value from 0 to 59"},
+        {"* 24 * * *", "has an hour field \"24\" that matches no value from 0 to 23"},
+        {"* * 0 * *", "has a day of month field \"0\" that matches no value from 1 to 31"},
+        {"* * * 13 *", "has a month field \"13\" that matches no value from 1 to 12"},
+        {"* * * * 7", "has a day of week field \"7\" that matches no value from 0 to 6"},
+        {"61 * * * * *", "has a second field \"61\" that matches no value from 0 to 59"},
+        {"99999999999 * * * *", "has a minute field \"99999999999\" that matches no value from 0 to 59"},
+        {"*/99999999999 * * * *", "has a minute field \"*/99999999999\" that matches no value from 0 to 59"},
+        {",,, * * * *", "has a minute field \",,,\" that matches no value from 0 to 59"},
+        {"0 0 31 2 *", "never fires: no date has day of month \"31\", month \"2\" and day of week \"*\" together"},
+        {"0 0 30 2 *", "never fires: no date has day of month \"30\", month \"2\" and day of week \"*\" together"},
+        {"0 0 31 4,6,9,11 *",
+         "never fires: no date has day of month \"31\", month \"4,6,9,11\" and day of week \"*\" together"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cronProblem(c.cron), c.problem) << c.cron;
+}
+
+// Hostile texts end quickly with an answer and never throw.
+TEST(CronProblem, HostileTextsAreJudgedWithoutHarm)
+{
+    const std::string manyItems = [] {
+        std::string s;
+        while (s.size() < 1000)
+            s += "MON,";
+        return s;
+    }();
+    EXPECT_EQ(cronProblem(manyItems + " * * * *"),
+              "has a minute field \"" + manyItems + "\" that matches no value from 0 to 59");
+    EXPECT_EQ(cronProblem("0\t6\n*\r* *\v*"), ""); // tabs and line ends separate fields as blanks do
+    EXPECT_EQ(cronProblem(std::string(100000, ' ') + "* * * * *"), "");
+}
+
+// The check and the scheduler agree: every expression the check passes fires within the
+// dates it walks, and the Part's examples fire where the table says.
+TEST_F(CronMatchTest, APassedExpressionFires)
+{
+    // Friday the 13th, 29 February on a Monday and 31 May: each is found by the scheduler.
+    EXPECT_TRUE(cronMatches("0 0 13 * 5", at(2026, 11, 13, 0, 0, 0)));
+    EXPECT_TRUE(cronMatches("0 0 29 2 1", at(2044, 2, 29, 0, 0, 0)));
+    EXPECT_TRUE(cronMatches("1,MON * * * *", at(2026, 5, 31, 10, 1, 0)));
+    EXPECT_TRUE(cronMatches("5x 0-100 * * *", at(2026, 5, 31, 10, 5, 0)));
+    EXPECT_TRUE(cronMatches("/20 * * * *", at(2026, 5, 31, 10, 40, 0)));
+    EXPECT_TRUE(cronMatches("5,*/0 * * * *", at(2026, 5, 31, 10, 5, 0)));
+    EXPECT_FALSE(cronMatches("5,*/0 * * * *", at(2026, 5, 31, 10, 6, 0)));
 }
 
 } // namespace

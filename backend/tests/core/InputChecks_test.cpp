@@ -86,7 +86,11 @@ TEST(InputChecks, EachKindHasItsBound) {
         {"1.5", TextKind::Port, "must be a whole number"},
         {"", TextKind::Port, "must be a whole number"},
         {"-1", TextKind::Port, "must be a whole number"},
-        {"true", TextKind::Switch, "must be true or false"},
+        {"true", TextKind::Switch, ""},
+        {"0", TextKind::Switch, ""},
+        {"TRUE", TextKind::Switch, "must be true, false, 1 or 0"},
+        {"yes", TextKind::Switch, "must be true, false, 1 or 0"},
+        {"", TextKind::Switch, "must be true, false, 1 or 0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(textProblem(c.value, c.kind), c.problem) << c.value.substr(0, 40);
@@ -96,7 +100,8 @@ TEST(InputChecks, PortsAndSwitchesKeepTheirJsonTypes) {
     Poco::JSON::Parser parser;
     const auto body = parser
                           .parse(R"({"p":8080,"half":1.5,"big":70000,"neg":-1,"text":"80","flag":true,"word":"yes",)"
-                                 R"("one":1,"none":null,"huge":18446744073709551615})")
+                                 R"("one":1,"none":null,"huge":18446744073709551615,"t":"true","f":"false",)"
+                                 R"("z":"0","o":"1","TRUE":"TRUE","blank":"","list":[true],"obj":{"on":true}})")
                           .extract<Poco::JSON::Object::Ptr>();
     const struct {
         TextRule rule;
@@ -113,8 +118,20 @@ TEST(InputChecks, PortsAndSwitchesKeepTheirJsonTypes) {
         {{"huge", TextKind::Port}, "must be between 0 and 65535"},
         {{"flag", TextKind::Switch}, ""},
         {{"none", TextKind::Switch}, ""},
-        {{"word", TextKind::Switch}, "must be true or false"},
-        {{"one", TextKind::Switch}, "must be true or false"},
+        {{"one", TextKind::Switch}, ""},  // numbers convert: 0 is off, any other is on
+        {{"half", TextKind::Switch}, ""},
+        {{"neg", TextKind::Switch}, ""},
+        {{"huge", TextKind::Switch}, ""},
+        {{"t", TextKind::Switch}, ""},
+        {{"f", TextKind::Switch}, ""},
+        {{"z", TextKind::Switch}, ""},
+        {{"o", TextKind::Switch}, ""},
+        {{"word", TextKind::Switch}, "must be true, false, 1 or 0"},
+        {{"TRUE", TextKind::Switch}, "must be true, false, 1 or 0"},
+        {{"blank", TextKind::Switch}, "must be true, false, 1 or 0"},
+        {{"text", TextKind::Switch}, "must be true, false, 1 or 0"},
+        {{"list", TextKind::Switch}, "must be true, false, 1 or 0"},
+        {{"obj", TextKind::Switch}, "must be true, false, 1 or 0"},
         {{"p", TextKind::Name}, ""}, // a number is checked in its text form
     };
     for (const auto& c : cases) EXPECT_EQ(memberProblem(*body, c.rule), c.problem) << c.rule.key;

@@ -106,4 +106,76 @@ TEST_F(ConfigImportInputChecks, EntriesWithinTheRulesAreTaken)
     EXPECT_EQ(stack.vars->getValue(1), "line 1\nline 2");
 }
 
+// A cron the scheduler can fire on is taken back as REST took it, however it is written; one
+// that can never fire is refused with its reason, as REST refuses it.
+TEST_F(ConfigImportInputChecks, CronsAreTakenWhenTheSchedulerCanFireOnThem)
+{
+    for (const char* cron : {"/20 * * * *", "0-100 * * * *", "5x * * * *", "1,MON * * * *", "5,*/0 * * * *",
+                             "10-59/20 * * * *", "5/10 * * * *", "1,,2 * * * *", "0 0 29 2 1", "0 0 13 * 5",
+                             "*/10 * * * * *"}) {
+        const auto report = stack.import(document(task(quoted(cron))), ImportMode::Replace);
+        ASSERT_TRUE(report->getValue<bool>("ok")) << cron << " " << report->getValue<std::string>("error");
+        ScheduledTask stored;
+        ASSERT_TRUE(stack.db->loadScheduledTask(kTask, stored)) << cron;
+        EXPECT_EQ(stored.cron, cron);
+    }
+    const struct {
+        std::string cron;
+        std::string reason;
+    } refused[] = {
+        {"0 6 * * MON-FRI",
+         R"(scheduledTasks[0]: "cron" has a day of week field "MON-FRI" that matches no value from 0 to 6)"},
+        {"*/0,5 * * * *", R"(scheduledTasks[0]: "cron" has a minute field "*/0,5" that matches no value from 0 to 59)"},
+        {"50-10 * * * *", R"(scheduledTasks[0]: "cron" has a minute field "50-10" that matches no value from 0 to 59)"},
+        {"0 0 31 2 *",
+         R"(scheduledTasks[0]: "cron" never fires: no date has day of month "31", month "2" and day of week "*" together)"},
+        {"* * * *", R"(scheduledTasks[0]: "cron" must have 5 or 6 fields)"},
+    };
+    const std::string before = maskExportTime(stack.exportText(true));
+    for (const auto& c : refused) {
+        const auto report = stack.import(document(task(quoted(c.cron))), ImportMode::Replace);
+        ASSERT_FALSE(report->getValue<bool>("ok")) << c.cron;
+        EXPECT_EQ(report->getValue<std::string>("error"), c.reason) << c.cron;
+        EXPECT_EQ(maskExportTime(stack.exportText(true)), before) << c.cron;
+    }
+}
+
+// The configuration file keeps its flags as JSON true and false (that is what the export
+// writes); a number or a text in their place is refused with its member named.
+TEST_F(ConfigImportInputChecks, FlagsInAFileAreJsonBooleans)
+{
+    const std::string rule = R"("rules":[{"id":")" + kStore + R"(","name":"r","protocol":"manual","path":"/rule/x",)";
+    const std::string group = R"("routingGroups":[{"id":")" + kGroup + R"(","name":"G",)";
+    const std::string taskWith = R"("scheduledTasks":[{"id":")" + kTask + R"(","name":"t","cron":"* * * * *","targetId":"g",)";
+    for (const char* value : {"1", "0", R"("true")", R"("1")", "[true]"}) {
+        const struct {
+            std::string members;
+            std::string reason;
+        } cases[] = {
+            {rule + R"("active":)" + value + "}]", R"(rules[0]: "active" must be true or false)"},
+            {rule + R"("logEnabled":)" + value + "}]", R"(rules[0]: "logEnabled" must be true or false)"},
+            {taskWith + R"("enabled":)" + value + "}]", R"(scheduledTasks[0]: "enabled" must be true or false)"},
+            {group + R"("isDefault":)" + value + "}]", R"(routingGroups[0]: "isDefault" must be true or false)"},
+            {R"("settings":{"syslog.enabled":)" + std::string(value) + "}", "settings.syslog.enabled: not a valid value"},
+        };
+        for (const auto& c : cases) {
+            const auto report = stack.import(document(c.members), ImportMode::Append);
+            // "1" and "0" are the texts a setting holds.
+            if (c.members.rfind(R"("settings")", 0) == 0 && (std::string(value) == R"("1")")) {
+                EXPECT_TRUE(report->getValue<bool>("ok")) << c.members;
+                continue;
+            }
+            ASSERT_FALSE(report->getValue<bool>("ok")) << c.members;
+            EXPECT_EQ(report->getValue<std::string>("error"), c.reason) << c.members;
+        }
+    }
+    const auto report = stack.import(document(rule + R"("active":true,"logEnabled":false}],)" + taskWith +
+                                              R"("enabled":false}],)" + group + R"("isDefault":true}])"),
+                                     ImportMode::Append);
+    ASSERT_TRUE(report->getValue<bool>("ok")) << report->getValue<std::string>("error");
+    ScheduledTask stored;
+    ASSERT_TRUE(stack.db->loadScheduledTask(kTask, stored));
+    EXPECT_FALSE(stored.enabled);
+}
+
 } // namespace

@@ -1,9 +1,13 @@
-// Client-side mirror of the scheduler's cron matching, used only for the preview of the next
-// runs. Five fields (minute hour day month weekday) fire at second 0; six fields start with
-// the second. Day of month and day of week must both match; Sunday is 0; names are ignored.
+// Client-side mirror of the scheduler's cron matching, used for the preview of the next runs
+// and for the form's check, which must take and refuse what the service does. Five fields
+// (minute hour day month weekday) fire at second 0; six fields start with the second. Day of
+// month and day of week must both match; Sunday is 0; names are ignored.
+
+// The white space the scheduler splits at and skips before a number (the C library's).
+const SPACE = '[ \\t\\n\\v\\f\\r]';
 
 function readInt(text: string): number | null {
-  const m = /^\s*([+-]?\d+)/.exec(text);
+  const m = new RegExp(`^${SPACE}*([+-]?[0-9]+)`).exec(text);
   if (!m) return null;
   const v = Number(m[1]);
   if (!Number.isFinite(v) || v < -2147483648 || v > 2147483647) return null;
@@ -51,7 +55,7 @@ export function cronFieldMatches(field: string, value: number, min: number, max:
 }
 
 export function splitCron(cron: string): string[] {
-  return cron.trim().split(/\s+/).filter((f) => f !== '');
+  return cron.split(new RegExp(`${SPACE}+`)).filter((f) => f !== '');
 }
 
 export function cronMatches(cron: string, t: Date): boolean {
@@ -159,61 +163,67 @@ const BOUNDS: [number, number][] = [
   [0, 6],
 ];
 
-// Why the scheduler would not read an expression as meant, or null when every field is
-// well-formed: numbers inside the field's range, ranges low to high, steps of 1 or more. Names
-// (MON, JAN) are refused, since the scheduler ignores them.
-export function cronError(cron: string, lang: 'de' | 'en'): string | null {
-  const de = lang === 'de';
-  const f = splitCron(cron);
-  if (f.length !== 5 && f.length !== 6) return de ? `5 oder 6 Felder nötig, nicht ${f.length}.` : `5 or 6 fields needed, not ${f.length}.`;
-  const offset = f.length === 5 ? 1 : 0;
-  for (let i = 0; i < f.length; i++) {
-    const which = FIELD_NAMES[lang][i + offset];
-    const [min, max] = BOUNDS[i + offset];
-    const problem = cronFieldError(f[i], min, max, de);
-    const title = which[0].toUpperCase() + which.slice(1);
-    if (problem) return de ? `${title} „${f[i]}“: ${problem}` : `${title} "${f[i]}": ${problem}`;
+// The service's bound on a stored cron text, in UTF-8 bytes.
+export const MAX_CRON_BYTES = 1024;
+
+// The values of a field's range that the matcher takes.
+function matchingValues(field: string, min: number, max: number): boolean[] {
+  const out: boolean[] = [];
+  for (let v = min; v <= max; v++) out[v] = cronFieldMatches(field, v, min, max);
+  return out;
+}
+
+// Whether some calendar day has a matching day of month, month and weekday. One 28-year cycle
+// (2001 to 2028) puts every date, 29 February included, on every weekday.
+function someDayMatches(days: boolean[], months: boolean[], weekdays: boolean[]): boolean {
+  const last = Date.UTC(2028, 11, 31);
+  for (let t = Date.UTC(2001, 0, 1); t <= last; t += 86400000) {
+    const d = new Date(t);
+    if (days[d.getUTCDate()] && months[d.getUTCMonth() + 1] && weekdays[d.getUTCDay()]) return true;
   }
-  if (neverFires(cron)) return de ? 'Dieser Ausdruck löst nie aus.' : 'This expression never fires.';
+  return false;
+}
+
+// What the service's text rules refuse in a cron: its length and the characters it may hold.
+function cronTextError(cron: string, de: boolean): string | null {
+  if (new TextEncoder().encode(cron).length > MAX_CRON_BYTES)
+    return de ? `Zu lang (höchstens ${MAX_CRON_BYTES} Bytes).` : `Too long (at most ${MAX_CRON_BYTES} bytes).`;
+  if (/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(cron))
+    return de ? 'Kein gültiges UTF-8.' : 'Not valid UTF-8.';
+  if (/[\u0000-\u001F\u007F-\u009F]/.test(cron))
+    return de ? 'Darf keine Steuerzeichen enthalten.' : 'Must not hold control characters.';
+  if (/[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/.test(cron))
+    return de ? 'Darf keine Steuerzeichen für die Schreibrichtung enthalten.' : 'Must not hold bidi control characters.';
   return null;
 }
 
-// True when no moment ever matches: a time field without a matching value, or no day in eight
-// years (two leap cycles, every weekday on every date) whose day, month and weekday all match.
-export function neverFires(cron: string): boolean {
+// Why the service would refuse an expression, or null when it stores it: a text past its bound
+// or with control characters, a count of fields other than 5 or 6, a field that matches no
+// value of its range, or no date on which day, month and weekday match together. Judged by
+// the matcher itself, so whatever the scheduler fires on passes ("1,MON", "0-100", "5x").
+export function cronError(cron: string, lang: 'de' | 'en'): string | null {
+  const de = lang === 'de';
+  const textProblem = cronTextError(cron, de);
+  if (textProblem) return textProblem;
   const f = splitCron(cron);
-  if (f.length !== 5 && f.length !== 6) return true;
-  const sec = f.length === 6;
-  const [minute, hour, dom, month, dow] = sec ? f.slice(1) : f;
-  const any = (field: string, lo: number, hi: number) => {
-    for (let v = lo; v <= hi; v++) if (cronFieldMatches(field, v, lo, hi)) return true;
-    return false;
-  };
-  if ((sec && !any(f[0], 0, 59)) || !any(minute, 0, 59) || !any(hour, 0, 23)) return true;
-  for (let d = 0; d < 8 * 366; d++) {
-    const day = new Date(2024, 0, 1 + d);
-    if (
-      cronFieldMatches(dom, day.getDate(), 1, 31) &&
-      cronFieldMatches(month, day.getMonth() + 1, 1, 12) &&
-      cronFieldMatches(dow, day.getDay(), 0, 6)
-    )
-      return false;
+  if (f.length !== 5 && f.length !== 6) return de ? `5 oder 6 Felder nötig, nicht ${f.length}.` : `5 or 6 fields needed, not ${f.length}.`;
+  const offset = f.length === 5 ? 1 : 0;
+  const matching: boolean[][] = [];
+  for (let i = 0; i < f.length; i++) {
+    const which = FIELD_NAMES[lang][i + offset];
+    const [min, max] = BOUNDS[i + offset];
+    const values = matchingValues(f[i], min, max);
+    matching.push(values);
+    const title = which[0].toUpperCase() + which.slice(1);
+    if (!values.some(Boolean))
+      return de
+        ? `${title} „${f[i]}“ passt auf keinen Wert von ${min} bis ${max}.`
+        : `${title} "${f[i]}" matches no value from ${min} to ${max}.`;
   }
-  return true;
-}
-
-function cronFieldError(field: string, min: number, max: number, de: boolean): string | null {
-  for (const item of field.split(',')) {
-    const m = /^(\*|(\d+)(?:-(\d+))?)(?:\/(\d+))?$/.exec(item);
-    if (!m) return de ? `„${item}“ ist keine Zahl, kein Bereich und kein */Schritt.` : `"${item}" is not a number, range or */step.`;
-    const step = m[4] === undefined ? 1 : Number(m[4]);
-    if (step < 1) return de ? 'Der Schritt muss mindestens 1 sein.' : 'The step must be 1 or more.';
-    if (m[1] === '*') continue;
-    const lo = Number(m[2]);
-    const hi = m[3] === undefined ? lo : Number(m[3]);
-    for (const v of [lo, hi])
-      if (v < min || v > max) return de ? `${v} liegt außerhalb von ${min}–${max}.` : `${v} is outside ${min}–${max}.`;
-    if (lo > hi) return de ? `Der Bereich ${lo}-${hi} läuft rückwärts.` : `The range ${lo}-${hi} runs backwards.`;
-  }
+  const day = f.length - 3;
+  if (!someDayMatches(matching[day], matching[day + 1], matching[day + 2]))
+    return de
+      ? `Löst nie aus: kein Datum hat Tag „${f[day]}“, Monat „${f[day + 1]}“ und Wochentag „${f[day + 2]}“ zugleich.`
+      : `Never fires: no date has day of month "${f[day]}", month "${f[day + 1]}" and weekday "${f[day + 2]}" together.`;
   return null;
 }

@@ -48,7 +48,7 @@ export function CronPreview(props: { cron: string }) {
           </ul>
         </>
       ) : (
-        <p class="muted">{t('cron_never')}</p>
+        <p class="muted">{cronError(props.cron, lang) ? t('cron_never') : t('cron_none_soon')}</p>
       )}
     </div>
   );

@@ -239,7 +239,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await form.locator('input[name=cron]').fill('61 * * * *');
     const err = form.locator('.field-error');
     await err.waitFor();
-    if (!/Minute "61": 61 is outside 0–59/.test(await err.textContent())) throw new Error(`message: ${await err.textContent()}`);
+    if (!/Minute "61" matches no value from 0 to 59/.test(await err.textContent())) throw new Error(`message: ${await err.textContent()}`);
     if (!(await form.locator('[data-testid=task-save]').isDisabled())) throw new Error('save is possible');
     await form.locator('input[name=cron]').press('Enter');
     // Nothing may be saved: a save would have been asked for while the key was handled, so once the

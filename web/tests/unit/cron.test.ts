@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { cronError, cronFieldMatches, cronMatches, describeCron, nextRuns } from '../../src/logic/cron';
+import verdicts from './cron-verdicts.json';
 
 describe('cron field matching', () => {
   const minutes = (field: string) => Array.from({ length: 60 }, (_, i) => i).filter((m) => cronFieldMatches(field, m, 0, 59));
@@ -57,28 +58,78 @@ describe('cron expressions', () => {
   });
 });
 
+// The form takes and refuses exactly what the service does: it refuses only an expression the
+// scheduler can never fire on, or a text past the service's bound or with control characters.
 describe('cron expressions the form refuses', () => {
   it.each([
-    ['61 * * * *', 'Minute "61": 61 is outside 0–59.'],
-    ['* 24 * * *', 'Hour "24": 24 is outside 0–23.'],
-    ['0 0 0 * *', 'Day of month "0": 0 is outside 1–31.'],
-    ['0 0 * 13 *', 'Month "13": 13 is outside 1–12.'],
-    ['0 0 * * 7', 'Weekday "7": 7 is outside 0–6.'],
-    ['0 0 * * MON', 'Weekday "MON": "MON" is not a number, range or */step.'],
-    ['*/0 * * * *', 'Minute "*/0": The step must be 1 or more.'],
-    ['50-10 * * * *', 'Minute "50-10": The range 50-10 runs backwards.'],
-    ['1,,2 * * * *', 'Minute "1,,2": "" is not a number, range or */step.'],
-    ['60 * * * * *', 'Second "60": 60 is outside 0–59.'],
+    ['61 * * * *', 'Minute "61" matches no value from 0 to 59.'],
+    ['* 24 * * *', 'Hour "24" matches no value from 0 to 23.'],
+    ['0 0 0 * *', 'Day of month "0" matches no value from 1 to 31.'],
+    ['0 0 * 13 *', 'Month "13" matches no value from 1 to 12.'],
+    ['0 0 * * 7', 'Weekday "7" matches no value from 0 to 6.'],
+    ['0 0 * * MON', 'Weekday "MON" matches no value from 0 to 6.'],
+    ['0 6 * * MON-FRI', 'Weekday "MON-FRI" matches no value from 0 to 6.'],
+    ['*/0 * * * *', 'Minute "*/0" matches no value from 0 to 59.'],
+    ['*/0,5 * * * *', 'Minute "*/0,5" matches no value from 0 to 59.'],
+    ['50-10 * * * *', 'Minute "50-10" matches no value from 0 to 59.'],
+    ['-1 * * * *', 'Minute "-1" matches no value from 0 to 59.'],
+    [',,, * * * *', 'Minute ",,," matches no value from 0 to 59.'],
+    ['99999999999 * * * *', 'Minute "99999999999" matches no value from 0 to 59.'],
+    ['60 * * * * *', 'Second "60" matches no value from 0 to 59.'],
     ['* * * *', '5 or 6 fields needed, not 4.'],
-    ['0 0 31 2 *', 'This expression never fires.'],
-    ['0 0 30 2 *', 'This expression never fires.'],
-  ])('%s', (cron, message) => {
+    ['* * * * * * *', '5 or 6 fields needed, not 7.'],
+    ['', '5 or 6 fields needed, not 0.'],
+    ['0\u00a06 * * *', '5 or 6 fields needed, not 4.'], // the scheduler does not split at a no-break space
+    ['0 0 31 2 *', 'Never fires: no date has day of month "31", month "2" and weekday "*" together.'],
+    ['0 0 30 2 *', 'Never fires: no date has day of month "30", month "2" and weekday "*" together.'],
+    ['0 0 31 4,6,9,11 *', 'Never fires: no date has day of month "31", month "4,6,9,11" and weekday "*" together.'],
+    ['* * * * *\u0000', 'Must not hold control characters.'],
+    ['0\t6 * * *', 'Must not hold control characters.'],
+    ['0 6 * * *\u0085', 'Must not hold control characters.'],
+    ['0 6 * * 1-5\u202e', 'Must not hold bidi control characters.'],
+    ['0 6 * * \ud800', 'Not valid UTF-8.'],
+    ['0 '.repeat(513), 'Too long (at most 1024 bytes).'],
+    ['0 6 * * 1,' + 'ä'.repeat(508), 'Too long (at most 1024 bytes).'], // bytes, not characters
+  ])('%j', (cron, message) => {
     expect(cronError(cron, 'en')).toBe(message);
   });
-  it.each(['0 6 * * 1-5', '*/15 * * * *', '*/10 * * * * *', '0 0 1,15 * *', '10-59/20 8-18 * 1-12 0-6', '0 0 29 2 *'])('accepts %s', (cron) => {
+  // The examples of the matcher's table, as a minute field: each fires, so each is taken.
+  it.each([
+    '0 6 * * 1-5',
+    '*/15 * * * *',
+    '*/10 * * * * *',
+    '0 0 1,15 * *',
+    '10-59/20 8-18 * 1-12 0-6',
+    '0 0 29 2 *',
+    '0 0 29 2 1', // 29 February on a Monday: 2044
+    '0 0 13 * 5',
+    '1,15,30 * * * *',
+    '10-20 * * * *',
+    '5/10 * * * *',
+    '/20 * * * *',
+    '0-100 * * * *',
+    '5,*/0 * * * *',
+    '1,MON * * * *',
+    '5x * * * *',
+    '1,,2 * * * *',
+    '+5 * * * *',
+    '0 0 * * 0-100',
+    '  0   6 * * *  ',
+    '* '.repeat(5) + ' '.repeat(1014),
+  ])('accepts %j', (cron) => {
     expect(cronError(cron, 'en')).toBeNull();
   });
   it('speaks German', () => {
-    expect(cronError('61 * * * *', 'de')).toBe('Minute „61“: 61 liegt außerhalb von 0–59.');
+    expect(cronError('61 * * * *', 'de')).toBe('Minute „61“ passt auf keinen Wert von 0 bis 59.');
+  });
+});
+
+// The table the service's own test reads too: the same texts are taken and refused on both sides.
+describe('cron verdicts shared with the service', () => {
+  it.each(verdicts.accepted)('takes %j', (cron) => {
+    expect(cronError(cron, 'en')).toBeNull();
+  });
+  it.each(verdicts.refused)('refuses %j', (cron) => {
+    expect(cronError(cron, 'en')).not.toBeNull();
   });
 });
