@@ -29,8 +29,8 @@ void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
     if (tooLarge) {
         response.set("Connection", "close");
         sendAuthJson(response, 413,
-                     R"({"ok":false,"error":"request body too large (at most )" + std::to_string(kMaxLoginBody) +
-                         R"( bytes)"})");
+                     "{\"ok\":false,\"error\":\"request body too large (at most " + std::to_string(kMaxLoginBody) +
+                         " bytes)\"}");
         return;
     }
     if (SessionAuth::blockedWithoutPassword(request)) {

@@ -16,13 +16,13 @@ TEST_F(LuaZeroByteTest, CheckedAndRunCodeAreTheSameBytes) {
     const struct {
         std::string code;
         bool compiles;
-        std::string result; // of a run, when it compiles
+        std::string outcome; // the run's result, or a part of the compiler's message
     } cases[] = {
-        {"return #'a\0b'"s, true, "3"},                    // a zero byte inside a text is a character
+        {"return #'a\0b'"s, true, "3"}, // a zero byte inside a text is a character
         {"return 'x' .. 'a\0b'"s, true, "xa\0b"s},
-        {"return 1\0tvq.vars.set(1, 'hidden')"s, false, ""}, // nothing after the zero byte is skipped
-        {"return 1\0"s, false, ""},
-        {"\0return 1"s, false, ""},
+        {"return 1\0tvq.vars.set(1, 'hidden')"s, false, "<eof> expected"}, // nothing after it is skipped
+        {"return 1\0"s, false, "<eof> expected"},
+        {"\0return 1"s, false, "unexpected symbol"},
     };
     for (const auto& c : cases) {
         const auto problem = luaCodeProblem(*globals, *nodes, log.logger(), c.code);
@@ -30,9 +30,9 @@ TEST_F(LuaZeroByteTest, CheckedAndRunCodeAreTheSameBytes) {
         LuaSandbox sandbox(*globals, *nodes, log.logger());
         std::string error, result;
         EXPECT_EQ(sandbox.run(c.code, error, &result), c.compiles) << c.code.size() << ": " << error;
-        if (c.compiles) EXPECT_EQ(result, c.result);
-        else EXPECT_NE(error.find("unexpected symbol"), std::string::npos) << error;
-        if (problem) EXPECT_NE(problem->message.find("unexpected symbol"), std::string::npos) << problem->message;
+        if (c.compiles) EXPECT_EQ(result, c.outcome);
+        else EXPECT_NE(error.find(c.outcome), std::string::npos) << error;
+        if (problem) EXPECT_NE(problem->message.find(c.outcome), std::string::npos) << problem->message;
     }
     EXPECT_EQ(globals->getValue(1), "");
 }
