@@ -169,6 +169,32 @@ TEST_F(RecordChecksRoutes, RefusalsNameTheirMemberOrTheFault) {
     EXPECT_EQ(env.nodeManager->nodeIds().size(), 2u);
 }
 
+TEST_F(RecordChecksRoutes, ImportFilesThatHideAFaultAreRefusedNamingIt) {
+    const std::string head = R"({"mode":"append","config":{"format":"norvelcom-tolvareen-config","formatVersion":1,)"
+                             R"("nodes":[{"id":"11111111-1111-4111-8111-111111111111","type":"fake",)";
+    const struct {
+        std::string node;
+        std::string error;
+    } cases[] = {
+        {R"("port":18446744073709551616)", "the request is not valid: port out of range"}, // would read as 0
+        {R"("port":-9223372036854775809)", "the request is not valid: port out of range"},
+        {R"("port":1e400)", "the request is not valid: port out of range"},
+        {"\"name\":\"Desk \xFF\"", "the request is not valid UTF-8"},
+        {R"("name":"Desk \ud800")", "the request is not valid UTF-8"},
+        {R"("name":"Desk \udfff")", "the request is not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const auto reply = env.call("POST", "/api/config/import", head + c.node + "}]}}");
+        EXPECT_EQ(reply.status, 400) << c.node << " " << reply.body;
+        EXPECT_EQ(errorOf(reply), c.error) << c.node;
+    }
+    EXPECT_TRUE(env.nodeManager->nodeIds().empty());
+    // The same file with a port that fits is taken.
+    const auto taken = env.call("POST", "/api/config/import", head + R"("port":65535}]}})");
+    EXPECT_EQ(taken.status, 200) << taken.body;
+    EXPECT_EQ(env.nodeManager->nodeIds().size(), 1u);
+}
+
 TEST_F(RecordChecksRoutes, LuaCodeWithAZeroByteIsCheckedWhole) {
     const std::string id = newRule();
     ASSERT_EQ(env.call("POST", "/api/store/mode", R"({"kind":"rule","id":")" + id + R"(","mode":"lua"})").status, 200);
