@@ -117,6 +117,8 @@ void ApiHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
         sendError(response, 413, e.what());
     } catch (const NumberOutOfRange& e) {
         sendError(response, 400, e.what());
+    } catch (const BodyNotUtf8& e) {
+        sendError(response, 400, e.what());
     } catch (const JsonTooDeep& e) {
         sendError(response, 400, e.message());
     } catch (const Poco::Exception& e) {

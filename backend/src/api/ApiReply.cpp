@@ -27,13 +27,13 @@ std::vector<std::string> splitApiPath(const std::string& target) {
 std::string readBodyLimited(Poco::Net::HTTPServerRequest& request, std::size_t limit) {
     if (request.hasContentLength() &&
         request.getContentLength64() > static_cast<Poco::Int64>(limit))
-        throw BodyTooLarge();
+        throw BodyTooLarge(limit);
     std::string body;
     std::istream& in = request.stream();
     char buf[8192];
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
         body.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (body.size() > limit) throw BodyTooLarge();
+        if (body.size() > limit) throw BodyTooLarge(limit);
     }
     return body;
 }
@@ -48,8 +48,9 @@ Poco::JSON::Object::Ptr parseJsonBody(Poco::Net::HTTPServerRequest& request) {
         return nullptr;
     }
     if (body.empty()) return nullptr;
-    const std::string member = memberWithNumberOutOfRange(body);
-    if (!member.empty()) throw NumberOutOfRange(member);
+    const JsonTextFault fault = jsonTextFault(body);
+    if (fault.kind == JsonTextFault::NotUtf8) throw BodyNotUtf8();
+    if (fault.kind == JsonTextFault::NumberOutOfRange) throw NumberOutOfRange(fault.member);
     try {
         Poco::Dynamic::Var root = parseOutsideJson(body);
         if (root.type() != typeid(Poco::JSON::Object::Ptr)) return nullptr;

@@ -17,10 +17,19 @@ namespace tvq {
 // Largest JSON body a route reads; the configuration import has its own limit.
 constexpr std::size_t kMaxJsonBody = 8u * 1024u * 1024u;
 
-// Thrown by readBodyLimited/parseJsonBody for an oversized body; the dispatcher answers 413.
+// Thrown by readBodyLimited/parseJsonBody for an oversized body; the dispatcher answers 413
+// with "request body too large (at most N bytes)".
 class BodyTooLarge : public std::runtime_error {
 public:
-    BodyTooLarge() : std::runtime_error("request body too large") {}
+    explicit BodyTooLarge(std::size_t limit)
+        : std::runtime_error("request body too large (at most " + std::to_string(limit) + " bytes)") {}
+};
+
+// Thrown by parseJsonBody for a body that is no valid UTF-8 (a lone surrogate escape included);
+// the dispatcher answers 400 with its text.
+class BodyNotUtf8 : public std::runtime_error {
+public:
+    BodyNotUtf8() : std::runtime_error("request body is not valid UTF-8") {}
 };
 
 // Thrown by parseJsonBody for a number no 64-bit integer or double holds; the dispatcher
@@ -37,8 +46,8 @@ std::vector<std::string> splitApiPath(const std::string& target);
 std::string readBodyLimited(Poco::Net::HTTPServerRequest& request, std::size_t limit);
 
 // The body as a JSON object; null for an empty body, invalid JSON or a root that is not an
-// object. Throws BodyTooLarge past kMaxJsonBody, NumberOutOfRange and JsonTooDeep (the
-// dispatcher answers 400 with its message), nothing else.
+// object. Throws BodyTooLarge past kMaxJsonBody, BodyNotUtf8, NumberOutOfRange and JsonTooDeep
+// (the dispatcher answers 400 with its message), nothing else.
 Poco::JSON::Object::Ptr parseJsonBody(Poco::Net::HTTPServerRequest& request);
 
 void sendJsonText(Poco::Net::HTTPServerResponse& response, int status, const std::string& text);

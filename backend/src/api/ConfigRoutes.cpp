@@ -3,6 +3,7 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
+#include "core/InputChecks.h"
 #include "core/OutsideJson.h"
 #include "service/AppPaths.h"
 #include "service/JsonFields.h"
@@ -108,9 +109,15 @@ void importFromCompactTree(ApiRequest& r, rapidjson::Document tree, std::unique_
     document = std::make_unique<CompactConfigSource>(std::move(tree), *config);
 }
 
-// A text the compact reader does not take: the POCO parser gives the verdict and its message.
+// A text the compact reader does not take: the POCO parser gives the verdict and its message,
+// unless the text is no UTF-8 or holds a number past 64 bits, which that parser does not name
+// (and reads some of those numbers wrongly: 2^64 as 0).
 void importFromPocoTree(ApiRequest& r, std::string& text, std::unique_ptr<ConfigSource>& document,
                         ImportMode& mode) {
+    const JsonTextFault fault = jsonTextFault(text);
+    if (fault.kind == JsonTextFault::NotUtf8) return sendError(r.response, 400, "the request is not valid UTF-8");
+    if (fault.kind == JsonTextFault::NumberOutOfRange)
+        return sendError(r.response, 400, "the request is not valid: " + fault.member + " out of range");
     Poco::Dynamic::Var root;
     try {
         root = parseOutsideJson(text);
@@ -142,7 +149,8 @@ void importConfig(ApiRequest& r) {
     if (!readImportBody(r.request, text)) {
         r.response.setKeepAlive(false);
         return sendError(r.response, 413,
-                         "the configuration file is larger than " + std::to_string(kImportLimitMiB) + " MiB");
+                         "the configuration file is larger than " + std::to_string(kImportLimitMiB) + " MiB (" +
+                             std::to_string(kImportLimit) + " bytes)");
     }
     std::unique_ptr<ConfigSource> document;
     ImportMode mode = ImportMode::Append;

@@ -42,6 +42,13 @@ void replyOk(ApiRequest& r, bool ok) {
     sendJsonObject(r.response, 200, reply);
 }
 
+// An empty mode runs as "1:1" and a configuration file reads it as "1:1": stored so, the rule
+// is exported and imported unchanged.
+std::string modeMember(const Poco::JSON::Object::Ptr& body) {
+    const std::string mode = jsonStringOr(body, "mode", "");
+    return mode.empty() ? "1:1" : mode;
+}
+
 // A rule in mode "lua" holds code that compiles: a new code for such a rule, or the switch of a
 // rule to "lua", is refused with the compiler's message when it does not.
 bool refusedAsLuaRule(ApiRequest& r, const ValueStore& store, const std::string& id, const std::string& setting,
@@ -49,7 +56,7 @@ bool refusedAsLuaRule(ApiRequest& r, const ValueStore& store, const std::string&
     DataPoint rule;
     if (!store.find(Kind::Rule, id, rule)) return false;
     if (setting == "mode")
-        return jsonStringOr(body, "mode", "") == "lua" && rule.mode != "lua" && refusedAsLua(r, rule.code);
+        return modeMember(body) == "lua" && rule.mode != "lua" && refusedAsLua(r, rule.code);
     return rule.mode == "lua" && refusedAsLua(r, jsonStringOr(body, "code", ""));
 }
 
@@ -67,7 +74,7 @@ void setSetting(ApiRequest& r, const std::string& setting) {
     if (*kind == Kind::Rule && (setting == "mode" || setting == "code") && refusedAsLuaRule(r, store, id, setting, body))
         return;
     bool changed = false;
-    if (setting == "mode") changed = store.setMode(*kind, id, jsonStringOr(body, "mode", ""));
+    if (setting == "mode") changed = store.setMode(*kind, id, modeMember(body));
     else if (setting == "code") changed = store.setCode(*kind, id, jsonStringOr(body, "code", ""));
     else if (setting == "active") changed = store.setActive(*kind, id, boolMember(body, "active"));
     else changed = store.setDestination(*kind, id, jsonStringOr(body, "destination", ""));

@@ -808,8 +808,8 @@ bool LuaSandbox::compile(const std::string& code, std::string& error) {
     lua_State* L = state_;
     const int base = lua_gettop(L);
     guard_->refused = false;
-    // Read as run() reads it: text only, up to the first zero byte.
-    const int loaded = luaL_loadbufferx(L, code.c_str(), std::strlen(code.c_str()), "=rule", "t");
+    // Read as run() reads it: text only, every byte of it.
+    const int loaded = luaL_loadbufferx(L, code.data(), code.size(), "=rule", "t");
     if (loaded != LUA_OK) {
         error = errorValueText(L, -1, "lua compile error");
         if (loaded == LUA_ERRMEM && guard_->refused) error += " (" + memoryLimitText(guard_->limits.memoryBytes) + ")";
@@ -843,9 +843,10 @@ bool LuaSandbox::run(const std::string& code, std::string& error, std::string* r
     };
 
     // Text chunks only: a binary chunk is refused by the loader. The chunk is named by its
-    // code and, like a C string, ends at the first zero byte.
-    const char* source = code.c_str();
-    const int loaded = luaL_loadbufferx(L, source, std::strlen(source), source, "t");
+    // code and holds every byte of it: a zero byte is read as the compiler reads any other
+    // (inside a string it is a character, elsewhere an error), so what was checked, stored and
+    // run is the same code.
+    const int loaded = luaL_loadbufferx(L, code.data(), code.size(), code.c_str(), "t");
     if (loaded != LUA_OK) {
         std::string text = errorValueText(L, -1, "lua compile error");
         if (loaded == LUA_ERRMEM && guard.refused) text += " (" + memoryLimitText(guard.limits.memoryBytes) + ")";

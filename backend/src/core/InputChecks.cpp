@@ -1,13 +1,15 @@
 #include "core/InputChecks.h"
 
 #include <Poco/Dynamic/Var.h>
+#include <Poco/JSON/Array.h>
 #include <Poco/TextIterator.h>
 #include <Poco/UTF8Encoding.h>
 #include <rapidjson/reader.h>
-#include <rapidjson/stream.h>
+#include <rapidjson/memorystream.h>
 
 #include <charconv>
 #include <cstdint>
+#include <sstream>
 
 namespace tvq {
 
@@ -56,17 +58,32 @@ bool numberFits(const std::string& text) {
     return std::from_chars(begin, end, u).ec == std::errc();
 }
 
-// Reads numbers as their texts and stops at the first that does not fit.
-struct NumberRangeFinder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberRangeFinder> {
+// RapidJSON turns an escaped low surrogate without its high half ("\udc00") into the bytes of
+// a surrogate code point; bytes it read from the text itself are checked as UTF-8 already.
+bool hasSurrogate(const char* text, rapidjson::SizeType length) {
+    for (rapidjson::SizeType i = 0; i + 1 < length; ++i)
+        if (static_cast<unsigned char>(text[i]) == 0xED && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0xA0)
+            return true;
+    return false;
+}
+
+// Reads numbers as their texts and stops at the first that does not fit, or at a text that
+// is no UTF-8.
+struct JsonTextScanner : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonTextScanner> {
     std::string key;
-    bool found = false;
-    bool Key(const char* text, rapidjson::SizeType length, bool) {
+    JsonTextFault fault;
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (!hasSurrogate(text, length)) return true;
+        fault.kind = JsonTextFault::NotUtf8;
+        return false;
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
         key.assign(text, length);
-        return true;
+        return String(text, length, copy);
     }
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
         if (numberFits(std::string(text, length))) return true;
-        found = true;
+        fault.kind = JsonTextFault::NumberOutOfRange;
         return false;
     }
 };
@@ -80,7 +97,11 @@ std::size_t byteLimit(TextKind kind) {
     case TextKind::Text: return kMaxTextBytes;
     case TextKind::Cron: return kMaxCronBytes;
     case TextKind::Path: return kMaxPathBytes;
-    case TextKind::Value: return kMaxValueBytes;
+    case TextKind::Value:
+    case TextKind::Code:
+    case TextKind::Options: return kMaxValueBytes;
+    case TextKind::Destination: return kMaxPathBytes; // an inline script is Code (see textProblem)
+    case TextKind::RuleMode:
     case TextKind::Port:
     case TextKind::Switch: break;
     }
@@ -93,6 +114,44 @@ constexpr const char* kSwitchValues = "must be true, false, 1 or 0";
 
 // The texts a switch takes besides JSON true, false and numbers.
 bool isSwitchText(const std::string& text) { return text == "true" || text == "false" || text == "1" || text == "0"; }
+
+constexpr const char* kNotText = "must be a text";
+
+// The modes a rule can be stored, exported and imported with; the rule dispatch runs any other
+// text as "1:1", but a configuration file refuses it.
+bool isRuleMode(const std::string& mode) {
+    for (const char* known : {"1:1", "string", "lua", "js", "ai"})
+        if (mode == known) return true;
+    return false;
+}
+
+// A destination that rule dispatch runs as code rather than writes to.
+bool isInlineScript(const std::string& destination) {
+    return destination.rfind("lua:", 0) == 0 || destination.rfind("js:", 0) == 0;
+}
+
+bool isListOrObject(const Poco::Dynamic::Var& value) {
+    return value.type() == typeid(Poco::JSON::Object::Ptr) || value.type() == typeid(Poco::JSON::Array::Ptr) ||
+           value.type() == typeid(Poco::JSON::Object) || value.type() == typeid(Poco::JSON::Array);
+}
+
+// The options as the node routes store them: an object in its compact text, a text as it is;
+// anything else is refused by the option check of the node's kind.
+std::string optionsProblem(const Poco::Dynamic::Var& value) {
+    std::size_t size = 0;
+    try {
+        if (value.isString()) {
+            size = value.extract<std::string>().size();
+        } else if (value.type() == typeid(Poco::JSON::Object::Ptr)) {
+            std::ostringstream text;
+            value.extract<Poco::JSON::Object::Ptr>()->stringify(text);
+            size = static_cast<std::size_t>(text.tellp());
+        }
+    } catch (...) {
+        return {};
+    }
+    return size > kMaxValueBytes ? "too long (at most " + std::to_string(kMaxValueBytes) + " bytes)" : std::string();
+}
 
 // JSON true or false, any number (0 is off, as the JSON library converts it) or one of the
 // switch texts; the library would read any other text as on.
@@ -133,15 +192,24 @@ std::string memberText(const Poco::Dynamic::Var& value) {
 std::string textProblem(const std::string& value, TextKind kind) {
     if (kind == TextKind::Port) return portTextProblem(value);
     if (kind == TextKind::Switch) return isSwitchText(value) ? std::string() : kSwitchValues;
+    if (kind == TextKind::RuleMode)
+        return value.empty() || isRuleMode(value)
+                   ? std::string()
+                   : "unknown mode \"" + value + "\" (expected 1:1, string, lua, js or ai)";
+    if (kind == TextKind::Destination && isInlineScript(value)) kind = TextKind::Code;
     const std::size_t limit = byteLimit(kind);
     if (value.size() > limit) return "too long (at most " + std::to_string(limit) + " bytes)";
-    if (kind == TextKind::Value) return {};
+    if (kind == TextKind::Value || kind == TextKind::Code || kind == TextKind::Options) return {};
     return badCharacters(value, kind != TextKind::DanteName);
 }
 
+std::string memberRefusal(const std::string& key, TextKind kind, const std::string& problem) {
+    if (problem.empty() || kind == TextKind::RuleMode) return problem;
+    return key + " " + problem;
+}
+
 std::string checkText(const std::string& key, const std::string& value, TextKind kind) {
-    const std::string problem = textProblem(value, kind);
-    return problem.empty() ? std::string() : key + " " + problem;
+    return memberRefusal(key, kind, textProblem(value, kind));
 }
 
 std::string memberProblem(const Poco::JSON::Object& body, const TextRule& rule) {
@@ -150,6 +218,9 @@ std::string memberProblem(const Poco::JSON::Object& body, const TextRule& rule) 
     if (value.isEmpty()) return {};
     if (rule.kind == TextKind::Port) return portProblem(value);
     if (rule.kind == TextKind::Switch) return switchProblem(value);
+    if (rule.kind == TextKind::Options) return optionsProblem(value);
+    // A stored value may be any JSON value, bounded in its text form; every other member is a text.
+    if (rule.kind != TextKind::Value && isListOrObject(value)) return kNotText;
     return textProblem(memberText(value), rule.kind);
 }
 
@@ -157,20 +228,31 @@ std::string checkMembers(const Poco::JSON::Object::Ptr& body, TextRules rules) {
     if (!body) return {};
     for (const TextRule& rule : rules) {
         const std::string problem = memberProblem(*body, rule);
-        if (!problem.empty()) return std::string(rule.key) + " " + problem;
+        if (!problem.empty()) return memberRefusal(rule.key, rule.kind, problem);
     }
     return {};
 }
 
-std::string memberWithNumberOutOfRange(const std::string& json) {
-    NumberRangeFinder finder;
+JsonTextFault jsonTextFault(const std::string& json) {
+    JsonTextScanner scanner;
     rapidjson::Reader reader;
-    rapidjson::StringStream stream(json.c_str());
+    rapidjson::MemoryStream stream(json.data(), json.size());
     reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
-                 rapidjson::kParseStopWhenDoneFlag>(stream, finder);
-    // The reader itself stops at an exponent no double holds.
-    if (!finder.found && reader.GetParseErrorCode() != rapidjson::kParseErrorNumberTooBig) return {};
-    return finder.key.empty() ? std::string("number") : finder.key;
+                 rapidjson::kParseValidateEncodingFlag | rapidjson::kParseStopWhenDoneFlag>(stream, scanner);
+    JsonTextFault fault = scanner.fault;
+    switch (reader.GetParseErrorCode()) {
+    case rapidjson::kParseErrorStringInvalidEncoding:
+    case rapidjson::kParseErrorStringUnicodeSurrogateInvalid: fault.kind = JsonTextFault::NotUtf8; break;
+    case rapidjson::kParseErrorNumberTooBig: fault.kind = JsonTextFault::NumberOutOfRange; break; // no double holds it
+    default: break;
+    }
+    if (fault.kind == JsonTextFault::NumberOutOfRange) fault.member = scanner.key.empty() ? "number" : scanner.key;
+    return fault;
+}
+
+std::string memberWithNumberOutOfRange(const std::string& json) {
+    const JsonTextFault fault = jsonTextFault(json);
+    return fault.kind == JsonTextFault::NumberOutOfRange ? fault.member : std::string();
 }
 
 }  // namespace tvq

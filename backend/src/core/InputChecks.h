@@ -30,6 +30,8 @@ constexpr std::size_t kMaxCronBytes = 1024;
 constexpr std::size_t kMaxPathBytes = 8192;
 // A stored value: the longest text member a configuration file may hold, so whatever is stored
 // can be exported and imported again; real payloads (a playout list as JSON) stay far below.
+// Code (a rule's script or template, an inline script, a script rule) and node passwords and
+// options have the same bound for the same reason.
 constexpr std::size_t kMaxValueBytes = 4u * 1024u * 1024u;
 
 enum class TextKind {
@@ -40,6 +42,10 @@ enum class TextKind {
     Cron,      // kMaxCronBytes, UTF-8, no control or bidi characters (its fields are checked apart)
     Path,      // kMaxPathBytes, UTF-8, no control or bidi characters: it may reach a socket
     Value,     // kMaxValueBytes; line breaks and any other character pass
+    Code,      // kMaxValueBytes; a script or template: line breaks and any other character pass
+    Destination, // an inline script ("lua:" or "js:" and its code) as Code, any other address as Path
+    RuleMode,  // one of the rule modes the configuration file takes: "1:1", "string", "lua", "js", "ai"
+    Options,   // a node's options, an object or its text: kMaxValueBytes of text
     Port,      // a whole number from 0 to 65535, or a text holding one
     Switch,    // JSON true or false, a number (0 is off) or the text "true", "false", "1" or "0"
 };
@@ -52,10 +58,12 @@ using TextRules = std::span<const TextRule>;
 
 // What each kind of record holds, for the routes that take it and for the import.
 inline constexpr TextRule kNodeRules[] = {
-    {"name", TextKind::Name}, {"ip", TextKind::Host}, {"port", TextKind::Port}};
+    {"name", TextKind::Name},       {"ip", TextKind::Host},        {"port", TextKind::Port},
+    {"password", TextKind::Value},  {"options", TextKind::Options}};
 inline constexpr TextRule kDataPointRules[] = {
     {"name", TextKind::Name},        {"protocol", TextKind::Name}, {"ip", TextKind::Host},
-    {"path", TextKind::Path},        {"destination", TextKind::Path}, {"value", TextKind::Value},
+    {"path", TextKind::Path},        {"destination", TextKind::Destination}, {"value", TextKind::Value},
+    {"mode", TextKind::RuleMode},    {"code", TextKind::Code},
     {"active", TextKind::Switch},    {"logEnabled", TextKind::Switch}};
 inline constexpr TextRule kTaskRules[] = {
     {"name", TextKind::Name},       {"cron", TextKind::Cron},      {"targetId", TextKind::Name},
@@ -70,7 +78,8 @@ inline constexpr TextRule kRoutingSubRules[] = {
 inline constexpr TextRule kGlobalVarRules[] = {{"name", TextKind::Name}, {"value", TextKind::Value}};
 // "language" has no rule: every text names a language, and only that name is stored.
 inline constexpr TextRule kScriptRuleRules[] = {
-    {"name", TextKind::Name}, {"outputNodeId", TextKind::Name}, {"outputPath", TextKind::Path}};
+    {"name", TextKind::Name}, {"code", TextKind::Code}, {"outputNodeId", TextKind::Name},
+    {"outputPath", TextKind::Path}};
 inline constexpr TextRule kSwitchRules[] = {{"enabled", TextKind::Switch}};
 
 // What is wrong with value as a text of the given kind ("too long (at most N bytes)", "must
@@ -79,22 +88,37 @@ inline constexpr TextRule kSwitchRules[] = {{"enabled", TextKind::Switch}};
 // "1" or "0".
 std::string textProblem(const std::string& value, TextKind kind);
 
-// key, a blank and the problem; empty when value passes.
+// The refusal of a member: key, a blank and the problem ("name too long (at most 256 bytes)"),
+// or the problem alone where it names the member itself (an unknown rule mode).
+std::string memberRefusal(const std::string& key, TextKind kind, const std::string& problem);
+
+// memberRefusal of value's problem; empty when value passes.
 std::string checkText(const std::string& key, const std::string& value, TextKind kind);
 
 // What is wrong with the member of body under rule.key; empty when it passes or is missing.
+// A list or an object where a text belongs "must be a text"; numbers and flags are taken in
+// their text form, as the routes read them.
 std::string memberProblem(const Poco::JSON::Object& body, const TextRule& rule);
 
-// The members of body against their rules, in order: "<key> <problem>" for the first that fails.
+// The members of body against their rules, in order: memberRefusal of the first that fails.
 std::string checkMembers(const Poco::JSON::Object::Ptr& body, TextRules rules);
 inline std::string checkMembers(const Poco::JSON::Object::Ptr& body, std::initializer_list<TextRule> rules) {
     return checkMembers(body, TextRules(rules.begin(), rules.size()));
 }
 
-// The member that holds the first number of a JSON text too large for a 64-bit integer or a
-// double ("number" when that number stands in no object); empty when every number fits or
-// the text is no JSON at all. Lets a route say "port out of range" where the JSON parser
-// would say "syntax error" or, for some integers past 64 bits, read a wrong value.
+// What the JSON parser would refuse without naming it, or read wrongly: a text that is no
+// valid UTF-8 (a lone surrogate escape included), or a number too large for a 64-bit integer
+// or a double (the parser wraps some integers past 64 bits: 2^64 reads as 0).
+struct JsonTextFault {
+    enum Kind { None, NotUtf8, NumberOutOfRange } kind = None;
+    std::string member; // NumberOutOfRange: the member holding the number ("number" outside objects)
+};
+// The first fault of a JSON text; None also when the text is no JSON at all (the parser then
+// gives its own verdict).
+JsonTextFault jsonTextFault(const std::string& json);
+
+// The member of jsonTextFault's NumberOutOfRange; empty for any other outcome. Lets a route say
+// "port out of range" where the JSON parser would say "syntax error" or read a wrong value.
 std::string memberWithNumberOutOfRange(const std::string& json);
 
 }  // namespace tvq

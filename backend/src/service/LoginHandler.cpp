@@ -28,7 +28,9 @@ void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
     const std::string password = readLoginPassword(request, tooLarge);
     if (tooLarge) {
         response.set("Connection", "close");
-        sendAuthJson(response, 413, R"({"ok":false,"error":"request body too large"})");
+        sendAuthJson(response, 413,
+                     "{\"ok\":false,\"error\":\"request body too large (at most " + std::to_string(kMaxLoginBody) +
+                         " bytes)\"}");
         return;
     }
     if (SessionAuth::blockedWithoutPassword(request)) {

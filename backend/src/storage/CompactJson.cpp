@@ -8,6 +8,7 @@
 
 #include <rapidjson/reader.h>
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,11 +52,15 @@ struct PocoRulesHandler {
             double d = 0;
             return Poco::NumberParser::tryParseFloat(text, d) && doc.Double(d);
         }
-        Poco::Int64 i = 0;
-        if (Poco::NumberParser::tryParse64(text, i))
+        // Read with overflow detection: the POCO number parser wraps some integers past 64 bits
+        // (2^64 reads as 0); such a number ends this reading, and the text's check names it.
+        const char* end = text.data() + text.size();
+        int64_t i = 0;
+        if (const auto read = std::from_chars(text.data(), end, i); read.ec == std::errc() && read.ptr == end)
             return doc.Int64(i);
-        Poco::UInt64 u = 0;
-        return Poco::NumberParser::tryParseUnsigned64(text, u) && doc.Uint64(u);
+        uint64_t u = 0;
+        const auto read = std::from_chars(text.data(), end, u);
+        return read.ec == std::errc() && read.ptr == end && doc.Uint64(u);
     }
     bool String(const char* str, rapidjson::SizeType length, bool copy)
     {

@@ -170,14 +170,16 @@ bool checkEntryTexts(const Poco::JSON::Object& entry, const std::string& path, T
 {
     bool ok = true;
     for (const TextRule& rule : rules) {
-        if (rule.kind == TextKind::Port || rule.kind == TextKind::Switch || !entry.has(rule.key) ||
-            !entry.get(rule.key).isString())
+        // Flags are read strictly above; every other member passed its reader, so it has the
+        // type its rule expects (a port may still be a flag, which the rule refuses).
+        if (rule.kind == TextKind::Switch)
             continue;
         const std::string problem = memberProblem(entry, rule);
-        if (!problem.empty()) {
-            errors.add(path + ": " + quoted(rule.key) + " " + problem);
-            ok = false;
-        }
+        if (problem.empty())
+            continue;
+        const std::string refusal = memberRefusal(rule.key, rule.kind, problem);
+        errors.add(path + ": " + (refusal == problem ? problem : quoted(rule.key) + " " + problem));
+        ok = false;
     }
     return ok;
 }
@@ -205,16 +207,7 @@ bool readDataPointEntry(const Poco::JSON::Object& entry, bool isRule, const std:
     }
     if (!ok || !checkEntryTexts(entry, path, kDataPointRules, errors))
         return false;
-    if (isRule) {
-        static const char* const modes[] = {"1:1", "string", "lua", "js", "ai"};
-        bool known = false;
-        for (const char* m : modes)
-            known = known || out.mode == m;
-        if (!known) {
-            errors.add(path + ": unknown mode " + quoted(out.mode) + " (expected 1:1, string, lua, js or ai)");
-            return false;
-        }
-    } else if (!out.variable.empty() && !isVariableName(out.variable)) {
+    if (!isRule && !out.variable.empty() && !isVariableName(out.variable)) {
         errors.add(path + ": " + quoted("variable") + " must look like var00001");
         return false;
     }

@@ -33,9 +33,10 @@ bool readListMember(const Poco::JSON::Object& document, const std::string& key, 
                     ValidationErrors& errors);
 // Longer than kMaxListEntries: "\"key\" has more than 100000 entries", false.
 bool checkListLength(const std::string& key, std::size_t length, ValidationErrors& errors);
-// The text members of an entry against the input rules the REST routes apply to the same
-// record; numbers and flags are left to the readers above, which are stricter. Adds
-// "<path>: \"key\" <problem>" for each member that fails.
+// The members of an entry against the input rules the REST routes apply to the same record
+// (a rule's mode among them), once the readers above passed them; flags are left to those
+// readers, which are stricter. Adds "<path>: \"key\" <problem>" for each member that fails
+// ("<path>: unknown mode ..." for a mode).
 bool checkEntryTexts(const Poco::JSON::Object& entry, const std::string& path, TextRules rules,
                      ValidationErrors& errors);
 // One variable (isRule false) or rule (isRule true).

@@ -180,7 +180,7 @@ TEST_F(ApiHandlerTest, OversizedBodyIs413WithoutReadingIt) {
     std::string body;
     Poco::StreamCopier::copyToString(session.receiveResponse(response), body);
     EXPECT_EQ(response.getStatus(), 413);
-    EXPECT_EQ(body, R"({"error":"request body too large","ok":false})");
+    EXPECT_EQ(body, R"x({"error":"request body too large (at most 8388608 bytes)","ok":false})x");
 }
 
 TEST_F(ApiHandlerTest, ExceptionGuardAnswers500) {

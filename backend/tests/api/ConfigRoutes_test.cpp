@@ -148,7 +148,7 @@ TEST_F(ConfigRoutesTest, DeclaredOversizeIs413WithoutReadingTheBody) {
     std::string body;
     Poco::StreamCopier::copyToString(session.receiveResponse(response), body);
     EXPECT_EQ(response.getStatus(), 413);
-    EXPECT_EQ(body, R"({"error":"the configuration file is larger than 64 MiB","ok":false})");
+    EXPECT_EQ(body, R"x({"error":"the configuration file is larger than 64 MiB (67108864 bytes)","ok":false})x");
 }
 
 TEST_F(ConfigRoutesTest, ChunkedOversizeIs413) {
@@ -178,7 +178,7 @@ TEST_F(ConfigRoutesTest, ChunkedOversizeIs413) {
     }
     EXPECT_GE(sent, 64);
     EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply.substr(0, 200);
-    EXPECT_NE(reply.find(R"({"error":"the configuration file is larger than 64 MiB","ok":false})"), std::string::npos);
+    EXPECT_NE(reply.find(R"x({"error":"the configuration file is larger than 64 MiB (67108864 bytes)","ok":false})x"), std::string::npos);
 }
 
 }  // namespace

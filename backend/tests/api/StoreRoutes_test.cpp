@@ -87,7 +87,7 @@ TEST_F(StoreRoutesTest, SettingsAndLogFlags) {
     EXPECT_EQ(post("/api/store/active", R"({"kind":"rule","id":")" + id + R"(","active":null})"), R"({"ok":true})");
     EXPECT_EQ(post("/api/store/destination", R"({"kind":"rule","id":")" + id + R"(","destination":"d"})"),
               R"({"ok":true})");
-    EXPECT_EQ(post("/api/store/mode", R"({"kind":"rule","id":"nope","mode":"x"})"), R"({"ok":false})");
+    EXPECT_EQ(post("/api/store/mode", R"({"kind":"rule","id":"nope","mode":"js"})"), R"({"ok":false})");
     EXPECT_EQ(post("/api/store/mode", R"({"kind":"Rule","id":"x"})", 400),
               R"({"error":"kind must be rule|store|subscribe","ok":false})");
     EXPECT_EQ(post("/api/store/code", R"({"kind":"rule"})", 400), R"({"error":"id required","ok":false})");

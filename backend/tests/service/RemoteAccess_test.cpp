@@ -190,7 +190,7 @@ TEST_F(RemoteAccessTest, LoginBodyIsBounded) {
     const std::string big = R"({"password":")" + std::string(5000, 'a') + R"("})";
     auto r = remote("POST", "/api/login", big);
     EXPECT_EQ(r.status, 413);
-    EXPECT_EQ(r.body, R"({"ok":false,"error":"request body too large"})");
+    EXPECT_EQ(r.body, R"x({"ok":false,"error":"request body too large (at most 4096 bytes)"})x");
 }
 
 TEST_F(RemoteAccessTest, RoleHeadersCountOnlyFromTrustedProxies) {

@@ -105,6 +105,8 @@ TEST(ConfigSourceTest, CompactReaderLeavesDoubtfulTextsToThePocoParser)
 {
     const std::string cases[] = {
         R"({"a":99999999999999999999})", // beyond 64 bits: the POCO parser refuses it with its message
+        R"({"a":18446744073709551616})",  // 2^64, which the POCO number parser would read as 0
+        R"({"a":-9223372036854775809})",
         R"({"a":1e400})",
         std::string("{\"a\":1}\0 ", 9), // an embedded NUL
         "{\"a\":\"\xff\"}",             // not UTF-8

@@ -101,12 +101,15 @@ TEST(ConfigValidationTest, NodeMembersAreNamedByTheirPlace)
     EXPECT_EQ(messagesOf(doc(std::string(R"("nodes":[{"id":")") + kId1 +
                              R"(","type":"osc","port":-1}])")),
               (std::vector<std::string>{R"(nodes[0]: "port" must be between 0 and 65535)"}));
+    // A flag is no port: the REST routes refuse it too, so it is not read as 1.
+    EXPECT_EQ(messagesOf(doc(std::string(R"("nodes":[{"id":")") + kId1 + R"(","type":"osc","port":true}])")),
+              (std::vector<std::string>{R"(nodes[0]: "port" must be a whole number)"}));
 }
 
 TEST(ConfigValidationTest, NodeValuesAreConverted)
 {
     const std::string upper = "0F8FAD5B-D9CB-469F-A165-70867728950E";
-    auto o = validate(doc(R"("nodes":[{"id":")" + upper + R"(","type":"osc","port":true,"options":{}},)"
+    auto o = validate(doc(R"("nodes":[{"id":")" + upper + R"(","type":"osc","port":1,"options":{}},)"
                           R"({"id":"0f8fad5bd9cb469fa16570867728950e","type":"osc"},)"
                           R"({"id":")" + std::string(kId2) + R"(","type":"mqtt","options":"{}","password":"pw"},)"
                           R"({"id":")" + std::string(kId2) + R"(x","type":"mqtt","options":"anything"}])"));
