@@ -8,10 +8,8 @@ is imported into a fresh second service and exported again: the two documents ar
 Each record REST refused is then put into an import file of its own: the import refuses it too
 (or skips it with the same reason), and the second service's configuration stays as it was.
 
-Rows marked EXAMPLE are cron, language and switch examples whose handling another change
-brings: while EXAMPLES_TAKEN is False they only have to go round consistently (stored and
-exported unchanged, or refused by both REST and the import); set it to True once they are
-taken, and they must be stored.
+The scheduler's own cron examples, unlisted script languages and switches given as numbers or
+texts are rows like any other: they must be stored.
 
 Both services run in a network namespace of their own with only loopback: the nodes made
 here resolve host names nobody should be asked about.
@@ -27,8 +25,6 @@ import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from running_service import HANG_SECONDS, free_port, in_private_network, start_service, stop
-
-EXAMPLES_TAKEN = False
 
 MIB4 = 4 * 1024 * 1024
 FORMAT = {"format": "norvelcom-tolvareen-config", "formatVersion": 1}
@@ -61,11 +57,10 @@ class Row:
     """One record: the REST calls that make it, the import entry that carries it, and what
     REST answers (None: stored) and the import then (its message or skip reason)."""
 
-    def __init__(self, label, section, calls, entry, refused=None, import_refused=None, example=False,
+    def __init__(self, label, section, calls, entry, refused=None, import_refused=None,
                  exported=True, raw=None):
         self.label, self.section, self.calls, self.entry = label, section, calls, entry
-        self.refused, self.import_refused, self.example, self.exported, self.raw = (
-            refused, import_refused, example, exported, raw)
+        self.refused, self.import_refused, self.exported, self.raw = refused, import_refused, exported, raw
         self.outcome = None  # what REST answered: None stored, else the refusal
         self.stored_as = {}  # members the export shows otherwise than they were sent
 
@@ -80,7 +75,7 @@ def node(label, refused=None, import_refused=None, raw=None, **members):
     return Row(label, "nodes", [("POST", "/api/nodes", body)], entry, refused, import_refused, raw=raw)
 
 
-def rule(label, refused=None, import_refused=None, create=None, settings=None, example=False):
+def rule(label, refused=None, import_refused=None, create=None, settings=None):
     """A rule made with POST /api/store/rule and changed with the setting routes."""
     body = {"name": label, "protocol": "udp", "ip": "127.0.0.1", "path": "/" + label, **(create or {})}
     entry = {"id": new_id(), "value": "", "destination": "", "mode": "1:1", "code": "", "active": False,
@@ -89,7 +84,7 @@ def rule(label, refused=None, import_refused=None, create=None, settings=None, e
     for key, value in (settings or {}).items():
         calls.append(("POST", f"/api/store/{key}", {"kind": "rule", "id": None, key: value}))
         entry[key] = value
-    return Row(label, "rules", calls, entry, refused, import_refused, example=example)
+    return Row(label, "rules", calls, entry, refused, import_refused)
 
 
 def variable(label, refused=None, import_refused=None, **members):
@@ -98,11 +93,10 @@ def variable(label, refused=None, import_refused=None, **members):
                import_refused)
 
 
-def task(label, refused=None, import_refused=None, example=False, **members):
+def task(label, refused=None, import_refused=None, **members):
     body = {"name": label, "cron": "0 6 * * 1-5", "targetId": "group-1", "payload": "", "enabled": True, **members}
     entry = {"id": new_id(), "logEnabled": False, "action": "routing-group", **body}
-    return Row(label, "scheduledTasks", [("POST", "/api/scheduled-tasks", body)], entry, refused, import_refused,
-               example=example)
+    return Row(label, "scheduledTasks", [("POST", "/api/scheduled-tasks", body)], entry, refused, import_refused)
 
 
 def group(label, refused=None, import_refused=None, **members):
@@ -117,17 +111,17 @@ def global_var(index, label, refused=None, import_refused=None, **members):
                import_refused)
 
 
-def script(label, refused=None, language="lua", code="", example=False, stored_language="lua"):
+def script(label, refused=None, language="lua", code="", stored_language="lua"):
     """Script rules are not part of the configuration file: REST alone."""
     body = {"name": label, "language": language, "code": code}
-    row = Row(label, None, [("POST", "/api/rules", body)], None, refused, example=example, exported=False)
+    row = Row(label, None, [("POST", "/api/rules", body)], None, refused, exported=False)
     row.stored_language = stored_language
     return row
 
 
 def switch(label, value):
     """A rule switched on with a value that is no JSON flag (the file itself takes only flags)."""
-    row = rule(label, settings={"active": value}, example=True)
+    row = rule(label, settings={"active": value})
     row.stored_as = {"active": True}
     return row
 
@@ -216,7 +210,7 @@ ROWS = [
          import_refused='scheduledTasks[0]: "targetId" too long (at most 256 bytes)'),
     task("task-cron-line-break", cron="0 6 * * *\n", refused="cron must not hold control characters",
          import_refused='scheduledTasks[0]: "cron" must not hold control characters'),
-    *[task(f"task-cron-{cron}", cron=cron, example=True) for cron in ("/20", "0-100", "5x", "1,MON", "5,*/0")],
+    *[task(f"task-cron-{cron}", cron=cron) for cron in ("/20", "0-100", "5x", "1,MON", "5,*/0")],
 
     # Routing groups and their subscriptions.
     group("group-description-at-bound", description=text(4096, "d")),
@@ -241,7 +235,7 @@ ROWS = [
     script("script-code-past", language="javascript", code=text(MIB4 + 1, "c"),
            refused="code too long (at most 4194304 bytes)"),
     script("script-lua-zero-byte-hidden", code="return 1\0tvq.vars.set(1, 'hidden')", refused="line 1: "),
-    *[script(f"script-language-{language or 'empty'}", language=language, example=True)
+    *[script(f"script-language-{language or 'empty'}", language=language)
       for language in ("Lua", "", "cobol")],
 ]
 
@@ -264,10 +258,6 @@ def apply_rest(port, row):
 
 def check_rest(row):
     expected = row.refused
-    if row.example and not EXAMPLES_TAKEN:
-        return  # either way, as long as the import agrees (checked below)
-    if row.example:
-        expected = None
     got = row.outcome
     if expected is None:
         assert got is None, f"{row.label}: refused by REST: {str(got)[:200]}"
@@ -366,8 +356,7 @@ def main():
                 continue
             got = import_refusal(port_b, row)
             assert got is not None, f"{row.label}: REST refused ({row.outcome}), the import took it"
-            if not (row.example and not EXAMPLES_TAKEN):
-                assert got == row.import_refused, f"{row.label}: the import answered {got!r}"
+            assert got == row.import_refused, f"{row.label}: the import answered {got!r}"
         assert comparable(export(port_b)) == comparable(exported), "a refused import changed the configuration"
         refused = sum(1 for row in ROWS if row.outcome is not None)
         print(f"ok: {len(ROWS)} rows, {len(ROWS) - refused} stored and round, {refused} refused by both")
