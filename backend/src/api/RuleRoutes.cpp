@@ -7,6 +7,7 @@
 #include "automation/RuleEngine.h"
 #include "core/GlobalVars.h"
 #include "core/InputChecks.h"
+#include "core/PocoJsonText.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
@@ -117,6 +118,25 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
+// One rule at a time, so callers listing large rules at once hold one rule each, not all.
+void listRules(ApiRequest& r) {
+    const RuleEngine& engine = *r.services.ruleEngine;
+    const std::vector<std::string> ids = engine.ids();
+    std::size_t next = 0;
+    ScriptRule rule;
+    PocoJsonText text;
+    sendJsonEntries(r.response, 200, [&](std::string& entry) {
+        while (next < ids.size()) {
+            // A rule removed since the ids were taken is left out.
+            if (!engine.find(ids[next++], rule)) continue;
+            RuleEngine::writeRule(rule, text);
+            text.moveTo(entry);
+            return true;
+        }
+        return false;
+    });
+}
+
 void listLogs(ApiRequest& r) {
     Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
     for (const LogRow& row : r.services.database->recentLogs(500)) {
@@ -136,7 +156,7 @@ void listLogs(ApiRequest& r) {
 bool handleRuleRoutes(ApiRequest& r) {
     if (r.at(1, "rules")) {
         if (r.count() == 2 && r.is("GET")) {
-            sendJsonArray(r.response, 200, r.services.ruleEngine->listJson());
+            listRules(r);
             return true;
         }
         if (r.count() == 2 && r.is("POST")) {
