@@ -6,7 +6,7 @@
 namespace tvq {
 
 // Compact JSON text with exactly the bytes POCO's stringify gives a tree of the same values
-// (texts escaped by POCO itself: "/" as "\/", bytes that are not UTF-8 passed on as they
+// (each byte of a text escaped as POCO escapes it; bytes that are not UTF-8 passed on as they
 // are), written without building the tree. A reply that has always been a POCO tree keeps
 // its bytes this way. Members come out in the order they are written: a plain POCO object
 // prints them in ascending order of name, so write them in that order.

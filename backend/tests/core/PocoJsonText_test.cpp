@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <Poco/JSONString.h>
+
+#include <random>
 #include <sstream>
 
 namespace tvq {
@@ -53,6 +56,32 @@ TEST(PocoJsonText, TextsHaveTheBytesOfAPrintedTree) {
         text.text(value);
         text.endArray();
         EXPECT_EQ(text.str(), printed(tree)) << value.substr(0, 40);
+    }
+}
+
+// Plain runs are copied whole and each other byte escaped as POCO escapes it alone: that must
+// give what POCO gives the whole text, whatever bytes come before and after.
+TEST(PocoJsonText, AnyBytesHaveTheBytesOfPocosEscaping) {
+    std::mt19937 random(20261215);
+    const std::string pieces[] = {"\"", "\\", "/", "\n", std::string(1, '\0'), "\x1F", "\x7F", "\xC3\xA9",
+                                  "\xE2\x80\xA8", "\xF0\x9F\x8E\x9A", "\xED\xA0\x80", "\xFF", "\xC3", "a", "bc"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string value;
+        const int length = std::uniform_int_distribution<int>(0, 40)(random);
+        for (int i = 0; i < length; ++i) {
+            if (random() % 3 == 0) value += static_cast<char>(random() % 256);
+            else value += pieces[random() % std::size(pieces)];
+        }
+        PocoJsonText text;
+        text.text(value);
+        ASSERT_EQ(text.str(), Poco::toJSON(value, Poco::JSON_WRAP_STRINGS)) << round;
+    }
+    for (int b = 0; b < 256; ++b) {
+        const std::string value = "x" + std::string(1, static_cast<char>(b)) + "y";
+        PocoJsonText text;
+        text.key(value);
+        text.boolean(true);
+        EXPECT_EQ(text.str(), Poco::toJSON(value, Poco::JSON_WRAP_STRINGS) + ":true") << b;
     }
 }
 
