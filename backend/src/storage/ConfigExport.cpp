@@ -103,12 +103,18 @@ Object::Ptr ConfigTransfer::exportConfig(bool includeSecrets)
 
 std::size_t ConfigTransfer::exportConfigText(std::string& text, bool includeSecrets)
 {
-    std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
     std::ostringstream out;
+    const std::size_t entries = exportConfigTo(out, includeSecrets);
+    text = std::move(out).str();
+    return entries;
+}
+
+std::size_t ConfigTransfer::exportConfigTo(std::ostream& out, bool includeSecrets)
+{
+    std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
     ConfigTextSink sink(out);
     writeDocument(sink, includeSecrets);
     sink.finish();
-    text = std::move(out).str();
     return sink.entries();
 }
 
