@@ -6,8 +6,10 @@
 #include "support/ListTexts.h"
 
 #include "facility/SyslogServer.h"
+#include "storage/ConfigTransfer.h"
 
 #include <Poco/Message.h>
+#include <Poco/RegularExpression.h>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,39 @@ TEST(LongLists, ValueStoreIsCompleteInListOrderWithTheBytesOfItsSnapshot) {
     EXPECT_EQ(reply.body, store.snapshotText());
     EXPECT_EQ(store.rules().size(), listTexts().size() + kBulk);
     EXPECT_EQ(store.stores().size(), listTexts().size());
+}
+
+// The export time aside, the download has the bytes of the document's tree printed with
+// indent 2, read a page of rules at a time.
+TEST(LongLists, ExportHasTheBytesOfTheDocumentTree) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    ValueStore& store = *env.valueStore;
+    int n = 0;
+    for (const std::string& value : listTexts()) {
+        const std::string id = store.upsert(ValueStore::Kind::Rule, value, "osc", "127.0.0.1:9",
+                                            "/p" + std::to_string(n++), value, value);
+        store.setCode(ValueStore::Kind::Rule, id, value);
+        store.upsert(ValueStore::Kind::Store, value, "osc", "127.0.0.1:9", "/s" + std::to_string(n), value, "");
+    }
+    for (int i = 0; i < 70; ++i) {
+        const std::string id = store.upsert(ValueStore::Kind::Rule, "bulk " + std::to_string(i), "osc",
+                                            "127.0.0.1:9", "/bulk/" + std::to_string(i), i, "");
+        store.setCode(ValueStore::Kind::Rule, id, bulkText(i % 30 == 0 ? (1u << 20) + i : 512, i));
+    }
+    const auto reply = env.call("GET", "/api/config/export");
+    ASSERT_EQ(reply.status, 200);
+
+    ConfigTransfer transfer(env.database, env.globalVars, env.nodeManager, env.valueStore, env.log.logger(),
+                            dir.path());
+    std::ostringstream tree;
+    transfer.exportConfig()->stringify(tree, 2);
+    const Poco::RegularExpression exportedAt(R"re("exportedAt": "[^"]*")re");
+    std::string downloaded = reply.body, printedTree = tree.str();
+    exportedAt.subst(downloaded, "\"exportedAt\": \"\"");
+    exportedAt.subst(printedTree, "\"exportedAt\": \"\"");
+    EXPECT_EQ(downloaded, printedTree);
+    EXPECT_NE(downloaded.find("bulk 69"), std::string::npos);
 }
 
 TEST(LongLists, EmptyListsKeepTheirShape) {
