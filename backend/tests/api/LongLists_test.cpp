@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <sstream>
+#include <vector>
 
 namespace tvq {
 namespace {
@@ -55,11 +57,18 @@ TEST(LongLists, ScriptRulesAreCompleteWithTheBytesOfTheWholeList) {
         rule.code = bulkText((1u << 20) + big, big);
         ASSERT_TRUE(env.ruleEngine->load(rule));
     }
-    const auto reply = env.call("GET", "/api/rules");
-    EXPECT_EQ(reply.status, 200);
     const auto whole = env.ruleEngine->listJson();
     EXPECT_EQ(whole->size(), listTexts().size() + 6);
-    EXPECT_EQ(reply.body, printed(whole));
+    const std::string expected = printed(whole);
+    // Four callers at once each get the whole list.
+    std::vector<std::future<test::Reply>> replies;
+    for (int caller = 0; caller < 4; ++caller)
+        replies.push_back(std::async(std::launch::async, [&env] { return env.call("GET", "/api/rules"); }));
+    for (auto& reply : replies) {
+        const test::Reply r = reply.get();
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, expected);
+    }
 }
 
 TEST(LongLists, SyslogIsCompleteNewestFirstWithTheBytesOfTheWholeList) {
