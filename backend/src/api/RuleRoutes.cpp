@@ -137,6 +137,27 @@ void listRules(ApiRequest& r) {
     });
 }
 
+// One slot at a time: a slot holds up to 4 MiB, and callers listing at once hold one each.
+void listVariables(ApiRequest& r) {
+    const GlobalVars& vars = *r.services.globalVars;
+    std::size_t index = 0;
+    std::string name, value;
+    PocoJsonText text;
+    sendJsonEntries(r.response, 200, [&](std::string& entry) {
+        if (!vars.nextSet(index, name, value)) return false;
+        text.startObject();  // members in ascending order of name, as the object prints them
+        text.key("idx");
+        text.integer(static_cast<int64_t>(index++));
+        text.key("name");
+        text.text(name);
+        text.key("value");
+        text.text(value);
+        text.endObject();
+        text.moveTo(entry);
+        return true;
+    });
+}
+
 void listLogs(ApiRequest& r) {
     Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
     for (const LogRow& row : r.services.database->recentLogs(500)) {
@@ -183,7 +204,7 @@ bool handleRuleRoutes(ApiRequest& r) {
     }
     if (r.at(1, "vars")) {
         if (r.count() == 2 && r.is("GET")) {
-            sendJsonArray(r.response, 200, r.services.globalVars->toJson());
+            listVariables(r);
             return true;
         }
         if (r.count() == 3 && r.is("POST") && r.at(2, "check")) {

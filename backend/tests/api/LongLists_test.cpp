@@ -163,6 +163,23 @@ TEST(LongLists, ExportHasTheBytesOfTheDocumentTree) {
     EXPECT_NE(downloaded.find("bulk 69"), std::string::npos);
 }
 
+TEST(LongLists, GlobalVariablesAreCompleteWithTheBytesOfTheWholeList) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    std::size_t index = 0;
+    for (const std::string& value : listTexts()) {
+        env.globalVars->setName(index, value);
+        env.globalVars->setValue(index + 500, value);
+        index += 7;
+    }
+    env.globalVars->setValue(999, bulkText(3u << 20, 999));
+    const auto reply = env.call("GET", "/api/vars");
+    EXPECT_EQ(reply.status, 200);
+    const auto whole = env.globalVars->toJson();
+    EXPECT_EQ(whole->size(), 2 * (listTexts().size() - 1) + 1);  // the empty text sets neither slot
+    EXPECT_EQ(reply.body, printed(whole));
+}
+
 TEST(LongLists, EmptyListsKeepTheirShape) {
     test::LogCapture log;
     SyslogServer syslog(5514, 0, log.logger());
@@ -171,6 +188,7 @@ TEST(LongLists, EmptyListsKeepTheirShape) {
     syslog.logInternal("info", "app", "not kept");
     EXPECT_EQ(env.call("GET", "/api/syslog").body, "[]");
     EXPECT_EQ(env.call("GET", "/api/rules").body, "[]");
+    EXPECT_EQ(env.call("GET", "/api/vars").body, "[]");
     EXPECT_EQ(env.call("GET", "/api/store").body, R"({"rule":[],"store":[],"subscribe":[]})");
 }
 
