@@ -102,6 +102,56 @@ void sendJsonArray(Poco::Net::HTTPServerResponse& response, int status,
     sendJsonText(response, status, text);
 }
 
+void sendJsonPieces(Poco::Net::HTTPServerResponse& response, int status,
+                    const std::function<bool(std::string& piece)>& next) {
+    try {
+        response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
+        response.setContentType("application/json; charset=utf-8");
+        response.set("Cache-Control", "no-store");
+        std::ostream& out = response.send();
+        std::string piece;
+        while (out && next(piece)) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    } catch (...) {
+        // The caller went away, or a piece could not be read: the reply ends where it is.
+    }
+}
+
+void sendJsonEntries(Poco::Net::HTTPServerResponse& response, int status,
+                     const std::function<bool(std::string& entry)>& next) {
+    enum class Step { Open, Entries, Done };
+    Step step = Step::Open;
+    bool first = true;
+    bool havePending = false;
+    std::string pending;
+    sendJsonPieces(response, status, [&](std::string& piece) {
+        switch (step) {
+        case Step::Open:
+            piece = "[";
+            step = Step::Entries;
+            return true;
+        case Step::Entries:
+            if (!havePending) {
+                if (!next(pending)) {
+                    piece = "]";
+                    step = Step::Done;
+                    return true;
+                }
+                havePending = true;
+                if (!first) {
+                    piece = ",";
+                    return true;
+                }
+            }
+            first = false;
+            havePending = false;
+            piece.swap(pending);  // the entry's room goes back and forth, never copied
+            return true;
+        case Step::Done: break;
+        }
+        return false;
+    });
+}
+
 void sendError(Poco::Net::HTTPServerResponse& response, int status, const std::string& message) {
     Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
     try {

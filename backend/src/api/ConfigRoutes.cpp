@@ -3,6 +3,7 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
+#include "core/ChunkedText.h"
 #include "core/InputChecks.h"
 #include "core/OutsideJson.h"
 #include "service/AppPaths.h"
@@ -18,6 +19,7 @@
 #include <Poco/Message.h>
 #include <Poco/Net/HTTPResponse.h>
 
+#include <deque>
 #include <sstream>
 
 namespace tvq {
@@ -45,26 +47,32 @@ bool wantsSecrets(const std::string& target) {
 
 void exportConfig(ApiRequest& r) {
     if (!requireAdmin(r.request, r.response)) return;
-    std::string text;
+    // Written entry by entry into pieces (the same bytes as the tree), built under the import
+    // lock and sent after it, so a slow download holds up no import; each piece is let go
+    // once sent.
+    ChunkedText text;
     try {
-        // Written as text entry by entry (the same bytes as the tree): no tree of a large
-        // routing group is ever held.
-        makeTransfer(r).exportConfigText(text, wantsSecrets(r.target));
+        std::ostream out(&text);
+        makeTransfer(r).exportConfigTo(out, wantsSecrets(r.target));
     } catch (const Poco::Exception& e) {
         return sendError(r.response, 500, "export failed: " + e.displayText());
     } catch (...) {
         return sendError(r.response, 500, "export failed");
     }
+    const std::size_t bytes = text.size();
+    std::deque<std::string> pieces = text.takePieces();
     const std::string stamp = Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "%Y%m%d-%H%M%S");
     try {
         r.response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_OK);
         r.response.setContentType("application/json; charset=utf-8");
         r.response.set("Cache-Control", "no-store");
         r.response.set("Content-Disposition", "attachment; filename=\"tolvareen-config-" + stamp + ".json\"");
-        r.response.send() << text;
+        std::ostream& body = r.response.send();
+        for (; !pieces.empty() && body; pieces.pop_front())
+            body.write(pieces.front().data(), static_cast<std::streamsize>(pieces.front().size()));
     } catch (...) {
     }
-    logQuietly(r, Poco::Message::PRIO_INFORMATION, "config export (" + std::to_string(text.size()) + " bytes)");
+    logQuietly(r, Poco::Message::PRIO_INFORMATION, "config export (" + std::to_string(bytes) + " bytes)");
 }
 
 // The body up to the limit; false when it is larger (nothing more is read then).

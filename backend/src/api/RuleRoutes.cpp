@@ -7,6 +7,7 @@
 #include "automation/RuleEngine.h"
 #include "core/GlobalVars.h"
 #include "core/InputChecks.h"
+#include "core/PocoJsonText.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
@@ -112,6 +113,46 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
+// One rule at a time, so callers listing large rules at once hold one rule each, not all.
+void listRules(ApiRequest& r) {
+    const RuleEngine& engine = *r.services.ruleEngine;
+    const std::vector<std::string> ids = engine.ids();
+    std::size_t next = 0;
+    ScriptRule rule;
+    PocoJsonText text;
+    sendJsonEntries(r.response, 200, [&](std::string& entry) {
+        while (next < ids.size()) {
+            // A rule removed since the ids were taken is left out.
+            if (!engine.find(ids[next++], rule)) continue;
+            RuleEngine::writeRule(rule, text);
+            text.moveTo(entry);
+            return true;
+        }
+        return false;
+    });
+}
+
+// One slot at a time: a slot holds up to 4 MiB, and callers listing at once hold one each.
+void listVariables(ApiRequest& r) {
+    const GlobalVars& vars = *r.services.globalVars;
+    std::size_t index = 0;
+    std::string name, value;
+    PocoJsonText text;
+    sendJsonEntries(r.response, 200, [&](std::string& entry) {
+        if (!vars.nextSet(index, name, value)) return false;
+        text.startObject();  // members in ascending order of name, as the object prints them
+        text.key("idx");
+        text.integer(static_cast<int64_t>(index++));
+        text.key("name");
+        text.text(name);
+        text.key("value");
+        text.text(value);
+        text.endObject();
+        text.moveTo(entry);
+        return true;
+    });
+}
+
 void listLogs(ApiRequest& r) {
     Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
     for (const LogRow& row : r.services.database->recentLogs(500)) {
@@ -131,7 +172,7 @@ void listLogs(ApiRequest& r) {
 bool handleRuleRoutes(ApiRequest& r) {
     if (r.at(1, "rules")) {
         if (r.count() == 2 && r.is("GET")) {
-            sendJsonArray(r.response, 200, r.services.ruleEngine->listJson());
+            listRules(r);
             return true;
         }
         if (r.count() == 2 && r.is("POST")) {
@@ -158,7 +199,7 @@ bool handleRuleRoutes(ApiRequest& r) {
     }
     if (r.at(1, "vars")) {
         if (r.count() == 2 && r.is("GET")) {
-            sendJsonArray(r.response, 200, r.services.globalVars->toJson());
+            listVariables(r);
             return true;
         }
         if (r.count() == 3 && r.is("PUT")) {

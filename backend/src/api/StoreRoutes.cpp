@@ -6,6 +6,7 @@
 #include "api/LuaCodeRefusal.h"
 #include "api/RouteSupport.h"
 #include "core/InputChecks.h"
+#include "core/JsonTextWriter.h"
 #include "core/ValueStore.h"
 #include "service/JsonFields.h"
 
@@ -185,13 +186,57 @@ void removeEntry(ApiRequest& r, const std::string& kindText, const std::string& 
     replyOk(r, removed);
 }
 
+// {"rule": [...], "store": [...], "subscribe": [...]} a page of entries at a time, with the
+// bytes of the store's own snapshot text: callers listing a large store at once each hold one
+// page of it.
+void listEntries(ApiRequest& r) {
+    constexpr std::size_t kPageEntries = 64;
+    constexpr std::size_t kPageBytes = 1u << 20;
+    constexpr Kind kKinds[] = {Kind::Rule, Kind::Store, Kind::Subscribe};  // ascending key order
+    const ValueStore& store = *r.services.valueStore;
+    std::size_t kindAt = 0;
+    bool listOpen = false;
+    bool firstInList = true;
+    uint64_t cursor = 0;
+    std::vector<DataPoint> page;
+    std::size_t next = 0;
+    sendJsonPieces(r.response, 200, [&](std::string& piece) {
+        if (kindAt == std::size(kKinds)) return false;
+        if (!listOpen) {
+            piece = kindAt == 0 ? "{\"" : ",\"";
+            piece += ValueStore::kindName(kKinds[kindAt]);
+            piece += "\":[";
+            listOpen = true;
+            firstInList = true;
+            cursor = 0;
+            return true;
+        }
+        if (next == page.size()) {
+            page = store.entriesAfter(kKinds[kindAt], cursor, kPageEntries, kPageBytes);
+            next = 0;
+        }
+        if (page.empty()) {
+            listOpen = false;
+            piece = ++kindAt < std::size(kKinds) ? "]" : "]}";
+            return true;
+        }
+        JsonTextWriter text;
+        DataPointJsonWriter(text).write(page[next]);
+        page[next++] = DataPoint();  // written: its room goes back at once
+        piece.assign(firstInList ? "" : ",");
+        piece += text.take();
+        firstInList = false;
+        return true;
+    });
+}
+
 }  // namespace
 
 bool handleStoreRoutes(ApiRequest& r) {
     if (!r.at(1, "store")) return false;
     const std::size_t n = r.count();
     if (n == 2 && r.is("GET")) {
-        sendJsonText(r.response, 200, r.services.valueStore->snapshotText());
+        listEntries(r);
         return true;
     }
     if (n == 3 && r.is("GET") && r.at(2, "stream")) {

@@ -4,6 +4,7 @@
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
 #include "core/InputChecks.h"
+#include "core/PocoJsonText.h"
 #include "facility/SyslogServer.h"
 #include "storage/Database.h"
 
@@ -20,6 +21,27 @@ void replyState(ApiRequest& r) {
     reply->set("ok", true);
     reply->set("port", syslog ? syslog->port() : kDefaultSyslogPort);
     sendJsonObject(r.response, 200, reply);
+}
+
+// A page of entries at a time: callers listing a full syslog at once each hold one page.
+void listEntries(ApiRequest& r) {
+    constexpr std::size_t kPageEntries = 64;
+    const SyslogServer* syslog = r.services.syslogServer;
+    uint64_t cursor = SyslogServer::kNewest;
+    std::vector<SyslogServer::Entry> page;
+    std::size_t next = 0;
+    PocoJsonText text;
+    sendJsonEntries(r.response, 200, [&](std::string& entry) {
+        if (!syslog) return false;
+        if (next == page.size()) {
+            page = syslog->entriesBefore(cursor, kPageEntries);
+            next = 0;
+            if (page.empty()) return false;
+        }
+        SyslogServer::writeEntry(page[next++], text);
+        text.moveTo(entry);
+        return true;
+    });
 }
 
 void switchReceiver(ApiRequest& r) {
@@ -58,8 +80,7 @@ bool handleSyslogRoutes(ApiRequest& r) {
         }
     }
     if (r.is("GET")) {
-        sendJsonArray(r.response, 200,
-                      r.services.syslogServer ? r.services.syslogServer->entriesJson() : Poco::JSON::Array::Ptr(new Poco::JSON::Array));
+        listEntries(r);
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "automation/RuleEngine.h"
 
 #include "automation/LuaSandbox.h"
+#include "core/PocoJsonText.h"
 
 #include <Poco/Exception.h>
 #include <Poco/UUIDGenerator.h>
@@ -73,6 +74,39 @@ Poco::JSON::Array::Ptr RuleEngine::listJson() const {
     } catch (...) {
     }
     return list;
+}
+
+std::vector<std::string> RuleEngine::ids() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> out;
+    out.reserve(rules_.size());
+    for (const auto& [id, rule] : rules_) out.push_back(id);
+    return out;
+}
+
+bool RuleEngine::find(const std::string& id, ScriptRule& out) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = rules_.find(id);
+    if (it == rules_.end()) return false;
+    out = it->second;
+    return true;
+}
+
+void RuleEngine::writeRule(const ScriptRule& rule, PocoJsonText& out) {
+    out.startObject();  // members in ascending order of name, as the object prints them
+    out.key("code");
+    out.text(rule.code);
+    out.key("id");
+    out.text(rule.id);
+    out.key("language");
+    out.text(scriptLanguageName(rule.language));
+    out.key("name");
+    out.text(rule.name);
+    out.key("outputNodeId");
+    out.text(rule.outputNodeId);
+    out.key("outputPath");
+    out.text(rule.outputPath);
+    out.endObject();
 }
 
 bool RuleEngine::run(const std::string& id, Poco::JSON::Object::Ptr& result) {

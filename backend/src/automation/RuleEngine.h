@@ -10,11 +10,13 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tvq {
 
 class GlobalVars;
 class NodeManager;
+class PocoJsonText;
 
 // The script rules of the service, kept in memory (callers persist them), and their
 // hand-run. A Lua rule runs in a fresh LuaSandbox on the caller's thread with the script
@@ -37,6 +39,10 @@ public:
     bool remove(const std::string& id);
     // ruleToJson of every rule, in table order.
     Poco::JSON::Array::Ptr listJson() const;
+    // The ids of every rule, in table order (the order listJson gives).
+    std::vector<std::string> ids() const;
+    // Copies the rule `id` into out; false when there is none.
+    bool find(const std::string& id, ScriptRule& out) const;
 
     // Runs the rule: false when there is none (result untouched); otherwise true with the
     // outcome in `result`: {"ok","rule"[,"error"][,"logs"]} for Lua, {"ok","rule","note"}
@@ -45,6 +51,8 @@ public:
 
     // {"id","name","language","code","outputNodeId","outputPath"}.
     static Poco::JSON::Object::Ptr ruleToJson(const ScriptRule& rule);
+    // The same object as text, with the bytes ruleToJson's object prints.
+    static void writeRule(const ScriptRule& rule, PocoJsonText& out);
 
 private:
     void runLua(const ScriptRule& rule, Poco::JSON::Object::Ptr& result);

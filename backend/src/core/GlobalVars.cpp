@@ -28,6 +28,18 @@ void GlobalVars::setName(std::size_t index, const std::string& name) {
     slots_[index].name = name;
 }
 
+bool GlobalVars::nextSet(std::size_t& index, std::string& name, std::string& value) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (; index < kSize; ++index) {
+        const Slot& slot = slots_[index];
+        if (slot.name.empty() && slot.value.empty()) continue;
+        name = slot.name;
+        value = slot.value;
+        return true;
+    }
+    return false;
+}
+
 Poco::JSON::Array::Ptr GlobalVars::toJson() const {
     Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
     std::lock_guard<std::mutex> lock(mutex_);

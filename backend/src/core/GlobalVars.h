@@ -24,6 +24,9 @@ public:
     // [{"idx": n, "name": ..., "value": ...}] of every slot whose name or value is set,
     // in ascending index order; one consistent snapshot.
     Poco::JSON::Array::Ptr toJson() const;
+    // The first slot from `index` on whose name or value is set, read under one lock: false
+    // when there is none. A long listing reads one slot at a time this way.
+    bool nextSet(std::size_t& index, std::string& name, std::string& value) const;
 
 private:
     struct Slot {

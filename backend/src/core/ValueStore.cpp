@@ -156,6 +156,22 @@ std::string ValueStore::snapshotText() const {
     return out.take();
 }
 
+std::vector<DataPoint> ValueStore::entriesAfter(Kind kind, uint64_t& cursor, std::size_t count,
+                                                std::size_t bytes) const {
+    std::vector<DataPoint> page;
+    std::size_t taken = 0;
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    const Impl::Items& items = impl_->list(kind).items;
+    for (auto it = items.upper_bound(cursor); it != items.end() && page.size() < count && taken < bytes; ++it) {
+        const DataPoint& dp = it->second;
+        taken += dp.code.size() + dp.name.size() + dp.destination.size() + dp.path.size() + dp.sentValue.size();
+        if (dp.value.type() == typeid(std::string)) taken += dp.value.extract<std::string>().size();
+        page.push_back(dp);
+        cursor = it->first;
+    }
+    return page;
+}
+
 bool ValueStore::ruleNameTaken(const std::string& name, const std::string& protocol, const std::string& ip,
                                const std::string& path) const {
     if (name.empty()) return false;

@@ -69,6 +69,12 @@ public:
     void writeSnapshot(JsonTextWriter& out) const;
     // The same as compact JSON text.
     std::string snapshotText() const;
+    // A long listing a page at a time, in list order, so it never holds a copy of the whole
+    // list nor keeps ingest waiting: up to `count` entries of `kind` after `cursor`, which
+    // starts at 0 and is moved past the entries copied, and no more once their texts reach
+    // about `bytes` (one entry at least). Each entry is as it was when its page was copied;
+    // one removed before its page is not listed.
+    std::vector<DataPoint> entriesAfter(Kind kind, uint64_t& cursor, std::size_t count, std::size_t bytes) const;
     // Current value text of each named variable that a store entry carries (the later entry
     // in list order wins); names without an entry are left out. Copies no data point.
     std::map<std::string, std::string> variableTexts(const std::set<std::string>& names) const;

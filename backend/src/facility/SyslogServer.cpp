@@ -1,9 +1,11 @@
 #include "facility/SyslogServer.h"
 
+#include "core/PocoJsonText.h"
+
 #include <Poco/Channel.h>
 #include <Poco/Timestamp.h>
 
-#include <vector>
+#include <algorithm>
 
 namespace tvq {
 
@@ -131,7 +133,10 @@ void SyslogServer::append(Entry entry) {
     {
         std::lock_guard<std::mutex> lock(entriesMutex_);
         entries_.push_back(entry);
-        while (entries_.size() > maxEntries_) entries_.pop_front();
+        while (entries_.size() > maxEntries_) {
+            entries_.pop_front();
+            ++firstSeq_;
+        }
     }
     std::vector<Listener> copies;
     {
@@ -158,6 +163,40 @@ Poco::JSON::Object::Ptr SyslogServer::entryToJson(const Entry& entry) {
     json->set("severity", entry.severity);
     json->set("message", entry.message);
     return json;
+}
+
+void SyslogServer::writeEntry(const Entry& entry, PocoJsonText& out) {
+    out.startObject();  // members in ascending order of name, as the object prints them
+    out.key("app");
+    out.text(entry.app);
+    out.key("facility");
+    out.text(entry.facility);
+    if (!entry.host.empty()) {
+        out.key("host");
+        out.text(entry.host);
+    }
+    out.key("message");
+    out.text(entry.message);
+    out.key("severity");
+    out.text(entry.severity);
+    out.key("source");
+    out.text(entry.source);
+    out.key("ts");
+    out.integer(entry.ts);
+    out.endObject();
+}
+
+std::vector<SyslogServer::Entry> SyslogServer::entriesBefore(uint64_t& cursor, std::size_t count) const {
+    std::vector<Entry> page;
+    std::lock_guard<std::mutex> lock(entriesMutex_);
+    uint64_t seq = std::min<uint64_t>(cursor, firstSeq_ + entries_.size());
+    page.reserve(std::min<uint64_t>(count, seq > firstSeq_ ? seq - firstSeq_ : 0));
+    while (seq > firstSeq_ && page.size() < count) {
+        --seq;
+        page.push_back(entries_[seq - firstSeq_]);
+    }
+    cursor = seq;
+    return page;
 }
 
 Poco::JSON::Array::Ptr SyslogServer::entriesJson() const {

@@ -11,8 +11,11 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tvq {
+
+class PocoJsonText;
 
 // Collects syslog messages from the facility's devices over UDP and keeps the newest in
 // memory; the service adds its own entries (rule firings, scheduled tasks) to the same list.
@@ -44,6 +47,15 @@ public:
     void logInternal(const std::string& severity, const std::string& app, const std::string& message);
     Poco::JSON::Array::Ptr entriesJson() const; // newest first
     static Poco::JSON::Object::Ptr entryToJson(const Entry& entry);
+    // The same object as text, with the bytes entryToJson's object prints.
+    static void writeEntry(const Entry& entry, PocoJsonText& out);
+
+    // A long listing a page at a time, newest first, so it never holds a copy of the whole
+    // list nor keeps receiving waiting: up to `count` entries older than `cursor`, which
+    // starts at kNewest and is moved past the entries copied. Entries that arrive after the
+    // first page are not listed; those trimmed meanwhile (the oldest) end the list early.
+    static constexpr uint64_t kNewest = UINT64_MAX;
+    std::vector<Entry> entriesBefore(uint64_t& cursor, std::size_t count) const;
 
     // Called by the capture channel on the listener's threads.
     void ingest(const Poco::Message& message);
@@ -60,6 +72,7 @@ private:
 
     mutable std::mutex entriesMutex_;
     std::deque<Entry> entries_;
+    uint64_t firstSeq_ = 0; // running number of entries_.front(); one per entry ever added
 
     mutable std::mutex listenersMutex_;
     std::map<uint64_t, Listener> listeners_;

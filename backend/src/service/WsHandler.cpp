@@ -153,7 +153,7 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
                           : WsSnapshots::discovery({}, WsSnapshots::DiscoveryFlags{});
     });
     if (syslog_)
-        sendGuarded(*subscriber, "tolvareen.syslog.snapshot", [this] { return WsSnapshots::syslog(*syslog_); });
+        sendGuarded(*subscriber, [this] { return WsSnapshots::syslogMessage(*syslog_); });
     if (dante_)
         sendGuarded(*subscriber, "tolvareen.dante.snapshot", [this] { return WsSnapshots::dante(dante_->devices()); });
     sendGuarded(*subscriber, "tolvareen.livewire.snapshot", [this] {

@@ -2,6 +2,7 @@
 
 #include "core/DataPoint.h"
 #include "core/JsonTextWriter.h"
+#include "core/PocoJsonText.h"
 #include "core/ValueStore.h"
 #include "facility/SyslogServer.h"
 
@@ -45,11 +46,28 @@ Poco::JSON::Object::Ptr WsSnapshots::discovery(const std::vector<DiscoveryPacket
     return payload;
 }
 
-Poco::JSON::Object::Ptr WsSnapshots::syslog(const SyslogServer& server)
+std::string WsSnapshots::syslogMessage(const SyslogServer& server)
 {
-    Poco::JSON::Object::Ptr payload = new Poco::JSON::Object;
-    payload->set("entries", server.entriesJson());
-    return payload;
+    constexpr std::size_t kPageEntries = 64;
+    PocoJsonText out;
+    out.startObject();
+    out.key("payload");
+    out.startObject();
+    out.key("entries");
+    out.startArray();
+    uint64_t cursor = SyslogServer::kNewest;
+    for (auto page = server.entriesBefore(cursor, kPageEntries); !page.empty();
+         page = server.entriesBefore(cursor, kPageEntries))
+        for (const auto& entry : page)
+            SyslogServer::writeEntry(entry, out);
+    out.endArray();
+    out.endObject();
+    out.key("type");
+    out.text("tolvareen.syslog.snapshot");
+    out.endObject();
+    std::string text;
+    out.moveTo(text);
+    return text;
 }
 
 Poco::JSON::Object::Ptr WsSnapshots::dante(const std::vector<DanteController::Device>& devices)

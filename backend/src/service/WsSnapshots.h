@@ -43,8 +43,9 @@ struct WsSnapshots {
     // "totalReceived": the number of packets given}.
     static Poco::JSON::Object::Ptr discovery(const std::vector<DiscoveryPacket>& newestFirst,
                                              const DiscoveryFlags& flags);
-    // {"entries": the server's entries, newest first}.
-    static Poco::JSON::Object::Ptr syslog(const SyslogServer& server);
+    // "tolvareen.syslog.snapshot" with {"entries": the server's entries, newest first}, written
+    // a page of entries at a time straight into the message text.
+    static std::string syslogMessage(const SyslogServer& server);
     // {"devices": [Dante device objects]}.
     static Poco::JSON::Object::Ptr dante(const std::vector<DanteController::Device>& devices);
     // {"devices": [Livewire device objects]}.

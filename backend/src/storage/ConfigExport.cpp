@@ -64,6 +64,20 @@ Object::Ptr dataPointObject(const DataPoint& dp, bool isRule)
     return o;
 }
 
+// Every entry of one kind in list order, copied a page at a time: large rule codes are never
+// all copied at once beside the document being written.
+template <typename Visit>
+void forEachEntry(const ValueStore& store, ValueStore::Kind kind, const Visit& visit)
+{
+    constexpr std::size_t kPageEntries = 64;
+    constexpr std::size_t kPageBytes = 1u << 20;
+    uint64_t cursor = 0;
+    for (auto page = store.entriesAfter(kind, cursor, kPageEntries, kPageBytes); !page.empty();
+         page = store.entriesAfter(kind, cursor, kPageEntries, kPageBytes))
+        for (const DataPoint& dp : page)
+            visit(dp);
+}
+
 } // namespace
 
 ConfigTransfer::ConfigTransfer(std::shared_ptr<Database> database, std::shared_ptr<GlobalVars> globalVars,
@@ -89,12 +103,18 @@ Object::Ptr ConfigTransfer::exportConfig(bool includeSecrets)
 
 std::size_t ConfigTransfer::exportConfigText(std::string& text, bool includeSecrets)
 {
-    std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
     std::ostringstream out;
+    const std::size_t entries = exportConfigTo(out, includeSecrets);
+    text = std::move(out).str();
+    return entries;
+}
+
+std::size_t ConfigTransfer::exportConfigTo(std::ostream& out, bool includeSecrets)
+{
+    std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
     ConfigTextSink sink(out);
     writeDocument(sink, includeSecrets);
     sink.finish();
-    text = std::move(out).str();
     return sink.entries();
 }
 
@@ -125,12 +145,11 @@ void ConfigTransfer::writeDocument(ConfigSink& sink, bool includeSecrets)
         }
     });
     sink.list("rules", [&](const ConfigSink::Add& add) {
-        for (const DataPoint& dp : valueStore_->rules())
-            add(dataPointObject(dp, true));
+        forEachEntry(*valueStore_, ValueStore::Kind::Rule, [&](const DataPoint& dp) { add(dataPointObject(dp, true)); });
     });
     sink.list("variables", [&](const ConfigSink::Add& add) {
-        for (const DataPoint& dp : valueStore_->stores())
-            add(dataPointObject(dp, false));
+        forEachEntry(*valueStore_, ValueStore::Kind::Store,
+                     [&](const DataPoint& dp) { add(dataPointObject(dp, false)); });
     });
     sink.list("scheduledTasks", [&](const ConfigSink::Add& add) {
         for (const ScheduledTask& t : database_->loadScheduledTasks()) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace tvq {
@@ -38,6 +39,8 @@ public:
     // The same document as text, as exportConfig(includeSecrets)->stringify(out, 2) prints it,
     // written without the tree; returns how many entries its lists hold.
     std::size_t exportConfigText(std::string& text, bool includeSecrets);
+    // The same text written into out.
+    std::size_t exportConfigTo(std::ostream& out, bool includeSecrets);
 
     // Checks the document and brings the configuration in line with it; returns the
     // report, or {"ok": false, "phase", "error"[, "errors", "moreErrors"]} with nothing changed.

@@ -1,5 +1,7 @@
 #include "automation/RuleEngine.h"
 #include "automation/ScriptFixture.h"
+#include "core/PocoJsonText.h"
+#include "support/ListTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,37 @@ TEST_F(RuleEngineTest, LoadUpdateRemove) {
     EXPECT_TRUE(engine.remove("r1"));
     EXPECT_FALSE(engine.remove("r1"));
     EXPECT_EQ(engine.listJson()->size(), 0u);
+}
+
+TEST_F(RuleEngineTest, WrittenRuleHasTheBytesOfItsObject) {
+    const ScriptLanguage languages[] = {ScriptLanguage::Lua, ScriptLanguage::JavaScript, ScriptLanguage::AiPrompt};
+    std::size_t n = 0;
+    for (const std::string& value : test::listTexts()) {
+        ScriptRule rule = makeRule(value, value + "code", languages[n++ % 3], value);
+        rule.id = value;
+        rule.outputPath = "/" + value;
+        PocoJsonText written;
+        RuleEngine::writeRule(rule, written);
+        EXPECT_EQ(written.str(), text(RuleEngine::ruleToJson(rule))) << value.substr(0, 40);
+    }
+}
+
+TEST_F(RuleEngineTest, IdsInListOrderAndFind) {
+    for (const char* id : {"b", "a", "c"}) {
+        ScriptRule rule = makeRule(std::string("rule ") + id, "print(1)");
+        rule.id = id;
+        engine.load(rule);
+    }
+    const std::vector<std::string> ids = engine.ids();
+    const auto list = engine.listJson();
+    ASSERT_EQ(ids.size(), list->size());
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], list->getObject(i)->getValue<std::string>("id"));
+
+    ScriptRule found;
+    ASSERT_TRUE(engine.find("a", found));
+    EXPECT_EQ(found.name, "rule a");
+    EXPECT_FALSE(engine.find("missing", found));
+    EXPECT_EQ(found.name, "rule a");
 }
 
 TEST_F(RuleEngineTest, RunOfAnUnknownRuleLeavesTheResultAlone) {

@@ -396,3 +396,39 @@ TEST(ValueStore, ASourceStaysFoundWhileItsEntriesComeAndGoInAnyOrder) {
         EXPECT_EQ(store.subscribes().size(), 1u);
     }
 }
+
+// Pages of a long listing: in list order, bounded by count and by bytes (one entry at least),
+// each entry once, an entry removed before its page left out.
+TEST(ValueStore, EntriesAfterPagesInListOrder) {
+    ValueStore store;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 7; ++i) {
+        ids.push_back(store.upsert(Kind::Store, "n" + std::to_string(i), "osc", "h", "/p" + std::to_string(i), i));
+        store.setCode(Kind::Store, ids.back(), std::string(i == 3 ? 5000 : 10, 'c'));
+    }
+    const auto names = [&](std::size_t count, std::size_t bytes) {
+        std::vector<std::string> out;
+        uint64_t cursor = 0;
+        for (auto page = store.entriesAfter(Kind::Store, cursor, count, bytes); !page.empty();
+             page = store.entriesAfter(Kind::Store, cursor, count, bytes)) {
+            EXPECT_LE(page.size(), count);
+            for (const DataPoint& dp : page) out.push_back(dp.name);
+        }
+        return out;
+    };
+    const std::vector<std::string> all = {"n0", "n1", "n2", "n3", "n4", "n5", "n6"};
+    EXPECT_EQ(names(1, 1 << 20), all);
+    EXPECT_EQ(names(3, 1 << 20), all);
+    EXPECT_EQ(names(64, 1), all);  // every page holds one entry when each is over the bytes
+
+    uint64_t cursor = 0;
+    auto page = store.entriesAfter(Kind::Store, cursor, 64, 1000);
+    ASSERT_EQ(page.size(), 4u);  // n3's 5000 bytes end the page after it
+    EXPECT_EQ(page.back().name, "n3");
+    ASSERT_TRUE(store.remove(Kind::Store, ids[4]));
+    page = store.entriesAfter(Kind::Store, cursor, 64, 1000);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].name, "n5");
+    EXPECT_TRUE(store.entriesAfter(Kind::Store, cursor, 64, 1000).empty());
+    EXPECT_TRUE(store.entriesAfter(Kind::Rule, cursor = 0, 64, 1000).empty());
+}

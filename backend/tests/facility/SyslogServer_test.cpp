@@ -1,10 +1,16 @@
 #include "facility/SyslogServer.h"
 
+#include "core/PocoJsonText.h"
+#include "support/ListTexts.h"
+
 #include <Poco/Net/DatagramSocket.h>
 #include <Poco/Net/SocketAddress.h>
 #include <gtest/gtest.h>
 
+#include <Poco/JSON/Stringifier.h>
+
 #include <atomic>
+#include <sstream>
 #include <chrono>
 #include <thread>
 
@@ -31,6 +37,70 @@ TEST(SyslogServer, KeepsNewestEntriesNewestFirst) {
     EXPECT_EQ(first->getValue<std::string>("source"), "tolvareen");
     EXPECT_EQ(first->getValue<std::string>("facility"), "local0");
     EXPECT_EQ(first->getValue<std::string>("severity"), "info");
+}
+
+namespace {
+std::vector<std::string> pagedMessages(const SyslogServer& server, std::size_t pageSize) {
+    std::vector<std::string> out;
+    uint64_t cursor = SyslogServer::kNewest;
+    for (auto page = server.entriesBefore(cursor, pageSize); !page.empty(); page = server.entriesBefore(cursor, pageSize))
+        for (const auto& entry : page) out.push_back(entry.message);
+    return out;
+}
+} // namespace
+
+TEST(SyslogServer, WrittenEntryHasTheBytesOfItsObject) {
+    for (const std::string& value : tvq::test::listTexts()) {
+        for (const std::string& host : {std::string(), value, std::string("claimed")}) {
+            SyslogServer::Entry entry;
+            entry.ts = -1234567890123;
+            entry.source = value;
+            entry.app = value;
+            entry.facility = "LOCAL0";
+            entry.severity = value;
+            entry.message = value + value;
+            entry.host = host;
+            tvq::PocoJsonText written;
+            SyslogServer::writeEntry(entry, written);
+            std::ostringstream printed;
+            Poco::JSON::Stringifier::stringify(SyslogServer::entryToJson(entry), printed);
+            EXPECT_EQ(written.str(), printed.str()) << value.substr(0, 40);
+        }
+    }
+}
+
+TEST(SyslogServer, PagesListEveryEntryNewestFirstOnce) {
+    SyslogServer server(0, 5, testLogger());
+    EXPECT_TRUE(pagedMessages(server, 2).empty());
+    for (int i = 1; i <= 8; ++i) server.logInternal("", "rule", "m" + std::to_string(i));
+    const std::vector<std::string> all = {"m8", "m7", "m6", "m5", "m4"};
+    for (std::size_t pageSize : {1u, 2u, 5u, 64u}) EXPECT_EQ(pagedMessages(server, pageSize), all) << pageSize;
+}
+
+TEST(SyslogServer, PagesSkipWhatArrivesAndEndWhereTheOldestWasTrimmed) {
+    SyslogServer server(0, 4, testLogger());
+    for (int i = 1; i <= 4; ++i) server.logInternal("", "rule", "m" + std::to_string(i));
+    uint64_t cursor = SyslogServer::kNewest;
+    auto page = server.entriesBefore(cursor, 1);
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0].message, "m4");
+    // m5 arrives and trims m1: the listing goes on below m4 and ends at m2.
+    server.logInternal("", "rule", "m5");
+    page = server.entriesBefore(cursor, 10);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].message, "m3");
+    EXPECT_EQ(page[1].message, "m2");
+    EXPECT_TRUE(server.entriesBefore(cursor, 10).empty());
+
+    // A listing overtaken by more new entries than the list holds ends at once.
+    cursor = SyslogServer::kNewest;
+    ASSERT_EQ(server.entriesBefore(cursor, 1).size(), 1u);
+    for (int i = 6; i <= 12; ++i) server.logInternal("", "rule", "m" + std::to_string(i));
+    EXPECT_TRUE(server.entriesBefore(cursor, 10).empty());
+
+    SyslogServer none(0, 0, testLogger());
+    none.logInternal("", "rule", "dropped");
+    EXPECT_TRUE(pagedMessages(none, 3).empty());
 }
 
 TEST(SyslogServer, ZeroCapacityStillNotifiesAndFailingListenerDoesNotStopOthers) {

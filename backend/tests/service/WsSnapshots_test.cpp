@@ -3,6 +3,8 @@
 #include "core/DataPoint.h"
 #include "core/JsonTextWriter.h"
 #include "core/ValueStore.h"
+#include "facility/SyslogServer.h"
+#include "support/ListTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -33,4 +35,24 @@ TEST(WsSnapshotsText, StoreMessagesCarryTheStoreTexts) {
     const DataPoint dp = store.stores().at(0);
     EXPECT_EQ(WsSnapshots::storeUpdateMessage(dp), R"({"payload":)" + dataPointJson(dp) + R"(,"type":"tolvareen.store.update"})");
     EXPECT_TRUE(isUtf8(WsSnapshots::storeSnapshotMessage(store)));
+}
+
+// The syslog snapshot is written a page at a time: it reads as the object envelope of the
+// whole list did, hostile texts and a list longer than a page included.
+TEST(WsSnapshotsText, SyslogMessageMatchesTheObjectEnvelope) {
+    SyslogServer server(0, 200, Poco::Logger::get("ws-snapshots-test"));
+    Poco::JSON::Object::Ptr emptyPayload = new Poco::JSON::Object;
+    emptyPayload->set("entries", server.entriesJson());
+    EXPECT_EQ(WsSnapshots::syslogMessage(server), WsSnapshots::envelope("tolvareen.syslog.snapshot", emptyPayload));
+
+    for (int i = 0; i < 150; ++i) server.logInternal("info", "bulk", "message " + std::to_string(i));
+    for (const std::string& value : test::listTexts()) {
+        Poco::Message msg(value, value, Poco::Message::PRIO_ERROR);
+        msg.set("host", value);
+        msg.set("app", value);
+        server.ingest(msg);
+    }
+    Poco::JSON::Object::Ptr payload = new Poco::JSON::Object;
+    payload->set("entries", server.entriesJson());
+    EXPECT_EQ(WsSnapshots::syslogMessage(server), WsSnapshots::envelope("tolvareen.syslog.snapshot", payload));
 }

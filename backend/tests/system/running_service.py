@@ -95,13 +95,13 @@ def data_root(tmp):
     return os.path.join(tmp, "Kestrabond", "Norvelcom", "Tolvareen")
 
 
-def start_service(service, tmp, http_port):
+def start_service(service, tmp, http_port, extra_config=""):
     """Starts the service on loopback port `http_port` with PROGRAMDATA=`tmp` and waits
-    until it answers /health."""
+    until it answers /health. `extra_config` is appended to its configuration file."""
     config = os.path.join(data_root(tmp), "config")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "tolvareen.cfg"), "w") as f:
-        f.write(f"[http]\nhost = 127.0.0.1\nport = {http_port}\n")
+        f.write(f"[http]\nhost = 127.0.0.1\nport = {http_port}\n{extra_config}")
     # Outside `tmp`, which tests remove before the output would be read.
     fd, output = tempfile.mkstemp(prefix="tvq-service-", suffix=".log")
     with os.fdopen(fd, "wb") as out:
