@@ -210,7 +210,7 @@ ROWS = [
          import_refused='scheduledTasks[0]: "targetId" too long (at most 256 bytes)'),
     task("task-cron-line-break", cron="0 6 * * *\n", refused="cron must not hold control characters",
          import_refused='scheduledTasks[0]: "cron" must not hold control characters'),
-    *[task(f"task-cron-{cron}", cron=cron) for cron in ("/20", "0-100", "5x", "1,MON", "5,*/0")],
+    *[task(f"task-cron-{field}", cron=f"{field} * * * *") for field in ("/20", "0-100", "5x", "1,MON", "5,*/0")],
 
     # Routing groups and their subscriptions.
     group("group-description-at-bound", description=text(4096, "d")),
