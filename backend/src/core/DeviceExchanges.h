@@ -55,6 +55,7 @@ public:
 
     private:
         friend class Registration;
+        friend class DeviceExchanges;
         DeviceExchanges& registry_;
         std::atomic<uint64_t> epoch_{0};
     };
@@ -85,6 +86,7 @@ public:
         void throwIfStopped() const;
 
     private:
+        friend class DeviceExchanges;
         void enter(std::function<void()> abort, std::optional<Clock::time_point> deadline, Group* group,
                    uint64_t epoch);
 

@@ -70,8 +70,12 @@ TEST(TreeReadGate, OneReadAtATimeOthersGetTheLastTree) {
     EXPECT_LE(earlier.readAt, firstDone);
     meanwhile->add(1);
     Poco::JSON::Array::Ptr againTree = gate.read(counted, busy);
-    // The kept tree is shared, not copied per caller: the entries are the same objects.
-    EXPECT_EQ(againTree->getObject(0).get(), meanwhile->getObject(0).get());
+    // The kept tree is shared, not copied per caller: below the device object that opens with
+    // the note, the entries are the same objects.
+    const auto sharedEntry = [](const Poco::JSON::Array::Ptr& tree) {
+        return tree->getObject(0)->getArray("children")->getObject(1).get();
+    };
+    EXPECT_EQ(sharedEntry(againTree), sharedEntry(meanwhile));
     const auto again = splitEarlierRead(againTree);
     EXPECT_EQ(again.tree, compactJson(treeNamed("first")));
     EXPECT_EQ(again.readAt, earlier.readAt);
