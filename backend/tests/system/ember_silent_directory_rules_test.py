@@ -72,11 +72,14 @@ def main():
         assert not failures, failures[:5]
         assert device.most_open() == 1, f"{device.most_open()} lookups reached the console at once"
 
-        # Every firing failed with a reason; one asked the console, the others were told at once.
+        # Every firing failed with a reason; one asked the console, the others were told at once:
+        # by the node's lookup, or, while another firing's exchange held the node, by its turn.
         output = service_output(svc)
         rel = DEEP[len("/Ember+"):]
         reasons = [line for line in output.splitlines() if f"Ember+ set: '{rel}'" in line]
-        assert len(reasons) == FIRINGS, (len(reasons), reasons[:3])
+        turned_away = [line for line in output.splitlines()
+                       if "ember-plus->set refused: the device is busy with another exchange" in line]
+        assert len(reasons) + len(turned_away) == FIRINGS, (len(reasons), len(turned_away), reasons[:3])
         assert sum("not found on device: Timeout: no GetDirectory reply" in line for line in reasons) >= 1, reasons[:3]
         assert all("not found on device: " in line or "not looked up: " in line for line in reasons), reasons[:3]
         asked = device.connections()
