@@ -4,6 +4,8 @@
 
 namespace tvq {
 
+POCO_IMPLEMENT_EXCEPTION(ExchangeStoppedException, Poco::IOException, "Exchange stopped")
+
 namespace {
 
 void runQuietly(const std::function<void()>& abort) {
@@ -31,16 +33,35 @@ DeviceExchanges::~DeviceExchanges() {
     if (watch_.joinable()) watch_.join();
 }
 
+DeviceExchanges::Group::Group(DeviceExchanges& registry) : registry_(registry) {}
+
+DeviceExchanges::Group::~Group() { registry_.forgetGroup(*this); }
+
+void DeviceExchanges::Group::stopAll() { registry_.stopGroup(*this); }
+
 DeviceExchanges::Registration::Registration(DeviceExchanges& registry, std::function<void()> abort,
                                             std::optional<Clock::time_point> deadline)
     : registry_(registry) {
+    enter(std::move(abort), deadline, nullptr, 0);
+}
+
+DeviceExchanges::Registration::Registration(Group& group, uint64_t epoch, std::function<void()> abort,
+                                            std::optional<Clock::time_point> deadline)
+    : registry_(group.registry_) {
+    enter(std::move(abort), deadline, &group, epoch);
+}
+
+void DeviceExchanges::Registration::enter(std::function<void()> abort, std::optional<Clock::time_point> deadline,
+                                          Group* group, uint64_t epoch) {
     std::lock_guard<std::mutex> lock(registry_.mutex_);
-    if (registry_.stopping_) {
+    // A stop that came while the exchange was connecting counts for it as well.
+    if (registry_.stopping_ || (group && group->epoch_.load() != epoch)) {
+        stopped_ = true;
         runQuietly(abort);
         return;
     }
     token_ = registry_.nextToken_++;
-    registry_.entries_.emplace(token_, Entry{std::move(abort), deadline});
+    registry_.entries_.emplace(token_, Entry{std::move(abort), deadline, group, this});
     if (deadline) {
         registry_.startWatchLocked();
         registry_.deadlinesChanged_.notify_all();
@@ -59,6 +80,12 @@ void DeviceExchanges::Registration::dropDeadline() {
     std::lock_guard<std::mutex> lock(registry_.mutex_);
     const auto found = registry_.entries_.find(token_);
     if (found != registry_.entries_.end()) found->second.deadline.reset();
+}
+
+bool DeviceExchanges::Registration::stopped() const { return stopped_.load(); }
+
+void DeviceExchanges::Registration::throwIfStopped() const {
+    if (stopped()) throw ExchangeStoppedException(registry_.stopping() ? stoppingText() : "the node was stopped");
 }
 
 void DeviceExchanges::startWatchLocked() {
@@ -97,8 +124,31 @@ void DeviceExchanges::watchDeadlines() {
 void DeviceExchanges::stopAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    for (auto& [token, entry] : entries_) runQuietly(entry.abort);
+    for (auto& [token, entry] : entries_) {
+        entry.owner->stopped_ = true;
+        runQuietly(entry.abort);
+    }
     entries_.clear();
+}
+
+void DeviceExchanges::stopGroup(Group& group) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++group.epoch_;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.group != &group) {
+            ++it;
+            continue;
+        }
+        it->second.owner->stopped_ = true;
+        runQuietly(it->second.abort);
+        it = entries_.erase(it);
+    }
+}
+
+void DeviceExchanges::forgetGroup(Group& group) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [token, entry] : entries_)
+        if (entry.group == &group) entry.group = nullptr;
 }
 
 bool DeviceExchanges::stopping() const { return stopping_.load(); }

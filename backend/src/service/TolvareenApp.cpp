@@ -12,7 +12,6 @@
 #include "facility/LivewireController.h"
 #include "facility/MonitorService.h"
 #include "facility/SyslogServer.h"
-#include "nodes/common/ExchangeStop.h"
 #include "nodes/file/FileImpl.h"
 #include "nodes/message/MailImpl.h"
 #include "nodes/file/FilesFolder.h"
@@ -424,7 +423,6 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // Device exchanges in progress end now, and any that would start: the HTTP workers and
         // the rule dispatch joined below must not wait on a device first.
         DeviceExchanges::process().stopAll();
-        nodes::ExchangeStop::endEverywhere();
         try {
             // Closes open connections and waits for the threads that served them.
             server.stop();

@@ -72,11 +72,6 @@ KINDS = [
     Kind("dmx", set=("/DMX/1", "255"), udp=True),
 ]
 
-# The Ember+ node is being reworked apart from this table (its tree through the one-read gate, a
-# memory of the paths it looked up). Until that work is in, its rows are run and reported, but
-# their failures do not fail the test; empty this set once it is merged.
-EXPECTED_TO_NEED_EMBER = {"ember-plus"}
-
 # How far beyond a kind's own deadline a request may take on a loaded 2-core machine before the
 # test calls it held: a worker queue and a busy scheduler, never a second exchange deadline.
 REQUEST_MARGIN = 15.0

@@ -8,7 +8,7 @@ Usage: device_waits_table_test.py <service executable> [kind ...]"""
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from device_waits import EXPECTED_TO_NEED_EMBER, all_cases, run_cases, table
+from device_waits import all_cases, run_cases, table
 from running_service import in_private_network
 
 
@@ -18,10 +18,7 @@ def main():
         return outer
     results = run_cases(sys.argv[1], all_cases(sys.argv[2:]))
     print(table(results))
-    failed = [r for r in results if r.problems and r.kind not in EXPECTED_TO_NEED_EMBER]
-    waiting = [r for r in results if r.problems and r.kind in EXPECTED_TO_NEED_EMBER]
-    for r in waiting:
-        print(f"expected to need the Ember+ rework: {r.kind} on a {r.peer} device: {r.problems}")
+    failed = [r for r in results if r.problems]
     for r in failed:
         print(f"FAILED: {r.kind} on a {r.peer} device: {r.problems}", file=sys.stderr)
     return 1 if failed else 0

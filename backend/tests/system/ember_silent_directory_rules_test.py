@@ -72,16 +72,16 @@ def main():
         assert not failures, failures[:5]
         assert device.most_open() == 1, f"{device.most_open()} lookups reached the console at once"
 
-        # Every firing failed with a reason; one asked the console, the others were told at once
-        # by the node, or turned away by the node's turn for writes while another write held it.
+        # Every firing failed with a reason; one asked the console, the others were told at once:
+        # by the node's lookup, or, while another firing's exchange held the node, by its turn.
         output = service_output(svc)
         rel = DEEP[len("/Ember+"):]
-        busy = "->set refused: the device is busy with another exchange"
-        reasons = [line for line in output.splitlines() if f"Ember+ set: '{rel}'" in line or busy in line]
-        assert len(reasons) == FIRINGS, (len(reasons), reasons[:3])
+        reasons = [line for line in output.splitlines() if f"Ember+ set: '{rel}'" in line]
+        turned_away = [line for line in output.splitlines()
+                       if "ember-plus->set refused: the device is busy with another exchange" in line]
+        assert len(reasons) + len(turned_away) == FIRINGS, (len(reasons), len(turned_away), reasons[:3])
         assert sum("not found on device: Timeout: no GetDirectory reply" in line for line in reasons) >= 1, reasons[:3]
-        assert all(any(why in line for why in ("not found on device: ", "not looked up: ", busy))
-                   for line in reasons), reasons[:3]
+        assert all("not found on device: " in line or "not looked up: " in line for line in reasons), reasons[:3]
         asked = device.connections()
         assert call(port, "POST", "/api/store/rule/run", {"name": "deep", "value": "2"})["fired"] == 1
         wait_for(lambda: "(remembered from a lookup " in service_output(svc), what="the remembered failure")

@@ -24,7 +24,7 @@ Poco::JSON::Object::Ptr entryNamed(const Poco::JSON::Array::Ptr& entries, const 
 } // namespace
 
 std::optional<EmberPathEntry> walkToEmberPath(const std::string& host, uint16_t port, const std::string& namePath,
-                                              const EmberTreeLimits& limits, ExchangeStop* stop) {
+                                              const EmberTreeLimits& limits, DeviceExchanges::Group* stop) {
     const std::vector<std::string> segments = splitPath(namePath);
     if (segments.empty() || segments.size() > kMaxPathWalkLevels) return std::nullopt;
     TreeFetchBudget budget(limits);

@@ -1,5 +1,5 @@
 #pragma once
-#include "nodes/common/ExchangeStop.h"
+#include "core/DeviceExchanges.h"
 #include "nodes/console/EmberTreeLimits.h"
 
 #include <cstddef>
@@ -26,6 +26,6 @@ struct EmberPathEntry {
 // the walk first. A connection that cannot be made, a directory request the device does not
 // answer in time and a stop (through `stop`) leave as exceptions (FetchConnection::getDirectory).
 std::optional<EmberPathEntry> walkToEmberPath(const std::string& host, uint16_t port, const std::string& namePath,
-                                              const EmberTreeLimits& limits, ExchangeStop* stop = nullptr);
+                                              const EmberTreeLimits& limits, DeviceExchanges::Group* stop = nullptr);
 
 } // namespace tvq::nodes

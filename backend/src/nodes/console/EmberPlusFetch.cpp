@@ -31,30 +31,37 @@ void CapturingDomReader::resetCapture() {
 
 namespace {
 
-// A stop that comes while connecting counts for the connection as well.
-Poco::Net::StreamSocket connectUnlessStopped(const std::string& host, uint16_t port, ExchangeStop* stop,
-                                             uint64_t& epoch) {
-    if (stop) epoch = stop->epoch();
-    return connectEmberSocket(host, port);
+void shutDownQuietly(Poco::Net::StreamSocket& socket) {
+    try {
+        socket.shutdown();
+    } catch (...) {
+        // already closed by the peer: nothing waits on it
+    }
 }
 
 } // namespace
 
-FetchConnection::FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget, ExchangeStop* stop)
+FetchConnection::FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget,
+                                 DeviceExchanges::Group* stop)
     : budget_(budget) {
-    uint64_t epoch = 0;
-    socket = connectUnlessStopped(host, port, stop, epoch);
-    if (stop) stopScope_ = std::make_unique<ExchangeStop::Scope>(*stop, epoch, socket);
+    // Taken before connecting: a stop that comes while connecting counts for the connection as well.
+    const uint64_t epoch = stop ? stop->epoch() : 0;
+    socket = connectEmberSocket(host, port);
+    auto abort = [this] { shutDownQuietly(socket); };
+    if (stop)
+        registration_.emplace(*stop, epoch, abort);
+    else
+        registration_.emplace(DeviceExchanges::process(), abort);
 }
 
 FetchConnection::~FetchConnection() {
-    stopScope_.reset(); // off the stop's list before the socket closes
+    registration_.reset(); // off the registry before the socket closes
     closeQuietly(socket);
 }
 
 void FetchConnection::throwIfStopped() const {
-    if (stopScope_) stopScope_->throwIfStopped();
-    if (ExchangeStop::endedEverywhere()) throw ExchangeStoppedException("the service is stopping");
+    if (registration_) registration_->throwIfStopped();
+    if (DeviceExchanges::process().stopping()) throw ExchangeStoppedException(DeviceExchanges::stoppingText());
 }
 
 Poco::JSON::Array::Ptr FetchConnection::getDirectory(const ember::OidPath& path, int timeoutSeconds) {

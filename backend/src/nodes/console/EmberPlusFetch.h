@@ -1,5 +1,5 @@
 #pragma once
-#include "nodes/common/ExchangeStop.h"
+#include "core/DeviceExchanges.h"
 #include "nodes/console/EmberTreeLimits.h"
 #include "nodes/console/ember/GlowReader.h"
 #include "nodes/console/ember/GlowRequests.h"
@@ -37,7 +37,8 @@ protected:
 // a stop, the connection is registered there while it lives, so a stop ends its waits at once.
 class FetchConnection {
 public:
-    FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget, ExchangeStop* stop = nullptr);
+    FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget,
+                    DeviceExchanges::Group* stop = nullptr);
     ~FetchConnection();
 
     FetchConnection(const FetchConnection&) = delete;
@@ -59,7 +60,7 @@ private:
 
     TreeFetchBudget& budget_;
     Poco::Net::StreamSocket socket;
-    std::unique_ptr<ExchangeStop::Scope> stopScope_;
+    std::optional<DeviceExchanges::Registration> registration_;
     CapturingDomReader reader;
     ember::S101Decoder decoder;
 };

@@ -137,7 +137,7 @@ void EmberPlusImpl::onLinkChange(bool up, const std::string& reason) {
 
 Poco::JSON::Array::Ptr EmberPlusImpl::fetchTree(const std::string& host, uint16_t port, int depth, int timeoutSeconds,
                                                 Poco::Logger* logger, const EmberTreeLimits& limits,
-                                                std::string* cutReason, ExchangeStop* stop) {
+                                                std::string* cutReason, DeviceExchanges::Group* stop) {
     TreeFetchBudget budget(limits);
     FetchConnection connection(host, port, budget, stop);
     Poco::JSON::Array::Ptr entries = connection.getDirectory({}, timeoutSeconds);

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/StubNode.h"
 #include "nodes/common/ExchangeDeadline.h"
-#include "nodes/common/ExchangeStop.h"
+#include "core/DeviceExchanges.h"
 #include "nodes/common/TreeReadGate.h"
 #include "nodes/console/EmberLookupMemory.h"
 #include "nodes/console/EmberPendingSubscriptions.h"
@@ -61,7 +61,7 @@ public:
     // (an exception), not an empty tree. With a stop, a stop ends the request at once.
     static Poco::JSON::Array::Ptr fetchTree(const std::string& host, uint16_t port, int depth, int timeoutSeconds,
                                             Poco::Logger* logger, const EmberTreeLimits& limits = {},
-                                            std::string* cutReason = nullptr, ExchangeStop* stop = nullptr);
+                                            std::string* cutReason = nullptr, DeviceExchanges::Group* stop = nullptr);
     static void expand(FetchConnection& connection, Poco::JSON::Object::Ptr entry, int depth, Poco::Logger* logger);
     // The limits of this node's tree requests (the defaults unless changed here).
     void setTreeLimits(const EmberTreeLimits& limits);
@@ -120,7 +120,7 @@ private:
     // One tree read per node; others get the last tree at once. Held by pointer so that the
     // destructor can let the kept tree go before it hands free memory back.
     std::unique_ptr<TreeReadGate> treeGate_ = std::make_unique<TreeReadGate>();
-    ExchangeStop exchanges_;  // ends this node's device exchanges at disconnect
+    DeviceExchanges::Group exchanges_;  // ends this node's device exchanges at disconnect
     std::mutex treeFetchMutex; // guards treeLimits and treeCutReported
     EmberTreeLimits treeLimits;
     bool treeCutReported = false;  // the last tree was cut

@@ -70,8 +70,8 @@ TEST(TreeReadGate, OneReadAtATimeOthersGetTheLastTree) {
     EXPECT_LE(earlier.readAt, firstDone);
     meanwhile->add(1);
     Poco::JSON::Array::Ptr againTree = gate.read(counted, busy);
-    // The kept tree is shared, not copied per caller: below the device object that carries the
-    // note (a copy of its own), the entries are the same objects.
+    // The kept tree is shared, not copied per caller: below the device object that opens with
+    // the note, the entries are the same objects.
     const auto sharedEntry = [](const Poco::JSON::Array::Ptr& tree) {
         return tree->getObject(0)->getArray("children")->getObject(1).get();
     };

@@ -39,9 +39,10 @@ TEST(EmberTreeMemory, MillionParameterProviderCostsBoundedMemory) {
         std::size_t full = 0;
         for (auto& c : callers) {
             const std::size_t children = c.get();
-            // The tree read, the tree read last with the earlier-answer note first, or "being read".
-            EXPECT_TRUE(children == 1001u || children == 1002u || children == 1u) << children;
-            if (children != 1u) ++full;
+            // A caller during a read gets the last tree, opened by the note of that earlier read.
+            EXPECT_TRUE(children == 1001u || children == 1002u || children == 1u)
+                << children << ": the tree read, the last one, or \"being read\"";
+            if (children == 1001u) ++full;
         }
         EXPECT_GE(full, 1u) << "the root's 1,000 nodes and the cut entry";
         const long peak = statusMb("VmHWM");
