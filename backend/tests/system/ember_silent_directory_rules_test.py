@@ -74,11 +74,16 @@ def main():
 
         # Every firing failed with a reason; one asked the console, the others were told at once:
         # by the node's lookup, or, while another firing's exchange held the node, by its turn.
-        output = service_output(svc)
+        # The log is written on a thread of its own: a firing's answer may come before its line.
         rel = DEEP[len("/Ember+"):]
-        reasons = [line for line in output.splitlines() if f"Ember+ set: '{rel}'" in line]
-        turned_away = [line for line in output.splitlines()
-                       if "ember-plus->set refused: the device is busy with another exchange" in line]
+
+        def reasons_and_refusals():
+            lines = service_output(svc).splitlines()
+            return ([line for line in lines if f"Ember+ set: '{rel}'" in line],
+                    [line for line in lines if "ember-plus->set refused: the device is busy with another exchange" in line])
+
+        wait_for(lambda: sum(map(len, reasons_and_refusals())) >= FIRINGS, what="a reason for every firing")
+        reasons, turned_away = reasons_and_refusals()
         assert len(reasons) + len(turned_away) == FIRINGS, (len(reasons), len(turned_away), reasons[:3])
         assert sum("not found on device: Timeout: no GetDirectory reply" in line for line in reasons) >= 1, reasons[:3]
         assert all("not found on device: " in line or "not looked up: " in line for line in reasons), reasons[:3]
