@@ -6,6 +6,8 @@ import { t } from '../i18n';
 import { Notice } from '../components/ui';
 import { dt } from './danteTexts';
 import { DanteResults } from './DanteResults';
+import { capturePlan } from '../logic/capturePlan';
+import type { DanteDevice } from './danteData';
 
 interface Sub {
   kind?: string;
@@ -102,8 +104,20 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       await load();
       props.onChanged();
     });
+  // The capture replaces every saved row: the user is told what goes and what comes first, and
+  // with no device known nothing is sent (it would only empty the group).
   const capture = () =>
     run(async () => {
+      const devices = await api<DanteDevice[]>('GET', '/api/dante/devices');
+      const plan = capturePlan(Array.isArray(devices) ? devices : [], group?.subs?.length ?? 0);
+      if (plan.kind === 'no-devices') {
+        setWarn(dt('capture_no_devices'));
+        return;
+      }
+      if (!confirm(dt('capture_confirm', { name: group?.name ?? '', going: plan.going, coming: plan.coming }))) {
+        setMsg(dt('capture_cancelled'));
+        return;
+      }
       const r = await api<{ subCount: number; incomplete?: string[] }>('POST', `/api/routing-groups/${props.id}/capture`);
       setMsg(dt('captured', { n: r.subCount }));
       incompleteWarning(r.incomplete);
@@ -137,7 +151,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       <h2>{group.name}</h2>
       {group.description ? <p class="muted">{group.description}</p> : null}
       <Notice kind="error" text={err} />
-      <Notice kind="warn" text={warn} testId="group-incomplete" />
+      <Notice kind="warn" text={warn} testId="group-warning" />
       <Notice kind="ok" text={msg} testId="group-message" />
       <h3>{dt('subs')}</h3>
       <div class="table-wrap">
@@ -215,7 +229,7 @@ export function RoutingGroupsScreen() {
   const [selected, setSelected] = useState<string | null>(null);
   const [name, setName] = useState('');
   const [description, setDescription] = useState('');
-  const [capture, setCapture] = useState(true);
+  const [capture, setCapture] = useState(false);
   const [err, setErr] = useState<string | null>(null);
 
   const load = async () => {

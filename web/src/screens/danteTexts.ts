@@ -46,6 +46,15 @@ const T = {
   saved: ['Gespeichert.', 'Saved.'],
   delete: ['Löschen', 'Delete'],
   capture: ['Erfassen', 'Capture'],
+  capture_no_devices: [
+    'Kein Dante-Gerät bekannt: Erfassen hätte die Gruppe geleert. Die Gruppe bleibt unverändert.',
+    'No Dante device is known: capturing would empty the group. The group is left unchanged.',
+  ],
+  capture_confirm: [
+    'Die {going} Zeilen der Gruppe „{name}“ durch die {coming} aktuellen Abonnements ersetzen? Die Gruppe wird sofort gespeichert.',
+    'Replace the {going} rows of group "{name}" by the {coming} current subscriptions? The group is saved at once.',
+  ],
+  capture_cancelled: ['Nicht erfasst; die Gruppe bleibt unverändert.', 'Not captured; the group is left unchanged.'],
   captured: ['Erfasst: {n} Abonnements.', 'Captured {n} subscriptions.'],
   diff: ['Vergleichen', 'Compare'],
   apply: ['Anwenden', 'Apply'],

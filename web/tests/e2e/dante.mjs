@@ -102,6 +102,10 @@ try {
   // Routing groups: capture the live state, edit, compare, apply.
   await page.goto(base + '/routing-groups');
   await page.fill('[data-testid=group-name]', 'Show');
+  await step('"Take the current subscriptions" starts unticked', async () => {
+    if (await page.locator('[data-testid=group-capture-now]').isChecked()) throw new Error('ticked');
+  });
+  await page.check('[data-testid=group-capture-now]');
   await page.click('[data-testid=group-create]');
   const editor = page.locator('[data-testid=group-editor][data-group=Show]');
   await step('a new group captures the live subscriptions', () =>
@@ -129,6 +133,35 @@ try {
   await step('the routing-group screen shows the outcomes of the applied group', () =>
     waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-ok="1"]').count()) >= 1, HANG_MS, 'an ok result'));
   await page.screenshot({ path: path.join(artifacts, 'routing-groups.png') });
+
+  // Capture replaces the saved rows: it asks first, and a "no" leaves them.
+  const rows = editor.locator('[data-testid=group-subs] tbody tr');
+  await step('a group with two saved rows', async () => {
+    await page.click('text=Add row');
+    const row = rows.nth(1);
+    for (const [field, value] of [['rxDevice', 'Stage-Box'], ['rxChannel', 'in2'], ['txDevice', 'Stage-Box'], ['txChannel', 'out1']])
+      await row.locator(`input[data-field=${field}]`).fill(value);
+    await editor.locator('[data-testid=group-save]').click();
+    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()) === 'Saved.', HANG_MS, 'saved');
+  });
+  const questions = [];
+  await step('capture asks with the rows that go and come, and "no" keeps the group', async () => {
+    page.once('dialog', (d) => {
+      questions.push(d.message());
+      d.dismiss();
+    });
+    await editor.locator('[data-testid=group-capture]').click();
+    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Not captured'), HANG_MS, 'the refusal said');
+    if (!/Replace the 2 rows of group "Show" by the 1 current subscriptions\?/.test(questions[0] ?? '')) throw new Error(`question: ${questions[0]}`);
+    if ((await rows.count()) !== 2) throw new Error(`${await rows.count()} rows after "no"`);
+  });
+  await page.screenshot({ path: path.join(artifacts, 'routing-groups-capture-asked.png') });
+  await step('capture replaces the rows only after "yes"', async () => {
+    page.once('dialog', (d) => d.accept());
+    await editor.locator('[data-testid=group-capture]').click();
+    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Captured 1 subscriptions'), HANG_MS, 'the capture');
+    await waitFor(async () => (await rows.count()) === 1, HANG_MS, 'one row');
+  });
 
   // Commands to a receiving device given by its address, and to one that is not on the
   // network: both are queued, and the screen shows each outcome, the failure with its reason.
