@@ -264,13 +264,29 @@ const T = {
   fire_sent: ['Gesendet:', 'Sent'],
   fire_nothing_sent: ['Die Regel wurde ausgelöst, hat aber nichts gesendet, zuletzt', 'The rule fired but sent nothing, last fired'],
   fire_none: [
-    'Der Dienst hat keine Auslösung gemeldet. Der Grund steht im Protokoll des Dienstes (data/tolvareen.log).',
-    'The service reported no firing. The reason is in the service log (data/tolvareen.log).',
+    'Der Dienst hat die Auslösung angenommen, aber keine gemeldet. Unter „Ergebnis“ erscheint, was er später meldet.',
+    'The service took the request but reported no firing. "Outcome" shows what it reports later.',
   ],
-  fire_see_log: [
-    'Der Grund (Skriptfehler, Zeitlimit, Ziel lehnt ab, kein Ziel) steht im Protokoll des Dienstes (data/tolvareen.log).',
-    'The reason (a script error, the time limit, a destination that refused it, no destination) is in the service log (data/tolvareen.log).',
+  fire_no_reason_yet: [
+    'Einen Grund hat der Dienst noch nicht gemeldet; er erscheint unter „Ergebnis“, sobald er eintrifft.',
+    'The service has not reported a reason yet; it appears under "Outcome" as soon as it comes.',
   ],
+  fire_no_destination: ['Ausgelöst; die Regel hat kein Ziel und vermerkt nur die Auslösung', 'Fired; the rule has no destination and only records its firing'],
+  fire_script_ran: [
+    'Das Skript des Ziels ist gelaufen (ein Skript als Ziel schreibt selbst keinen Wert)',
+    'The destination script ran (a script as destination writes no value itself)',
+  ],
+  fire_script_failed: ['Das Skript des Ziels ist gescheitert', 'The destination script failed'],
+  outcome_script_ran: ['Skript gelaufen', 'script ran'],
+  dest_inline_needs_passthrough: [
+    'Ein Skript als Ziel („lua:…“, „js:…“) läuft nur im Modus 1:1. Im Modus {mode} wird es als Adresse gelesen, und jede Auslösung scheitert mit „incomplete URL“.',
+    'A script as destination ("lua:…", "js:…") runs only in mode 1:1. In mode {mode} it is read as an address, and every firing fails with "incomplete URL".',
+  ],
+  dest_dummy_needs_writing_mode: [
+    '„tvq://dummy“ nimmt Werte nur in den Modi string, lua und js an. Im Modus {mode} scheitert jede Auslösung als unvollständiges Ziel.',
+    '"tvq://dummy" takes values only in the modes string, lua and js. In mode {mode} every firing fails as an incomplete destination.',
+  ],
+  save_anyway: ['Trotzdem speichern?', 'Save anyway?'],
   fire_zero: ['Keine Regel dieses Namens wurde ausgelöst.', 'No rule of this name fired.'],
   import_done_append: ['Import abgeschlossen (ergänzt).', 'Import done (appended).'],
   import_done_replace: ['Import abgeschlossen (ersetzt).', 'Import done (replaced).'],
@@ -287,10 +303,9 @@ const T = {
     'Regeln mit gesetztem Protokoll-Schalter melden jedes Auslösen als interne Syslog-Meldung.',
     'Rules with their log switch on report each firing as an internal syslog message.',
   ],
-  logs_empty_file: ['Das eigene Protokoll des Dienstes ist die Datei', 'The service’s own log is the file'],
-  logs_empty_file_where: [
-    'im Datenordner des Dienstes ($PROGRAMDATA/Kestrabond/Norvelcom/Tolvareen/, ohne $PROGRAMDATA der Programmordner), sofern der Schlüssel „log.file“ nichts anderes sagt.',
-    'in the service’s data folder ($PROGRAMDATA/Kestrabond/Norvelcom/Tolvareen/, or the program’s folder without $PROGRAMDATA), unless the key "log.file" says otherwise.',
+  logs_empty_service: [
+    'Warnungen und Fehler des Dienstes stehen dort, wo sie hingehören: die einer Regel unter „Ergebnis“ bei den Datenpunkten, die eines Knotens neben seinem Zustand bei den Knoten.',
+    'The service’s warnings and errors are shown where they belong: a rule’s under "Outcome" on the data points screen, a node’s beside its state on the nodes screen.',
   ],
   lua_checked_on_save: [
     'Lua wird beim Speichern übersetzt (nicht ausgeführt); ungültiger Code wird mit seiner Zeile abgewiesen.',
@@ -298,7 +313,10 @@ const T = {
   ],
   menu: ['Menü', 'Menu'],
   nav_main: ['Hauptnavigation', 'Main navigation'],
-  node_failed_see_log: ['Grund: siehe Protokoll des Dienstes (data/tolvareen.log)', 'Reason: see the service log (data/tolvareen.log)'],
+  node_failed_see_log: [
+    'Der Dienst hat noch keinen Grund gemeldet; er erscheint hier, sobald er eintrifft.',
+    'The service has not reported a reason yet; it appears here as soon as it comes.',
+  ],
   pick_node: ['Knoten', 'Node'],
   point_kinds: ['Arten von Einträgen', 'Kinds of entries'],
   rule_created_inactive: [

@@ -317,7 +317,17 @@ bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplat
 TVQ_VALUESTORE_SETTER(setActive, active, bool, true)
 TVQ_VALUESTORE_SETTER(setCode, code, const std::string&, true)
 TVQ_VALUESTORE_SETTER(setDestination, destination, const std::string&, true)
-TVQ_VALUESTORE_SETTER(setMode, mode, const std::string&, true)
+
+// What a rule did in its old mode says nothing about the new one: its last firing and the value
+// it sent are forgotten, so the rule starts again from "not fired yet".
+bool ValueStore::setMode(Kind kind, const std::string& id, const std::string& mode) {
+    return applyField(kind, id, true, [&](DataPoint& dp) {
+        if (!assignIfDifferent(dp.mode, mode)) return false;
+        dp.lastFired = Poco::Timestamp(0);
+        dp.sentValue.clear();
+        return true;
+    });
+}
 TVQ_VALUESTORE_SETTER(setLogEnabled, logEnabled, bool, false)
 
 #undef TVQ_VALUESTORE_SETTER

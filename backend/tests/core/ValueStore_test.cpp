@@ -176,6 +176,26 @@ TEST(ValueStore, SettersReportRealChangesOnly) {
     EXPECT_TRUE(dp.logEnabled);
 }
 
+// A rule's last firing belongs to the mode it fired in: a new mode starts from "not fired yet",
+// other changes keep it.
+TEST(ValueStore, ModeChangeForgetsTheLastFiring) {
+    ValueStore store;
+    ASSERT_TRUE(store.loadEntry(Kind::Rule, kId1, "r", "node", "n1", "/p", "", "", "lua:x()", "1:1", "", false, false));
+    ASSERT_TRUE(store.markFired(Kind::Rule, kId1));
+    ASSERT_TRUE(store.setSentValue(Kind::Rule, kId1, "5"));
+    EXPECT_TRUE(store.setCode(Kind::Rule, kId1, "return 1"));
+    EXPECT_FALSE(store.setMode(Kind::Rule, kId1, "1:1"));
+    DataPoint dp;
+    ASSERT_TRUE(store.find(Kind::Rule, kId1, dp));
+    EXPECT_GT(dp.lastFired.epochMicroseconds(), 0);
+    EXPECT_EQ(dp.sentValue, "5");
+
+    EXPECT_TRUE(store.setMode(Kind::Rule, kId1, "lua"));
+    ASSERT_TRUE(store.find(Kind::Rule, kId1, dp));
+    EXPECT_EQ(dp.lastFired.epochMicroseconds(), 0);
+    EXPECT_EQ(dp.sentValue, "");
+}
+
 TEST(ValueStore, SettersNotifyLiveTemplates) {
     ValueStore store;
     ASSERT_TRUE(store.loadEntry(Kind::Rule, kId1, "tpl", "manual", "", "/rule/tpl", "", "", "node://n/x", "string",

@@ -44,6 +44,7 @@ export type RuleOutcome =
   | { kind: 'never' }
   | { kind: 'pending'; time: number } // fired (time in s); what came of it is still on its way
   | { kind: 'sent'; value: unknown; time: number } // time in s
+  | { kind: 'ran'; time: number } // an inline script destination ran (it writes nothing); time in s
   | { kind: 'failed'; text: string; time: number }; // time in s
 
 // How long after a firing was seen its failure may still be on its way: the service records
@@ -86,17 +87,22 @@ export class FiringClock {
 // seconds) before it logs what went wrong, so a failure of the last firing is never older than
 // it. A later firing is pending until its failure could have come, or until the feed says the
 // rule went through again.
+// A rule that has not fired since it was made or since its mode changed (the service then
+// forgets its last firing) has no outcome, whatever the feed still holds about an earlier one.
+// `inlineScript`: the destination is a script that runs and writes nothing.
 export function ruleOutcome(
   p: Pick<DataPoint, 'lastFired' | 'sentValue'>,
   entry: LogEntry | undefined,
   pending = false,
+  inlineScript = false,
 ): RuleOutcome {
   const fired = typeof p.lastFired === 'number' ? p.lastFired : 0;
+  if (fired <= 0) return { kind: 'never' };
   const told = entry && Math.floor(entry.time / 1000) >= fired;
   if (entry && entry.failed && told) return { kind: 'failed', text: entry.text, time: Math.floor(entry.time / 1000) };
-  if (fired > 0 && pending && !told) return { kind: 'pending', time: fired };
-  if (fired > 0) return { kind: 'sent', value: p.sentValue, time: fired };
-  return { kind: 'never' };
+  if (pending && !told) return { kind: 'pending', time: fired };
+  if (inlineScript) return { kind: 'ran', time: fired };
+  return { kind: 'sent', value: p.sentValue, time: fired };
 }
 
 // The latest warning or error about a node: one logged while it connected, or one that names it

@@ -40,9 +40,7 @@ export function LogsScreen() {
         <div class="card" data-testid="logs-empty">
           <p>{t('logs_empty_what')}</p>
           <p>{t('logs_empty_rules')}</p>
-          <p>
-            {t('logs_empty_file')} <span class="mono">data/tolvareen.log</span> {t('logs_empty_file_where')}
-          </p>
+          <p>{t('logs_empty_service')}</p>
         </div>
       ) : null}
       {rows.length > 0 ? (

@@ -19,6 +19,7 @@ import { ruleOutcome, type LogEntry, type RuleOutcome } from '../logic/outcomes'
 import { existingEntry } from '../logic/datapoints';
 import { takePendingPick } from '../pick';
 import { luaProblem } from '../luaCheck';
+import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem } from '../logic/ruleModes';
 
 const MODES = ['1:1', 'string', 'lua', 'js'];
 let firstRenderMarked = false;
@@ -165,6 +166,10 @@ function syntaxText(p: SyntaxProblem, code: string): string {
   return problemText(p, code, { line: t('syntax_line'), atEnd: t('syntax_at_end') });
 }
 
+function destinationProblemText(problem: DestinationModeProblem, mode: string): string {
+  return t(problem === 'inline_needs_passthrough' ? 'dest_inline_needs_passthrough' : 'dest_dummy_needs_writing_mode').replace('{mode}', mode || '1:1');
+}
+
 function quote(text: string, lang: string): string {
   return lang === 'de' ? `„${text}“` : `"${text}"`;
 }
@@ -186,8 +191,12 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
     return () => window.clearTimeout(timer);
   });
   const lang = getLang();
+  const when = formatTime(props.point.lastFired, lang);
   if (outcome.kind === 'waiting') return <Notice kind="info" text={t('fire_waiting')} testId="fire-result" />;
   if (outcome.kind === 'none') return <Notice kind="warn" text={t('fire_none')} testId="fire-result" />;
+  if (outcome.kind === 'ran') return <Notice kind="ok" text={`${t('fire_script_ran')} (${when}).`} testId="fire-result" />;
+  if (props.watch.inlineScript && failedNow)
+    return <Notice kind="warn" text={`${t('fire_script_failed')} (${when}): ${plainText(failedNow.text)}`} testId="fire-result" />;
   if (outcome.kind === 'sent')
     return (
       <Notice
@@ -196,8 +205,9 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
         text={`${t('fire_sent')} ${quote(valueText(props.point.sentValue), lang)} → ${addressLabel(props.point.destination, live.nodeNames).text} (${formatTime(props.point.lastFired, lang)})`}
       />
     );
-  const why = failedNow ? plainText(failedNow.text) : t('fire_see_log');
-  return <Notice kind="warn" text={`${t('fire_nothing_sent')} ${formatTime(props.point.lastFired, lang)}. ${why}`} testId="fire-result" />;
+  if (!props.watch.hasDestination) return <Notice kind="info" text={`${t('fire_no_destination')} (${when}).`} testId="fire-result" />;
+  const why = failedNow ? plainText(failedNow.text) : t('fire_no_reason_yet');
+  return <Notice kind="warn" text={`${t('fire_nothing_sent')} ${when}. ${why}`} testId="fire-result" />;
 }
 
 // The last outcome of a rule in a few words: the sent value, or the failure's text.
@@ -211,6 +221,14 @@ function OutcomeText(props: { outcome: RuleOutcome; full?: boolean }) {
         <span aria-hidden="true">… </span>
         <span class="sr-only">{t('outcome_pending')}</span>
         {props.full ? `${t('outcome_pending')} (${formatTime(o.time, lang)})` : null}
+      </span>
+    );
+  if (o.kind === 'ran')
+    return (
+      <span class="outcome-ok" title={props.full ? undefined : formatTime(o.time, lang)}>
+        <span aria-hidden="true">✓ </span>
+        {t('outcome_script_ran')}
+        {props.full ? ` (${formatTime(o.time, lang)})` : null}
       </span>
     );
   if (o.kind === 'sent')
@@ -275,6 +293,8 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
         setFieldErr({ code: syntaxText(problem, code) });
         return;
       }
+      // A destination the mode cannot use fails at every firing: said under the field, and asked.
+      if (destProblem && !confirm(`${destinationProblemText(destProblem, mode)}\n\n${t('save_anyway')}`)) return;
       const base = { kind: props.kind, id: p.id };
       // Lua is compiled by the service (never run): asked first, so nothing is half saved.
       if (mode === 'lua') {
@@ -293,6 +313,8 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
       if (active !== !!p.active) await api('POST', '/api/store/active', { ...base, active });
       if (logOn !== !!p.logEnabled || byName) await api('POST', '/api/store/log', { ...base, enabled: logOn, ...(byName ? { byName: true } : {}) });
       setSavedForm({ mode, code, dest, active, logOn });
+      // What a hand fire did belongs to the rule as it was.
+      setWatch(null);
       return t('saved');
     });
   // A store entry is renamed by writing it again under its source, with its current value.
@@ -331,11 +353,17 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
         setMsg({ kind: 'warn', text: t('fire_zero') });
         return;
       }
-      setWatch({ w: { updatesBefore: before, firedAt: Date.now(), hasDestination: !!p.destination }, logBefore });
+      setWatch({
+        w: { updatesBefore: before, firedAt: Date.now(), hasDestination: !!p.destination, inlineScript: isInlineScriptRule(p.mode, p.destination) },
+        logBefore,
+      });
       if (fired > 1) return `${t('fired_n')}${fired}`;
     });
   const lang = getLang();
-  const outcome = isRule ? ruleOutcome(p, l.log.rules.get(p.id), live.firingPending(p.id, p.lastFired)) : null;
+  const outcome = isRule
+    ? ruleOutcome(p, l.log.rules.get(p.id), live.firingPending(p.id, p.lastFired), isInlineScriptRule(p.mode, p.destination))
+    : null;
+  const destProblem = isRule ? destinationModeProblem(mode, dest) : null;
   // Unsaved: the form differs from the entry and from what was last saved from it (the entry's
   // live update may still be on its way).
   const form = { mode, code, dest, active, logOn };
@@ -405,6 +433,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
               </Field>
             </div>
             <DestinationField value={dest} error={fieldErr.destination} onChange={setDest} />
+            {destProblem ? <Notice kind="warn" text={destinationProblemText(destProblem, mode)} testId="dest-mode-warning" /> : null}
             {mode !== '1:1' ? (
               <Field label={t('code')} error={fieldErr.code ?? lastRunError} hint={mode === 'lua' ? t('lua_checked_on_save') : undefined}>
                 <textarea name="code" class="code" rows={8} spellcheck={false} value={code} onInput={(e) => setCode(e.currentTarget.value)} />
@@ -506,7 +535,7 @@ const PointRow = pure(function PointRow(props: PointRowProps) {
   const lang = props.lang;
   const names = props.names;
   const label = p.name || sourceLabel(p, names).text;
-  const outcome = kind === 'rule' ? ruleOutcome(p, props.failure, props.pending) : null;
+  const outcome = kind === 'rule' ? ruleOutcome(p, props.failure, props.pending, isInlineScriptRule(p.mode, p.destination)) : null;
   const failed = outcome?.kind === 'failed';
   return (
     <div

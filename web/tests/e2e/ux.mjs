@@ -388,9 +388,9 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     if (!/^Sendet und empfängt/.test(de)) throw new Error(`German: ${de}`);
   });
   await nav('/logs');
-  await step('the empty Logs screen says what fills it and where the service log is', async () => {
+  await step('the empty Logs screen says what fills it and where the app shows the service\'s warnings', async () => {
     const text = await page.locator('[data-testid=logs-empty]').textContent();
-    if (!text.includes('data/tolvareen.log') || !text.includes('log.file')) throw new Error(text);
+    if (!text.includes('"Outcome"') || /tolvareen\.log|data\//.test(text)) throw new Error(text);
   });
   await nav('/config');
   await step('the import report is told in sentences', async () => {

@@ -45,6 +45,14 @@ describe('rule outcome from the live log feed and the entry', () => {
   ])('%s', (_what, id, lastFired, pending, kind) => {
     expect(ruleOutcome({ lastFired, sentValue: 'v' }, feed.rules.get(id), pending).kind).toBe(kind);
   });
+  it('an inline script destination that fired ran; its failure still shows', () => {
+    expect(ruleOutcome({ lastFired: 1_700_000_001, sentValue: '' }, feed.rules.get('r1'), false, true)).toEqual({ kind: 'ran', time: 1_700_000_001 });
+    expect(ruleOutcome({ lastFired: 1_700_000_000, sentValue: '' }, feed.rules.get('r1'), false, true).kind).toBe('failed');
+  });
+  it('a rule not fired since it was made or its mode changed has no outcome, whatever the feed holds', () => {
+    expect(ruleOutcome({ lastFired: 0, sentValue: '' }, feed.rules.get('r1')).kind).toBe('never');
+    expect(ruleOutcome({ lastFired: 0, sentValue: '' }, feed.rules.get('r1'), true).kind).toBe('never');
+  });
   it('carries the error text', () => {
     expect(ruleOutcome({ lastFired: 1_700_000_000, sentValue: 'v' }, feed.rules.get('r1'))).toMatchObject({ text: 'Rule js: Error: boom' });
   });

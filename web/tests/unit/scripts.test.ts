@@ -68,6 +68,15 @@ describe('outcome of a hand fire', () => {
     expect(fireOutcome(w, 7, 1100, true).kind).toBe('sent');
     expect(fireOutcome(w, 6, 1100, true).kind).toBe('waiting');
   });
+  it.each([
+    [6, 1100, false, 'waiting'], // fired; its failure may still be on its way
+    [6, 3000, false, 'ran'],
+    [6, 1100, true, 'ran'],
+    [7, 3000, false, 'ran'], // a later save is no value sent
+    [5, 3100, false, 'none'],
+  ])('an inline script destination, %i updates at %i ms (went through: %s): %s', (updates, now, through, kind) => {
+    expect(fireOutcome({ ...w, inlineScript: true }, updates, now, through).kind).toBe(kind);
+  });
   it('a rule without destination sends nothing as soon as it fired', () => {
     expect(fireOutcome({ ...w, hasDestination: false }, 6, 1001).kind).toBe('nothing');
   });
