@@ -53,9 +53,11 @@ Scheduler::Scheduler(Database& database, DanteController* dante, ValueStore* val
     if (dante) {
         hasDante_ = true;
         dante_.subscribe = [dante](const std::string& rd, const std::string& rc, const std::string& td,
-                                   const std::string& tc) { return dante->subscribe(rd, rc, td, tc); };
+                                   const std::string& tc) {
+            return dante->subscribe(rd, rc, td, tc, DanteController::Origin::Task);
+        };
         dante_.unsubscribe = [dante](const std::string& rd, const std::string& rc) {
-            return dante->unsubscribe(rd, rc);
+            return dante->unsubscribe(rd, rc, DanteController::Origin::Task);
         };
         dante_.devices = [dante] { return dante->devices(); };
     }

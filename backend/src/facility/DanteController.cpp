@@ -4,6 +4,7 @@
 #include "facility/rixa/rixa.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Timestamp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -216,14 +217,16 @@ void DanteController::stop() {
     }
 }
 
+const char* DanteController::originText(Origin origin) { return origin == Origin::Task ? "task" : "user"; }
+
 bool DanteController::subscribe(const std::string& rxDevice, const std::string& rxChannel,
-                                const std::string& txDevice, const std::string& txChannel) {
+                                const std::string& txDevice, const std::string& txChannel, Origin origin) {
     if (rxDevice.empty() || rxChannel.empty()) return false;
     bool queued = false, tell = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         if (queue_.size() < kMaxQueuedCommands) {
-            queue_.push_back({rxDevice, rxChannel, txDevice, txChannel});
+            queue_.push_back({rxDevice, rxChannel, txDevice, txChannel, origin});
             queued = true;
         } else {
             tell = !queueFullTold_;
@@ -244,8 +247,8 @@ bool DanteController::subscribe(const std::string& rxDevice, const std::string& 
     return false;
 }
 
-bool DanteController::unsubscribe(const std::string& rxDevice, const std::string& rxChannel) {
-    return subscribe(rxDevice, rxChannel, "", "");
+bool DanteController::unsubscribe(const std::string& rxDevice, const std::string& rxChannel, Origin origin) {
+    return subscribe(rxDevice, rxChannel, "", "", origin);
 }
 
 std::vector<DanteController::Device> DanteController::devices() const {
@@ -442,8 +445,11 @@ void DanteController::ravennaBrowseLoop() {
 }
 
 void DanteController::failCommands(const std::vector<Command>& commands, int rcCode, const std::string& status) {
-    for (const Command& c : commands)
-        notifyResult({c.rxDevice, c.rxChannel, c.txDevice, c.txChannel, false, rcCode, status});
+    for (const Command& c : commands) {
+        SubscribeResult result{c.rxDevice, c.rxChannel, c.txDevice, c.txChannel, false, rcCode, status};
+        result.origin = c.origin;
+        notifyResult(result);
+    }
 }
 
 void DanteController::processCommands() {
@@ -480,6 +486,7 @@ void DanteController::processCommands() {
 
 DanteController::SubscribeResult DanteController::runCommand(rixa_context* ctx, const Command& cmd) {
     SubscribeResult result{cmd.rxDevice, cmd.rxChannel, cmd.txDevice, cmd.txChannel, false, 0, ""};
+    result.origin = cmd.origin;
     try {
         rixa_device* raw = nullptr;
         if (rixa_device_open(ctx, cmd.rxDevice.c_str(), &raw) != RIXA_OK) {
@@ -489,7 +496,10 @@ DanteController::SubscribeResult DanteController::runCommand(rixa_context* ctx, 
         }
         DevicePtr device(raw);
         std::vector<dante::NamedChannel> named;
-        for (const rixa_channel_info& info : fetchChannels(raw, true).items)
+        const auto channels = fetchChannels(raw, true);
+        // A device that did not answer has no channel to find: the browsers say so first.
+        result.rxAnswered = channels.ok;
+        for (const rixa_channel_info& info : channels.items)
             named.push_back({info.id, std::string(info.name, strnlen(info.name, sizeof info.name))});
         const uint16_t number = dante::resolveRxChannel(cmd.rxChannel, named);
         if (number == 0) {
@@ -526,7 +536,8 @@ DanteController::SubscribeResult DanteController::runCommand(rixa_context* ctx, 
     return result;
 }
 
-void DanteController::notifyResult(const SubscribeResult& result) {
+void DanteController::notifyResult(SubscribeResult result) {
+    result.time = Poco::Timestamp().epochTime();
     std::vector<ResultListener> copies;
     {
         std::lock_guard<std::mutex> lock(listenerMutex_);

@@ -49,14 +49,22 @@ public:
         uint16_t port = 0;
         std::string serviceType;
     };
+    // Who asked for a command: a user (the REST API) or a scheduled task. The browsers show it
+    // with each outcome, so a group a task applies every few minutes is told apart.
+    enum class Origin { User, Task };
+    static const char* originText(Origin origin);
     struct Command {
         std::string rxDevice, rxChannel, txDevice, txChannel;
+        Origin origin = Origin::User;
     };
     struct SubscribeResult {
         std::string rxDevice, rxChannel, txDevice, txChannel;
         bool ok = false;
         int rcCode = 0;
         std::string status;
+        Origin origin = Origin::User;
+        int64_t time = 0;        // seconds since 1970 when the outcome was known
+        bool rxAnswered = false; // the receiving device answered the query of its receive channels
     };
     using ResultListener = std::function<void(const SubscribeResult&)>;
 
@@ -81,8 +89,8 @@ public:
     // dotted IPv4 address; the command waits for the next start while the controller is
     // stopped. False when rxDevice or rxChannel is empty, or the queue is full.
     bool subscribe(const std::string& rxDevice, const std::string& rxChannel, const std::string& txDevice,
-                   const std::string& txChannel);
-    bool unsubscribe(const std::string& rxDevice, const std::string& rxChannel);
+                   const std::string& txChannel, Origin origin = Origin::User);
+    bool unsubscribe(const std::string& rxDevice, const std::string& rxChannel, Origin origin = Origin::User);
 
     std::vector<Device> devices() const;
     std::vector<RavennaDevice> ravennaDevices() const;
@@ -99,7 +107,7 @@ private:
     void processCommands();
     SubscribeResult runCommand(rixa_context* ctx, const Command& cmd);
     void failCommands(const std::vector<Command>& commands, int rcCode, const std::string& status);
-    void notifyResult(const SubscribeResult& result);
+    void notifyResult(SubscribeResult result);
     void pause();
     void joinFinishedThreads();
 

@@ -23,10 +23,13 @@ void broadcast(WsRegistry& registry, const char* type, const Poco::JSON::Object:
 Poco::JSON::Object::Ptr danteResultJson(const DanteController::SubscribeResult& r) {
     Poco::JSON::Object::Ptr json = new Poco::JSON::Object;
     json->set("ok", r.ok);
+    json->set("origin", std::string(DanteController::originText(r.origin)));
     json->set("rcCode", r.rcCode);
+    json->set("rxAnswered", r.rxAnswered);
     json->set("rxChannel", r.rxChannel);
     json->set("rxDevice", r.rxDevice);
     json->set("status", r.status);
+    json->set("ts", static_cast<Poco::Int64>(r.time));
     json->set("txChannel", r.txChannel);
     json->set("txDevice", r.txDevice);
     return json;

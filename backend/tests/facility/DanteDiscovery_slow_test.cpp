@@ -187,6 +187,10 @@ TEST_F(DanteDiscovery, ControllerListsChannelsAndCarriesOutRouting) {
             EXPECT_EQ(r.ok, expected[i].ok) << i;
             EXPECT_EQ(r.rcCode, expected[i].rc) << i;
             EXPECT_EQ(r.status, expected[i].status) << i;
+            // The device answered each time: an unresolved channel is its own fault.
+            EXPECT_TRUE(r.rxAnswered) << i;
+            EXPECT_EQ(r.origin, DanteController::Origin::User) << i;
+            EXPECT_GT(r.time, 0) << i;
         }
         EXPECT_EQ(results.at(1).txDevice, "");
         EXPECT_EQ(fake.rxChannels()[1].txDevice, "Other");
@@ -217,20 +221,28 @@ TEST_F(DanteDiscovery, RoutingCommandsLeftAtStopGetAFailureEach) {
         DanteController dante(log.logger());
         dante.addResultListener([&results](const DanteController::SubscribeResult& r) { results.add(r); });
         dante.setInterface(DanteNetwork::kLocalAddress);
+        // A task's command by name: the silent device is what failed, not the channel.
+        ASSERT_TRUE(dante.subscribe(DanteNetwork::kDeviceAddress, "in1", "Tx", "out", DanteController::Origin::Task));
         for (const char* channel : {"1", "2", "3"})
             ASSERT_TRUE(dante.subscribe(DanteNetwork::kDeviceAddress, channel, "Tx", "out"));
         ASSERT_TRUE(dante.start());
         ASSERT_TRUE(test::eventually([&] { return results.size() >= 1; }));
+        ASSERT_TRUE(test::eventually([&] { return results.size() >= 2; }));
         dante.stop();
-        ASSERT_EQ(results.size(), 3u);
-        EXPECT_EQ(results.at(0).rcCode, -3);
-        EXPECT_EQ(results.at(0).status, "timeout");
-        EXPECT_EQ(results.at(2).rcCode, DanteController::kStoppedCode);
-        EXPECT_EQ(results.at(2).status, "controller_stopped");
-        EXPECT_EQ(results.at(2).rxChannel, "3");
+        ASSERT_EQ(results.size(), 4u);
+        EXPECT_EQ(results.at(0).status, "rx_channel_unresolved");
+        EXPECT_FALSE(results.at(0).rxAnswered);
+        EXPECT_EQ(results.at(0).origin, DanteController::Origin::Task);
+        EXPECT_EQ(results.at(1).rcCode, -3);
+        EXPECT_EQ(results.at(1).status, "timeout");
+        EXPECT_FALSE(results.at(1).rxAnswered);
+        EXPECT_EQ(results.at(1).origin, DanteController::Origin::User);
+        EXPECT_EQ(results.at(3).rcCode, DanteController::kStoppedCode);
+        EXPECT_EQ(results.at(3).status, "controller_stopped");
+        EXPECT_EQ(results.at(3).rxChannel, "3");
         ASSERT_TRUE(dante.unsubscribe(DanteNetwork::kDeviceAddress, "4"));
     }
-    ASSERT_EQ(results.size(), 4u);
-    EXPECT_EQ(results.at(3).rxChannel, "4");
-    EXPECT_EQ(results.at(3).status, "controller_stopped");
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results.at(4).rxChannel, "4");
+    EXPECT_EQ(results.at(4).status, "controller_stopped");
 }

@@ -7,6 +7,8 @@ import { Notice } from '../components/ui';
 import { dt } from './danteTexts';
 import { DanteResults } from './DanteResults';
 import { capturePlan } from '../logic/capturePlan';
+import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
+import { live } from '../live';
 import type { DanteDevice } from './danteData';
 
 interface Sub {
@@ -53,7 +55,7 @@ function SubList(props: { title: string; subs: Sub[]; testId: string }) {
   );
 }
 
-function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () => void }) {
+function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () => void; onApplied: (commands: number) => void }) {
   const [group, setGroup] = useState<Group | null>(null);
   const [subs, setSubs] = useState<Sub[]>([]);
   const [diff, setDiff] = useState<Diff | null>(null);
@@ -134,6 +136,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
     run(async () => {
       const r = await api<{ queued: number; removed: number }>('POST', `/api/routing-groups/${props.id}/apply`, { mode });
       setMsg(dt('applied', { q: r.queued, r: r.removed }));
+      props.onApplied(r.queued + r.removed);
     });
   const remove = () =>
     run(async () => {
@@ -231,6 +234,20 @@ export function RoutingGroupsScreen() {
   const [description, setDescription] = useState('');
   const [capture, setCapture] = useState(false);
   const [err, setErr] = useState<string | null>(null);
+  // From Apply until the outcomes of its commands are in (they take seconds each).
+  const [wait, setWait] = useState<{ w: OutcomeWait } | null>(null);
+  useEffect(
+    () =>
+      live.onType('tolvareen.dante.result', (msg) => {
+        const r = parseDanteResult(msg?.payload);
+        setWait((cur) => {
+          if (!cur || !r) return cur;
+          cur.w.note(r);
+          return cur.w.remaining > 0 ? { w: cur.w } : null;
+        });
+      }),
+    [],
+  );
 
   const load = async () => {
     try {
@@ -312,9 +329,10 @@ export function RoutingGroupsScreen() {
             setSelected(null);
             load();
           }}
+          onApplied={(n) => setWait(n > 0 ? { w: new OutcomeWait(n) } : null)}
         />
       ) : null}
-      <DanteResults />
+      <DanteResults pending={wait ? dt('apply_pending', { n: wait.w.remaining }) : null} />
     </section>
   );
 }

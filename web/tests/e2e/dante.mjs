@@ -125,9 +125,16 @@ try {
     await waitFor(async () => (await page.locator('[data-testid=diff-add]').getAttribute('data-count')) === '1', HANG_MS, 'diff');
     if ((await page.locator('[data-testid=diff-remove]').getAttribute('data-count')) !== '1') throw new Error('remove count');
   });
-  await step('apply (strict) reaches the device', async () => {
+  await step('apply (strict) reaches the device, with a pending line until its outcomes are in', async () => {
+    const before = await page.locator('[data-testid=dante-results] li').count();
     await editor.locator('[data-testid=group-apply]').click();
     await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('1 subscriptions queued'), HANG_MS, 'applied');
+    // A queued command runs no sooner than a discovery wait later: its outcome cannot be in yet.
+    const pending = await page.locator('[data-testid=dante-pending]').textContent();
+    if (!pending.includes('waiting for the devices to answer') || (await page.locator('[data-testid=dante-results] li').count()) !== before)
+      throw new Error(`pending: ${pending}`);
+    await page.screenshot({ path: path.join(artifacts, 'routing-groups-pending.png') });
+    await waitFor(async () => (await page.locator('[data-testid=dante-pending]').count()) === 0, HANG_MS, 'the pending line to go');
     await waitFor(async () => rxOf('in1').txChannel === 'out2' && rxOf('in1').txDevice === 'Other', HANG_MS, 'in1 ← Other:out2');
   });
   await step('the routing-group screen shows the outcomes of the applied group', () =>
@@ -178,6 +185,16 @@ try {
   await step('the outcome by address reaches the device and is shown as done', async () => {
     await waitFor(async () => (await page.locator(`[data-testid=dante-results] li[data-rx="${DEVICE_IP}"][data-ok="1"]`).count()) === 1, HANG_MS, 'a result by address');
     if (rxOf('in2').txChannel !== 'out1' || rxOf('in2').txDevice !== 'Other') throw new Error(JSON.stringify(rxOf('in2')));
+  });
+  await step('a receiver by an address that does not answer is named, not its channel, with time and origin', async () => {
+    const silent = '10.21.0.9';
+    if ((await post('/api/dante/subscribe', { rxDevice: silent, rxChannel: 'in1', txDevice: 'Other', txChannel: 'out1' })) !== '200 {"ok":true}') throw new Error('not queued');
+    const failed = page.locator(`[data-testid=dante-results] li[data-rx="${silent}"][data-ok="0"]`);
+    await waitFor(async () => (await failed.count()) === 1, HANG_MS, 'the failure of the silent receiver');
+    const text = await failed.textContent();
+    if (!text.includes('failed: the receiving device did not answer') || !text.includes('user') || (await failed.getAttribute('data-origin')) !== 'user')
+      throw new Error(text);
+    if (!/\d{1,2}:\d{2}:\d{2}/.test(text)) throw new Error(`no time: ${text}`);
   });
   await step('the absent device is shown as a failure with its reason', async () => {
     const failed = page.locator('[data-testid=dante-results] li[data-rx="Gone-Box"][data-ok="0"]');
