@@ -22,6 +22,7 @@ import { DanteScreen } from './screens/Dante';
 import { RavennaScreen } from './screens/Ravenna';
 import { RoutingGroupsScreen } from './screens/RoutingGroups';
 import { Notice } from './components/ui';
+import { refusalKind } from './logic/socketRefusal';
 
 export interface Me {
   authed: boolean;
@@ -57,15 +58,40 @@ const NAV: NavItem[] = [
   { path: '/update', key: 'nav_update' },
 ];
 
+// A refusal in the user's words (the service's text, with its figures, is the detail).
+function refusalPlain(reason: string): string {
+  const kind = refusalKind(reason);
+  return kind === 'browsers' ? t('conn_refused_browsers') : kind === 'address' ? t('conn_refused_address') : reason;
+}
+
 function ConnIndicator() {
   const l = useLive(['conn']);
-  const closed = l.connReason ? `${t('conn_closed')}: ${l.connReason}` : t('conn_closed');
+  const closed = l.connReason ? `${t('conn_closed')}: ${t('conn_refused_short')}` : t('conn_closed');
   const label = l.conn === 'open' ? t('conn_open') : l.conn === 'connecting' ? t('conn_connecting') : closed;
   return (
     <span class={`conn conn-${l.conn}`} data-testid="conn" data-state={l.conn} title={label}>
       <span class="conn-dot" />
       {label}
     </span>
+  );
+}
+
+// Shown above every screen while the service turns this browser away.
+function ConnRefusal() {
+  const l = useLive(['conn']);
+  if (l.conn === 'open' || !l.connReason) return null;
+  const plain = refusalPlain(l.connReason);
+  return (
+    <div class="notice notice-warn conn-refusal" role="status" data-testid="conn-refused">
+      <div>
+        {plain} {t('conn_retrying')}
+      </div>
+      {plain !== l.connReason ? (
+        <div class="small mono" data-testid="conn-refused-detail">
+          {t('conn_refused_detail')}: {l.connReason}
+        </div>
+      ) : null}
+    </div>
   );
 }
 
@@ -269,6 +295,7 @@ export function App() {
         <img class="company" src="/kestrabond.svg" alt="Kestrabond" />
       </nav>
       <main class="content" id="main" tabIndex={-1}>
+        <ConnRefusal />
         <Screen path={path} me={me} />
       </main>
     </div>

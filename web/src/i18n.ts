@@ -27,6 +27,17 @@ const T = {
   conn_open: ['Verbunden', 'Connected'],
   conn_connecting: ['Verbinde …', 'Connecting …'],
   conn_closed: ['Getrennt', 'Disconnected'],
+  conn_refused_short: ['abgewiesen', 'refused'],
+  conn_refused_browsers: [
+    'Der Dienst nimmt dieses Fenster nicht an: Es sind zu viele Fenster oder Tabs mit ihm verbunden. Schließen Sie einige davon, oder bitten Sie den Administrator, die Grenze zu erhöhen.',
+    'The service does not take this window: too many windows or tabs are connected to it. Close some of them, or ask the administrator to raise the limit.',
+  ],
+  conn_refused_address: [
+    'Der Dienst nimmt dieses Fenster nicht an: Von diesem Rechner sind zu viele Fenster oder Tabs mit ihm verbunden. Schließen Sie einige davon.',
+    'The service does not take this window: too many windows or tabs on this computer are connected to it. Close some of them.',
+  ],
+  conn_retrying: ['Dieses Fenster versucht es von selbst wieder, in wachsenden Abständen.', 'This window tries again on its own, waiting a little longer each time.'],
+  conn_refused_detail: ['Meldung des Dienstes', 'The service said'],
   // syslog, discovery and Livewire screens
   fac_enabled: ['Empfang ein', 'Receiving'],
   fac_port: ['UDP-Port', 'UDP port'],

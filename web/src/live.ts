@@ -10,6 +10,7 @@ import { openSocket, type SocketLink } from './liveSocket';
 import { FiringClock, LogFeedState } from './logic/outcomes';
 import { NodeStateBook } from './logic/nodeStates';
 import { TopicListeners } from './logic/topicListeners';
+import { RetryPause } from './logic/socketRefusal';
 import { oneAtATime } from './logic/oneAtATime';
 
 export type ConnState = 'connecting' | 'open' | 'closed';
@@ -57,7 +58,7 @@ class LiveState {
   private batch = new UpdateBatch();
   private batchUnapplied = false;
   private ws: SocketLink | null = null;
-  private retryMs = 500;
+  private retry = new RetryPause();
   private retryTimer: number | undefined;
   private pingTimer: number | undefined;
   private reloadTimer: number | undefined;
@@ -186,12 +187,15 @@ class LiveState {
     let link: SocketLink;
     // Marks of the socket's life, for the browser tests to tell why it is not open.
     performance.mark('tvq-ws-connect');
-    this.setConn('connecting');
+    // A refused browser keeps saying so while it tries again, instead of flashing "Connecting".
+    if (!this.connReason) this.setConn('connecting');
+    let opened = false;
     try {
       link = openSocket(`${proto}//${location.host}/ws`, {
         onOpen: () => {
           performance.mark('tvq-ws-open');
-          this.retryMs = 500;
+          opened = true;
+          this.retry.opened(Date.now());
           this.connReason = '';
           this.setConn('open');
           window.clearInterval(this.pingTimer);
@@ -203,12 +207,15 @@ class LiveState {
           if (this.ws === link) this.ws = null;
           else if (this.ws) return;
           window.clearInterval(this.pingTimer);
-          if (this.connReason !== (reason ?? '')) {
-            this.connReason = reason ?? '';
+          // A try that never opened and got no reason (the service had room again when asked
+          // why) keeps the refusal it had: it is still refused until a connection opens.
+          const now = reason || (opened ? '' : this.connReason);
+          if (this.connReason !== now) {
+            this.connReason = now;
             this.touch('conn');
           }
           this.setConn('closed');
-          this.scheduleRetry();
+          this.scheduleRetry(!!now);
         },
         onText: (text) => this.receive(text),
         onStorePart: (part) => {
@@ -227,7 +234,7 @@ class LiveState {
         },
       });
     } catch {
-      this.scheduleRetry();
+      this.scheduleRetry(false);
       return;
     }
     this.ws = link;
@@ -250,11 +257,10 @@ class LiveState {
     if (msg && typeof msg === 'object') this.handle(msg);
   }
 
-  private scheduleRetry(): void {
+  private scheduleRetry(refused: boolean): void {
     if (this.stopped) return;
     window.clearTimeout(this.retryTimer);
-    this.retryTimer = window.setTimeout(() => this.open(), this.retryMs);
-    this.retryMs = Math.min(this.retryMs * 2, 10000);
+    this.retryTimer = window.setTimeout(() => this.open(), this.retry.closed(Date.now(), refused));
   }
 
   send(obj: unknown): void {
