@@ -275,12 +275,12 @@ const T = {
   fire_sent: ['Gesendet:', 'Sent'],
   fire_nothing_sent: ['Die Regel wurde ausgelöst, hat aber nichts gesendet, zuletzt', 'The rule fired but sent nothing, last fired'],
   fire_none: [
-    'Der Dienst hat die Auslösung angenommen, aber keine gemeldet. Unter „Ergebnis“ erscheint, was er später meldet.',
-    'The service took the request but reported no firing. "Outcome" shows what it reports later.',
+    'Der Dienst hat die Auslösung angenommen, aber keine gemeldet. Unter „Letztes Ergebnis“ erscheint, was er später meldet.',
+    'The service took the request but reported no firing. "Last outcome" shows what it reports later.',
   ],
   fire_no_reason_yet: [
-    'Einen Grund hat der Dienst noch nicht gemeldet; er erscheint unter „Ergebnis“, sobald er eintrifft.',
-    'The service has not reported a reason yet; it appears under "Outcome" as soon as it comes.',
+    'Einen Grund hat der Dienst noch nicht gemeldet; er erscheint unter „Letztes Ergebnis“, sobald er eintrifft.',
+    'The service has not reported a reason yet; it appears under "Last outcome" as soon as it comes.',
   ],
   fire_no_destination: ['Ausgelöst; die Regel hat kein Ziel und vermerkt nur die Auslösung', 'Fired; the rule has no destination and only records its firing'],
   fire_script_ran: [
@@ -315,8 +315,8 @@ const T = {
     'Rules with their log switch on report each firing as an internal syslog message.',
   ],
   logs_empty_service: [
-    'Warnungen und Fehler des Dienstes stehen dort, wo sie hingehören: die einer Regel unter „Ergebnis“ bei den Datenpunkten, die eines Knotens neben seinem Zustand bei den Knoten.',
-    'The service’s warnings and errors are shown where they belong: a rule’s under "Outcome" on the data points screen, a node’s beside its state on the nodes screen.',
+    'Warnungen und Fehler des Dienstes stehen dort, wo sie hingehören: die einer Regel unter „Letztes Ergebnis“ bei den Datenpunkten, die eines Knotens neben seinem Zustand bei den Knoten.',
+    'The service’s warnings and errors are shown where they belong: a rule’s under "Last outcome" on the data points screen, a node’s beside its state on the nodes screen.',
   ],
   lua_checked_on_save: [
     'Lua wird beim Speichern übersetzt (nicht ausgeführt); ungültiger Code wird mit seiner Zeile abgewiesen.',

@@ -390,7 +390,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
   await nav('/logs');
   await step('the empty Logs screen says what fills it and where the app shows the service\'s warnings', async () => {
     const text = await page.locator('[data-testid=logs-empty]').textContent();
-    if (!text.includes('"Outcome"') || /tolvareen\.log|data\//.test(text)) throw new Error(text);
+    if (!text.includes('"Last outcome"') || /tolvareen\.log|data\//.test(text)) throw new Error(text);
   });
   await nav('/config');
   await step('the import report is told in sentences', async () => {

@@ -26,3 +26,17 @@ describe('retry intervals in the manuals', () => {
     for (const kind of ['OBS Studio', 'vMix', 'ATEM', 'Wheatstone', 'Auron', 'WebSocket', 'NMOS']) expect(text).toContain(kind);
   });
 });
+
+describe('what the manuals say the app does', () => {
+  it.each(Object.keys(manuals))('%s: how NMOS nodes are added, what Install now leaves, no server file for a browser user', (file) => {
+    const text = manuals[file];
+    expect(text).toContain('<code>POST /api/nodes</code>');
+    expect(text).toContain('<code>"type": "nmos"</code>');
+    expect(text).toContain('<code>updates</code>');
+    expect(text).not.toMatch(/tolvareen\.log|data\//);
+    // Day and month names: the form refuses a field of names; the manual gives the numbers.
+    const cron = text.slice(text.indexOf('<code>MON</code>'), text.indexOf('<code>MON</code>') + 600);
+    expect(cron).toContain('<code>MON-FRI</code>');
+    expect(cron).toContain('<code>1-5</code>');
+  });
+});
