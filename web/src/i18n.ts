@@ -124,6 +124,7 @@ const T = {
   skip_to_content: ['Zum Inhalt springen', 'Skip to content'],
   discard_changes: ['Ungespeicherte Änderungen verwerfen?', 'Discard the unsaved changes?'],
   confirm_delete: ['Wirklich löschen?', 'Really delete?'],
+  confirm_delete_task: ['Den Zeitplan „{name}“ wirklich löschen?', 'Really delete the scheduled task "{name}"?'],
   name: ['Name', 'Name'],
   type: ['Typ', 'Type'],
   host: ['Adresse', 'Address'],

@@ -93,11 +93,14 @@ export class PointTable {
     return false;
   }
 
-  // The entries of a kind in snapshot order; the array is patched in place by updates.
+  // The entries of a kind in snapshot order; the array is patched in place by updates. The
+  // subscriptions the service keeps for source-less rules ("manual:///rule/<id>") are no
+  // subscriptions a user made: they are kept (their updates are known) but not listed.
   list(kind: Kind): DataPoint[] {
     let l = this.lists[kind];
     if (!l) {
       l = [...this.byKind[kind].values()];
+      if (kind === 'subscribe') l = l.filter((p) => !isSourcelessRuleSource(p));
       this.lists[kind] = l;
       this.slots[kind] = new Map(l.map((p, i) => [p.id, i]));
     }
@@ -109,8 +112,13 @@ export class PointTable {
   }
 
   count(kind: Kind): number {
-    return this.byKind[kind].size;
+    return kind === 'subscribe' ? this.list(kind).length : this.byKind[kind].size;
   }
+}
+
+// The source the service gives a rule that has none of its own: manual:///rule/<id>.
+export function isSourcelessRuleSource(p: Pick<DataPoint, 'protocol' | 'ip' | 'path'>): boolean {
+  return p.protocol === 'manual' && !p.ip && typeof p.path === 'string' && p.path.startsWith('/rule/');
 }
 
 function sameFilterText(a: DataPoint, b: DataPoint): boolean {

@@ -45,12 +45,13 @@ export function removedSentence(removed: any, lang: Lang): string | null {
   return de ? `Vor dem Import entfernt (Ersetzen): ${parts.join(', ')}.` : `Removed before the import (replace): ${parts.join(', ')}.`;
 }
 
+// Slots and settings written; nothing written reads "unchanged", as in the other sections.
 export function settingsSentence(r: any, lang: Lang): string {
   const vars = n(r?.globalVars?.set);
   const settings = n(r?.settings?.set);
-  return lang === 'de'
-    ? `Globale Variablen: ${vars} Plätze geschrieben. Einstellungen: ${settings} geschrieben.`
-    : `Global variables: ${vars} slots written. Settings: ${settings} written.`;
+  if (lang === 'de')
+    return `Globale Variablen: ${vars ? `${vars} Plätze geschrieben` : 'unverändert'}. Einstellungen: ${settings ? `${settings} geschrieben` : 'unverändert'}.`;
+  return `Global variables: ${vars ? `${vars} slots written` : 'unchanged'}. Settings: ${settings ? `${settings} written` : 'unchanged'}.`;
 }
 
 export function backupSentence(path: string | undefined, lang: Lang): string {

@@ -188,7 +188,7 @@ export function ScheduleScreen() {
     load();
   }, []);
   const remove = async (task: Task) => {
-    if (!confirm(`${t('confirm_delete')}\n${task.name}`)) return;
+    if (!confirm(t('confirm_delete_task').replace('{name}', task.name))) return;
     try {
       await api('DELETE', `/api/scheduled-tasks/${encodeURIComponent(task.id)}`);
     } catch (e) {

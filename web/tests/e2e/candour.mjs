@@ -189,6 +189,16 @@ try {
     await shot(page, 'candour-after-replace-import.png');
   });
 
+  await step('"Really delete?" of a scheduled task names the task', async () => {
+    await api('POST', '/api/scheduled-tasks', { name: 'Nightly reset', cron: '0 3 * * *', targetId: group.id });
+    await openScreen(page, '/schedule');
+    questions.length = 0;
+    await page.locator('button[aria-label="Delete Nightly reset"]').click();
+    await waitFor(async () => questions.length === 1, HANG_MS, 'the question');
+    if (questions[0] !== 'Really delete the scheduled task "Nightly reset"?') throw new Error(questions[0]);
+    if ((await api('GET', '/api/scheduled-tasks')).length !== 1) throw new Error('deleted after "no"');
+  });
+
   // --- no screen sends a browser user to a file on the server ---------------------------------------
   await step('no screen names a server file ("tolvareen.log", "data/")', async () => {
     const found = (await screenTexts(page)).filter(([, text]) => /tolvareen\.log|data\//.test(text)).map(([href]) => href);

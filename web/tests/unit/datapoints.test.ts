@@ -27,6 +27,15 @@ describe('PointTable', () => {
     expect(t.count('rule')).toBe(0);
     expect(t.list('subscribe').map((p) => p.id)).toEqual(['5']);
   });
+  it('the subscriptions of source-less rules are no subscriptions: not counted, not listed, still known', () => {
+    const t = new PointTable();
+    const own = dp('s1', { protocol: 'manual', ip: '', path: '/rule/6f1c2a52-8c53-4e0e-9f4c-7f3b1a2c9d10' });
+    t.load({ rule: [dp('r1', { protocol: 'manual', ip: '', path: own.path })], subscribe: [own, dp('s2'), dp('s3', { protocol: 'manual', ip: 'host', path: '/rule/x' })] });
+    expect(t.count('subscribe')).toBe(2);
+    expect(t.list('subscribe').map((p) => p.id)).toEqual(['s2', 's3']);
+    expect(t.update({ ...own, value: 1 })).toBe(true); // its update asks for no reload
+    expect(t.count('rule')).toBe(1);
+  });
   it('filters 10000 entries by name, source and variable', () => {
     const list = Array.from({ length: 10000 }, (_, i) => dp(String(i), { variable: `var${String(i).padStart(5, '0')}` }));
     expect(filterPoints(list, 'var09999').length).toBe(1);

@@ -21,7 +21,9 @@ describe('import report in sentences', () => {
       for (const lang of ['de', 'en'] as const) expect(sectionSentence(key, { unchanged: 1 }, lang)).not.toMatch(/Skript|Script/);
   });
   it('tells settings, variables and the safety copy', () => {
-    expect(settingsSentence({ globalVars: { set: 3 }, settings: { set: 0 } }, 'en')).toBe('Global variables: 3 slots written. Settings: 0 written.');
+    expect(settingsSentence({ globalVars: { set: 3 }, settings: { set: 0 } }, 'en')).toBe('Global variables: 3 slots written. Settings: unchanged.');
+    expect(settingsSentence({ globalVars: { set: 0 }, settings: { set: 2 } }, 'en')).toBe('Global variables: unchanged. Settings: 2 written.');
+    expect(settingsSentence({}, 'de')).toBe('Globale Variablen: unverändert. Einstellungen: unverändert.');
     expect(backupSentence(undefined, 'en')).toMatch(/No safety copy/);
     expect(backupSentence('/x/backup.json', 'de')).toMatch(/Sicherungskopie/);
     expect(sectionSentence('nodes', { added: 1 }, 'de')).toBe('Knoten: 1 neu angelegt.');
