@@ -64,6 +64,11 @@ TEST(LiveBridges, StoreNodeSyslogAndDanteEventsReachTheBrowser) {
     const std::string result = nextOfType(b, "tolvareen.dante.result");
     EXPECT_NE(result.find("\"rxDevice\":\"rx\""), std::string::npos) << result;
     EXPECT_NE(result.find("\"ok\":false"), std::string::npos) << result;
+    // When and who: browsers show them with each outcome.
+    EXPECT_NE(result.find("\"origin\":\"user\""), std::string::npos) << result;
+    EXPECT_NE(result.find("\"rxAnswered\":false"), std::string::npos) << result;
+    EXPECT_NE(result.find("\"ts\":"), std::string::npos) << result;
+    EXPECT_EQ(result.find("\"ts\":0"), std::string::npos) << result;
     hub.dante.stop();
     nodes.disconnectAll();
 }
