@@ -344,6 +344,7 @@ const T = {
     'This version does not carry out the action "rule-destination": at the scheduled time the service only logs that it is not implemented yet.',
   ],
   task_not_carried_out: ['wird nicht ausgeführt', 'not carried out'],
+  task_never_fires: ['löst nie aus', 'never fires'],
   task_no_groups: [
     'Es gibt noch keine Routing-Gruppe, die diese Aufgabe anwenden könnte. Legen Sie zuerst eine an:',
     'There is no routing group yet for this task to apply. Create one first:',

@@ -156,11 +156,12 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
         if (protocol.empty() || ip.empty() || path.empty()) return sendError(r.response, 400, kNeedSource);
     } else if (protocol.empty()) {
         if (!ip.empty() || !path.empty()) return sendError(r.response, 400, kNeedSource);
-        if (name.empty()) return sendError(r.response, 400, "sourceless rule needs a name");
-        if (store.ruleNameTaken(name, "", "", ""))
-            return sendError(r.response, 409, "rule name '" + name + "' already in use");
         protocol = "manual";
         path = "/rule/" + newUuidText();
+        if (ruleNeedsName(protocol, ip, path) && name.empty())
+            return sendError(r.response, 400, "sourceless rule needs a name");
+        if (store.ruleNameTaken(name, "", "", ""))
+            return sendError(r.response, 409, "rule name '" + name + "' already in use");
     } else {
         if (ip.empty() || path.empty()) return sendError(r.response, 400, kNeedSource);
         if (!name.empty() && store.ruleNameTaken(name, protocol, ip, path))

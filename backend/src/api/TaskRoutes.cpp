@@ -12,6 +12,14 @@ namespace tvq {
 
 namespace {
 
+// Why the task's cron never fires, or empty when it can: an older backup may hold such a cron,
+// and the import takes it back as it was.
+std::string neverFires(const std::string& cron) {
+    if (cron.empty()) return "its cron is empty";
+    const std::string problem = cronProblem(cron);
+    return problem.empty() ? std::string() : "its cron " + problem;
+}
+
 Poco::JSON::Object::Ptr scheduledTaskJson(const ScheduledTask& task) {
     Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
     obj->set("action", taskActionName(task.action));
@@ -22,6 +30,7 @@ Poco::JSON::Object::Ptr scheduledTaskJson(const ScheduledTask& task) {
     obj->set("lastTriggered", task.lastTriggered);
     obj->set("logEnabled", task.logEnabled);
     obj->set("name", task.name);
+    obj->set("neverFires", neverFires(task.cron));
     obj->set("payload", task.payload);
     obj->set("targetId", task.targetId);
     obj->set("updatedAt", task.updatedAt);
@@ -29,10 +38,13 @@ Poco::JSON::Object::Ptr scheduledTaskJson(const ScheduledTask& task) {
 }
 
 // The body's members against the task rules, and a cron text that the scheduler can match;
-// empty when the body passes.
-std::string taskBodyProblem(const Poco::JSON::Object::Ptr& body, const std::string& cron) {
+// empty when the body passes. `stored` is the task's cron before a change: a change may keep it
+// as it is, even one that never fires (taken from an older backup), so the task can still be
+// renamed or switched off.
+std::string taskBodyProblem(const Poco::JSON::Object::Ptr& body, const std::string& cron,
+                            const std::string& stored = {}) {
     if (std::string bad = checkMembers(body, kTaskRules); !bad.empty()) return bad;
-    if (cron.empty()) return {}; // an empty cron never fires; the scheduler skips it
+    if (cron.empty() || cron == stored) return {}; // an empty cron never fires; the scheduler skips it
     const std::string problem = cronProblem(cron);
     return problem.empty() ? std::string() : "cron " + problem;
 }
@@ -76,7 +88,7 @@ void changeTask(ApiRequest& r, const std::string& id) {
     Database& db = *r.services.database;
     ScheduledTask task;
     if (!db.loadScheduledTask(id, task)) return sendError(r.response, 404, "task not found");
-    if (const std::string bad = taskBodyProblem(body, jsonStringOr(body, "cron", "")); !bad.empty())
+    if (const std::string bad = taskBodyProblem(body, jsonStringOr(body, "cron", ""), task.cron); !bad.empty())
         return sendError(r.response, 400, bad);
     task.name = jsonStringOr(body, "name", task.name);
     task.cron = jsonStringOr(body, "cron", task.cron);

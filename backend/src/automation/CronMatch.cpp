@@ -1,5 +1,7 @@
 #include "automation/CronMatch.h"
 
+#include "core/InputChecks.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 namespace tvq {
@@ -28,13 +29,17 @@ bool readNumber(const std::string& text, long& out)
     return true;
 }
 
-// The fields as the scheduler reads them: split at runs of white space. Stops after `limit`.
+// The fields as the scheduler reads them: split at runs of white space (blanks, tabs, line
+// ends). Stops after `limit`.
 std::vector<std::string> cronFields(const std::string& cron, std::size_t limit)
 {
-    std::istringstream in(cron);
     std::vector<std::string> fields;
-    for (std::string f; fields.size() < limit && in >> f;)
-        fields.push_back(f);
+    std::size_t start = cron.find_first_not_of(kCronFieldSeparators);
+    while (start != std::string::npos && fields.size() < limit) {
+        const std::size_t end = cron.find_first_of(kCronFieldSeparators, start);
+        fields.push_back(cron.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? end : cron.find_first_not_of(kCronFieldSeparators, end);
+    }
     return fields;
 }
 
@@ -100,8 +105,8 @@ std::string cronProblem(const std::string& cron)
     }
     const std::size_t day = fields.size() - 3;
     if (!someDayMatches(matching[day], matching[day + 1], matching[day + 2]))
-        return "never fires: no date has day of month \"" + fields[day] + "\", month \"" + fields[day + 1] +
-               "\" and day of week \"" + fields[day + 2] + "\" together";
+        return "has day of month \"" + fields[day] + "\", month \"" + fields[day + 1] + "\" and day of week \"" +
+               fields[day + 2] + "\", which no date has together";
     return {};
 }
 

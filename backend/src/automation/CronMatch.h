@@ -15,8 +15,8 @@ bool cronMatches(const std::string& cron, int64_t unixSeconds);
 bool cronFieldMatches(const std::string& field, int value, int minimum, int maximum);
 
 // Why a cron expression can never fire ("must have 5 or 6 fields", "has a minute field
-// \"MON\" that matches no value from 0 to 59", "never fires: no date has ..."); empty when
-// some second matches it. Judged by cronFieldMatches itself, so whatever the scheduler can
+// \"MON\" that matches no value from 0 to 59", "has day of month \"31\", month \"2\" and day
+// of week \"*\", which no date has together"); empty when some second matches it. Judged by cronFieldMatches itself, so whatever the scheduler can
 // fire on passes, however it is written ("1,MON", "0-100", "5x").
 std::string cronProblem(const std::string& cron);
 

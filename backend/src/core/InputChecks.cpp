@@ -2,6 +2,7 @@
 
 #include <Poco/Dynamic/Var.h>
 #include <Poco/JSON/Array.h>
+#include <Poco/NumberParser.h>
 #include <Poco/TextIterator.h>
 #include <Poco/UTF8Encoding.h>
 #include <rapidjson/reader.h>
@@ -9,6 +10,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 
 namespace tvq {
@@ -23,15 +25,17 @@ bool isBidiControl(int cp) {
            (cp >= 0x2066 && cp <= 0x2069);
 }
 
-// Empty when every code point is valid UTF-8 and passes; else what is wrong.
-std::string badCharacters(const std::string& value, bool bidiToo) {
+// Empty when every code point is valid UTF-8 and passes; else what is wrong. `allowed` names
+// the control characters the kind takes.
+std::string badCharacters(const std::string& value, bool bidiToo, const char* allowed = "") {
     Poco::UTF8Encoding utf8;
     Poco::TextIterator it(value, utf8);
     const Poco::TextIterator end(value);
     for (; it != end; ++it) {
         const int cp = *it;
         if (cp < 0) return "is not valid UTF-8";
-        if (isControl(cp)) return "must not hold control characters";
+        if (isControl(cp) && (cp == 0 || cp > 0x7F || !std::strchr(allowed, cp)))
+            return "must not hold control characters";
         if (bidiToo && isBidiControl(cp)) return "must not hold bidi control characters";
     }
     return {};
@@ -110,10 +114,23 @@ std::size_t byteLimit(TextKind kind) {
 
 constexpr const char* kPortRange = "must be between 0 and 65535";
 constexpr const char* kPortWhole = "must be a whole number";
-constexpr const char* kSwitchValues = "must be true, false, 1 or 0";
+constexpr const char* kSwitchValues = "must be true, false, yes, on, 1, 0 or empty";
 
-// The texts a switch takes besides JSON true, false and numbers.
-bool isSwitchText(const std::string& text) { return text == "true" || text == "false" || text == "1" || text == "0"; }
+// A text the JSON library reads as the flag it means. The routes read a switch with the
+// library's own conversion, which takes "", "0" and "false" in any letter case as off and every
+// other text as on; what a text means is what the library's own parser of flag texts gives
+// ("yes", "on", "off", "no" and whole numbers too). A text passes when the two agree: "off",
+// "no" and "00" would be switched on, "maybe" and "flase" mean nothing. The empty text means off.
+bool isSwitchText(const std::string& text) {
+    if (text.empty()) return true;
+    bool meant = false;
+    if (!Poco::NumberParser::tryParseBool(text, meant)) return false;
+    try {
+        return Poco::Dynamic::Var(text).convert<bool>() == meant;
+    } catch (...) {
+        return false;
+    }
+}
 
 constexpr const char* kNotText = "must be a text";
 
@@ -153,8 +170,7 @@ std::string optionsProblem(const Poco::Dynamic::Var& value) {
     return size > kMaxValueBytes ? "too long (at most " + std::to_string(kMaxValueBytes) + " bytes)" : std::string();
 }
 
-// JSON true or false, any number (0 is off, as the JSON library converts it) or one of the
-// switch texts; the library would read any other text as on.
+// JSON true or false, any number (0 is off, as the JSON library converts it) or a switch text.
 std::string switchProblem(const Poco::Dynamic::Var& value) {
     if (value.isString()) return isSwitchText(value.extract<std::string>()) ? std::string() : kSwitchValues;
     return value.isBoolean() || value.isNumeric() ? std::string() : kSwitchValues;
@@ -200,7 +216,11 @@ std::string textProblem(const std::string& value, TextKind kind) {
     const std::size_t limit = byteLimit(kind);
     if (value.size() > limit) return "too long (at most " + std::to_string(limit) + " bytes)";
     if (kind == TextKind::Value || kind == TextKind::Code || kind == TextKind::Options) return {};
-    return badCharacters(value, kind != TextKind::DanteName);
+    return badCharacters(value, kind != TextKind::DanteName, kind == TextKind::Cron ? kCronFieldSeparators : "");
+}
+
+bool ruleNeedsName(const std::string& protocol, const std::string& ip, const std::string& path) {
+    return protocol == "manual" && ip.empty() && path.rfind("/rule/", 0) == 0;
 }
 
 std::string memberRefusal(const std::string& key, TextKind kind, const std::string& problem) {

@@ -25,6 +25,9 @@ constexpr std::size_t kMaxNameBytes = 256;
 constexpr std::size_t kMaxTextBytes = 4096;
 // A cron expression: six fields that each list every one of their values stay below 512.
 constexpr std::size_t kMaxCronBytes = 1024;
+// The white space the scheduler splits a cron expression at: blanks, tabs, line ends (and the
+// C library's vertical tab and form feed). The only control characters a cron may hold.
+inline constexpr char kCronFieldSeparators[] = " \t\n\v\f\r";
 // A parameter path or a destination address: common HTTP servers refuse request lines past
 // 8 KiB, and no device's parameter path, topic or address comes near it.
 constexpr std::size_t kMaxPathBytes = 8192;
@@ -39,7 +42,8 @@ enum class TextKind {
     DanteName, // kMaxDanteNameBytes, UTF-8, no control characters
     Name,      // kMaxNameBytes, UTF-8, no control or bidi characters
     Text,      // kMaxTextBytes, UTF-8, no control or bidi characters
-    Cron,      // kMaxCronBytes, UTF-8, no control or bidi characters (its fields are checked apart)
+    Cron,      // kMaxCronBytes, UTF-8, no bidi characters, no control characters but kCronFieldSeparators
+               // (its fields are checked apart)
     Path,      // kMaxPathBytes, UTF-8, no control or bidi characters: it may reach a socket
     Value,     // kMaxValueBytes; line breaks and any other character pass
     Code,      // kMaxValueBytes; a script or template: line breaks and any other character pass
@@ -47,7 +51,8 @@ enum class TextKind {
     RuleMode,  // one of the rule modes the configuration file takes: "1:1", "string", "lua", "js", "ai"
     Options,   // a node's options, an object or its text: kMaxValueBytes of text
     Port,      // a whole number from 0 to 65535, or a text holding one
-    Switch,    // JSON true or false, a number (0 is off) or the text "true", "false", "1" or "0"
+    Switch,    // JSON true or false, a number (0 is off) or a text the JSON library reads as it is meant:
+               // "true", "yes", "on", "1", "false", "0" in any letter case, or "" (off)
 };
 
 struct TextRule {
@@ -82,10 +87,17 @@ inline constexpr TextRule kScriptRuleRules[] = {
     {"outputPath", TextKind::Path}};
 inline constexpr TextRule kSwitchRules[] = {{"enabled", TextKind::Switch}};
 
+// Whether a rule must have a name: a rule without a source of its own (protocol "manual", no ip,
+// a path below "/rule/", as the store routes make it) is fired by its name alone. A rule with a
+// source fires when its source reports, named or not. The store routes refuse a nameless rule
+// without a source and the import reads "name" as required for it alone.
+bool ruleNeedsName(const std::string& protocol, const std::string& ip, const std::string& path);
+
 // What is wrong with value as a text of the given kind ("too long (at most N bytes)", "must
 // not hold control characters", ...); empty when it passes. Port and Switch judge texts as a
-// route reads them: a port text must hold a whole number, a switch text is "true", "false",
-// "1" or "0".
+// route reads them: a port text must hold a whole number, a switch text must be read by the
+// JSON library as what it means ("off", "no" and "flase" would be read as on, "maybe" means
+// nothing).
 std::string textProblem(const std::string& value, TextKind kind);
 
 // The refusal of a member: key, a blank and the problem ("name too long (at most 256 bytes)"),

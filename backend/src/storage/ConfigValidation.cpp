@@ -124,17 +124,18 @@ void readTask(const Object& entry, const std::string& path, ImportDocument& doc,
     ok = readBoolMember(entry, path, "logEnabled", false, task.logEnabled, errors) && ok;
     if (!ok || !checkEntryTexts(entry, path, kTaskRules, errors))
         return;
-    if (const std::string problem = cronProblem(task.cron); !problem.empty()) {
-        errors.add(path + ": \"cron\" " + problem);
-        return;
-    }
     if (!action.empty() && action != "routing-group" && action != "rule-destination") {
         errors.add(path + ": unknown action \"" + action + "\"");
         return;
     }
     task.action = parseTaskAction(action);
-    if (acceptId(ids, task.id, path, errors))
-        doc.scheduledTasks.push_back(std::move(task));
+    if (!acceptId(ids, task.id, path, errors))
+        return;
+    // Earlier versions stored any cron: such a task comes back as it was, and the report says
+    // that it never fires (the task list says so too; the routes refuse to set such a cron).
+    if (const std::string problem = cronProblem(task.cron); !problem.empty())
+        doc.warnings.push_back("task \"" + task.name + "\" never fires: its cron \"" + task.cron + "\" " + problem);
+    doc.scheduledTasks.push_back(std::move(task));
 }
 
 // `streamedSubs` hands out the subscriptions one at a time where the source holds them apart

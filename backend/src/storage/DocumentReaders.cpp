@@ -188,11 +188,13 @@ bool readDataPointEntry(const Poco::JSON::Object& entry, bool isRule, const std:
                         ValidationErrors& errors)
 {
     bool ok = readIdMember(entry, path, "id", out.id, errors);
-    ok = readTextMember(entry, path, "name", isRule, out.name, errors) && ok;
     ok = readTextMember(entry, path, "protocol", true, out.protocol, errors) && ok;
     ok = readTextMember(entry, path, "path", true, out.path, errors) && ok;
     const bool sourceless = isRule && out.protocol == "manual" && out.path.compare(0, 6, "/rule/") == 0;
     ok = readTextMember(entry, path, "ip", !sourceless, out.ip, errors) && ok;
+    // Read after the source: only a rule without one needs a name, as the store routes take rules.
+    ok = readTextMember(entry, path, "name", isRule && ruleNeedsName(out.protocol, out.ip, out.path), out.name,
+                        errors) && ok;
     ok = readTextMember(entry, path, "value", false, out.value, errors) && ok;
     if (isRule) {
         ok = readTextMember(entry, path, "destination", false, out.destination, errors) && ok;

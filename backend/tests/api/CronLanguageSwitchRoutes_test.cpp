@@ -1,7 +1,8 @@
 // What the routes take as a cron, a script language and a switch: a cron is stored whenever
 // the scheduler can fire on it, every language text names a language, and a switch takes
-// booleans, numbers and the texts "true", "false", "1" and "0". Anything else is refused with
-// its member named, and nothing changes.
+// booleans, numbers and every text the JSON library reads as it is meant ("true", "false",
+// "yes", "on", "1", "0" in any letter case, "" for off). Anything else is refused with its
+// member named, and nothing changes.
 
 #include "ApiTestEnv.h"
 
@@ -81,10 +82,10 @@ TEST_F(CronRoutes, ARefusalSaysWhyTheCronCanNeverFire) {
         {"*/0,5 * * * *", R"(cron has a minute field "*/0,5" that matches no value from 0 to 59)"},
         {"50-10 * * * *", R"(cron has a minute field "50-10" that matches no value from 0 to 59)"},
         {"0 0 * * 7", R"(cron has a day of week field "7" that matches no value from 0 to 6)"},
-        {"0 0 31 2 *", R"(cron never fires: no date has day of month "31", month "2" and day of week "*" together)"},
+        {"0 0 31 2 *", R"(cron has day of month "31", month "2" and day of week "*", which no date has together)"},
         {"* * * *", "cron must have 5 or 6 fields"},
         {"* * * * * * *", "cron must have 5 or 6 fields"},
-        {"0\t6 * * *", "cron must not hold control characters"},
+        {"0 6 * * *\x01", "cron must not hold control characters"},
         {std::string(1025, '*'), "cron too long (at most 1024 bytes)"},
     };
     for (const auto& c : cases) {
@@ -103,6 +104,41 @@ TEST_F(CronRoutes, ARefusalSaysWhyTheCronCanNeverFire) {
               "5x * * * *");
     // An empty cron is stored by a change: the scheduler skips it.
     EXPECT_EQ(env_.call("PUT", "/api/scheduled-tasks/" + id, R"({"cron":""})").status, 200);
+}
+
+// A task whose cron never fires comes only from an older backup (the import takes it back): the
+// list says why it never fires, and a change that keeps its cron as it is goes through.
+TEST_F(CronRoutes, ATaskThatNeverFiresIsShownSoAndCanBeChangedOtherwise) {
+    ScheduledTask old;
+    old.id = "99999999-9999-4999-8999-999999999999";
+    old.name = "weekdays";
+    old.cron = "0 6 * * MON-FRI";
+    old.targetId = "g";
+    ASSERT_TRUE(env_.database->saveScheduledTask(old));
+    const std::string firing = jsonObject(create("0\t6 * * 1-5").body)->getValue<std::string>("id");
+
+    auto neverFires = [&](const std::string& id) {
+        return jsonObject(env_.call("GET", "/api/scheduled-tasks/" + id).body)->getValue<std::string>("neverFires");
+    };
+    const std::string why = R"(its cron has a day of week field "MON-FRI" that matches no value from 0 to 6)";
+    EXPECT_EQ(neverFires(old.id), why);
+    EXPECT_EQ(neverFires(firing), "");
+    const auto list = jsonArray(env_.call("GET", "/api/scheduled-tasks").body);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(list->getObject(1)->getValue<std::string>("neverFires"), why); // "weekdays" sorts after "t"
+
+    const auto kept = env_.call("PUT", "/api/scheduled-tasks/" + old.id,
+                                R"({"name":"weekdays, off","enabled":false,"cron":"0 6 * * MON-FRI"})");
+    ASSERT_EQ(kept.status, 200) << kept.body;
+    EXPECT_FALSE(jsonObject(kept.body)->getValue<bool>("enabled"));
+    EXPECT_EQ(jsonObject(kept.body)->getValue<std::string>("neverFires"), why);
+    const auto other = env_.call("PUT", "/api/scheduled-tasks/" + old.id, R"({"cron":"0 7 * * MON-FRI"})");
+    EXPECT_EQ(other.status, 400);
+    EXPECT_EQ(errorOf(other), R"(cron has a day of week field "MON-FRI" that matches no value from 0 to 6)");
+    EXPECT_EQ(env_.call("PUT", "/api/scheduled-tasks/" + old.id, R"({"cron":"0 6 * * 1-5"})").status, 200);
+    EXPECT_EQ(neverFires(old.id), "");
+    EXPECT_EQ(env_.call("PUT", "/api/scheduled-tasks/" + old.id, R"({"cron":""})").status, 200);
+    EXPECT_EQ(neverFires(old.id), "its cron is empty");
 }
 
 class LanguageRoutes : public ::testing::Test {
@@ -189,11 +225,16 @@ struct SwitchValue {
     bool on;
 };
 const SwitchValue kSwitchValues[] = {
-    {"true", true}, {"false", false}, {"1", true},     {"0", false},        {"2", true},      {"-1", true},
-    {"0.0", false}, {"0.5", true},    {R"("true")", true}, {R"("false")", false}, {R"("1")", true}, {R"("0")", false},
+    {"true", true},          {"false", false},      {"1", true},           {"0", false},         {"2", true},
+    {"-1", true},            {"0.0", false},        {"0.5", true},         {R"("true")", true},  {R"("false")", false},
+    {R"("1")", true},        {R"("0")", false},     {R"("True")", true},   {R"("TRUE")", true},  {R"("False")", false},
+    {R"("FALSE")", false},   {R"("yes")", true},    {R"("on")", true},     {R"("On")", true},    {R"("")", false},
 };
-// Values a switch refuses.
-const char* const kNotSwitches[] = {R"("yes")", R"("TRUE")", R"("on")", R"("")", R"(" 1")", "[true]", R"({"on":true})"};
+// Values a switch refuses: texts the JSON library would read as on though they mean off, texts
+// that mean nothing, lists and objects.
+const char* const kNotSwitches[] = {R"("off")", R"("no")", R"("OFF")", R"("00")",  R"("maybe")",
+                                    R"("flase")", "[true]",   R"({"on":true})"};
+constexpr const char* kSwitchRefusal = " must be true, false, yes, on, 1, 0 or empty";
 
 TEST(SwitchRoutes, DiscoverySwitchesTakeBooleansNumbersAndTheirTexts) {
     test::LogCapture log;
@@ -215,7 +256,7 @@ TEST(SwitchRoutes, DiscoverySwitchesTakeBooleansNumbersAndTheirTexts) {
             const auto reply =
                 env.call("POST", std::string("/api/discovery/") + name, std::string(R"({"enabled":)") + bad + "}");
             EXPECT_EQ(reply.status, 400) << name << " " << bad;
-            EXPECT_EQ(errorOf(reply), "enabled must be true, false, 1 or 0") << name << " " << bad;
+            EXPECT_EQ(errorOf(reply), std::string("enabled") + kSwitchRefusal) << name << " " << bad;
             EXPECT_EQ(env.database->getSetting(key, "unset"), "0") << name << " " << bad;
         }
     }
@@ -242,7 +283,7 @@ TEST(SwitchRoutes, TheSyslogSwitchTakesTheSameValues) {
     for (const char* bad : kNotSwitches) {
         const auto reply = with.call("POST", "/api/syslog/enabled", std::string(R"({"enabled":)") + bad + "}");
         EXPECT_EQ(reply.status, 400) << bad;
-        EXPECT_EQ(errorOf(reply), "enabled must be true, false, 1 or 0") << bad;
+        EXPECT_EQ(errorOf(reply), std::string("enabled") + kSwitchRefusal) << bad;
     }
     EXPECT_FALSE(syslog.isRunning());
 }
@@ -278,7 +319,7 @@ TEST_F(StoreSwitchRoutes, ActiveAndLogFlagsTakeBooleansNumbersAndTheirTexts) {
             const std::string route = std::string(member) == "active" ? "/api/store/active" : "/api/store/log";
             const auto reply = env_.call("POST", route, "{" + entry + ",\"" + member + "\":" + bad + "}");
             EXPECT_EQ(reply.status, 400) << member << " " << bad;
-            EXPECT_EQ(errorOf(reply), std::string(member) + " must be true, false, 1 or 0") << member << " " << bad;
+            EXPECT_EQ(errorOf(reply), std::string(member) + kSwitchRefusal) << member << " " << bad;
         }
     }
     EXPECT_FALSE(onlyRule()->getValue<bool>("active"));
@@ -326,15 +367,15 @@ TEST(TaskAndGroupSwitchRoutes, FlagsTakeBooleansNumbersAndTheirTexts) {
             std::string error;
         } refusals[] = {
             {"POST", "/api/scheduled-tasks", std::string(R"({"name":"t","cron":"* * * * *","targetId":"g","enabled":)") + bad + "}",
-             "enabled must be true, false, 1 or 0"},
+             std::string("enabled") + kSwitchRefusal},
             {"POST", "/api/scheduled-tasks", std::string(R"({"name":"t","cron":"* * * * *","targetId":"g","logEnabled":)") + bad + "}",
-             "logEnabled must be true, false, 1 or 0"},
+             std::string("logEnabled") + kSwitchRefusal},
             {"POST", "/api/routing-groups", std::string(R"({"name":"H","captureFromCurrent":)") + bad + "}",
-             "captureFromCurrent must be true, false, 1 or 0"},
+             std::string("captureFromCurrent") + kSwitchRefusal},
             {"PUT", "/api/routing-groups/" + groupId, std::string(R"({"logEnabled":)") + bad + "}",
-             "logEnabled must be true, false, 1 or 0"},
+             std::string("logEnabled") + kSwitchRefusal},
             {"PUT", "/api/routing-groups/" + groupId, std::string(R"({"isDefault":)") + bad + "}",
-             "isDefault must be true, false, 1 or 0"},
+             std::string("isDefault") + kSwitchRefusal},
         };
         for (const auto& r : refusals) {
             const auto reply = env.call(r.method, r.uri, r.body);

@@ -145,10 +145,11 @@ TEST(CronProblem, WhatCanNeverFireIsNamed)
         {"99999999999 * * * *", "has a minute field \"99999999999\" that matches no value from 0 to 59"},
         {"*/99999999999 * * * *", "has a minute field \"*/99999999999\" that matches no value from 0 to 59"},
         {",,, * * * *", "has a minute field \",,,\" that matches no value from 0 to 59"},
-        {"0 0 31 2 *", "never fires: no date has day of month \"31\", month \"2\" and day of week \"*\" together"},
-        {"0 0 30 2 *", "never fires: no date has day of month \"30\", month \"2\" and day of week \"*\" together"},
+        {"0 0 31 2 *", "has day of month \"31\", month \"2\" and day of week \"*\", which no date has together"},
+        {"0 0 30 2 *", "has day of month \"30\", month \"2\" and day of week \"*\", which no date has together"},
         {"0 0 31 4,6,9,11 *",
-         "never fires: no date has day of month \"31\", month \"4,6,9,11\" and day of week \"*\" together"},
+         "has day of month \"31\", month \"4,6,9,11\" and day of week \"*\", which no date has together"},
+        {"0\t0\n31 2\r\n*", "has day of month \"31\", month \"2\" and day of week \"*\", which no date has together"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cronProblem(c.cron), c.problem) << c.cron;

@@ -72,7 +72,12 @@ TEST(InputChecks, EachKindHasItsBound) {
         {"line\nbreak", TextKind::Text, "must not hold control characters"},
         {std::string(1024, '*'), TextKind::Cron, ""},
         {std::string(1025, '*'), TextKind::Cron, "too long (at most 1024 bytes)"},
-        {"* * * * *\t", TextKind::Cron, "must not hold control characters"},
+        {"0\t6\n*\r\n*\v*\f", TextKind::Cron, ""}, // the scheduler splits at these as at blanks
+        {std::string("* * * * *\0", 10), TextKind::Cron, "must not hold control characters"},
+        {"* * * * *\x1B", TextKind::Cron, "must not hold control characters"},
+        {"* * * * *\xC2\x85", TextKind::Cron, "must not hold control characters"}, // U+0085 splits nothing
+        {"* * * * 1-5" + rle, TextKind::Cron, "must not hold bidi control characters"},
+        {"Desk\t1", TextKind::Name, "must not hold control characters"}, // only a cron takes them
         {std::string(8192, 'p'), TextKind::Path, ""},
         {std::string(8193, 'p'), TextKind::Path, "too long (at most 8192 bytes)"},
         {"/a\r\nHost: x", TextKind::Path, "must not hold control characters"},
@@ -86,14 +91,51 @@ TEST(InputChecks, EachKindHasItsBound) {
         {"1.5", TextKind::Port, "must be a whole number"},
         {"", TextKind::Port, "must be a whole number"},
         {"-1", TextKind::Port, "must be a whole number"},
-        {"true", TextKind::Switch, ""},
-        {"0", TextKind::Switch, ""},
-        {"TRUE", TextKind::Switch, "must be true, false, 1 or 0"},
-        {"yes", TextKind::Switch, "must be true, false, 1 or 0"},
-        {"", TextKind::Switch, "must be true, false, 1 or 0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(textProblem(c.value, c.kind), c.problem) << c.value.substr(0, 40);
+}
+
+// A switch text passes when the JSON library's conversion, which the routes read it with, gives
+// the flag the text means; it is refused when the library would misread it or it means nothing.
+TEST(InputChecks, SwitchTextsPassWhenTheLibraryReadsThemAsMeant) {
+    const std::string refused = "must be true, false, yes, on, 1, 0 or empty";
+    const struct {
+        std::string text;
+        bool passes;
+    } cases[] = {
+        {"true", true},   {"True", true},   {"TRUE", true},   {"false", true}, {"False", true}, {"FALSE", true},
+        {"yes", true},    {"Yes", true},    {"on", true},     {"ON", true},    {"1", true},     {"0", true},
+        {"", true},       // off
+        {"2", true},      {"-1", true},     {" 1", true},     // whole numbers: 0 is off, any other is on
+        {"off", false},   {"OFF", false},   {"no", false},    {"No", false},   // read as on
+        {"00", false},    {"+0", false},    {" 0", false},    // read as on, mean off
+        {"maybe", false}, {"flase", false}, {"y", false},     {"n", false},    {"t", false},    {"f", false},
+        {"0.0", false},   {"1.5", false},   {"true ", false}, {" true", false}, {"0x1", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(textProblem(c.text, TextKind::Switch), c.passes ? "" : refused) << '"' << c.text << '"';
+        EXPECT_EQ(checkText("enabled", c.text, TextKind::Switch), c.passes ? "" : "enabled " + refused) << c.text;
+    }
+}
+
+TEST(InputChecks, OnlyARuleWithoutASourceNeedsAName) {
+    const struct {
+        const char* protocol;
+        const char* ip;
+        const char* path;
+        bool needsName;
+    } cases[] = {
+        {"manual", "", "/rule/4f0e", true}, // as the store routes make a rule without a source
+        {"manual", "", "/rule/", true},
+        {"udp", "127.0.0.1", "/fader", false},
+        {"manual", "127.0.0.1", "/rule/4f0e", false}, // a "manual" source of its own
+        {"Manual", "", "/rule/4f0e", false},
+        {"manual", "", "/rules", false},
+        {"node", "", "/rule/x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ruleNeedsName(c.protocol, c.ip, c.path), c.needsName) << c.protocol << " " << c.ip << " " << c.path;
 }
 
 TEST(InputChecks, PortsAndSwitchesKeepTheirJsonTypes) {
@@ -101,7 +143,7 @@ TEST(InputChecks, PortsAndSwitchesKeepTheirJsonTypes) {
     const auto body = parser
                           .parse(R"({"p":8080,"half":1.5,"big":70000,"neg":-1,"text":"80","flag":true,"word":"yes",)"
                                  R"("one":1,"none":null,"huge":18446744073709551615,"t":"true","f":"false",)"
-                                 R"("z":"0","o":"1","TRUE":"TRUE","blank":"","list":[true],"obj":{"on":true}})")
+                                 R"("z":"0","o":"1","TRUE":"TRUE","blank":"","off":"off","list":[true],"obj":{"on":true}})")
                           .extract<Poco::JSON::Object::Ptr>();
     const struct {
         TextRule rule;
@@ -126,12 +168,13 @@ TEST(InputChecks, PortsAndSwitchesKeepTheirJsonTypes) {
         {{"f", TextKind::Switch}, ""},
         {{"z", TextKind::Switch}, ""},
         {{"o", TextKind::Switch}, ""},
-        {{"word", TextKind::Switch}, "must be true, false, 1 or 0"},
-        {{"TRUE", TextKind::Switch}, "must be true, false, 1 or 0"},
-        {{"blank", TextKind::Switch}, "must be true, false, 1 or 0"},
-        {{"text", TextKind::Switch}, "must be true, false, 1 or 0"},
-        {{"list", TextKind::Switch}, "must be true, false, 1 or 0"},
-        {{"obj", TextKind::Switch}, "must be true, false, 1 or 0"},
+        {{"word", TextKind::Switch}, ""},  // "yes"
+        {{"TRUE", TextKind::Switch}, ""},
+        {{"blank", TextKind::Switch}, ""}, // off
+        {{"text", TextKind::Switch}, ""},  // "80": a whole number, on
+        {{"off", TextKind::Switch}, "must be true, false, yes, on, 1, 0 or empty"},
+        {{"list", TextKind::Switch}, "must be true, false, yes, on, 1, 0 or empty"},
+        {{"obj", TextKind::Switch}, "must be true, false, yes, on, 1, 0 or empty"},
         {{"p", TextKind::Name}, ""}, // a number is checked in its text form
     };
     for (const auto& c : cases) EXPECT_EQ(memberProblem(*body, c.rule), c.problem) << c.rule.key;

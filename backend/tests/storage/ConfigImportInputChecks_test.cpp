@@ -72,7 +72,7 @@ TEST_F(ConfigImportInputChecks, RefusedEntriesNameTheirReasonAndNothingIsStored)
         {groupSub(R"("Stage\u0000Box")"), R"(routingGroups[0].subs[0]: "rxDevice" must not hold control characters)"},
         {task(R"("\u0000")"), R"(scheduledTasks[0]: "cron" must not hold control characters)"},
         {task(R"("0 6 * * 1-5)" + kRle + "\""), R"(scheduledTasks[0]: "cron" must not hold bidi control characters)"},
-        {task(R"("not a cron")"), R"(scheduledTasks[0]: "cron" must have 5 or 6 fields)"},
+        {task(R"("* * * * *\u0001")"), R"(scheduledTasks[0]: "cron" must not hold control characters)"},
         {R"("variables":[{"id":")" + kStore + R"(","protocol":"udp","ip":"h","path":")" + std::string(8193, 'p') +
              R"("}])",
          R"(variables[0]: "path" too long (at most 8192 bytes))"},
@@ -106,38 +106,67 @@ TEST_F(ConfigImportInputChecks, EntriesWithinTheRulesAreTaken)
     EXPECT_EQ(stack.vars->getValue(1), "line 1\nline 2");
 }
 
-// A cron the scheduler can fire on is taken back as REST took it, however it is written; one
-// that can never fire is refused with its reason, as REST refuses it.
-TEST_F(ConfigImportInputChecks, CronsAreTakenWhenTheSchedulerCanFireOnThem)
+// Every cron comes back as it was stored, however it is written: one the scheduler can fire on
+// (its fields apart by blanks, tabs or line ends) quietly; one that never fires, as earlier
+// versions stored it, with a warning that names the task and the reason.
+TEST_F(ConfigImportInputChecks, EveryCronIsTakenAndOneThatNeverFiresIsReported)
 {
-    for (const char* cron : {"/20 * * * *", "0-100 * * * *", "5x * * * *", "1,MON * * * *", "5,*/0 * * * *",
-                             "10-59/20 * * * *", "5/10 * * * *", "1,,2 * * * *", "0 0 29 2 1", "0 0 13 * 5",
-                             "*/10 * * * * *"}) {
-        const auto report = stack.import(document(task(quoted(cron))), ImportMode::Replace);
-        ASSERT_TRUE(report->getValue<bool>("ok")) << cron << " " << report->getValue<std::string>("error");
-        ScheduledTask stored;
-        ASSERT_TRUE(stack.db->loadScheduledTask(kTask, stored)) << cron;
-        EXPECT_EQ(stored.cron, cron);
-    }
     const struct {
+        std::string cronJson; // as the file writes it
         std::string cron;
-        std::string reason;
-    } refused[] = {
-        {"0 6 * * MON-FRI",
-         R"(scheduledTasks[0]: "cron" has a day of week field "MON-FRI" that matches no value from 0 to 6)"},
-        {"*/0,5 * * * *", R"(scheduledTasks[0]: "cron" has a minute field "*/0,5" that matches no value from 0 to 59)"},
-        {"50-10 * * * *", R"(scheduledTasks[0]: "cron" has a minute field "50-10" that matches no value from 0 to 59)"},
-        {"0 0 31 2 *",
-         R"(scheduledTasks[0]: "cron" never fires: no date has day of month "31", month "2" and day of week "*" together)"},
-        {"* * * *", R"(scheduledTasks[0]: "cron" must have 5 or 6 fields)"},
+        std::string warning; // empty: none
+    } cases[] = {
+        {R"("/20 * * * *")", "/20 * * * *", ""},
+        {R"("0-100 * * * *")", "0-100 * * * *", ""},
+        {R"("5x * * * *")", "5x * * * *", ""},
+        {R"("1,MON * * * *")", "1,MON * * * *", ""},
+        {R"("5,*/0 * * * *")", "5,*/0 * * * *", ""},
+        {R"("10-59/20 * * * *")", "10-59/20 * * * *", ""},
+        {R"("1,,2 * * * *")", "1,,2 * * * *", ""},
+        {R"("0 0 29 2 1")", "0 0 29 2 1", ""},
+        {R"("*/10 * * * * *")", "*/10 * * * * *", ""},
+        {R"("0\t6 * * 1-5")", "0\t6 * * 1-5", ""},
+        {R"("0 6\r\n* *\t*\n")", "0 6\r\n* *\t*\n", ""},
+        {R"("0 6 * * MON-FRI")", "0 6 * * MON-FRI",
+         R"(task "t" never fires: its cron "0 6 * * MON-FRI" has a day of week field "MON-FRI" that matches no value from 0 to 6)"},
+        {R"("0 0 31 2 *")", "0 0 31 2 *",
+         R"(task "t" never fires: its cron "0 0 31 2 *" has day of month "31", month "2" and day of week "*", which no date has together)"},
+        {R"("*/0,5 * * * *")", "*/0,5 * * * *",
+         R"(task "t" never fires: its cron "*/0,5 * * * *" has a minute field "*/0,5" that matches no value from 0 to 59)"},
+        {R"("every day")", "every day", R"(task "t" never fires: its cron "every day" must have 5 or 6 fields)"},
     };
-    const std::string before = maskExportTime(stack.exportText(true));
-    for (const auto& c : refused) {
-        const auto report = stack.import(document(task(quoted(c.cron))), ImportMode::Replace);
-        ASSERT_FALSE(report->getValue<bool>("ok")) << c.cron;
-        EXPECT_EQ(report->getValue<std::string>("error"), c.reason) << c.cron;
-        EXPECT_EQ(maskExportTime(stack.exportText(true)), before) << c.cron;
+    for (const auto& c : cases) {
+        const auto report = stack.import(document(task(c.cronJson)), ImportMode::Replace);
+        ASSERT_TRUE(report->getValue<bool>("ok")) << c.cronJson << " " << report->getValue<std::string>("error");
+        EXPECT_EQ(report->getObject("scheduledTasks")->getValue<int>("skipped"), 0) << c.cronJson;
+        ScheduledTask stored;
+        ASSERT_TRUE(stack.db->loadScheduledTask(kTask, stored)) << c.cronJson;
+        EXPECT_EQ(stored.cron, c.cron);
+        const auto warnings = report->getArray("warnings");
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < warnings->size(); ++i)
+            got.push_back(warnings->getElement<std::string>(static_cast<unsigned>(i)));
+        EXPECT_EQ(got, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+            << c.cronJson;
     }
+}
+
+// A rule with a source is stored by the store routes with or without a name, so the import takes
+// it back either way; a rule without a source needs its name there and here.
+TEST_F(ConfigImportInputChecks, ANamelessRuleWithASourceIsTaken)
+{
+    const std::string rule = R"("rules":[{"id":")" + kStore + R"(","name":"",)";
+    const auto taken = stack.import(document(rule + R"("protocol":"udp","ip":"127.0.0.1","path":"/fader"}])"),
+                                    ImportMode::Append);
+    ASSERT_TRUE(taken->getValue<bool>("ok")) << taken->getValue<std::string>("error");
+    EXPECT_EQ(taken->getObject("rules")->getValue<int>("added"), 1);
+    ASSERT_EQ(stack.store->rules().size(), 1u);
+    EXPECT_EQ(stack.store->rules()[0].name, "");
+
+    const auto refused = stack.import(document(rule + R"("protocol":"manual","ip":"","path":"/rule/x"}])"),
+                                      ImportMode::Append);
+    ASSERT_FALSE(refused->getValue<bool>("ok"));
+    EXPECT_EQ(refused->getValue<std::string>("error"), R"(rules[0]: "name" must not be empty)");
 }
 
 // The configuration file keeps its flags as JSON true and false (that is what the export

@@ -151,8 +151,21 @@ TEST(ConfigValidationTest, RulesAndVariables)
     ASSERT_TRUE(defaults.ok);
     EXPECT_EQ(defaults.doc.rules[0].mode, "1:1");
     EXPECT_FALSE(defaults.doc.rules[0].active);
-    EXPECT_EQ(messagesOf(doc(R"("rules":[{"id":")" + std::string(kId1) + R"(","protocol":"p","ip":"i","path":"/x"}])")),
-              (std::vector<std::string>{R"(rules[0]: "name" is required)"}));
+    // A name is needed only where the store routes need one: for a rule without a source.
+    const struct {
+        std::string members;
+        std::vector<std::string> messages;
+    } names[] = {
+        {R"("protocol":"p","ip":"i","path":"/x")", {}},
+        {R"("name":"","protocol":"p","ip":"i","path":"/x")", {}},
+        {R"("name":"","protocol":"manual","ip":"i","path":"/rule/x")", {}}, // a "manual" source of its own
+        {R"("protocol":"manual","path":"/rule/x")", {R"(rules[0]: "name" is required)"}},
+        {R"("name":"","protocol":"manual","ip":"","path":"/rule/x")", {R"(rules[0]: "name" must not be empty)"}},
+        {R"("name":7,"protocol":"p","ip":"i","path":"/x")", {R"(rules[0]: "name" must be a text)"}},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(messagesOf(doc(R"("rules":[{"id":")" + std::string(kId1) + R"(",)" + c.members + "}]")), c.messages)
+            << c.members;
 
     for (const char* good : {"", "var1", "var00001", "var123456"})
         EXPECT_TRUE(validate(variable(std::string(R"(,"variable":")") + good + "\"")).ok) << good;

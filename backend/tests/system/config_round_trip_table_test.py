@@ -8,8 +8,12 @@ is imported into a fresh second service and exported again: the two documents ar
 Each record REST refused is then put into an import file of its own: the import refuses it too
 (or skips it with the same reason), and the second service's configuration stays as it was.
 
-The scheduler's own cron examples, unlisted script languages and switches given as numbers or
-texts are rows like any other: they must be stored.
+The scheduler's own cron examples (also with fields apart by tabs and line ends), unlisted
+script languages, nameless rules with a source and switches given as numbers or as texts the
+JSON library reads as meant ("True", "yes", "on", "" for off) are rows like any other: they must
+be stored. A task whose cron never fires is refused by REST but comes back from an older backup:
+it is put into the first service by an import file, which takes it with a warning naming the
+task and why; the task list says so too, and it goes round like every stored row.
 
 Both services run in a network namespace of their own with only loopback: the nodes made
 here resolve host names nobody should be asked about.
@@ -58,11 +62,13 @@ class Row:
     REST answers (None: stored) and the import then (its message or skip reason)."""
 
     def __init__(self, label, section, calls, entry, refused=None, import_refused=None,
-                 exported=True, raw=None):
+                 exported=True, raw=None, stored_as=None):
         self.label, self.section, self.calls, self.entry = label, section, calls, entry
         self.refused, self.import_refused, self.exported, self.raw = refused, import_refused, exported, raw
         self.outcome = None  # what REST answered: None stored, else the refusal
-        self.stored_as = {}  # members the export shows otherwise than they were sent
+        self.stored_as = stored_as or {}  # members the export shows otherwise than they were sent
+        self.backup_warning = None  # refused by REST, stored by an older backup's import with this warning
+        self.never_fires = None  # what the task list says of it
 
 
 def new_id():
@@ -93,10 +99,19 @@ def variable(label, refused=None, import_refused=None, **members):
                import_refused)
 
 
-def task(label, refused=None, import_refused=None, **members):
+def task(label, refused=None, import_refused=None, stored_as=None, **members):
     body = {"name": label, "cron": "0 6 * * 1-5", "targetId": "group-1", "payload": "", "enabled": True, **members}
     entry = {"id": new_id(), "logEnabled": False, "action": "routing-group", **body}
-    return Row(label, "scheduledTasks", [("POST", "/api/scheduled-tasks", body)], entry, refused, import_refused)
+    return Row(label, "scheduledTasks", [("POST", "/api/scheduled-tasks", body)], entry, refused, import_refused,
+               stored_as=stored_as)
+
+
+def task_from_backup(label, cron, problem):
+    """A task whose cron never fires: REST refuses the cron, an older backup brings it back."""
+    row = task(label, cron=cron, refused=f"cron {problem}")
+    row.backup_warning = f'task "{label}" never fires: its cron "{cron}" {problem}'
+    row.never_fires = f"its cron {problem}"
+    return row
 
 
 def group(label, refused=None, import_refused=None, **members):
@@ -119,10 +134,43 @@ def script(label, refused=None, language="lua", code="", stored_language="lua"):
     return row
 
 
-def switch(label, value):
-    """A rule switched on with a value that is no JSON flag (the file itself takes only flags)."""
+SWITCH_REFUSED = "must be true, false, yes, on, 1, 0 or empty"
+
+
+def switch(label, value, on=True):
+    """A rule switched with a value that is no JSON flag (the file itself takes only flags)."""
     row = rule(label, settings={"active": value})
-    row.stored_as = {"active": True}
+    row.stored_as = {"active": on}
+    return row
+
+
+def switch_refused(label, value):
+    """A text the JSON library would misread ("off" as on) or that means nothing."""
+    return rule(label, settings={"active": value}, refused=f"active {SWITCH_REFUSED}",
+                import_refused='rules[0]: "active" must be true or false')
+
+
+def log_switch(label, value, on):
+    """The log flag of a rule, set by name ("byName" given as a text too)."""
+    row = rule(label)
+    row.calls.append(("POST", "/api/store/log", {"kind": "rule", "id": None, "enabled": value, "byName": "Yes"}))
+    row.stored_as = {"logEnabled": on}
+    return row
+
+
+def group_switches(label, capture, log_value, on):
+    """A group made with "captureFromCurrent" and its log flag changed, both given as texts."""
+    row = group(label, captureFromCurrent=capture)
+    row.calls.append(("PUT", "/api/routing-groups/{id}", {"logEnabled": log_value}))
+    del row.entry["captureFromCurrent"]  # a request member only
+    row.stored_as = {"logEnabled": on}
+    return row
+
+
+def setting(label, route, key, value, stored=None, refused=None):
+    """A discovery or syslog switch: the export carries the setting it stores ("1" or "0")."""
+    row = Row(label, "settings", [("POST", route, {"enabled": value})], {key: stored if refused is None else value},
+              refused, None if refused is None else f"settings.{key}: not a valid value")
     return row
 
 
@@ -192,6 +240,22 @@ ROWS = [
          import_refused='rules[0]: "value" is too long'),
     switch("rule-active-1", 1),
     switch("rule-active-true-text", "true"),
+    switch("rule-active-True", "True"),
+    switch("rule-active-yes", "yes"),
+    switch("rule-active-ON", "ON"),
+    switch("rule-active-FALSE", "FALSE", on=False),
+    switch("rule-active-empty", "", on=False),
+    switch("rule-active-0-text", "0", on=False),
+    switch_refused("rule-active-off", "off"),
+    switch_refused("rule-active-no", "no"),
+    switch_refused("rule-active-maybe", "maybe"),
+    switch_refused("rule-active-flase", "flase"),
+    log_switch("rule-log-on", "on", True),
+    log_switch("rule-log-False", "False", False),
+    rule("rule-nameless-with-source", create={"name": ""}),
+    Row("rule-nameless-without-source", "rules", [("POST", "/api/store/rule", {"name": ""})],
+        {"id": new_id(), "name": "", "protocol": "manual", "ip": "", "path": "/rule/" + new_id()},
+        refused="sourceless rule needs a name", import_refused='rules[0]: "name" must not be empty'),
 
     # Stored values.
     variable("var-value-at-bound", value=text(MIB4, "v")),
@@ -208,8 +272,19 @@ ROWS = [
          import_refused='scheduledTasks[0]: "name" too long (at most 256 bytes)'),
     task("task-target-past", targetId=text(257, "g"), refused="targetId too long (at most 256 bytes)",
          import_refused='scheduledTasks[0]: "targetId" too long (at most 256 bytes)'),
-    task("task-cron-line-break", cron="0 6 * * *\n", refused="cron must not hold control characters",
+    task("task-cron-escape", cron="0 6 * * *\x1b", refused="cron must not hold control characters",
          import_refused='scheduledTasks[0]: "cron" must not hold control characters'),
+    task("task-cron-tabs", cron="0\t6 * * 1-5"),
+    task("task-cron-line-ends", cron="0 6\r\n* *\t1-5\n"),
+    task("task-enabled-False", enabled="False", logEnabled="yes", stored_as={"enabled": False, "logEnabled": True}),
+    task("task-enabled-off", enabled="off", refused=f"enabled {SWITCH_REFUSED}",
+         import_refused='scheduledTasks[0]: "enabled" must be true or false'),
+    task("task-logEnabled-no", logEnabled="no", refused=f"logEnabled {SWITCH_REFUSED}",
+         import_refused='scheduledTasks[0]: "logEnabled" must be true or false'),
+    task_from_backup("task-cron-MON-FRI", "0 6 * * MON-FRI",
+                     'has a day of week field "MON-FRI" that matches no value from 0 to 6'),
+    task_from_backup("task-cron-31-February", "0 0 31 2 *",
+                     'has day of month "31", month "2" and day of week "*", which no date has together'),
     *[task(f"task-cron-{field}", cron=f"{field} * * * *") for field in ("/20", "0-100", "5x", "1,MON", "5,*/0")],
 
     # Routing groups and their subscriptions.
@@ -222,6 +297,21 @@ ROWS = [
                                    "txDevice": "TX", "txChannel": "1"}],
           refused="subs[0]: rxDevice too long (at most 31 bytes)",
           import_refused='routingGroups[0].subs[0]: "rxDevice" too long (at most 31 bytes)'),
+
+    group_switches("group-switch-texts", "yes", "On", True),
+    group_switches("group-switch-empty", "", "", False),
+    # "captureFromCurrent" is a request member only: REST alone.
+    Row("group-capture-off", None, [("POST", "/api/routing-groups", {"name": "group-capture-off",
+                                                                     "captureFromCurrent": "off"})],
+        None, refused=f"captureFromCurrent {SWITCH_REFUSED}", exported=False),
+
+    # Discovery and syslog switches: stored as the settings "1" and "0".
+    setting("setting-mdns-On", "/api/discovery/mdns", "discovery.mdns", "On", stored="1"),
+    setting("setting-dante-empty", "/api/discovery/dante", "discovery.dante", "", stored="0"),
+    setting("setting-syslog-FALSE", "/api/syslog/enabled", "syslog.enabled", "FALSE", stored="0"),
+    setting("setting-sap-off", "/api/discovery/sap", "discovery.sap", "off", refused=f"enabled {SWITCH_REFUSED}"),
+    setting("setting-livewire-no", "/api/discovery/livewire", "discovery.livewire", "no",
+            refused=f"enabled {SWITCH_REFUSED}"),
 
     # Global variables.
     global_var(1, "gv-value-at-bound", value="a\nb\t" + text(MIB4 - 4, "v")),
@@ -247,6 +337,7 @@ def apply_rest(port, row):
         body = dict(body)
         if "id" in body and body["id"] is None:
             body["id"] = made
+        path = path.replace("{id}", str(made))
         status, answer = send(port, method, path, body, row.raw)
         if status >= 400:
             return answer.get("error", answer) if isinstance(answer, dict) else answer
@@ -278,6 +369,10 @@ def check_exported(doc, row):
     """The stored record is in the export with what was sent."""
     if row.section is None:
         return
+    if row.section == "settings":
+        for key, value in row.entry.items():
+            assert doc["settings"].get(key) == value, f"{row.label}: {key} exported as {doc['settings'].get(key)!r}"
+        return
     if row.section == "globalVars":
         found = next((e for e in doc["globalVars"] if e["index"] == row.entry["index"]), None)
     else:
@@ -304,14 +399,29 @@ def comparable(doc):
 def import_refusal(port, row):
     """The row's record in an import file of its own: the import's message or skip reason,
     or None when it was taken."""
+    records = row.entry if row.section == "settings" else [row.entry]
     status, report = send(port, "POST", "/api/config/import",
-                          {"mode": "append", "config": {**FORMAT, row.section: [row.entry]}}, row.raw)
+                          {"mode": "append", "config": {**FORMAT, row.section: records}}, row.raw)
     if status == 200 and report.get("ok"):
         skipped = report.get("skipped", [])
         return skipped[0]["reason"] if skipped else None
     assert status == 400, f"{row.label}: import answered {status} {str(report)[:300]}"
     errors = report.get("errors") or [report.get("error")]
     return errors[0]
+
+
+def restore_from_backup(port, row):
+    """The row's record, refused by REST, in an import file of an older backup: taken with its
+    warning, and the task list says that it never fires."""
+    status, report = send(port, "POST", "/api/config/import",
+                          {"mode": "append", "config": {**FORMAT, row.section: [row.entry]}})
+    assert status == 200 and report.get("ok"), f"{row.label}: the backup was not imported: {str(report)[:300]}"
+    assert report["skipped"] == [], f"{row.label}: skipped {report['skipped']}"
+    assert report["warnings"] == [row.backup_warning], f"{row.label}: warnings {report['warnings']}"
+    status, tasks = send(port, "GET", "/api/scheduled-tasks")
+    listed = next(t for t in tasks if t["name"] == row.label)
+    assert listed["neverFires"] == row.never_fires, f"{row.label}: listed as {listed['neverFires']!r}"
+    row.outcome = None  # stored now, as an import stores it
 
 
 def export(port):
@@ -334,6 +444,9 @@ def main():
             row.outcome = apply_rest(port_a, row)
             check_rest(row)
         for row in ROWS:
+            if row.backup_warning is not None:
+                restore_from_backup(port_a, row)
+        for row in ROWS:
             if row.outcome is None and not row.exported:
                 status, scripts = send(port_a, "GET", "/api/rules")
                 found = next(s for s in scripts if s["name"] == row.label)
@@ -348,6 +461,9 @@ def main():
         status, report = send(port_b, "POST", "/api/config/import", {"mode": "replace", "config": exported})
         assert status == 200 and report["ok"], f"the export was not imported: {str(report)[:500]}"
         assert report["skipped"] == [], f"the import skipped: {report['skipped']}"
+        for row in ROWS:
+            if row.backup_warning is not None:
+                assert row.backup_warning in report["warnings"], f"{row.label}: not warned: {report['warnings']}"
         again = export(port_b)
         assert comparable(again) == comparable(exported), "the export of the import differs from the export"
 

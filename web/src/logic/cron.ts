@@ -185,12 +185,13 @@ function someDayMatches(days: boolean[], months: boolean[], weekdays: boolean[])
 }
 
 // What the service's text rules refuse in a cron: its length and the characters it may hold.
+// The white space the scheduler splits at (tabs and line ends too) is no fault.
 function cronTextError(cron: string, de: boolean): string | null {
   if (new TextEncoder().encode(cron).length > MAX_CRON_BYTES)
     return de ? `Zu lang (höchstens ${MAX_CRON_BYTES} Bytes).` : `Too long (at most ${MAX_CRON_BYTES} bytes).`;
   if (/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(cron))
     return de ? 'Kein gültiges UTF-8.' : 'Not valid UTF-8.';
-  if (/[\u0000-\u001F\u007F-\u009F]/.test(cron))
+  if (/[\u0000-\u0008\u000E-\u001F\u007F-\u009F]/.test(cron))
     return de ? 'Darf keine Steuerzeichen enthalten.' : 'Must not hold control characters.';
   if (/[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/.test(cron))
     return de ? 'Darf keine Steuerzeichen für die Schreibrichtung enthalten.' : 'Must not hold bidi control characters.';

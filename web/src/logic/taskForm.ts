@@ -1,6 +1,8 @@
 // What the task form says before it saves and how it words the service's refusals: the
 // fields a task needs, and the one action this version stores but does not carry out.
 import type { PlacedError } from './fieldErrors';
+import { cronError } from './cron';
+import type { Lang } from '../i18n';
 
 export type TaskField = 'name' | 'cron' | 'targetId';
 
@@ -45,4 +47,17 @@ export function taskRefusal(message: string | null, d: TaskDraft, words: TaskWor
   if (message === 'task not found') return { fields: {}, form: words.notFound };
   if (message === 'save failed') return { fields: {}, form: words.notSaved };
   return { fields: {}, form: message };
+}
+
+// The form refuses a cron that never fires, as the service does, except the cron the task is
+// stored with: a task taken back from an older backup can still be renamed or switched off.
+export function cronBlocksSave(cron: string, stored: { id: string; cron: string }, problem: string | null): boolean {
+  return problem !== null && !(stored.id !== '' && cron === stored.cron);
+}
+
+// Why a listed task never fires, in the app's words; null when it fires. The service marks such a
+// task with the reason in "neverFires" (only an import of an older backup stores one).
+export function neverFiresReason(task: { cron: string; neverFires?: string }, lang: Lang): string | null {
+  if (!task.neverFires) return null;
+  return cronError(task.cron, lang) ?? task.neverFires;
 }

@@ -3,7 +3,7 @@ import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron, nextRuns } from '../logic/cron';
-import { actionCarriedOut, missingTaskFields, taskRefusal, type TaskWords } from '../logic/taskForm';
+import { actionCarriedOut, cronBlocksSave, missingTaskFields, neverFiresReason, taskRefusal, type TaskWords } from '../logic/taskForm';
 import { navigate } from '../hooks';
 import { Field, Notice } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
@@ -21,6 +21,7 @@ interface Task {
   lastTriggered: number;
   createdAt: number;
   updatedAt: number;
+  neverFires?: string; // the service's reason when the cron never fires
 }
 
 interface Group {
@@ -66,6 +67,7 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
   const [missing, setMissing] = useState<Record<string, string>>({});
   const lang = getLang();
   const cronProblem = cronError(d.cron, lang);
+  const cronBlocks = cronBlocksSave(d.cron, opened, cronProblem);
   const words = taskWords();
   const placed = taskRefusal(err, d, words);
   const fe = { ...placed.fields, ...missing };
@@ -73,7 +75,7 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);
-    if (cronProblem) return;
+    if (cronBlocks) return;
     // Said here, before the service would refuse it.
     const empty = missingTaskFields(d, words) as Record<string, string>;
     setMissing(empty);
@@ -149,7 +151,7 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
       </div>
       <Notice kind="error" text={placed.form} />
       <div class="row-actions">
-        <button type="submit" class="primary" disabled={!!cronProblem} data-testid="task-save">{t('save')}</button>
+        <button type="submit" class="primary" disabled={cronBlocks} data-testid="task-save">{t('save')}</button>
         <button type="button" onClick={close}>{t('cancel')}</button>
       </div>
     </form>
@@ -223,7 +225,14 @@ export function ScheduleScreen() {
           {tasks.map((task) => (
             <tr key={task.id}>
               <td>{task.name}</td>
-              <td class="mono" title={describeCron(task.cron, lang)}>{task.cron}</td>
+              <td class="mono" title={describeCron(task.cron, lang)}>
+                {task.cron}
+                {neverFiresReason(task, lang) ? (
+                  <div class="small" data-testid="task-never-fires">
+                    <span class="badge badge-warn">{t('task_never_fires')}</span> {neverFiresReason(task, lang)}
+                  </div>
+                ) : null}
+              </td>
               <td>
                 {task.action}
                 {!actionCarriedOut(task.action) ? (

@@ -212,6 +212,29 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
     if ((await page.getByText('Script rules are not part of the export').count()) !== 1) throw new Error('said again in the report');
     await shot('68-import-labels.png');
   });
+  await step('an older backup with a task that never fires is imported with a warning; the task list says why', async () => {
+    const backup = {
+      format: 'norvelcom-tolvareen-config',
+      formatVersion: 1,
+      scheduledTasks: [{ id: '6d0c1a52-4b1e-4c59-9d3a-0b8f2f9d7e11', name: 'weekdays (old)', cron: '0 6 * * MON-FRI', targetId: 'g' }],
+    };
+    await page.setInputFiles('input[type=file]', { name: 'old.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(backup)) });
+    await page.locator('button', { hasText: /^Import$/ }).click();
+    const rep = page.locator('[data-testid=import-report]');
+    await rep.getByText('task "weekdays (old)" never fires: its cron "0 6 * * MON-FRI" has a day of week field').waitFor({ timeout: HANG_MS });
+    await nav('/schedule');
+    const mark = page.locator('tr', { hasText: 'weekdays (old)' }).locator('[data-testid=task-never-fires]');
+    await mark.getByText('Weekday "MON-FRI" matches no value from 0 to 6.').waitFor({ timeout: HANG_MS });
+    await shot('69-task-never-fires.png');
+    // Its stored cron does not block a change of anything else.
+    await page.locator('[aria-label="Edit weekdays (old)"]').click();
+    const form = page.locator('[data-testid=task-form]');
+    await form.locator('.field-error', { hasText: 'MON-FRI' }).waitFor({ timeout: HANG_MS });
+    if (await form.locator('[data-testid=task-save]').isDisabled()) throw new Error('the stored cron blocks saving');
+    await form.locator('input[name=cron]').fill('0 7 * * MON-FRI');
+    if (!(await form.locator('[data-testid=task-save]').isDisabled())) throw new Error('a new cron that never fires can be saved');
+    await page.keyboard.press('Escape');
+  });
 
   // --- keyboard and layout ----------------------------------------------------------------------
   await nav('/points');

@@ -28,6 +28,11 @@ describe('cron field matching', () => {
 });
 
 describe('cron expressions', () => {
+  it('fields apart by tabs and line ends fire as the scheduler reads them', () => {
+    expect(cronMatches('0\t6 *\n* 1-5', new Date(2026, 11, 14, 6, 0, 0))).toBe(true);
+    expect(cronMatches('0\t6 *\r\n* 1-5', new Date(2026, 11, 13, 6, 0, 0))).toBe(false); // Sunday
+    expect(nextRuns('30\t*/2\n* * *', new Date(2026, 11, 13, 10, 0, 30), 2).map((d) => d.getHours())).toEqual([10, 12]);
+  });
   it('five fields fire only at second 0, day of month and weekday must both match', () => {
     expect(cronMatches('0 6 * * 1-5', new Date(2026, 11, 14, 6, 0, 0))).toBe(true); // Monday
     expect(cronMatches('0 6 * * 1-5', new Date(2026, 11, 14, 6, 0, 1))).toBe(false);
@@ -84,7 +89,8 @@ describe('cron expressions the form refuses', () => {
     ['0 0 30 2 *', 'Never fires: no date has day of month "30", month "2" and weekday "*" together.'],
     ['0 0 31 4,6,9,11 *', 'Never fires: no date has day of month "31", month "4,6,9,11" and weekday "*" together.'],
     ['* * * * *\u0000', 'Must not hold control characters.'],
-    ['0\t6 * * *', 'Must not hold control characters.'],
+    ['0 6 * * *\u0001', 'Must not hold control characters.'],
+    ['0\t0\n31 2 *', 'Never fires: no date has day of month "31", month "2" and weekday "*" together.'],
     ['0 6 * * *\u0085', 'Must not hold control characters.'],
     ['0 6 * * 1-5\u202e', 'Must not hold bidi control characters.'],
     ['0 6 * * \ud800', 'Not valid UTF-8.'],
@@ -116,6 +122,9 @@ describe('cron expressions the form refuses', () => {
     '0 0 * * 0-100',
     '  0   6 * * *  ',
     '* '.repeat(5) + ' '.repeat(1014),
+    '0\t6 * * 1-5', // the scheduler splits at tabs and line ends as at blanks
+    '0 6\r\n* *\t*\n',
+    '0\v6\f* * *',
   ])('accepts %j', (cron) => {
     expect(cronError(cron, 'en')).toBeNull();
   });
