@@ -86,7 +86,12 @@ public:
         const SendInFlight inFlight(sending_);
         if (!goodbye_) failWhenStopping();
         if (!lifted_) this->setSendTimeout(goodbye_ ? std::min(kGoodbyeWait, deadline_.left()) : deadline_.left());
-        return Base::sendBytes(buffer, length, flags);
+        try {
+            return Base::sendBytes(buffer, length, flags);
+        } catch (const Poco::Exception&) {
+            if (!goodbye_) failWhenStopping(); // the stop ended the send: say so, not "broken pipe"
+            throw;
+        }
     }
     int receiveBytes(void* buffer, int length, int flags) override {
         failWhenStopping();
