@@ -7,6 +7,8 @@
     --fail-section NAME   answer "get /NAME/" with error 1202
     --no-levels           answer "get /audio/levels" with error 1203
     --chatty              send an unrelated push before every reply
+    --report-close        print "closed <path> <code>" when a connection ends: 1000 after
+                          the client's normal close frame, 1006 when it closed without one
 
 Prints the bound port, then "connect <path>" per connection and "recv <json>" (keys
 sorted, compact) per message. A "set" changes the model and pushes an "update" to the
@@ -98,6 +100,8 @@ class Peer:
             pass
         finally:
             self.conns.pop(ws, None)
+            if "--report-close" in self.opts:
+                out("closed %s %s" % (path or ws.path, ws.close_code))
 
     async def reply(self, ws, obj):
         if "--chatty" in self.opts:

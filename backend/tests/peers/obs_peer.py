@@ -3,7 +3,8 @@
 
   obs_peer.py PASSWORD [PORT]   serves on 127.0.0.1 (PASSWORD "-" asks for no authentication),
                                 prints its port, then one line per thing seen:
-                                "identify <d>", "request <type> <data>", "closed"
+                                "identify <d>", "request <type> <data>", "closed <code>"
+                                (1000 after a normal close frame, 1006 without one)
 Commands on stdin, one a line:
   event <type> <json>    send an event (op 5)
   raw <text>             send a text frame as it is
@@ -163,7 +164,7 @@ async def serve_client(ws, path=None):
         pass
     finally:
         clients.discard(ws)
-        out("closed")
+        out("closed", ws.close_code)
 
 
 async def commands():

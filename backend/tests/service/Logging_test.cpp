@@ -126,7 +126,8 @@ TEST_F(LoggingTest, EveryFiringOfManyThreadsIsInTheFile) {
             }
         });
     for (auto& thread : threads) thread.join();
-    ASSERT_TRUE(flushLogging());
+    // A hundred thousand lines: on a loaded machine the writer may take many seconds.
+    ASSERT_TRUE(flushLogging(std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline)));
     nodes->disconnectAll();
 
     std::istringstream lines(readFile(root_ + "data/tolvareen.log"));
@@ -136,15 +137,19 @@ TEST_F(LoggingTest, EveryFiringOfManyThreadsIsInTheFile) {
     int count = 0;
     bool ordered = true;
     std::smatch match;
+    std::vector<std::string> others; // what the rule path wrote instead of a firing
     for (std::string line; std::getline(lines, line);) {
-        if (!std::regex_match(line, match, fired)) continue;
+        if (!std::regex_match(line, match, fired)) {
+            if (line.find("LoggingTestRules: Rule") != std::string::npos && others.size() < 5) others.push_back(line);
+            continue;
+        }
         const int t = std::stoi(match[1]);
         const int i = std::stoi(match[2]);
         if (t >= kThreads || i != next[t]) ordered = false;
         if (t < kThreads) next[t] = i + 1;
         ++count;
     }
-    EXPECT_EQ(count, kThreads * kPerThread);
+    EXPECT_EQ(count, kThreads * kPerThread) << (others.empty() ? std::string() : others.front());
     EXPECT_TRUE(ordered);
 }
 

@@ -1,6 +1,7 @@
 #include "nodes/common/DeadlineSocket.h"
 
 #include "core/DeviceExchanges.h"
+#include "nodes/common/ShutdownHandle.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPSClientSession.h>
@@ -18,10 +19,11 @@ namespace tvq::nodes {
 
 namespace {
 
-// What liftDeadline finds behind a socket of this file.
+// What liftDeadline and sayGoodbye find behind a socket of this file.
 class LiftableDeadline {
 public:
     virtual void lift() = 0;
+    virtual void goodbye() = 0;
 
 protected:
     ~LiftableDeadline() = default;
@@ -32,14 +34,18 @@ protected:
 // through the same receive, so those are bounded too. Reads that bypass these calls (a TLS layer
 // reads the descriptor itself) are ended by the registry's watch, which shuts the socket down
 // when the deadline passes; the service's stop ends a wait at once the same way, and every
-// later step fails (DeviceExchanges).
+// later step fails (DeviceExchanges). The watch shuts down a descriptor of its own for the socket
+// (ShutdownHandle), taken when the socket is made and let go when it is closed. A kept
+// connection (lifted) is shut down for reading only, which ends its owner's wait as well and
+// leaves it its goodbye (a WebSocket's close frame), unless a send of it is stuck at that moment:
+// then the peer takes nothing, and the goodbye could not go either.
 template <class Base>
 class DeadlineImpl : public Base, public LiftableDeadline {
 public:
     template <class... Args>
     explicit DeadlineImpl(const ExchangeDeadline& deadline, Args&&... args)
         : Base(std::forward<Args>(args)...), deadline_(deadline),
-          registration_(DeviceExchanges::process(), [this] { shutDownNow(); }, deadline.end()) {}
+          stop_(deadline.end(), [this] { return lifted_ && sending_ == 0 ? SHUT_RD : SHUT_RDWR; }) {}
 
     using Base::connect;
     using Base::receiveBytes;
@@ -47,7 +53,11 @@ public:
 
     void lift() override {
         lifted_ = true;
-        registration_.dropDeadline();
+        stop_.registration().dropDeadline();
+    }
+    void goodbye() override {
+        goodbye_ = true;
+        this->setSendTimeout(kGoodbyeWait);
     }
 
     bool poll(const Poco::Timespan& timeout, int mode) override {
@@ -58,17 +68,30 @@ public:
     void connect(const Poco::Net::SocketAddress& address) override {
         failWhenStopping();
         Base::connect(address, deadline_.left());
+        watchSocket(); // a TLS socket is made inside its connect
         failWhenStopping(); // the stop came while the socket was being made
     }
     void connect(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout) override {
         failWhenStopping();
         Base::connect(address, std::min(timeout, deadline_.left()));
+        watchSocket();
         failWhenStopping();
     }
+    void close() override {
+        Base::close(); // the watch can still end a wait of the close (a TLS goodbye)
+        stop_.release();
+        watched_ = false; // a session may make the socket anew (a reconnect)
+    }
     int sendBytes(const void* buffer, int length, int flags) override {
-        failWhenStopping();
-        if (!lifted_) this->setSendTimeout(deadline_.left());
-        return Base::sendBytes(buffer, length, flags);
+        const SendInFlight inFlight(sending_);
+        if (!goodbye_) failWhenStopping();
+        if (!lifted_) this->setSendTimeout(goodbye_ ? std::min(kGoodbyeWait, deadline_.left()) : deadline_.left());
+        try {
+            return Base::sendBytes(buffer, length, flags);
+        } catch (const Poco::Exception&) {
+            if (!goodbye_) failWhenStopping(); // the stop ended the send: say so, not "broken pipe"
+            throw;
+        }
     }
     int receiveBytes(void* buffer, int length, int flags) override {
         failWhenStopping();
@@ -97,16 +120,32 @@ private:
     static void failWhenStopping() {
         if (DeviceExchanges::process().stopping()) throw Poco::IOException(DeviceExchanges::stoppingText());
     }
-    // From the stopping thread: only the kernel's shutdown, which wakes the owner's wait; the
-    // owner closes the socket as always (a TLS layer is not touched from here).
-    void shutDownNow() {
-        const poco_socket_t fd = this->sockfd();
-        if (fd != POCO_INVALID_SOCKET) ::shutdown(fd, SHUT_RDWR);
+    // A plain socket is made here, before its connect: the watch can end the connect's wait too.
+    void init(int af) override {
+        Base::init(af);
+        watchSocket();
     }
+    void watchSocket() {
+        if (!watched_) stop_.watch(this->sockfd());
+        watched_ = this->sockfd() != POCO_INVALID_SOCKET;
+    }
+
+    // Counts a send from its first step (before the stop's check) to its end.
+    struct SendInFlight {
+        explicit SendInFlight(std::atomic<int>& count) : count_(count) { ++count_; }
+        ~SendInFlight() { --count_; }
+        std::atomic<int>& count_;
+    };
+    // A goodbye waits this long at most for room to send: a peer that reads nothing any more
+    // cannot hold its owner, nor the stop that waits for the owner.
+    static inline const Poco::Timespan kGoodbyeWait{0, 500 * 1000};
 
     const ExchangeDeadline deadline_;
     std::atomic<bool> lifted_{false};
-    DeviceExchanges::Registration registration_;
+    std::atomic<bool> goodbye_{false};
+    std::atomic<int> sending_{0};
+    bool watched_ = false; // the owner's thread only
+    ShutdownHandle stop_;  // the stop and the deadline shut down only its own copy of the socket
 };
 
 class DeadlineStreamSocket : public Poco::Net::StreamSocket {
@@ -127,6 +166,10 @@ Poco::Net::StreamSocket deadlineSocket(const ExchangeDeadline& deadline) { retur
 
 void liftDeadline(Poco::Net::Socket& socket) {
     if (auto* liftable = dynamic_cast<LiftableDeadline*>(socket.impl())) liftable->lift();
+}
+
+void sayGoodbye(Poco::Net::Socket& socket) {
+    if (auto* liftable = dynamic_cast<LiftableDeadline*>(socket.impl())) liftable->goodbye();
 }
 
 std::unique_ptr<Poco::Net::HTTPClientSession> deadlineHttpSession(const std::string& host, uint16_t port,

@@ -20,6 +20,11 @@ Poco::Net::StreamSocket deadlineSocket(const ExchangeDeadline& deadline);
 // opened under; the service's stop still ends its waits. Other sockets are left as they are.
 void liftDeadline(Poco::Net::Socket& socket);
 
+// Its owner is about to send its last words on `socket` (a WebSocket's close frame): they may
+// go even while the service stops, waiting at most half a second for room. Other sockets are
+// left as they are.
+void sayGoodbye(Poco::Net::Socket& socket);
+
 // An HTTP client session to host:port (HTTPS with a TLS context) on such a socket: the
 // connection, the request and every byte of the reply, headers included, share one deadline.
 std::unique_ptr<Poco::Net::HTTPClientSession> deadlineHttpSession(const std::string& host, uint16_t port,

@@ -29,38 +29,26 @@ void CapturingDomReader::resetCapture() {
     }
 }
 
-namespace {
-
-void shutDownQuietly(Poco::Net::StreamSocket& socket) {
-    try {
-        socket.shutdown();
-    } catch (...) {
-        // already closed by the peer: nothing waits on it
-    }
-}
-
-} // namespace
-
 FetchConnection::FetchConnection(const std::string& host, uint16_t port, TreeFetchBudget& budget,
                                  DeviceExchanges::Group* stop)
     : budget_(budget) {
     // Taken before connecting: a stop that comes while connecting counts for the connection as well.
     const uint64_t epoch = stop ? stop->epoch() : 0;
     socket = connectEmberSocket(host, port);
-    auto abort = [this] { shutDownQuietly(socket); };
     if (stop)
-        registration_.emplace(*stop, epoch, abort);
+        stop_.emplace(*stop, epoch);
     else
-        registration_.emplace(DeviceExchanges::process(), abort);
+        stop_.emplace();
+    stop_->watch(socket.impl()->sockfd());
 }
 
 FetchConnection::~FetchConnection() {
-    registration_.reset(); // off the registry before the socket closes
+    stop_.reset(); // off the registry before the socket closes
     closeQuietly(socket);
 }
 
 void FetchConnection::throwIfStopped() const {
-    if (registration_) registration_->throwIfStopped();
+    if (stop_) stop_->registration().throwIfStopped();
     if (DeviceExchanges::process().stopping()) throw ExchangeStoppedException(DeviceExchanges::stoppingText());
 }
 

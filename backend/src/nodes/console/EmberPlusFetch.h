@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DeviceExchanges.h"
+#include "nodes/common/ShutdownHandle.h"
 #include "nodes/console/EmberTreeLimits.h"
 #include "nodes/console/ember/GlowReader.h"
 #include "nodes/console/ember/GlowRequests.h"
@@ -60,7 +61,7 @@ private:
 
     TreeFetchBudget& budget_;
     Poco::Net::StreamSocket socket;
-    std::optional<DeviceExchanges::Registration> registration_;
+    std::optional<ShutdownHandle> stop_;
     CapturingDomReader reader;
     ember::S101Decoder decoder;
 };

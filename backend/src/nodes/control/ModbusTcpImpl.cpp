@@ -2,6 +2,7 @@
 
 #include "nodes/common/ActionAnswer.h"
 #include "core/DeviceExchanges.h"
+#include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/ExchangeDeadline.h"
 #include "nodes/common/SplitPath.h"
 #include "core/QuietLog.h"
@@ -10,9 +11,10 @@
 
 #include <Poco/Exception.h>
 #include <Poco/JSON/Object.h>
+#include <Poco/Net/IPAddress.h>
+#include <Poco/Net/SocketAddress.h>
 #include <Poco/Timespan.h>
 #include <modbus/modbus.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,28 +29,48 @@ constexpr int kMaxReadCount = 125;
 constexpr int kTreeCount = 16;
 const char* const kUnsupported = "unsupported path; expected /register/<a>, /coil/<a>, /read/<kind>/<a>/<n>";
 
-// One libmodbus context for one operation, closed and freed on every way out. Before each
-// library call `bounded` sets its wait to the response timeout or to what the operation's
-// deadline leaves, whichever is less. No wait of its own between bytes: the whole answer must
-// come within that wait, so a device that hands its reply out byte by byte cannot stretch it.
+// One libmodbus context for one operation, on a connection of its own that is closed on every
+// way out. The connection is a deadline socket handed to the library: the library only reads
+// and writes it, and the service's stop or the operation's deadline shut down only what that
+// socket owns, never a descriptor number the library may have closed and the system given to
+// another socket. Before each library call `bounded` sets its wait to the response timeout or
+// to what the operation's deadline leaves, whichever is less. No wait of its own between bytes:
+// the whole answer must come within that wait, so a device that hands its reply out byte by
+// byte cannot stretch it.
 class ModbusSession {
 public:
     ModbusSession(const std::string& host, uint16_t port, std::chrono::milliseconds budget)
-        : ctx_(modbus_new_tcp(host.c_str(), port)), deadline_(budget),
-          registration_(std::in_place, DeviceExchanges::process(), [this] { shutDownNow(); }, deadline_.end()) {
+        : ctx_(modbus_new_tcp(host.c_str(), port)), host_(host), port_(port), deadline_(budget),
+          socket_(deadlineSocket(deadline_)) {
         if (ctx_) modbus_set_byte_timeout(ctx_, 0, 0);
     }
     ~ModbusSession() {
-        registration_.reset(); // no stop touches the socket from here on
         if (!ctx_) return;
-        modbus_close(ctx_);
+        modbus_set_socket(ctx_, -1); // the socket closes itself
         modbus_free(ctx_);
     }
     ModbusSession(const ModbusSession&) = delete;
     ModbusSession& operator=(const ModbusSession&) = delete;
 
     modbus_t* get() const { return ctx_; }
-    bool connect() { return ctx_ && bounded() && modbus_connect(ctx_) == 0; }
+
+    // Like the library's own connect: a dotted IPv4 address only; false with errno set.
+    bool connect() {
+        if (!ctx_ || !bounded()) return false;
+        Poco::Net::IPAddress address;
+        if (!Poco::Net::IPAddress::tryParse(host_, address) || address.family() != Poco::Net::IPAddress::IPv4) {
+            errno = EINVAL;
+            return false;
+        }
+        try {
+            socket_.connect(Poco::Net::SocketAddress(address, port_), kResponseWait);
+            socket_.setNoDelay(true);
+        } catch (const Poco::Exception& e) {
+            errno = DeviceExchanges::process().stopping() ? ECANCELED : (e.code() > 0 ? e.code() : ETIMEDOUT);
+            return false;
+        }
+        return modbus_set_socket(ctx_, socket_.impl()->sockfd()) == 0;
+    }
 
     // Sets the wait of the next library call; false, with the library's time-out error, once
     // the deadline has passed.
@@ -73,15 +95,11 @@ private:
     static inline const Poco::Timespan kResponseWait{
         std::chrono::duration_cast<std::chrono::microseconds>(ModbusTcpImpl::kResponseTimeout).count()};
 
-    // From the stopping thread: the kernel's shutdown wakes the library's wait; the owner closes.
-    void shutDownNow() {
-        const int fd = ctx_ ? modbus_get_socket(ctx_) : -1;
-        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
-    }
-
     modbus_t* ctx_;
+    const std::string host_;
+    const uint16_t port_;
     const ExchangeDeadline deadline_;
-    std::optional<DeviceExchanges::Registration> registration_;
+    Poco::Net::StreamSocket socket_;
 };
 
 std::string lastError() { return modbus_strerror(errno); }

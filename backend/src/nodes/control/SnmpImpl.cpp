@@ -2,6 +2,7 @@
 
 #include "nodes/common/ActionAnswer.h"
 #include "core/DeviceExchanges.h"
+#include "nodes/common/ShutdownHandle.h"
 #include "nodes/common/ExchangeDeadline.h"
 #include "core/QuietLog.h"
 #include "nodes/common/TreeBuilders.h"
@@ -10,7 +11,6 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/Net/DatagramSocket.h>
 #include <Poco/Net/SocketAddress.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <memory>
@@ -85,8 +85,8 @@ std::vector<SnmpVarbind> SnmpImpl::snmpGet(const std::string& host, uint16_t por
         const Poco::Net::SocketAddress agent(host, port);
         Poco::Net::DatagramSocket socket(agent.family());
         // The service's stop ends the wait for the answer at once.
-        const DeviceExchanges::Registration stopWaits(DeviceExchanges::process(),
-                                                      [&socket] { ::shutdown(socket.impl()->sockfd(), SHUT_RDWR); });
+        ShutdownHandle stopWaits;
+        stopWaits.watch(socket.impl()->sockfd());
         if (DeviceExchanges::process().stopping()) return {};
         // Connected: the kernel drops datagrams from any other address or port.
         socket.connect(agent);

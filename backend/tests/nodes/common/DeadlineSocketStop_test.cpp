@@ -5,10 +5,15 @@
 #include "support/HangDeadline.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Net/ServerSocket.h>
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <future>
+#include <vector>
 #include <string>
 
 using namespace tvq::nodes;
@@ -76,5 +81,49 @@ TEST(DeadlineSocket, ALiftedSocketOutlivesItsDeadlineButNotTheStop) {
     } catch (const Poco::Exception& e) {
         EXPECT_EQ(e.displayText(), "I/O error: the service is stopping");
     }
+    DeviceExchanges::process().resume();
+}
+
+// A kept connection keeps its goodbye at the stop, but a peer that reads nothing any more holds
+// neither a send that waits for room nor the goodbye after it: the stop ends the send at once.
+TEST(DeadlineSocket, TheStopEndsASendToAPeerThatNoLongerReads) {
+    Poco::Net::ServerSocket listener(Poco::Net::SocketAddress("127.0.0.1", 0));
+    Poco::Net::StreamSocket socket = deadlineSocket(ExchangeDeadline(std::chrono::seconds(5)));
+    socket.connect(listener.address());
+    Poco::Net::StreamSocket peer = listener.acceptConnection(); // never reads
+    liftDeadline(socket);
+    const auto hang = Poco::Timespan(
+        std::chrono::duration_cast<std::chrono::microseconds>(tvq::test::kHangDeadline).count());
+    socket.setSendTimeout(hang);
+
+    auto sending = std::async(std::launch::async, [&] {
+        const std::vector<char> chunk(64 * 1024, 'x');
+        try {
+            for (;;) socket.sendBytes(chunk.data(), static_cast<int>(chunk.size()));
+        } catch (const Poco::Exception& e) {
+            return e.displayText();
+        }
+    });
+    // The peer's window and the send buffer are full: the sender waits for room.
+    pollfd full{socket.impl()->sockfd(), POLLOUT, 0};
+    for (auto until = std::chrono::steady_clock::now() + tvq::test::kHangDeadline;
+         ::poll(&full, 1, 10) == 1 && std::chrono::steady_clock::now() < until;)
+        full.revents = 0;
+    DeviceExchanges::process().stopAll();
+    ASSERT_EQ(sending.wait_for(tvq::test::kHangDeadline), std::future_status::ready);
+    EXPECT_EQ(sending.get(), "I/O error: the service is stopping");
+
+    sayGoodbye(socket);
+    const char close[2] = {0x03, static_cast<char>(0xE8)};
+    auto goodbye = std::async(std::launch::async, [&] {
+        try {
+            socket.sendBytes(close, 2);
+            return std::string("sent");
+        } catch (const Poco::Exception& e) {
+            return std::string("not sent");
+        }
+    });
+    ASSERT_EQ(goodbye.wait_for(tvq::test::kHangDeadline), std::future_status::ready);
+    EXPECT_EQ(goodbye.get(), "not sent");
     DeviceExchanges::process().resume();
 }

@@ -49,6 +49,9 @@ struct Session {
         EXPECT_TRUE(peer.waitReceived("SUBSCRIBE ACTS\r\n"));
         EXPECT_TRUE(eventually([&] { return node->state() == Connected; }));
         EXPECT_TRUE(eventually([&] { return leaf(*node, "version") == "27.0.0.49"; }));
+        // The greeting's XML state comes after its version line; it tells nobody when it
+        // arrives, so a test that subscribes must wait for it to get its values at once.
+        EXPECT_TRUE(eventually([&] { return leaf(*node, "recording") == "0"; }));
     }
 };
 
