@@ -83,7 +83,8 @@ public:
 
     // Connections held now: in the waiting room, waiting for a worker, or being served.
     std::size_t openConnections() const;
-    // Requests with a large body waiting for their turn at the gate.
+    // Requests with a large body worked on, and waiting for their turn at the gate.
+    std::size_t largeBodiesWorking() const { return largeBodies_.working(); }
     std::size_t largeBodiesWaiting() const { return largeBodies_.waiting(); }
 
 private:
