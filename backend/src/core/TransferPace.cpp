@@ -18,10 +18,14 @@ TransferPace::Duration TransferPace::allowanceFor(const Limits& limits, std::siz
     return std::chrono::duration_cast<Duration>(limits.grace) + earned;
 }
 
+TransferPace::Duration TransferPace::left() const
+{
+    return allowanceFor(limits_, bytes_) - waited_;
+}
+
 TransferPace::Duration TransferPace::nextWait() const
 {
-    const Duration left = allowanceFor(limits_, bytes_) - waited_;
-    return std::min<Duration>(left, std::chrono::duration_cast<Duration>(limits_.gap));
+    return std::min<Duration>(left(), std::chrono::duration_cast<Duration>(limits_.gap));
 }
 
 void TransferPace::record(Duration waited, std::size_t bytes)

@@ -37,6 +37,9 @@ public:
     // when that is less; zero or less once the peer has used it up.
     Duration nextWait() const;
 
+    // What is left of the allowance (it may be zero or less), the gap aside.
+    Duration left() const;
+
     // Records one wait and the bytes it moved.
     void record(Duration waited, std::size_t bytes);
 

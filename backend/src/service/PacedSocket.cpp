@@ -4,6 +4,8 @@
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/StreamSocket.h>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -86,33 +88,52 @@ int PacedSocketImpl::sendBytes(const void* buffer, int length, int flags)
             endStall();
             throw Poco::Net::ConnectionResetException("the client went away");
         }
-        // The client has not read what was sent: wait for it, within the reply's pace. After a
-        // short while the worker counts as stalled, so that others need not wait for it.
-        auto wait = replyPace_.nextWait();
-        if (mayStall && !stalled)
-            wait = std::min<Clock::duration>(wait, kStallAfter);
-        const auto start = Clock::now();
-        bool ready = false;
-        try {
-            ready = wait > Clock::duration{} && poll(timespanOf(wait), SELECT_WRITE | SELECT_ERROR);
-        } catch (...) {
-            endStall();
-            throw;
+        // The client has not read what was sent: wait for it, within the reply's pace. The socket
+        // becomes writable only once a good part of its buffer is free, which a slow but steady
+        // reader takes long to free: progress is the client taking bytes out of the buffer.
+        // After a short while the worker counts as stalled, so that others need not wait for it.
+        auto lastProgress = Clock::now();
+        int lastQueued = queuedBytes();
+        bool writable = false;
+        while (!writable) {
+            const auto now = Clock::now();
+            const auto gapLeft = std::chrono::duration_cast<Clock::duration>(replyPace_.limits().gap) - (now - lastProgress);
+            auto wait = std::min({replyPace_.left(), gapLeft, Clock::duration(kProgressCheck)});
+            if (wait <= Clock::duration{}) {
+                endStall();
+                cut_ = Cut::ReplyNotRead;
+                throw Poco::TimeoutException("the client does not read the reply");
+            }
+            if (mayStall && !stalled)
+                wait = std::min<Clock::duration>(wait, kStallAfter);
+            const auto start = Clock::now();
+            try {
+                writable = poll(timespanOf(wait), SELECT_WRITE | SELECT_ERROR);
+            } catch (...) {
+                endStall();
+                throw;
+            }
+            replyPace_.record(Clock::now() - start, 0);
+            const int queued = queuedBytes();
+            if (queued < lastQueued)
+                lastProgress = Clock::now();
+            lastQueued = queued;
+            if (!writable && mayStall && !stalled) {
+                stalled = hooks_.begins();
+                mayStall = stalled; // no room: wait on as an ordinary worker
+            }
         }
-        replyPace_.record(Clock::now() - start, 0);
-        if (ready)
-            continue;
-        if (mayStall && !stalled && replyPace_.nextWait() > Clock::duration{}) {
-            stalled = hooks_.begins();
-            mayStall = stalled; // no room: wait on as an ordinary worker
-            continue;
-        }
-        endStall();
-        cut_ = Cut::ReplyNotRead;
-        throw Poco::TimeoutException("the client does not read the reply");
     }
     endStall();
     return length;
+}
+
+int PacedSocketImpl::queuedBytes()
+{
+    int queued = 0;
+    if (::ioctl(sockfd(), SIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
 }
 
 void PacedSocketImpl::sendNow(const std::string& bytes)

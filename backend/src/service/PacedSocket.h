@@ -33,6 +33,8 @@ public:
         std::function<void()> ends;
     };
     static constexpr std::chrono::milliseconds kStallAfter{200};
+    // How often a waiting reply looks whether its client took bytes out of the socket's buffer.
+    static constexpr std::chrono::milliseconds kProgressCheck{500};
 
     explicit PacedSocketImpl(poco_socket_t fd) : StreamSocketImpl(fd) {}
 
@@ -61,6 +63,9 @@ public:
     using StreamSocketImpl::sendBytes;
 
 private:
+    // Bytes sent into the socket that the client has not acknowledged yet.
+    int queuedBytes();
+
     bool paced_ = false;
     TransferPace requestPace_{TransferPace::Limits{}};
     TransferPace replyPace_{TransferPace::Limits{}};

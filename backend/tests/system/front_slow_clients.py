@@ -323,7 +323,9 @@ def slow_link(executable, tmp, bits_per_second=1_000_000):
         import_status = int(reply.split(b" ", 2)[1]) if reply else 0
         s.close()
 
-        s = connect(svc.port, "127.0.0.1", rcvbuf=16384)
+        # The system's own receive buffer: one smaller than the loopback segment (64 KiB) keeps the
+        # sender waiting on window probes, which no real 1 Mbit/s link does.
+        s = connect(svc.port, "127.0.0.1")
         t0 = time.monotonic()
         s.sendall(b"GET /api/config/export HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
         got = 0
