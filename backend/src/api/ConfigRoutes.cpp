@@ -8,6 +8,7 @@
 #include "core/InputChecks.h"
 #include "core/OutsideJson.h"
 #include "service/AppPaths.h"
+#include "service/PacedSocket.h"
 #include "service/JsonFields.h"
 #include "service/Roles.h"
 #include "storage/CompactJson.h"
@@ -21,6 +22,7 @@
 #include <Poco/Net/HTTPResponse.h>
 
 #include <deque>
+#include <optional>
 #include <sstream>
 
 namespace tvq {
@@ -58,6 +60,7 @@ void exportConfig(ApiRequest& r) {
     // lock and sent after it, so a slow download holds up no import; callers asking at once
     // share one build, and its pieces are freed once the last of them has sent them.
     const bool secrets = wantsSecrets(r.target);
+    std::optional<WaitingAside> aside(std::in_place, r.request);  // many callers may wait here at once
     BuiltExport built = exportsOf(secrets).get([&]() -> BuiltExport {
         ChunkedText text;
         try {
@@ -71,6 +74,7 @@ void exportConfig(ApiRequest& r) {
         const std::size_t bytes = text.size();
         return BuiltExport{std::make_shared<const std::deque<std::string>>(text.takePieces()), bytes, ""};
     });
+    aside.reset();
     if (!built.pieces) return sendError(r.response, 500, built.error);
     const std::string stamp = Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "%Y%m%d-%H%M%S");
     try {

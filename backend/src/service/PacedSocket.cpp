@@ -148,6 +148,22 @@ std::istream& FrontRequest::stream()
     return HTTPServerRequestImpl::stream();
 }
 
+WaitingAside::WaitingAside(Poco::Net::HTTPServerRequest& request)
+{
+    try {
+        if (auto* plain = dynamic_cast<Poco::Net::HTTPServerRequestImpl*>(&request))
+            if (auto* paced = dynamic_cast<PacedSocketImpl*>(plain->socket().impl()); paced && paced->stepAside())
+                paced_ = paced;
+    } catch (...) {
+    }
+}
+
+WaitingAside::~WaitingAside()
+{
+    if (paced_)
+        paced_->stepBack();
+}
+
 void abandonReply(Poco::Net::HTTPServerRequest& request)
 {
     try {

@@ -54,6 +54,17 @@ public:
         if (cut_ == Cut::None)
             cut_ = Cut::ReplyBroken;
     }
+    // The worker waits on something else than its client (a result shared by many callers):
+    // it may give its place meanwhile, as on a reply that is not read. True when given.
+    bool stepAside()
+    {
+        return paced_ && hooks_.begins && hooks_.begins();
+    }
+    void stepBack()
+    {
+        if (hooks_.ends)
+            hooks_.ends();
+    }
     // Sends what fits now, never waiting and past a cut (a last short answer).
     void sendNow(const std::string& bytes);
 
@@ -82,6 +93,19 @@ public:
 
 private:
     std::istringstream empty_;
+};
+
+// While alive, the worker of the request counts as waiting aside (PacedSocketImpl::stepAside):
+// another request may take its place. For a wait that many callers may make at once.
+class WaitingAside {
+public:
+    explicit WaitingAside(Poco::Net::HTTPServerRequest& request);
+    ~WaitingAside();
+    WaitingAside(const WaitingAside&) = delete;
+    WaitingAside& operator=(const WaitingAside&) = delete;
+
+private:
+    PacedSocketImpl* paced_ = nullptr;
 };
 
 // Ends the request's reply as broken, so that its client sees it cut rather than whole: the
