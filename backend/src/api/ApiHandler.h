@@ -5,6 +5,7 @@
 
 #include "api/ApiRequest.h"
 #include "api/ApiServices.h"
+#include "service/LargeBodyGate.h"
 
 #include <Poco/Logger.h>
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -13,7 +14,7 @@
 
 namespace tvq {
 
-class ApiHandler : public Poco::Net::HTTPRequestHandler {
+class ApiHandler : public Poco::Net::HTTPRequestHandler, public ReadsLargeBodies {
 public:
     ApiHandler(std::shared_ptr<Database> database, std::shared_ptr<GlobalVars> globalVars,
                std::shared_ptr<NodeManager> nodeManager, std::shared_ptr<RuleEngine> ruleEngine,

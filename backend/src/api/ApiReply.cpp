@@ -2,6 +2,7 @@
 
 #include "core/InputChecks.h"
 #include "core/OutsideJson.h"
+#include "service/PacedSocket.h"
 
 #include <Poco/Net/HTTPResponse.h>
 
@@ -102,8 +103,9 @@ void sendJsonArray(Poco::Net::HTTPServerResponse& response, int status,
     sendJsonText(response, status, text);
 }
 
-void sendJsonPieces(Poco::Net::HTTPServerResponse& response, int status,
+void sendJsonPieces(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,
                     const std::function<bool(std::string& piece)>& next) {
+    bool whole = false;
     try {
         response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
         response.setContentType("application/json; charset=utf-8");
@@ -111,19 +113,22 @@ void sendJsonPieces(Poco::Net::HTTPServerResponse& response, int status,
         std::ostream& out = response.send();
         std::string piece;
         while (out && next(piece)) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        whole = static_cast<bool>(out);
     } catch (...) {
-        // The caller went away, or a piece could not be read: the reply ends where it is.
     }
+    // The caller went away, or a piece could not be read: the reply ends where it is, and the
+    // client must not take what it got for the whole text.
+    if (!whole) abandonReply(request);
 }
 
-void sendJsonEntries(Poco::Net::HTTPServerResponse& response, int status,
+void sendJsonEntries(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,
                      const std::function<bool(std::string& entry)>& next) {
     enum class Step { Open, Entries, Done };
     Step step = Step::Open;
     bool first = true;
     bool havePending = false;
     std::string pending;
-    sendJsonPieces(response, status, [&](std::string& piece) {
+    sendJsonPieces(request, response, status, [&](std::string& piece) {
         switch (step) {
         case Step::Open:
             piece = "[";

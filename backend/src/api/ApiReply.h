@@ -57,14 +57,16 @@ void sendJsonObject(Poco::Net::HTTPServerResponse& response, int status,
 void sendJsonArray(Poco::Net::HTTPServerResponse& response, int status,
                    const Poco::JSON::Array::Ptr& arr);
 // A JSON text sent as it is written: next fills piece with the next part of the text and
-// answers false when the text is complete. Writing stops when the caller has gone.
-void sendJsonPieces(Poco::Net::HTTPServerResponse& response, int status,
+// answers false when the text is complete. Writing stops when the caller has gone. When next
+// fails mid-way the connection is reset, so the client sees the text cut, never a shorter
+// text that looks whole.
+void sendJsonPieces(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,
                     const std::function<bool(std::string& piece)>& next);
 // A JSON array sent as it is written: next fills entry with the next entry's JSON text and
 // answers false when there is none left. Only one entry is held at a time, so a long list
 // costs no copy of itself however many callers ask at once. Writing stops when the caller
-// has gone.
-void sendJsonEntries(Poco::Net::HTTPServerResponse& response, int status,
+// has gone. A failure mid-way resets the connection, as sendJsonPieces.
+void sendJsonEntries(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,
                      const std::function<bool(std::string& entry)>& next);
 // {"error": message, "ok": false}
 void sendError(Poco::Net::HTTPServerResponse& response, int status, const std::string& message);

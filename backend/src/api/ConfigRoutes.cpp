@@ -3,10 +3,12 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
+#include "api/SharedExport.h"
 #include "core/ChunkedText.h"
 #include "core/InputChecks.h"
 #include "core/OutsideJson.h"
 #include "service/AppPaths.h"
+#include "service/PacedSocket.h"
 #include "service/JsonFields.h"
 #include "service/Roles.h"
 #include "storage/CompactJson.h"
@@ -20,6 +22,7 @@
 #include <Poco/Net/HTTPResponse.h>
 
 #include <deque>
+#include <optional>
 #include <sstream>
 
 namespace tvq {
@@ -45,22 +48,34 @@ bool wantsSecrets(const std::string& target) {
     return false;
 }
 
+SharedExport& exportsOf(bool secrets) {
+    static SharedExport plain;
+    static SharedExport withSecrets;
+    return secrets ? withSecrets : plain;
+}
+
 void exportConfig(ApiRequest& r) {
     if (!requireAdmin(r.request, r.response)) return;
     // Written entry by entry into pieces (the same bytes as the tree), built under the import
-    // lock and sent after it, so a slow download holds up no import; each piece is let go
-    // once sent.
-    ChunkedText text;
-    try {
-        std::ostream out(&text);
-        makeTransfer(r).exportConfigTo(out, wantsSecrets(r.target));
-    } catch (const Poco::Exception& e) {
-        return sendError(r.response, 500, "export failed: " + e.displayText());
-    } catch (...) {
-        return sendError(r.response, 500, "export failed");
-    }
-    const std::size_t bytes = text.size();
-    std::deque<std::string> pieces = text.takePieces();
+    // lock and sent after it, so a slow download holds up no import; callers asking at once
+    // share one build, and its pieces are freed once the last of them has sent them.
+    const bool secrets = wantsSecrets(r.target);
+    std::optional<WaitingAside> aside(std::in_place, r.request);  // many callers may wait here at once
+    BuiltExport built = exportsOf(secrets).get([&]() -> BuiltExport {
+        ChunkedText text;
+        try {
+            std::ostream out(&text);
+            makeTransfer(r).exportConfigTo(out, secrets);
+        } catch (const Poco::Exception& e) {
+            return BuiltExport{nullptr, 0, "export failed: " + e.displayText()};
+        } catch (...) {
+            return BuiltExport{nullptr, 0, "export failed"};
+        }
+        const std::size_t bytes = text.size();
+        return BuiltExport{std::make_shared<const std::deque<std::string>>(text.takePieces()), bytes, ""};
+    });
+    aside.reset();
+    if (!built.pieces) return sendError(r.response, 500, built.error);
     const std::string stamp = Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "%Y%m%d-%H%M%S");
     try {
         r.response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_OK);
@@ -68,11 +83,14 @@ void exportConfig(ApiRequest& r) {
         r.response.set("Cache-Control", "no-store");
         r.response.set("Content-Disposition", "attachment; filename=\"tolvareen-config-" + stamp + ".json\"");
         std::ostream& body = r.response.send();
-        for (; !pieces.empty() && body; pieces.pop_front())
-            body.write(pieces.front().data(), static_cast<std::streamsize>(pieces.front().size()));
+        for (const std::string& piece : *built.pieces) {
+            if (!body) break;
+            body.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        }
     } catch (...) {
     }
-    logQuietly(r, Poco::Message::PRIO_INFORMATION, "config export (" + std::to_string(bytes) + " bytes)");
+    built.pieces.reset();
+    logQuietly(r, Poco::Message::PRIO_INFORMATION, "config export (" + std::to_string(built.bytes) + " bytes)");
 }
 
 // The body up to the limit; false when it is larger (nothing more is read then).

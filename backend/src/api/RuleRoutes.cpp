@@ -120,7 +120,7 @@ void listRules(ApiRequest& r) {
     std::size_t next = 0;
     ScriptRule rule;
     PocoJsonText text;
-    sendJsonEntries(r.response, 200, [&](std::string& entry) {
+    sendJsonEntries(r.request, r.response, 200, [&](std::string& entry) {
         while (next < ids.size()) {
             // A rule removed since the ids were taken is left out.
             if (!engine.find(ids[next++], rule)) continue;
@@ -138,7 +138,7 @@ void listVariables(ApiRequest& r) {
     std::size_t index = 0;
     std::string name, value;
     PocoJsonText text;
-    sendJsonEntries(r.response, 200, [&](std::string& entry) {
+    sendJsonEntries(r.request, r.response, 200, [&](std::string& entry) {
         if (!vars.nextSet(index, name, value)) return false;
         text.startObject();  // members in ascending order of name, as the object prints them
         text.key("idx");

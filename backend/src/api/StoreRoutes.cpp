@@ -201,7 +201,7 @@ void listEntries(ApiRequest& r) {
     uint64_t cursor = 0;
     std::vector<DataPoint> page;
     std::size_t next = 0;
-    sendJsonPieces(r.response, 200, [&](std::string& piece) {
+    sendJsonPieces(r.request, r.response, 200, [&](std::string& piece) {
         if (kindAt == std::size(kKinds)) return false;
         if (!listOpen) {
             piece = kindAt == 0 ? "{\"" : ",\"";

@@ -31,7 +31,7 @@ void listEntries(ApiRequest& r) {
     std::vector<SyslogServer::Entry> page;
     std::size_t next = 0;
     PocoJsonText text;
-    sendJsonEntries(r.response, 200, [&](std::string& entry) {
+    sendJsonEntries(r.request, r.response, 200, [&](std::string& entry) {
         if (!syslog) return false;
         if (next == page.size()) {
             page = syslog->entriesBefore(cursor, kPageEntries);

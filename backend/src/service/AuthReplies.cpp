@@ -13,8 +13,9 @@ void drainRequestBody(Poco::Net::HTTPServerRequest& request) {
     try {
         std::istream& in = request.stream();
         char buf[8192];
-        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        }
+        std::size_t drained = 0;
+        while (drained < kMaxDrainBody && (in.read(buf, sizeof buf) || in.gcount() > 0))
+            drained += static_cast<std::size_t>(in.gcount());
     } catch (...) {
     }
 }

@@ -11,7 +11,12 @@ namespace tvq {
 
 constexpr std::size_t kMaxLoginBody = 4096;
 
-// Reads the request body to its end and discards it; never throws.
+// Most of a body an early refusal reads and throws away, so that a client still sending gets
+// the answer rather than a reset; a longer body is left unread (the reply closes the
+// connection), so a refused caller cannot keep a worker reading for it.
+constexpr std::size_t kMaxDrainBody = 64 * 1024;
+
+// Reads the request body to its end, or kMaxDrainBody of it, and discards it; never throws.
 void drainRequestBody(Poco::Net::HTTPServerRequest& request);
 
 // Status, JSON content type, the text as body; no length, so the connection closes after it.

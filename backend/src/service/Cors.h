@@ -36,6 +36,7 @@ public:
     CorsWrapper& operator=(const CorsWrapper&) = delete;
     void handleRequest(Poco::Net::HTTPServerRequest& request,
                        Poco::Net::HTTPServerResponse& response) override;
+    const Poco::Net::HTTPRequestHandler* inner() const { return inner_; }
 
 private:
     Poco::Net::HTTPRequestHandler* inner_;

@@ -1,5 +1,8 @@
 #include "service/HttpFront.h"
 
+#include "service/Cors.h"
+#include "service/RequestChecks.h"
+#include "service/PacedSocket.h"
 #include "service/RequestHead.h"
 
 #include <Poco/JSON/Object.h>
@@ -34,6 +37,60 @@ public:
     using HTTPServerSession::HTTPServerSession;
     int pending() const { return buffered(); }
 };
+
+// Closes with a reset: the client learns at once that nothing more will be read or sent, and
+// the connection's buffers are freed now rather than after a last send times out.
+void resetQuietly(Poco::Net::StreamSocket& socket)
+{
+    try {
+        socket.setLinger(true, 0);
+    } catch (...) {
+    }
+    try {
+        socket.close();
+    } catch (...) {
+    }
+}
+
+// Whether the handler reads a request body of any size whole (the REST API), so its large
+// bodies wait at the gate; every other handler reads at most a small bounded part.
+bool readsLargeBodies(const Poco::Net::HTTPRequestHandler* handler)
+{
+    if (const auto* cors = dynamic_cast<const CorsWrapper*>(handler))
+        handler = cors->inner();
+    return dynamic_cast<const ReadsLargeBodies*>(handler) != nullptr;
+}
+
+// The WebSocket hub's own handler (the factory gives it unwrapped) for an upgrade of "/ws": it
+// takes the connection over and runs it on the hub's threads.
+bool handsOverToHub(const Poco::Net::HTTPServerRequest& request, const Poco::Net::HTTPRequestHandler* handler)
+{
+    const std::string& uri = request.getURI();
+    const std::string path = uri.substr(0, uri.find('?'));
+    return (path == "/ws" || path == "/ws/") && isWebSocketUpgrade(request) &&
+           dynamic_cast<const CorsWrapper*>(handler) == nullptr;
+}
+
+// 408 with the reason as the API gives its errors; sent without waiting, the connection closes.
+std::string bodyTimeoutReply(const TransferPace::Limits& pace)
+{
+    Poco::JSON::Object error;
+    error.set("ok", false);
+    error.set("error", "the request body did not arrive in time (at least " +
+                           std::to_string(pace.minBytesPerSecond / 1024) + " KiB/s after " +
+                           std::to_string(pace.grace.count() / 1000) + " s, no pause over " +
+                           std::to_string(pace.gap.count() / 1000) + " s)");
+    std::ostringstream body;
+    error.stringify(body);
+    HTTPResponse response(Poco::Net::HTTPMessage::HTTP_1_1, HTTPResponse::HTTP_REQUEST_TIMEOUT);
+    response.setContentType("application/json; charset=utf-8");
+    response.set("Cache-Control", "no-store");
+    response.setContentLength(std::streamsize(body.str().size()));
+    response.setKeepAlive(false);
+    std::ostringstream text;
+    response.write(text);
+    return text.str() + body.str();
+}
 
 void sendErrorResponse(Poco::Net::HTTPServerSession& session, HTTPResponse::HTTPStatus status)
 {
@@ -105,6 +162,7 @@ HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Po
                      Poco::Net::HTTPServerParams::Ptr params, HttpFrontLimits limits, Poco::Logger& logger)
     : factory_(std::move(factory)), socket_(socket), params_(std::move(params)), limits_(limits),
       busyCap_(limits.maxBusyPerAddress > 0 ? limits.maxBusyPerAddress : std::max(1, limits.workers * 3 / 4)),
+      reserve_(limits.reserve >= 0 ? std::min(limits.reserve, limits.workers - 1) : limits.workers / 4),
       largeBodies_(LargeBodyGate::limitsFor(limits.workers)),
       logger_(logger),
       headBuffer_(limits.maxHeadBytes)
@@ -144,7 +202,8 @@ void HttpFront::start()
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &ev);
     started_ = true;
     front_ = std::thread([this] { frontLoop(); });
-    for (int i = 0; i < limits_.workers; ++i)
+    // As many standby threads as workers: they take the place of workers stalled on a reply.
+    for (int i = 0; i < 2 * limits_.workers; ++i)
         workers_.emplace_back([this] { workerLoop(); });
 }
 
@@ -152,12 +211,16 @@ void HttpFront::stop()
 {
     if (!started_ || stopping_.exchange(true))
         return;
-    largeBodies_.stop();
+    largeBodies_.stop(); // requests waiting for a turn are reset, their bodies unread
     wake();
     if (front_.joinable())
         front_.join();
+    std::deque<Ready> ready;
+    std::vector<Waiting> returned;
     {
         std::lock_guard lock(mutex_);
+        ready.swap(ready_);
+        returned.swap(returned_);
         for (auto& s : serving_) {
             try {
                 s.shutdown(); // ends a read or write in progress on its worker
@@ -165,25 +228,19 @@ void HttpFront::stop()
             }
         }
     }
-    readyChanged_.notify_all();
-    for (auto& w : workers_)
-        if (w.joinable())
-            w.join();
-    std::deque<Ready> ready;
-    std::vector<Waiting> returned;
-    {
-        std::lock_guard lock(mutex_);
-        ready.swap(ready_);
-        returned.swap(returned_);
-    }
+    // Nobody read these requests: the clients learn it now, not after their own time-outs.
     for (auto& r : ready) {
-        r.socket.close();
+        resetQuietly(r.socket);
         release(r.host);
     }
     for (auto& w : returned) {
         w.socket.close();
         release(w.host);
     }
+    readyChanged_.notify_all();
+    for (auto& w : workers_)
+        if (w.joinable())
+            w.join();
 }
 
 void HttpFront::setExempt(std::function<bool(const Poco::Net::IPAddress&)> exempt)
@@ -246,7 +303,7 @@ void HttpFront::frontLoop()
         }
     }
     for (auto& [fd, w] : waiting_) {
-        w.socket.close();
+        resetQuietly(w.socket);
         release(w.host);
     }
     waiting_.clear();
@@ -269,7 +326,7 @@ void HttpFront::acceptAll()
         }
         Waiting w;
         try {
-            w.socket = Poco::Net::StreamSocket(new Poco::Net::StreamSocketImpl(fd));
+            w.socket = Poco::Net::StreamSocket(new PacedSocketImpl(fd));
             w.host = w.socket.peerAddress().host();
             w.socket.setNoDelay(true);
         } catch (...) {
@@ -435,19 +492,47 @@ bool HttpFront::takeReady(Ready& out)
     for (;;) {
         if (stopping_.load())
             return false;
-        for (auto it = ready_.begin(); it != ready_.end(); ++it) {
+        for (auto it = ready_.begin(); active_ < limits_.workers && it != ready_.end(); ++it) {
             auto busy = busy_.find(it->host);
             const int held = busy == busy_.end() ? 0 : busy->second;
-            if (held >= busyCap_ && !exemptLocked(it->host))
+            const bool exempt = exemptLocked(it->host);
+            if (held >= busyCap_ && !exempt)
                 continue; // this address has its share of workers; serve the others first
+            if (held > 0 && !exempt && !it->host.isLoopback() && limits_.workers - active_ <= reserve_)
+                continue; // the last free workers are kept for loopback and for addresses holding none
             out = std::move(*it);
             ready_.erase(it);
             ++busy_[out.host];
+            ++active_;
             serving_.push_back(out.socket);
             return true;
         }
         readyChanged_.wait(lock);
     }
+}
+
+bool HttpFront::stallBegins(const Poco::Net::IPAddress& host)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (stalled_ >= limits_.workers)
+            return false;
+        ++stalled_;
+        --active_;
+        auto busy = busy_.find(host);
+        if (busy != busy_.end() && --busy->second <= 0)
+            busy_.erase(busy);
+    }
+    readyChanged_.notify_one();
+    return true;
+}
+
+void HttpFront::stallEnds(const Poco::Net::IPAddress& host)
+{
+    std::lock_guard lock(mutex_);
+    --stalled_;
+    ++active_;
+    ++busy_[host];
 }
 
 void HttpFront::workerLoop()
@@ -478,6 +563,7 @@ void HttpFront::finishServing(const Poco::Net::SocketImpl* socket, const Poco::N
     auto busy = busy_.find(host);
     if (busy != busy_.end() && --busy->second <= 0)
         busy_.erase(busy);
+    --active_;
     auto it = std::find_if(serving_.begin(), serving_.end(),
                            [&](const Poco::Net::StreamSocket& s) { return s.impl() == socket; });
     if (it != serving_.end())
@@ -487,16 +573,24 @@ void HttpFront::finishServing(const Poco::Net::SocketImpl* socket, const Poco::N
 void HttpFront::serve(Ready& ready, bool& finished)
 {
     const Poco::Net::SocketImpl* const key = ready.socket.impl();
+    const Poco::Net::IPAddress host = ready.host;
     bool keep = false;
     Poco::Net::StreamSocket socket;
     {
+        // Accepted by this front, so always paced; a plain socket (never here) would run unpaced.
+        auto* paced = dynamic_cast<PacedSocketImpl*>(ready.socket.impl());
         ServerSession session(ready.socket, params_);
         ready.socket = Poco::Net::StreamSocket();
+        const auto cut = [&paced] { return paced ? paced->cut() : PacedSocketImpl::Cut::None; };
         const std::string server = params_->getSoftwareVersion();
+        bool gateStopped = false;
         while (!stopping_.load() && session.hasMoreRequests()) {
+            if (paced)
+                paced->startRequest(limits_.bodyPace, limits_.replyPace,
+                                    {[this, host] { return stallBegins(host); }, [this, host] { stallEnds(host); }});
             try {
                 Poco::Net::HTTPServerResponseImpl response(session);
-                Poco::Net::HTTPServerRequestImpl request(response, session, params_);
+                FrontRequest request(response, session, params_);
                 response.setDate(Poco::Timestamp());
                 response.setVersion(request.getVersion());
                 response.setKeepAlive(params_->getKeepAlive() && request.getKeepAlive() && session.canKeepAlive());
@@ -506,9 +600,20 @@ void HttpFront::serve(Ready& ready, bool& finished)
                     std::unique_ptr<Poco::Net::HTTPRequestHandler> handler(factory_->createRequestHandler(request));
                     LargeBodyGate::Pass pass;
                     std::string refusal;
-                    if (handler && LargeBodyGate::isLarge(request) && !(pass = largeBodies_.enter(refusal))) {
+                    // Only a handler that takes large bodies waits for the gate, and only after the
+                    // factory admitted the caller: a refusal or a login never holds a turn.
+                    if (handler && readsLargeBodies(handler.get()) && LargeBodyGate::isLarge(request) &&
+                        !(pass = largeBodies_.enter(refusal))) {
+                        if (stopping_.load()) {
+                            gateStopped = true; // its body was never read: reset below
+                            break;
+                        }
                         refuseBody(session, request, response, refusal);
                     } else if (handler) {
+                        if (paced && handsOverToHub(request, handler.get())) {
+                            paced->stopPacing(); // the hub runs the connection with its own bounds
+                            paced = nullptr;
+                        }
                         if (request.getExpectContinue() && response.getStatus() == HTTPResponse::HTTP_OK)
                             response.sendContinue();
                         handler->handleRequest(request, response);
@@ -529,6 +634,8 @@ void HttpFront::serve(Ready& ready, bool& finished)
             } catch (const Poco::Net::NoMessageException&) {
                 break;
             } catch (const Poco::Net::MessageException&) {
+                if (cut() != PacedSocketImpl::Cut::None)
+                    break;
                 try {
                     sendErrorResponse(session, HTTPResponse::HTTP_BAD_REQUEST);
                 } catch (...) {
@@ -549,6 +656,8 @@ void HttpFront::serve(Ready& ready, bool& finished)
                 }
                 break;
             }
+            if (cut() != PacedSocketImpl::Cut::None)
+                break;
             if (!session.socket().impl()->initialized())
                 break; // a WebSocket took the connection over
             if (session.pending() > 0)
@@ -556,15 +665,56 @@ void HttpFront::serve(Ready& ready, bool& finished)
             keep = session.getKeepAlive() && !stopping_.load();
             break;
         }
+        if (cut() != PacedSocketImpl::Cut::None) {
+            keep = false;
+            endCut(*paced, host);
+        } else if (gateStopped) {
+            keep = false;
+            Poco::Net::StreamSocket s = session.socket();
+            resetQuietly(s);
+        }
+        if (paced)
+            paced->stopPacing();
         if (keep)
             socket = session.detachSocket();
     } // the session closes the connection unless it was detached
-    finishServing(key, ready.host);
+    finishServing(key, host);
     finished = true;
     if (keep)
-        giveBack(std::move(socket), ready.host);
+        giveBack(std::move(socket), host);
     else
-        release(ready.host);
+        release(host);
+}
+
+void HttpFront::endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host)
+{
+    if (paced.cut() == PacedSocketImpl::Cut::RequestTooSlow) {
+        try {
+            logger_.warning("HTTP front: request body from " + host.toString() + " came too slowly (" +
+                            paced.requestPace().progressText(-1) + "), cut with 408");
+        } catch (...) {
+        }
+        if (!paced.replyStarted())
+            paced.sendNow(bodyTimeoutReply(limits_.bodyPace));
+        try {
+            paced.shutdownSend();
+        } catch (...) {
+        }
+        return; // closed by the session
+    }
+    try {
+        if (paced.cut() == PacedSocketImpl::Cut::ReplyBroken)
+            logger_.warning("HTTP front: reply to " + host.toString() + " broken off after " +
+                            std::to_string(paced.replyPace().bytes()) + " bytes, connection reset");
+        else
+            logger_.warning("HTTP front: reply to " + host.toString() + " not read (" +
+                            paced.replyPace().progressText(-1) + "), ended");
+    } catch (...) {
+    }
+    try {
+        paced.setLinger(true, 0); // what is left unsent goes now, not after a last send times out
+    } catch (...) {
+    }
 }
 
 void HttpFront::giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host)

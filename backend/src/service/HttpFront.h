@@ -6,7 +6,12 @@
 // between requests, each address may hold only so many busy workers and each remote
 // address only so many connections. Upgraded WebSocket connections leave the front (the
 // hub runs them). Requests with a large body are worked on a few at a time (LargeBodyGate).
+// A body is read and a reply sent only as fast as the client keeps a minimum pace
+// (TransferPace): a body too slow is cut with 408, a reply not read is ended. A worker whose
+// reply waits on its client gives its place to a standby thread meanwhile, and a reserve of
+// workers stays free for loopback and for addresses that hold none.
 
+#include "core/TransferPace.h"
 #include "service/LargeBodyGate.h"
 
 #include <Poco/Logger.h>
@@ -31,6 +36,8 @@
 
 namespace tvq {
 
+class PacedSocketImpl;
+
 struct HttpFrontLimits {
     int workers = 16;            // threads that run requests ("http.threads")
     int maxReady = 100;          // complete requests waiting for a worker ("http.maxQueued"); more get 503
@@ -40,6 +47,16 @@ struct HttpFrontLimits {
     // Workers one address may hold at once, so that others always find one; its further
     // requests wait. 0: three quarters of the workers (at least one).
     int maxBusyPerAddress = 0;
+    // Workers kept for loopback and for addresses that hold none: a remote address that holds
+    // a worker already gets another only while more than this many are free. -1: a quarter of
+    // the workers.
+    int reserve = -1;
+    // Pace of a request body: whole within 5 s + size / 32 KiB/s of waiting on the client, no
+    // gap over 10 s. A 20 MB import at 1 Mbit/s (160 s) passes with room; a 64 MiB import (the
+    // largest body taken) may wait up to 34 min; a trickle is cut after about 5 s.
+    TransferPace::Limits bodyPace{};
+    // Pace of a reply: the same shape; a reply that moves nothing for 10 s is ended.
+    TransferPace::Limits replyPace{};
 };
 
 class HttpFront {
@@ -66,6 +83,9 @@ public:
 
     // Connections held now: in the waiting room, waiting for a worker, or being served.
     std::size_t openConnections() const;
+    // Requests with a large body worked on, and waiting for their turn at the gate.
+    std::size_t largeBodiesWorking() const { return largeBodies_.working(); }
+    std::size_t largeBodiesWaiting() const { return largeBodies_.waiting(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -92,8 +112,12 @@ private:
     void dispatch(Waiting& waiting);
     void workerLoop();
     bool takeReady(Ready& out);
+    bool stallBegins(const Poco::Net::IPAddress& host);
+    void stallEnds(const Poco::Net::IPAddress& host);
     // Serves the connection; calls finishServing before it lets go of it and sets `finished`.
     void serve(Ready& ready, bool& finished);
+    // Answers (a body too slow: 408) and ends a connection the session cut off.
+    void endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host);
     // The worker's bookkeeping of a connection it served: its address's share, the stop list.
     void finishServing(const Poco::Net::SocketImpl* socket, const Poco::Net::IPAddress& host);
     void giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host);
@@ -106,6 +130,7 @@ private:
     Poco::Net::HTTPServerParams::Ptr params_;
     const HttpFrontLimits limits_;
     const int busyCap_;
+    const int reserve_;
     LargeBodyGate largeBodies_;
     Poco::Logger& logger_;
 
@@ -126,7 +151,9 @@ private:
     std::deque<Ready> ready_;
     std::vector<Waiting> returned_;                      // kept-alive connections for the front
     std::map<Poco::Net::IPAddress, int> open_;           // per address: every connection held
-    std::map<Poco::Net::IPAddress, int> busy_;           // per address: connections on a worker
+    std::map<Poco::Net::IPAddress, int> busy_;           // per address: connections on a worker, not stalled
+    int active_ = 0;                                     // workers serving, not stalled on a reply
+    int stalled_ = 0;                                    // workers waiting on a client that does not read
     std::map<Poco::Net::IPAddress, Clock::time_point> refusedLogged_;
     std::vector<Poco::Net::StreamSocket> serving_;       // to close at stop
     std::size_t total_ = 0;

@@ -31,13 +31,8 @@ bool LargeBodyGate::isLarge(const Poco::Net::HTTPRequest& request)
 {
     if (request.getChunkedTransferEncoding())
         return true;
-    if (request.hasContentLength())
-        return request.getContentLength64() >= kLargeFrom;
-    // Without a length the HTTP library reads no body for these methods, and for any other
-    // one a body that lasts until the client closes: of unknown length.
-    const std::string& method = request.getMethod();
-    return method != Poco::Net::HTTPRequest::HTTP_GET && method != Poco::Net::HTTPRequest::HTTP_HEAD &&
-           method != Poco::Net::HTTPRequest::HTTP_DELETE;
+    // Without a length and without chunks a request has an empty body (HTTP/1.1).
+    return request.hasContentLength() && request.getContentLength64() >= kLargeFrom;
 }
 
 LargeBodyGate::Pass::Pass(Pass&& other) noexcept : gate_(std::exchange(other.gate_, nullptr)) {}

@@ -16,12 +16,20 @@
 
 namespace tvq {
 
+// A handler that reads a request body of any size whole (the REST API). Only such handlers'
+// large bodies wait at the gate, once the caller has been admitted: refusals, the login and the
+// web application read at most a small bounded part and never hold a turn.
+class ReadsLargeBodies {
+public:
+    virtual ~ReadsLargeBodies() = default;
+};
+
 class LargeBodyGate {
 public:
     // From this size on a body is large: the app's own requests (a node, a point, a rule) are a
-    // few kilobytes; configuration imports and long scripts reach megabytes. A body of unknown
-    // length (chunked, or no length on a method that has a body) counts as large too. Below it, every worker reading a body at once holds
-    // at most a few megabytes each.
+    // few kilobytes; configuration imports and long scripts reach megabytes. A chunked body, of
+    // unknown length, counts as large too; a request with neither length nor chunks has no body.
+    // Below it, every worker reading a body at once holds at most a few megabytes each.
     static constexpr std::int64_t kLargeFrom = 1024 * 1024;
     // How long a large request waits for its turn before it is refused: longer than a large
     // check or import takes, short enough that a client is not left hanging.

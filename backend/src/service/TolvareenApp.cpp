@@ -379,7 +379,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         params->setKeepAlive(true);
         params->setServerName("tolvareen");
         params->setSoftwareVersion("tolvareen/0.1");
-        // A request body that stops arriving frees its worker after this long.
+        // The library's own socket time-out; bodies and replies keep the front's pace (HttpFrontLimits).
         HttpFrontLimits limits;
         limits.workers = http.threads;
         limits.maxReady = http.maxQueued;

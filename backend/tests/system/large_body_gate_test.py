@@ -40,8 +40,13 @@ def post(port, address, path, body):
         c.close()
 
 
+# Bytes a slow body sends each second: above the pace the service asks of a body (32 KiB/s after
+# 5 s), so that it is slow but not cut; 2 MiB last about 50 s.
+SLOW_STEP = 40 * 1024
+
+
 class SlowBody:
-    """A large check whose body arrives a byte at a time, as long as the test wants."""
+    """A large check whose body arrives slowly, as long as the test wants."""
 
     def __init__(self, port):
         self.body = check_body(2 * LARGE)
@@ -56,8 +61,8 @@ class SlowBody:
 
     def trickle(self):
         try:
-            self.socket.sendall(self.body[self.sent:self.sent + 1])
-            self.sent += 1
+            self.socket.sendall(self.body[self.sent:self.sent + SLOW_STEP])
+            self.sent += SLOW_STEP
         except OSError:
             pass  # refused after its wait: the service closed it
 
@@ -79,7 +84,7 @@ def main():
         assert post(port, OTHERS_FROM, "/api/rules/check", check_body(LARGE)) == (200, None)
 
         # Two large bodies worked on and two waiting (the default 16 workers), kept alive by
-        # a byte now and then so that no read times out meanwhile.
+        # a piece each second, just above the pace a body must keep.
         slow = [SlowBody(port) for _ in range(4)]
 
         def keep_trickling():

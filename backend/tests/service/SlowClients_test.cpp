@@ -1,0 +1,301 @@
+// Clients that trickle a body or never read a reply, against the HTTP front in a private
+// network namespace: they are cut within their pace and nobody else waits for them.
+
+#include "PrivateNetwork.h"
+#include "support/HangDeadline.h"
+#include "support/LogCapture.h"
+
+#include "api/ApiReply.h"
+#include "service/HttpFront.h"
+#include "service/LargeBodyGate.h"
+
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <iostream>
+#include <thread>
+
+namespace tvq {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const bool registered = test::PrivateNetworkEnvironment::install();
+
+constexpr const char* kServer = test::PrivateNetwork::serverAddress;
+constexpr const char* kRemote = test::PrivateNetwork::clientAddress;
+constexpr std::size_t kBigReply = 64u << 20;
+
+// "/big": a long reply; "/body": reads the body whole (a large-body reader) and answers its
+// size; "/list": a listing whose source fails mid-way; anything else: "ok".
+class Handler : public Poco::Net::HTTPRequestHandler, public ReadsLargeBodies {
+public:
+    void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override {
+        const std::string uri = request.getURI();
+        if (uri == "/big") {
+            response.setContentLength64(kBigReply);
+            std::ostream& out = response.send();
+            const std::string piece(1u << 20, 'x');
+            for (std::size_t i = 0; i < kBigReply / piece.size() && out; ++i) out << piece;
+        } else if (uri == "/body") {
+            std::string body;
+            try {
+                body = readBodyLimited(request, 64u << 20);
+            } catch (...) {
+            }
+            sendJsonText(response, 200, std::to_string(body.size()));
+        } else if (uri == "/list") {
+            int n = 0;
+            sendJsonEntries(request, response, 200, [&](std::string& entry) {
+                if (++n > 2000) throw std::runtime_error("the source failed");
+                entry = "{\"n\":" + std::to_string(n) + ",\"pad\":\"" + std::string(100, 'p') + "\"}";
+                return true;
+            });
+        } else {
+            sendJsonText(response, 200, "\"ok\"");
+        }
+    }
+};
+
+class Factory : public Poco::Net::HTTPRequestHandlerFactory {
+public:
+    Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override {
+        return new Handler;
+    }
+};
+
+class SlowClientsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::PrivateNetworkEnvironment::ready)
+            GTEST_SKIP() << "no private network namespace: " << test::PrivateNetworkEnvironment::problem;
+        start(limits());
+    }
+    void TearDown() override {
+        if (front_) front_->stop();
+    }
+    // Short paces, so that the tests run in seconds.
+    static HttpFrontLimits limits() {
+        HttpFrontLimits l;
+        l.workers = 8;
+        l.bodyPace.grace = 1s;
+        l.bodyPace.minBytesPerSecond = 8 * 1024;
+        l.bodyPace.gap = 2s;
+        l.replyPace = l.bodyPace;
+        return l;
+    }
+    void start(const HttpFrontLimits& l) {
+        socket_ = Poco::Net::ServerSocket(Poco::Net::SocketAddress("0.0.0.0", 0));
+        Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
+        params->setKeepAlive(true);
+        params->setTimeout(l.headTimeout);
+        front_ = std::make_unique<HttpFront>(new Factory, socket_, params, l, log_.logger());
+        front_->start();
+    }
+    Poco::Net::StreamSocket connectFrom(const char* source) {
+        Poco::Net::StreamSocket socket(Poco::Net::SocketAddress::IPv4);
+        socket.impl()->bind(Poco::Net::SocketAddress(source, 0), false);
+        socket.connect(Poco::Net::SocketAddress(kServer, front_->port()), Poco::Timespan(10, 0));
+        return socket;
+    }
+    static void send(Poco::Net::StreamSocket& socket, const std::string& text) {
+        socket.sendBytes(text.data(), int(text.size()));
+    }
+    // Everything the server sends until it closes; reset is set when it ended with a reset.
+    static std::string readAll(Poco::Net::StreamSocket& socket, bool& reset) {
+        socket.setReceiveTimeout(Poco::Timespan(test::kHangDeadline.count(), 0));
+        std::string text;
+        char buf[65536];
+        reset = false;
+        try {
+            for (int n; (n = socket.receiveBytes(buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+        } catch (const Poco::Net::ConnectionResetException&) {
+            reset = true;
+        }
+        return text;
+    }
+    // Seconds a small request from this address takes to be answered.
+    double timeSmallRequest(const char* source) {
+        const auto t0 = Clock::now();
+        auto socket = connectFrom(source);
+        send(socket, "GET /small HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        bool reset = false;
+        const std::string reply = readAll(socket, reset);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+
+    test::LogCapture log_;
+    Poco::Net::ServerSocket socket_;
+    std::unique_ptr<HttpFront> front_;
+};
+
+TEST_F(SlowClientsTest, TrickledBodiesAreCutWith408) {
+    const struct {
+        const char* name;
+        const char* head;
+        const char* byte;
+        std::chrono::milliseconds every;
+    } cases[] = {
+        {"chunked, a byte a chunk", "POST /body HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\na\r\n",
+         200ms},
+        {"with a length, a byte at a time", "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 2097152\r\n\r\n", "a",
+         500ms},
+    };
+    for (const auto& c : cases) {
+        auto socket = connectFrom(kRemote);
+        const auto t0 = Clock::now();
+        send(socket, c.head);
+        std::string reply;
+        auto reader = std::async(std::launch::async, [&] {
+            bool reset = false;
+            return readAll(socket, reset);
+        });
+        while (reader.wait_for(c.every) == std::future_status::timeout && Clock::now() - t0 < test::kHangDeadline) {
+            try {
+                send(socket, c.byte);
+            } catch (const Poco::Exception&) {
+            }
+        }
+        reply = reader.get();
+        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        EXPECT_EQ(reply.rfind("HTTP/1.1 408", 0), 0u) << c.name << ": " << reply;
+        EXPECT_NE(reply.find("did not arrive in time"), std::string::npos) << c.name;
+        std::cout << c.name << ": cut after " << took << " s (grace 1 s)\n";
+    }
+    EXPECT_TRUE(log_.waitFor("came too slowly", 2));
+}
+
+TEST_F(SlowClientsTest, AHealthySlowBodyPasses) {
+    // 256 KiB at about 64 KiB/s, eight times the minimum pace, in pieces of 8 KiB.
+    auto socket = connectFrom(kRemote);
+    send(socket, "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 262144\r\nConnection: close\r\n\r\n");
+    const std::string piece(8192, 'b');
+    for (int i = 0; i < 32; ++i) {
+        send(socket, piece);
+        std::this_thread::sleep_for(125ms);
+    }
+    bool reset = false;
+    const std::string reply = readAll(socket, reset);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+    EXPECT_NE(reply.find("262144"), std::string::npos);
+}
+
+TEST_F(SlowClientsTest, RepliesNotReadAreEndedAndNobodyWaitsForThem) {
+    // Twelve connections of one address ask for a long reply and read nothing: more than the
+    // workers. Others are served meanwhile, and every stalled reply is ended after its gap.
+    std::vector<Poco::Net::StreamSocket> stalled;
+    for (int i = 0; i < 12; ++i) {
+        stalled.push_back(connectFrom(kRemote));
+        stalled.back().setReceiveBufferSize(4096);
+        send(stalled.back(), "GET /big HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    double slowest = 0;
+    for (int i = 0; i < 10; ++i) {
+        slowest = std::max(slowest, timeSmallRequest(kServer));
+        slowest = std::max(slowest, timeSmallRequest("127.0.0.1"));
+    }
+    std::cout << "slowest small request beside 12 stalled readers: " << slowest << " s\n";
+    EXPECT_TRUE(log_.waitFor("not read", 12));
+    for (auto& s : stalled) s.close();
+    const auto until = Clock::now() + test::kHangDeadline;
+    while (front_->openConnections() > 0 && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(front_->openConnections(), 0u);
+}
+
+TEST_F(SlowClientsTest, RequestsWithoutLengthOrChunksHaveNoBodyAndPassAFullGate) {
+    // Two chunked bodies that keep coming hold the gate (two at once for eight workers).
+    std::vector<Poco::Net::StreamSocket> holders;
+    for (int i = 0; i < 2; ++i) {
+        holders.push_back(connectFrom(kRemote));
+        send(holders.back(), "POST /body HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
+    }
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        const std::string chunk = "2000\r\n" + std::string(0x2000, 'c') + "\r\n";
+        while (feeding) {
+            for (auto& h : holders) {
+                try {
+                    send(h, chunk);
+                } catch (...) {
+                }
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    std::vector<std::future<std::string>> runs;
+    for (int i = 0; i < 8; ++i) {
+        runs.push_back(std::async(std::launch::async, [&] {
+            auto socket = connectFrom(kServer);
+            send(socket, "POST /body HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+            bool reset = false;
+            return readAll(socket, reset);
+        }));
+    }
+    int answered = 0;
+    for (auto& r : runs) {
+        const std::string reply = r.get();
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+        answered += reply.find("\r\n\r\n0") != std::string::npos;
+    }
+    EXPECT_EQ(answered, 8);
+    feeding = false;
+    feeder.join();
+}
+
+TEST_F(SlowClientsTest, AListingThatFailsMidWayIsSeenCut) {
+    auto socket = connectFrom(kRemote);
+    send(socket, "GET /list HTTP/1.1\r\nHost: x\r\n\r\n");
+    bool reset = false;
+    const std::string reply = readAll(socket, reset);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_TRUE(reset) << "the connection ends with a reset, not as a whole reply";
+    EXPECT_EQ(reply.find("]"), std::string::npos) << "the array is never closed";
+    EXPECT_TRUE(log_.waitFor("broken off after"));
+}
+
+TEST_F(SlowClientsTest, AtStopRequestsWaitingAtTheGateAreResetAtOnce) {
+    front_->stop();
+    HttpFrontLimits l = limits();
+    l.workers = 16;  // two large bodies at once, two waiting
+    l.bodyPace.grace = 600s;  // the two holders keep their turns all along
+    l.bodyPace.gap = 600s;
+    start(l);
+    std::vector<Poco::Net::StreamSocket> holders;
+    for (int i = 0; i < 2; ++i) {
+        holders.push_back(connectFrom(kRemote));
+        send(holders.back(), "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 4194304\r\n\r\nabc");
+    }
+    const auto until = Clock::now() + test::kHangDeadline;
+    while (front_->largeBodiesWorking() < 2 && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    std::vector<Poco::Net::StreamSocket> waiting;
+    for (int i = 0; i < 2; ++i) {
+        waiting.push_back(connectFrom(kServer));
+        send(waiting.back(), "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 4194304\r\nExpect: 100-continue\r\n\r\n");
+    }
+    while (front_->largeBodiesWaiting() < 2 && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(front_->largeBodiesWaiting(), 2u);
+    const auto t0 = Clock::now();
+    front_->stop();
+    for (auto& w : waiting) {
+        bool reset = false;
+        const std::string reply = readAll(w, reset);
+        EXPECT_TRUE(reset || reply.empty()) << reply;
+        EXPECT_EQ(reply.find("503"), std::string::npos) << reply;
+    }
+    std::cout << "stop with two bodies at the gate took "
+              << std::chrono::duration<double>(Clock::now() - t0).count() << " s\n";
+    front_.reset();
+}
+
+}  // namespace
+}  // namespace tvq
