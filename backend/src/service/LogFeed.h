@@ -5,8 +5,10 @@
 // connect ("tolvareen.log.snapshot") and what changed since, a batch at a time
 // ("tolvareen.log.entries"), so a flood of failing firings costs them a few messages a
 // second, not one per line. The snapshot holds the newest of what is kept up to a byte
-// bound, so it stays quick to build and to send however many rules fail; it is built once
-// per change of the feed and shared by the browsers that connect meanwhile.
+// bound, so it stays quick to build and to send however many rules fail. It is one text
+// shared by every browser that connects before the next batch goes out: what changed since it
+// was built is still waiting for that batch, which reaches them too. So a crowd of browsers
+// connecting while rules fail gets a few snapshots a second, not one copy each.
 
 #include "core/LogSubject.h"
 #include "service/WsSharedText.h"
@@ -70,7 +72,8 @@ public:
     void stop();
 
     // "tolvareen.log.snapshot": the newest of what is kept, at most Limits::snapshotBytes,
-    // oldest first. The same text until the feed changes.
+    // oldest first. The same text until the feed changes, or while publishing, until the
+    // next batch is taken.
     WsText snapshotMessage() const;
     std::vector<Entry> entries() const;
 
@@ -101,6 +104,9 @@ private:
     uint64_t version_ = 0;                      // counts changes of what is kept
     mutable WsText snapshot_;                   // of snapshotVersion_
     mutable uint64_t snapshotVersion_ = 0;
+    uint64_t batchesTaken_ = 0;              // batches taken for publishing
+    mutable uint64_t snapshotBatches_ = 0;   // batchesTaken_ when snapshot_ was built
+    bool publishing_ = false;
 
     std::function<void(std::string)> publish_;
     std::condition_variable wake_;

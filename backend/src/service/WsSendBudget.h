@@ -18,9 +18,9 @@ public:
     // times the bound of one subscriber's queue, so a single slow browser meets its own
     // bound first.
     static constexpr std::size_t kDefaultBytes = 256u * 1024 * 1024;
-    // What one queued item holds besides its text: its queue slot, the shared pointer and
-    // the text's header.
-    static constexpr std::size_t kItemOverhead = 64;
+    // What one queued item holds besides its text: its queue slot, the shared pointer, the
+    // text's header and, for a keyed message, its entry in the queue's index of keys.
+    static constexpr std::size_t kItemOverhead = 128;
 
     explicit WsSendBudget(std::size_t limit = kDefaultBytes) : limit_(limit) {}
     WsSendBudget(const WsSendBudget&) = delete;
