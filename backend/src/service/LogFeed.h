@@ -39,10 +39,12 @@ public:
         std::size_t recentLines = 200;    // other warning and error lines remembered
         std::size_t batchEntries = 1000;  // entries in one published batch; the rest wait
         std::size_t textBytes = 2000;     // a longer line is cut (on a character boundary) before it is kept
-        // The snapshot a browser gets on connecting: 1 MiB reaches it well within a second
-        // even over a slow link, and holds about a thousand typical failures (at least 450
-        // of the longest lines), more than one screen of the app shows.
-        std::size_t snapshotBytes = 1024 * 1024;
+        // The snapshot a browser gets on connecting: 256 KiB reaches it within a second even
+        // over a slow link, and holds about 250 typical failures (at least 110 of the longest
+        // lines), more than one screen of the app shows. Each browser holds it until it has
+        // read it, and while rules keep failing a new one is built with each batch: a crowd
+        // connecting then holds a few of them a second.
+        std::size_t snapshotBytes = 256 * 1024;
         std::chrono::milliseconds interval{250}; // between published batches
     };
 

@@ -50,8 +50,10 @@ public:
         // such as a store entry) replaces the one of the same key still waiting in the queue:
         // a browser that reads slower than the service changes gets the latest state of each
         // entry instead of falling behind until its queue overflows and it is closed. Below
-        // it every message goes out, so a quick reader still sees each change.
-        static constexpr std::size_t kCoalesceFromMessages = 1024;
+        // it every message goes out, so a quick reader, whose connection thread takes the whole
+        // queue at each wake-up, still sees each change. Kept small: every browser of a crowd
+        // that stopped reading holds this many items, whatever the budget says.
+        static constexpr std::size_t kCoalesceFromMessages = 64;
         // DHD level topics one connection may follow: a screen shows the meters of one
         // console at a time, so 16 leaves room for several open views and panels.
         static constexpr std::size_t kMaxTopics = 16;

@@ -204,9 +204,14 @@ void WsSession::run()
         } catch (...) {
         }
     }
-    // A browser that stopped reading may have held many megabytes: give them back.
+    // What is still queued will never be written: let go of it now, not when the thread ends.
+    std::deque<WsRegistry::Subscriber::Outgoing> unsent;
+    if (subscriber_->takeQueued(unsent))
+        subscriber_->written(unsent);
     std::string().swap(pendingBytes_);
-    if (subscriber_->peakBytes() >= kReleaseAfterBytes)
+    // A browser that stopped reading may have held many megabytes, and the last browser of a
+    // crowd that leaves lets go of the texts they all held: give them back.
+    if (subscriber_->peakBytes() >= kReleaseAfterBytes || registry_->size() == 0)
         releaseFreeMemory();
 }
 
