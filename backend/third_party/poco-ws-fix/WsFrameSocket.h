@@ -94,6 +94,8 @@ public:
     // time therefore cannot hold the receiving thread past it.
     void setReceiveDeadline(std::chrono::steady_clock::time_point end);
     void clearReceiveDeadline();
+    // Part of a frame has come (a header begun, a payload unfinished).
+    bool frameInProgress() const { return missing_ > 0 || unconsumed() > 0; }
 
     // The flags byte of the last header read; 0 after a close or an incomplete header.
     int frameFlags() const { return header_.flags; }
