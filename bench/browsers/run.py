@@ -7,6 +7,10 @@ fresh service and data root, with /health asked from an address of its own every
   descriptors while they are open, resident memory idle / peak / 10 s after they closed;
 - large: 16 parallel 7.5 MB Lua code checks (POST /api/rules/check) from two addresses: answers
   by status, peak resident memory;
+- noisy: 2,500 WebSocket connections from 39 loopback addresses that never read, held 20 s while
+  200 rules throwing ~1.9 KB errors are fired by hand from 4 threads (the live log publishes them
+  to every browser), then closed: threads, resident memory idle / open / peak / 10 s after close
+  (backend/tests/system/noisy_crowd.py, shared with browser_crowd_memory_test.py);
 - bombs: a JavaScript rule that allocates until its memory bound stops it, fired 16 at once,
   four rounds: resident memory idle and 3 s after the last ended.
 
@@ -26,6 +30,7 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
 from running_service import free_port, request as rest, start_service, status_kb, stop  # noqa: E402
+import noisy_crowd  # noqa: E402
 
 HEALTH_FROM = "127.0.0.250"
 
@@ -197,6 +202,19 @@ def large(service, parallel=16, size=7_500_000):
         shutil.rmtree(tmp, ignore_errors=True)
 
 
+def noisy(service, browsers=2500, addresses=39):
+    tmp = tempfile.mkdtemp(prefix="tvq-bench-noisy-")
+    port = free_port()
+    svc = start_service(service, tmp, port)
+    try:
+        time.sleep(2)
+        figures = noisy_crowd.run_crowd(svc.pid, port, tmp, browsers, addresses)
+        print(noisy_crowd.row(figures).replace("| noisy crowd:", "| noisy:", 1))
+    finally:
+        stop(svc)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
 def bombs(service, parallel=16, rounds=4):
     tmp = tempfile.mkdtemp(prefix="tvq-bench-bombs-")
     port = free_port()
@@ -239,12 +257,13 @@ def bombs(service, parallel=16, rounds=4):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--service", default=os.path.join(ROOT, "build", "backend", "norvelcom-tolvareen-svc"))
-    parser.add_argument("--only", nargs="*", choices=["crowd", "large", "bombs"])
+    parser.add_argument("--only", nargs="*", choices=["crowd", "noisy", "large", "bombs"])
     parser.add_argument("--browsers", type=int, default=2500, help="browsers of the crowd case")
     args = parser.parse_args()
     print("| case | outcome | process | memory | /health |")
     print("|---|---|---|---|---|")
-    cases = (("crowd", lambda service: crowd(service, args.browsers)), ("large", large), ("bombs", bombs))
+    cases = (("crowd", lambda service: crowd(service, args.browsers)),
+             ("noisy", lambda service: noisy(service, args.browsers)), ("large", large), ("bombs", bombs))
     for name, case in cases:
         if not args.only or name in args.only:
             case(args.service)

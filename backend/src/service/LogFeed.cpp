@@ -182,19 +182,23 @@ std::vector<std::string> LogFeed::newestWithin(std::size_t bytes) const {
 WsText LogFeed::snapshotMessage() const {
     std::vector<std::string> newestFirst;
     uint64_t version = 0;
+    uint64_t batches = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (snapshot_ && snapshotVersion_ == version_) return snapshot_;
+        if (snapshot_ && (snapshotVersion_ == version_ || (publishing_ && snapshotBatches_ == batchesTaken_)))
+            return snapshot_;
         version = version_;
+        batches = batchesTaken_;
         newestFirst = newestWithin(limits_.snapshotBytes);
     }
     auto snapshot = makeWsText(message("tolvareen.log.snapshot", [&](JsonTextWriter& out) {
         for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) out.rawObject(*it);
     }));
     std::lock_guard<std::mutex> lock(mutex_);
-    if (version == version_) {
+    if (batches == batchesTaken_ && (!snapshot_ || version >= snapshotVersion_)) {
         snapshot_ = snapshot;
         snapshotVersion_ = version;
+        snapshotBatches_ = batches;
     }
     return snapshot;
 }
@@ -212,6 +216,7 @@ std::string LogFeed::takeBatchMessage() {
             if (slot != subjects_.end()) batch.push_back(slot->second.entry);
             it = pendingSubjects_.erase(it);
         }
+        if (!batch.empty()) ++batchesTaken_;
     }
     if (batch.empty()) return {};
     return message("tolvareen.log.entries", [&batch](JsonTextWriter& out) {
@@ -224,6 +229,7 @@ void LogFeed::startPublishing(std::function<void(std::string)> publish) {
     if (thread_.joinable()) return;
     publish_ = std::move(publish);
     stopping_ = false;
+    publishing_ = true;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -231,6 +237,7 @@ void LogFeed::stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
+        publishing_ = false;
     }
     wake_.notify_all();
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();

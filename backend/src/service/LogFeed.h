@@ -5,8 +5,10 @@
 // connect ("tolvareen.log.snapshot") and what changed since, a batch at a time
 // ("tolvareen.log.entries"), so a flood of failing firings costs them a few messages a
 // second, not one per line. The snapshot holds the newest of what is kept up to a byte
-// bound, so it stays quick to build and to send however many rules fail; it is built once
-// per change of the feed and shared by the browsers that connect meanwhile.
+// bound, so it stays quick to build and to send however many rules fail. It is one text
+// shared by every browser that connects before the next batch goes out: what changed since it
+// was built is still waiting for that batch, which reaches them too. So a crowd of browsers
+// connecting while rules fail gets a few snapshots a second, not one copy each.
 
 #include "core/LogSubject.h"
 #include "service/WsSharedText.h"
@@ -37,10 +39,12 @@ public:
         std::size_t recentLines = 200;    // other warning and error lines remembered
         std::size_t batchEntries = 1000;  // entries in one published batch; the rest wait
         std::size_t textBytes = 2000;     // a longer line is cut (on a character boundary) before it is kept
-        // The snapshot a browser gets on connecting: 1 MiB reaches it well within a second
-        // even over a slow link, and holds about a thousand typical failures (at least 450
-        // of the longest lines), more than one screen of the app shows.
-        std::size_t snapshotBytes = 1024 * 1024;
+        // The snapshot a browser gets on connecting: 256 KiB reaches it within a second even
+        // over a slow link, and holds about 250 typical failures (at least 110 of the longest
+        // lines), more than one screen of the app shows. Each browser holds it until it has
+        // read it, and while rules keep failing a new one is built with each batch: a crowd
+        // connecting then holds a few of them a second.
+        std::size_t snapshotBytes = 256 * 1024;
         std::chrono::milliseconds interval{250}; // between published batches
     };
 
@@ -70,7 +74,8 @@ public:
     void stop();
 
     // "tolvareen.log.snapshot": the newest of what is kept, at most Limits::snapshotBytes,
-    // oldest first. The same text until the feed changes.
+    // oldest first. The same text until the feed changes, or while publishing, until the
+    // next batch is taken.
     WsText snapshotMessage() const;
     std::vector<Entry> entries() const;
 
@@ -101,6 +106,9 @@ private:
     uint64_t version_ = 0;                      // counts changes of what is kept
     mutable WsText snapshot_;                   // of snapshotVersion_
     mutable uint64_t snapshotVersion_ = 0;
+    uint64_t batchesTaken_ = 0;              // batches taken for publishing
+    mutable uint64_t snapshotBatches_ = 0;   // batchesTaken_ when snapshot_ was built
+    bool publishing_ = false;
 
     std::function<void(std::string)> publish_;
     std::condition_variable wake_;

@@ -91,7 +91,7 @@ void WsRegistry::Subscriber::wakeOnce()
         waker_.wake();
 }
 
-bool WsRegistry::Subscriber::enqueueBatch(const std::vector<Keyed>& texts)
+bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const WsText*>& texts)
 {
     if (!alive_.load() || !socket_ || closing_.load())
         return false;
@@ -102,14 +102,19 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<Keyed>& texts)
         if (overflowed_)
             return false;
         auto& target = open_ ? queue_ : held_;
-        for (const auto& [text, key] : texts) {
-            const bool keyed = open_ && key && !key->empty();
+        for (const WsText* text : texts) {
+            const std::string& key = (*text)->key;
+            const bool keyed = open_ && !key.empty();
             if (keyed && queue_.size() >= kCoalesceFromMessages) {
-                auto at = keyedAt_.find(*key);
+                auto at = keyedAt_.find(key);
                 if (at != keyedAt_.end()) {
-                    auto& waiting = queue_[at->second].payload;
+                    // The index's key is a view of the waiting text, which goes now.
+                    const std::size_t position = at->second;
+                    keyedAt_.erase(at);
+                    auto& waiting = queue_[position].payload;
                     queuedBytes_ = queuedBytes_ - waiting.cost() + costOf(*text);
                     waiting = WsQueuedText(*text, budget_.get());
+                    keyedAt_.emplace(key, position);
                     continue;
                 }
             }
@@ -122,8 +127,10 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<Keyed>& texts)
             queuedBytes_ += cost;
             peakBytes_ = std::max(peakBytes_, queuedBytes_ + inFlightBytes_);
             target.push_back(Outgoing{WsFrameSocket::FrameText, WsQueuedText(*text, budget_.get())});
-            if (keyed)
-                keyedAt_[*key] = queue_.size() - 1;
+            if (keyed) {
+                keyedAt_.erase(key);
+                keyedAt_.emplace(key, queue_.size() - 1);
+            }
             wake = wake || open_;
         }
     }
@@ -272,17 +279,17 @@ void WsRegistry::remove(const SubscriberPtr& subscriber)
 
 void WsRegistry::broadcast(const std::string& text)
 {
-    post(Pending{false, {}, makeWsText(text), {}});
+    post(Pending{false, {}, makeWsText(text)});
 }
 
 void WsRegistry::broadcastLatest(const std::string& key, const std::string& text)
 {
-    post(Pending{false, {}, makeWsText(text), key});
+    post(Pending{false, {}, makeWsText(text, key)});
 }
 
 void WsRegistry::sendToTopic(const std::string& topic, const std::string& text)
 {
-    post(Pending{true, topic, makeWsText(text), {}});
+    post(Pending{true, topic, makeWsText(text)});
 }
 
 void WsRegistry::post(Pending pending)
@@ -317,15 +324,15 @@ void WsRegistry::dispatchLoop()
 void WsRegistry::fanOut(const std::deque<Pending>& batch)
 {
     // Which texts each subscriber gets, worked out under the registry lock (topics live there).
-    std::vector<std::pair<SubscriberPtr, std::vector<Subscriber::Keyed>>> plan;
+    std::vector<std::pair<SubscriberPtr, std::vector<const WsText*>>> plan;
     {
         std::lock_guard lock(mutex_);
         plan.reserve(subscribers_.size());
         for (const auto& s : subscribers_) {
-            std::vector<Subscriber::Keyed> texts;
+            std::vector<const WsText*> texts;
             for (const auto& p : batch)
                 if (!p.toTopic || s->topics_.count(p.topic))
-                    texts.push_back({&p.text, &p.key});
+                    texts.push_back(&p.text);
             if (!texts.empty())
                 plan.emplace_back(s, std::move(texts));
         }

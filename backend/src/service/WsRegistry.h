@@ -9,6 +9,7 @@
 #include <Poco/Logger.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,8 +50,10 @@ public:
         // such as a store entry) replaces the one of the same key still waiting in the queue:
         // a browser that reads slower than the service changes gets the latest state of each
         // entry instead of falling behind until its queue overflows and it is closed. Below
-        // it every message goes out, so a quick reader still sees each change.
-        static constexpr std::size_t kCoalesceFromMessages = 1024;
+        // it every message goes out, so a quick reader, whose connection thread takes the whole
+        // queue at each wake-up, still sees each change. Kept small: every browser of a crowd
+        // that stopped reading holds this many items, whatever the budget says.
+        static constexpr std::size_t kCoalesceFromMessages = 64;
         // DHD level topics one connection may follow: a screen shows the meters of one
         // console at a time, so 16 leaves room for several open views and panels.
         static constexpr std::size_t kMaxTopics = 16;
@@ -112,16 +116,13 @@ public:
         bool open_ = false;
         bool overflowed_ = false;
         std::string closeReason_;
-        // Key -> position in queue_ of the keyed message still waiting there.
-        std::unordered_map<std::string, std::size_t> keyedAt_;
+        // Key -> position in queue_ of the keyed message still waiting there. The key is a view
+        // of the waiting text's own key: no copy per subscriber.
+        std::unordered_map<std::string_view, std::size_t> keyedAt_;
 
-        struct Keyed {
-            const WsText* text;
-            const std::string* key; // null or empty: not replaceable
-        };
         bool enqueue(int flags, WsText text, bool direct);
         // Queues a batch of broadcast texts with one lock and at most one wake.
-        bool enqueueBatch(const std::vector<Keyed>& texts);
+        bool enqueueBatch(const std::vector<const WsText*>& texts);
         // With queueMutex_ held: whether one more message of `bytes` passes a queue bound or
         // the subscriber's share of the budget; if so the subscriber is marked overflowed, the
         // reason kept and what it had queued is dropped.
@@ -163,6 +164,15 @@ public:
     bool addTopic(const SubscriberPtr& subscriber, const std::string& topic);
     void removeTopic(const SubscriberPtr& subscriber, const std::string& topic);
 
+    // How long a browser may take over one message, from its first byte to its last, frames
+    // and control frames between them included: 60 s, in which even the largest message
+    // (WsSession::kMaxMessage, 1 MiB) arrives over a link of 140 kbit/s, and the app's own
+    // messages (a few KB) over far slower ones. A browser that trickles a message slower is cut,
+    // so it cannot hold its connection thread, which also writes what the browser is sent.
+    static constexpr std::chrono::milliseconds kMessageDeadline{60000};
+    std::chrono::milliseconds messageDeadline() const { return messageDeadline_.load(); }
+    void setMessageDeadline(std::chrono::milliseconds deadline) { messageDeadline_.store(deadline); }
+
     std::size_t size() const;
     const WsSendBudget& sendBudget() const { return *budget_; }
     // The connections of each remote address, claimed before a connection is accepted.
@@ -181,8 +191,7 @@ private:
     struct Pending {
         bool toTopic = false;
         std::string topic;
-        WsText text;
-        std::string key; // broadcastLatest
+        WsText text; // with its key for broadcastLatest
     };
 
     void post(Pending pending);
@@ -200,6 +209,7 @@ private:
     std::set<SubscriberPtr> subscribers_;
     std::size_t mostSinceRelease_ = 0; // the most subscribers at once since memory was last given back
     std::atomic<uint64_t> nextId_{1};
+    std::atomic<std::chrono::milliseconds> messageDeadline_{kMessageDeadline};
 
     std::mutex threadMutex_;
     std::vector<std::thread> threads_;

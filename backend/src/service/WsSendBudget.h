@@ -14,13 +14,15 @@ namespace tvq {
 // no more than an equal share of the budget: the browsers that fell behind are the ones closed.
 class WsSendBudget {
 public:
-    // 256 MiB: about the service's own working size with a large configuration, and four
-    // times the bound of one subscriber's queue, so a single slow browser meets its own
-    // bound first.
-    static constexpr std::size_t kDefaultBytes = 256u * 1024 * 1024;
-    // What one queued item holds besides its text: its queue slot, the shared pointer and
-    // the text's header.
-    static constexpr std::size_t kItemOverhead = 64;
+    // 96 MiB: about the service's own working size with a large configuration, and one and a
+    // half times the bound of one subscriber's queue, so a single slow browser meets its own
+    // bound first. With what a crowd of browsers holds besides (their threads and buffers, and
+    // the allocator's slack around what is queued) the service stays under 300 MB however
+    // 2,500 browsers read.
+    static constexpr std::size_t kDefaultBytes = 96u * 1024 * 1024;
+    // What one queued item holds besides its text: its queue slot, the shared pointer, the
+    // text's header and, for a keyed message, its entry in the queue's index of keys.
+    static constexpr std::size_t kItemOverhead = 128;
 
     explicit WsSendBudget(std::size_t limit = kDefaultBytes) : limit_(limit) {}
     WsSendBudget(const WsSendBudget&) = delete;

@@ -14,7 +14,9 @@
 
 #include <Poco/Exception.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <sstream>
 
 namespace tvq {
@@ -25,6 +27,14 @@ std::string compact(const Poco::JSON::Object& object)
 {
     std::ostringstream out;
     object.stringify(out);
+    return out.str();
+}
+
+// 60 for 60000 ms, 0.5 for 500 ms.
+std::string secondsText(std::chrono::milliseconds span)
+{
+    std::ostringstream out;
+    out << span.count() / 1000.0;
     return out.str();
 }
 
@@ -50,14 +60,16 @@ bool WsSession::flush()
 
 bool WsSession::writeBatch(const std::deque<WsRegistry::Subscriber::Outgoing>& batch)
 {
-    // Frames go out in writes of up to about 256 KiB: far fewer system calls and TCP
-    // segments than one write per frame when a browser gets many small updates.
-    constexpr std::size_t kWriteChunk = 256 * 1024;
+    // Small frames are gathered into writes of up to kWriteChunk: far fewer system calls and
+    // TCP segments than one write per frame when a browser gets many small updates. Anything
+    // larger is written from the shared text where it lies, never copied per browser: a crowd
+    // of browsers that read slowly would otherwise each hold their own copy of the same long
+    // lines, outside the send budget.
     WsFrameSocket& ws = subscriber_->socket();
     try {
         for (const auto& item : batch) {
             const std::string& payload = item.payload.text();
-            if (payload.size() >= kWriteChunk) { // a snapshot: written from where it lies
+            if (payload.size() > kCopiedFrame) {
                 ws.sendEncodedThenFrame(pendingBytes_, payload.data(), int(payload.size()), item.flags);
                 continue;
             }
@@ -69,10 +81,6 @@ bool WsSession::writeBatch(const std::deque<WsRegistry::Subscriber::Outgoing>& b
         }
         ws.sendEncoded(pendingBytes_);
         pendingBytes_.clear();
-        // The first batch (welcome and snapshots) or a burst may have grown the buffer to a
-        // quarter megabyte: a connection that then gets small updates keeps only a small one.
-        if (pendingBytes_.capacity() > kKeptWriteBuffer)
-            std::string().swap(pendingBytes_);
     } catch (...) {
         return false;
     }
@@ -88,34 +96,59 @@ void WsSession::run()
     std::string message;
     auto lastReceive = Clock::now();
     const auto idleLimit = std::chrono::seconds(kIdleSeconds);
+    // The end by which the message whose first byte has come must be whole; none between messages.
+    std::optional<Clock::time_point> messageEnd;
+    bool fragmented = false; // a data message waits for its continuation frames
+    const auto cutSlowMessage = [&] {
+        try {
+            logger_.warning("ws: subscriber #" + std::to_string(subscriber_->id()) + " cut: no whole message within " +
+                            secondsText(registry_->messageDeadline()) + " s");
+        } catch (...) {
+        }
+    };
 
     while (subscriber_->alive() && !subscriber_->closing() && !registry_->stopping()) {
         if (!flush())
             break;
-        const auto idle = Clock::now() - lastReceive;
+        const auto now = Clock::now();
+        if (messageEnd && now >= *messageEnd) {
+            cutSlowMessage();
+            break;
+        }
+        const auto idle = now - lastReceive;
         if (idle >= idleLimit) {
             if (!subscriber_->sendFrame(WsFrameSocket::OpPing, "", 0))
                 break;
             lastReceive = Clock::now();
             continue;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(idleLimit - idle);
+        auto wait = idleLimit - idle;
+        if (messageEnd)
+            wait = std::min<Clock::duration>(wait, *messageEnd - now);
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(wait);
         bool readable = false;
         try {
-            readable = waitReadable(subscriber_->waker(), ws, Poco::Timespan(left.count()));
+            readable = waitReadable(subscriber_->waker(), ws, Poco::Timespan(std::max<long long>(left.count(), 1000)));
         } catch (...) {
             break;
         }
         if (!readable)
-            continue; // queued work, a close request, or the idle deadline
+            continue; // queued work, a close request, or a deadline
         if (subscriber_->closing())
             break;
 
+        if (!messageEnd)
+            messageEnd = Clock::now() + registry_->messageDeadline();
+        ws.setReceiveDeadline(*messageEnd);
         int flags = 0;
         int n = 0;
         try {
             n = frames.receiveFrame(ws, flags);
         } catch (const Poco::TimeoutException&) {
+            if (Clock::now() >= *messageEnd) {
+                cutSlowMessage();
+                break;
+            }
             if (!subscriber_->sendFrame(WsFrameSocket::OpPing, "", 0))
                 break;
             lastReceive = Clock::now();
@@ -131,6 +164,12 @@ void WsSession::run()
             break;
         }
         const int opcode = flags & WsFrameSocket::OpMask;
+        if (!(opcode & 0x08)) // a data frame opens or continues a message; control frames go between
+            fragmented = !(flags & WsFrameSocket::FrameFin);
+        if (!fragmented) { // whole: the next message gets its own deadline
+            messageEnd.reset();
+            ws.clearReceiveDeadline();
+        }
         if (opcode == WsFrameSocket::OpClose)
             break;
         if (opcode == WsFrameSocket::OpPing) {
@@ -165,9 +204,14 @@ void WsSession::run()
         } catch (...) {
         }
     }
-    // A browser that stopped reading may have held many megabytes: give them back.
+    // What is still queued will never be written: let go of it now, not when the thread ends.
+    std::deque<WsRegistry::Subscriber::Outgoing> unsent;
+    if (subscriber_->takeQueued(unsent))
+        subscriber_->written(unsent);
     std::string().swap(pendingBytes_);
-    if (subscriber_->peakBytes() >= kReleaseAfterBytes)
+    // A browser that stopped reading may have held many megabytes, and the last browser of a
+    // crowd that leaves lets go of the texts they all held: give them back.
+    if (subscriber_->peakBytes() >= kReleaseAfterBytes || registry_->size() == 0)
         releaseFreeMemory();
 }
 

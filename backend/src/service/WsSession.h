@@ -17,7 +17,8 @@ class MonitorService;
 // One browser connection after the upgrade, on a thread of the registry's own: sends
 // what the subscriber's queue holds, receives and answers frames, and handles the
 // browser's messages. Ends on close, network or frame errors, a message above 1 MiB or a
-// frame above 256 KiB, and with a close frame (1002, 1007) on a frame that breaks the
+// frame above 256 KiB, a message not whole within WsRegistry::messageDeadline() of its first
+// byte (logged), and with a close frame (1002, 1007) on a frame that breaks the
 // protocol or a text message that is not UTF-8; then removes the subscriber and closes
 // the connection. Level meters are followed by node id, at most
 // WsRegistry::Subscriber::kMaxTopics ids per connection; an id that names no DHD node is
@@ -30,8 +31,11 @@ public:
     static constexpr int kIdleSeconds = 60;
     // Node ids are UUIDs (36 bytes); 128 leaves room for any id the service gives out.
     static constexpr std::size_t kMaxNodeIdBytes = 128;
-    // Write buffer a connection keeps between batches; a larger one is freed once written.
-    static constexpr std::size_t kKeptWriteBuffer = 16 * 1024;
+    // Frames up to this size are copied into the connection's write buffer and written
+    // together, in writes of about kWriteChunk; larger ones are written where they lie. So a
+    // connection's own copy of what it is sent stays below 20 KiB, however much it is sent.
+    static constexpr std::size_t kCopiedFrame = 2 * 1024;
+    static constexpr std::size_t kWriteChunk = 16 * 1024;
     // After a connection that held this much, freed memory goes back to the system.
     static constexpr std::size_t kReleaseAfterBytes = 4u * 1024 * 1024;
 

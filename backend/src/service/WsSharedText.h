@@ -10,17 +10,19 @@ namespace tvq {
 
 // One message text, built once and handed to every subscriber's queue that should get it
 // (a broadcast, a snapshot of one version) instead of a copy per browser. It knows how many
-// queues hold it, so the send budget counts its bytes once.
+// queues hold it, so the send budget counts its bytes once. A message that carries the whole
+// latest state of one thing has that thing's key, which the queues index without a copy.
 struct WsSharedText {
-    explicit WsSharedText(std::string t) : text(std::move(t)) {}
+    explicit WsSharedText(std::string t, std::string k = {}) : text(std::move(t)), key(std::move(k)) {}
     const std::string text;
+    const std::string key; // empty: not replaceable by a later one
     std::atomic<std::size_t> queues{0};
 };
 using WsText = std::shared_ptr<WsSharedText>;
 
-inline WsText makeWsText(std::string text)
+inline WsText makeWsText(std::string text, std::string key = {})
 {
-    return std::make_shared<WsSharedText>(std::move(text));
+    return std::make_shared<WsSharedText>(std::move(text), std::move(key));
 }
 
 // A shared text while it waits in one subscriber's queue (or is being written out): counted

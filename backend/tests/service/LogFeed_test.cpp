@@ -5,6 +5,7 @@
 #include "core/LogSubject.h"
 #include "service/LogFeed.h"
 #include "service/LogFeedChannel.h"
+#include "support/HangDeadline.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
@@ -180,6 +181,41 @@ TEST(LogFeed, TheSnapshotHoldsTheNewestEntriesWithinItsBoundOldestFirstAndIsBuil
         feed.record(Prio::PRIO_ERROR, "Rule js: again");
     }
     EXPECT_NE(feed.snapshotMessage(), snapshot);
+}
+
+// While batches are published, browsers that connect before the next batch share one snapshot
+// however often the feed changes meanwhile: what changed is in that batch, which reaches them too.
+TEST(LogFeed, BrowsersConnectingBetweenTwoBatchesShareOneSnapshot) {
+    LogFeed::Limits limits;
+    limits.interval = std::chrono::hours(1); // the second batch waits until the test stops the feed
+    LogFeed feed(limits);
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> sent;
+    feed.startPublishing([&](std::string text) {
+        std::lock_guard<std::mutex> lock(m);
+        sent.push_back(std::move(text));
+        cv.notify_all();
+    });
+    const auto fail = [&](const std::string& rule, const std::string& text) {
+        LogSubject subject(LogSubject::Kind::Rule, rule);
+        feed.record(Prio::PRIO_ERROR, "Rule js: " + text);
+    };
+    fail("rule-1", "first");
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, test::kHangDeadline, [&] { return !sent.empty(); }));
+    }
+    const WsText shared = feed.snapshotMessage();
+    EXPECT_NE(shared->text.find("first"), std::string::npos);
+    for (int i = 0; i < 50; ++i) {
+        fail("rule-" + std::to_string(i), "later " + std::to_string(i));
+        EXPECT_EQ(feed.snapshotMessage(), shared) << "one text for every browser until the next batch";
+    }
+    feed.stop(); // no batch will carry the later lines now: the next browser gets them in its snapshot
+    const WsText fresh = feed.snapshotMessage();
+    EXPECT_NE(fresh, shared);
+    EXPECT_NE(fresh->text.find("later 49"), std::string::npos);
 }
 
 TEST(LogFeed, ALongLineIsCutOnACharacterBoundaryBeforeItIsKept) {

@@ -216,6 +216,70 @@ TEST(WsHubTest, ValidTextAcrossFragmentsAndIgnoredBinaryFragmentsKeepTheConnecti
     EXPECT_EQ(b.frame(), R"({"type":"tolvareen.pong"})");
 }
 
+// Bytes written one at a time, `gap` apart, until all are written, `stop` is set or the
+// connection fails; gives how many were written.
+std::size_t trickle(WsFrameSocket& ws, const std::string& bytes, std::chrono::milliseconds gap,
+                    const std::atomic<bool>& stop)
+{
+    std::size_t sent = 0;
+    try {
+        for (; sent < bytes.size() && !stop.load(); ++sent) {
+            ws.socket().sendBytes(bytes.data() + sent, 1);
+            std::this_thread::sleep_for(gap);
+        }
+    } catch (...) {
+    }
+    return sent;
+}
+
+// A browser has one deadline for a whole message, frames and control frames between them
+// included, not only for each gap: a message trickled slower than that is cut there, while a
+// slow link that delivers a message within it is answered as ever.
+TEST(WsHubTest, AMessageHasOneDeadlineForAllOfItsBytes)
+{
+    Hub hub;
+    hub.registry->setMessageDeadline(std::chrono::seconds(5));
+
+    // Slow but whole in time: a ping message in three fragments with a ping frame between them,
+    // each byte 3 ms after the last (about half a second together).
+    Browser slow(hub.port());
+    slow.skipWelcome();
+    std::string wire;
+    const auto append = [&](const std::string& bytes, int flags) {
+        slow.ws->appendFrame(wire, bytes.data(), int(bytes.size()), flags);
+    };
+    append(R"({"type":)", WsFrameSocket::OpText);
+    append("x", WsFrameSocket::FrameFin | WsFrameSocket::OpPing);
+    append(R"("tolvareen)", WsFrameSocket::OpContinuation);
+    append(R"(.ping"})", WsFrameSocket::FrameFin | WsFrameSocket::OpContinuation);
+    const std::atomic<bool> never{false};
+    ASSERT_EQ(trickle(*slow.ws, wire, std::chrono::milliseconds(3), never), wire.size());
+    EXPECT_EQ(slow.frame(), "x") << "the ping between the fragments is answered";
+    EXPECT_EQ(slow.lastFlags & 0x0F, WsFrameSocket::OpPong);
+    EXPECT_EQ(slow.nextType(), "tolvareen.pong");
+
+    // A trickle: a message of 2,000 bytes at one byte per 10 ms would take 20 s.
+    Browser trickler(hub.port());
+    trickler.skipWelcome();
+    ASSERT_TRUE(hub.waitForSize(2));
+    const std::string text = "{\"type\":\"tolvareen.ping\",\"pad\":\"" + std::string(1960, 'p') + "\"}";
+    std::string frames;
+    trickler.ws->appendFrame(frames, text.data(), int(text.size()), WsFrameSocket::FrameText);
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> sent{0};
+    std::thread writer([&] { sent.store(trickle(*trickler.ws, frames, std::chrono::milliseconds(10), stop)); });
+    const bool ended = trickler.ended();
+    stop.store(true);
+    writer.join();
+    EXPECT_TRUE(ended) << "the trickling browser is cut";
+    EXPECT_LT(sent.load(), frames.size()) << "before its message was whole";
+    EXPECT_TRUE(hub.waitForSize(1));
+
+    // The slow browser is still served.
+    slow.send(R"({"type":"tolvareen.ping"})");
+    EXPECT_EQ(slow.nextType(), "tolvareen.pong");
+}
+
 TEST(WsHubTest, TopicMessagesReachOnlySubscribers)
 {
     Hub hub;

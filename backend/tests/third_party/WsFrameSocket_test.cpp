@@ -8,7 +8,10 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tvq {
@@ -327,6 +330,61 @@ TEST(WsFrameSocketTest, BlockingTimeoutInsideAPayloadKeepsTheFrame)
             EXPECT_EQ(r.flags, 0x81);
             ASSERT_EQ(r.receive(), 4) << "the next frame follows";
             EXPECT_EQ(r.payload(4), "next");
+        }
+    }
+}
+
+// A receive deadline bounds the whole frame, not each gap: a peer that keeps sending a byte well
+// inside the receive timeout is stopped at the deadline, with the frame kept; a frame that is
+// whole before its deadline arrives as ever, however slowly it came.
+TEST(WsFrameSocketTest, ReceiveDeadlineBoundsAWholeFrameNotEachGap)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* label;
+        std::chrono::milliseconds deadline;
+        bool whole; // every byte arrives before the deadline
+    };
+    const std::vector<Case> cases = {
+        {"trickle past the deadline", std::chrono::milliseconds(300), false},
+        {"slow but whole in time", std::chrono::seconds(60), true},
+    };
+    for (const auto& c : cases) {
+        for (bool growable : {false, true}) {
+            Receiver r;
+            r.ws.setReceiveTimeout(Poco::Timespan(60, 0)); // far longer than any gap below
+            // The slow case: 200 bytes at one per 5 ms, about a second. The trickle: 2,000 bytes,
+            // about ten seconds, of which the deadline lets 300 ms pass.
+            const std::size_t length = c.whole ? 200 : 2000;
+            const std::string text = pattern(length);
+            const std::string wire = frame(0x81, text, true);
+            std::atomic<bool> stop{false};
+            std::atomic<std::size_t> sent{0};
+            std::thread trickler([&] {
+                for (std::size_t i = 0; i < wire.size() && !stop.load(); ++i) {
+                    r.pair.write(wire.substr(i, 1));
+                    sent.store(i + 1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            });
+            r.ws.setReceiveDeadline(Clock::now() + c.deadline);
+            Poco::Buffer<char> buffer(0);
+            const auto receive = [&] { return growable ? r.ws.receiveFrame(buffer, r.flags) : r.receive(); };
+            if (c.whole) {
+                ASSERT_EQ(receive(), int(length)) << c.label << growable;
+                EXPECT_EQ(growable ? std::string(buffer.begin(), buffer.size()) : r.payload(int(length)), text);
+                trickler.join();
+                continue;
+            }
+            EXPECT_THROW(receive(), Poco::TimeoutException) << c.label << growable;
+            stop.store(true);
+            trickler.join();
+            ASSERT_LT(sent.load(), wire.size()) << "cut before the frame was whole";
+            // The frame was kept: with the deadline gone it completes once the rest has come.
+            r.pair.write(wire.substr(sent.load()));
+            r.ws.clearReceiveDeadline();
+            ASSERT_EQ(receive(), int(length)) << c.label << growable;
+            EXPECT_EQ(growable ? std::string(buffer.begin(), buffer.size()) : r.payload(int(length)), text);
         }
     }
 }

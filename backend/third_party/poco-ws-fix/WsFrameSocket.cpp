@@ -71,6 +71,52 @@ int WsFrameSocket::available()
     return unconsumed() + socket_.available();
 }
 
+void WsFrameSocket::setReceiveTimeout(const Poco::Timespan& timeout)
+{
+    socket_.setReceiveTimeout(timeout);
+    receiveTimeout_ = timeout;
+    timeoutKnown_ = true;
+    shortened_ = false;
+}
+
+void WsFrameSocket::setReceiveDeadline(std::chrono::steady_clock::time_point end)
+{
+    if (!timeoutKnown_) {
+        receiveTimeout_ = socket_.getReceiveTimeout();
+        timeoutKnown_ = true;
+    }
+    hasDeadline_ = true;
+    deadline_ = end;
+}
+
+void WsFrameSocket::clearReceiveDeadline()
+{
+    hasDeadline_ = false;
+}
+
+int WsFrameSocket::receiveSome(char* out, int n)
+{
+    if (hasDeadline_ && socket_.getBlocking()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            throw Poco::TimeoutException("no whole message before its deadline");
+        // At least 1 ms: a time-out of 0 would mean "wait for ever".
+        const Poco::Timespan rest(std::max<Poco::Timespan::TimeDiff>(left.count(), 1000));
+        if (receiveTimeout_.totalMicroseconds() <= 0 || rest < receiveTimeout_) {
+            socket_.setReceiveTimeout(rest);
+            shortened_ = true;
+        } else if (shortened_) {
+            socket_.setReceiveTimeout(receiveTimeout_);
+            shortened_ = false;
+        }
+    } else if (shortened_) {
+        socket_.setReceiveTimeout(receiveTimeout_);
+        shortened_ = false;
+    }
+    return socket_.receiveBytes(out, n);
+}
+
 void WsFrameSocket::close()
 {
     socket_.close();
@@ -103,7 +149,7 @@ int WsFrameSocket::readHeader()
         have = take;
         if (take < needed) {
             char more[kMaxHeader];
-            const int n = socket_.receiveBytes(more, needed - take);
+            const int n = receiveSome(more, needed - take);
             lastHeaderRead_ = n;
             if (n > 0) {
                 appendReadAhead(more, n);
@@ -113,7 +159,7 @@ int WsFrameSocket::readHeader()
         }
     } else {
         char first[kMaxHeader];
-        const int n = socket_.receiveBytes(first, kMaxHeader);
+        const int n = receiveSome(first, kMaxHeader);
         lastHeaderRead_ = n;
         if (n > 0) {
             readAhead_.assign(first, first + n);
@@ -157,7 +203,7 @@ int WsFrameSocket::readPayload(char* out, int n)
     while (got < n) {
         int r = 0;
         try {
-            r = socket_.receiveBytes(out + got, n - got);
+            r = receiveSome(out + got, n - got);
         } catch (const Poco::TimeoutException&) {
             if (got == 0)
                 throw;

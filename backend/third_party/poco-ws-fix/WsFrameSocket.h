@@ -6,6 +6,7 @@
 #include <Poco/Random.h>
 #include <Poco/Timespan.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -86,6 +87,16 @@ public:
     // payload). In blocking mode an empty frame always ends the call with 0.
     int receiveFrame(Poco::Buffer<char>& buffer, int& flags);
 
+    // Blocking sockets: a time by which what is being received must be whole, whatever its
+    // pace. Each socket receive waits at most until then (or the receive time-out, when that
+    // comes first); once it has passed, a receive fails with Poco::TimeoutException like a
+    // receive time-out, the frame in progress kept. A peer that sends a frame a byte at a
+    // time therefore cannot hold the receiving thread past it.
+    void setReceiveDeadline(std::chrono::steady_clock::time_point end);
+    void clearReceiveDeadline();
+    // Part of a frame has come (a header begun, a payload unfinished).
+    bool frameInProgress() const { return missing_ > 0 || unconsumed() > 0; }
+
     // The flags byte of the last header read; 0 after a close or an incomplete header.
     int frameFlags() const { return header_.flags; }
     // Whether the last header read carried a masking key.
@@ -106,7 +117,7 @@ public:
     void shutdownReceive() { socket_.shutdownReceive(); }
     void shutdownSend() { socket_.shutdownSend(); }
     void shutdown() { socket_.shutdown(); }
-    void setReceiveTimeout(const Poco::Timespan& timeout) { socket_.setReceiveTimeout(timeout); }
+    void setReceiveTimeout(const Poco::Timespan& timeout);
     Poco::Timespan getReceiveTimeout() { return socket_.getReceiveTimeout(); }
     void setSendTimeout(const Poco::Timespan& timeout) { socket_.setSendTimeout(timeout); }
     Poco::Timespan getSendTimeout() { return socket_.getSendTimeout(); }
@@ -116,6 +127,8 @@ public:
 
 private:
     int unconsumed() const { return int(readAhead_.size() - readPos_); }
+    // One socket receive, bounded by the receive deadline when one is set.
+    int receiveSome(char* out, int n);
     int readHeader();
     void skipHeader();
     int readPayload(char* out, int n);
@@ -132,6 +145,11 @@ private:
 
     Poco::Net::StreamSocket socket_;
     int maxPayload_ = INT_MAX;
+    bool hasDeadline_ = false;
+    std::chrono::steady_clock::time_point deadline_{};
+    bool timeoutKnown_ = false;
+    Poco::Timespan receiveTimeout_; // the socket's own, as set through setReceiveTimeout
+    bool shortened_ = false;         // the socket's time-out is cut to the deadline's rest
     std::vector<char> readAhead_;
     std::size_t readPos_ = 0;
     const bool mask_;

@@ -25,7 +25,7 @@ Poco::JSON::Object::Ptr receiveJson(WsMessageBuffer& buffer, WsFrameSocket& sock
 {
     for (;;) {
         int flags = 0;
-        const int n = buffer.frames.receiveFrame(socket, flags);
+        const int n = receiveMessageFrame(buffer, socket, flags);
         if (n < 0)
             return nullptr;
         if (n == 0 && flags == 0)

@@ -4,7 +4,7 @@ namespace tvq {
 
 WsTextStep receiveTextFrame(WsFrameSocket& socket, WsMessageBuffer& buffer, bool binaryIsData, std::string& message) {
     int flags = 0;
-    const int n = buffer.frames.receiveFrame(socket, flags);
+    const int n = receiveMessageFrame(buffer, socket, flags);
     if (n < 0 || (n == 0 && flags == 0)) return WsTextStep::End;
     const int opcode = flags & WsFrameSocket::OpMask;
     if (opcode == WsFrameSocket::OpClose) return WsTextStep::End;

@@ -6,6 +6,8 @@
 #include <Poco/JSON/Object.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -54,6 +56,58 @@ TEST(WsJsonExchangeTest, FragmentsWithAPingBetweenMakeOneObject)
     const auto pong = x.sent();
     EXPECT_EQ(pong.first, 0x8A);
     EXPECT_EQ(pong.second, "hello");
+}
+
+// A device has one deadline for a whole message, not one per gap: a message trickled slower is
+// dropped with a reason that ends the connection; a slow message within it arrives, and a
+// connection that is idle for longer than the deadline between messages stays.
+TEST(WsJsonExchangeTest, AWholeMessageHasOneDeadline)
+{
+    Exchange x;
+    x.ws.setReceiveTimeout(Poco::Timespan(0, 100000)); // the device kinds' short waits between messages
+    x.buffer.messageDeadline = std::chrono::milliseconds(2000);
+
+    // Idle for longer than the deadline, in receive time-outs: nothing is cut.
+    const auto idleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < idleUntil)
+        EXPECT_THROW(x.receive(), Poco::TimeoutException);
+
+    // Slow but within the deadline: two fragments with a pause shorter than it between them.
+    const std::string first = frame(0x01, R"({"slow":)");
+    x.pair.write(first);
+    EXPECT_THROW(x.receive(), Poco::TimeoutException) << "half a message: a time-out, the connection goes on";
+    x.pair.write(frame(0x80, "true}"));
+    const auto slow = x.receive();
+    ASSERT_FALSE(slow.isNull());
+    EXPECT_TRUE(slow->getValue<bool>("slow"));
+
+    // A trickle: a byte every 50 ms of a 400-byte frame would take 20 s.
+    const std::string wire = frame(0x81, R"({"pad":")" + std::string(380, 'p') + R"("})");
+    std::atomic<bool> stop{false};
+    std::thread trickler([&] {
+        for (std::size_t i = 0; i < wire.size() && !stop.load(); ++i) {
+            x.pair.write(wire.substr(i, 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::string reason;
+    for (;;) {
+        try {
+            x.receive();
+            ADD_FAILURE() << "the trickled message arrived";
+            break;
+        } catch (const Poco::TimeoutException&) {
+            EXPECT_TRUE(receiveErrorKeepsConnection());
+            continue; // within the deadline: the caller waits on
+        } catch (const Poco::Exception& e) {
+            EXPECT_FALSE(receiveErrorKeepsConnection()) << "past the deadline the connection ends";
+            reason = e.message();
+            break;
+        }
+    }
+    stop.store(true);
+    trickler.join();
+    EXPECT_EQ(reason, "no whole WebSocket message within 2 s");
 }
 
 TEST(WsJsonExchangeTest, MessageSizeLimitIsInclusive)
