@@ -29,6 +29,7 @@ from running_service import HANG_SECONDS, call, free_port, service_output, start
 from slow_devices import ANSWER_DELAY, ModbusDevice, SnmpAgentDevice, UdpDevice, VmixDevice
 
 PEERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peers")
+EMBER_PEER = os.path.join(PEERS, "emberplus")
 BURST = 8      # firings from as many threads at once
 PAIR = 2       # rules of two more sources, 10 ms apart
 SOURCES = BURST + PAIR
@@ -80,6 +81,35 @@ class DevicePeer:
 
     def close(self):
         self.device.close()
+
+
+class EmberPeer:
+    """The Ember+ provider of backend/tests/peers/emberplus (node-emberplus), handling every
+    request ANSWER_DELAY late; `output` gives the values its "Gain" parameter took by sets."""
+
+    modules = None  # node-emberplus, installed before the network namespace (ember_plus_round_trip_test)
+
+    def __init__(self):
+        self.port = free_port()
+        self.ip = "127.0.0.1"
+        self.lock = threading.Lock()
+        self.proc = subprocess.Popen(["node", os.path.join(EMBER_PEER, "provider.js"), self.modules, self.ip,
+                                      str(self.port), os.path.join(EMBER_PEER, "tree.json")],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                     env=dict(os.environ, TVQ_PEER_DELAY=str(ANSWER_DELAY)))
+        line = self.proc.stdout.readline().strip()
+        if line != f"listening {self.port}":
+            raise AssertionError(f"the Ember+ provider did not start: {line!r}")
+
+    def output(self):
+        with self.lock:
+            self.proc.stdin.write("history 0.0.0\n")
+            self.proc.stdin.flush()
+            return json.loads(self.proc.stdout.readline())
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
 
 
 def udp_peer(answer=None):
@@ -178,6 +208,8 @@ TARGETS = [
            node_set(lambda i: "/DHD/audio/mixers/0/faders/0/level"), str,
            lambda p: [int(float(m["payload"])) for m in json_lines(l[5:] for l in p.output() if l.startswith("recv "))
                       if m.get("method") == "set"], serialises=True, password=DHD_TOKEN),
+    Target("ember-plus", EmberPeer, node_set(lambda i: "/Ember+/Console/Fader-1/Gain"), str,
+           lambda p: p.output(), serialises=True),
     Target("dr-auron", lambda: PeerProcess("auron_peer.py", 0), node_set(lambda i: "/Auron/set/volume"), str,
            lambda p: [m["param"] for m in json_lines(l[5:] for l in p.output() if l.startswith("recv "))
                       if m.get("msg") == "volume"], serialises=True),
@@ -342,7 +374,7 @@ def run_case(service, target, wait=HANG_SECONDS):
             if in_order != (fired == [first, second]):
                 result.problems.append(f"the paired writes were fired as {fired} and arrived as {later}")
         if result.problems:
-            lines = [l for l in open(svc.tvq_output, errors="replace") if "refused" in l or "FAIL" in l
+            lines = [l for l in open(svc.tvq_output, errors="replace") if "refused" in l or "FAIL" in l or "busy" in l
                      or "rejected" in l or "failed" in l]
             result.problems.append(f"the service said: {[l.strip()[:200] for l in lines[:4]]}")
         stop(svc)  # SIGTERM: ends with exit code 0 and no sanitizer report, or raises
@@ -364,8 +396,16 @@ def targets(only=None):
     return [t for t in TARGETS if not only or t.type in only]
 
 
+def prepare(service, cases):
+    """What must happen before the network namespace: node-emberplus needs npm's registry."""
+    if any(t.type == "ember-plus" for t in cases):
+        from ember_plus_round_trip_test import modules_dir
+        EmberPeer.modules = modules_dir(service)
+
+
 def run_cases(service, cases, parallel=4):
     """Runs the kinds `parallel` at a time; gives the results in the order of `cases`."""
+    prepare(service, cases)
     results = [None] * len(cases)
     todo = list(enumerate(cases))
     lock = threading.Lock()

@@ -9,10 +9,11 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from running_service import in_private_network
-from slow_peer_writes import run_cases, table, targets
+from slow_peer_writes import prepare, run_cases, table, targets
 
 
 def main():
+    prepare(sys.argv[1], targets(sys.argv[2:]))  # installs what needs the network, once
     outer = in_private_network()
     if outer is not None:
         return outer
