@@ -83,7 +83,7 @@ def make_handler(server_name):
             record = {"server": server_name, "method": self.command, "path": self.path,
                       "headers": {k: v for k, v in self.headers.items()},
                       "body": body.decode("utf-8", "replace"), "auth": auth}
-            print(json.dumps(record), flush=True)
+            peer_delay.record(json.dumps(record))
             peer_delay.wait()
             if self.needs_digest() and auth != "ok":
                 challenge = digest_auth.challenge(REALM, "nonce-" + server_name, options.algorithm)

@@ -44,7 +44,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         record = {"method": self.command, "path": self.path,
                   "headers": {k: v for k, v in self.headers.items()},
                   "body": body.decode("utf-8", "replace")}
-        print(json.dumps(record), flush=True)
+        peer_delay.record(json.dumps(record))
         peer_delay.wait()
         data = answer["body"].encode("utf-8")
         self.send_response(answer["status"])

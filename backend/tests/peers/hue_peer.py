@@ -85,8 +85,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def handle_any(self):
         length = int(self.headers.get("Content-Length", "0") or 0)
         body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
-        print(json.dumps({"method": self.command, "path": self.path,
-                          "headers": {k: v for k, v in self.headers.items()}, "body": body}), flush=True)
+        peer_delay.record(json.dumps({"method": self.command, "path": self.path,
+                                       "headers": {k: v for k, v in self.headers.items()}, "body": body}))
         peer_delay.wait()
         with lock:
             answer = forced

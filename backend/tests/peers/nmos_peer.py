@@ -89,7 +89,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         record = {"method": self.command, "path": self.path,
                   "headers": {k: v for k, v in self.headers.items()},
                   "body": body.decode("utf-8", "replace")}
-        print(json.dumps(record), flush=True)
+        peer_delay.record(json.dumps(record))
         peer_delay.wait()
         if self.command == "PATCH":
             parts = self.path.split("/")

@@ -368,15 +368,18 @@ def run_case(service, target, wait=HANG_SECONDS):
         elif target.serialises:
             # The device must see them in the order the node was given them: that is the order
             # sent unless a loaded machine ran the second firing first, which its log shows.
-            fired = firing_order(service_output(svc), target, (first, second))
+            # The log is written on a thread of its own: its lines may come after the device's record.
+            fired = wait_for(lambda: len(firing_order(service_output(svc), target, (first, second))) == 2
+                             and firing_order(service_output(svc), target, (first, second)),
+                             what="the paired firings in the log")
             in_order = later.index(first) < later.index(second)
             result.pair += " in order" if in_order == (fired == [first, second]) else " out of order"
             if in_order != (fired == [first, second]):
                 result.problems.append(f"the paired writes were fired as {fired} and arrived as {later}")
         if result.problems:
-            lines = [l for l in open(svc.tvq_output, errors="replace") if "refused" in l or "FAIL" in l or "busy" in l
-                     or "rejected" in l or "failed" in l]
-            result.problems.append(f"the service said: {[l.strip()[:200] for l in lines[:4]]}")
+            lines = [l for l in service_output(svc).splitlines() if "[Warning]" in l or "[Error]" in l
+                     or os.environ.get("TVQ_SHOW_LOG")]
+            result.problems.append(f"the service said: {[l.strip()[:300] for l in lines[-60:]]}")
         stop(svc)  # SIGTERM: ends with exit code 0 and no sanitizer report, or raises
         svc = None
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
