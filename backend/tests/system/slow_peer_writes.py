@@ -4,7 +4,8 @@ many source nodes at once all reach the device.
 
 Ten UDP Generic source nodes each carry a rule writing what they receive to the kind's node
 (a rule write for kinds that take one, else a script action from the rule's inline Lua). Each
-source is first warmed up alone (its rule's subscription may lag its creation); then datagrams
+source is first warmed up alone, its exchange ended before the next (its rule's subscription
+may lag its creation); then datagrams
 to eight sources are sent together from eight threads (eight firings on the sources' own
 threads within a few milliseconds), and then two more sources get one datagram 10 ms apart.
 Every value written is a number of its own, so the device's record shows which arrived and
@@ -329,6 +330,8 @@ def run_case(service, target, wait=HANG_SECONDS):
                 until = time.monotonic() + 5
                 while time.monotonic() < until and not arrived(target, peer, [v]):
                     time.sleep(0.05)
+            # Its exchange over (its firing logged), so the next one starts on a quiet node.
+            wait_for(lambda: firing_order(service_output(svc), target, [v]), what="a warm-up firing's end")
 
         # The burst: eight threads send at the same moment.
         burst = [11 + i for i in range(BURST)]
