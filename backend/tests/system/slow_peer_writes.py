@@ -379,6 +379,11 @@ def run_case(service, target, wait=HANG_SECONDS):
             result.pair += " in order" if in_order == (fired == [first, second]) else " out of order"
             if in_order != (fired == [first, second]):
                 result.problems.append(f"the paired writes were fired as {fired} and arrived as {later}")
+        if not result.problems:
+            # Every firing ended as a success, with its exchange answered, before the stop.
+            every = burst + [first, second]
+            wait_for(lambda: len(firing_order(service_output(svc), target, every)) == len(every),
+                     what="every firing logged as done")
         if result.problems:
             lines = [l for l in service_output(svc).splitlines() if "[Warning]" in l or "[Error]" in l
                      or os.environ.get("TVQ_SHOW_LOG")]
