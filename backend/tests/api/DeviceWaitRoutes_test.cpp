@@ -29,6 +29,7 @@ TEST(DeviceWaitRoutes, PastTheBoundWorkersAreRefusedWhileNodeThreadsStillWrite) 
     auto rule = env.call("POST", "/api/store/rule",
                          R"({"name":"R","protocol":"osc","ip":"h","path":"/v","destination":"node://x/level"})");
     ASSERT_EQ(rule.status, 200) << rule.body;
+    ASSERT_TRUE(env.valueStore->setActive(ValueStore::Kind::Rule, jsonObject(rule.body)->getValue<std::string>("id"), true));
 
     // Every pass taken, as by workers that wait on slow devices.
     DeviceWaitBound& bound = DeviceWaitBound::httpWorkers();
