@@ -168,7 +168,8 @@ class Flood:
             started = time.monotonic()
             try:
                 status, body = ask(source)
-                if status != 200:
+                # 503 is an answer with its reason: the workers that wait on devices are all taken.
+                if status not in (200, 503) or (status == 503 and not json.loads(body).get("error")):
                     raise AssertionError(f"status {status}: {body[:200]!r}")
                 json.loads(body)
                 ok = True
