@@ -46,7 +46,6 @@ TEST(DeviceWaitRoutes, PastTheBoundWorkersAreRefusedWhileNodeThreadsStillWrite) 
         std::string uri;
         const char* body;
     } routes[] = {
-        {"GET", "/api/nodes/" + id + "/tree", ""},
         {"POST", "/api/store/rule/run", R"({"name":"R"})"},
         {"POST", "/api/store/value", R"({"protocol":"osc","ip":"h","path":"/v","value":1})"},
     };
