@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -8,22 +10,33 @@ namespace tvq {
 // HTTP workers that wait on devices (a rule fired by hand, a script run, a tree read), bounded
 // together: a device may keep such a worker for its whole deadline (a 30 s Ember+ lookup, a
 // 10 s BrightSign tree), and without a bound a few clients asking slow or silent devices hold
-// every worker while /health, the listings and the logins wait. Past the bound a caller is
-// refused at once (the route answers 503 with the reason and Retry-After) instead of holding a
-// worker. Node threads that dispatch their own rules never pass it: they wait as the device does.
+// every worker while /health, the listings and the logins wait. A few callers past the bound wait
+// for a turn, first come first served, so a burst to a healthy slow device all goes through;
+// past those, or once the wait runs out, a caller is refused (the route answers 503 with the
+// reason and Retry-After) instead of holding a worker. Node threads that dispatch their own rules
+// never pass it: they wait as the device does.
 class DeviceWaitBound {
 public:
-    // The bound of the service's HTTP workers, sized at start (sizeFor).
+    struct Limits {
+        std::size_t atOnce = 6;  // workers waiting on devices
+        std::size_t waiting = 4; // workers waiting for one of those turns
+        std::chrono::milliseconds maxWait{5000};
+    };
+
+    // The bound of the service's HTTP workers, sized at start (limitsFor).
     static DeviceWaitBound& httpWorkers();
 
-    // Three eighths of the workers, at least one: 6 of the 16. The app's own hand firings, a
-    // tree view and a script run fit; ten workers stay free for everything that never waits on
-    // a device, even while each of the six waits out a device's full deadline.
-    static std::size_t sizeFor(int workers);
+    // Three eighths of the workers wait on devices (6 of the 16) and a quarter more wait for a
+    // turn (4), at least one each: a burst of hand firings, a tree view and a script run fit,
+    // and six workers stay free for everything that never waits on a device, even while each of
+    // the others waits out a device's full deadline. A turn is waited for at most 5 s, about
+    // what a slow device's exchange takes; longer, the client is better told to come back.
+    static Limits limitsFor(int workers);
 
-    explicit DeviceWaitBound(std::size_t size = sizeFor(16));
-    void resize(std::size_t size);
-    std::size_t size() const;
+    explicit DeviceWaitBound(Limits limits = limitsFor(16));
+    void setLimits(Limits limits);
+    Limits limits() const;
+    std::size_t working() const;
     std::size_t waiting() const;
 
     // Held while a worker waits on a device; an empty one (false) was refused.
@@ -43,15 +56,18 @@ public:
         DeviceWaitBound* bound_ = nullptr;
     };
 
-    // A pass, or an empty one with the reason in `refusal`: "busy: 6 requests wait on devices
-    // already (at most 6 at once); try again shortly".
+    // A pass, possibly after a wait for a turn; an empty one with the reason in `refusal` when
+    // too many wait already, the wait ran out or the service is stopping.
     Pass enter(std::string& refusal);
 
 private:
     void leave();
+    std::string busyText() const; // mutex_ held
 
     mutable std::mutex mutex_;
-    std::size_t size_;
+    std::condition_variable turn_;
+    Limits limits_;
+    std::size_t working_ = 0;
     std::size_t waiting_ = 0;
 };
 

@@ -383,7 +383,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // A request body that stops arriving frees its worker after this long.
         HttpFrontLimits limits;
         limits.workers = http.threads;
-        DeviceWaitBound::httpWorkers().resize(DeviceWaitBound::sizeFor(http.threads));
+        DeviceWaitBound::httpWorkers().setLimits(DeviceWaitBound::limitsFor(http.threads));
         limits.maxReady = http.maxQueued;
         params->setTimeout(limits.headTimeout);
 

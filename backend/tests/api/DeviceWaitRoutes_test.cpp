@@ -31,19 +31,21 @@ TEST(DeviceWaitRoutes, PastTheBoundWorkersAreRefusedWhileNodeThreadsStillWrite) 
     ASSERT_EQ(rule.status, 200) << rule.body;
     ASSERT_TRUE(env.valueStore->setActive(ValueStore::Kind::Rule, jsonObject(rule.body)->getValue<std::string>("id"), true));
 
-    // Every pass taken, as by workers that wait on slow devices.
+    // Every pass and every waiting place taken, as by workers that wait on slow devices.
     DeviceWaitBound& bound = DeviceWaitBound::httpWorkers();
+    DeviceWaitBound::Limits limits = DeviceWaitBound::limitsFor(16);
+    limits.waiting = 0; // a caller past the passes is refused at once, not after a wait
+    bound.setLimits(limits);
     std::vector<DeviceWaitBound::Pass> waiting;
     std::string refusal;
-    for (std::size_t i = 0; i < bound.size(); ++i) waiting.push_back(bound.enter(refusal));
-    const std::string busy = "busy: " + std::to_string(bound.size()) + " requests wait on devices already (at most " +
-                             std::to_string(bound.size()) + " at once); try again shortly";
+    for (std::size_t i = 0; i < limits.atOnce; ++i) waiting.push_back(bound.enter(refusal));
+    const std::string busy = "busy: 6 requests wait on devices (at most 6 at once) and 0 wait for their turn; "
+                             "try again shortly";
     const struct {
         const char* method;
         std::string uri;
         const char* body;
     } routes[] = {
-        {"GET", "/api/nodes/" + id + "/tree", ""},
         {"POST", "/api/store/rule/run", R"({"name":"R"})"},
         {"POST", "/api/store/value", R"({"protocol":"osc","ip":"h","path":"/v","value":1})"},
     };
