@@ -14,6 +14,8 @@ Commands on stdin, one per line (end of stdin stops the server):
     close          close every connection
     refuse         refuse new handshakes with 503 (and close the open ones)
     accept         accept handshakes again
+
+Set TVQ_PEER_DELAY (seconds) to answer every exchange that late (peer_delay.py).
     flood <n> [<bytes>]  send {"msg":"name<i>","param":i} for i = 1..n (with <bytes>: a text
                    param of that length) to every connection
 """
@@ -22,6 +24,8 @@ import http
 import sys
 
 import websockets
+
+import peer_delay
 
 
 def out(line):
@@ -49,6 +53,7 @@ async def main():
             async for msg in ws:
                 out("recv " + (msg if isinstance(msg, str) else msg.hex()))
                 if msg == '{"msg":"get_api_version"}':
+                    await peer_delay.pause()
                     await ws.send('{"msg":"api_version","param":"2.1"}')
         except websockets.ConnectionClosed:
             pass

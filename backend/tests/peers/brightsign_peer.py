@@ -12,7 +12,7 @@ with "auth" "none", "ok" or "bad: <reason>". With a password, REST paths in --di
 (all REST paths when it is "*") and every legacy path ask for Digest (RFC 7616, checked
 with hashlib). Commands on stdin, one JSON line each, answered with a line "ack":
   {"server", "path", "status", "body"}   sets the answer of one path ("path": "*" for all)
-Ends when stdin closes.
+Ends when stdin closes. Set TVQ_PEER_DELAY (seconds) to answer every exchange that late (peer_delay.py).
 """
 import argparse
 import http.server
@@ -24,6 +24,7 @@ import threading
 import urllib.parse
 
 import digest_auth
+import peer_delay
 
 REALM = "BrightSign"
 answers = {
@@ -82,7 +83,8 @@ def make_handler(server_name):
             record = {"server": server_name, "method": self.command, "path": self.path,
                       "headers": {k: v for k, v in self.headers.items()},
                       "body": body.decode("utf-8", "replace"), "auth": auth}
-            print(json.dumps(record), flush=True)
+            peer_delay.record(json.dumps(record))
+            peer_delay.wait()
             if self.needs_digest() and auth != "ok":
                 challenge = digest_auth.challenge(REALM, "nonce-" + server_name, options.algorithm)
                 self.reply(401, "unauthorized", [("WWW-Authenticate", "Basic realm=\"x\""),

@@ -13,7 +13,7 @@ Answers (after the configured delay):
 Commands on stdin, one per line, each confirmed with "set <command>" (end of stdin stops
 the server):
     answer WORD HEX   answer lines starting with WORD with these bytes ("-": say nothing)
-    delay MS          wait MS milliseconds before each answer (default 250)
+    delay MS          wait MS milliseconds before each answer (default 250, or TVQ_PEER_DELAY)
 """
 import socket
 import socketserver
@@ -21,12 +21,14 @@ import sys
 import threading
 import time
 
+import peer_delay
+
 lock = threading.Lock()
 answers = {
     "INFO": b"200 INFO OK\r\n1 720p5000 PLAYING\r\n2 1080i5000 PLAYING\r\n\r\n",
     "VERSION": b"201 VERSION OK\r\n2.3.3 LTS\r\n",
 }
-settings = {"delay": 0.25}
+settings = {"delay": peer_delay.DELAY or 0.25}
 
 
 def out(line):

@@ -5,12 +5,14 @@
                   {"method", "path", "headers": {name: value}, "body"}
 A POST to /__answer sets the answer for the requests that follow:
   {"status": 200, "body": "...", "server": "name" or null}
-Ends when stdin closes.
+Ends when stdin closes. Set TVQ_PEER_DELAY (seconds) to answer every exchange that late (peer_delay.py).
 """
 import http.server
 import json
 import sys
 import threading
+
+import peer_delay
 
 answer = {"status": 200, "body": "ok", "server": "peer"}
 
@@ -42,7 +44,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         record = {"method": self.command, "path": self.path,
                   "headers": {k: v for k, v in self.headers.items()},
                   "body": body.decode("utf-8", "replace")}
-        print(json.dumps(record), flush=True)
+        peer_delay.record(json.dumps(record))
+        peer_delay.wait()
         data = answer["body"].encode("utf-8")
         self.send_response(answer["status"])
         if answer["status"] not in (204, 304):

@@ -11,13 +11,15 @@ Test controls (not part of the bridge API), by command lines on stdin:
   force STATUS BODY   answer every following request with this status and body
   huge                answer every following request with 5 MiB of JSON
   normal              back to the bridge's own answers
-Ends when stdin closes.
+Ends when stdin closes. Set TVQ_PEER_DELAY (seconds) to answer every exchange that late (peer_delay.py).
 """
 import http.server
 import json
 import re
 import sys
 import threading
+
+import peer_delay
 
 token = sys.argv[1]
 forced = None
@@ -83,8 +85,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def handle_any(self):
         length = int(self.headers.get("Content-Length", "0") or 0)
         body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
-        print(json.dumps({"method": self.command, "path": self.path,
-                          "headers": {k: v for k, v in self.headers.items()}, "body": body}), flush=True)
+        peer_delay.record(json.dumps({"method": self.command, "path": self.path,
+                                       "headers": {k: v for k, v in self.headers.items()}, "body": body}))
+        peer_delay.wait()
         with lock:
             answer = forced
         if answer is None:

@@ -14,7 +14,7 @@ on 127.0.0.2 (a second listener of this fake), d5 (sender s5) names https on thi
 Commands on stdin, one JSON line each, answered with a line "ack":
   {"path", "status", "body"}   the answer to GETs of that path (body any JSON value, or a
                                text when "raw" is true)
-Ends when stdin closes.
+Ends when stdin closes. Set TVQ_PEER_DELAY (seconds) to answer every exchange that late (peer_delay.py).
 """
 import argparse
 import http.server
@@ -22,6 +22,8 @@ import json
 import sys
 import threading
 import urllib.parse
+
+import peer_delay
 
 lock = threading.Lock()
 answers = {}
@@ -87,7 +89,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         record = {"method": self.command, "path": self.path,
                   "headers": {k: v for k, v in self.headers.items()},
                   "body": body.decode("utf-8", "replace")}
-        print(json.dumps(record), flush=True)
+        peer_delay.record(json.dumps(record))
+        peer_delay.wait()
         if self.command == "PATCH":
             parts = self.path.split("/")
             # /x-nmos/connection/v1.1/single/<kind>/<id>/staged

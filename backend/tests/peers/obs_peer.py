@@ -12,7 +12,7 @@ Commands on stdin, one a line:
   silent <n>             leave the next n GetSceneList requests unanswered
   busy <n>               answer the next n GetInputList requests with code 207
   collection             switch to the second scene collection (with its two events)
-The peer ends when stdin closes.
+The peer ends when stdin closes. Set TVQ_PEER_DELAY (seconds) to answer every exchange that late (peer_delay.py).
 """
 import asyncio
 import base64
@@ -21,6 +21,8 @@ import json
 import sys
 
 import websockets
+
+import peer_delay
 
 PASSWORD = None if sys.argv[1] == "-" else sys.argv[1]
 SALT = "c2FsdHNhbHQ="
@@ -69,6 +71,7 @@ def answer(ws, rtype, rid, ok=True, code=100, data=None, comment=None):
 async def request(ws, d):
     rtype, rid, data = d.get("requestType"), d.get("requestId"), d.get("requestData") or {}
     out("request", rtype, json.dumps(d.get("requestData"), sort_keys=True))
+    await peer_delay.pause()
     inputs = state["inputs"]
     if rtype == "GetSceneList":
         if counters["silent"] > 0:

@@ -8,6 +8,7 @@
 Prints the bound port, then one JSON line per event:
   {"event": "auth", "user", "password_ok", "tls"} and {"event": "mail", "from", "to", "data", "tls"}.
 The recipient "reject@example.test" is refused with 550. Ends when stdin closes.
+Set TVQ_PEER_DELAY (seconds) to answer every exchange that late (peer_delay.py).
 """
 import asyncio
 import json
@@ -15,6 +16,8 @@ import ssl
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult
+
+import peer_delay
 
 
 def out(record):
@@ -37,6 +40,7 @@ class Handler:
     async def handle_DATA(self, server, session, envelope):
         out({"event": "mail", "from": envelope.mail_from, "to": envelope.rcpt_tos,
              "data": envelope.content.decode("utf-8", "replace"), "tls": session.ssl is not None})
+        await peer_delay.pause()
         return "250 Message accepted"
 
 

@@ -149,6 +149,7 @@ class Flood:
         self.lock = threading.Lock()
         self.in_flight = 0
         self.answered = 0
+        self.busy = 0  # answered 503 with the reason
         self.slowest = 0.0
         self.slowest_label = ""
         self.failures = []
@@ -166,11 +167,15 @@ class Flood:
             with self.lock:
                 self.in_flight += 1
             started = time.monotonic()
+            busy = False
             try:
                 status, body = ask(source)
-                if status != 200:
+                answer = json.loads(body)
+                # Past the bound of HTTP workers that wait on devices, the service answers 503
+                # with its reason: an answer, not a hang.
+                busy = status == 503 and isinstance(answer, dict) and bool(answer.get("error"))
+                if status != 200 and not busy:
                     raise AssertionError(f"status {status}: {body[:200]!r}")
-                json.loads(body)
                 ok = True
             except Exception as e:  # noqa: BLE001 - counted and shown by the caller
                 ok = False
@@ -180,6 +185,7 @@ class Flood:
                 self.in_flight -= 1
                 if ok:
                     self.answered += 1
+                    self.busy += busy
                     if took > self.slowest:
                         self.slowest, self.slowest_label = took, label
                 elif not self.stopping.is_set() or self.rounds is not None:
@@ -239,6 +245,7 @@ class Result:
     peer: str
     requests: int = 0
     unanswered: int = 0
+    busy: int = 0
     slowest: float = 0.0
     slowest_label: str = ""
     health_worst: float = 0.0
@@ -269,6 +276,7 @@ def run_case(service, kind, peer):
             result.problems.append("a request never came back")
         result.requests = len(requests) * ROUNDS * CLIENTS
         result.unanswered = len(flood.failures)
+        result.busy = flood.busy
         result.slowest, result.slowest_label = flood.slowest, flood.slowest_label
         if flood.failures:
             result.problems.append(f"{len(flood.failures)} requests without an answer, e.g. {flood.failures[:3]}")
@@ -357,9 +365,11 @@ def run_cases(service, cases, parallel=4):
 
 
 def table(results):
-    lines = ["| kind | device | requests | without answer | slowest request | worst /health | SIGTERM |",
-             "|---|---|---|---|---|---|---|"]
+    lines = ["| kind | device | requests | without answer | 503 with the reason | slowest request | worst /health "
+             "| SIGTERM |",
+             "|---|---|---|---|---|---|---|---|"]
     for r in results:
-        lines.append(f"| {r.kind} | {r.peer} | {r.requests} | {r.unanswered} | {r.slowest:.2f} s ({r.slowest_label}) "
+        lines.append(f"| {r.kind} | {r.peer} | {r.requests} | {r.unanswered} | {r.busy} "
+                     f"| {r.slowest:.2f} s ({r.slowest_label}) "
                      f"| {r.health_worst:.2f} s | {r.stop_seconds:.2f} s |")
     return "\n".join(lines)

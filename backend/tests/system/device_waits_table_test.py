@@ -2,7 +2,8 @@
 """Every node kind that talks to a device, on a silent and on a trickling device (and, for mail,
 one that goes quiet after STARTTLS; for Ember+, one that never answers a directory request):
 40 concurrent tree, write and action requests from two loopback addresses each get an answer
-within the kind's deadline, /health from a third address answers throughout, and SIGTERM ends
+within the kind's deadline (a result, or 503 with the reason past the bound of HTTP workers
+that wait on devices), /health from a third address answers throughout, and SIGTERM ends
 the service while requests are pending. The figures are printed as a table.
 Usage: device_waits_table_test.py <service executable> [kind ...]"""
 import sys

@@ -1,5 +1,6 @@
 #include "nodes/common/DeadlineSocket.h"
 
+#include "core/DeadlineRecord.h"
 #include "core/DeviceExchanges.h"
 #include "nodes/common/ShutdownHandle.h"
 
@@ -67,13 +68,29 @@ public:
     }
     void connect(const Poco::Net::SocketAddress& address) override {
         failWhenStopping();
-        Base::connect(address, deadline_.left());
+        try {
+            Base::connect(address, deadline_.left());
+        } catch (const Poco::TimeoutException&) {
+            deadline_.throwExpired(); // its time-out was the deadline's rest
+        } catch (const Poco::Exception&) {
+            failPastDeadline();
+            throw;
+        }
         watchSocket(); // a TLS socket is made inside its connect
         failWhenStopping(); // the stop came while the socket was being made
     }
     void connect(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout) override {
         failWhenStopping();
-        Base::connect(address, std::min(timeout, deadline_.left()));
+        try {
+            Base::connect(address, std::min(timeout, deadline_.left()));
+        } catch (const Poco::TimeoutException& e) {
+            failPastDeadline();
+            noteMissedDeadline(e.displayText()); // the caller's shorter time-out passed
+            throw;
+        } catch (const Poco::Exception&) {
+            failPastDeadline();
+            throw;
+        }
         watchSocket();
         failWhenStopping();
     }
@@ -88,8 +105,13 @@ public:
         if (!lifted_) this->setSendTimeout(goodbye_ ? std::min(kGoodbyeWait, deadline_.left()) : deadline_.left());
         try {
             return Base::sendBytes(buffer, length, flags);
+        } catch (const Poco::TimeoutException&) {
+            if (goodbye_ || lifted_) throw;
+            failWhenStopping();
+            deadline_.throwExpired(); // its time-out was the deadline's rest
         } catch (const Poco::Exception&) {
             if (!goodbye_) failWhenStopping(); // the stop ended the send: say so, not "broken pipe"
+            if (!goodbye_ && !lifted_) failPastDeadline();
             throw;
         }
     }
@@ -104,21 +126,27 @@ public:
         int n = 0;
         try {
             n = Base::receiveBytes(buffer, length, flags);
+        } catch (const Poco::TimeoutException&) {
+            failWhenStopping();
+            deadline_.throwExpired(); // its time-out was the deadline's rest
         } catch (const Poco::Exception&) {
             failWhenStopping();
-            // The socket's own time-out was the deadline's rest, or the deadline's watch shut the
-            // socket down: say so.
-            if (deadline_.expired()) throw Poco::TimeoutException(deadline_.expiredText());
+            // The deadline's watch shut the socket down: say so.
+            failPastDeadline();
             throw;
         }
         failWhenStopping(); // the end of the stream that the stop made is no answer
-        if (n == 0 && deadline_.expired()) throw Poco::TimeoutException(deadline_.expiredText());
+        if (n == 0) failPastDeadline();
         return n;
     }
 
 private:
     static void failWhenStopping() {
         if (DeviceExchanges::process().stopping()) throw Poco::IOException(DeviceExchanges::stoppingText());
+    }
+    // A step that failed or saw the end after the deadline passed failed by the deadline.
+    void failPastDeadline() const {
+        if (deadline_.expired()) deadline_.throwExpired();
     }
     // A plain socket is made here, before its connect: the watch can end the connect's wait too.
     void init(int af) override {

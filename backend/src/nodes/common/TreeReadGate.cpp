@@ -2,6 +2,8 @@
 
 #include "nodes/common/TreeBuilders.h"
 
+#include "core/DeviceWaitBound.h"
+
 #include <Poco/JSON/Object.h>
 
 namespace tvq::nodes {
@@ -52,6 +54,19 @@ Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder&
         }
     }
     if (!turn) return last ? earlierAnswer(last, lastReadAt) : busyTree();
+    // The read waits on the device: it takes a place among the HTTP workers that do. With none
+    // left, the caller gets what callers during a read get.
+    std::string refusal;
+    const DeviceWaitBound::Pass deviceWait = DeviceWaitBound::httpWorkers().enter(refusal);
+    if (!deviceWait) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            reading_ = false;
+            last = last_;
+            lastReadAt = lastReadAt_;
+        }
+        return last ? earlierAnswer(last, lastReadAt) : busyTree();
+    }
     // The turn is given back on every way out, exceptions included.
     struct TurnBack {
         TreeReadGate& gate;

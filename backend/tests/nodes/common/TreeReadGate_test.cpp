@@ -1,3 +1,4 @@
+#include "core/DeviceWaitBound.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/TreeReadGate.h"
 #include "support/CompactJson.h"
@@ -7,7 +8,9 @@
 
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace tvq::nodes;
 using tvq::test::compactJson;
@@ -156,4 +159,28 @@ TEST(TreeReadGate, TheEarlierNoteSitsInsideEachDevice) {
         // A tree without a device carries the note at its root, last.
         if (c.rootTypes.back() == "info") EXPECT_TRUE(isNote(meanwhile->getObject(meanwhile->size() - 1))) << c.what;
     }
+}
+
+// With every place among the workers that wait on devices taken, no read is made: the caller
+// gets what callers during a read get, and reads resume once a place is free.
+TEST(TreeReadGate, NoReadWhileTheWorkersThatWaitOnDevicesAreAllTaken) {
+    TreeReadGate gate;
+    const auto busy = [] { return treeNamed("busy"); };
+    tvq::DeviceWaitBound& bound = tvq::DeviceWaitBound::httpWorkers();
+    tvq::DeviceWaitBound::Limits limits = tvq::DeviceWaitBound::limitsFor(16);
+    limits.waiting = 0;
+    bound.setLimits(limits);
+    std::vector<tvq::DeviceWaitBound::Pass> taken;
+    std::string refusal;
+    for (std::size_t i = 0; i < limits.atOnce; ++i) taken.push_back(bound.enter(refusal));
+    int reads = 0;
+    const auto read = [&] {
+        ++reads;
+        return treeNamed("read");
+    };
+    EXPECT_EQ(compactJson(gate.read(read, busy)), compactJson(treeNamed("busy")));
+    EXPECT_EQ(reads, 0);
+    taken.clear();
+    EXPECT_EQ(compactJson(gate.read(read, busy)), compactJson(treeNamed("read")));
+    EXPECT_EQ(reads, 1);
 }

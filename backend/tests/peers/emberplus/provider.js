@@ -9,6 +9,8 @@
 //   keepalive                    -> "ok" after a KeepAlive request went to every connected consumer
 //   stats                        -> JSON array of the consumers' statistics (KeepAlive counts)
 //   clients                      -> number of connected consumers
+// With TVQ_PEER_DELAY (seconds) in the environment, every request of a consumer is handled that
+// late, in the order received: a healthy provider that is slow to answer.
 'use strict';
 const path = require('path');
 const fs = require('fs');
@@ -20,6 +22,14 @@ const ember = require(path.join(modulesDir, 'node-emberplus', 'lib', 'server', '
 const tree = ember.EmberServer.createTreeFromJSON(JSON.parse(fs.readFileSync(treeFile, 'utf8')));
 const server = new ember.EmberServer({host, port: Number(port), tree});
 const history = {};
+const delayMs = Number(process.env.TVQ_PEER_DELAY || 0) * 1000;
+if (delayMs > 0) {
+    const handleRoot = server.handleRoot.bind(server);
+    server.handleRoot = (client, root) => {
+        setTimeout(() => handleRoot(client, root), delayMs);
+        return undefined;
+    };
+}
 const clients = new Set();
 server.on('value-change', (parameter) => {
     const key = parameter.getPath();
