@@ -2,6 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/RouteSupport.h"
 #include "core/InputChecks.h"
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/console/DhdRequests.h"
@@ -38,6 +39,8 @@ void probeDhdAuth(ApiRequest& r) {
         sendError(r.response, 400, "path must start with '/' and hold no blanks or control characters");
         return;
     }
+    const auto deviceWait = enterDeviceWait(r);
+    if (!deviceWait) return;
     sendJsonObject(r.response, 200,
                    nodes::DhdControlImpl::probeAuth(ip, static_cast<uint16_t>(port), token, path));
 }

@@ -132,6 +132,8 @@ bool handleNodeRoutes(ApiRequest& r) {
             sendError(r.response, 404, "node not found");
             return true;
         }
+        const auto deviceWait = enterDeviceWait(r);
+        if (!deviceWait) return true;
         sendJsonArray(r.response, 200, node->tree());
         // A large tree's objects are freed by now; without this their pages stay with this
         // worker's arena, and each worker keeps its own.

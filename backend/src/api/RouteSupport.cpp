@@ -47,4 +47,14 @@ bool persisted(ApiRequest& r, bool ok, const std::string& what) {
     return false;
 }
 
+DeviceWaitBound::Pass enterDeviceWait(ApiRequest& r) {
+    std::string refusal;
+    DeviceWaitBound::Pass pass = DeviceWaitBound::httpWorkers().enter(refusal);
+    if (!pass) {
+        r.response.set("Retry-After", "1");
+        sendError(r.response, 503, refusal);
+    }
+    return pass;
+}
+
 }  // namespace tvq

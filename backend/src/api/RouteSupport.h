@@ -3,6 +3,7 @@
 // answer to a database write that did not happen.
 
 #include "api/ApiRequest.h"
+#include "core/DeviceWaitBound.h"
 
 #include <Poco/JSON/Object.h>
 
@@ -28,5 +29,10 @@ void logQuietly(const ApiRequest& r, int priority, const std::string& text);
 // A write the live change depends on failed: logs it and answers 500 with the text
 // "database write failed: " and what. Returns true when ok (nothing done then).
 bool persisted(ApiRequest& r, bool ok, const std::string& what);
+
+// A pass of the HTTP workers' device-wait bound for a route that may wait on a device (a rule
+// fired, a script run, a tree read); an empty one when the bound is full, with 503, the reason
+// and Retry-After sent already.
+DeviceWaitBound::Pass enterDeviceWait(ApiRequest& r);
 
 }  // namespace tvq

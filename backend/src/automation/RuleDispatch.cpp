@@ -139,7 +139,7 @@ bool SubscriptionManager::setOnNode(const NodeManager::NodePtr& node, const std:
                                     const std::string& value) {
     try {
         std::string refusal;
-        const bool sent = setWithinTurn(*node, path, value, refusal);
+        const bool sent = gatedSet(*node, path, value, refusal);
         if (!refusal.empty()) logger_.warning("Rule dispatch: " + node->type() + "->set refused: " + refusal);
         return sent;
     } catch (const Poco::Exception& e) {
@@ -262,7 +262,7 @@ bool SubscriptionManager::writeDestination(const std::string& destination, const
         path = endpoint.path;
     }
     try {
-        return setWithinTurn(*node, path, value, error);
+        return gatedSet(*node, path, value, error);
     } catch (const Poco::Exception& e) {
         error = e.displayText();
     } catch (...) {

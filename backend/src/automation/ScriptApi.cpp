@@ -1,6 +1,5 @@
 #include "automation/ScriptApi.h"
 
-#include "core/DeviceCallGate.h"
 #include "core/GatedDeviceCalls.h"
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
@@ -38,9 +37,10 @@ bool ScriptApi::sendToNode(const std::string& nodeId, const std::string& path, c
         const auto node = nodes_.getNode(nodeId);
         if (!node) return false;
         bool refused = false;
-        const auto answer = actionWithinTurn(*node, path, value, &refused);
+        const auto answer = gatedAction(*node, path, value, &refused);
         if (refused) // the script sees only false: the reason goes to the log
-            writeLog("tvq.node.send: ", Level::Warn, node->type() + " " + nodeId + ": " + DeviceCallGate::busyText());
+            writeLog("tvq.node.send: ", Level::Warn,
+                     node->type() + " " + nodeId + ": " + answer->getValue<std::string>("error"));
         if (!answer || !answer->has("ok")) return false;
         return answer->get("ok").convert<bool>();
     } catch (...) {

@@ -1,36 +1,57 @@
 #pragma once
-#include <chrono>
+#include "core/DeviceCallOrder.h"
+
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 
 namespace tvq {
 
-// One device write or action of a node at a time, for callers on shared threads (HTTP
-// workers, rule dispatch). The caller that gets the turn makes its exchange, bounded by the
-// kind's own deadline; a caller that comes meanwhile waits for the turn at most kTurnWait and
-// is then refused with busyText(). So a silent or trickling device holds one shared thread per
-// node for one exchange deadline, never one per caller, and never a queue of them one after
-// another. Writes that do not wait on the device (a datagram, a queued frame) take the turn for
-// microseconds and so never meet a refusal.
+// A node's writes and actions asked from shared threads (rule dispatch, scripts, HTTP workers).
+// A healthy device gets every call, however slow it answers within the kind's own deadline: side
+// by side, or one after another for kinds that serialise them, first come, first served, with no
+// time-out of the gate's own. A call that missed its deadline (told by the exchange plumbing,
+// core/DeadlineRecord) makes the device failing: from then on callers are refused at once with
+// that reason, also those queued behind it, and one trial call at a time is let through; the first
+// call that ends without missing its deadline makes the device healthy again. So a silent device
+// holds a shared thread for one deadline at a time, never one per caller.
 class DeviceCallGate {
 public:
-    // Long enough for a device that answers at all to finish the exchange before, short
-    // enough that forty callers refused one after another leave the HTTP workers free.
-    static constexpr std::chrono::milliseconds kTurnWait{200};
+    // "the device is failing: <reason>; calls resume after one succeeds"
+    static std::string failingText(const std::string& reason);
 
-    // "the device is busy with another exchange (waited 0.2 s for its end)"
-    static std::string busyText();
+    // Runs `call` and returns true, unless the device is failing (another trial is under way), it
+    // turned failing while this caller waited for its turn, or the service is stopping: then false
+    // with the reason in `refusal` and `call` not run. Exceptions of `call` reach the caller.
+    bool run(DeviceCallOrder order, const std::function<void()>& call, std::string& refusal);
 
-    // Runs `call` when the turn comes within kTurnWait and returns true; false (call not run)
-    // otherwise. Exceptions of `call` reach the caller, with the turn given back.
-    bool run(const std::function<void()>& call);
+    // An exchange of the node's own (a reconnect) succeeded: the device answers again.
+    void noteAnswered();
+    // Why the device is failing; empty while it is healthy.
+    std::string failingReason() const;
+    // One-after-another callers waiting for their turn.
+    std::size_t queued() const;
 
 private:
-    std::mutex mutex_;
-    std::condition_variable turnFree_;
-    bool busy_ = false;
+    struct Admission {
+        bool trial = false;
+        bool turn = false; // holds the one-after-another turn
+    };
+    bool admit(DeviceCallOrder order, Admission& admission, std::string& refusal);
+    void finish(const Admission& admission, bool missed, const std::string& reason);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string failing_;      // the reason of the missed deadline; empty while healthy
+    uint64_t failures_ = 0;    // times the device turned failing: waiters queued before are refused
+    bool trialRunning_ = false;
+    bool turnTaken_ = false;   // a one-after-another call runs
+    uint64_t nextWaiter_ = 0;
+    std::deque<uint64_t> queue_; // one-after-another callers waiting, first come first
 };
 
 } // namespace tvq

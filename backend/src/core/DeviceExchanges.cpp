@@ -1,5 +1,7 @@
 #include "core/DeviceExchanges.h"
 
+#include "core/DeadlineRecord.h"
+
 #include <system_error>
 
 namespace tvq {
@@ -61,7 +63,7 @@ void DeviceExchanges::Registration::enter(std::function<void()> abort, std::opti
         return;
     }
     token_ = registry_.nextToken_++;
-    registry_.entries_.emplace(token_, Entry{std::move(abort), deadline, group, this});
+    registry_.entries_.emplace(token_, Entry{std::move(abort), deadline, group, this, currentDeadlineRecord()});
     if (deadline) {
         registry_.startWatchLocked();
         registry_.deadlinesChanged_.notify_all();
@@ -108,6 +110,7 @@ void DeviceExchanges::watchDeadlines() {
                 // The aborts only shut sockets down, so they run under the lock: none outlives
                 // its exchange. Each runs once: the entry leaves the watch.
                 runQuietly(entry.abort);
+                if (entry.call) entry.call->markMissedUnlessTold("the exchange passed its deadline");
                 it = entries_.erase(it);
                 continue;
             }

@@ -6,12 +6,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
 
 namespace tvq {
+
+class DeadlineRecord;
 
 // What a device exchange ended by a stop throws: "Exchange stopped: <why>".
 POCO_DECLARE_EXCEPTION(, ExchangeStoppedException, Poco::IOException)
@@ -110,6 +113,8 @@ private:
         std::optional<Clock::time_point> deadline;
         Group* group = nullptr;
         Registration* owner = nullptr; // valid while the entry is held: it leaves under the lock
+        // The device call the exchange belongs to, told when the watch ends it at its deadline.
+        std::shared_ptr<DeadlineRecord> call;
     };
     void watchDeadlines();
     void startWatchLocked(); // mutex_ held

@@ -4,30 +4,27 @@
 
 namespace tvq {
 
-bool setWithinTurn(INode& node, const std::string& path, const std::string& value, std::string& refusal) {
+bool gatedSet(INode& node, const std::string& path, const std::string& value, std::string& refusal) {
     refusal.clear();
     DeviceCallGate* gate = node.callGate();
     if (!gate) return node.set(path, value);
     bool sent = false;
-    if (!gate->run([&] { sent = node.set(path, value); })) {
-        refusal = DeviceCallGate::busyText();
-        return false;
-    }
+    if (!gate->run(node.deviceCallOrder(), [&] { sent = node.set(path, value); }, refusal)) return false;
     return sent;
 }
 
-Poco::JSON::Object::Ptr actionWithinTurn(INode& node, const std::string& path, const std::string& value,
-                                         bool* refused) {
+Poco::JSON::Object::Ptr gatedAction(INode& node, const std::string& path, const std::string& value, bool* refused) {
     if (refused) *refused = false;
     DeviceCallGate* gate = node.callGate();
     if (!gate) return node.action(path, value);
     Poco::JSON::Object::Ptr answer;
-    if (gate->run([&] { answer = node.action(path, value); })) return answer;
+    std::string refusal;
+    if (gate->run(node.deviceCallOrder(), [&] { answer = node.action(path, value); }, refusal)) return answer;
     if (refused) *refused = true;
-    Poco::JSON::Object::Ptr busy = new Poco::JSON::Object;
-    busy->set("ok", false);
-    busy->set("error", DeviceCallGate::busyText());
-    return busy;
+    Poco::JSON::Object::Ptr error = new Poco::JSON::Object;
+    error->set("ok", false);
+    error->set("error", refusal);
+    return error;
 }
 
 } // namespace tvq

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DeviceCallOrder.h"
 #include "core/NodeTypes.h"
 
 #include <Poco/JSON/Array.h>
@@ -48,9 +49,11 @@ public:
     virtual bool unsubscribe(const std::string& path) = 0;
     // Writes one parameter value to the device; true when it was sent.
     virtual bool set(const std::string& path, const std::string& value) = 0;
-    // The turn that writes and actions asked from shared threads take (core/GatedDeviceCalls);
+    // The gate that writes and actions asked from shared threads pass (core/GatedDeviceCalls);
     // none: they are called directly.
     virtual DeviceCallGate* callGate() { return nullptr; }
+    // Whether the kind's device calls run side by side or one after another (DeviceCallGate).
+    virtual DeviceCallOrder deviceCallOrder() const { return DeviceCallOrder::SideBySide; }
 };
 
 } // namespace tvq

@@ -19,6 +19,8 @@ std::string StubNode::name() const {
 void StubNode::setState(NodeState next) {
     const int32_t previous = state_.exchange(next);
     if (previous == next) return;
+    // A reconnect is an exchange that succeeded: calls need no trial to reach the device again.
+    if (next == Connected) callGate_.noteAnswered();
     std::shared_ptr<const StateCallback> callback;
     {
         std::lock_guard<std::mutex> lock(callbackMutex_);

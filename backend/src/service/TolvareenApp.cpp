@@ -4,6 +4,7 @@
 #include "automation/Scheduler.h"
 #include "automation/SubscriptionManager.h"
 #include "core/DeviceExchanges.h"
+#include "core/DeviceWaitBound.h"
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/ValueStore.h"
@@ -382,6 +383,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // A request body that stops arriving frees its worker after this long.
         HttpFrontLimits limits;
         limits.workers = http.threads;
+        DeviceWaitBound::httpWorkers().resize(DeviceWaitBound::sizeFor(http.threads));
         limits.maxReady = http.maxQueued;
         params->setTimeout(limits.headTimeout);
 

@@ -1,115 +1,351 @@
 #include "core/DeviceCallGate.h"
+#include "core/DeviceExchanges.h"
 #include "core/GatedDeviceCalls.h"
 #include "core/StubNode.h"
+#include "core/DeadlineRecord.h"
 #include "support/HangDeadline.h"
 
+#include <Poco/Exception.h>
 #include <Poco/Logger.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <future>
-#include <stdexcept>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace tvq;
 
 namespace {
 
-// A node whose set and action wait until the test lets them go, like an exchange with a
-// device that does not answer.
-class HeldNode : public StubNode {
-public:
-    HeldNode() : StubNode("held", "held", "127.0.0.1", 1, "", &Poco::Logger::get("DeviceCallGateTest")) {}
-    std::string type() const override { return "held"; }
-    std::string displayName() const override { return "Held"; }
-    NodeTransport transport() const override { return Tcp; }
+using namespace std::chrono_literals;
 
-    bool set(const std::string&, const std::string&) override {
-        hold();
-        return true;
+// What the test waits for: named events and how often they happened.
+class Events {
+public:
+    void note(const std::string& name) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++counts_[name];
+        }
+        changed_.notify_all();
     }
-    Poco::JSON::Object::Ptr action(const std::string&, const std::string&) override {
-        hold();
+    // True once `name` happened `times` times; false only when a hang ran out the deadline.
+    bool waitFor(const std::string& name, int times = 1) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, test::kHangDeadline, [&] { return counts_[name] >= times; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::string, int> counts_;
+};
+
+// Waits for a state that other threads bring about (a caller queued); false only on a hang.
+bool waitUntil(const std::function<bool()>& reached) {
+    const auto until = std::chrono::steady_clock::now() + test::kHangDeadline;
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// A device that does what the test says for each value written: "miss" misses its exchange
+// deadline (as a kind's exchange does when the device stays silent), "hold…" waits until the
+// test releases it (a slow exchange), anything else answers at once. Every value that reached
+// the device is kept in order.
+class ScriptedNode : public StubNode {
+public:
+    explicit ScriptedNode(DeviceCallOrder order = DeviceCallOrder::SideBySide)
+        : StubNode("dev", "dev", "127.0.0.1", 1, "", &Poco::Logger::get("DeviceCallGateTest")), order_(order) {}
+    std::string type() const override { return "scripted"; }
+    std::string displayName() const override { return "Scripted"; }
+    NodeTransport transport() const override { return Tcp; }
+    DeviceCallOrder deviceCallOrder() const override { return order_; }
+
+    bool set(const std::string&, const std::string& value) override {
+        int inside = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            reached_.push_back(value);
+            inside = ++inside_;
+            mostInside_ = std::max(mostInside_, inside);
+        }
+        events.note("entered " + value);
+        events.note("entered");
+        bool answered = true;
+        if (value.rfind("hold", 0) == 0) answered = released_.wait_for(test::kHangDeadline) == std::future_status::ready;
+        if (value == "miss" || value == "hold miss") answered = missDeadline();
+        if (onSet) answered = onSet(value) && answered;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --inside_;
+        }
+        return answered;
+    }
+    Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override {
         Poco::JSON::Object::Ptr answer = new Poco::JSON::Object;
-        answer->set("ok", true);
+        answer->set("ok", set(path, value));
         return answer;
     }
 
-    std::promise<void> entered;
-    std::promise<void> release;
+    void release() { release_.set_value(); }
+    void reconnected() {
+        setState(Connecting);
+        setState(Connected);
+    }
+    std::vector<std::string> reached() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return reached_;
+    }
+    int mostInside() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return mostInside_;
+    }
+
+    Events events;
+    std::function<bool(const std::string&)> onSet; // set before the first call
 
 private:
-    void hold() {
-        if (holding_.exchange(false)) {
-            entered.set_value();
-            release.get_future().wait();
-        }
+    // As the exchange plumbing does when a deadline passes (nodes/common tests the real ones).
+    static bool missDeadline() {
+        noteMissedDeadline("no complete reply within 0 s");
+        return false;
     }
-    std::atomic<bool> holding_{true};
+
+    const DeviceCallOrder order_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> reached_;
+    int inside_ = 0;
+    int mostInside_ = 0;
+    std::promise<void> release_;
+    std::shared_future<void> released_{release_.get_future().share()};
 };
+
+const std::string kMissed = "no complete reply within 0 s";
+
+struct Outcome {
+    bool sent = false;
+    std::string refusal;
+};
+
+std::future<Outcome> setAsync(ScriptedNode& node, const std::string& value) {
+    return std::async(std::launch::async, [&node, value] {
+        Outcome outcome;
+        outcome.sent = gatedSet(node, "/x", value, outcome.refusal);
+        return outcome;
+    });
+}
 
 } // namespace
 
-TEST(DeviceCallGate, SaysWhyItTurnsACallerAway) {
-    EXPECT_EQ(DeviceCallGate::busyText(), "the device is busy with another exchange (waited 0.2 s for its end)");
+TEST(DeviceCallGate, SaysWhyItRefusesACall) {
+    EXPECT_EQ(DeviceCallGate::failingText("no complete reply within 5 s"),
+              "the device is failing: no complete reply within 5 s; calls resume after one succeeds");
 }
 
-// The one caller at the device keeps it; the others are turned away with the reason, and the
-// turn is free again once the first one is done.
-TEST(DeviceCallGate, OneCallAtATimeTheOthersAreTurnedAway) {
-    auto node = std::make_shared<HeldNode>();
-    auto entered = node->entered.get_future();
-    std::thread holder([&] {
-        std::string refusal;
-        EXPECT_TRUE(setWithinTurn(*node, "/x", "1", refusal));
-        EXPECT_EQ(refusal, "");
-    });
-    ASSERT_EQ(entered.wait_for(test::kHangDeadline), std::future_status::ready);
+// A healthy device that takes its time gets every call of a burst, all at once: each call here
+// waits until all eight are at the device, which only calls that run side by side ever reach.
+TEST(DeviceCallGate, AHealthySlowDeviceGetsEveryCallSideBySide) {
+    constexpr int kCallers = 8;
+    ScriptedNode node;
+    node.onSet = [&](const std::string&) { return node.events.waitFor("entered", kCallers); };
+    std::vector<std::future<Outcome>> sets;
+    std::vector<std::future<Poco::JSON::Object::Ptr>> actions;
+    for (int i = 0; i < kCallers / 2; ++i) {
+        sets.push_back(setAsync(node, "s" + std::to_string(i)));
+        actions.push_back(std::async(std::launch::async, [&node, i] {
+            bool refused = true;
+            auto answer = gatedAction(node, "/x", "a" + std::to_string(i), &refused);
+            EXPECT_FALSE(refused);
+            return answer;
+        }));
+    }
+    for (auto& set : sets) {
+        const Outcome outcome = set.get();
+        EXPECT_TRUE(outcome.sent);
+        EXPECT_EQ(outcome.refusal, "");
+    }
+    for (auto& action : actions) EXPECT_TRUE(action.get()->getValue<bool>("ok"));
+    EXPECT_EQ(node.reached().size(), static_cast<std::size_t>(kCallers));
+    EXPECT_EQ(node.mostInside(), kCallers);
+}
 
+// A kind that serialises its exchanges gets them one at a time, in the order the callers came,
+// every one of them, however long the first one takes.
+TEST(DeviceCallGate, OneAfterAnotherKeepsTheOrderAndRunsEveryCall) {
+    ScriptedNode node(DeviceCallOrder::OneAfterAnother);
+    DeviceCallGate& gate = *node.callGate();
+    std::vector<std::future<Outcome>> calls;
+    calls.push_back(setAsync(node, "hold 0"));
+    ASSERT_TRUE(node.events.waitFor("entered hold 0"));
+    for (int i = 1; i <= 5; ++i) {
+        calls.push_back(setAsync(node, std::to_string(i)));
+        ASSERT_TRUE(waitUntil([&] { return gate.queued() == static_cast<std::size_t>(i); }));
+    }
+    node.release();
+    for (auto& call : calls) {
+        const Outcome outcome = call.get();
+        EXPECT_TRUE(outcome.sent);
+        EXPECT_EQ(outcome.refusal, "");
+    }
+    EXPECT_EQ(node.reached(), (std::vector<std::string>{"hold 0", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(node.mostInside(), 1);
+}
+
+// After a missed deadline callers are refused at once with its reason while one trial call is
+// at the device; the trial's success opens the gate again.
+TEST(DeviceCallGate, AFailingDeviceRefusesAtOnceWithTheReasonAndOneTrialBringsItBack) {
+    ScriptedNode node;
+    DeviceCallGate& gate = *node.callGate();
     std::string refusal;
-    EXPECT_FALSE(setWithinTurn(*node, "/x", "2", refusal));
-    EXPECT_EQ(refusal, DeviceCallGate::busyText());
+    EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
+    EXPECT_EQ(refusal, ""); // the call ran: the node's own answer
+    EXPECT_EQ(gate.failingReason(), kMissed);
+
+    // A trial that misses again leaves the device failing; the next caller is the next trial.
+    EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
+    EXPECT_EQ(refusal, "");
+    EXPECT_EQ(gate.failingReason(), kMissed);
+
+    auto trial = setAsync(node, "hold trial");
+    ASSERT_TRUE(node.events.waitFor("entered hold trial"));
+    EXPECT_FALSE(gatedSet(node, "/x", "refused", refusal));
+    EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
     bool refused = false;
-    const auto answer = actionWithinTurn(*node, "/x", "3", &refused);
+    const auto answer = gatedAction(node, "/x", "refused too", &refused);
     EXPECT_TRUE(refused);
     EXPECT_FALSE(answer->getValue<bool>("ok"));
-    EXPECT_EQ(answer->getValue<std::string>("error"), DeviceCallGate::busyText());
+    EXPECT_EQ(answer->getValue<std::string>("error"), DeviceCallGate::failingText(kMissed));
 
-    node->release.set_value();
-    holder.join();
-    EXPECT_TRUE(setWithinTurn(*node, "/x", "4", refusal));
+    node.release();
+    EXPECT_TRUE(trial.get().sent);
+    EXPECT_EQ(gate.failingReason(), "");
+    EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
+    EXPECT_EQ(node.reached(), (std::vector<std::string>{"miss", "miss", "hold trial", "after"}));
+}
+
+// Callers queued behind a call that misses its deadline do not wait their turn to miss theirs.
+TEST(DeviceCallGate, CallersQueuedBehindAMissAreRefusedAtOnce) {
+    ScriptedNode node(DeviceCallOrder::OneAfterAnother);
+    DeviceCallGate& gate = *node.callGate();
+    auto first = setAsync(node, "hold miss");
+    ASSERT_TRUE(node.events.waitFor("entered hold miss"));
+    auto second = setAsync(node, "2");
+    ASSERT_TRUE(waitUntil([&] { return gate.queued() == 1; }));
+    auto third = setAsync(node, "3");
+    ASSERT_TRUE(waitUntil([&] { return gate.queued() == 2; }));
+    node.release();
+    EXPECT_FALSE(first.get().sent);
+    for (auto* queued : {&second, &third}) {
+        const Outcome outcome = queued->get();
+        EXPECT_FALSE(outcome.sent);
+        EXPECT_EQ(outcome.refusal, DeviceCallGate::failingText(kMissed));
+    }
+    EXPECT_EQ(node.reached(), std::vector<std::string>{"hold miss"});
+    EXPECT_EQ(gate.queued(), 0u);
+}
+
+// The service's stop ends the waits of queued callers at once, while the call at the device
+// still runs.
+TEST(DeviceCallGate, TheStopEndsQueuedWaitsAtOnce) {
+    ScriptedNode node(DeviceCallOrder::OneAfterAnother);
+    DeviceCallGate& gate = *node.callGate();
+    auto first = setAsync(node, "hold");
+    ASSERT_TRUE(node.events.waitFor("entered hold"));
+    auto second = setAsync(node, "2");
+    auto third = setAsync(node, "3");
+    ASSERT_TRUE(waitUntil([&] { return gate.queued() == 2; }));
+    DeviceExchanges::process().stopAll();
+    for (auto* queued : {&second, &third}) {
+        const Outcome outcome = queued->get();
+        EXPECT_FALSE(outcome.sent);
+        EXPECT_EQ(outcome.refusal, DeviceExchanges::stoppingText());
+    }
+    std::string refusal;
+    EXPECT_FALSE(gatedSet(node, "/x", "later", refusal));
+    EXPECT_EQ(refusal, DeviceExchanges::stoppingText());
+    DeviceExchanges::process().resume();
+    node.release();
+    EXPECT_TRUE(first.get().sent);
+    EXPECT_EQ(node.reached(), std::vector<std::string>{"hold"});
+}
+
+// Exceptions of the node reach the caller, and the gate is free again after them.
+TEST(DeviceCallGate, AThrowingCallLeavesTheGateFree) {
+    ScriptedNode node(DeviceCallOrder::OneAfterAnother);
+    node.onSet = [](const std::string& value) -> bool {
+        if (value == "throw") throw Poco::IOException("device gone");
+        return true;
+    };
+    std::string refusal;
+    EXPECT_THROW(gatedSet(node, "/x", "throw", refusal), Poco::IOException);
+    EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
+    EXPECT_EQ(node.callGate()->failingReason(), "");
+}
+
+// The exchange plumbing tells the gate without the kind checking anything: here the deadline
+// watch ending a registration (nodes/common tests the deadline socket and the exchange deadline).
+TEST(DeviceCallGate, TheDeadlineWatchTellsTheGate) {
+    {
+        ScriptedNode node;
+        DeviceExchanges registry;
+        node.onSet = [&](const std::string&) {
+            std::promise<void> aborted;
+            DeviceExchanges::Registration exchange(registry, [&] { aborted.set_value(); },
+                                                   std::chrono::steady_clock::now());
+            return aborted.get_future().wait_for(test::kHangDeadline) != std::future_status::ready;
+        };
+        std::string refusal;
+        EXPECT_FALSE(gatedSet(node, "/x", "watched", refusal));
+        EXPECT_EQ(node.callGate()->failingReason(), "the exchange passed its deadline");
+    }
+}
+
+// The same exchanges on a node's own thread (no gated call) mark nothing.
+TEST(DeviceCallGate, ExchangesOutsideAGatedCallMarkNothing) {
+    ScriptedNode node;
+    EXPECT_FALSE(node.set("/x", "miss"));
+    std::string refusal;
+    EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
+    EXPECT_EQ(node.callGate()->failingReason(), "");
+}
+
+// A reconnect is an exchange that succeeded: calls reach the device again side by side, with
+// no trial first.
+TEST(DeviceCallGate, AReconnectEndsTheFailing) {
+    ScriptedNode node;
+    std::string refusal;
+    EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
+    ASSERT_EQ(node.callGate()->failingReason(), kMissed);
+    node.reconnected();
+    EXPECT_EQ(node.callGate()->failingReason(), "");
+    auto held = setAsync(node, "hold");
+    ASSERT_TRUE(node.events.waitFor("entered hold"));
+    EXPECT_TRUE(gatedSet(node, "/x", "beside", refusal));
     EXPECT_EQ(refusal, "");
-    const auto later = actionWithinTurn(*node, "/x", "5", &refused);
-    EXPECT_FALSE(refused);
-    EXPECT_TRUE(later->getValue<bool>("ok"));
+    node.release();
+    EXPECT_TRUE(held.get().sent);
 }
 
-TEST(DeviceCallGate, TheTurnComesBackWhenTheCallThrows) {
-    DeviceCallGate gate;
-    EXPECT_THROW(gate.run([] { throw std::runtime_error("device gone"); }), std::runtime_error);
-    bool ran = false;
-    EXPECT_TRUE(gate.run([&] { ran = true; }));
-    EXPECT_TRUE(ran);
-}
-
-// Kinds that write locally have no gate: their calls go straight through, side by side.
+// Kinds that write locally have no gate: their calls go straight through.
 TEST(DeviceCallGate, ANodeWithoutAGateIsCalledDirectly) {
-    class LocalNode : public HeldNode {
+    class LocalNode : public ScriptedNode {
     public:
         DeviceCallGate* callGate() override { return nullptr; }
     };
-    auto node = std::make_shared<LocalNode>();
-    auto entered = node->entered.get_future();
-    std::thread holder([&] {
-        std::string refusal;
-        EXPECT_TRUE(setWithinTurn(*node, "/x", "1", refusal));
-    });
-    ASSERT_EQ(entered.wait_for(test::kHangDeadline), std::future_status::ready);
+    LocalNode node;
     std::string refusal;
-    EXPECT_TRUE(setWithinTurn(*node, "/x", "2", refusal));
+    EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
+    EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
     EXPECT_EQ(refusal, "");
-    node->release.set_value();
-    holder.join();
+    EXPECT_EQ(node.reached().size(), 2u);
 }

@@ -73,15 +73,15 @@ def main():
         assert device.most_open() == 1, f"{device.most_open()} lookups reached the console at once"
 
         # Every firing failed with a reason; one asked the console, the others waited for that
-        # lookup and were told what it learnt (or, while another firing's exchange held the node,
-        # were refused by its turn).
+        # lookup and were told what it learnt, or, once the device missed its deadline, were
+        # refused by the node's gate.
         # The log is written on a thread of its own: a firing's answer may come before its line.
         rel = DEEP[len("/Ember+"):]
 
         def reasons_and_refusals():
             lines = service_output(svc).splitlines()
             return ([line for line in lines if f"Ember+ set: '{rel}'" in line and "waits for the lookup" not in line],
-                    [line for line in lines if "ember-plus->set refused: the device is busy with another exchange" in line])
+                    [line for line in lines if "ember-plus->set refused: the device is failing: " in line])
 
         wait_for(lambda: sum(map(len, reasons_and_refusals())) >= FIRINGS, what="a reason for every firing")
         reasons, turned_away = reasons_and_refusals()

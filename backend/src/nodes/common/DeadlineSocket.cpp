@@ -1,5 +1,6 @@
 #include "nodes/common/DeadlineSocket.h"
 
+#include "core/DeadlineRecord.h"
 #include "core/DeviceExchanges.h"
 
 #include <Poco/Exception.h>
@@ -57,18 +58,42 @@ public:
     }
     void connect(const Poco::Net::SocketAddress& address) override {
         failWhenStopping();
-        Base::connect(address, deadline_.left());
+        try {
+            Base::connect(address, deadline_.left());
+        } catch (const Poco::TimeoutException&) {
+            deadline_.throwExpired(); // its time-out was the deadline's rest
+        } catch (const Poco::Exception&) {
+            failPastDeadline();
+            throw;
+        }
         failWhenStopping(); // the stop came while the socket was being made
     }
     void connect(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout) override {
         failWhenStopping();
-        Base::connect(address, std::min(timeout, deadline_.left()));
+        try {
+            Base::connect(address, std::min(timeout, deadline_.left()));
+        } catch (const Poco::TimeoutException& e) {
+            failPastDeadline();
+            noteMissedDeadline(e.displayText()); // the caller's shorter time-out passed
+            throw;
+        } catch (const Poco::Exception&) {
+            failPastDeadline();
+            throw;
+        }
         failWhenStopping();
     }
     int sendBytes(const void* buffer, int length, int flags) override {
         failWhenStopping();
-        if (!lifted_) this->setSendTimeout(deadline_.left());
-        return Base::sendBytes(buffer, length, flags);
+        if (lifted_) return Base::sendBytes(buffer, length, flags);
+        this->setSendTimeout(deadline_.left());
+        try {
+            return Base::sendBytes(buffer, length, flags);
+        } catch (const Poco::TimeoutException&) {
+            deadline_.throwExpired(); // its time-out was the deadline's rest
+        } catch (const Poco::Exception&) {
+            failPastDeadline();
+            throw;
+        }
     }
     int receiveBytes(void* buffer, int length, int flags) override {
         failWhenStopping();
@@ -81,21 +106,28 @@ public:
         int n = 0;
         try {
             n = Base::receiveBytes(buffer, length, flags);
+        } catch (const Poco::TimeoutException&) {
+            failWhenStopping();
+            deadline_.throwExpired(); // its time-out was the deadline's rest
         } catch (const Poco::Exception&) {
             failWhenStopping();
             // The socket's own time-out was the deadline's rest, or the deadline's watch shut the
             // socket down: say so.
-            if (deadline_.expired()) throw Poco::TimeoutException(deadline_.expiredText());
+            failPastDeadline();
             throw;
         }
         failWhenStopping(); // the end of the stream that the stop made is no answer
-        if (n == 0 && deadline_.expired()) throw Poco::TimeoutException(deadline_.expiredText());
+        if (n == 0) failPastDeadline();
         return n;
     }
 
 private:
     static void failWhenStopping() {
         if (DeviceExchanges::process().stopping()) throw Poco::IOException(DeviceExchanges::stoppingText());
+    }
+    // A step that failed or saw the end after the deadline passed failed by the deadline.
+    void failPastDeadline() const {
+        if (deadline_.expired()) deadline_.throwExpired();
     }
     // From the stopping thread: only the kernel's shutdown, which wakes the owner's wait; the
     // owner closes the socket as always (a TLS layer is not touched from here).

@@ -1,5 +1,7 @@
 #include "nodes/common/ExchangeDeadline.h"
 
+#include "core/DeadlineRecord.h"
+
 #include <Poco/Exception.h>
 
 #include <cstdio>
@@ -13,7 +15,7 @@ bool ExchangeDeadline::expired() const { return std::chrono::steady_clock::now()
 
 Poco::Timespan ExchangeDeadline::left() const {
     const auto rest = std::chrono::duration_cast<std::chrono::microseconds>(end_ - std::chrono::steady_clock::now());
-    if (rest.count() <= 0) throw Poco::TimeoutException(expiredText());
+    if (rest.count() <= 0) throwExpired();
     return Poco::Timespan(std::max<Poco::Timespan::TimeDiff>(rest.count(), 1000));
 }
 
@@ -25,6 +27,12 @@ std::string ExchangeDeadline::expiredText() const {
     else
         std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(ms) / 1000.0);
     return std::string("no complete reply within ") + seconds + " s";
+}
+
+void ExchangeDeadline::throwExpired() const {
+    const std::string text = expiredText();
+    noteMissedDeadline(text);
+    throw Poco::TimeoutException(text);
 }
 
 } // namespace tvq::nodes

@@ -25,6 +25,9 @@ public:
     Poco::Timespan left() const;
     // "no complete reply within 5 s" (or "… 2.5 s").
     std::string expiredText() const;
+    // Throws Poco::TimeoutException with expiredText(), having told the device call gate of the
+    // calling thread that its call missed the deadline (core/DeadlineRecord).
+    [[noreturn]] void throwExpired() const;
 
 private:
     std::chrono::milliseconds budget_;

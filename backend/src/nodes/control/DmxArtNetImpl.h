@@ -34,6 +34,8 @@ public:
     Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
     // "/DMX/.../Channel-NNN" with a level 0..255 (clamped), "true" or "false".
     bool set(const std::string& path, const std::string& value) override;
+    // Frames leave one at a time under the frame mutex; the gate keeps them in the order they came.
+    DeviceCallOrder deviceCallOrder() const override { return DeviceCallOrder::OneAfterAnother; }
 
 private:
     // Caller holds frameMutex_.

@@ -31,6 +31,8 @@ public:
     Poco::JSON::Array::Ptr tree() override;
     Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
     bool set(const std::string& path, const std::string& value) override;
+    // Sends leave one at a time under the socket mutex; the gate keeps them in the order they came.
+    DeviceCallOrder deviceCallOrder() const override { return DeviceCallOrder::OneAfterAnother; }
 
 private:
     // Called with the socket mutex held.
