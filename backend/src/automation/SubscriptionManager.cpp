@@ -76,18 +76,17 @@ NodeManager::NodePtr SubscriptionManager::resolveSourceNode(const DataPoint& ent
 }
 
 bool SubscriptionManager::isRecorded(const std::string& key) {
-    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+    std::lock_guard<std::mutex> lock(tableMutex_);
     return sourceTable_.count(key) > 0;
 }
 
-void SubscriptionManager::recordSource(const std::string& key, const std::string& nodeId) {
-    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+void SubscriptionManager::recordSourceLocked(const std::string& key, const std::string& nodeId) {
     auto [it, added] = sourceTable_.try_emplace(key, nullptr);
     if (!added) {
         if (*it->second == nodeId) return;
         auto old = sourcesByNode_.find(*it->second);
         if (old != sourcesByNode_.end() && old->second.keys.erase(&it->first) && old->second.keys.empty() &&
-            old->second.fanouts.empty())
+            old->second.parameters.empty())
             sourcesByNode_.erase(old);
     }
     try {
@@ -100,24 +99,31 @@ void SubscriptionManager::recordSource(const std::string& key, const std::string
     }
 }
 
-bool SubscriptionManager::forgetSource(const std::string& key) {
-    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+void SubscriptionManager::forgetSourceLocked(const std::string& key) {
     auto it = sourceTable_.find(key);
-    if (it == sourceTable_.end()) return false;
+    if (it == sourceTable_.end()) return;
     auto byNode = sourcesByNode_.find(*it->second);
     if (byNode != sourcesByNode_.end() && byNode->second.keys.erase(&it->first) && byNode->second.keys.empty() &&
-        byNode->second.fanouts.empty())
+        byNode->second.parameters.empty())
         sourcesByNode_.erase(byNode);
     sourceTable_.erase(it);
-    return true;
 }
 
-std::shared_ptr<SourceFanout> SubscriptionManager::fanoutOf(const std::string& nodeId, const std::string& path) {
-    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+std::shared_ptr<SubscriptionManager::Parameter> SubscriptionManager::parameterLocked(const std::string& nodeId,
+                                                                                     const std::string& path) {
     auto byNode = sourcesByNode_.find(nodeId);
     if (byNode == sourcesByNode_.end()) return nullptr;
-    auto found = byNode->second.fanouts.find(std::string_view(path));
-    return found == byNode->second.fanouts.end() ? nullptr : found->second;
+    auto found = byNode->second.parameters.find(std::string_view(path));
+    return found == byNode->second.parameters.end() ? nullptr : found->second;
+}
+
+void SubscriptionManager::eraseParameterLocked(const std::string& nodeId, const std::shared_ptr<Parameter>& parameter) {
+    auto byNode = sourcesByNode_.find(nodeId);
+    if (byNode == sourcesByNode_.end()) return;
+    auto found = byNode->second.parameters.find(std::string_view(parameter->fanout->path()));
+    if (found == byNode->second.parameters.end() || found->second != parameter) return;
+    byNode->second.parameters.erase(found);
+    if (byNode->second.keys.empty() && byNode->second.parameters.empty()) sourcesByNode_.erase(byNode);
 }
 
 std::shared_ptr<const SubscriptionManager::CallbackSource>
@@ -125,7 +131,7 @@ SubscriptionManager::callbackSource(const std::string& protocol, const std::stri
     std::string key;
     key.reserve(protocol.size() + 1 + ip.size());
     key.append(protocol).append(1, '\n').append(ip);
-    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
+    std::lock_guard<std::mutex> lock(tableMutex_);
     std::weak_ptr<const CallbackSource>& slot = callbackSources_[key];
     if (auto shared = slot.lock()) return shared;
     // Sources of nodes that are gone leave expired slots; sweep them now and then.
@@ -140,28 +146,94 @@ SubscriptionManager::callbackSource(const std::string& protocol, const std::stri
     return shared;
 }
 
+// The table lock covers only the table's own steps: a node's subscribe (an Ember+ console's
+// first one reads its whole tree) runs outside it, so adds and removes of other sources, the
+// import and node events go on meanwhile. Sources of one parameter still share one node
+// subscription: a source that finds the parameter's subscribe under way joins it and waits for
+// its outcome instead of subscribing a second time.
 void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
-    // One source at a time: two sources of one parameter must not both find it unsubscribed.
-    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
-    if (isRecorded(key)) return;
+    {
+        std::lock_guard<std::mutex> lock(tableMutex_);
+        if (sourceTable_.count(key) || claims_.count(key)) return;
+    }
     auto node = resolveSourceNode(entry, true);
     if (!node) return;
     const std::string id = node->id();
     auto source = callbackSource(entry.protocol, entry.ip);
-
-    // Another source already reaches this parameter of the node: it shares that subscription.
-    if (auto shared = fanoutOf(id, entry.path)) {
-        shared->add(std::move(source));
-        recordSource(key, id);
-        logger_.information("Subscribed: " + key);
+    for (;;) {
+        std::shared_ptr<Parameter> parameter;
+        {
+            std::unique_lock<std::mutex> lock(tableMutex_);
+            if (sourceTable_.count(key) || claims_.count(key)) return; // another add of it came first
+            parameter = parameterLocked(id, entry.path);
+            if (!parameter) {
+                // The first source of this parameter subscribes the node.
+                parameter = std::make_shared<Parameter>();
+                parameter->fanout = std::make_shared<SourceFanout>(entry.path);
+                parameter->node = node;
+                parameter->call = Parameter::Call::Subscribe;
+                parameter->fanout->add(source);
+                claims_[key] = Claim{parameter, id};
+                sourcesByNode_[id].parameters[parameter->fanout->path()] = parameter;
+            } else if (parameter->call == Parameter::Call::None) {
+                // Another source already holds this parameter of the node: it shares that subscription.
+                parameter->fanout->add(std::move(source));
+                recordSourceLocked(key, id);
+                lock.unlock();
+                logger_.information("Subscribed: " + key);
+                return;
+            } else if (parameter->call == Parameter::Call::Unsubscribe) {
+                // The last source just left: subscribe anew once the node has been told.
+                tableChanged_.wait(lock, [&] { return parameter->call != Parameter::Call::Unsubscribe; });
+                continue;
+            } else {
+                // Its subscribe is under way: values go to this source from the start, and the
+                // outcome is this source's too.
+                parameter->fanout->add(source);
+                claims_[key] = Claim{parameter, id};
+                tableChanged_.wait(lock, [&] { return parameter->call != Parameter::Call::Subscribe; });
+                auto claim = claims_.find(key);
+                if (claim == claims_.end() || claim->second.parameter != parameter) return; // removed meanwhile
+                claims_.erase(claim);
+                if (parameter->subscribed && parameterLocked(id, entry.path) == parameter) {
+                    recordSourceLocked(key, id);
+                    lock.unlock();
+                    logger_.information("Subscribed: " + key);
+                    return;
+                }
+                continue; // that subscribe failed: this source tries on its own
+            }
+        }
+        subscribeParameter(entry, key, node, parameter);
         return;
     }
+}
 
-    auto fanout = std::make_shared<SourceFanout>(entry.path);
-    fanout->add(std::move(source));
+void SubscriptionManager::subscribeParameter(const DataPoint& entry, const std::string& key,
+                                             const NodeManager::NodePtr& node,
+                                             const std::shared_ptr<Parameter>& parameter) {
+    const std::string id = node->id();
+    // Every way out ends the call (the outcome below does so under the lock), so the sources
+    // waiting for it go on.
+    struct CallEnd {
+        SubscriptionManager& manager;
+        const std::shared_ptr<Parameter>& parameter;
+        ~CallEnd() {
+            {
+                std::lock_guard<std::mutex> lock(manager.tableMutex_);
+                if (parameter->call == Parameter::Call::Subscribe) {
+                    parameter->call = Parameter::Call::None;
+                    parameter->subscribed = false;
+                }
+            }
+            manager.tableChanged_.notify_all();
+        }
+    } callEnd{*this, parameter};
+
     bool ok = false;
     try {
+        std::shared_ptr<SourceFanout> fanout = parameter->fanout;
         ok = node->subscribe(entry.path, [fanout](const std::string& path, const std::string& value) {
             fanout->deliver(path, value);
         });
@@ -170,50 +242,96 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     } catch (...) {
         logger_.error("Plugin subscribe failed (unknown exception)");
     }
-    if (!ok) {
+    const auto current = ok && nodes_ ? nodes_->getNode(id) : NodeManager::NodePtr();
+
+    enum class Outcome { Refused, Replaced, Recorded, SourceGone, NobodyLeft } outcome;
+    {
+        std::lock_guard<std::mutex> lock(tableMutex_);
+        auto claim = claims_.find(key);
+        const bool mine = claim != claims_.end() && claim->second.parameter == parameter;
+        if (mine) claims_.erase(claim);
+        const bool kept = parameterLocked(id, entry.path) == parameter; // not dropped by a node event
+        parameter->call = Parameter::Call::None;
+        parameter->subscribed = false;
+        if (!ok) {
+            outcome = Outcome::Refused;
+            eraseParameterLocked(id, parameter);
+        } else if (!kept || current != node) {
+            outcome = Outcome::Replaced;
+            eraseParameterLocked(id, parameter);
+        } else if (parameter->fanout->size() == 0) {
+            // Every source of it was removed while the node subscribed: the node is told at once.
+            outcome = Outcome::NobodyLeft;
+            parameter->call = Parameter::Call::Unsubscribe;
+        } else {
+            outcome = mine ? Outcome::Recorded : Outcome::SourceGone;
+            parameter->subscribed = true;
+            if (mine) recordSourceLocked(key, id);
+        }
+    }
+    switch (outcome) {
+    case Outcome::Refused:
         logger_.warning("Plugin '" + node->type() + "' does not support subscribe (path=" + entry.path + ")");
         return;
-    }
-    auto current = nodes_ ? nodes_->getNode(id) : NodeManager::NodePtr();
-    if (current != node) {
+    case Outcome::Replaced:
         logger_.information("Subscribe: " + key + " not recorded, node " + id + " was replaced or removed meanwhile");
         return;
+    case Outcome::Recorded:
+        logger_.information("Subscribed: " + key);
+        return;
+    case Outcome::SourceGone:
+    case Outcome::NobodyLeft:
+        logger_.information("Subscribe: " + key + " not recorded, the source was removed meanwhile");
+        break;
     }
-    recordSource(key, id);
-    NodeSources& sources = sourcesByNode_[id];
-    const std::string_view path = fanout->path();
-    sources.fanouts[path] = std::move(fanout);
-    logger_.information("Subscribed: " + key);
+    if (outcome == Outcome::NobodyLeft) unsubscribeParameter(id, parameter);
+}
+
+void SubscriptionManager::unsubscribeParameter(const std::string& nodeId, const std::shared_ptr<Parameter>& parameter) {
+    if (auto node = parameter->node.lock()) {
+        try {
+            node->unsubscribe(parameter->fanout->path());
+        } catch (const Poco::Exception& e) {
+            logger_.error("Plugin unsubscribe failed: " + e.displayText());
+        } catch (...) {
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(tableMutex_);
+        eraseParameterLocked(nodeId, parameter);
+        parameter->call = Parameter::Call::None;
+        parameter->subscribed = false;
+    }
+    tableChanged_.notify_all();
 }
 
 void SubscriptionManager::onSubscribeRemoved(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
-    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
-    auto recorded = sourceTable_.find(key);
-    if (recorded == sourceTable_.end()) return;
-    const std::string nodeId = *recorded->second;
-    // Only this source leaves the parameter's fan-out; the node is unsubscribed when it was
-    // the last one there.
-    bool last = true;
-    if (auto byNode = sourcesByNode_.find(nodeId); byNode != sourcesByNode_.end()) {
-        auto found = byNode->second.fanouts.find(std::string_view(entry.path));
-        if (found != byNode->second.fanouts.end()) {
-            last = !found->second->remove(entry.protocol, entry.ip);
-            if (last) byNode->second.fanouts.erase(found);
+    std::shared_ptr<Parameter> last;
+    std::string nodeId;
+    {
+        std::lock_guard<std::mutex> lock(tableMutex_);
+        if (auto claim = claims_.find(key); claim != claims_.end()) {
+            // Its subscribe is under way: the source leaves the fan-out now, and whoever makes
+            // that subscribe tells the node when no source is left.
+            claim->second.parameter->fanout->remove(entry.protocol, entry.ip);
+            claims_.erase(claim);
+            return;
         }
-    }
-    forgetSource(key);
-    if (last) {
-        auto node = nodes_ ? nodes_->getNode(nodeId) : NodeManager::NodePtr();
-        if (node) {
-            try {
-                node->unsubscribe(entry.path);
-            } catch (const Poco::Exception& e) {
-                logger_.error("Plugin unsubscribe failed: " + e.displayText());
-            } catch (...) {
+        auto recorded = sourceTable_.find(key);
+        if (recorded == sourceTable_.end()) return;
+        nodeId = *recorded->second;
+        forgetSourceLocked(key);
+        // Only this source leaves the parameter's fan-out; the node is unsubscribed when it was
+        // the last one there.
+        if (auto parameter = parameterLocked(nodeId, entry.path)) {
+            if (!parameter->fanout->remove(entry.protocol, entry.ip) && parameter->call == Parameter::Call::None) {
+                parameter->call = Parameter::Call::Unsubscribe;
+                last = std::move(parameter);
             }
         }
     }
+    if (last) unsubscribeParameter(nodeId, last);
     logger_.information("Unsubscribed: " + key);
 }
 
@@ -266,16 +384,25 @@ void SubscriptionManager::eventLoop() {
 }
 
 std::unordered_set<std::string> SubscriptionManager::dropSubscriptionsOfNode(const std::string& nodeId) {
-    std::lock_guard<std::recursive_mutex> lock(tableMutex_);
-    auto byNode = sourcesByNode_.find(nodeId);
-    if (byNode == sourcesByNode_.end()) return {};
     std::unordered_set<std::string> dropped;
-    dropped.reserve(byNode->second.keys.size());
-    for (const std::string* key : byNode->second.keys) {
-        auto it = sourceTable_.find(*key);
-        if (it != sourceTable_.end()) dropped.insert(std::move(sourceTable_.extract(it).key()));
+    {
+        std::lock_guard<std::mutex> lock(tableMutex_);
+        // Subscribes under way on the old node object are recorded nowhere now; their sources
+        // are subscribed anew like the others.
+        for (auto it = claims_.begin(); it != claims_.end();) {
+            if (it->second.nodeId == nodeId) it = claims_.erase(it);
+            else ++it;
+        }
+        auto byNode = sourcesByNode_.find(nodeId);
+        if (byNode == sourcesByNode_.end()) return {};
+        dropped.reserve(byNode->second.keys.size());
+        for (const std::string* key : byNode->second.keys) {
+            auto it = sourceTable_.find(*key);
+            if (it != sourceTable_.end()) dropped.insert(std::move(sourceTable_.extract(it).key()));
+        }
+        sourcesByNode_.erase(byNode);
     }
-    sourcesByNode_.erase(byNode);
+    tableChanged_.notify_all();
     return dropped;
 }
 

@@ -71,14 +71,38 @@ private:
     NodeManager::NodePtr resolveSourceNode(const DataPoint& entry, bool log);
     std::unordered_set<std::string> dropSubscriptionsOfNode(const std::string& nodeId);
     bool isRecorded(const std::string& key);
-    void recordSource(const std::string& key, const std::string& nodeId);
-    bool forgetSource(const std::string& key);
     // What a node's subscription hands values to: the store and the address of the source's
     // node. Shared by every subscription on that node (thousands on a large one).
     using CallbackSource = SourceFanout::Source;
     std::shared_ptr<const CallbackSource> callbackSource(const std::string& protocol, const std::string& ip);
-    // The fan-out of a node's parameter, null when no source holds it.
-    std::shared_ptr<SourceFanout> fanoutOf(const std::string& nodeId, const std::string& path);
+
+    // One node subscription, shared by every source of that parameter of the node. At most one
+    // node call (subscribe or unsubscribe) runs for it at a time, outside the table lock; the
+    // sources that meet one wait for its end on tableChanged_.
+    struct Parameter {
+        enum class Call { None, Subscribe, Unsubscribe };
+        std::shared_ptr<SourceFanout> fanout;
+        std::weak_ptr<INode> node; // the node object subscribed
+        Call call = Call::None;
+        bool subscribed = false; // the last subscribe succeeded
+    };
+    // A source whose subscribe is under way: the parameter it joined and its node.
+    struct Claim {
+        std::shared_ptr<Parameter> parameter;
+        std::string nodeId;
+    };
+    // With the table lock held:
+    void recordSourceLocked(const std::string& key, const std::string& nodeId);
+    void forgetSourceLocked(const std::string& key);
+    std::shared_ptr<Parameter> parameterLocked(const std::string& nodeId, const std::string& path);
+    // Takes the parameter out of its node's sources, when it is still there.
+    void eraseParameterLocked(const std::string& nodeId, const std::shared_ptr<Parameter>& parameter);
+    // The subscribe of a parameter, made by the source that found it unsubscribed; it records
+    // that source and ends the wait of the others.
+    void subscribeParameter(const DataPoint& entry, const std::string& key, const NodeManager::NodePtr& node,
+                            const std::shared_ptr<Parameter>& parameter);
+    // The unsubscribe of a parameter no source holds any more.
+    void unsubscribeParameter(const std::string& nodeId, const std::shared_ptr<Parameter>& parameter);
     void eventLoop();
 
     // rules
@@ -104,20 +128,23 @@ private:
     Poco::Logger& logger_;
     std::atomic<SyslogServer*> syslog_{nullptr};
 
-    // Held while a source is added or removed, node calls included, so that the one
-    // subscription a node keeps per path always belongs to the fan-out recorded here.
-    std::recursive_mutex tableMutex_;
-    // The sources of one node: their keys, and one fan-out per subscribed path.
+    // Guards the source tables below; held only for their lookups and changes, never while a
+    // node, the registry or the store is called.
+    std::mutex tableMutex_;
+    std::condition_variable tableChanged_; // a node call of a parameter ended, or a node's sources went
+    // The sources of one node: their recorded keys, and one parameter per subscribed path.
     struct NodeSources {
         std::unordered_set<const std::string*> keys;
-        // keyed by a view of the fan-out's own path
-        std::unordered_map<std::string_view, std::shared_ptr<SourceFanout>> fanouts;
+        // keyed by a view of the parameter fan-out's own path
+        std::unordered_map<std::string_view, std::shared_ptr<Parameter>> parameters;
     };
     // source key -> node id, and node id -> its sources. Each text is held once: the table
     // points at the node id kept as a key of sourcesByNode_, whose sets point at the keys
     // of the table (keys of node-based maps stay in place until erased).
     std::unordered_map<std::string, const std::string*> sourceTable_;
     std::unordered_map<std::string, NodeSources> sourcesByNode_;
+    // source key -> its subscribe under way (not yet in sourceTable_)
+    std::unordered_map<std::string, Claim> claims_;
     // protocol "\n" ip -> the callbacks' shared source, while a subscription holds it
     std::unordered_map<std::string, std::weak_ptr<const CallbackSource>> callbackSources_;
 

@@ -2,15 +2,19 @@
 #include "facility/SyslogServer.h"
 #include "support/Eventually.h"
 #include "support/FakeNode.h"
+#include "support/HangDeadline.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
 #include <thread>
 
 using namespace tvq;
 using tvq::test::FakeNode;
 using tvq::test::FakeNodeKinds;
+using tvq::test::kHangDeadline;
 using tvq::test::LogCapture;
 using Kind = ValueStore::Kind;
 
@@ -388,4 +392,124 @@ TEST(SubscriptionManager, SharedSubscriptionIsRebuiltOnAReplacedNode) {
     EXPECT_TRUE(udp->unsubscribeCalls().empty());
     ASSERT_TRUE(rig.store->remove(Kind::Store, byAddress));
     EXPECT_EQ(udp->unsubscribeCalls(), std::vector<std::string>{"/a"});
+}
+
+namespace {
+
+bool ready(std::future<void>& call) { return call.wait_for(kHangDeadline) == std::future_status::ready; }
+
+std::string storeValue(Rig& rig, const std::string& id) {
+    DataPoint dp;
+    EXPECT_TRUE(rig.store->find(Kind::Store, id, dp)) << id;
+    return valueText(dp.value);
+}
+
+} // namespace
+
+// A node whose subscribe takes long (an Ember+ console reading its whole tree) holds up no other
+// source: adds and removes on other nodes, and a node event, complete while it still waits.
+TEST(SubscriptionManager, ASlowSubscribeHoldsUpNoOtherSource) {
+    Rig rig;
+    // The nodes' own add events are handled first (the worker would otherwise make the slow
+    // subscribe itself, which is this test's held call, not the one below).
+    rig.store->upsert(Kind::Store, "warm", "node", "other", "/w", Poco::Dynamic::Var());
+    for (const char* id : {"slow", "other"}) ASSERT_TRUE(rig.nodes->addNodeWithId(id, "fake", id, "127.0.0.1", 9000, "", ""));
+    auto slow = rig.fakes.node("slow");
+    auto other = rig.fakes.node("other");
+    ASSERT_TRUE(rig.log.waitFor("Node other added: 1 of 1 source subscription(s) established"));
+    slow->holdSubscribes();
+    auto held = std::async(std::launch::async, [&] {
+        rig.store->upsert(Kind::Store, "slow", "node", "slow", "/a", Poco::Dynamic::Var());
+    });
+    ASSERT_TRUE(slow->waitForHeldSubscribes(1, kHangDeadline));
+
+    auto meanwhile = std::async(std::launch::async, [&] {
+        const std::string a = rig.store->upsert(Kind::Store, "other a", "node", "other", "/a", Poco::Dynamic::Var());
+        rig.store->upsert(Kind::Store, "other b", "node", "other", "/b", Poco::Dynamic::Var());
+        rig.store->remove(Kind::Store, a);
+        rig.store->upsert(Kind::Store, "third", "node", "third", "/c", Poco::Dynamic::Var());
+        EXPECT_TRUE(rig.nodes->addNodeWithId("third", "fake", "third", "127.0.0.1", 9000, "", ""));
+    });
+    ASSERT_TRUE(ready(meanwhile)) << "held up by the slow node's subscribe";
+    ASSERT_TRUE(rig.log.waitFor("Node third added: 1 of 1 source subscription(s) established"));
+    EXPECT_EQ(other->subscribedPaths(), (std::vector<std::string>{"/b", "/w"}));
+    EXPECT_EQ(held.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the slow subscribe still waits";
+
+    slow->releaseSubscribes();
+    ASSERT_TRUE(ready(held));
+    EXPECT_TRUE(rig.log.contains("Subscribed: node://slow/a"));
+    ASSERT_TRUE(slow->publish("/a", "1"));
+}
+
+// Adds and removes of one parameter that meet its slow subscribe: the node holds exactly one
+// subscription while a source uses it and none after the last one left, and every source still
+// there gets the values.
+TEST(SubscriptionManager, AddsAndRemovesMeetingASlowSubscribeStayConsistent) {
+    struct Case {
+        const char* what;
+        // while the first source's subscribe is held: remove it (by name), add these
+        bool removeFirst;
+        std::vector<std::pair<std::string, std::string>> addedMeanwhile; // name, protocol
+        std::vector<std::string> receiving; // names that get the value afterwards
+    };
+    const Case cases[] = {
+        {"a second source of the parameter shares the subscribe under way", false, {{"by address", "udp"}},
+         {"first", "by address"}},
+        {"the only source removed meanwhile", true, {}, {}},
+        {"removed while another source joined", true, {{"by address", "udp"}}, {"by address"}},
+        {"removed and made again", true, {{"again", "node"}}, {"again"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        // The node's add event is handled first: its pass over the sources would otherwise
+        // race the adds and removes below with a copy of the source list of its own.
+        rig.store->upsert(Kind::Store, "warm", "node", "u1", "/w", Poco::Dynamic::Var());
+        ASSERT_TRUE(rig.nodes->addNodeWithId("u1", "fake-udp", "u1", "10.0.0.7", 8000, "", ""));
+        ASSERT_TRUE(rig.log.waitFor("Node u1 added: 1 of 1 source subscription(s) established"));
+        auto node = rig.fakes.node("u1");
+        node->holdSubscribes();
+        std::map<std::string, std::string> ids;
+        std::mutex idsMutex;
+        auto add = [&](const std::string& name, const std::string& protocol) {
+            const std::string id = rig.store->upsert(Kind::Store, name, protocol,
+                                                     protocol == "udp" ? "10.0.0.7:8000" : "u1", "/a",
+                                                     Poco::Dynamic::Var());
+            std::lock_guard<std::mutex> lock(idsMutex);
+            ids[name] = id;
+        };
+        auto first = std::async(std::launch::async, [&] { add("first", "node"); });
+        ASSERT_TRUE(node->waitForHeldSubscribes(1, kHangDeadline));
+        if (c.removeFirst) {
+            std::string id; // the store holds it before it calls the manager
+            for (const DataPoint& dp : rig.store->stores())
+                if (dp.name == "first") id = dp.id.toString();
+            ASSERT_FALSE(id.empty());
+            ASSERT_TRUE(rig.store->remove(Kind::Store, id));
+        }
+        std::vector<std::future<void>> meanwhile;
+        for (const auto& [name, protocol] : c.addedMeanwhile)
+            meanwhile.push_back(
+                std::async(std::launch::async, [&, name = name, protocol = protocol] { add(name, protocol); }));
+        node->releaseSubscribes();
+        ASSERT_TRUE(ready(first));
+        for (auto& call : meanwhile) ASSERT_TRUE(ready(call));
+
+        // However the calls met, the node holds one subscription while a source uses the
+        // parameter and none otherwise, and never got two at once.
+        const bool used = !c.receiving.empty();
+        auto calls = [](const std::vector<std::string>& paths) { return std::count(paths.begin(), paths.end(), "/a"); };
+        EXPECT_EQ(calls(node->subscribedPaths()), used ? 1 : 0);
+        EXPECT_EQ(calls(node->subscribeCalls()) - calls(node->unsubscribeCalls()), used ? 1 : 0);
+        if (!used) EXPECT_EQ(node->unsubscribeCalls(), std::vector<std::string>{"/a"});
+        EXPECT_EQ(node->publish("/a", "5"), used);
+        for (const std::string& name : c.receiving) EXPECT_EQ(storeValue(rig, ids[name]), "5") << name;
+
+        // Whatever happened meanwhile, the sources left can go and come as usual.
+        for (const DataPoint& dp : rig.store->stores()) ASSERT_TRUE(rig.store->remove(Kind::Store, dp.id.toString()));
+        EXPECT_TRUE(node->subscribedPaths().empty());
+        add("later", "node");
+        ASSERT_TRUE(node->publish("/a", "6"));
+        EXPECT_EQ(storeValue(rig, ids["later"]), "6");
+    }
 }

@@ -69,8 +69,12 @@ void FakeNode::setDisconnectThrows(bool fail) {
 }
 
 bool FakeNode::subscribe(const std::string& path, ValueCallback callback) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     subscribeCalls_.push_back(path);
+    ++heldSubscribes_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !subscribesHeld_; });
+    --heldSubscribes_;
     if (!subscribeResult_) return false;
     subscribers_[path] = std::make_shared<const ValueCallback>(std::move(callback));
     return true;
@@ -110,6 +114,24 @@ void FakeNode::releaseConnects() {
         held_ = false;
     }
     changed_.notify_all();
+}
+
+void FakeNode::holdSubscribes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    subscribesHeld_ = true;
+}
+
+void FakeNode::releaseSubscribes() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        subscribesHeld_ = false;
+    }
+    changed_.notify_all();
+}
+
+bool FakeNode::waitForHeldSubscribes(int count, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return subscribesHeld_ && heldSubscribes_ >= count; });
 }
 
 void FakeNode::setSetResult(bool result) {

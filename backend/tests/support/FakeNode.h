@@ -54,6 +54,9 @@ public:
     void queueOutcome(NodeState outcome);
     void holdConnects();
     void releaseConnects();
+    // Subscribes (recorded at once) wait until released.
+    void holdSubscribes();
+    void releaseSubscribes();
     void setSetResult(bool result);
     void setSubscribeResult(bool result);
     // disconnect() counts and changes state as usual, then throws std::runtime_error.
@@ -78,6 +81,8 @@ public:
     bool waitForConnects(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     bool waitForDisconnects(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     bool waitForState(NodeState state, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // Waits until `count` subscribes are blocked in holdSubscribes().
+    bool waitForHeldSubscribes(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     // Waits until a connect is blocked in holdConnects().
     bool waitForHeldConnect(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
@@ -89,6 +94,8 @@ private:
     std::deque<NodeState> outcomes_;
     bool held_ = false;
     int waiting_ = 0;
+    bool subscribesHeld_ = false;
+    int heldSubscribes_ = 0;
     int connects_ = 0;
     std::vector<std::string> connectSubjects_;
     int disconnects_ = 0;

@@ -8,52 +8,12 @@ Usage: ember_plus_round_trip_test.py <service executable>
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from ember_provider import Provider, modules_dir
 from running_service import call, free_port, in_private_network, start_service, stop, wait_for
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-PEER = os.path.join(os.path.dirname(HERE), "peers", "emberplus")
-
-
-def build_root(service):
-    d = os.path.dirname(os.path.abspath(service))
-    while d != "/" and not os.path.exists(os.path.join(d, "CMakeCache.txt")):
-        d = os.path.dirname(d)
-    return d
-
-
-def modules_dir(service):
-    """node-emberplus from the committed lock file, installed once per build tree."""
-    target = os.path.join(build_root(service), "test-peers", "emberplus")
-    os.makedirs(target, exist_ok=True)
-    script = (f"test -d '{target}/node_modules/node-emberplus' || {{ cp '{PEER}/package.json' "
-              f"'{PEER}/package-lock.json' '{target}/' && cd '{target}' && "
-              "npm ci --ignore-scripts --no-audit --no-fund >/dev/null 2>&1; }")
-    subprocess.run(["flock", target + ".lock", "sh", "-c", script], check=True)
-    return os.path.join(target, "node_modules")
-
-
-class Provider:
-    def __init__(self, modules, port):
-        self.port = port
-        self.proc = subprocess.Popen(["node", os.path.join(PEER, "provider.js"), modules, "127.0.0.1", str(port),
-                                      os.path.join(PEER, "tree.json")],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        line = self.proc.stdout.readline().strip()
-        assert line == f"listening {port}", line
-
-    def command(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-        return self.proc.stdout.readline().strip()
-
-    def stop(self):
-        self.proc.kill()
-        self.proc.wait()
 
 
 def find(entries, *names):

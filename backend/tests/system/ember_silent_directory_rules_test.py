@@ -23,14 +23,16 @@ DEEP = "/Ember+/" + "/".join(f"Level-{i}" for i in range(1, 21))
 FIRINGS = 40
 
 
-def fire(port, source, answers, failures):
+def fire(port, source, answers, failures, busy):
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(source, 0))
     try:
         conn.request("POST", "/api/store/rule/run", json.dumps({"name": "deep", "value": "1"}),
                      {"Content-Type": "application/json"})
         resp = conn.getresponse()
         body = json.loads(resp.read())
-        if resp.status != 200 or body.get("fired") != 1:
+        if resp.status == 503 and body.get("error", "").startswith("busy: "):
+            busy.append(1)  # the HTTP workers that wait on devices are all taken: an answer with its reason
+        elif resp.status != 200 or body.get("fired") != 1:
             failures.append((resp.status, body))
         answers.append(1)
     except Exception as e:  # noqa: BLE001 - reported by the test
@@ -53,8 +55,8 @@ def main():
         node = add_ember_node(port, device)
         call(port, "POST", "/api/store/rule", {"name": "deep", "destination": f"node://{node}{DEEP}"})
 
-        answers, failures = [], []
-        firings = [threading.Thread(target=fire, args=(port, SOURCES[i % 2], answers, failures), daemon=True)
+        answers, failures, busy = [], [], []
+        firings = [threading.Thread(target=fire, args=(port, SOURCES[i % 2], answers, failures, busy), daemon=True)
                    for i in range(FIRINGS)]
         for t in firings:
             t.start()
@@ -72,19 +74,21 @@ def main():
         assert not failures, failures[:5]
         assert device.most_open() == 1, f"{device.most_open()} lookups reached the console at once"
 
-        # Every firing failed with a reason; one asked the console, the others were told at once:
-        # by the node's lookup, or, once the device missed its deadline, by the node's gate.
+        # Every firing failed with a reason; one asked the console, the others waited for that
+        # lookup and were told what it learnt, or, once the device missed its deadline, were
+        # refused by the node's gate.
         # The log is written on a thread of its own: a firing's answer may come before its line.
         rel = DEEP[len("/Ember+"):]
 
         def reasons_and_refusals():
             lines = service_output(svc).splitlines()
-            return ([line for line in lines if f"Ember+ set: '{rel}'" in line],
+            return ([line for line in lines if f"Ember+ set: '{rel}'" in line and "waits for the lookup" not in line],
                     [line for line in lines if "ember-plus->set refused: the device is failing: " in line])
 
-        wait_for(lambda: sum(map(len, reasons_and_refusals())) >= FIRINGS, what="a reason for every firing")
+        fired = FIRINGS - len(busy)
+        wait_for(lambda: sum(map(len, reasons_and_refusals())) >= fired, what="a reason for every firing")
         reasons, turned_away = reasons_and_refusals()
-        assert len(reasons) + len(turned_away) == FIRINGS, (len(reasons), len(turned_away), reasons[:3])
+        assert len(reasons) + len(turned_away) == fired, (len(reasons), len(turned_away), reasons[:3])
         assert sum("not found on device: Timeout: no GetDirectory reply" in line for line in reasons) >= 1, reasons[:3]
         assert all("not found on device: " in line or "not looked up: " in line for line in reasons), reasons[:3]
         asked = device.connections()

@@ -71,8 +71,11 @@ Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder&
     struct TurnBack {
         TreeReadGate& gate;
         ~TurnBack() {
-            std::lock_guard<std::mutex> lock(gate.mutex_);
-            gate.reading_ = false;
+            {
+                std::lock_guard<std::mutex> lock(gate.mutex_);
+                gate.reading_ = false;
+            }
+            gate.readEnded_.notify_all();
         }
     } turnBack{*this};
     Poco::JSON::Array::Ptr tree = readNow();
@@ -81,6 +84,11 @@ Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder&
     last_ = tree;
     lastReadAt_.update();
     return tree;
+}
+
+bool TreeReadGate::waitWhileReading(std::chrono::steady_clock::time_point until) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return readEnded_.wait_until(lock, until, [this] { return !reading_; });
 }
 
 } // namespace tvq::nodes

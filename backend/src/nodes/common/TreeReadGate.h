@@ -2,6 +2,8 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/Timestamp.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -24,8 +26,13 @@ public:
 
     Poco::JSON::Array::Ptr read(const Builder& readNow, const Builder& busyTree);
 
+    // Waits until no read is under way, at most until `until`; false when one still runs then.
+    // For callers that need what a read leaves behind (a name cache) rather than the tree.
+    bool waitWhileReading(std::chrono::steady_clock::time_point until);
+
 private:
     std::mutex mutex_;
+    std::condition_variable readEnded_;
     bool reading_ = false;
     Poco::JSON::Array::Ptr last_; // the last tree read; never changed once kept
     Poco::Timestamp lastReadAt_;

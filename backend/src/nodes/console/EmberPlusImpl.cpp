@@ -39,8 +39,7 @@ bool isFalsyKeyValue(const std::string& value) {
 
 EmberPlusImpl::EmberPlusImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
                              Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
-      pending_(id_, logger, [this](const std::string& path, uint64_t ticket) { return resolvePending(path, ticket); }) {}
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
 
 EmberPlusImpl::~EmberPlusImpl() {
     EmberPlusImpl::disconnect();
@@ -96,9 +95,13 @@ bool EmberPlusImpl::connect() {
 }
 
 void EmberPlusImpl::disconnect() {
-    // Subscriptions still waiting for a lookup go with the bound ones, and so does their thread.
-    pending_.stop([this] { exchanges_.stopAll(); });
-    // Tree reads and path lookups waiting on the device end now, whoever made them.
+    // Callers waiting for a lookup stop waiting; tree reads and path lookups waiting on the
+    // device end now, whoever made them.
+    {
+        std::lock_guard<std::mutex> lock(lookupMutex_);
+        ++lookupStops_;
+    }
+    lookupEnded_.notify_all();
     exchanges_.stopAll();
     std::shared_ptr<EmberPlusSubscription> stopped;
     {
@@ -223,16 +226,7 @@ Poco::JSON::Array::Ptr busyTree() {
 // last tree at once, so a slow provider holds one HTTP worker, not one per tree request.
 Poco::JSON::Array::Ptr EmberPlusImpl::tree() {
     const EmberTreeLimits limits = currentTreeLimits();
-    bool readHere = false;
-    Poco::JSON::Array::Ptr tree = treeGate_->read(
-        [&] {
-            readHere = true;
-            return readTree(limits, nullptr);
-        },
-        busyTree);
-    // Subscriptions that found this read under way are resolved now, on their own thread.
-    if (readHere) pending_.lookupEnded();
-    return tree;
+    return treeGate_->read([&] { return readTree(limits, nullptr); }, busyTree);
 }
 
 Poco::JSON::Array::Ptr EmberPlusImpl::readTree(const EmberTreeLimits& limits, TreeReadOutcome* outcome) {
@@ -354,30 +348,43 @@ bool EmberPlusImpl::lookupCachedPath(const std::string& namePath, std::vector<in
 
 EmberPlusImpl::Resolve EmberPlusImpl::ensureNameCache(const ExchangeDeadline& deadline, std::string& why) {
     logger().information("Ember+ name-cache leer → Tree-Walk fuer " + host() + ":" + std::to_string(port()));
-    EmberTreeLimits limits;
-    try {
-        limits = limitsWithin(deadline);
-    } catch (const Poco::Exception& e) {
-        why = e.message();
-        return Resolve::NotFound;
-    }
-    bool readHere = false;
-    TreeReadOutcome outcome;
-    treeGate_->read(
-        [&] {
-            readHere = true;
-            return readTree(limits, &outcome);
-        },
-        busyTree);
-    if (!readHere) {
-        why = "the provider's tree is being read";
-        return Resolve::Busy;
-    }
-    if (!outcome.failure.empty()) {
-        logger().warning("Ember+ name-cache walk failed: " + outcome.failure);
-        why = outcome.failure;
-        if (!outcome.stopped) lookupMemory_.rememberDeviceFailure(outcome.failure);
-        return Resolve::NotFound;
+    for (;;) {
+        EmberTreeLimits limits;
+        try {
+            limits = limitsWithin(deadline);
+        } catch (const Poco::Exception& e) {
+            why = e.message();
+            return Resolve::NotFound;
+        }
+        bool readHere = false;
+        TreeReadOutcome outcome;
+        treeGate_->read(
+            [&] {
+                readHere = true;
+                return readTree(limits, &outcome);
+            },
+            busyTree);
+        if (readHere) {
+            if (!outcome.failure.empty()) {
+                logger().warning("Ember+ name-cache walk failed: " + outcome.failure);
+                why = outcome.failure;
+                if (!outcome.stopped) lookupMemory_.rememberDeviceFailure(outcome.failure);
+                return Resolve::NotFound;
+            }
+            break;
+        }
+        // A tree request reads the tree right now and fills the cache as it ends: wait for it.
+        if (!treeGate_->waitWhileReading(deadline.end())) {
+            why = "the provider's tree is being read";
+            return Resolve::Busy;
+        }
+        bool filled = false;
+        {
+            std::lock_guard<std::mutex> lock(cacheMutex);
+            filled = !pathCache.empty();
+        }
+        if (filled) break;
+        // That read gave nothing to look in (it failed or was stopped): read once more ourselves.
     }
     std::size_t count = 0;
     {
@@ -388,29 +395,62 @@ EmberPlusImpl::Resolve EmberPlusImpl::ensureNameCache(const ExchangeDeadline& de
     return Resolve::Found;
 }
 
-EmberPlusImpl::Resolve EmberPlusImpl::resolve(const std::string& path, std::string& rel,
+EmberPlusImpl::Resolve EmberPlusImpl::resolve(const char* caller, const std::string& path, std::string& rel,
                                               std::vector<int32_t>& numericPath, std::string* type,
-                                              std::string& why, bool wakePending) {
+                                              std::string& why) {
     rel = stripEmberPrefix(path);
     if (rel.empty()) return Resolve::Bad;
-    if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
-    if (std::optional<std::string> remembered = lookupMemory_.recall(rel)) {
-        why = *remembered;
-        return Resolve::NotFound;
-    }
-    Resolve result = Resolve::NotFound;
+    // A caller waits for the lookup under way at most one lookup budget: that lookup ends
+    // within its own deadline, so only a row of lookups for paths the tree could not hold
+    // makes it give up.
+    const auto waitUntil = std::chrono::steady_clock::now() + kPathLookupBudget;
+    uint64_t stops = 0;
     {
-        std::unique_lock<std::mutex> turn(lookupMutex_, std::try_to_lock);
-        if (!turn.owns_lock()) {
-            why = "another path is being looked up on the device (one lookup at a time)";
+        std::lock_guard<std::mutex> lock(lookupMutex_);
+        stops = lookupStops_;
+    }
+    bool waited = false; // told the log once
+    for (;;) {
+        if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
+        if (std::optional<std::string> remembered = lookupMemory_.recall(rel)) {
+            why = *remembered;
+            return Resolve::NotFound;
+        }
+        std::unique_lock<std::mutex> lock(lookupMutex_);
+        if (lookupStops_ != stops) {
+            why = ExchangeStoppedException("the node was stopped").displayText();
+            return Resolve::NotFound;
+        }
+        if (!lookingUp_) {
+            lookingUp_ = true;
+            break;
+        }
+        // Another caller's lookup runs: wait for its end, then look in what it left behind.
+        if (!waited) {
+            waited = true;
+            lock.unlock();
+            logger().information(std::string("Ember+ ") + caller + ": '" + rel + "' waits for the lookup under way");
+            continue;
+        }
+        if (!lookupEnded_.wait_until(lock, waitUntil, [&] { return !lookingUp_ || lookupStops_ != stops; })) {
+            why = "another path is being looked up on the device (waited " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kPathLookupBudget).count()) +
+                  " s for its end)";
             return Resolve::Busy;
         }
-        result = lookUp(rel, numericPath, type, ExchangeDeadline(kPathLookupBudget), why);
     }
-    // Subscriptions that came while this caller held the turn are resolved now, on their own
-    // thread. A lookup that found a tree read under way wakes nobody: that read's end does.
-    if (wakePending) pending_.lookupEnded();
-    return result;
+    // The turn is given back on every way out, and the callers waiting for it are woken.
+    struct TurnBack {
+        EmberPlusImpl& node;
+        ~TurnBack() {
+            {
+                std::lock_guard<std::mutex> lock(node.lookupMutex_);
+                node.lookingUp_ = false;
+            }
+            node.lookupEnded_.notify_all();
+        }
+    } turnBack{*this};
+    return lookUp(rel, numericPath, type, ExchangeDeadline(kPathLookupBudget), why);
 }
 
 EmberPlusImpl::Resolve EmberPlusImpl::lookUp(const std::string& rel, std::vector<int32_t>& numericPath,
@@ -489,7 +529,7 @@ bool EmberPlusImpl::set(const std::string& path, const std::string& value) {
     std::vector<int32_t> numericPath;
     std::string typeText;
     std::string why;
-    switch (resolve(path, rel, numericPath, &typeText, why)) {
+    switch (resolve("set", path, rel, numericPath, &typeText, why)) {
     case Resolve::Bad:
         logger().warning("Ember+ set: bad path '" + path + "'");
         return false;
@@ -528,85 +568,43 @@ bool EmberPlusImpl::subscribe(const std::string& path, ValueCallback callback) {
     std::string rel;
     std::vector<int32_t> numericPath;
     std::string why;
-    switch (resolve(path, rel, numericPath, nullptr, why)) {
+    switch (resolve("subscribe", path, rel, numericPath, nullptr, why)) {
     case Resolve::Bad:
         logger().warning("Ember+ subscribe: bad path '" + path + "'");
         return false;
     case Resolve::NotFound:
-        pending_.remove(path); // the latest answer holds, not an older subscription still waiting
         logger().warning("Ember+ subscribe: '" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
         return false;
-    case Resolve::Busy: {
-        // Another caller holds the device for a while: the node binds this one itself once
-        // that ends, so a subscription is not lost for coming at a bad time.
-        std::string refused;
-        if (!pending_.add(path, std::move(callback), refused)) {
-            logger().information("Ember+ subscribe: '" + rel + "' not looked up: " + why + "; " + refused);
-            return false;
-        }
-        logger().information("Ember+ subscribe: '" + rel + "' waits for the lookup under way (" + why + ")");
-        return true;
-    }
+    case Resolve::Busy:
+        logger().warning("Ember+ subscribe: '" + rel + "' not looked up: " + why);
+        return false;
     case Resolve::Found:
         break;
     }
-    if (!bind(path, numericPath, std::move(callback))) return false;
+    std::shared_ptr<EmberPlusSubscription> live;
+    {
+        std::lock_guard<std::mutex> lock(subscriptionMutex);
+        subscribedPaths[path] = numericPath;
+        live = ensureSubscription();
+    }
+    if (!live) return false;
+    live->subscribe(numericPath, path, std::move(callback));
     logger().information("Ember+ subscribe: " + rel);
     return true;
-}
-
-bool EmberPlusImpl::bind(const std::string& path, const std::vector<int32_t>& numericPath, ValueCallback callback,
-                         std::optional<uint64_t> ticket) {
-    // Under the subscription lock, so an unsubscribe comes wholly before or wholly after it.
-    std::lock_guard<std::mutex> lock(subscriptionMutex);
-    if (ticket) {
-        std::optional<ValueCallback> waiting = pending_.take(path, *ticket);
-        if (!waiting) return false;
-        callback = std::move(*waiting);
-    } else {
-        pending_.remove(path);
-    }
-    subscribedPaths[path] = numericPath;
-    std::shared_ptr<EmberPlusSubscription> live = ensureSubscription();
-    return live && live->subscribe(numericPath, path, std::move(callback));
-}
-
-EmberPendingSubscriptions::Outcome EmberPlusImpl::resolvePending(const std::string& path, uint64_t ticket) {
-    std::string rel;
-    std::vector<int32_t> numericPath;
-    std::string why;
-    const Resolve resolved = resolve(path, rel, numericPath, nullptr, why, false);
-    if (resolved == Resolve::Busy) return EmberPendingSubscriptions::Outcome::StillBusy;
-    if (resolved != Resolve::Found) {
-        // Told only while it still waits: a stop or an unsubscribe took it out already.
-        if (pending_.remove(path, ticket))
-            logger().warning("Ember+ subscribe: '" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
-        return EmberPendingSubscriptions::Outcome::Done;
-    }
-    try {
-        if (bind(path, numericPath, {}, ticket))
-            logger().information("Ember+ subscribe: " + rel + " (after the lookup under way)");
-    } catch (const std::exception& e) {
-        logger().warning("Ember+ subscribe: '" + rel + "' not bound: " + e.what());
-    }
-    return EmberPendingSubscriptions::Outcome::Done;
 }
 
 bool EmberPlusImpl::unsubscribe(const std::string& path) {
     std::vector<int32_t> numericPath;
     std::shared_ptr<EmberPlusSubscription> live;
-    bool waited = false;
     {
         std::lock_guard<std::mutex> lock(subscriptionMutex);
-        waited = pending_.remove(path);
         auto it = subscribedPaths.find(path);
-        if (it == subscribedPaths.end()) return waited;
+        if (it == subscribedPaths.end()) return false;
         numericPath = it->second;
         subscribedPaths.erase(it);
         live = subscription;
     }
-    const bool unbound = live ? live->unsubscribe(numericPath) : false;
-    return waited || unbound;
+    return live ? live->unsubscribe(numericPath) : false;
 }
 
 } // namespace tvq::nodes

@@ -4,13 +4,13 @@
 #include "core/DeviceExchanges.h"
 #include "nodes/common/TreeReadGate.h"
 #include "nodes/console/EmberLookupMemory.h"
-#include "nodes/console/EmberPendingSubscriptions.h"
 #include "nodes/console/EmberPlusSubscription.h"
 #include "nodes/console/EmberTreeLimits.h"
 
 #include <Poco/JSON/Object.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,10 +27,10 @@ class FetchConnection;
 // The tree is read on short request connections; values and writes travel on one live
 // subscription connection, created on the first set or subscribe. Paths are "/Ember+"
 // followed by the names shown in the tree, mapped to numeric Ember+ paths by the path cache.
-// No caller waits behind another's device exchange: one tree read and one path lookup per node
-// at a time, the others answered at once; disconnect ends the exchanges in progress. A
-// subscription that comes while a lookup or tree read runs is accepted and bound by the node
-// itself once that ends (EmberPendingSubscriptions).
+// One path lookup per node at a time: a set or subscribe that meets one under way waits for it
+// and then uses the name cache it filled, so a burst of writes right after start costs one tree
+// walk and loses none. Tree requests from the API are answered from the last read while one runs.
+// Disconnect ends the exchanges in progress and the waits for them.
 class EmberPlusImpl : public StubNode {
 public:
     // Levels below the root's entries that a tree request expands.
@@ -78,35 +78,28 @@ private:
     std::shared_ptr<EmberPlusSubscription> ensureSubscription();
     // Resolves "/Ember+/..." to the relative name path and its numeric path: from the tree's
     // path cache, else by one lookup on the device (see lookUp). One lookup per node at a time:
-    // a caller that comes while one runs gets Busy at once instead of waiting behind it. What a
-    // lookup did not find is remembered (EmberLookupMemory), so asking again fails at once.
+    // a caller that comes while one runs waits for its end (at most one lookup budget, and no
+    // longer than a disconnect) and then looks again, so the cache that lookup filled answers it.
+    // What a lookup did not find is remembered (EmberLookupMemory), so asking again fails at once.
     // `why` tells the reason of NotFound (empty for a path the whole tree lacks) and of Busy.
-    // The end of a lookup wakes the waiting subscriptions unless `wakePending` is false (their own
-    // thread resolving them: it goes over all of them anyway).
+    // `caller` ("set", "subscribe") names the caller in the line that tells it waits.
     enum class Resolve { Bad, NotFound, Busy, Found };
-    Resolve resolve(const std::string& path, std::string& rel, std::vector<int32_t>& numericPath, std::string* type,
-                    std::string& why, bool wakePending = true);
+    Resolve resolve(const char* caller, const std::string& path, std::string& rel,
+                    std::vector<int32_t>& numericPath, std::string* type, std::string& why);
     // With the lookup turn held: the path when the lookup that held the turn before found it,
     // else fills an empty name cache from a tree read, then looks for a path the tree could not
     // hold on the device; all within the deadline.
     Resolve lookUp(const std::string& rel, std::vector<int32_t>& numericPath, std::string* type,
                    const ExchangeDeadline& deadline, std::string& why);
-    // Reads the tree to fill the name cache. Found when the read was made (the cache now holds
-    // what it gave), Busy when another tree read is under way, NotFound when the read failed.
+    // Reads the tree to fill the name cache; a tree read under way (a tree request) is waited
+    // for and its cache used. Found when the cache is filled, Busy when another read still runs
+    // at the deadline, NotFound when the read failed.
     Resolve ensureNameCache(const ExchangeDeadline& deadline, std::string& why);
     // A path the last tree could not hold (that tree was cut, or the path lies below the levels
     // a tree reads), looked for on the device (EmberPathWalk) and cached when found.
     Resolve walkToPath(const std::string& rel, std::vector<int32_t>& numericPath, std::string* type,
                        const ExchangeDeadline& deadline, std::string& why);
     void onLinkChange(bool up, const std::string& reason);
-    // Binds a resolved subscription on the live connection. With a ticket, the callback is the
-    // one still waiting under it (nothing is bound when it was unsubscribed meanwhile); without,
-    // `callback` is bound and a subscription of the path still waiting goes.
-    bool bind(const std::string& path, const std::vector<int32_t>& numericPath, INode::ValueCallback callback,
-              std::optional<uint64_t> ticket = std::nullopt);
-    // One waiting subscription tried again, on the waiting list's thread.
-    EmberPendingSubscriptions::Outcome resolvePending(const std::string& path, uint64_t ticket);
-
     struct TreeReadOutcome {
         std::string failure; // why the read failed; "" when the provider answered
         bool stopped = false; // a stop ended it
@@ -125,7 +118,10 @@ private:
     EmberTreeLimits treeLimits;
     bool treeCutReported = false;  // the last tree was cut
 
-    std::mutex lookupMutex_; // held by the one path lookup under way; never waited for
+    std::mutex lookupMutex_; // guards the next three
+    std::condition_variable lookupEnded_;
+    bool lookingUp_ = false;   // a path lookup is under way
+    uint64_t lookupStops_ = 0; // raised by disconnect: the waits for a lookup end
     EmberLookupMemory lookupMemory_;
     std::mutex cacheMutex;
     std::unordered_map<std::string, std::vector<int32_t>> pathCache;
@@ -133,8 +129,6 @@ private:
     std::mutex subscriptionMutex;
     std::shared_ptr<EmberPlusSubscription> subscription;
     std::map<std::string, std::vector<int32_t>> subscribedPaths;
-    // Last: its thread, which calls into the members above, is gone before they are.
-    EmberPendingSubscriptions pending_;
 };
 
 } // namespace tvq::nodes

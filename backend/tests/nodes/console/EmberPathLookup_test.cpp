@@ -1,6 +1,6 @@
-// A rule firing or a subscription never waits behind another caller's device exchange: one
-// path lookup per node at a time, what a lookup did not find is remembered, and a stop ends
-// the lookup under way.
+// Path lookups of the Ember+ node: one per node at a time, and a set or subscribe that meets one
+// under way waits for it and then uses the name cache it filled (one tree walk for a whole burst);
+// what a lookup did not find is remembered, and a stop ends the lookup and the waits for it.
 
 #include "nodes/console/EmberPlusImpl.h"
 #include "peers/EmberTreeFlood.h"
@@ -92,116 +92,93 @@ TEST(EmberPathLookup, AMissingPathIsRememberedUntilTheTreeIsReadAgain) {
     node.disconnect();
 }
 
-TEST(EmberPathLookup, CallersDuringALookupAreAnsweredAtOnce) {
-    LogCapture log;
-    EmberTreeFlood::Shape shape{5, 5};
-    shape.held = true; // no directory request is answered until released
-    EmberTreeFlood flood(shape);
-    EmberPlusImpl node("e1", "desk", "127.0.0.1", flood.port(), "", &log.logger());
-
-    auto first = std::async(std::launch::async, [&] { return node.set(kDeepPath, "1"); });
-    ASSERT_TRUE(flood.waitRequests(1));
-    // While the lookup waits on the device: another set, a subscription and a tree request all
-    // come back before the device answers anything.
-    ValueInbox inbox;
-    auto second = std::async(std::launch::async, [&] { return node.set("/Ember+/Channel-1/Parameter-1", "1"); });
-    auto third = std::async(std::launch::async,
-                            [&] { return node.subscribe("/Ember+/Channel-2/Parameter-2", inbox.callback()); });
-    auto tree = std::async(std::launch::async, [&] { return node.tree(); });
-    ASSERT_TRUE(ready(second));
-    ASSERT_TRUE(ready(third));
-    ASSERT_EQ(tree.wait_for(kHangDeadline), std::future_status::ready);
-    EXPECT_FALSE(second.get());
-    EXPECT_TRUE(third.get()) << "a subscription is accepted, and bound once the lookup has ended";
-    EXPECT_TRUE(log.contains("Ember+ set: '/Channel-1/Parameter-1' not looked up: another path is being looked up "
-                             "on the device (one lookup at a time)"));
-    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Channel-2/Parameter-2' waits for the lookup under way (another "
-                             "path is being looked up on the device (one lookup at a time))"));
-    const Poco::JSON::Array::Ptr busy = tree.get()->getObject(0)->getArray("children");
-    EXPECT_EQ(busy->getObject(0)->getValue<std::string>("name"),
-              "(the provider is being read \xE2\x80\x94 no earlier answer yet)");
-    EXPECT_EQ(flood.requests(), 1) << "none of them reached the device";
-
-    flood.release();
-    ASSERT_TRUE(ready(first));
-    EXPECT_FALSE(first.get());
-    // The lookup filled the name cache: the path it was not asked for is found now.
-    EXPECT_TRUE(node.set("/Ember+/Channel-1/Parameter-1", "1"));
-    ASSERT_TRUE(inbox.waitFor(1)) << "the waiting subscription was bound";
-    EXPECT_EQ(inbox.valuesOf("/Ember+/Channel-2/Parameter-2"), std::vector<std::string>{"-48"});
-    node.disconnect();
-}
-
-// A subscription that comes while another caller holds the device is accepted at once and bound
-// by the node once that ends: a data point is not left unbound for coming at a bad time.
-TEST(EmberPathLookup, ASubscriptionDuringALookupOrTreeReadIsBoundWhenItEnds) {
+// A burst of writes and a subscription right after start, while the first caller (a rule's
+// lookup, or a tree request) reads the tree: each waits for that read, then finds its path in the
+// cache it filled. One tree walk answers them all, and a path the whole tree lacks fails at once.
+TEST(EmberPathLookup, CallersDuringALookupWaitForItAndUseTheCacheItFilled) {
     struct Case {
         const char* what;
         bool tree; // the device is held by a tree request, else by a rule's lookup
-        const char* reason;
     };
-    for (const Case& c : {Case{"during a path lookup", false, "another path is being looked up on the device"},
-                          Case{"during a tree read", true, "the provider's tree is being read"}}) {
+    for (const Case& c : {Case{"during a path lookup", false}, Case{"during a tree read", true}}) {
         SCOPED_TRACE(c.what);
         LogCapture log;
         EmberTreeFlood::Shape shape{5, 5};
-        shape.held = true;
+        shape.held = true; // no directory request is answered until released
         EmberTreeFlood flood(shape);
         EmberPlusImpl node("e1", "desk", "127.0.0.1", flood.port(), "", &log.logger());
         auto holder = std::async(std::launch::async, [&] {
             if (c.tree) return node.tree()->size() > 0;
-            return node.set(kDeepPath, "1");
+            return node.set("/Ember+/Channel-1/Parameter-1", "1");
         });
         ASSERT_TRUE(flood.waitRequests(1));
 
-        ValueInbox gain, dropped;
+        std::vector<std::future<bool>> writes;
+        for (int channel = 1; channel <= 5; ++channel)
+            for (int parameter : {2, 5})
+                writes.push_back(std::async(std::launch::async, [&node, channel, parameter] {
+                    return node.set("/Ember+/Channel-" + std::to_string(channel) + "/Parameter-" +
+                                        std::to_string(parameter),
+                                    "7");
+                }));
+        auto missing = std::async(std::launch::async, [&] { return node.set("/Ember+/Channel-9/Parameter-1", "1"); });
+        ValueInbox inbox;
         auto subscribed = std::async(std::launch::async,
-                                     [&] { return node.subscribe("/Ember+/Channel-3/Parameter-4", gain.callback()); });
-        ASSERT_TRUE(ready(subscribed)) << "the subscriber does not wait for the device";
-        EXPECT_TRUE(subscribed.get());
-        EXPECT_TRUE(log.contains("Ember+ subscribe: '/Channel-3/Parameter-4' waits for the lookup under way (" +
-                                 std::string(c.reason)));
-        // One that is unsubscribed while it waits is never bound; sorted before the other, it
-        // would be bound first, and its value would come with the other's.
-        EXPECT_TRUE(node.subscribe("/Ember+/Channel-3/Parameter-1", dropped.callback()));
-        EXPECT_TRUE(node.unsubscribe("/Ember+/Channel-3/Parameter-1"));
-        EXPECT_FALSE(node.unsubscribe("/Ember+/Channel-3/Parameter-1")) << "gone already";
-        EXPECT_EQ(flood.requests(), 1) << "nobody else reached the device";
+                                     [&] { return node.subscribe("/Ember+/Channel-3/Parameter-4", inbox.callback()); });
+        // Nobody is answered while the device holds the first read: they wait for it.
+        ASSERT_TRUE(log.waitFor("waits for the lookup under way", c.tree ? 11 : 12));
+        EXPECT_EQ(missing.wait_for(0s), std::future_status::timeout);
+        EXPECT_EQ(flood.requests(), 1) << "none of them reached the device";
 
         flood.release();
         ASSERT_TRUE(ready(holder));
-        ASSERT_TRUE(gain.waitFor(1)) << "bound once the device was free";
-        EXPECT_EQ(gain.valuesOf("/Ember+/Channel-3/Parameter-4"), std::vector<std::string>{"-46"});
-        EXPECT_TRUE(log.contains("Ember+ subscribe: /Channel-3/Parameter-4 (after the lookup under way)"));
-        EXPECT_EQ(dropped.size(), 0u);
+        EXPECT_TRUE(holder.get());
+        for (auto& write : writes) {
+            ASSERT_TRUE(ready(write));
+            EXPECT_TRUE(write.get());
+        }
+        ASSERT_TRUE(ready(missing));
+        EXPECT_FALSE(missing.get());
+        EXPECT_TRUE(log.contains("Ember+ set: '/Channel-9/Parameter-1' not found on device"));
+        ASSERT_TRUE(ready(subscribed));
+        EXPECT_TRUE(subscribed.get());
+        ASSERT_TRUE(inbox.waitFor(1));
+        EXPECT_EQ(inbox.valuesOf("/Ember+/Channel-3/Parameter-4"), std::vector<std::string>{"-46"});
+
+        // One tree read on one request connection, and the live connection: nothing else.
+        EXPECT_EQ(log.count("Ember+ fetchTree: root has "), 1u);
+        EXPECT_EQ(flood.connections(), 2);
+        EXPECT_EQ(log.count("Ember+ set: /Channel-"), c.tree ? 10u : 11u);
         node.disconnect();
     }
 }
 
-// What a disconnect does to bound subscriptions it does to waiting ones: they go, and the stop
-// does not wait for the lookup their thread may be making.
-TEST(EmberPathLookup, DisconnectDropsTheSubscriptionsWaitingForALookup) {
+// A disconnect ends the lookup under way and every wait for it: each caller gets its answer with
+// the reason, and the node works on afterwards.
+TEST(EmberPathLookup, DisconnectEndsTheWaitsForALookup) {
     LogCapture log;
     EmberTreeFlood::Shape shape{5, 5};
     shape.held = true;
     EmberTreeFlood flood(shape);
     EmberPlusImpl node("e1", "desk", "127.0.0.1", flood.port(), "", &log.logger());
-    auto holder = std::async(std::launch::async, [&] { return node.tree()->size() > 0; });
+    auto holder = std::async(std::launch::async, [&] { return node.set("/Ember+/Channel-1/Parameter-1", "1"); });
     ASSERT_TRUE(flood.waitRequests(1));
     ValueInbox dropped;
-    ASSERT_TRUE(node.subscribe("/Ember+/Channel-4/Parameter-1", dropped.callback()));
+    auto waitingSet = std::async(std::launch::async, [&] { return node.set("/Ember+/Channel-2/Parameter-1", "1"); });
+    auto waitingSubscribe = std::async(std::launch::async,
+                                       [&] { return node.subscribe("/Ember+/Channel-4/Parameter-1", dropped.callback()); });
+    ASSERT_TRUE(log.waitFor("waits for the lookup under way", 2));
 
-    auto stopped = std::async(std::launch::async, [&] {
-        node.disconnect();
-        return true;
-    });
-    ASSERT_TRUE(ready(stopped)) << "the stop ended the held read and the waiting list's thread";
-    ASSERT_EQ(holder.wait_for(kHangDeadline), std::future_status::ready);
+    node.disconnect();
+    for (auto* call : {&holder, &waitingSet, &waitingSubscribe}) {
+        ASSERT_TRUE(ready(*call));
+        EXPECT_FALSE(call->get());
+    }
+    EXPECT_EQ(log.count("not found on device: Exchange stopped: the node was stopped"), 3u);
+    EXPECT_EQ(flood.requests(), 1);
     flood.release();
 
-    // A subscription made afterwards on the same node (its value comes in the same reply as the
-    // dropped one's would) is bound; the dropped one stays unbound.
-    node.tree();
+    // A stop is no fact about the device: the node reads the tree again and binds what comes now.
     ValueInbox kept;
     ASSERT_TRUE(node.subscribe("/Ember+/Channel-4/Parameter-2", kept.callback()));
     ASSERT_TRUE(kept.waitFor(1));

@@ -1,6 +1,8 @@
 // Ember+ provider for the ember-plus node tests, built on the node-emberplus package
 // (installed from package.json/package-lock.json into a folder under the build tree).
-// Usage: node provider.js <modules dir> <host> <port> <tree.json>
+// Usage: node provider.js <modules dir> <host> <port> <tree.json> [reply delay ms]
+// With a reply delay every request a consumer sends is handled that many milliseconds after it
+// arrived (in arrival order), as a slow device answers.
 // Prints "listening <port>" once it accepts connections, then answers one command per
 // line on stdin with one line on stdout:
 //   get <dotted path>            -> the parameter's value as JSON
@@ -9,27 +11,20 @@
 //   keepalive                    -> "ok" after a KeepAlive request went to every connected consumer
 //   stats                        -> JSON array of the consumers' statistics (KeepAlive counts)
 //   clients                      -> number of connected consumers
-// With TVQ_PEER_DELAY (seconds) in the environment, every request of a consumer is handled that
-// late, in the order received: a healthy provider that is slow to answer.
+//   directories                  -> {"root": n, "all": m}: GetDirectory requests received, on the root and in all
+// Without a reply delay argument, TVQ_PEER_DELAY (seconds) in the environment gives it.
 'use strict';
 const path = require('path');
 const fs = require('fs');
 const readline = require('readline');
 
-const [modulesDir, host, port, treeFile] = process.argv.slice(2);
+const [modulesDir, host, port, treeFile, delayArg] = process.argv.slice(2);
+const replyDelayMs = delayArg ? Number(delayArg) : Number(process.env.TVQ_PEER_DELAY || 0) * 1000;
 const ember = require(path.join(modulesDir, 'node-emberplus', 'lib', 'server', 'ember-server.js'));
 
 const tree = ember.EmberServer.createTreeFromJSON(JSON.parse(fs.readFileSync(treeFile, 'utf8')));
 const server = new ember.EmberServer({host, port: Number(port), tree});
 const history = {};
-const delayMs = Number(process.env.TVQ_PEER_DELAY || 0) * 1000;
-if (delayMs > 0) {
-    const handleRoot = server.handleRoot.bind(server);
-    server.handleRoot = (client, root) => {
-        setTimeout(() => handleRoot(client, root), delayMs);
-        return undefined;
-    };
-}
 const clients = new Set();
 server.on('value-change', (parameter) => {
     const key = parameter.getPath();
@@ -39,6 +34,25 @@ server.server.on('connection', (client) => {
     clients.add(client);
     client.on('disconnected', () => clients.delete(client));
 });
+const directories = {root: 0, all: 0};
+server.on('event', (event) => {
+    if (!/^getdirectory to /.test(event.txt)) return;
+    directories.all++;
+    if (/^getdirectory to root\(/.test(event.txt)) directories.root++;
+});
+if (replyDelayMs > 0) {
+    const handleRoot = server.handleRoot.bind(server);
+    server.handleRoot = (client, root) => {
+        setTimeout(() => {
+            try {
+                handleRoot(client, root);
+            } catch (e) {
+                console.error('request failed', e.message);
+            }
+        }, replyDelayMs);
+        return undefined;
+    };
+}
 server.on('error', (e) => console.error('server error', e));
 server.on('clientError', (e) => console.error('client error', e.error && e.error.message));
 
@@ -63,6 +77,8 @@ lines.on('line', (line) => {
             console.log('ok');
         } else if (command === 'stats') {
             console.log(JSON.stringify(server.getConnectedClients()));
+        } else if (command === 'directories') {
+            console.log(JSON.stringify(directories));
         } else if (command === 'clients') {
             console.log(String(clients.size));
         } else {

@@ -1,0 +1,53 @@
+"""A real Ember+ provider (node-emberplus, driven by peers/emberplus/provider.js) for the
+whole-system tests: installed once per build tree from the committed lock file, started on a
+loopback port with a tree file, and asked over its stdin."""
+import json
+import os
+import subprocess
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PEER = os.path.join(os.path.dirname(HERE), "peers", "emberplus")
+TREE = os.path.join(PEER, "tree.json")
+
+
+def build_root(service):
+    d = os.path.dirname(os.path.abspath(service))
+    while d != "/" and not os.path.exists(os.path.join(d, "CMakeCache.txt")):
+        d = os.path.dirname(d)
+    return d
+
+
+def modules_dir(service):
+    """node-emberplus from the committed lock file, installed once per build tree."""
+    target = os.path.join(build_root(service), "test-peers", "emberplus")
+    os.makedirs(target, exist_ok=True)
+    script = (f"test -d '{target}/node_modules/node-emberplus' || {{ cp '{PEER}/package.json' "
+              f"'{PEER}/package-lock.json' '{target}/' && cd '{target}' && "
+              "npm ci --ignore-scripts --no-audit --no-fund >/dev/null 2>&1; }")
+    subprocess.run(["flock", target + ".lock", "sh", "-c", script], check=True)
+    return os.path.join(target, "node_modules")
+
+
+class Provider:
+    """reply_delay_ms: every request is handled that long after it arrived, as a slow device."""
+
+    def __init__(self, modules, port, tree=TREE, reply_delay_ms=0):
+        self.port = port
+        self.proc = subprocess.Popen(["node", os.path.join(PEER, "provider.js"), modules, "127.0.0.1", str(port),
+                                      tree, str(reply_delay_ms)],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline().strip()
+        assert line == f"listening {port}", line
+
+    def command(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        return self.proc.stdout.readline().strip()
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+
+    def directories(self):
+        """GetDirectory requests received: {"root": n, "all": m}."""
+        return json.loads(self.command("directories"))
