@@ -60,7 +60,11 @@ CappedReply readAmcpReply(Poco::Net::StreamSocket& socket, int timeoutSeconds, s
         const auto start = std::chrono::steady_clock::now();
         char buffer[4096];
         for (;;) {
-            if (window.expired() || !socket.poll(window.left(), Poco::Net::Socket::SELECT_READ)) break;
+            // The window's end closes a reply that has no end mark: reaching it is no missed deadline,
+            // so its rest is read here, not through left(), which would count it as one.
+            const auto rest = std::chrono::duration_cast<std::chrono::microseconds>(
+                window.end() - std::chrono::steady_clock::now());
+            if (rest.count() <= 0 || !socket.poll(Poco::Timespan(rest.count()), Poco::Net::Socket::SELECT_READ)) break;
             const int n = socket.receiveBytes(buffer, sizeof buffer);
             if (n <= 0) break;
             const std::size_t checked = reply.bytes.size();
