@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"CasparCgFlood", make<nodes::CasparCgImpl>(), HostilePeer::Mode::Flood, "400 ERROR\r\n",
                     std::string(64 * 1024, '1'), "CasparCG connect failed: ", "reply larger than 1048576 bytes"},
         HostileCase{"DhdTrickle", make<nodes::DhdControlImpl>("token1"), HostilePeer::Mode::Trickle, kHttpTrickle,
-                    "a", "DHD connect failed: ", "Timeout: no complete reply within 10 s"},
+                    "a", "DHD connect failed: ", "Timeout: no complete reply within 15 s"},
         // An upgrade answer whose header never ends meets the HTTP library's header limits.
         HostileCase{"DhdFlood", make<nodes::DhdControlImpl>("token1"), HostilePeer::Mode::Flood,
                     "HTTP/1.1 101 Switching Protocols\r\nX-Flood: ", std::string(64 * 1024, 'a'),
@@ -211,6 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostileDevices, TheDhdTokenProbeEndsAtTheDeadline) {
     HostilePeer peer(HostilePeer::Mode::Trickle, kHttpTrickle, "a");
     const auto result = nodes::DhdControlImpl::probeAuth("127.0.0.1", peer.port(), "token1", "/api/ws");
-    EXPECT_EQ(result->optValue<std::string>("error", ""), "Poco: Timeout: no complete reply within 10 s");
+    EXPECT_EQ(result->optValue<std::string>("error", ""), "Poco: Timeout: no complete reply within 15 s");
     EXPECT_TRUE(peer.waitHungUp(1));
 }

@@ -29,7 +29,8 @@ protected:
     ~LiftableDeadline() = default;
 };
 
-// A socket implementation that sets the time-outs to what the deadline leaves before each
+// A socket implementation that sets the time-outs to what the deadline leaves (or its bound of
+// one wait, when that is shorter) before each
 // connect, send, receive and wait for readiness. The HTTP session reads its status line and headers byte-wise
 // through the same receive, so those are bounded too. Reads that bypass these calls (a TLS layer
 // reads the descriptor itself) are ended by the registry's watch, which shuts the socket down
@@ -63,17 +64,17 @@ public:
     bool poll(const Poco::Timespan& timeout, int mode) override {
         failWhenStopping();
         if (lifted_) return Base::poll(timeout, mode);
-        return !deadline_.expired() && Base::poll(std::min(timeout, deadline_.left()), mode);
+        return !deadline_.expired() && Base::poll(std::min(timeout, deadline_.nextWait()), mode);
     }
     void connect(const Poco::Net::SocketAddress& address) override {
         failWhenStopping();
-        Base::connect(address, deadline_.left());
+        Base::connect(address, deadline_.nextWait());
         watchSocket(); // a TLS socket is made inside its connect
         failWhenStopping(); // the stop came while the socket was being made
     }
     void connect(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout) override {
         failWhenStopping();
-        Base::connect(address, std::min(timeout, deadline_.left()));
+        Base::connect(address, std::min(timeout, deadline_.nextWait()));
         watchSocket();
         failWhenStopping();
     }
@@ -85,7 +86,7 @@ public:
     int sendBytes(const void* buffer, int length, int flags) override {
         const SendInFlight inFlight(sending_);
         if (!goodbye_) failWhenStopping();
-        if (!lifted_) this->setSendTimeout(goodbye_ ? std::min(kGoodbyeWait, deadline_.left()) : deadline_.left());
+        if (!lifted_) this->setSendTimeout(goodbye_ ? std::min(kGoodbyeWait, deadline_.nextWait()) : deadline_.nextWait());
         try {
             return Base::sendBytes(buffer, length, flags);
         } catch (const Poco::Exception&) {
@@ -100,7 +101,7 @@ public:
             failWhenStopping();
             return n;
         }
-        this->setReceiveTimeout(deadline_.left());
+        this->setReceiveTimeout(deadline_.nextWait());
         int n = 0;
         try {
             n = Base::receiveBytes(buffer, length, flags);
@@ -183,8 +184,8 @@ std::unique_ptr<Poco::Net::HTTPClientSession> deadlineHttpSession(const std::str
     session->setHost(host);
     session->setPort(port);
     session->setKeepAlive(false);
-    const Poco::Timespan left = deadline.left();
-    session->setTimeout(left, left, left);
+    const Poco::Timespan wait = deadline.nextWait();
+    session->setTimeout(wait, wait, wait);
     return session;
 }
 
