@@ -20,12 +20,15 @@ Commands on stdin, one per line (end of stdin stops the server):
     silent            close every connection and answer nothing from now on
     answer            answer again
     close             close every connection
+Set TVQ_PEER_DELAY (seconds) to answer every exchange that late (peer_delay.py).
 """
 import asyncio
 import json
 import sys
 
 import websockets
+
+import peer_delay
 
 MODEL = {
     "audio": {
@@ -104,6 +107,7 @@ class Peer:
                 out("closed %s %s" % (path or ws.path, ws.close_code))
 
     async def reply(self, ws, obj):
+        await peer_delay.pause()
         if "--chatty" in self.opts:
             await ws.send(compact({"method": "update", "payload": {"general": {"noise": 1}}}))
         await ws.send(compact(obj))
