@@ -124,18 +124,21 @@ def get(port, path, source, timeout=HANG_SECONDS):
 def requests_of(port, kind, node):
     """The kind's requests as (label, function of source address giving (status, body))."""
     out = []
+    # Only a hang outlasts the kind's own deadline by more than the margin.
+    hang = max(HANG_SECONDS, kind.deadline + REQUEST_MARGIN)
     if kind.tree:
-        out.append(("tree", lambda src: get(port, f"/api/nodes/{node}/tree", src)))
+        out.append(("tree", lambda src: get(port, f"/api/nodes/{node}/tree", src, hang)))
     if kind.set:
         name = f"write-{node}"
         path, value = kind.set
         call(port, "POST", "/api/store/rule", {"name": name, "destination": f"node://{node}{path}"})
-        out.append(("set", lambda src: post(port, "/api/store/rule/run", {"name": name, "value": value}, src)))
+        out.append(("set", lambda src: post(port, "/api/store/rule/run", {"name": name, "value": value}, src,
+                                            hang)))
     if kind.action:
         path, value = kind.action
         code = f"tvq.node.send({json.dumps(node)}, {json.dumps(path)}, {json.dumps(value)})"
         rule = call(port, "POST", "/api/rules", {"name": f"send-{node}", "language": "lua", "code": code})["id"]
-        out.append(("action", lambda src: post(port, f"/api/rules/{rule}/run", {}, src)))
+        out.append(("action", lambda src: post(port, f"/api/rules/{rule}/run", {}, src, hang)))
     return out
 
 
