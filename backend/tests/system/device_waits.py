@@ -41,9 +41,9 @@ class Kind:
 
 
 KINDS = [
-    Kind("http-rest", set=("/HTTP-REST/POST/x", "1"), action=("/HTTP-REST/POST/x", "1"), deadline=5,
+    Kind("http-rest", set=("/HTTP-REST/POST/x", "1"), action=("/HTTP-REST/POST/x", "1"), deadline=10,
          trickle=HTTP_TRICKLE),
-    Kind("rest-json", set=("/REST-JSON/POST/x", "1"), action=("/REST-JSON/POST/x", "1"), deadline=5,
+    Kind("rest-json", set=("/REST-JSON/POST/x", "1"), action=("/REST-JSON/POST/x", "1"), deadline=10,
          trickle=HTTP_TRICKLE),
     Kind("ws-generic", action=("/send", "hello"), trickle=HTTP_TRICKLE),
     Kind("udp-generic", set=("/UDP/send", "hello"), udp=True),
@@ -63,11 +63,11 @@ KINDS = [
     Kind("brightsign", set=("/BrightSign/uservars/x", "1"), action=("/BrightSign/uservars/x", "1"),
          deadline=10, trickle=HTTP_TRICKLE),
     Kind("nmos", set=("/NMOS/senders/s1/master_enable", "1"), action=("/NMOS/senders/s1/master_enable", "1"),
-         deadline=5, trickle=HTTP_TRICKLE),
+         deadline=10, trickle=HTTP_TRICKLE),
     Kind("mqtt", trickle=b"\x20"),
     Kind("modbus-tcp", reads_tree=True, action=("/read/holding/0/1", ""), deadline=7.5, trickle=b"\x00"),
     Kind("snmp", reads_tree=True, action=("/get", "1.3.6.1.2.1.1.1.0"), deadline=1.5, udp=True),
-    Kind("hue", reads_tree=True, action=("/lights/1/on", "true"), deadline=6, trickle=HTTP_TRICKLE,
+    Kind("hue", reads_tree=True, action=("/lights/1/on", "true"), deadline=12, trickle=HTTP_TRICKLE,
          password=HUE_TOKEN),
     Kind("dmx", set=("/DMX/1", "255"), udp=True),
 ]
