@@ -95,23 +95,23 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, HostileDevices,
     ::testing::Values(
         HostileCase{"HttpTrickle", make<nodes::HttpRestImpl>(), HostilePeer::Mode::Trickle, kHttpTrickle, "a",
-                    "HTTP-REST GET /: ", "Timeout: no complete reply within 5 s"},
+                    "HTTP-REST GET /: ", "Timeout: no complete reply within 10 s"},
         HostileCase{"HttpFlood", make<nodes::HttpRestImpl>(), HostilePeer::Mode::Flood, kHttpStatus, kBodyFlood,
                     "HTTP-REST GET /: ", "reply larger than 2097152 bytes, the rest is not read"},
         HostileCase{"RestJsonTrickle", make<nodes::RestJsonImpl>(), HostilePeer::Mode::Trickle, kHttpTrickle, "a",
-                    "REST-JSON GET /: ", "Timeout: no complete reply within 5 s"},
+                    "REST-JSON GET /: ", "Timeout: no complete reply within 10 s"},
         HostileCase{"RestJsonFlood", make<nodes::RestJsonImpl>(), HostilePeer::Mode::Flood, kHttpStatus, kBodyFlood,
                     "REST-JSON GET /: ", "reply larger than 2097152 bytes, the rest is not read"},
         HostileCase{"BrightSignTrickle", make<nodes::BrightSignImpl>(), HostilePeer::Mode::Trickle, kHttpTrickle,
-                    "a", "BrightSign GET /api/v1/", "Timeout: no complete reply within 5 s"},
+                    "a", "BrightSign GET /api/v1/", "Timeout: no complete reply within 10 s"},
         HostileCase{"BrightSignFlood", make<nodes::BrightSignImpl>(), HostilePeer::Mode::Flood, kHttpStatus,
                     kBodyFlood, "BrightSign GET /api/v1/", "reply larger than 1048576 bytes"},
         HostileCase{"NmosTrickle", make<nodes::NmosImpl>(), HostilePeer::Mode::Trickle, kHttpTrickle, "a",
-                    "NMOS GET ", "Timeout: no complete reply within 5 s"},
+                    "NMOS GET ", "Timeout: no complete reply within 10 s"},
         HostileCase{"NmosFlood", make<nodes::NmosImpl>(), HostilePeer::Mode::Flood, kHttpStatus, kBodyFlood,
                     "NMOS GET ", "reply larger than 1048576 bytes"},
         HostileCase{"HueTrickle", make<nodes::HueImpl>("token1"), HostilePeer::Mode::Trickle, kHttpTrickle, "a",
-                    "Hue connect failed (HTTP -1): ", "Timeout: no complete reply within 3 s"},
+                    "Hue connect failed (HTTP -1): ", "Timeout: no complete reply within 6 s"},
         HostileCase{"HueFlood", make<nodes::HueImpl>("token1"), HostilePeer::Mode::Flood, kHttpStatus, kBodyFlood,
                     "Hue connect failed (HTTP -1): ", "reply larger than 4194304 bytes"},
         // Digits only: never a status line.
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"CasparCgFlood", make<nodes::CasparCgImpl>(), HostilePeer::Mode::Flood, "400 ERROR\r\n",
                     std::string(64 * 1024, '1'), "CasparCG connect failed: ", "reply larger than 1048576 bytes"},
         HostileCase{"DhdTrickle", make<nodes::DhdControlImpl>("token1"), HostilePeer::Mode::Trickle, kHttpTrickle,
-                    "a", "DHD connect failed: ", "Timeout: no complete reply within 10 s"},
+                    "a", "DHD connect failed: ", "Timeout: no complete reply within 15 s"},
         // An upgrade answer whose header never ends meets the HTTP library's header limits.
         HostileCase{"DhdFlood", make<nodes::DhdControlImpl>("token1"), HostilePeer::Mode::Flood,
                     "HTTP/1.1 101 Switching Protocols\r\nX-Flood: ", std::string(64 * 1024, 'a'),
@@ -211,6 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostileDevices, TheDhdTokenProbeEndsAtTheDeadline) {
     HostilePeer peer(HostilePeer::Mode::Trickle, kHttpTrickle, "a");
     const auto result = nodes::DhdControlImpl::probeAuth("127.0.0.1", peer.port(), "token1", "/api/ws");
-    EXPECT_EQ(result->optValue<std::string>("error", ""), "Poco: Timeout: no complete reply within 10 s");
+    EXPECT_EQ(result->optValue<std::string>("error", ""), "Poco: Timeout: no complete reply within 15 s");
     EXPECT_TRUE(peer.waitHungUp(1));
 }

@@ -18,6 +18,7 @@ import asyncio
 import base64
 import hashlib
 import json
+import os
 import sys
 
 import websockets
@@ -141,10 +142,15 @@ async def request(ws, d):
         await answer(ws, rtype, rid, ok=False, code=204, comment="Your request type is not valid.")
 
 
+# TVQ_PEER_OPENING_DELAY (seconds): a slow OBS that sends its Hello and its Identified that late.
+OPENING_DELAY = float(os.environ.get("TVQ_PEER_OPENING_DELAY", "0") or 0)
+
+
 async def serve_client(ws, path=None):
     hello = {"obsWebSocketVersion": "5.1.0", "rpcVersion": 1}
     if PASSWORD is not None:
         hello["authentication"] = {"challenge": CHALLENGE, "salt": SALT}
+    await asyncio.sleep(OPENING_DELAY)
     await ws.send(json.dumps({"op": 0, "d": hello}))
     try:
         identify = json.loads(await ws.recv())
@@ -157,6 +163,7 @@ async def serve_client(ws, path=None):
             if identify["d"].get("authentication") != expected:
                 await ws.close(4009, "Authentication failed.")
                 return
+        await asyncio.sleep(OPENING_DELAY)
         await ws.send(json.dumps({"op": 2, "d": {"negotiatedRpcVersion": 1}}))
         clients.add(ws)
         async for message in ws:

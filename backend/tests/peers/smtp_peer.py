@@ -5,6 +5,7 @@
   smtp_peer.py starttls CERT KEY USER PASS  offers STARTTLS; AUTH only after it
   smtp_peer.py banner TEXT                  greets with TEXT and says nothing more
   smtp_peer.py silent                       accepts connections and says nothing
+  smtp_peer.py slow SECONDS                 SMTP that waits SECONDS before every reply
 Prints the bound port, then one JSON line per event:
   {"event": "auth", "user", "password_ok", "tls"} and {"event": "mail", "from", "to", "data", "tls"}.
 The recipient "reject@example.test" is refused with 550. Ends when stdin closes.
@@ -28,6 +29,17 @@ class Server(SMTP):
     # The AUTH LOGIN prompts common servers send (base64 of "Username:" and "Password:").
     AuthLoginUsernameChallenge = "Username:"
     AuthLoginPasswordChallenge = "Password:"
+
+
+class SlowServer(Server):
+    # A healthy but slow server (greylisting, blocklist look-ups): every reply comes late.
+    def __init__(self, delay, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.delay = delay
+
+    async def push(self, status):
+        await asyncio.sleep(self.delay)
+        await super().push(status)
 
 
 class Handler:
@@ -68,6 +80,9 @@ async def main():
             options.update(tls_context=context, require_starttls=True, auth_require_tls=True,
                            authenticator=authenticator(sys.argv[4], sys.argv[5]))
         server = await loop.create_server(lambda: Server(Handler(), **options), "127.0.0.1", 0)
+    elif mode == "slow":
+        delay = float(sys.argv[2])
+        server = await loop.create_server(lambda: SlowServer(delay, Handler(), hostname="peer.test"), "127.0.0.1", 0)
     else:
         async def raw(reader, writer):
             if mode == "banner":

@@ -41,16 +41,16 @@ class Kind:
 
 
 KINDS = [
-    Kind("http-rest", set=("/HTTP-REST/POST/x", "1"), action=("/HTTP-REST/POST/x", "1"), deadline=5,
+    Kind("http-rest", set=("/HTTP-REST/POST/x", "1"), action=("/HTTP-REST/POST/x", "1"), deadline=10,
          trickle=HTTP_TRICKLE),
-    Kind("rest-json", set=("/REST-JSON/POST/x", "1"), action=("/REST-JSON/POST/x", "1"), deadline=5,
+    Kind("rest-json", set=("/REST-JSON/POST/x", "1"), action=("/REST-JSON/POST/x", "1"), deadline=10,
          trickle=HTTP_TRICKLE),
     Kind("ws-generic", action=("/send", "hello"), trickle=HTTP_TRICKLE),
     Kind("udp-generic", set=("/UDP/send", "hello"), udp=True),
     Kind("osc", set=("/OSC/fader/1", "0.5"), udp=True),
-    Kind("mail", action=("/send", json.dumps({"to": "a@b.test", "subject": "s", "body": "b"})), deadline=10,
+    Kind("mail", action=("/send", json.dumps({"to": "a@b.test", "subject": "s", "body": "b"})), deadline=70,
          trickle=b"220 mail.test ESMTP ready", peers=("silent", "trickling", "starttls-silent", "starttls-trickling")),
-    Kind("dhd-api", reads_tree=True, set=("/DHD/audio/mixers/0/faders/0/fader", "0"), deadline=10,
+    Kind("dhd-api", reads_tree=True, set=("/DHD/audio/mixers/0/faders/0/fader", "0"), deadline=35,
          trickle=HTTP_TRICKLE),
     Kind("ember-plus", set=(EMBER_PATH, "1"), deadline=30, trickle=b"\xfe\x00\x0e",
          peers=("silent", "trickling", "no-directory")),
@@ -63,11 +63,11 @@ KINDS = [
     Kind("brightsign", set=("/BrightSign/uservars/x", "1"), action=("/BrightSign/uservars/x", "1"),
          deadline=10, trickle=HTTP_TRICKLE),
     Kind("nmos", set=("/NMOS/senders/s1/master_enable", "1"), action=("/NMOS/senders/s1/master_enable", "1"),
-         deadline=5, trickle=HTTP_TRICKLE),
+         deadline=10, trickle=HTTP_TRICKLE),
     Kind("mqtt", trickle=b"\x20"),
-    Kind("modbus-tcp", reads_tree=True, action=("/read/holding/0/1", ""), deadline=6, trickle=b"\x00"),
+    Kind("modbus-tcp", reads_tree=True, action=("/read/holding/0/1", ""), deadline=7.5, trickle=b"\x00"),
     Kind("snmp", reads_tree=True, action=("/get", "1.3.6.1.2.1.1.1.0"), deadline=1.5, udp=True),
-    Kind("hue", reads_tree=True, action=("/lights/1/on", "true"), deadline=6, trickle=HTTP_TRICKLE,
+    Kind("hue", reads_tree=True, action=("/lights/1/on", "true"), deadline=12, trickle=HTTP_TRICKLE,
          password=HUE_TOKEN),
     Kind("dmx", set=("/DMX/1", "255"), udp=True),
 ]
@@ -124,18 +124,21 @@ def get(port, path, source, timeout=HANG_SECONDS):
 def requests_of(port, kind, node):
     """The kind's requests as (label, function of source address giving (status, body))."""
     out = []
+    # Only a hang outlasts the kind's own deadline by more than the margin.
+    hang = max(HANG_SECONDS, kind.deadline + REQUEST_MARGIN)
     if kind.tree:
-        out.append(("tree", lambda src: get(port, f"/api/nodes/{node}/tree", src)))
+        out.append(("tree", lambda src: get(port, f"/api/nodes/{node}/tree", src, hang)))
     if kind.set:
         name = f"write-{node}"
         path, value = kind.set
         call(port, "POST", "/api/store/rule", {"name": name, "destination": f"node://{node}{path}"})
-        out.append(("set", lambda src: post(port, "/api/store/rule/run", {"name": name, "value": value}, src)))
+        out.append(("set", lambda src: post(port, "/api/store/rule/run", {"name": name, "value": value}, src,
+                                            hang)))
     if kind.action:
         path, value = kind.action
         code = f"tvq.node.send({json.dumps(node)}, {json.dumps(path)}, {json.dumps(value)})"
         rule = call(port, "POST", "/api/rules", {"name": f"send-{node}", "language": "lua", "code": code})["id"]
-        out.append(("action", lambda src: post(port, f"/api/rules/{rule}/run", {}, src)))
+        out.append(("action", lambda src: post(port, f"/api/rules/{rule}/run", {}, src, hang)))
     return out
 
 

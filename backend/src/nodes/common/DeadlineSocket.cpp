@@ -64,14 +64,14 @@ public:
     bool poll(const Poco::Timespan& timeout, int mode) override {
         failWhenStopping();
         if (lifted_) return Base::poll(timeout, mode);
-        return !deadline_.expired() && Base::poll(std::min(timeout, deadline_.left()), mode);
+        return !deadline_.expired() && Base::poll(std::min(timeout, deadline_.nextWait()), mode);
     }
     void connect(const Poco::Net::SocketAddress& address) override {
         failWhenStopping();
         try {
-            Base::connect(address, deadline_.left());
-        } catch (const Poco::TimeoutException&) {
-            deadline_.throwExpired(); // its time-out was the deadline's rest
+            Base::connect(address, deadline_.nextWait());
+        } catch (const Poco::TimeoutException& e) {
+            failTimedOut(e);
         } catch (const Poco::Exception&) {
             failPastDeadline();
             throw;
@@ -82,11 +82,9 @@ public:
     void connect(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout) override {
         failWhenStopping();
         try {
-            Base::connect(address, std::min(timeout, deadline_.left()));
+            Base::connect(address, std::min(timeout, deadline_.nextWait()));
         } catch (const Poco::TimeoutException& e) {
-            failPastDeadline();
-            noteMissedDeadline(e.displayText()); // the caller's shorter time-out passed
-            throw;
+            failTimedOut(e); // the caller's shorter time-out passed, or one wait's
         } catch (const Poco::Exception&) {
             failPastDeadline();
             throw;
@@ -102,13 +100,12 @@ public:
     int sendBytes(const void* buffer, int length, int flags) override {
         const SendInFlight inFlight(sending_);
         if (!goodbye_) failWhenStopping();
-        if (!lifted_) this->setSendTimeout(goodbye_ ? std::min(kGoodbyeWait, deadline_.left()) : deadline_.left());
+        if (!lifted_) this->setSendTimeout(goodbye_ ? std::min(kGoodbyeWait, deadline_.nextWait()) : deadline_.nextWait());
         try {
             return Base::sendBytes(buffer, length, flags);
-        } catch (const Poco::TimeoutException&) {
+        } catch (const Poco::TimeoutException& e) {
             if (goodbye_ || lifted_) throw;
-            failWhenStopping();
-            deadline_.throwExpired(); // its time-out was the deadline's rest
+            failTimedOut(e);
         } catch (const Poco::Exception&) {
             if (!goodbye_) failWhenStopping(); // the stop ended the send: say so, not "broken pipe"
             if (!goodbye_ && !lifted_) failPastDeadline();
@@ -122,13 +119,12 @@ public:
             failWhenStopping();
             return n;
         }
-        this->setReceiveTimeout(deadline_.left());
+        this->setReceiveTimeout(deadline_.nextWait());
         int n = 0;
         try {
             n = Base::receiveBytes(buffer, length, flags);
-        } catch (const Poco::TimeoutException&) {
-            failWhenStopping();
-            deadline_.throwExpired(); // its time-out was the deadline's rest
+        } catch (const Poco::TimeoutException& e) {
+            failTimedOut(e);
         } catch (const Poco::Exception&) {
             failWhenStopping();
             // The deadline's watch shut the socket down: say so.
@@ -147,6 +143,14 @@ private:
     // A step that failed or saw the end after the deadline passed failed by the deadline.
     void failPastDeadline() const {
         if (deadline_.expired()) deadline_.throwExpired();
+    }
+    // A wait that timed out: the whole deadline's end, or one wait's bound before it; either way
+    // the device did not answer in time.
+    [[noreturn]] void failTimedOut(const Poco::TimeoutException& e) const {
+        failWhenStopping();
+        failPastDeadline();
+        noteMissedDeadline(e.displayText());
+        throw e;
     }
     // A plain socket is made here, before its connect: the watch can end the connect's wait too.
     void init(int af) override {
@@ -211,8 +215,8 @@ std::unique_ptr<Poco::Net::HTTPClientSession> deadlineHttpSession(const std::str
     session->setHost(host);
     session->setPort(port);
     session->setKeepAlive(false);
-    const Poco::Timespan left = deadline.left();
-    session->setTimeout(left, left, left);
+    const Poco::Timespan wait = deadline.nextWait();
+    session->setTimeout(wait, wait, wait);
     return session;
 }
 

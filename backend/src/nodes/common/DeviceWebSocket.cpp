@@ -11,7 +11,7 @@ namespace tvq::nodes {
 std::unique_ptr<WsFrameSocket> openDeviceWebSocket(const std::string& host, uint16_t port, const std::string& path,
                                                    const std::string& password,
                                                    std::unique_ptr<Poco::Net::HTTPClientSession>& session) {
-    // A device that trickles its answer must not hold the hand-shake beyond its 5 s.
+    // A device that trickles its answer must not hold the hand-shake beyond the sum of its waits.
     session = deadlineHttpSession(host, port, ExchangeDeadline(kDeviceHandshakeBudget));
     Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path, Poco::Net::HTTPMessage::HTTP_1_1);
     request.set("Origin", "http://" + host);

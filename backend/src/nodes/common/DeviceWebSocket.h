@@ -1,4 +1,5 @@
 #pragma once
+#include "nodes/common/ExchangeDeadline.h"
 #include "poco-ws-fix/WsFrameSocket.h"
 
 #include <Poco/Net/HTTPClientSession.h>
@@ -10,11 +11,12 @@
 
 namespace tvq::nodes {
 
-// The whole of connecting and hand-shaking with a device's WebSocket.
-constexpr std::chrono::milliseconds kDeviceHandshakeBudget{5000};
+// Connecting to a device's WebSocket and its hand-shake's answer: 5 s each, both together
+// within their sum, so a slow device gets through and a trickling one cannot hold the caller.
+constexpr ExchangeWaits kDeviceHandshakeBudget{std::chrono::seconds(5), 2};
 
 // Opens a client WebSocket to `path` on a device as the WebSocket node kinds do: 5 s to
-// connect and hand-shake, all together, on a new session kept in `session`, the header Origin
+// connect and 5 s for the hand-shake's answer, on a new session kept in `session`, the header Origin
 // "http://<host>" and, when `password` is set, "Authorization: Bearer <password>"; then
 // 1 s receive and 3 s send timeouts. Failures throw.
 std::unique_ptr<WsFrameSocket> openDeviceWebSocket(const std::string& host, uint16_t port, const std::string& path,

@@ -4,12 +4,16 @@
 
 #include <Poco/Exception.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tvq::nodes {
 
 ExchangeDeadline::ExchangeDeadline(std::chrono::milliseconds budget)
-    : budget_(budget), end_(std::chrono::steady_clock::now() + budget) {}
+    : budget_(budget), eachWait_(budget), end_(std::chrono::steady_clock::now() + budget) {}
+
+ExchangeDeadline::ExchangeDeadline(const ExchangeWaits& waits)
+    : budget_(waits.total()), eachWait_(waits.each), end_(std::chrono::steady_clock::now() + budget_) {}
 
 bool ExchangeDeadline::expired() const { return std::chrono::steady_clock::now() >= end_; }
 
@@ -17,6 +21,12 @@ Poco::Timespan ExchangeDeadline::left() const {
     const auto rest = std::chrono::duration_cast<std::chrono::microseconds>(end_ - std::chrono::steady_clock::now());
     if (rest.count() <= 0) throwExpired();
     return Poco::Timespan(std::max<Poco::Timespan::TimeDiff>(rest.count(), 1000));
+}
+
+Poco::Timespan ExchangeDeadline::nextWait() const {
+    const Poco::Timespan rest = left();
+    const Poco::Timespan each(std::chrono::duration_cast<std::chrono::microseconds>(eachWait_).count());
+    return std::min(rest, each);
 }
 
 std::string ExchangeDeadline::expiredText() const {

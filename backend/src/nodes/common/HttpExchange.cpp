@@ -70,7 +70,9 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
     }
     const bool carriesBody = std::find(bodyMethods.begin(), bodyMethods.end(), method) != bodyMethods.end();
     // The Digest answer, when there is one, runs within the same deadline.
-    const ExchangeDeadline deadline = sharedDeadline ? *sharedDeadline : ExchangeDeadline(budget);
+    const int connections = digestPassword.empty() ? 1 : 2;
+    const ExchangeDeadline deadline =
+        sharedDeadline ? *sharedDeadline : ExchangeDeadline(ExchangeWaits{budget, connections * kWaitsPerConnection});
     bool cut = false;
     // One request on a connection of its own; `authorization` is added when not empty.
     auto exchange = [&](const std::string& authorization, Poco::Net::HTTPResponse& response) {

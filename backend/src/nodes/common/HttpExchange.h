@@ -39,9 +39,13 @@ struct HttpExchange {
 
     static constexpr std::size_t kReadLimit = 2 * 1024 * 1024;
     std::size_t readLimit = kReadLimit; // reply bytes kept; the rest is not read
-    // One limit for connecting, sending and reading the whole reply (headers included), so a
-    // device that answers slowly holds the caller no longer than this.
+    // Each wait for the device (the connect, the reply) takes at most this; connecting, sending
+    // and reading the whole reply (headers included) together take at most the sum of those
+    // waits, twice that when a Digest answer needs a second connection. So a device slow at
+    // every step gets through, and one that answers byte by byte holds the caller no longer.
     std::chrono::milliseconds budget = ExchangeDeadline::kDefaultBudget;
+    // The waits of one connection: the connect and the reply.
+    static constexpr int kWaitsPerConnection = 2;
     // When set, the exchange ends by this deadline instead of `budget`: the exchanges made for
     // one request share it.
     std::optional<ExchangeDeadline> sharedDeadline{};

@@ -233,7 +233,7 @@ Poco::JSON::Array::Ptr DhdControlImpl::readTree() {
     try {
         // The connection and the four requests share one deadline.
         std::unique_ptr<WsFrameSocket> socket =
-            openSocket(host(), port(), password(), session, ExchangeDeadline(kDhdExchangeBudget));
+            openSocket(host(), port(), password(), session, ExchangeDeadline(kDhdTreeBudget));
         WsMessageBuffer buffer;
         static const char* const kSections[] = {"audio", "control", "general", "range"};
         int64_t msgId = 100;

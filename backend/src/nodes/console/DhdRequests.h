@@ -21,9 +21,14 @@ std::unique_ptr<WsFrameSocket> connectDhdWebSocket(const std::string& host, uint
                                                    std::unique_ptr<Poco::Net::HTTPClientSession>& session,
                                                    const Poco::Timespan& receiveTimeout);
 
-// A short exchange with a console (connect, authenticate and the requests that follow, all
-// on one socket) ends within this.
-constexpr std::chrono::milliseconds kDhdExchangeBudget{10000};
+// Each wait for a console (the connect, the hand-shake's answer, every reply) takes at most
+// 5 s; a short exchange on one socket ends within the sum of its waits, so a console slow at
+// every step gets through and one that trickles cannot hold the caller.
+constexpr std::chrono::milliseconds kDhdWait{5000};
+// Connecting, the hand-shake and the authentication.
+constexpr ExchangeWaits kDhdExchangeBudget{kDhdWait, 3};
+// The same and the tree's four section reads.
+constexpr ExchangeWaits kDhdTreeBudget{kDhdWait, kDhdExchangeBudget.count + 4};
 
 // Opens the WebSocket "/api/ws" on a new session kept in `session` and authenticates with
 // msgID 1; the socket and every exchange on it end at `deadline` ("Timeout: no complete

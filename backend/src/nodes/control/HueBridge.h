@@ -16,10 +16,11 @@ struct HueReply {
 };
 
 constexpr std::size_t kHueReplyLimit = 4 * 1024 * 1024;
-// One request, connecting, sending and the whole answer, takes at most this long; the two
-// requests of a tree share twice as much.
-constexpr std::chrono::milliseconds kHueRequestBudget{3000};
-constexpr std::chrono::milliseconds kHueTreeBudget = 2 * kHueRequestBudget;
+// Each wait for the bridge (the connect, the answer) takes at most 3 s; one request, connecting,
+// sending and the whole answer, takes at most the sum of its two waits, and the two requests of
+// a tree share twice as much: a slow bridge gets through, a trickling one cannot hold the caller.
+constexpr ExchangeWaits kHueRequestBudget{std::chrono::seconds(3), 2};
+constexpr ExchangeWaits kHueTreeBudget{kHueRequestBudget.each, 2 * kHueRequestBudget.count};
 
 // One plain HTTP/1.1 request on a client of its own, ended by `deadline`. Never throws.
 HueReply hueRequest(const std::string& host, uint16_t port, const std::string& method, const std::string& path,

@@ -30,10 +30,11 @@ public:
 
     // The longest wait for one answer of the device (and for the TCP connect).
     static constexpr std::chrono::milliseconds kResponseTimeout{1500};
-    // Connecting and one request (connect, action).
+    // Connecting and one request (connect, action), each wait within kResponseTimeout.
     static constexpr std::chrono::milliseconds kActionBudget = 2 * kResponseTimeout;
-    // Connecting and the four reads of a tree, together.
-    static constexpr std::chrono::milliseconds kTreeBudget = 4 * kResponseTimeout;
+    // Connecting and the four reads of a tree, together: the sum of those five waits, so a
+    // device slow at every step gets through and one that trickles cannot hold the caller.
+    static constexpr std::chrono::milliseconds kTreeBudget = 5 * kResponseTimeout;
 
 private:
     // Reads the four tables now.

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/StubNode.h"
+#include "nodes/common/ExchangeDeadline.h"
 
 #include <chrono>
 #include <string>
@@ -31,9 +32,12 @@ public:
     static void setTrustedCaFile(const std::string& path);
 
     static constexpr const char* kDefaultSender = "tolvareen@localhost";
-    // The whole conversation of one send: connecting, the greeting, every command and reply,
-    // the message itself.
-    static constexpr std::chrono::milliseconds kSendBudget{10000};
+    // The whole conversation of one send: every wait for the server (the connect, the greeting,
+    // EHLO, STARTTLS and its TLS hand-shake, EHLO again, the three steps of AUTH LOGIN, MAIL,
+    // RCPT, DATA, the message's end, QUIT) within the session's 5 s, and all of them together
+    // within their sum, so a server slow at every step (greylisting, blocklist look-ups) still
+    // takes the mail while one that trickles byte by byte cannot hold the caller.
+    static constexpr ExchangeWaits kSendBudget{std::chrono::seconds(5), 14};
 };
 
 // "from" of the action when present and convertible (even when empty), else the node's

@@ -37,8 +37,10 @@ public:
     static constexpr std::size_t kReplyLimit = 1024 * 1024;
     // Connecting and writing one raw TCP payload together.
     static constexpr std::chrono::milliseconds kRawTcpBudget{6000};
-    // The tree's two exchanges (user variables, signage targets) together.
-    static constexpr std::chrono::milliseconds kTreeBudget = 2 * ExchangeDeadline::kDefaultBudget;
+    // The tree's two exchanges (user variables, signage targets) together, each wait within
+    // 5 s: connecting and the answer on the legacy port, twice when it asks for Digest, and on
+    // the signage port. Their sum lets a slow player through and still ends a trickling one.
+    static constexpr ExchangeWaits kTreeBudget{std::chrono::seconds(5), 6};
 
 private:
     HttpExchange playerExchange(const char* tag, uint16_t port, bool digest) const;

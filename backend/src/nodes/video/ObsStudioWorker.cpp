@@ -34,6 +34,11 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// Opening a connection: the connect, the hand-shake's answer, the Hello and the Identified,
+// each within the socket's 3 s, all together within their sum: a slow OBS gets through, one
+// that trickles cannot hold the worker (and so the node's stop).
+constexpr ExchangeWaits kObsOpeningWaits{seconds(3), 4};
+
 std::string compactJson(const Poco::JSON::Object::Ptr& object) {
     std::ostringstream out;
     object->stringify(out);
@@ -103,9 +108,7 @@ void ObsStudioImpl::runWorker() {
         std::unique_ptr<Poco::Net::HTTPClientSession> session;
         std::unique_ptr<WsFrameSocket> socket;
         const bool connected = attemptConnect(logger(), "OBS connect failed: ", [&] {
-            // The hand-shake, the hello and the identification as a whole within one budget: a
-            // trickling peer cannot hold the worker (and so the node's stop) beyond it.
-            session = deadlineHttpSession(host(), port(), ExchangeDeadline(kDeviceHandshakeBudget));
+            session = deadlineHttpSession(host(), port(), ExchangeDeadline(kObsOpeningWaits));
             Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/", Poco::Net::HTTPMessage::HTTP_1_1);
             Poco::Net::HTTPResponse response;
             socket = WsHandshake::connect(*session, request, response);

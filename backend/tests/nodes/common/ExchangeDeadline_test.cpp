@@ -130,3 +130,41 @@ TEST(DeadlineSocket, ATlsHandshakeWithASilentServerEndsAtTheDeadline) {
     EXPECT_TRUE(handshake.get()) << "the silent server completed a hand-shake";
     EXPECT_TRUE(deadline.expired());
 }
+
+// Waits of a bound of their own: a device that answers each step within it gets through, however
+// long the steps take together, up to their sum; one that trickles is still ended by the sum.
+TEST(DeadlineSocket, StepsEachWithinTheirWaitGetThroughAndTheSumEndsATrickle) {
+    HostilePeer peer(HostilePeer::Mode::Trickle, "", "a", std::chrono::milliseconds(100));
+    const ExchangeDeadline deadline(ExchangeWaits{std::chrono::seconds(1), 4});
+    EXPECT_EQ(deadline.budget(), std::chrono::seconds(4));
+    Poco::Net::StreamSocket socket = deadlineSocket(deadline);
+    socket.connect(Poco::Net::SocketAddress("127.0.0.1", peer.port()));
+    std::string received;
+    char byte = 0;
+    // Fifteen steps of 100 ms: longer together than one wait may take.
+    while (received.size() < 15 && socket.receiveBytes(&byte, 1) > 0) received += byte;
+    EXPECT_EQ(received, std::string(15, 'a'));
+    try {
+        while (socket.receiveBytes(&byte, 1) > 0) {
+        }
+        FAIL() << "the peer never ends its reply";
+    } catch (const Poco::TimeoutException& e) {
+        EXPECT_EQ(e.displayText(), "Timeout: no complete reply within 4 s");
+    }
+    EXPECT_TRUE(deadline.expired());
+    socket.close();
+    EXPECT_TRUE(peer.waitHungUp(1));
+}
+
+// A device that says nothing is given up after one wait, not after the sum of all of them.
+TEST(DeadlineSocket, ASilentDeviceIsGivenUpAfterOneWait) {
+    HostilePeer peer(HostilePeer::Mode::Silent, "", "");
+    const ExchangeDeadline deadline(ExchangeWaits{std::chrono::seconds(1), 600});
+    Poco::Net::StreamSocket socket = deadlineSocket(deadline);
+    socket.connect(Poco::Net::SocketAddress("127.0.0.1", peer.port()));
+    char byte = 0;
+    EXPECT_THROW(socket.receiveBytes(&byte, 1), Poco::TimeoutException);
+    EXPECT_FALSE(deadline.expired());
+    socket.close();
+    EXPECT_TRUE(peer.waitHungUp(1));
+}

@@ -3,6 +3,7 @@
 #include "support/PythonPeer.h"
 #include "support/ValueInbox.h"
 
+#include <Poco/Environment.h>
 #include <Poco/Net/ServerSocket.h>
 #include <gtest/gtest.h>
 
@@ -121,6 +122,24 @@ TEST(DhdControlImpl, TreeShowsTheFourSections) {
     EXPECT_EQ(childNamed(range, "min")->getValue<std::string>("type"), "number");
     EXPECT_EQ(childNamed(range, "min")->getValue<std::string>("value"), "-100");
     EXPECT_EQ(childNamed(range, "empty")->getValue<std::string>("type"), "null");
+}
+
+// A console slow at every reply, each well within the wait for one, still gives the whole tree,
+// although the replies together take longer than one short bound for all of them would allow.
+TEST(DhdControlImpl, ASlowConsoleGivesTheWholeTree) {
+    Poco::Environment::set("TVQ_PEER_DELAY", "2.6"); // read by the peer as it starts
+    DhdPeer dhd({});
+    Poco::Environment::set("TVQ_PEER_DELAY", "");
+    LogCapture log;
+    DhdControlImpl node("d1", "dhd", "127.0.0.1", dhd.port, "tok-7", &log.logger());
+    const auto children = sections(node);
+    ASSERT_EQ(children->size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto section = children->getObject(i);
+        EXPECT_EQ(section->getValue<std::string>("name"),
+                  (std::vector<std::string>{"audio", "control", "general", "range"}[i]));
+        EXPECT_EQ(section->getValue<std::string>("type"), "folder");
+    }
 }
 
 TEST(DhdControlImpl, TreeReportsFailuresInPlace) {

@@ -1,4 +1,5 @@
 #include "nodes/message/HttpRestImpl.h"
+#include "peers/HostilePeer.h"
 #include "support/DeviceLeaf.h"
 #include "support/LogCapture.h"
 #include "support/HttpPeer.h"
@@ -47,6 +48,17 @@ TEST(HttpRestImpl, ProbeCountsAnyStatusAsReachableAndSendsTheToken) {
     std::ostringstream tree;
     node.tree()->stringify(tree);
     EXPECT_EQ(tree.str().find("s3cret"), std::string::npos);
+}
+
+// A server whose answer comes slowly, every part of it well within the wait for one reply,
+// is heard out, though the whole answer takes longer than one wait.
+TEST(HttpRestImpl, ASlowAnswerWithinTheWaitsIsHeardOut) {
+    const std::string answer = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n"; // 44 bytes, 6.6 s
+    tvq::test::HostilePeer peer(tvq::test::HostilePeer::Mode::Trickle, answer, " ", std::chrono::milliseconds(150));
+    LogCapture log;
+    HttpRestImpl node("n1", "web", "127.0.0.1", peer.port(), "", &log.logger());
+    EXPECT_TRUE(node.connect());
+    EXPECT_EQ(leaf(node, "lastStatus"), "204");
 }
 
 TEST(HttpRestImpl, RefusedConnectionFailsTheProbe) {

@@ -227,6 +227,16 @@ TEST(MailImpl, BannerProbe) {
     EXPECT_EQ(node.state(), Disconnected);
 }
 
+// A server slow at every step but answering each within the wait for one reply gets the mail,
+// however long the steps take together (here longer than one short bound for all of them).
+TEST(MailImpl, AServerSlowAtEveryStepGetsTheMail) {
+    SmtpPeer peer({"slow", "1.6"});
+    LogCapture log;
+    MailImpl node("m1", "ops@example.test", "127.0.0.1", peer.port, "", &log.logger());
+    EXPECT_EQ(error(node.action("/send", R"({"to":"desk@example.test"})")), "<ok>");
+    EXPECT_EQ(peer.next()->getArray("to")->getElement<std::string>(0), "desk@example.test");
+}
+
 // A server that hands out its greeting one byte at a time, each byte well within any wait for
 // a reply, is given up at the deadline of the whole conversation.
 TEST(MailImpl, AServerAnsweringByteByByteIsGivenUpAtTheDeadline) {
@@ -234,8 +244,8 @@ TEST(MailImpl, AServerAnsweringByteByByteIsGivenUpAtTheDeadline) {
     LogCapture log;
     MailImpl node("m1", "ops@example.test", "127.0.0.1", peer.port(), "", &log.logger());
     EXPECT_EQ(error(node.action("/send", R"({"to":"desk@example.test"})")),
-              "Timeout: no complete reply within 10 s");
-    EXPECT_TRUE(log.contains("Mail error: Timeout: no complete reply within 10 s"));
+              "Timeout: no complete reply within 70 s");
+    EXPECT_TRUE(log.contains("Mail error: Timeout: no complete reply within 70 s"));
     EXPECT_TRUE(peer.waitHungUp(1));
 }
 

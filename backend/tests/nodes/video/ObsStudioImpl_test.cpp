@@ -4,6 +4,7 @@
 #include "support/PeerLines.h"
 #include "support/ValueInbox.h"
 
+#include <Poco/Environment.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -108,6 +109,21 @@ TEST(ObsStudioImpl, HandshakeInitialReadTreeAndFirstValues) {
     EXPECT_TRUE(childOf(childOf(childOf(device, "scenes"), "Main"), "active")->getValue<bool>("value"));
     EXPECT_TRUE(s.node->unsubscribe("/OBS/currentScene"));
     EXPECT_FALSE(s.node->unsubscribe("/OBS/never"));
+}
+
+// An OBS slow to say Hello and slow to confirm the identification, each within the wait for
+// one message, is connected, though both together take longer than one short bound would allow.
+TEST(ObsStudioImpl, ASlowOpeningStillConnects) {
+    Poco::Environment::set("TVQ_PEER_OPENING_DELAY", "2.6"); // read by the peer as it starts
+    std::unique_ptr<PeerLines> peer = startPeer("-");
+    const uint16_t port = portOf(*peer);
+    Poco::Environment::set("TVQ_PEER_OPENING_DELAY", "");
+    LogCapture log;
+    ObsStudioImpl node("o1", "obs", "127.0.0.1", port, "", &log.logger());
+    node.connect();
+    EXPECT_TRUE(eventually([&] { return log.contains("OBS connected: "); }));
+    EXPECT_FALSE(log.contains("OBS connect failed: "));
+    node.disconnect();
 }
 
 TEST(ObsStudioImpl, AuthenticationAndHandshakeFailures) {
