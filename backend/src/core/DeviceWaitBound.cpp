@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 namespace tvq {
+
+namespace {
+
+TurnGate::Limits gateLimits(const DeviceWaitBound::Limits& limits) {
+    return {limits.atOnce, limits.waiting, limits.maxWait};
+}
+
+} // namespace
 
 DeviceWaitBound& DeviceWaitBound::httpWorkers() {
     static DeviceWaitBound bound;
@@ -21,102 +28,55 @@ DeviceWaitBound::Limits DeviceWaitBound::limitsFor(int workers) {
     return limits;
 }
 
-DeviceWaitBound::DeviceWaitBound(Limits limits) { setLimits(limits); }
+// The service's stop is the registry's: the gate asks it under its own lock (an atomic read).
+DeviceWaitBound::DeviceWaitBound(Limits limits)
+    : gate_(gateLimits(limits), [] { return DeviceExchanges::process().stopping(); }) {}
 
-void DeviceWaitBound::setLimits(Limits limits) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        limits_ = limits;
-        limits_.atOnce = std::max<std::size_t>(1, limits_.atOnce);
-    }
-    turn_.notify_all();
-}
+void DeviceWaitBound::setLimits(Limits limits) { gate_.setLimits(gateLimits(limits)); }
 
 DeviceWaitBound::Limits DeviceWaitBound::limits() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return limits_;
+    const TurnGate::Limits held = gate_.limits();
+    Limits limits;
+    limits.atOnce = held.atOnce;
+    limits.waiting = held.waiting;
+    limits.maxWait = held.maxWait;
+    return limits;
 }
 
-std::size_t DeviceWaitBound::working() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return working_;
-}
+std::size_t DeviceWaitBound::working() const { return gate_.working(); }
 
-std::size_t DeviceWaitBound::waiting() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return waiting_;
-}
-
-DeviceWaitBound::Pass::Pass(Pass&& other) noexcept : bound_(std::exchange(other.bound_, nullptr)) {}
-
-DeviceWaitBound::Pass& DeviceWaitBound::Pass::operator=(Pass&& other) noexcept {
-    if (this != &other) {
-        release();
-        bound_ = std::exchange(other.bound_, nullptr);
-    }
-    return *this;
-}
-
-void DeviceWaitBound::Pass::release() {
-    if (bound_) std::exchange(bound_, nullptr)->leave();
-}
-
-std::string DeviceWaitBound::busyText() const {
-    return "busy: " + std::to_string(working_) + " requests wait on devices (at most " +
-           std::to_string(limits_.atOnce) + " at once) and " + std::to_string(waiting_) +
-           " wait for their turn; try again shortly";
-}
+std::size_t DeviceWaitBound::waiting() const { return gate_.waiting(); }
 
 DeviceWaitBound::Pass DeviceWaitBound::enter(std::string& refusal) {
     refusal.clear();
-    Pass pass;
     DeviceExchanges& exchanges = DeviceExchanges::process();
-    // Declared before the lock, so it leaves after the lock is given back: its registry's lock is
-    // never taken under ours (the registry's stop takes ours under its own).
+    // Declared before the gate is entered, so it leaves after the gate's lock is given back: its
+    // registry's lock is never taken under the gate's (the registry's stop takes the gate's under
+    // its own, through wake()).
     std::optional<DeviceExchanges::Registration> stopWatch;
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (exchanges.stopping()) {
-        refusal = DeviceExchanges::stoppingText();
-        return pass;
-    }
-    if (working_ >= limits_.atOnce) {
-        if (waiting_ >= limits_.waiting) {
-            refusal = busyText();
-            return pass;
-        }
-        ++waiting_;
-        lock.unlock();
+    TurnGate::Entry entry;
+    Pass pass = gate_.enter(entry, [&] {
         // The service's stop ends the wait at once: the registry's stop wakes it.
-        stopWatch.emplace(exchanges, [this] {
-            std::lock_guard<std::mutex> held(mutex_);
-            turn_.notify_all();
-        });
-        lock.lock();
-        const bool turn = turn_.wait_for(lock, limits_.maxWait,
-                                         [&] { return exchanges.stopping() || working_ < limits_.atOnce; });
-        --waiting_;
-        if (exchanges.stopping()) {
-            refusal = DeviceExchanges::stoppingText();
-            return pass;
-        }
-        if (!turn) {
-            refusal = "busy: no turn to wait on a device within " +
-                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits_.maxWait).count()) +
-                      " s (" + std::to_string(limits_.atOnce) + " at once); try again shortly";
-            return pass;
-        }
+        stopWatch.emplace(exchanges, [this] { gate_.wake(); });
+    });
+    switch (entry.outcome) {
+    case TurnGate::Outcome::Entered:
+        break;
+    case TurnGate::Outcome::Stopping:
+        refusal = DeviceExchanges::stoppingText();
+        break;
+    case TurnGate::Outcome::TooManyWaiting:
+        refusal = "busy: " + std::to_string(entry.working) + " requests wait on devices (at most " +
+                  std::to_string(entry.limits.atOnce) + " at once) and " + std::to_string(entry.waiting) +
+                  " wait for their turn; try again shortly";
+        break;
+    case TurnGate::Outcome::WaitRanOut:
+        refusal = "busy: no turn to wait on a device within " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(entry.limits.maxWait).count()) +
+                  " s (" + std::to_string(entry.limits.atOnce) + " at once); try again shortly";
+        break;
     }
-    ++working_;
-    pass.bound_ = this;
     return pass;
-}
-
-void DeviceWaitBound::leave() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (working_ > 0) --working_;
-    }
-    turn_.notify_all(); // a waiter whose wait just ran out must not swallow the turn
 }
 
 } // namespace tvq

@@ -1,8 +1,8 @@
 #pragma once
+#include "core/TurnGate.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <string>
 
 namespace tvq {
@@ -40,35 +40,14 @@ public:
     std::size_t waiting() const;
 
     // Held while a worker waits on a device; an empty one (false) was refused.
-    class Pass {
-    public:
-        Pass() = default;
-        Pass(Pass&& other) noexcept;
-        Pass& operator=(Pass&& other) noexcept;
-        Pass(const Pass&) = delete;
-        Pass& operator=(const Pass&) = delete;
-        ~Pass() { release(); }
-        explicit operator bool() const { return bound_ != nullptr; }
-
-    private:
-        friend class DeviceWaitBound;
-        void release();
-        DeviceWaitBound* bound_ = nullptr;
-    };
+    using Pass = TurnGate::Pass;
 
     // A pass, possibly after a wait for a turn; an empty one with the reason in `refusal` when
     // too many wait already, the wait ran out or the service is stopping.
     Pass enter(std::string& refusal);
 
 private:
-    void leave();
-    std::string busyText() const; // mutex_ held
-
-    mutable std::mutex mutex_;
-    std::condition_variable turn_;
-    Limits limits_;
-    std::size_t working_ = 0;
-    std::size_t waiting_ = 0;
+    TurnGate gate_;
 };
 
 } // namespace tvq

@@ -3,7 +3,6 @@
 #include <Poco/Net/HTTPMessage.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace tvq {
 
@@ -25,7 +24,7 @@ LargeBodyGate::Limits LargeBodyGate::limitsFor(int workers)
     return limits;
 }
 
-LargeBodyGate::LargeBodyGate(Limits limits) : limits_(limits) {}
+LargeBodyGate::LargeBodyGate(Limits limits) : gate_({limits.atOnce, limits.waiting, limits.maxWait}) {}
 
 bool LargeBodyGate::isLarge(const Poco::Net::HTTPRequest& request)
 {
@@ -35,89 +34,43 @@ bool LargeBodyGate::isLarge(const Poco::Net::HTTPRequest& request)
     return request.hasContentLength() && request.getContentLength64() >= kLargeFrom;
 }
 
-LargeBodyGate::Pass::Pass(Pass&& other) noexcept : gate_(std::exchange(other.gate_, nullptr)) {}
-
-LargeBodyGate::Pass& LargeBodyGate::Pass::operator=(Pass&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        gate_ = std::exchange(other.gate_, nullptr);
-    }
-    return *this;
-}
-
-void LargeBodyGate::Pass::release()
-{
-    if (gate_)
-        std::exchange(gate_, nullptr)->leave();
-}
-
 LargeBodyGate::Pass LargeBodyGate::enter(std::string& refusal)
 {
     refusal.clear();
-    Pass pass;
-    std::unique_lock lock(mutex_);
-    const auto busyText = [&] {
-        return "busy: " + std::to_string(working_) + " large request bodies (" + sizeText() +
-               " or more) are being worked on and " + std::to_string(waiting_) + " wait; try again shortly";
-    };
-    if (stopping_) {
+    TurnGate::Entry entry;
+    Pass pass = gate_.enter(entry);
+    switch (entry.outcome) {
+    case TurnGate::Outcome::Entered:
+        break;
+    case TurnGate::Outcome::Stopping:
         refusal = "the service is stopping";
-        return pass;
+        break;
+    case TurnGate::Outcome::TooManyWaiting:
+        refusal = "busy: " + std::to_string(entry.working) + " large request bodies (" + sizeText() +
+                  " or more) are being worked on and " + std::to_string(entry.waiting) + " wait; try again shortly";
+        break;
+    case TurnGate::Outcome::WaitRanOut:
+        refusal = "busy: no turn for a large request body (" + sizeText() + " or more) within " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(entry.limits.maxWait).count()) +
+                  " s; try again shortly";
+        break;
     }
-    if (working_ >= limits_.atOnce) {
-        if (waiting_ >= limits_.waiting) {
-            refusal = busyText();
-            return pass;
-        }
-        ++waiting_;
-        const bool turn = turn_.wait_for(lock, limits_.maxWait, [&] { return stopping_ || working_ < limits_.atOnce; });
-        --waiting_;
-        if (stopping_) {
-            refusal = "the service is stopping";
-            return pass;
-        }
-        if (!turn) {
-            refusal = "busy: no turn for a large request body (" + sizeText() + " or more) within " +
-                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits_.maxWait).count()) +
-                      " s; try again shortly";
-            return pass;
-        }
-    }
-    ++working_;
-    pass.gate_ = this;
     return pass;
-}
-
-void LargeBodyGate::leave()
-{
-    {
-        std::lock_guard lock(mutex_);
-        if (working_ > 0)
-            --working_;
-    }
-    turn_.notify_one();
 }
 
 void LargeBodyGate::stop()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    turn_.notify_all();
+    gate_.stop();
 }
 
 std::size_t LargeBodyGate::working() const
 {
-    std::lock_guard lock(mutex_);
-    return working_;
+    return gate_.working();
 }
 
 std::size_t LargeBodyGate::waiting() const
 {
-    std::lock_guard lock(mutex_);
-    return waiting_;
+    return gate_.waiting();
 }
 
 } // namespace tvq

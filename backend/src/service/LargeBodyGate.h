@@ -5,13 +5,13 @@
 // up by hundreds of megabytes, and small requests from everyone else wait behind them. Small
 // requests never pass this gate.
 
+#include "core/TurnGate.h"
+
 #include <Poco/Net/HTTPRequest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 namespace tvq {
@@ -54,21 +54,7 @@ public:
     static bool isLarge(const Poco::Net::HTTPRequest& request);
 
     // Held while a large body is worked on; an empty one (false) was refused.
-    class Pass {
-    public:
-        Pass() = default;
-        Pass(Pass&& other) noexcept;
-        Pass& operator=(Pass&& other) noexcept;
-        Pass(const Pass&) = delete;
-        Pass& operator=(const Pass&) = delete;
-        ~Pass() { release(); }
-        explicit operator bool() const { return gate_ != nullptr; }
-
-    private:
-        friend class LargeBodyGate;
-        void release();
-        LargeBodyGate* gate_ = nullptr;
-    };
+    using Pass = TurnGate::Pass;
 
     // Waits for a turn, up to the wait bound; an empty pass and the reason in `refusal` when
     // too many wait already, the wait ran out or the gate is stopping.
@@ -80,14 +66,7 @@ public:
     std::size_t waiting() const;
 
 private:
-    void leave();
-
-    const Limits limits_;
-    mutable std::mutex mutex_;
-    std::condition_variable turn_;
-    std::size_t working_ = 0;
-    std::size_t waiting_ = 0;
-    bool stopping_ = false;
+    TurnGate gate_;
 };
 
 } // namespace tvq
