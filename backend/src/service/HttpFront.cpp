@@ -107,10 +107,11 @@ void sendErrorResponse(Poco::Net::HTTPServerSession& session, HTTPResponse::HTTP
 // sending gains nothing, it is cut off after this.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 256u * 1024;
-// Closing connections read at once; past that, further ones close at once.
-constexpr std::size_t kMaxClosing = 1024;
+// Closing connections read at once; past that, further ones close at once. Well inside the
+// descriptors kept for the front beside the nodes' share.
+constexpr std::size_t kMaxClosing = 256;
 
-// A whole refusal with the reason as the API gives its errors; Retry-After on 503.
+// A whole refusal with the reason as the API gives its errors; Retry-After on 503 and 429.
 std::string refusalText(int status, const std::string& reason)
 {
     Poco::JSON::Object error;
@@ -121,7 +122,7 @@ std::string refusalText(int status, const std::string& reason)
     HTTPResponse response(Poco::Net::HTTPMessage::HTTP_1_1, HTTPResponse::HTTPStatus(status));
     response.setContentType("application/json; charset=utf-8");
     response.set("Cache-Control", "no-store");
-    if (status == HTTPResponse::HTTP_SERVICE_UNAVAILABLE)
+    if (status == HTTPResponse::HTTP_SERVICE_UNAVAILABLE || status == HTTPResponse::HTTP_TOO_MANY_REQUESTS)
         response.set("Retry-After", "5");
     response.setContentLength(std::streamsize(body.str().size()));
     response.setKeepAlive(false);
@@ -406,7 +407,7 @@ void HttpFront::acceptAll()
                                        " connections, refusing more";
             if (logRefusal)
                 logger_.warning("HTTP front: " + reason);
-            refuse(w, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, "busy: " + reason, false);
+            refuse(w, HTTPResponse::HTTP_TOO_MANY_REQUESTS, reason, false); // as the WebSocket hub's own cap
             continue;
         }
         w.deadline = Clock::now() + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());

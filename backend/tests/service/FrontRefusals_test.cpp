@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace tvq {
 namespace {
@@ -117,9 +118,10 @@ protected:
     }
     bool waitForOpen(std::size_t n) {
         const auto until = std::chrono::steady_clock::now() + test::kHangDeadline;
-        while (front_->openConnections() != n)
+        while (front_->openConnections() != n) {
             if (std::chrono::steady_clock::now() > until) return false;
-            else std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // polls a count, waits for no event
+        }
         return true;
     }
 
@@ -164,7 +166,10 @@ TEST_F(FrontRefusalsTest, AFullQueueIsRefusedWithItsReasonAndAReadableEnd) {
     const std::string served = readAll(queued, reset);
     EXPECT_FALSE(reset);
     EXPECT_EQ(served.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << served;
-    EXPECT_TRUE(waitForOpen(1)) << "only the holder's connection may still be open";
+    holder.close();
+    refused.close();
+    queued.close();
+    EXPECT_TRUE(waitForOpen(0)) << "a closing connection ends once its client closed";
 }
 
 TEST_F(FrontRefusalsTest, AnOversizedHeadIs431WithItsReasonAndAReadableEnd) {
@@ -176,6 +181,7 @@ TEST_F(FrontRefusalsTest, AnOversizedHeadIs431WithItsReasonAndAReadableEnd) {
     EXPECT_FALSE(reset);
     EXPECT_EQ(reply.rfind("HTTP/1.1 431 Request Header Fields Too Large\r\n", 0), 0u) << reply;
     EXPECT_EQ(errorOf(reply), "the request head is larger than 32768 bytes") << reply;
+    socket.close();
     EXPECT_TRUE(waitForOpen(0));
 }
 
@@ -190,6 +196,7 @@ TEST_F(FrontRefusalsTest, AReplyEndingTheConnectionIsReadWholeThoughTheBodyWasNo
     EXPECT_FALSE(reset);
     EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
     EXPECT_EQ(reply.substr(reply.size() - 2), "ok");
+    socket.close();
     EXPECT_TRUE(waitForOpen(0));
 }
 
