@@ -102,20 +102,50 @@ void sendErrorResponse(Poco::Net::HTTPServerSession& session, HTTPResponse::HTTP
     session.setKeepAlive(false);
 }
 
-// A whole reply with no body on a connection that no worker has read from; the send never
-// waits: a client that does not read it just loses it.
-void answerAndClose(Poco::Net::StreamSocket& socket, HTTPResponse::HTTPStatus status)
+// How long, and how many bytes, a closing connection is read after its reply: time enough for a
+// loaded client to finish sending its request and read the answer; a client that goes on
+// sending gains nothing, it is cut off after this.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr std::size_t kLingerBytes = 256u * 1024;
+// Closing connections read at once; past that, further ones close at once. Well inside the
+// descriptors kept for the front beside the nodes' share.
+constexpr std::size_t kMaxClosing = 256;
+
+// A whole refusal with the reason as the API gives its errors; Retry-After on 503 and 429.
+std::string refusalText(int status, const std::string& reason)
 {
-    try {
-        HTTPResponse response(Poco::Net::HTTPMessage::HTTP_1_1, status);
-        response.setContentLength(0);
-        response.setKeepAlive(false);
-        std::ostringstream text;
-        response.write(text);
-        const std::string bytes = text.str();
-        (void)::send(socket.impl()->sockfd(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        socket.close();
-    } catch (...) {
+    Poco::JSON::Object error;
+    error.set("ok", false);
+    error.set("error", reason);
+    std::ostringstream body;
+    error.stringify(body);
+    HTTPResponse response(Poco::Net::HTTPMessage::HTTP_1_1, HTTPResponse::HTTPStatus(status));
+    response.setContentType("application/json; charset=utf-8");
+    response.set("Cache-Control", "no-store");
+    if (status == HTTPResponse::HTTP_SERVICE_UNAVAILABLE || status == HTTPResponse::HTTP_TOO_MANY_REQUESTS)
+        response.set("Retry-After", "5");
+    response.setContentLength(std::streamsize(body.str().size()));
+    response.setKeepAlive(false);
+    std::ostringstream text;
+    response.write(text);
+    return text.str() + body.str();
+}
+
+// Reads and drops what the client sent, never waiting. False once the client closed or the
+// connection broke.
+bool drainNow(int fd, std::vector<char>& buffer, std::size_t& drained)
+{
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n > 0) {
+            drained += std::size_t(n);
+            if (drained >= kLingerBytes)
+                return false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
 }
 
@@ -291,8 +321,14 @@ void HttpFront::frontLoop()
                     std::lock_guard lock(mutex_);
                     back.swap(returned_);
                 }
-                for (auto& w : back)
-                    admit(w); // a next request may be there already
+                for (auto& w : back) {
+                    if (w.closing)
+                        closeAfterReply(std::move(w.socket), w.host, true);
+                    else
+                        admit(w); // a next request may be there already
+                }
+            } else if (closing_.count(fd) != 0) {
+                drainClosing(fd);
             } else {
                 examine(fd);
             }
@@ -307,6 +343,12 @@ void HttpFront::frontLoop()
         release(w.host);
     }
     waiting_.clear();
+    for (auto& [fd, c] : closing_) {
+        resetQuietly(c.socket);
+        if (c.counted)
+            release(c.host);
+    }
+    closing_.clear();
 }
 
 void HttpFront::acceptAll()
@@ -360,11 +402,12 @@ void HttpFront::acceptAll()
             }
         }
         if (refused) {
+            const std::string reason = w.host.toString() + " holds " +
+                                       std::to_string(limits_.maxConnectionsPerAddress) +
+                                       " connections, refusing more";
             if (logRefusal)
-                logger_.warning("HTTP front: " + w.host.toString() + " holds " +
-                                std::to_string(limits_.maxConnectionsPerAddress) +
-                                " connections, refusing more");
-            w.socket.close();
+                logger_.warning("HTTP front: " + reason);
+            refuse(w, HTTPResponse::HTTP_TOO_MANY_REQUESTS, reason, false); // as the WebSocket hub's own cap
             continue;
         }
         w.deadline = Clock::now() + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
@@ -430,8 +473,8 @@ void HttpFront::examine(int fd)
     if (std::size_t(n) >= headBuffer_.size()) {
         Waiting done = std::move(w);
         removeWaiting(fd);
-        answerAndClose(done.socket, HTTPResponse::HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE);
-        release(done.host);
+        refuse(done, HTTPResponse::HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
+               "the request head is larger than " + std::to_string(limits_.maxHeadBytes) + " bytes");
     }
 }
 
@@ -443,10 +486,83 @@ void HttpFront::dropExpired()
         if (now >= w.deadline)
             expired.push_back(fd);
     for (int fd : expired) {
-        const Poco::Net::IPAddress host = waiting_.at(fd).host;
-        removeWaiting(fd); // closes it: no worker ever waited on it
-        release(host);
+        Waiting w = std::move(waiting_.at(fd));
+        removeWaiting(fd);
+        char byte = 0;
+        if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+            // Part of a head came: the client learns why nothing more comes.
+            refuse(w, HTTPResponse::HTTP_REQUEST_TIMEOUT,
+                   "the request head did not arrive within " +
+                       std::to_string(limits_.headTimeout.totalMilliseconds() / 1000) + " s");
+        } else {
+            w.socket.close(); // nothing unread: an ordinary close
+            release(w.host);
+        }
     }
+    std::vector<int> lingered;
+    for (const auto& [fd, c] : closing_)
+        if (now >= c.deadline)
+            lingered.push_back(fd);
+    for (int fd : lingered)
+        endClosing(fd);
+}
+
+void HttpFront::refuse(Waiting& waiting, int status, const std::string& reason, bool counted)
+{
+    try {
+        const std::string bytes = refusalText(status, reason);
+        // Never waits: a client that does not read it just loses it.
+        (void)::send(waiting.socket.impl()->sockfd(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } catch (...) {
+    }
+    closeAfterReply(std::move(waiting.socket), waiting.host, counted);
+}
+
+void HttpFront::closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool counted)
+{
+    // A close with unread bytes would reset the connection, and a reset may overtake the reply:
+    // the sending side ends after the reply, and what the client still sends is read and dropped.
+    const int fd = socket.impl()->sockfd();
+    (void)::shutdown(fd, SHUT_WR);
+    Closing closing{socket, host, Clock::now() + kLingerTime, 0, counted};
+    if (closing_.size() < kMaxClosing && drainNow(fd, headBuffer_, closing.drained)) {
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+        ev.data.fd = fd;
+        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0) {
+            closing_.emplace(fd, std::move(closing));
+            return;
+        }
+    }
+    try {
+        socket.close();
+    } catch (...) {
+    }
+    if (counted)
+        release(host);
+}
+
+void HttpFront::drainClosing(int fd)
+{
+    auto it = closing_.find(fd);
+    if (it != closing_.end() && !drainNow(fd, headBuffer_, it->second.drained))
+        endClosing(fd);
+}
+
+void HttpFront::endClosing(int fd)
+{
+    auto it = closing_.find(fd);
+    if (it == closing_.end())
+        return;
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    Closing closing = std::move(it->second);
+    closing_.erase(it);
+    try {
+        closing.socket.close();
+    } catch (...) {
+    }
+    if (closing.counted)
+        release(closing.host);
 }
 
 void HttpFront::dispatch(Waiting& waiting)
@@ -465,8 +581,8 @@ void HttpFront::dispatch(Waiting& waiting)
         }
     }
     if (full) {
-        answerAndClose(waiting.socket, HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
-        release(waiting.host);
+        refuse(waiting, HTTPResponse::HTTP_SERVICE_UNAVAILABLE,
+               "busy: " + std::to_string(limits_.maxReady) + " requests wait for a worker already (http.maxQueued)");
         return;
     }
     // One idle worker is enough: if it cannot take this request (its address holds its share),
@@ -575,6 +691,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
     const Poco::Net::SocketImpl* const key = ready.socket.impl();
     const Poco::Net::IPAddress host = ready.host;
     bool keep = false;
+    bool linger = false; // closed by the front once the client has read the reply
     Poco::Net::StreamSocket socket;
     {
         // Accepted by this front, so always paced; a plain socket (never here) would run unpaced.
@@ -665,23 +782,27 @@ void HttpFront::serve(Ready& ready, bool& finished)
             keep = session.getKeepAlive() && !stopping_.load();
             break;
         }
-        if (cut() != PacedSocketImpl::Cut::None) {
+        const PacedSocketImpl::Cut ended = cut();
+        if (ended != PacedSocketImpl::Cut::None) {
             keep = false;
             endCut(*paced, host);
+            linger = ended == PacedSocketImpl::Cut::RequestTooSlow; // its 408 is read first
         } else if (gateStopped) {
             keep = false;
             Poco::Net::StreamSocket s = session.socket();
             resetQuietly(s);
+        } else if (!keep && session.socket().impl()->initialized()) {
+            linger = !stopping_.load(); // no WebSocket took the connection over: it ends here
         }
         if (paced)
             paced->stopPacing();
-        if (keep)
+        if (keep || linger)
             socket = session.detachSocket();
     } // the session closes the connection unless it was detached
     finishServing(key, host);
     finished = true;
-    if (keep)
-        giveBack(std::move(socket), host);
+    if (keep || linger)
+        giveBack(std::move(socket), host, linger);
     else
         release(host);
 }
@@ -717,7 +838,7 @@ void HttpFront::endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host)
     }
 }
 
-void HttpFront::giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host)
+void HttpFront::giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool closing)
 {
     {
         std::lock_guard lock(mutex_);
@@ -726,6 +847,7 @@ void HttpFront::giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddr
             w.socket = std::move(socket);
             w.host = host;
             w.keptAlive = true;
+            w.closing = closing;
             w.deadline = Clock::now() + std::chrono::microseconds(params_->getKeepAliveTimeout().totalMicroseconds());
             returned_.push_back(std::move(w));
             wake();

@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +97,17 @@ private:
         Clock::time_point deadline;
         bool keptAlive = false;  // back after a request: the head clock starts with its first byte
         bool started = false;
+        bool closing = false;    // back to be closed after its reply (closeAfterReply)
+    };
+    // A connection whose reply is sent and whose sending side is shut: what the client still
+    // sends is read and dropped until it closes too, so that the close never resets the
+    // connection before the client has read the reply. Bounded in time, bytes and number.
+    struct Closing {
+        Poco::Net::StreamSocket socket;
+        Poco::Net::IPAddress host;
+        Clock::time_point deadline;
+        std::size_t drained = 0;
+        bool counted = true;     // holds a place in open_ (a refused connection never did)
     };
     struct Ready {
         Poco::Net::StreamSocket socket;
@@ -110,6 +122,12 @@ private:
     void addWaiting(const Waiting& waiting);
     void removeWaiting(int fd);
     void dispatch(Waiting& waiting);
+    // Sends a short refusal (the reason as the API gives its errors) to a connection no worker
+    // read from, then closes it as closeAfterReply does.
+    void refuse(Waiting& waiting, int status, const std::string& reason, bool counted = true);
+    void closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool counted);
+    void drainClosing(int fd);
+    void endClosing(int fd);
     void workerLoop();
     bool takeReady(Ready& out);
     bool stallBegins(const Poco::Net::IPAddress& host);
@@ -120,7 +138,7 @@ private:
     void endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host);
     // The worker's bookkeeping of a connection it served: its address's share, the stop list.
     void finishServing(const Poco::Net::SocketImpl* socket, const Poco::Net::IPAddress& host);
-    void giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host);
+    void giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool closing = false);
     void release(const Poco::Net::IPAddress& host);
     bool exemptLocked(const Poco::Net::IPAddress& host) const; // mutex_ held
     void wake();
@@ -143,6 +161,7 @@ private:
 
     // front thread only
     std::unordered_map<int, Waiting> waiting_;
+    std::unordered_map<int, Closing> closing_;
     std::vector<char> headBuffer_;
     Clock::time_point nextSweep_{};
 
