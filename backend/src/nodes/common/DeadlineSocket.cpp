@@ -69,7 +69,7 @@ public:
     void connect(const Poco::Net::SocketAddress& address) override {
         failWhenStopping();
         try {
-            Base::connect(address, deadline_.nextWait());
+            Base::connect(address, wait());
         } catch (const Poco::TimeoutException& e) {
             failTimedOut(e);
         } catch (const Poco::Exception&) {
@@ -81,10 +81,15 @@ public:
     }
     void connect(const Poco::Net::SocketAddress& address, const Poco::Timespan& timeout) override {
         failWhenStopping();
+        const Poco::Timespan next = wait();
         try {
-            Base::connect(address, std::min(timeout, deadline_.nextWait()));
+            Base::connect(address, std::min(timeout, next));
         } catch (const Poco::TimeoutException& e) {
-            failTimedOut(e); // the caller's shorter time-out passed, or one wait's
+            if (timeout >= next) failTimedOut(e);
+            failWhenStopping(); // the caller's shorter time-out passed
+            failPastDeadline();
+            noteMissedDeadline(e.displayText());
+            throw;
         } catch (const Poco::Exception&) {
             failPastDeadline();
             throw;
@@ -100,7 +105,7 @@ public:
     int sendBytes(const void* buffer, int length, int flags) override {
         const SendInFlight inFlight(sending_);
         if (!goodbye_) failWhenStopping();
-        if (!lifted_) this->setSendTimeout(goodbye_ ? std::min(kGoodbyeWait, deadline_.nextWait()) : deadline_.nextWait());
+        if (!lifted_) this->setSendTimeout(goodbye_ ? std::min(kGoodbyeWait, wait()) : wait());
         try {
             return Base::sendBytes(buffer, length, flags);
         } catch (const Poco::TimeoutException& e) {
@@ -119,7 +124,7 @@ public:
             failWhenStopping();
             return n;
         }
-        this->setReceiveTimeout(deadline_.nextWait());
+        this->setReceiveTimeout(wait());
         int n = 0;
         try {
             n = Base::receiveBytes(buffer, length, flags);
@@ -148,9 +153,16 @@ private:
     // the device did not answer in time.
     [[noreturn]] void failTimedOut(const Poco::TimeoutException& e) const {
         failWhenStopping();
-        failPastDeadline();
-        noteMissedDeadline(e.displayText());
+        if (waitIsTheRest_ || deadline_.expired()) deadline_.throwExpired();
+        noteMissedDeadline(deadline_.waitExpiredText());
         throw e;
+    }
+    // The time-out of the next wait, noting whether it is the whole deadline's rest (a socket's
+    // time-out may fire a hair before the deadline's clock says it has passed).
+    Poco::Timespan wait() {
+        const Poco::Timespan next = deadline_.nextWait();
+        waitIsTheRest_ = deadline_.waitIsTheRest(next);
+        return next;
     }
     // A plain socket is made here, before its connect: the watch can end the connect's wait too.
     void init(int af) override {
@@ -175,6 +187,7 @@ private:
     const ExchangeDeadline deadline_;
     std::atomic<bool> lifted_{false};
     std::atomic<bool> goodbye_{false};
+    std::atomic<bool> waitIsTheRest_{true};
     std::atomic<int> sending_{0};
     bool watched_ = false; // the owner's thread only
     ShutdownHandle stop_;  // the stop and the deadline shut down only its own copy of the socket

@@ -29,15 +29,29 @@ Poco::Timespan ExchangeDeadline::nextWait() const {
     return std::min(rest, each);
 }
 
-std::string ExchangeDeadline::expiredText() const {
+namespace {
+
+std::string secondsText(std::chrono::milliseconds span) {
     char seconds[32];
-    const long long ms = budget_.count();
+    const long long ms = span.count();
     if (ms % 1000 == 0)
         std::snprintf(seconds, sizeof seconds, "%lld", ms / 1000);
     else
         std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(ms) / 1000.0);
-    return std::string("no complete reply within ") + seconds + " s";
+    return seconds;
 }
+
+} // namespace
+
+bool ExchangeDeadline::waitIsTheRest(const Poco::Timespan& wait) const {
+    return wait.totalMicroseconds() < std::chrono::duration_cast<std::chrono::microseconds>(eachWait_).count();
+}
+
+std::string ExchangeDeadline::expiredText() const {
+    return "no complete reply within " + secondsText(budget_) + " s";
+}
+
+std::string ExchangeDeadline::waitExpiredText() const { return "no answer within " + secondsText(eachWait_) + " s"; }
 
 void ExchangeDeadline::throwExpired() const {
     const std::string text = expiredText();

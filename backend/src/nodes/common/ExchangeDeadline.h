@@ -38,6 +38,11 @@ public:
     // What one wait (a connect, a send, a receive) may take now: left(), or less when each
     // wait has a bound of its own. Throws as left() does.
     Poco::Timespan nextWait() const;
+    // Whether a wait of `wait` (from nextWait) ends with the whole deadline rather than at one
+    // wait's own bound: its time-out is then the deadline's.
+    bool waitIsTheRest(const Poco::Timespan& wait) const;
+    // "no answer within 5 s": one wait ran out before the whole deadline.
+    std::string waitExpiredText() const;
     // "no complete reply within 5 s" (or "… 2.5 s").
     std::string expiredText() const;
     // Throws Poco::TimeoutException with expiredText(), having told the device call gate of the

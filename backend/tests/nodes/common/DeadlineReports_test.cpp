@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace tvq;
@@ -127,17 +128,18 @@ TEST(DeadlineReports, AnExchangeDeadlineAskedPastItsEndMarksTheCall) {
 }
 
 // A silent device, reached through the deadline socket or an HTTP exchange, marks the call with
-// the deadline's text.
+// the text of the bound it missed: the whole deadline's, or one wait's (an HTTP exchange gives
+// each wait its budget).
 TEST(DeadlineReports, ASilentDeviceMarksTheCallWithTheDeadline) {
     test::HostilePeer silent(test::HostilePeer::Mode::Silent, "", "");
-    const std::function<void()> exchanges[] = {
-        [&] {
+    const std::pair<std::function<void()>, std::string> exchanges[] = {
+        {[&] {
             Poco::Net::StreamSocket socket = nodes::deadlineSocket(nodes::ExchangeDeadline(100ms));
             socket.connect(silent.address());
             char byte = 0;
             EXPECT_THROW(socket.receiveBytes(&byte, 1), Poco::TimeoutException);
-        },
-        [&] {
+        }, "no complete reply within 0.1 s"},
+        {[&] {
             nodes::HttpExchange exchange;
             exchange.tag = "TEST";
             exchange.host = "127.0.0.1";
@@ -145,13 +147,13 @@ TEST(DeadlineReports, ASilentDeviceMarksTheCallWithTheDeadline) {
             exchange.budget = 100ms;
             nodes::HttpExchange::Answer answer;
             EXPECT_FALSE(exchange.perform("GET", "/", "", testLogger(), answer));
-        },
+        }, "no answer within 0.1 s"},
     };
-    for (const auto& exchange : exchanges) {
+    for (const auto& [exchange, reason] : exchanges) {
         DeadlineRecordScope call;
         exchange();
         EXPECT_TRUE(call.record().missed());
-        EXPECT_EQ(call.record().reason(), "no complete reply within 0.1 s");
+        EXPECT_EQ(call.record().reason(), reason);
     }
 }
 
@@ -163,7 +165,7 @@ TEST(DeadlineReports, ASilentHttpDeviceTurnsFailingThroughTheGate) {
     std::string refusal;
     EXPECT_FALSE(gatedSet(node, "/x", "1", refusal));
     EXPECT_EQ(refusal, "");
-    EXPECT_EQ(node.callGate()->failingReason(), "no complete reply within 0.1 s");
+    EXPECT_EQ(node.callGate()->failingReason(), "no answer within 0.1 s");
 }
 
 // A healthy device that takes 300 ms for every answer gets every write of a burst from eight
