@@ -180,7 +180,12 @@ try {
   });
   await step('a rule re-created by a replace import starts from "not fired yet"', async () => {
     await fire(brokenRow);
+    // The editor is closed before the import, whether it asks or not: left open, it would cover
+    // the screens the next steps click through.
+    answer = 'accept';
     await page.keyboard.press('Escape');
+    await ed.waitFor({ state: 'detached', timeout: HANG_MS });
+    answer = 'dismiss';
     await waitFor(async () => (await brokenRow.getAttribute('data-failed')) === 'true', HANG_MS, 'the row marked failed again');
     const exported = await api('GET', '/api/config/export');
     await api('POST', '/api/config/import', { config: exported, mode: 'replace' });
