@@ -102,8 +102,8 @@ private:
             }
             std::this_thread::sleep_for(delay_); // the device's own pace, not a wait of the test
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+            ++answered_; // before the reply: the caller may count as soon as it has it
             client.sendBytes(reply.data(), static_cast<int>(reply.size()));
-            ++answered_;
             client.shutdownSend();
         } catch (...) {
         }
