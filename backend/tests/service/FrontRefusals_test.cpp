@@ -3,6 +3,7 @@
 // goes on sending after the answer is cut off all the same.
 
 #include "support/HangDeadline.h"
+#include "support/RawSocketText.h"
 #include "support/LogCapture.h"
 
 #include "service/HttpFront.h"
@@ -90,21 +91,9 @@ protected:
         socket.connect(socket_.address(), Poco::Timespan(10, 0));
         return socket;
     }
-    static void send(Poco::Net::StreamSocket& socket, const std::string& text) {
-        socket.sendBytes(text.data(), int(text.size()));
-    }
-    // Everything the server sends until it closes; reset is set when it ended with a reset.
+    static void send(Poco::Net::StreamSocket& socket, const std::string& text) { test::sendText(socket, text); }
     static std::string readAll(Poco::Net::StreamSocket& socket, bool& reset) {
-        socket.setReceiveTimeout(Poco::Timespan(test::kHangDeadline.count(), 0));
-        std::string text;
-        char buf[65536];
-        reset = false;
-        try {
-            for (int n; (n = socket.receiveBytes(buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
-        } catch (const Poco::Net::ConnectionResetException&) {
-            reset = true;
-        }
-        return text;
+        return test::readUntilClose(socket, reset);
     }
     static std::string errorOf(const std::string& reply) {
         const auto body = reply.find("\r\n\r\n");

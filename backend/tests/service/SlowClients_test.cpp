@@ -3,6 +3,7 @@
 
 #include "PrivateNetwork.h"
 #include "support/HangDeadline.h"
+#include "support/RawSocketText.h"
 #include "support/LogCapture.h"
 
 #include "api/ApiReply.h"
@@ -107,21 +108,9 @@ protected:
         socket.connect(Poco::Net::SocketAddress(kServer, front_->port()), Poco::Timespan(10, 0));
         return socket;
     }
-    static void send(Poco::Net::StreamSocket& socket, const std::string& text) {
-        socket.sendBytes(text.data(), int(text.size()));
-    }
-    // Everything the server sends until it closes; reset is set when it ended with a reset.
+    static void send(Poco::Net::StreamSocket& socket, const std::string& text) { test::sendText(socket, text); }
     static std::string readAll(Poco::Net::StreamSocket& socket, bool& reset) {
-        socket.setReceiveTimeout(Poco::Timespan(test::kHangDeadline.count(), 0));
-        std::string text;
-        char buf[65536];
-        reset = false;
-        try {
-            for (int n; (n = socket.receiveBytes(buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
-        } catch (const Poco::Net::ConnectionResetException&) {
-            reset = true;
-        }
-        return text;
+        return test::readUntilClose(socket, reset);
     }
     // Seconds a small request from this address takes to be answered.
     double timeSmallRequest(const char* source) {
