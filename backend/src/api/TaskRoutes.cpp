@@ -12,14 +12,6 @@ namespace tvq {
 
 namespace {
 
-// Why the task's cron never fires, or empty when it can: an older backup may hold such a cron,
-// and the import takes it back as it was.
-std::string neverFires(const std::string& cron) {
-    if (cron.empty()) return "its cron is empty";
-    const std::string problem = cronProblem(cron);
-    return problem.empty() ? std::string() : "its cron " + problem;
-}
-
 Poco::JSON::Object::Ptr scheduledTaskJson(const ScheduledTask& task) {
     Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
     obj->set("action", taskActionName(task.action));
@@ -30,7 +22,7 @@ Poco::JSON::Object::Ptr scheduledTaskJson(const ScheduledTask& task) {
     obj->set("lastTriggered", task.lastTriggered);
     obj->set("logEnabled", task.logEnabled);
     obj->set("name", task.name);
-    obj->set("neverFires", neverFires(task.cron));
+    obj->set("neverFires", cronNeverFires(task.cron));
     obj->set("payload", task.payload);
     obj->set("targetId", task.targetId);
     obj->set("updatedAt", task.updatedAt);

@@ -110,6 +110,14 @@ std::string cronProblem(const std::string& cron)
     return {};
 }
 
+std::string cronNeverFires(const std::string& cron)
+{
+    if (cron.empty())
+        return "its cron is empty";
+    const std::string problem = cronProblem(cron);
+    return problem.empty() ? std::string() : "its cron " + problem;
+}
+
 bool cronFieldMatches(const std::string& field, int value, int minimum, int maximum)
 {
     if (field.empty())

@@ -20,4 +20,9 @@ bool cronFieldMatches(const std::string& field, int value, int minimum, int maxi
 // fire on passes, however it is written ("1,MON", "0-100", "5x").
 std::string cronProblem(const std::string& cron);
 
+// Why a task with this cron never fires, as the task list and the import say it ("its cron is
+// empty", "its cron must have 5 or 6 fields"); empty when it fires. The scheduler skips an
+// empty cron, which a change of a task may store.
+std::string cronNeverFires(const std::string& cron);
+
 } // namespace tvq

@@ -92,27 +92,8 @@ struct JsonTextScanner : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonTex
     }
 };
 
-// The limit of a text kind; 0 for the kinds that are no free text.
-std::size_t byteLimit(TextKind kind) {
-    switch (kind) {
-    case TextKind::Host: return kMaxHostBytes;
-    case TextKind::DanteName: return kMaxDanteNameBytes;
-    case TextKind::Name: return kMaxNameBytes;
-    case TextKind::Text: return kMaxTextBytes;
-    case TextKind::Cron: return kMaxCronBytes;
-    case TextKind::Path: return kMaxPathBytes;
-    case TextKind::Value:
-    case TextKind::Code:
-    case TextKind::Options: return kMaxValueBytes;
-    case TextKind::Destination: return kMaxPathBytes; // an inline script is Code (see textProblem)
-    case TextKind::RuleMode:
-    case TextKind::Port:
-    case TextKind::Switch: break;
-    }
-    return 0;
-}
-
-constexpr const char* kPortRange = "must be between 0 and 65535";
+const std::string kPortRange =
+    "must be between " + std::to_string(kMinPort) + " and " + std::to_string(kMaxPort);
 constexpr const char* kPortWhole = "must be a whole number";
 constexpr const char* kSwitchValues = "must be true, false, yes, on, 1, 0 or empty";
 
@@ -137,14 +118,16 @@ constexpr const char* kNotText = "must be a text";
 // The modes a rule can be stored, exported and imported with; the rule dispatch runs any other
 // text as "1:1", but a configuration file refuses it.
 bool isRuleMode(const std::string& mode) {
-    for (const char* known : {"1:1", "string", "lua", "js", "ai"})
+    for (const char* known : kRuleModes)
         if (mode == known) return true;
     return false;
 }
 
 // A destination that rule dispatch runs as code rather than writes to.
 bool isInlineScript(const std::string& destination) {
-    return destination.rfind("lua:", 0) == 0 || destination.rfind("js:", 0) == 0;
+    for (const char* prefix : kInlineScriptPrefixes)
+        if (destination.rfind(prefix, 0) == 0) return true;
+    return false;
 }
 
 bool isListOrObject(const Poco::Dynamic::Var& value) {
@@ -180,7 +163,7 @@ std::string portTextProblem(const std::string& value) {
     if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return kPortWhole;
     unsigned long port = 0;
     const std::errc ec = std::from_chars(value.data(), value.data() + value.size(), port).ec;
-    return ec == std::errc() && port <= 65535 ? std::string() : std::string(kPortRange);
+    return ec == std::errc() && port <= static_cast<unsigned long>(kMaxPort) ? std::string() : kPortRange;
 }
 
 std::string portProblem(const Poco::Dynamic::Var& value) {
@@ -188,7 +171,7 @@ std::string portProblem(const Poco::Dynamic::Var& value) {
     if (!value.isInteger() || value.type() == typeid(bool)) return kPortWhole;
     try {
         const Poco::Int64 port = value.convert<Poco::Int64>();
-        return port >= 0 && port <= 65535 ? std::string() : std::string(kPortRange);
+        return port >= kMinPort && port <= kMaxPort ? std::string() : kPortRange;
     } catch (...) {
         return kPortRange; // an unsigned number past the signed range
     }
@@ -205,6 +188,25 @@ std::string memberText(const Poco::Dynamic::Var& value) {
 
 }  // namespace
 
+std::size_t byteLimit(TextKind kind) {
+    switch (kind) {
+    case TextKind::Host: return kMaxHostBytes;
+    case TextKind::DanteName: return kMaxDanteNameBytes;
+    case TextKind::Name: return kMaxNameBytes;
+    case TextKind::Text: return kMaxTextBytes;
+    case TextKind::Cron: return kMaxCronBytes;
+    case TextKind::Path: return kMaxPathBytes;
+    case TextKind::Value:
+    case TextKind::Code:
+    case TextKind::Options: return kMaxValueBytes;
+    case TextKind::Destination: return kMaxPathBytes; // an inline script is Code (see textProblem)
+    case TextKind::RuleMode:
+    case TextKind::Port:
+    case TextKind::Switch: break;
+    }
+    return 0;
+}
+
 std::string textProblem(const std::string& value, TextKind kind) {
     if (kind == TextKind::Port) return portTextProblem(value);
     if (kind == TextKind::Switch) return isSwitchText(value) ? std::string() : kSwitchValues;
@@ -215,8 +217,24 @@ std::string textProblem(const std::string& value, TextKind kind) {
     if (kind == TextKind::Destination && isInlineScript(value)) kind = TextKind::Code;
     const std::size_t limit = byteLimit(kind);
     if (value.size() > limit) return "too long (at most " + std::to_string(limit) + " bytes)";
-    if (kind == TextKind::Value || kind == TextKind::Code || kind == TextKind::Options) return {};
-    return badCharacters(value, kind != TextKind::DanteName, kind == TextKind::Cron ? kCronFieldSeparators : "");
+    const char* controls = allowedControls(kind);
+    if (controls == nullptr) return {};
+    return badCharacters(value, refusesBidi(kind), controls);
+}
+
+const char* allowedControls(TextKind kind) {
+    if (kind == TextKind::Value || kind == TextKind::Code || kind == TextKind::Options) return nullptr;
+    return kind == TextKind::Cron ? kCronFieldSeparators : "";
+}
+
+bool refusesBidi(TextKind kind) {
+    return allowedControls(kind) != nullptr && kind != TextKind::DanteName;
+}
+
+bool emptyRefused(TextRules rules, const std::string& key) {
+    for (const TextRule& rule : rules)
+        if (key == rule.key) return rule.empty == Empty::Refused;
+    return false;
 }
 
 bool ruleNeedsName(const std::string& protocol, const std::string& ip, const std::string& path) {

@@ -37,6 +37,10 @@ constexpr std::size_t kMaxPathBytes = 8192;
 // options have the same bound for the same reason.
 constexpr std::size_t kMaxValueBytes = 4u * 1024u * 1024u;
 
+// The range of TextKind::Port.
+constexpr long kMinPort = 0;
+constexpr long kMaxPort = 65535;
+
 enum class TextKind {
     Host,      // a host name or IP address: kMaxHostBytes, UTF-8, no control or bidi characters
     DanteName, // kMaxDanteNameBytes, UTF-8, no control characters
@@ -55,21 +59,46 @@ enum class TextKind {
                // "true", "yes", "on", "1", "false", "0" in any letter case, or "" (off)
 };
 
+// Whether a stored record may hold the member empty. Refused: every stored record holds it (a
+// data point's source, a subscription's receiver), so the routes that make one refuse it empty
+// and the import requires it; Stored: some route stores it empty, so the import takes it back so.
+enum class Empty { Stored, Refused };
+
 struct TextRule {
     const char* key;
     TextKind kind;
+    Empty empty = Empty::Stored;
 };
 using TextRules = std::span<const TextRule>;
+
+// Whether the rule of key in rules refuses the member empty (false for a key without a rule).
+bool emptyRefused(TextRules rules, const std::string& key);
+
+// The rule modes a configuration file takes (TextKind::RuleMode); an empty mode is stored as "1:1".
+inline constexpr const char* kRuleModes[] = {"1:1", "string", "lua", "js", "ai"};
+// The switch texts a route reads as on and as off, each in any letter case (TextKind::Switch).
+inline constexpr const char* kSwitchTextsOn[] = {"true", "yes", "on", "1"};
+inline constexpr const char* kSwitchTextsOff[] = {"false", "0", ""};
+// Destination prefixes that make it an inline script, judged as Code (TextKind::Destination).
+inline constexpr const char* kInlineScriptPrefixes[] = {"lua:", "js:"};
 
 // What each kind of record holds, for the routes that take it and for the import.
 inline constexpr TextRule kNodeRules[] = {
     {"name", TextKind::Name},       {"ip", TextKind::Host},        {"port", TextKind::Port},
     {"password", TextKind::Value},  {"options", TextKind::Options}};
 inline constexpr TextRule kDataPointRules[] = {
-    {"name", TextKind::Name},        {"protocol", TextKind::Name}, {"ip", TextKind::Host},
-    {"path", TextKind::Path},        {"destination", TextKind::Destination}, {"value", TextKind::Value},
+    {"name", TextKind::Name},        {"protocol", TextKind::Name, Empty::Refused},
+    {"ip", TextKind::Host, Empty::Refused}, // a rule without a source has none (see ruleNeedsName)
+    {"path", TextKind::Path, Empty::Refused},
+    {"destination", TextKind::Destination}, {"value", TextKind::Value},
     {"mode", TextKind::RuleMode},    {"code", TextKind::Code},
     {"active", TextKind::Switch},    {"logEnabled", TextKind::Switch}};
+// A variable: a data point without the settings of a rule.
+inline constexpr TextRule kVariableRules[] = {
+    {"name", TextKind::Name}, {"protocol", TextKind::Name, Empty::Refused}, {"ip", TextKind::Host, Empty::Refused},
+    {"path", TextKind::Path, Empty::Refused}, {"value", TextKind::Value}};
+// A task's name, cron and target are required when it is made, but a change may empty them:
+// such a task is stored, and never fires with an empty cron.
 inline constexpr TextRule kTaskRules[] = {
     {"name", TextKind::Name},       {"cron", TextKind::Cron},      {"targetId", TextKind::Name},
     {"payload", TextKind::Text},    {"action", TextKind::Name},    {"enabled", TextKind::Switch},
@@ -78,7 +107,8 @@ inline constexpr TextRule kRoutingGroupRules[] = {
     {"name", TextKind::Name},        {"description", TextKind::Text},
     {"isDefault", TextKind::Switch}, {"logEnabled", TextKind::Switch}};
 inline constexpr TextRule kRoutingSubRules[] = {
-    {"kind", TextKind::DanteName},     {"rxDevice", TextKind::DanteName}, {"rxChannel", TextKind::DanteName},
+    {"kind", TextKind::DanteName},     {"rxDevice", TextKind::DanteName, Empty::Refused},
+    {"rxChannel", TextKind::DanteName, Empty::Refused},
     {"txDevice", TextKind::DanteName}, {"txChannel", TextKind::DanteName}};
 inline constexpr TextRule kGlobalVarRules[] = {{"name", TextKind::Name}, {"value", TextKind::Value}};
 // "language" has no rule: every text names a language, and only that name is stored.
@@ -86,6 +116,30 @@ inline constexpr TextRule kScriptRuleRules[] = {
     {"name", TextKind::Name}, {"code", TextKind::Code}, {"outputNodeId", TextKind::Name},
     {"outputPath", TextKind::Path}};
 inline constexpr TextRule kSwitchRules[] = {{"enabled", TextKind::Switch}};
+
+// Every record the configuration file carries, by its section ("routingGroups.subs": the
+// subscriptions of a group), with the rules of its members: REST stores them, the export
+// carries them and the import takes them back.
+struct RecordRules {
+    const char* section;
+    TextRules members;
+};
+inline constexpr RecordRules kExportedRecords[] = {
+    {"nodes", kNodeRules},
+    {"rules", kDataPointRules},
+    {"variables", kVariableRules},
+    {"scheduledTasks", kTaskRules},
+    {"routingGroups", kRoutingGroupRules},
+    {"routingGroups.subs", kRoutingSubRules},
+    {"globalVars", kGlobalVarRules}};
+
+// The byte bound of a text kind; 0 for the kinds that are no free text (RuleMode, Port, Switch).
+std::size_t byteLimit(TextKind kind);
+// The control characters a text of the kind may hold: nullptr for any (values, code, options),
+// kCronFieldSeparators for a cron, "" for none.
+const char* allowedControls(TextKind kind);
+// Whether a text of the kind is refused for bidi control characters.
+bool refusesBidi(TextKind kind);
 
 // Whether a rule must have a name: a rule without a source of its own (protocol "manual", no ip,
 // a path below "/rule/", as the store routes make it) is fired by its name alone. A rule with a

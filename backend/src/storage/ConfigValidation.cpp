@@ -97,11 +97,11 @@ void readNode(const Object& entry, const std::string& path, ImportDocument& doc,
     int64_t port = 0;
     bool ok = readIdMember(entry, path, "id", node.id, errors);
     ok = readTextMember(entry, path, "type", true, node.type, errors) && ok;
-    ok = readTextMember(entry, path, "name", false, node.name, errors) && ok;
-    ok = readTextMember(entry, path, "ip", false, node.ip, errors) && ok;
-    ok = readTextMember(entry, path, "password", false, node.password, errors) && ok;
+    ok = readRuledText(entry, path, kNodeRules, "name", node.name, errors) && ok;
+    ok = readRuledText(entry, path, kNodeRules, "ip", node.ip, errors) && ok;
+    ok = readRuledText(entry, path, kNodeRules, "password", node.password, errors) && ok;
     node.hasPassword = entry.has("password") && !entry.get("password").isEmpty();
-    ok = readIntegerMember(entry, path, "port", 0, 65535, 0, port, errors) && ok;
+    ok = readIntegerMember(entry, path, "port", kMinPort, kMaxPort, 0, port, errors) && ok;
     node.port = static_cast<uint16_t>(port);
     ok = readNodeOptions(entry, path, node.options, errors) && ok;
     ok = ok && checkEntryTexts(entry, path, kNodeRules, errors);
@@ -115,11 +115,11 @@ void readTask(const Object& entry, const std::string& path, ImportDocument& doc,
     ScheduledTask task;
     std::string action;
     bool ok = readIdMember(entry, path, "id", task.id, errors);
-    ok = readTextMember(entry, path, "name", true, task.name, errors) && ok;
-    ok = readTextMember(entry, path, "cron", true, task.cron, errors) && ok;
-    ok = readTextMember(entry, path, "targetId", true, task.targetId, errors) && ok;
-    ok = readTextMember(entry, path, "payload", false, task.payload, errors) && ok;
-    ok = readTextMember(entry, path, "action", false, action, errors) && ok;
+    ok = readRuledText(entry, path, kTaskRules, "name", task.name, errors) && ok;
+    ok = readRuledText(entry, path, kTaskRules, "cron", task.cron, errors) && ok;
+    ok = readRuledText(entry, path, kTaskRules, "targetId", task.targetId, errors) && ok;
+    ok = readRuledText(entry, path, kTaskRules, "payload", task.payload, errors) && ok;
+    ok = readRuledText(entry, path, kTaskRules, "action", action, errors) && ok;
     ok = readBoolMember(entry, path, "enabled", true, task.enabled, errors) && ok;
     ok = readBoolMember(entry, path, "logEnabled", false, task.logEnabled, errors) && ok;
     if (!ok || !checkEntryTexts(entry, path, kTaskRules, errors))
@@ -131,9 +131,12 @@ void readTask(const Object& entry, const std::string& path, ImportDocument& doc,
     task.action = parseTaskAction(action);
     if (!acceptId(ids, task.id, path, errors))
         return;
-    // Earlier versions stored any cron: such a task comes back as it was, and the report says
-    // that it never fires (the task list says so too; the routes refuse to set such a cron).
-    if (const std::string problem = cronProblem(task.cron); !problem.empty())
+    // Earlier versions stored any cron, and a change may empty it: such a task comes back as it
+    // was, and the report says that it never fires (the task list says so too; the routes refuse
+    // to set a cron that is not empty and never fires).
+    if (task.cron.empty())
+        doc.warnings.push_back("task \"" + task.name + "\" never fires: " + cronNeverFires(task.cron));
+    else if (const std::string problem = cronProblem(task.cron); !problem.empty())
         doc.warnings.push_back("task \"" + task.name + "\" never fires: its cron \"" + task.cron + "\" " + problem);
     doc.scheduledTasks.push_back(std::move(task));
 }
@@ -145,8 +148,8 @@ void readGroup(const Object& entry, const std::string& path, ImportDocument& doc
 {
     RoutingGroup group;
     bool ok = readIdMember(entry, path, "id", group.id, errors);
-    ok = readTextMember(entry, path, "name", true, group.name, errors) && ok;
-    ok = readTextMember(entry, path, "description", false, group.description, errors) && ok;
+    ok = readRuledText(entry, path, kRoutingGroupRules, "name", group.name, errors) && ok;
+    ok = readRuledText(entry, path, kRoutingGroupRules, "description", group.description, errors) && ok;
     ok = readBoolMember(entry, path, "isDefault", false, group.isDefault, errors) && ok;
     ok = readBoolMember(entry, path, "logEnabled", false, group.logEnabled, errors) && ok;
     ok = ok && checkEntryTexts(entry, path, kRoutingGroupRules, errors);
@@ -162,11 +165,11 @@ void readGroup(const Object& entry, const std::string& path, ImportDocument& doc
             return;
         }
         RoutingGroupSub sub;
-        bool subOk = readTextMember(*subObject, subPath, "kind", false, sub.kind, errors);
-        subOk = readTextMember(*subObject, subPath, "rxDevice", true, sub.rxDevice, errors) && subOk;
-        subOk = readTextMember(*subObject, subPath, "rxChannel", true, sub.rxChannel, errors) && subOk;
-        subOk = readTextMember(*subObject, subPath, "txDevice", false, sub.txDevice, errors) && subOk;
-        subOk = readTextMember(*subObject, subPath, "txChannel", false, sub.txChannel, errors) && subOk;
+        bool subOk = readRuledText(*subObject, subPath, kRoutingSubRules, "kind", sub.kind, errors);
+        subOk = readRuledText(*subObject, subPath, kRoutingSubRules, "rxDevice", sub.rxDevice, errors) && subOk;
+        subOk = readRuledText(*subObject, subPath, kRoutingSubRules, "rxChannel", sub.rxChannel, errors) && subOk;
+        subOk = readRuledText(*subObject, subPath, kRoutingSubRules, "txDevice", sub.txDevice, errors) && subOk;
+        subOk = readRuledText(*subObject, subPath, kRoutingSubRules, "txChannel", sub.txChannel, errors) && subOk;
         subOk = subOk && checkEntryTexts(*subObject, subPath, kRoutingSubRules, errors);
         if (!subOk) {
             ok = false;
@@ -200,8 +203,8 @@ void readGlobalVar(const Object& entry, const std::string& path, ImportDocument&
     GlobalVarEntry var;
     int64_t index = -1;
     bool ok = readIntegerMember(entry, path, "index", 0, 999, -1, index, errors);
-    ok = readTextMember(entry, path, "name", false, var.name, errors) && ok;
-    ok = readTextMember(entry, path, "value", false, var.value, errors) && ok;
+    ok = readRuledText(entry, path, kGlobalVarRules, "name", var.name, errors) && ok;
+    ok = readRuledText(entry, path, kGlobalVarRules, "value", var.value, errors) && ok;
     ok = ok && checkEntryTexts(entry, path, kGlobalVarRules, errors);
     if (ok && index == -1) {
         errors.add(path + ": \"index\" is required");

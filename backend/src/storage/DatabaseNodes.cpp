@@ -30,7 +30,8 @@ void Database::loadNodes(NodeManager& nodes)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     dbsupport::attempt(logger_, "loadNodes", 3, [&] {
-        std::string id, type, name, ip, password, options;
+        std::string id, type, name, ip;
+        dbsupport::WholeText password, options;
         int port = 0;
         Statement st(session());
         st << "SELECT id, type, COALESCE(name,''), ip, port,        COALESCE(password,''), COALESCE(options,'') FROM "
@@ -40,7 +41,8 @@ void Database::loadNodes(NodeManager& nodes)
             if (st.execute() == 0)
                 break;
             if (!id.empty())
-                nodes.addNode(id, type, name, ip, static_cast<uint16_t>(port), password, options);
+                nodes.addNode(id, type, name, ip, static_cast<uint16_t>(port), dbsupport::textOf(password),
+                              dbsupport::textOf(options));
         }
     });
 }
@@ -51,18 +53,21 @@ std::vector<NodeRow> Database::loadNodeRows()
     std::vector<NodeRow> rows;
     dbsupport::attempt(logger_, "loadNodeRows", 3, [&] {
         NodeRow row;
+        dbsupport::WholeText password, options;
         int port = 0;
         Statement st(session());
         st << "SELECT id, type, COALESCE(name,''), ip, port,        COALESCE(password,''), COALESCE(options,'') FROM "
               "tq_1_nodes ORDER BY created_at, id",
-            into(row.id), into(row.type), into(row.name), into(row.ip), into(port), into(row.password),
-            into(row.options), range(0, 1);
+            into(row.id), into(row.type), into(row.name), into(row.ip), into(port), into(password), into(options),
+            range(0, 1);
         while (!st.done()) {
             if (st.execute() == 0)
                 break;
             if (row.id.empty())
                 continue;
             row.port = static_cast<uint16_t>(port);
+            row.password = dbsupport::textOf(password);
+            row.options = dbsupport::textOf(options);
             rows.push_back(row);
         }
     });
@@ -112,7 +117,8 @@ void Database::loadDataPoints(ValueStore& store)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     dbsupport::attempt(logger_, "loadDataPoints", 3, [&] {
-        std::string id, kind, name, protocol, ip, path, value, variable, destination, mode, code;
+        std::string id, kind, name, protocol, ip, path, variable, mode;
+        dbsupport::WholeText value, destination, code;
         int active = 0, logEnabled = 0;
         Statement st(session());
         st << "SELECT id, kind, COALESCE(name,''), COALESCE(protocol,''),        COALESCE(ip,''), COALESCE(path,''),  "
@@ -134,8 +140,8 @@ void Database::loadDataPoints(ValueStore& store)
                 k = ValueStore::Kind::Rule;
             else
                 continue;
-            store.loadEntry(k, id, name, protocol, ip, path, value, variable, destination, mode, code, active != 0,
-                            logEnabled != 0);
+            store.loadEntry(k, id, name, protocol, ip, path, dbsupport::textOf(value), variable,
+                            dbsupport::textOf(destination), mode, dbsupport::textOf(code), active != 0, logEnabled != 0);
         }
     });
 }
@@ -179,16 +185,18 @@ void Database::loadGlobalVars(GlobalVars& vars)
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     dbsupport::attempt(logger_, "loadGlobalVars", 3, [&] {
         int idx = 0;
-        std::string name, value;
+        std::string name;
+        dbsupport::WholeText value;
         Statement st(session());
-        st << "SELECT idx, name, value FROM vars", into(idx), into(name), into(value), range(0, 1);
+        st << "SELECT idx, COALESCE(name,''), COALESCE(value,'') FROM vars", into(idx), into(name), into(value),
+            range(0, 1);
         while (!st.done()) {
             if (st.execute() == 0)
                 break;
             if (idx < 0 || idx > 999)
                 continue;
             vars.setName(static_cast<std::size_t>(idx), name);
-            vars.setValue(static_cast<std::size_t>(idx), value);
+            vars.setValue(static_cast<std::size_t>(idx), dbsupport::textOf(value));
         }
     });
 }

@@ -31,10 +31,11 @@ void Database::loadRules(RuleEngine& engine)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     dbsupport::attempt(logger_, "loadRules", 3, [&] {
-        std::string id, name, language, code, outputNodeId, outputPath;
+        std::string id, name, language, outputNodeId, outputPath;
+        dbsupport::WholeText code;
         Statement st(session());
-        st << "SELECT id, name, language, code, output_node_id, output_path FROM rules", into(id), into(name),
-            into(language), into(code), into(outputNodeId), into(outputPath), range(0, 1);
+        st << "SELECT id, name, language, COALESCE(code,''), output_node_id, output_path FROM rules", into(id),
+            into(name), into(language), into(code), into(outputNodeId), into(outputPath), range(0, 1);
         while (!st.done()) {
             if (st.execute() == 0)
                 break;
@@ -44,7 +45,7 @@ void Database::loadRules(RuleEngine& engine)
             rule.id = id;
             rule.name = name;
             rule.language = parseScriptLanguage(language);
-            rule.code = code;
+            rule.code = dbsupport::textOf(code);
             rule.outputNodeId = outputNodeId;
             rule.outputPath = outputPath;
             engine.load(rule);

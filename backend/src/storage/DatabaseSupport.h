@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the Database implementation files; not part of its interface.
+#include <Poco/Data/LOB.h>
 #include <Poco/Exception.h>
 #include <Poco/Logger.h>
 #include <Poco/Message.h>
@@ -7,6 +8,16 @@
 #include <string>
 
 namespace tvq::dbsupport {
+
+// A text column read whole. The library reads a text column into a string only up to its first
+// zero byte; a stored value, code or password may hold one, so such columns are read as bytes.
+// The column must not be NULL (COALESCE it): a NULL leaves the previous row's bytes in place.
+using WholeText = Poco::Data::CLOB;
+
+inline std::string textOf(const WholeText& column)
+{
+    return column.size() == 0 ? std::string() : std::string(column.rawContent(), column.size());
+}
 
 inline void logAt(Poco::Logger& logger, int priority, const std::string& text)
 {

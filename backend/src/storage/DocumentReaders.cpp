@@ -70,6 +70,12 @@ bool readTextMember(const Poco::JSON::Object& object, const std::string& path, c
     return true;
 }
 
+bool readRuledText(const Poco::JSON::Object& object, const std::string& path, TextRules rules, const char* key,
+                   std::string& out, ValidationErrors& errors)
+{
+    return readTextMember(object, path, key, emptyRefused(rules, key), out, errors);
+}
+
 bool readIdMember(const Poco::JSON::Object& object, const std::string& path, const std::string& key, std::string& out,
                   ValidationErrors& errors)
 {
@@ -187,27 +193,28 @@ bool checkEntryTexts(const Poco::JSON::Object& entry, const std::string& path, T
 bool readDataPointEntry(const Poco::JSON::Object& entry, bool isRule, const std::string& path, DataPointEntry& out,
                         ValidationErrors& errors)
 {
+    const TextRules rules = isRule ? TextRules(kDataPointRules) : TextRules(kVariableRules);
     bool ok = readIdMember(entry, path, "id", out.id, errors);
-    ok = readTextMember(entry, path, "protocol", true, out.protocol, errors) && ok;
-    ok = readTextMember(entry, path, "path", true, out.path, errors) && ok;
+    ok = readRuledText(entry, path, rules, "protocol", out.protocol, errors) && ok;
+    ok = readRuledText(entry, path, rules, "path", out.path, errors) && ok;
     const bool sourceless = isRule && out.protocol == "manual" && out.path.compare(0, 6, "/rule/") == 0;
-    ok = readTextMember(entry, path, "ip", !sourceless, out.ip, errors) && ok;
+    ok = readTextMember(entry, path, "ip", emptyRefused(rules, "ip") && !sourceless, out.ip, errors) && ok;
     // Read after the source: only a rule without one needs a name, as the store routes take rules.
     ok = readTextMember(entry, path, "name", isRule && ruleNeedsName(out.protocol, out.ip, out.path), out.name,
                         errors) && ok;
-    ok = readTextMember(entry, path, "value", false, out.value, errors) && ok;
+    ok = readRuledText(entry, path, rules, "value", out.value, errors) && ok;
     if (isRule) {
-        ok = readTextMember(entry, path, "destination", false, out.destination, errors) && ok;
-        ok = readTextMember(entry, path, "mode", false, out.mode, errors) && ok;
+        ok = readRuledText(entry, path, rules, "destination", out.destination, errors) && ok;
+        ok = readRuledText(entry, path, rules, "mode", out.mode, errors) && ok;
         if (out.mode.empty())
             out.mode = "1:1";
-        ok = readTextMember(entry, path, "code", false, out.code, errors) && ok;
+        ok = readRuledText(entry, path, rules, "code", out.code, errors) && ok;
         ok = readBoolMember(entry, path, "active", false, out.active, errors) && ok;
         ok = readBoolMember(entry, path, "logEnabled", false, out.logEnabled, errors) && ok;
     } else {
         ok = readTextMember(entry, path, "variable", false, out.variable, errors) && ok;
     }
-    if (!ok || !checkEntryTexts(entry, path, kDataPointRules, errors))
+    if (!ok || !checkEntryTexts(entry, path, rules, errors))
         return false;
     if (!isRule && !out.variable.empty() && !isVariableName(out.variable)) {
         errors.add(path + ": " + quoted("variable") + " must look like var00001");

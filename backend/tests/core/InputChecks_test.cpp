@@ -5,6 +5,9 @@
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tvq {
 namespace {
 
@@ -117,6 +120,25 @@ TEST(InputChecks, SwitchTextsPassWhenTheLibraryReadsThemAsMeant) {
         EXPECT_EQ(textProblem(c.text, TextKind::Switch), c.passes ? "" : refused) << '"' << c.text << '"';
         EXPECT_EQ(checkText("enabled", c.text, TextKind::Switch), c.passes ? "" : "enabled " + refused) << c.text;
     }
+}
+
+// The lists the table gives walkers are the texts the check passes, each read as what it means.
+TEST(InputChecks, ListedSwitchTextsAndModesPass) {
+    for (const char* text : kSwitchTextsOn) EXPECT_EQ(textProblem(text, TextKind::Switch), "") << text;
+    for (const char* text : kSwitchTextsOff) EXPECT_EQ(textProblem(text, TextKind::Switch), "") << text;
+    for (const char* mode : kRuleModes) EXPECT_EQ(textProblem(mode, TextKind::RuleMode), "") << mode;
+}
+
+// Only a data point's source and a subscription's receiver are never stored empty.
+TEST(InputChecks, EmptyIsRefusedOnlyWhereNoStoredRecordHoldsIt) {
+    std::vector<std::string> refused;
+    for (const RecordRules& record : kExportedRecords)
+        for (const TextRule& rule : record.members)
+            if (emptyRefused(record.members, rule.key)) refused.push_back(std::string(record.section) + "." + rule.key);
+    EXPECT_EQ(refused, (std::vector<std::string>{"rules.protocol", "rules.ip", "rules.path", "variables.protocol",
+                                                 "variables.ip", "variables.path", "routingGroups.subs.rxDevice",
+                                                 "routingGroups.subs.rxChannel"}));
+    EXPECT_FALSE(emptyRefused(kTaskRules, "unknown"));
 }
 
 TEST(InputChecks, OnlyARuleWithoutASourceNeedsAName) {

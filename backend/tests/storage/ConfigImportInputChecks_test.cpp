@@ -134,6 +134,7 @@ TEST_F(ConfigImportInputChecks, EveryCronIsTakenAndOneThatNeverFiresIsReported)
         {R"("*/0,5 * * * *")", "*/0,5 * * * *",
          R"(task "t" never fires: its cron "*/0,5 * * * *" has a minute field "*/0,5" that matches no value from 0 to 59)"},
         {R"("every day")", "every day", R"(task "t" never fires: its cron "every day" must have 5 or 6 fields)"},
+        {R"("")", "", R"(task "t" never fires: its cron is empty)"}, // a change of the task emptied it
     };
     for (const auto& c : cases) {
         const auto report = stack.import(document(task(c.cronJson)), ImportMode::Replace);
@@ -167,6 +168,24 @@ TEST_F(ConfigImportInputChecks, ANamelessRuleWithASourceIsTaken)
                                       ImportMode::Append);
     ASSERT_FALSE(refused->getValue<bool>("ok"));
     EXPECT_EQ(refused->getValue<std::string>("error"), R"(rules[0]: "name" must not be empty)");
+}
+
+// A change of a task may empty its name, cron or target, and one of a group its name: such a
+// record is stored, so the import takes it back as it was.
+TEST_F(ConfigImportInputChecks, EmptiedTaskAndGroupTextsAreTaken)
+{
+    const auto report = stack.import(
+        document(R"("scheduledTasks":[{"id":")" + kTask + R"(","name":"","cron":"","targetId":""}],)"
+                 R"("routingGroups":[{"id":")" + kGroup + R"(","name":""}])"),
+        ImportMode::Replace);
+    ASSERT_TRUE(report->getValue<bool>("ok")) << report->getValue<std::string>("error");
+    EXPECT_EQ(report->getArray("warnings")->getElement<std::string>(0), R"(task "" never fires: its cron is empty)");
+    ScheduledTask task;
+    ASSERT_TRUE(stack.db->loadScheduledTask(kTask, task));
+    EXPECT_EQ(task.name + task.cron + task.targetId, "");
+    RoutingGroup group;
+    ASSERT_TRUE(stack.db->loadRoutingGroup(kGroup, group));
+    EXPECT_EQ(group.name, "");
 }
 
 // The configuration file keeps its flags as JSON true and false (that is what the export

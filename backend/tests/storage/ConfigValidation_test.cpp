@@ -211,7 +211,6 @@ TEST(ConfigValidationTest, TasksGroupsAndGlobalVars)
                                         "routingGroups[0].subs[2]: must be an object",
                                         R"(routingGroups[0].subs[3]: "rxDevice" must not be empty)",
                                         R"(routingGroups[0].subs[3]: "rxChannel" is required)",
-                                        R"(routingGroups[2]: "name" is required)",
                                         R"(routingGroups[2]: "subs" must be a list)"}));
     ASSERT_EQ(g.doc.routingGroups.size(), 1u);
     EXPECT_EQ(g.doc.routingGroups[0].id, kId2);

@@ -330,6 +330,47 @@ TEST_F(DatabaseTest, GlobalVarsSkipSlotsOutOfRange)
     EXPECT_EQ(vars.toJson()->size(), 2u);
 }
 
+// Values, code and passwords may hold any character, a zero byte too: what was saved is read
+// back whole after a restart.
+TEST_F(DatabaseTest, StoredValuesKeepTheirZeroBytes)
+{
+    const std::string zero("a\0b\x01\n", 5);
+    auto db = openDb();
+    ASSERT_TRUE(db->saveNode("n", "osc", "Desk", "127.0.0.1", 1, "pw" + zero, "{\"x\":\"" + zero + "\"}"));
+    DataPoint rule;
+    rule.id = Poco::UUID(newId());
+    rule.name = "r";
+    rule.protocol = "udp";
+    rule.ip = "127.0.0.1";
+    rule.path = "/r";
+    rule.value = "v" + zero;
+    rule.destination = "lua:" + zero;
+    rule.code = "--" + zero;
+    ASSERT_TRUE(db->saveDataPoint(ValueStore::Kind::Rule, rule));
+    ASSERT_TRUE(db->saveGlobalVar(7, "seven", "g" + zero));
+    ASSERT_TRUE(db->saveRule("s", "script", "js", "//" + zero, "", ""));
+
+    auto reopened = openDb();
+    const auto rows = reopened->loadNodeRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].password, "pw" + zero);
+    EXPECT_EQ(rows[0].options, "{\"x\":\"" + zero + "\"}");
+    ValueStore vs;
+    reopened->loadDataPoints(vs);
+    ASSERT_EQ(vs.rules().size(), 1u);
+    EXPECT_EQ(valueText(vs.rules()[0].value), "v" + zero);
+    EXPECT_EQ(vs.rules()[0].destination, "lua:" + zero);
+    EXPECT_EQ(vs.rules()[0].code, "--" + zero);
+    GlobalVars vars;
+    reopened->loadGlobalVars(vars);
+    EXPECT_EQ(vars.getValue(7), "g" + zero);
+    RuleEngine engine(std::make_shared<GlobalVars>(), makeNodeManager(), logger);
+    reopened->loadRules(engine);
+    ScriptRule script;
+    ASSERT_TRUE(engine.find("s", script));
+    EXPECT_EQ(script.code, "//" + zero);
+}
+
 TEST_F(DatabaseTest, ScriptRulesRoundTripWithNullOutputs)
 {
     auto db = openDb();
