@@ -147,6 +147,11 @@ class LiveState {
   }
 
   // Whether the firing of a rule stamped `lastFired` is so recent that its failure may still come.
+  // Whether this window has seen the node connected (a failed node it has not is not connected yet).
+  nodeSeenConnected(id: string): boolean {
+    return this.stateBook.seenConnected(id);
+  }
+
   firingPending(id: string, lastFired: unknown): boolean {
     return this.firings.pending(id, lastFired, Date.now());
   }

@@ -5,7 +5,7 @@ import { live } from '../live';
 import { Notice } from '../components/ui';
 import { useDanteDevices, type DanteDevice } from './danteData';
 import { DanteResults } from './DanteResults';
-import { dt } from './danteTexts';
+import { dt, subStatusText } from './danteTexts';
 
 function stateOf(d: DanteDevice): { cls: string; text: string } {
   if (!d.resolved) return { cls: 'badge-failed', text: dt('unreachable') };
@@ -133,7 +133,7 @@ function Matrix(props: { devices: DanteDevice[]; onResultPending: (text: string)
                   {r.subDevice ? (
                     <div class="small muted">
                       ← {r.subDevice}:{r.subChannel}
-                      {r.subStatus ? ` (${r.subStatus})` : ''}
+                      {r.subStatus ? ` (${subStatusText(r.subStatus)})` : ''}
                     </div>
                   ) : null}
                 </th>

@@ -81,11 +81,23 @@ function FailureReason(props: { node: NodeInfo; state: string }) {
   const loggedText = logged ? plainText(logged.text) : undefined;
   if (state === 'connecting') text = USB_CONSOLE_KINDS.includes(node.type) ? t('node_searching_usb') : loggedText;
   else text = leaf || loggedText || (leaf === null ? undefined : t('node_failed_see_log'));
-  if (!text) return null;
+  // The app's own words first (a node this window never saw connected has not connected yet,
+  // whatever the service's text calls it); the service's reason follows as it came.
+  const headline = state === 'failed' ? t(live.nodeSeenConnected(node.id) ? 'node_connection_dropped' : 'node_not_connected_yet') : '';
+  if (!text && !headline) return null;
   return (
-    <span class="fail-reason" data-testid="fail-reason">
-      {text}
-    </span>
+    <>
+      {headline ? (
+        <span class="fail-reason fail-headline" data-testid="fail-headline">
+          {headline}
+        </span>
+      ) : null}
+      {text ? (
+        <span class="fail-reason" data-testid="fail-reason">
+          {text}
+        </span>
+      ) : null}
+    </>
   );
 }
 
