@@ -38,6 +38,7 @@ const T = {
   ],
   conn_retrying: ['Dieses Fenster versucht es von selbst wieder, in wachsenden Abständen.', 'This window tries again on its own, waiting a little longer each time.'],
   conn_refused_detail: ['Meldung des Dienstes', 'The service said'],
+  conn_try_now: ['Jetzt versuchen', 'Try now'],
   // syslog, discovery and Livewire screens
   fac_enabled: ['Empfang ein', 'Receiving'],
   fac_port: ['UDP-Port', 'UDP port'],

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { live } from '../live';
-import { Notice } from '../components/ui';
+import { Notice, labelColumns } from '../components/ui';
 import { useDanteDevices, type DanteDevice } from './danteData';
 import { DanteResults } from './DanteResults';
 import { dt, subStatusText } from './danteTexts';
@@ -16,7 +16,7 @@ function stateOf(d: DanteDevice): { cls: string; text: string } {
 function DeviceTable(props: { devices: DanteDevice[] }) {
   return (
     <div class="table-wrap">
-      <table class="table" data-testid="dante-devices">
+      <table class="table stack" ref={labelColumns} data-testid="dante-devices">
         <thead>
           <tr>
             <th>{dt('name')}</th>

@@ -3,7 +3,7 @@ import { api, errorText } from '../api';
 import { getLang, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
-import { Field, Notice, StateBadge } from '../components/ui';
+import { Field, Notice, StateBadge, labelColumns } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
 import { kindDescription } from '../kinds';
@@ -309,7 +309,7 @@ export function NodesScreen() {
       {nodes.length === 0 ? <p class="muted">{t('node_none')}</p> : null}
       {nodes.length > 0 ? (
         <div class="table-wrap">
-        <table class="table" data-testid="nodes-table">
+        <table class="table stack" ref={labelColumns} data-testid="nodes-table">
           <thead>
             <tr>
               <th>{t('name')}</th>

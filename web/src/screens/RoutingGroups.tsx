@@ -3,7 +3,7 @@ import { formChanged } from '../logic/dirty';
 import { mayLeave, useUnsavedMark } from '../unsaved';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
-import { Notice } from '../components/ui';
+import { Notice, labelColumns } from '../components/ui';
 import { dt } from './danteTexts';
 import { DanteResults } from './DanteResults';
 import { capturePlan } from '../logic/capturePlan';
@@ -206,7 +206,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       <Notice kind="ok" text={msg} testId="group-message" />
       <h3>{dt('subs')}</h3>
       <div class="table-wrap">
-        <table class="table" data-testid="group-subs">
+        <table class="table stack" ref={labelColumns} data-testid="group-subs">
           <thead>
             <tr>
               {FIELDS.map((f) => (
@@ -358,7 +358,7 @@ export function RoutingGroupsScreen() {
         <h2>{dt('groups')}</h2>
         {groups.length === 0 ? <p class="muted">{dt('groups_empty')}</p> : null}
         {/* The list carries no subscriptions (nor their count): the editor of a group shows them. */}
-        <table class="table" data-testid="groups">
+        <table class="table stack" ref={labelColumns} data-testid="groups">
           <tbody>
             {groups.map((g) => (
               <tr key={g.id} data-group={g.name} class={g.id === selected ? 'selected' : ''}>

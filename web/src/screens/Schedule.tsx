@@ -5,7 +5,7 @@ import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron, nextRuns } from '../logic/cron';
 import { actionCarriedOut, cronBlocksSave, groupApplyStrict, missingTaskFields, neverFiresReason, taskRefusal, type TaskWords } from '../logic/taskForm';
 import { navigate } from '../hooks';
-import { Field, Notice } from '../components/ui';
+import { Field, Notice, labelColumns } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
 import { dt } from './danteTexts';
@@ -221,11 +221,11 @@ export function ScheduleScreen() {
       <div class="screen-head">
         <h1>{t('nav_schedule')}</h1>
         <span class="spacer" />
-        <button class="primary" onClick={() => setForm({ ...EMPTY })}>{t('task_new')}</button>
+        <button class="primary" data-testid="task-new" onClick={() => setForm({ ...EMPTY })}>{t('task_new')}</button>
       </div>
       <Notice kind="error" text={err} />
       <div class="table-wrap">
-      <table class="table">
+      <table class="table stack" ref={labelColumns}>
         <thead>
           <tr>
             <th>{t('name')}</th>
