@@ -98,8 +98,9 @@ function misfits() {
     if (!visible(head) || !head.textContent.trim()) continue;
     if (head.scrollWidth > head.clientWidth + 1) found.push(`column "${name(head)}" cut short`);
   }
-  for (const cell of document.querySelectorAll('[role=row] [role=gridcell]:first-child .ellipsis')) {
-    if (visible(cell) && cell.scrollWidth > cell.clientWidth + 1) found.push(`name "${cell.textContent.trim()}" cut short`);
+  for (const first of document.querySelectorAll('[role=row] > [role=gridcell]:first-child')) {
+    const cell = first.classList.contains('ellipsis') ? first : first.querySelector('.ellipsis');
+    if (cell && visible(cell) && cell.scrollWidth > cell.clientWidth + 1) found.push(`name "${cell.textContent.trim()}" cut short`);
   }
   return found;
 }
@@ -159,6 +160,14 @@ try {
       const reply = await page.evaluate(async () => (await fetch('/api/update/run', { method: 'POST', body: '{}' })).json());
       if (!String(reply.error).startsWith('no interactive user session found')) throw new Error(JSON.stringify(reply));
       await page.screenshot({ path: path.join(artifacts, `fit-${lang}-install-now.png`) });
+    });
+
+    await step(`${lang}: a node that never connected says so in the user's language, the service's reason after it`, async () => {
+      await openScreen(page, '/nodes');
+      const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Playout server studio 2' });
+      await row.locator('[data-testid=fail-reason]').waitFor({ timeout: HANG_MS });
+      const headline = (await row.locator('[data-testid=fail-headline]').textContent()).trim();
+      if (headline !== (lang === 'de' ? 'Noch nicht verbunden' : 'Not connected yet')) throw new Error(headline);
     });
 
     // --- every screen at both sizes --------------------------------------------------------------
