@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
 import { getLang, t, type Key } from '../i18n';
 import { live } from '../live';
-import { useLive, usePhoneWidth } from '../hooks';
+import { PHONE_ROW, useLive, usePhoneWidth } from '../hooks';
 import { Field, Notice, pure, VirtualList } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
@@ -24,8 +24,6 @@ import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem
 const MODES = ['1:1', 'string', 'lua', 'js'];
 let firstRenderMarked = false;
 const ROW = 34;
-// On a phone a row takes two lines, so that names are read whole.
-const PHONE_ROW = 54;
 
 function NodePicker(props: { onPick: (nodeId: string, path: string, as: 'source' | 'destination') => void }) {
   const l = useLive(['nodes']);
