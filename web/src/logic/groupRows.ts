@@ -31,23 +31,41 @@ export function missingFields(row: GroupRow): RowField[] {
 }
 
 export interface RowCheck {
-  // Rows (0-based) that can be saved as they are.
+  // Rows that can be saved as they are.
   ready: GroupRow[];
-  // Rows with nothing typed in them.
+  // Rows (0-based) with nothing typed in them.
   blank: number[];
   // Rows with something typed but a field missing, and which.
   incomplete: { index: number; missing: RowField[] }[];
+  // Rows whose receive channel an earlier row holds already (a channel listens to one
+  // transmitter; the service keeps one row per receive channel).
+  repeated: { index: number; first: number }[];
 }
 
+const receiveKey = (row: GroupRow): string => `${row.rxDevice}\u0000${row.rxChannel}`;
+
 export function checkRows(rows: GroupRow[]): RowCheck {
-  const check: RowCheck = { ready: [], blank: [], incomplete: [] };
+  const check: RowCheck = { ready: [], blank: [], incomplete: [], repeated: [] };
+  const firstOf = new Map<string, number>();
   rows.forEach((row, index) => {
     if (isBlank(row)) return check.blank.push(index);
     const missing = missingFields(row);
-    if (missing.length) check.incomplete.push({ index, missing });
-    else check.ready.push(row);
+    if (missing.length) return check.incomplete.push({ index, missing });
+    const first = firstOf.get(receiveKey(row));
+    if (first !== undefined) return check.repeated.push({ index, first });
+    firstOf.set(receiveKey(row), index);
+    check.ready.push(row);
   });
   return check;
+}
+
+// The fields to mark on each row once a Save or Apply found rows it cannot take.
+export function rowMarks(rows: GroupRow[]): RowField[][] {
+  const check = checkRows(rows);
+  const marks: RowField[][] = rows.map(() => []);
+  for (const { index, missing } of check.incomplete) marks[index] = missing;
+  for (const { index } of check.repeated) marks[index] = ['rxDevice', 'rxChannel'];
+  return marks;
 }
 
 const sameRow = (a: GroupRow, b: GroupRow): boolean => ROW_FIELDS.every((f) => (a[f] ?? '') === (b[f] ?? ''));

@@ -10,7 +10,7 @@ import { capturePlan } from '../logic/capturePlan';
 import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
-import { checkRows, missingFields, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
+import { checkRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
 
 type Sub = GroupRow;
 
@@ -40,11 +40,13 @@ function rowName(i: number, s: Sub): string {
   return `${dt('row', { n: i + 1 })} (${rx}${tx})`;
 }
 
-// Which field each half-filled row still needs, in one sentence per row.
-function missingText(check: RowCheck, subs: Sub[]): string {
-  return check.incomplete
-    .map(({ index, missing }) => dt('row_missing', { row: rowName(index, subs[index]), fields: missing.map((f) => dt(FIELD_LABEL[f])).join(', ') }))
-    .join('\n');
+// What each row that cannot be saved lacks, in one sentence per row.
+function refusedRowsText(check: RowCheck, subs: Sub[]): string {
+  const missing = check.incomplete.map(({ index, missing }) =>
+    dt('row_missing', { row: rowName(index, subs[index]), fields: missing.map((f) => dt(FIELD_LABEL[f])).join(', ') }),
+  );
+  const repeated = check.repeated.map(({ index, first }) => dt('row_repeated', { row: rowName(index, subs[index]), first: first + 1 }));
+  return [...missing, ...repeated].join(' ');
 }
 
 function SubList(props: { title: string; subs: Sub[]; testId: string }) {
@@ -113,9 +115,9 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
   // Rows the service would refuse are never sent nor dropped: they stay on screen with their
   // missing fields marked, and nothing is saved until they are filled in or removed.
   const refuseIncomplete = (check: RowCheck, notDone: 'not_saved' | 'not_applied'): boolean => {
-    if (check.incomplete.length === 0) return false;
+    if (check.incomplete.length === 0 && check.repeated.length === 0) return false;
     setShowMissing(true);
-    setErr(`${dt(notDone)} ${missingText(check, subs)}`);
+    setErr(`${dt(notDone)} ${refusedRowsText(check, subs)}`);
     return true;
   };
   // Saves what is on screen; blank rows (nothing typed) are left out and said so.
@@ -197,6 +199,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
     setSubs((list) => list.map((s, j) => (j === i ? { ...s, [field]: value } : s)));
 
   if (!group) return <Notice kind="error" text={err} />;
+  const marks = showMissing ? rowMarks(subs) : [];
   return (
     <div class="card" style="max-width: none" data-testid="group-editor" data-group={group.name}>
       <h2>{group.name}</h2>
@@ -217,7 +220,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
           </thead>
           <tbody>
             {subs.map((s, i) => {
-              const missing = showMissing ? missingFields(s) : [];
+              const missing = marks[i] ?? [];
               return (
                 <tr key={i} data-missing={missing.join(' ') || undefined}>
                   {FIELDS.map((f) => (

@@ -90,6 +90,10 @@ const T = {
   ],
   row: ['Zeile {n}', 'Row {n}'],
   row_missing: ['{row}: es fehlt {fields}.', '{row}: {fields} missing.'],
+  row_repeated: [
+    '{row}: Dieser Empfangskanal steht schon in Zeile {first} (ein Empfangskanal hört nur einen Sender).',
+    '{row}: this receive channel is in row {first} already (a receive channel listens to one transmitter).',
+  ],
   required: ['nötig', 'required'],
   not_saved: ['Nicht gespeichert: Füllen Sie die markierten Felder aus oder entfernen Sie die Zeilen.', 'Not saved: fill in the marked fields or remove their rows.'],
   not_applied: [

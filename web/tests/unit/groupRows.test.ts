@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkRows, missingFields, unsavedRows, type GroupRow } from '../../src/logic/groupRows';
+import { checkRows, missingFields, rowMarks, unsavedRows, type GroupRow } from '../../src/logic/groupRows';
 
 const row = (rxDevice: string, rxChannel: string, txDevice = '', txChannel = ''): GroupRow => ({ kind: 'dante', rxDevice, rxChannel, txDevice, txChannel });
 
@@ -17,7 +17,13 @@ describe('rows of a routing group in its editor', () => {
 
   it('sorts rows into ready, blank and incomplete, by their place on screen', () => {
     const rows = [row('Box', 'in1', 'Desk', 'out1'), row('', ''), row('Box', '', 'Desk', 'out2')];
-    expect(checkRows(rows)).toEqual({ ready: [rows[0]], blank: [1], incomplete: [{ index: 2, missing: ['rxChannel'] }] });
+    expect(checkRows(rows)).toEqual({ ready: [rows[0]], blank: [1], incomplete: [{ index: 2, missing: ['rxChannel'] }], repeated: [] });
+  });
+
+  it('holds a receive channel a second time back, naming the row that has it, and marks it', () => {
+    const rows = [row('Box', 'in1', 'Desk', 'out1'), row('Box', 'in2'), row('Box', 'in1', 'Desk', 'out3'), row('Box', '')];
+    expect(checkRows(rows)).toEqual({ ready: rows.slice(0, 2), blank: [], incomplete: [{ index: 3, missing: ['rxChannel'] }], repeated: [{ index: 2, first: 0 }] });
+    expect(rowMarks(rows)).toEqual([[], [], ['rxDevice', 'rxChannel'], ['rxChannel']]);
   });
 
   it('names the rows on screen that are not saved as they are: added or changed, not blank', () => {
