@@ -71,7 +71,7 @@ function ConnIndicator() {
   return (
     <span class={`conn conn-${l.conn}`} data-testid="conn" data-state={l.conn} title={label}>
       <span class="conn-dot" />
-      {label}
+      <span class="conn-text">{label}</span>
     </span>
   );
 }
@@ -84,7 +84,10 @@ function ConnRefusal() {
   return (
     <div class="notice notice-warn conn-refusal" role="status" data-testid="conn-refused">
       <div>
-        {plain} {t('conn_retrying')}
+        {plain} {t('conn_retrying')}{' '}
+        <button type="button" class="btn-small" data-testid="conn-try-now" onClick={() => live.retryNow()}>
+          {t('conn_try_now')}
+        </button>
       </div>
       {plain !== l.connReason ? (
         <div class="small mono" data-testid="conn-refused-detail">

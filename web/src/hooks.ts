@@ -63,3 +63,21 @@ export function usePath(): string {
   }, []);
   return p;
 }
+
+// A list row on a phone: two lines, so that what matters is read whole.
+export const PHONE_ROW = 52;
+
+// True while the window is phone-sized (the layout's narrowest step), followed as it changes.
+const PHONE = '(max-width: 760px)';
+export function usePhoneWidth(): boolean {
+  const query = typeof matchMedia !== 'undefined' ? matchMedia(PHONE) : null;
+  const [phone, setPhone] = useState(query?.matches ?? false);
+  useEffect(() => {
+    if (!query) return;
+    const changed = () => setPhone(query.matches);
+    changed();
+    query.addEventListener('change', changed);
+    return () => query.removeEventListener('change', changed);
+  }, []);
+  return phone;
+}

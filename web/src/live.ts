@@ -147,6 +147,11 @@ class LiveState {
   }
 
   // Whether the firing of a rule stamped `lastFired` is so recent that its failure may still come.
+  // Whether this window has seen the node connected (a failed node it has not is not connected yet).
+  nodeSeenConnected(id: string): boolean {
+    return this.stateBook.seenConnected(id);
+  }
+
   firingPending(id: string, lastFired: unknown): boolean {
     return this.firings.pending(id, lastFired, Date.now());
   }
@@ -260,7 +265,18 @@ class LiveState {
   private scheduleRetry(refused: boolean): void {
     if (this.stopped) return;
     window.clearTimeout(this.retryTimer);
-    this.retryTimer = window.setTimeout(() => this.open(), this.retry.closed(Date.now(), refused));
+    const pauseMs = this.retry.closed(Date.now(), refused);
+    // The pause chosen, for the browser tests to read instead of timing the tries.
+    performance.mark('tvq-ws-retry', { detail: { pauseMs, refused } });
+    this.retryTimer = window.setTimeout(() => this.open(), pauseMs);
+  }
+
+  // The user's "Try now" while the connection is closed: the next try starts at once; the
+  // pause after it keeps growing if the service still refuses.
+  retryNow(): void {
+    if (this.stopped || this.ws || this.conn === 'open') return;
+    window.clearTimeout(this.retryTimer);
+    this.open();
   }
 
   send(obj: unknown): void {

@@ -24,6 +24,22 @@ export function Field(props: { label: string; children: ComponentChildren; hint?
   );
 }
 
+// A table whose rows stack their cells on a phone (class "stack"): each cell is labelled with
+// its column's head, kept current as rows come and go. Used as the table's ref.
+export function labelColumns(table: HTMLTableElement | null): void {
+  if (!table || table.dataset.labelled) return;
+  table.dataset.labelled = '1';
+  const label = () => {
+    const heads = [...table.querySelectorAll('thead th')].map((th) => th.textContent?.trim() ?? '');
+    for (const row of table.querySelectorAll('tbody tr'))
+      [...row.children].forEach((cell, i) => {
+        if (heads[i] && cell.getAttribute('data-label') !== heads[i]) cell.setAttribute('data-label', heads[i]);
+      });
+  };
+  label();
+  new MutationObserver(label).observe(table, { childList: true, subtree: true, characterData: true });
+}
+
 export function Notice(props: { kind: 'error' | 'ok' | 'info' | 'warn'; text: string | null | undefined; testId?: string }) {
   if (!props.text) return null;
   return (

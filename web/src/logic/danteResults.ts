@@ -110,13 +110,35 @@ export class OutcomeWait {
   }
 }
 
+// Where the log keeps its results across a reload of the page (the tab's session storage): the
+// service sends each outcome once, so a reload would otherwise lose them.
+export interface ResultStore {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+const STORE_KEY = 'tvq.danteResults';
+
 // The last results, newest first, at most MAX_DANTE_RESULTS; told to listeners on each change.
 export class DanteResultLog {
   private items: DanteResult[] = [];
   private listeners = new Set<(list: DanteResult[]) => void>();
 
+  constructor(private readonly store: ResultStore | null = null) {
+    try {
+      const kept = JSON.parse(store?.getItem(STORE_KEY) ?? '[]');
+      if (Array.isArray(kept)) this.items = kept.map(parseDanteResult).filter((r): r is DanteResult => r !== null).slice(0, MAX_DANTE_RESULTS);
+    } catch {
+      /* nothing kept, or unreadable: start empty */
+    }
+  }
+
   add(r: DanteResult): void {
     this.items = [r, ...this.items].slice(0, MAX_DANTE_RESULTS);
+    try {
+      this.store?.setItem(STORE_KEY, JSON.stringify(this.items.map(asMessage)));
+    } catch {
+      /* storage full or blocked: the results stay for this page */
+    }
     this.listeners.forEach((f) => f(this.items));
   }
 
@@ -128,4 +150,10 @@ export class DanteResultLog {
     this.listeners.add(f);
     return () => this.listeners.delete(f);
   }
+}
+
+// A result in the members of its message, so that reading it back goes through parseDanteResult.
+function asMessage(r: DanteResult): Record<string, unknown> {
+  const { time, ...rest } = r;
+  return time ? { ...rest, ts: time } : rest;
 }

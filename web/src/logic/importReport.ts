@@ -7,7 +7,7 @@ const SECTION_NAMES: Record<string, [string, string]> = {
   nodes: ['Knoten', 'Nodes'],
   variables: ['Datenpunkte (Speicher)', 'Data points (store)'],
   rules: ['Datenpunkte (Regeln)', 'Data points (rules)'],
-  scheduledTasks: ['Zeitpläne', 'Scheduled tasks'],
+  scheduledTasks: ['Geplante Aufgaben', 'Scheduled tasks'],
   routingGroups: ['Routing-Gruppen', 'Routing groups'],
   globalVars: ['Globale Variablen', 'Global variables'],
 };
@@ -60,4 +60,12 @@ export function backupSentence(path: string | undefined, lang: Lang): string {
       ? 'Es wurde keine Sicherungskopie behalten (es hat sich nichts geändert).'
       : 'No safety copy was kept (nothing changed).';
   return lang === 'de' ? 'Die Konfiguration vor dem Import liegt als Sicherungskopie in:' : 'The configuration as it was before the import is kept as a safety copy in:';
+}
+
+// The headline of a refused import: the service's error is the first line of its error list when
+// it sends one, so the headline leaves it to the list instead of saying it twice.
+export function refusalHeadline(r: { error?: unknown; errors?: unknown }, failed: string): string {
+  const error = typeof r?.error === 'string' ? r.error : '';
+  const listed = Array.isArray(r?.errors) && r.errors.includes(error);
+  return listed || !error ? failed : `${failed} ${error}`;
 }

@@ -4,6 +4,9 @@
 // while the state stays. So such a message outranks the list; an older one gives way to it.
 export class NodeStateBook {
   readonly states = new Map<string, string>();
+  // Nodes this window has seen connected: a failed node not among them has not connected yet
+  // as far as the window knows.
+  private connectedOnce = new Set<string>();
   private received = 0;
   // The number of the latest state message per node, while a list asked for before it may come.
   private lastMessage = new Map<string, number>();
@@ -11,7 +14,7 @@ export class NodeStateBook {
   // A state message of the live feed; true when the node was known already.
   fromMessage(id: string, state: string): boolean {
     const known = this.states.has(id);
-    this.states.set(id, state);
+    this.set(id, state);
     this.lastMessage.set(id, ++this.received);
     return known;
   }
@@ -22,8 +25,17 @@ export class NodeStateBook {
   }
 
   fromList(nodes: { id: string; state: string }[], mark: number = this.received): void {
-    for (const n of nodes) if ((this.lastMessage.get(n.id) ?? 0) <= mark) this.states.set(n.id, n.state);
+    for (const n of nodes) if ((this.lastMessage.get(n.id) ?? 0) <= mark) this.set(n.id, n.state);
     // Lists come one after another, so a later one is asked for after this mark.
     for (const [id, seen] of this.lastMessage) if (seen <= mark) this.lastMessage.delete(id);
+  }
+
+  seenConnected(id: string): boolean {
+    return this.connectedOnce.has(id);
+  }
+
+  private set(id: string, state: string): void {
+    this.states.set(id, state);
+    if (state === 'connected') this.connectedOnce.add(id);
   }
 }

@@ -61,3 +61,9 @@ export function neverFiresReason(task: { cron: string; neverFires?: string }, la
   if (!task.neverFires) return null;
   return cronError(task.cron, lang) ?? task.neverFires;
 }
+
+// A routing-group task applies strictly with an empty payload or exactly "strict"; any other
+// payload only adds.
+export function groupApplyStrict(payload: string): boolean {
+  return payload === '' || payload === 'strict';
+}

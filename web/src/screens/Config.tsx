@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
 import { getLang, t } from '../i18n';
-import { backupSentence, removedSentence, REPORT_SECTIONS, sectionName, sectionSentence, settingsSentence } from '../logic/importReport';
+import { backupSentence, refusalHeadline, removedSentence, REPORT_SECTIONS, sectionName, sectionSentence, settingsSentence } from '../logic/importReport';
 import { Notice } from '../components/ui';
 
 function Report(props: { report: any }) {
@@ -14,7 +14,7 @@ function Report(props: { report: any }) {
       {r.ok ? (
         <Notice kind="ok" text={r.mode === 'replace' ? t('import_done_replace') : t('import_done_append')} />
       ) : (
-        <Notice kind="error" text={`${t('import_failed')} ${r.error ?? ''}`} />
+        <Notice kind="error" text={refusalHeadline(r, t('import_failed'))} />
       )}
       {Array.isArray(r.errors) && r.errors.length ? (
         <ul class="errors">

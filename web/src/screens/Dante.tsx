@@ -2,10 +2,10 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { live } from '../live';
-import { Notice } from '../components/ui';
+import { Notice, labelColumns } from '../components/ui';
 import { useDanteDevices, type DanteDevice } from './danteData';
 import { DanteResults } from './DanteResults';
-import { dt } from './danteTexts';
+import { dt, subStatusText } from './danteTexts';
 
 function stateOf(d: DanteDevice): { cls: string; text: string } {
   if (!d.resolved) return { cls: 'badge-failed', text: dt('unreachable') };
@@ -16,7 +16,7 @@ function stateOf(d: DanteDevice): { cls: string; text: string } {
 function DeviceTable(props: { devices: DanteDevice[] }) {
   return (
     <div class="table-wrap">
-      <table class="table" data-testid="dante-devices">
+      <table class="table stack" ref={labelColumns} data-testid="dante-devices">
         <thead>
           <tr>
             <th>{dt('name')}</th>
@@ -133,7 +133,7 @@ function Matrix(props: { devices: DanteDevice[]; onResultPending: (text: string)
                   {r.subDevice ? (
                     <div class="small muted">
                       ← {r.subDevice}:{r.subChannel}
-                      {r.subStatus ? ` (${r.subStatus})` : ''}
+                      {r.subStatus ? ` (${subStatusText(r.subStatus)})` : ''}
                     </div>
                   ) : null}
                 </th>

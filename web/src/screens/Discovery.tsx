@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
+import { PHONE_ROW, usePhoneWidth } from '../hooks';
 import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { live } from '../live';
@@ -31,9 +32,9 @@ interface Nic {
 const RING = 512;
 const SWITCHES: (keyof Flags)[] = ['sap', 'livewire', 'mdns', 'dante'];
 const OTHER = '\u0000other';
-const COLS = { gridTemplateColumns: '170px 70px 170px 1fr 70px' };
 
 export function DiscoveryScreen() {
+  const phone = usePhoneWidth();
   const [packets, setPackets] = useState<Packet[]>([]);
   const [flags, setFlags] = useState<Flags>({ sap: false, livewire: false, mdns: false, dante: false });
   const [nics, setNics] = useState<Nic[]>([]);
@@ -184,11 +185,11 @@ export function DiscoveryScreen() {
           label={t('nav_discovery')}
           testId="discovery-list"
           items={packets}
-          rowHeight={30}
+          rowHeight={phone ? PHONE_ROW : 30}
           height={picked ? '40vh' : 'calc(100vh - 260px)'}
           keyOf={(p) => `${p.ts}|${p.peer}|${packets.indexOf(p)}`}
           head={
-            <div class="vhead" role="row" aria-rowindex={1} style={COLS}>
+            <div class="vhead vcols-discovery" role="row" aria-rowindex={1}>
               <span role="columnheader">{t('time')}</span>
               <span role="columnheader">{t('fac_kind')}</span>
               <span role="columnheader">{t('fac_peer')}</span>
@@ -198,11 +199,11 @@ export function DiscoveryScreen() {
           }
           render={(p, i) => (
             <div
-              class="vcells"
+              class="vcells vcols-discovery"
               role="row"
               tabIndex={0}
               aria-rowindex={i + 2}
-              style={{ ...COLS, cursor: 'pointer' }}
+              style={{ cursor: 'pointer' }}
               data-testid="discovery-row"
               onClick={() => setPicked(p)}
               onKeyDown={(e) => e.key === 'Enter' && setPicked(p)}

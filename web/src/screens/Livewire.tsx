@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { live } from '../live';
-import { Notice } from '../components/ui';
+import { Notice, labelColumns } from '../components/ui';
 
 // Device and source names come from the devices themselves: shown as text only.
 interface Source {
@@ -126,7 +126,7 @@ export function LivewireScreen() {
       {devices.length === 0 ? <p class="muted" data-testid="livewire-empty">{t('fac_lw_empty')}</p> : null}
       <h2>{t('fac_devices')}</h2>
       <div class="table-wrap">
-        <table class="table" data-testid="livewire-devices">
+        <table class="table stack" ref={labelColumns} data-testid="livewire-devices">
           <thead>
             <tr>
               <th>{t('name')}</th>
@@ -157,7 +157,7 @@ export function LivewireScreen() {
       </div>
       <h2>{t('fac_sources')}</h2>
       <div class="table-wrap">
-        <table class="table" data-testid="livewire-sources">
+        <table class="table stack" ref={labelColumns} data-testid="livewire-sources">
           <thead>
             <tr>
               <th>{t('fac_device')}</th>
@@ -182,7 +182,7 @@ export function LivewireScreen() {
       </div>
       <h2>{t('fac_destinations')}</h2>
       <div class="table-wrap">
-        <table class="table" data-testid="livewire-destinations">
+        <table class="table stack" ref={labelColumns} data-testid="livewire-destinations">
           <thead>
             <tr>
               <th>{t('fac_device')}</th>

@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
+import { PHONE_ROW, usePhoneWidth } from '../hooks';
 import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { formatTime } from '../logic/datapoints';
@@ -13,6 +14,7 @@ interface LogRow {
 }
 
 export function LogsScreen() {
+  const phone = usePhoneWidth();
   const [rows, setRows] = useState<LogRow[]>([]);
   const [err, setErr] = useState<string | null>(null);
   const load = async () => {
@@ -47,7 +49,7 @@ export function LogsScreen() {
         <VirtualList
           label={t('nav_logs')}
           items={rows}
-          rowHeight={30}
+          rowHeight={phone ? PHONE_ROW : 30}
           height="calc(100vh - 200px)"
           keyOf={(r) => String(r.id)}
           head={

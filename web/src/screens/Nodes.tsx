@@ -3,7 +3,7 @@ import { api, errorText } from '../api';
 import { getLang, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
-import { Field, Notice, StateBadge } from '../components/ui';
+import { Field, Notice, StateBadge, labelColumns } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
 import { kindDescription } from '../kinds';
@@ -81,11 +81,23 @@ function FailureReason(props: { node: NodeInfo; state: string }) {
   const loggedText = logged ? plainText(logged.text) : undefined;
   if (state === 'connecting') text = USB_CONSOLE_KINDS.includes(node.type) ? t('node_searching_usb') : loggedText;
   else text = leaf || loggedText || (leaf === null ? undefined : t('node_failed_see_log'));
-  if (!text) return null;
+  // The app's own words first (a node this window never saw connected has not connected yet,
+  // whatever the service's text calls it); the service's reason follows as it came.
+  const headline = state === 'failed' ? t(live.nodeSeenConnected(node.id) ? 'node_connection_dropped' : 'node_not_connected_yet') : '';
+  if (!text && !headline) return null;
   return (
-    <span class="fail-reason" data-testid="fail-reason">
-      {text}
-    </span>
+    <>
+      {headline ? (
+        <span class="fail-reason fail-headline" data-testid="fail-headline">
+          {headline}
+        </span>
+      ) : null}
+      {text ? (
+        <span class="fail-reason" data-testid="fail-reason">
+          {text}
+        </span>
+      ) : null}
+    </>
   );
 }
 
@@ -297,7 +309,7 @@ export function NodesScreen() {
       {nodes.length === 0 ? <p class="muted">{t('node_none')}</p> : null}
       {nodes.length > 0 ? (
         <div class="table-wrap">
-        <table class="table" data-testid="nodes-table">
+        <table class="table stack" ref={labelColumns} data-testid="nodes-table">
           <thead>
             <tr>
               <th>{t('name')}</th>

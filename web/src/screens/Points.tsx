@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
 import { getLang, t, type Key } from '../i18n';
 import { live } from '../live';
-import { useLive } from '../hooks';
+import { PHONE_ROW, useLive, usePhoneWidth } from '../hooks';
 import { Field, Notice, pure, VirtualList } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
@@ -601,6 +601,7 @@ const PointRow = pure(function PointRow(props: PointRowProps) {
 
 export function PointsScreen() {
   const l = useLive(['points', 'nodes', 'log']);
+  const phone = usePhoneWidth();
   const [kind, setKind] = useState<Kind>('rule');
   const [q, setQ] = useState('');
   const [creating, setCreating] = useState<Partial<Draft> | null>(null);
@@ -687,7 +688,7 @@ export function PointsScreen() {
         testId="points-list"
         label={listLabel}
         items={items}
-        rowHeight={ROW}
+        rowHeight={phone ? PHONE_ROW : ROW}
         height="calc(100vh - 230px)"
         keyOf={(p) => p.id}
         head={

@@ -1,5 +1,5 @@
 import { t } from '../i18n';
-import { Notice } from '../components/ui';
+import { Notice, labelColumns } from '../components/ui';
 import { useLiveList, type RavennaDevice } from './danteData';
 import { dt } from './danteTexts';
 
@@ -17,7 +17,7 @@ export function RavennaScreen() {
         </p>
       ) : (
         <div class="table-wrap">
-          <table class="table" data-testid="ravenna-devices">
+          <table class="table stack" ref={labelColumns} data-testid="ravenna-devices">
             <thead>
               <tr>
                 <th>{dt('name')}</th>

@@ -3,21 +3,16 @@ import { formChanged } from '../logic/dirty';
 import { mayLeave, useUnsavedMark } from '../unsaved';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
-import { Notice } from '../components/ui';
+import { Notice, labelColumns } from '../components/ui';
 import { dt } from './danteTexts';
 import { DanteResults } from './DanteResults';
 import { capturePlan } from '../logic/capturePlan';
 import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
+import { checkRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
 
-interface Sub {
-  kind?: string;
-  rxDevice: string;
-  rxChannel: string;
-  txDevice: string;
-  txChannel: string;
-}
+type Sub = GroupRow;
 
 interface Group {
   id: string;
@@ -34,9 +29,25 @@ interface Diff {
   incomplete?: string[];
 }
 
-type Field = 'rxDevice' | 'rxChannel' | 'txDevice' | 'txChannel';
-const FIELDS: Field[] = ['rxDevice', 'rxChannel', 'txDevice', 'txChannel'];
+type Field = RowField;
+const FIELDS = ROW_FIELDS;
 const FIELD_LABEL = { rxDevice: 'rx_device', rxChannel: 'rx_channel', txDevice: 'tx_device', txChannel: 'tx_channel' } as const;
+
+// "row 3 (Stage-Box:in3 ⇦ Desk:out3)": a row as the user finds it on screen.
+function rowName(i: number, s: Sub): string {
+  const rx = `${s.rxDevice}:${s.rxChannel}`;
+  const tx = s.txDevice || s.txChannel ? ` ⇦ ${s.txDevice}:${s.txChannel}` : '';
+  return `${dt('row', { n: i + 1 })} (${rx}${tx})`;
+}
+
+// What each row that cannot be saved lacks, in one sentence per row.
+function refusedRowsText(check: RowCheck, subs: Sub[]): string {
+  const missing = check.incomplete.map(({ index, missing }) =>
+    dt('row_missing', { row: rowName(index, subs[index]), fields: missing.map((f) => dt(FIELD_LABEL[f])).join(', ') }),
+  );
+  const repeated = check.repeated.map(({ index, first }) => dt('row_repeated', { row: rowName(index, subs[index]), first: first + 1 }));
+  return [...missing, ...repeated].join(' ');
+}
 
 function SubList(props: { title: string; subs: Sub[]; testId: string }) {
   return (
@@ -63,6 +74,8 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
   const [msg, setMsg] = useState<string | null>(null);
   const [warn, setWarn] = useState<string | null>(null);
   const [err, setErr] = useState<string | null>(null);
+  // Set by a Save or Apply that found half-filled rows: their missing fields are marked until filled.
+  const [showMissing, setShowMissing] = useState(false);
 
   const load = async () => {
     try {
@@ -78,6 +91,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
     setDiff(null);
     setMsg(null);
     setWarn(null);
+    setShowMissing(false);
     load();
   }, [props.id]);
 
@@ -98,16 +112,31 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
   const incompleteWarning = (names?: string[]) =>
     setWarn(names && names.length ? dt('incomplete_devices', { names: names.join(', ') }) : null);
 
+  // Rows the service would refuse are never sent nor dropped: they stay on screen with their
+  // missing fields marked, and nothing is saved until they are filled in or removed.
+  const refuseIncomplete = (check: RowCheck, notDone: 'not_saved' | 'not_applied'): boolean => {
+    if (check.incomplete.length === 0 && check.repeated.length === 0) return false;
+    setShowMissing(true);
+    setErr(`${dt(notDone)} ${refusedRowsText(check, subs)}`);
+    return true;
+  };
+  // Saves what is on screen; blank rows (nothing typed) are left out and said so.
+  const saveRows = async (check: RowCheck): Promise<string> => {
+    await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: check.ready });
+    setShowMissing(false);
+    return check.blank.length ? `${dt('saved')} ${dt('blank_left_out', { n: check.blank.length })}` : dt('saved');
+  };
   const save = () =>
     run(async () => {
-      const clean = subs.filter((s) => s.rxDevice.trim() && s.rxChannel.trim());
-      await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: clean });
-      setMsg(dt('saved'));
+      const check = checkRows(subs);
+      if (refuseIncomplete(check, 'not_saved')) return;
+      setMsg(await saveRows(check));
       await load();
       props.onChanged();
     });
-  // The capture replaces every saved row: the user is told what goes and what comes first, and
-  // with no device known nothing is sent (it would only empty the group).
+  // The capture replaces every saved row: the user is told what goes and what comes first,
+  // the rows on screen that are not saved included, and with no device known nothing is sent
+  // (it would only empty the group).
   const capture = () =>
     run(async () => {
       const devices = await api<DanteDevice[]>('GET', '/api/dante/devices');
@@ -116,8 +145,12 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
         setWarn(dt('capture_no_devices'));
         return;
       }
-      if (!confirm(dt('capture_confirm', { name: group?.name ?? '', going: plan.going, coming: plan.coming }))) {
-        setMsg(dt('capture_cancelled'));
+      const unsaved = unsavedRows(group?.subs ?? [], subs);
+      let question = dt('capture_confirm', { name: group?.name ?? '', going: plan.going, coming: plan.coming });
+      if (unsaved.length) question += `\n\n${dt('capture_drops_unsaved', { rows: unsaved.map((i) => rowName(i, subs[i])).join('; ') })}`;
+      else if (dirty) question += `\n\n${dt('capture_drops_changes')}`;
+      if (!confirm(question)) {
+        setMsg(dirty ? dt('capture_cancelled_kept') : dt('capture_cancelled'));
         return;
       }
       const r = await api<{ subCount: number; incomplete?: string[] }>('POST', `/api/routing-groups/${props.id}/capture`);
@@ -132,10 +165,27 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       setDiff(d);
       incompleteWarning(d.incomplete);
     });
+  // Apply sends the saved group: changes on screen are saved first, after a question that names
+  // them, so nothing the user typed is left out without a word.
   const apply = () =>
     run(async () => {
+      let saved = '';
+      if (dirty) {
+        const check = checkRows(subs);
+        if (refuseIncomplete(check, 'not_applied')) return;
+        const unsaved = unsavedRows(group?.subs ?? [], subs);
+        const which = unsaved.length ? unsaved.map((i) => rowName(i, subs[i])).join('; ') : dt('apply_changes_only');
+        if (!confirm(dt('apply_save_first', { rows: which }))) {
+          setMsg(dt('apply_cancelled'));
+          return;
+        }
+        saved = await saveRows(check);
+        await load();
+        props.onChanged();
+      }
       const r = await api<{ queued: number; removed: number }>('POST', `/api/routing-groups/${props.id}/apply`, { mode });
-      setMsg(dt('applied', { q: r.queued, r: r.removed }));
+      const applied = dt('applied', { q: r.queued, r: r.removed });
+      setMsg(saved ? `${saved} ${applied}` : applied);
       props.onApplied(r.queued + r.removed);
     });
   const remove = () =>
@@ -149,6 +199,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
     setSubs((list) => list.map((s, j) => (j === i ? { ...s, [field]: value } : s)));
 
   if (!group) return <Notice kind="error" text={err} />;
+  const marks = showMissing ? rowMarks(subs) : [];
   return (
     <div class="card" style="max-width: none" data-testid="group-editor" data-group={group.name}>
       <h2>{group.name}</h2>
@@ -158,7 +209,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       <Notice kind="ok" text={msg} testId="group-message" />
       <h3>{dt('subs')}</h3>
       <div class="table-wrap">
-        <table class="table" data-testid="group-subs">
+        <table class="table stack" ref={labelColumns} data-testid="group-subs">
           <thead>
             <tr>
               {FIELDS.map((f) => (
@@ -168,23 +219,28 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
             </tr>
           </thead>
           <tbody>
-            {subs.map((s, i) => (
-              <tr key={i}>
-                {FIELDS.map((f) => (
-                  <td key={f}>
-                    <input
-                      aria-label={dt(FIELD_LABEL[f])}
-                      data-field={f}
-                      value={s[f] ?? ''}
-                      onInput={(e) => setField(i, f, (e.target as HTMLInputElement).value)}
-                    />
+            {subs.map((s, i) => {
+              const missing = marks[i] ?? [];
+              return (
+                <tr key={i} data-missing={missing.join(' ') || undefined}>
+                  {FIELDS.map((f) => (
+                    <td key={f} class={missing.includes(f) ? 'field-invalid' : undefined}>
+                      <input
+                        aria-label={`${dt(FIELD_LABEL[f])}, ${dt('row', { n: i + 1 })}`}
+                        aria-invalid={missing.includes(f) ? 'true' : undefined}
+                        placeholder={missing.includes(f) ? dt('required') : undefined}
+                        data-field={f}
+                        value={s[f] ?? ''}
+                        onInput={(e) => setField(i, f, (e.target as HTMLInputElement).value)}
+                      />
+                    </td>
+                  ))}
+                  <td class="actions">
+                    <button onClick={() => setSubs((list) => list.filter((_, j) => j !== i))}>{dt('remove')}</button>
                   </td>
-                ))}
-                <td class="actions">
-                  <button onClick={() => setSubs((list) => list.filter((_, j) => j !== i))}>{dt('remove')}</button>
-                </td>
-              </tr>
-            ))}
+                </tr>
+              );
+            })}
           </tbody>
         </table>
       </div>
@@ -305,7 +361,7 @@ export function RoutingGroupsScreen() {
         <h2>{dt('groups')}</h2>
         {groups.length === 0 ? <p class="muted">{dt('groups_empty')}</p> : null}
         {/* The list carries no subscriptions (nor their count): the editor of a group shows them. */}
-        <table class="table" data-testid="groups">
+        <table class="table stack" ref={labelColumns} data-testid="groups">
           <tbody>
             {groups.map((g) => (
               <tr key={g.id} data-group={g.name} class={g.id === selected ? 'selected' : ''}>

@@ -3,11 +3,12 @@ import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron, nextRuns } from '../logic/cron';
-import { actionCarriedOut, cronBlocksSave, missingTaskFields, neverFiresReason, taskRefusal, type TaskWords } from '../logic/taskForm';
+import { actionCarriedOut, cronBlocksSave, groupApplyStrict, missingTaskFields, neverFiresReason, taskRefusal, type TaskWords } from '../logic/taskForm';
 import { navigate } from '../hooks';
-import { Field, Notice } from '../components/ui';
+import { Field, Notice, labelColumns } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
+import { dt } from './danteTexts';
 
 interface Task {
   id: string;
@@ -136,9 +137,24 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
         </p>
       ) : null}
       {!actionCarriedOut(d.action) ? <Notice kind="warn" testId="task-not-carried-out" text={t('task_action_not_carried_out')} /> : null}
-      <Field label={t('payload')} hint={d.action === 'routing-group' ? 'strict | add' : undefined}>
-        <input value={d.payload} placeholder={d.action === 'routing-group' ? 'strict' : ''} onInput={(e) => up({ payload: e.currentTarget.value })} />
-      </Field>
+      {d.action === 'routing-group' ? (
+        // The same two modes, named the same, as Apply in the routing-group editor. Any payload
+        // other than empty or "strict" only adds; a stored one is kept unless the mode is changed.
+        <Field label={dt('mode')}>
+          <select
+            name="payload"
+            value={groupApplyStrict(d.payload) ? 'strict' : 'merge'}
+            onChange={(e) => up({ payload: e.currentTarget.value === 'strict' ? 'strict' : groupApplyStrict(d.payload) ? 'merge' : d.payload })}
+          >
+            <option value="strict">{dt('strict')}</option>
+            <option value="merge">{dt('merge')}</option>
+          </select>
+        </Field>
+      ) : (
+        <Field label={t('payload')}>
+          <input name="payload" value={d.payload} onInput={(e) => up({ payload: e.currentTarget.value })} />
+        </Field>
+      )}
       <div class="checks">
         <label class="check">
           <input type="checkbox" checked={d.enabled} onChange={(e) => up({ enabled: e.currentTarget.checked })} />
@@ -205,11 +221,11 @@ export function ScheduleScreen() {
       <div class="screen-head">
         <h1>{t('nav_schedule')}</h1>
         <span class="spacer" />
-        <button class="primary" onClick={() => setForm({ ...EMPTY })}>{t('task_new')}</button>
+        <button class="primary" data-testid="task-new" onClick={() => setForm({ ...EMPTY })}>{t('task_new')}</button>
       </div>
       <Notice kind="error" text={err} />
       <div class="table-wrap">
-      <table class="table">
+      <table class="table stack" ref={labelColumns}>
         <thead>
           <tr>
             <th>{t('name')}</th>

@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
-import { useLive } from '../hooks';
+import { useLive, PHONE_ROW, usePhoneWidth } from '../hooks';
 import { Notice, VirtualList } from '../components/ui';
 
 // Texts from the network are shown as text only: every field is a plain child, never markup.
@@ -16,13 +16,13 @@ interface SyslogEntry {
 }
 
 const SEVERITIES = ['emerg', 'crit', 'error', 'warning', 'notice', 'info', 'debug', 'trace'];
-const COLS = { gridTemplateColumns: '170px 80px 140px 140px 110px 1fr' };
 
 function time(ts: number): string {
   return new Date(ts * 1000).toLocaleString(getLang() === 'de' ? 'de-DE' : 'en-GB');
 }
 
 export function SyslogScreen() {
+  const phone = usePhoneWidth();
   const l = useLive(['syslog']);
   const entries = l.syslog as SyslogEntry[];
   const [enabled, setEnabled] = useState(false);
@@ -100,11 +100,11 @@ export function SyslogScreen() {
           label={t('nav_syslog')}
           testId="syslog-list"
           items={shown}
-          rowHeight={30}
+          rowHeight={phone ? PHONE_ROW : 30}
           height="calc(100vh - 240px)"
           keyOf={(e) => `${e.ts}|${e.source}|${e.message}|${entries.indexOf(e)}`}
           head={
-            <div class="vhead" role="row" aria-rowindex={1} style={COLS}>
+            <div class="vhead vcols-syslog" role="row" aria-rowindex={1}>
               <span role="columnheader">{t('time')}</span>
               <span role="columnheader">{t('fac_severity')}</span>
               <span role="columnheader">{t('fac_source')}</span>
@@ -114,7 +114,7 @@ export function SyslogScreen() {
             </div>
           }
           render={(e, i) => (
-            <div class={`vcells sev-${e.severity}`} role="row" aria-rowindex={i + 2} style={COLS} data-testid="syslog-row">
+            <div class={`vcells vcols-syslog sev-${e.severity}`} role="row" aria-rowindex={i + 2} data-testid="syslog-row">
               <span role="gridcell" class="small">{time(e.ts)}</span>
               <span role="gridcell" data-testid="syslog-severity-cell">{e.severity}</span>
               <span role="gridcell" class="ellipsis mono">{e.source}</span>

@@ -2,6 +2,7 @@ import { useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { Notice } from '../components/ui';
+import { installOutcome } from '../logic/updateOutcome';
 
 interface UpdateInfo {
   available: boolean;
@@ -32,11 +33,17 @@ export function UpdateScreen() {
   const install = async () => {
     setBusy(true);
     setErr(null);
+    setOk(null);
+    let error: string | null = null;
     try {
       await api('POST', '/api/update/run', {});
-      setOk(t('upd_started'));
     } catch (e) {
-      setErr(errorText(e));
+      error = errorText(e);
+    }
+    try {
+      const outcome = installOutcome(error);
+      if (outcome.kind === 'failed') setErr(outcome.reason);
+      else setOk(t(outcome.kind === 'started' ? 'upd_started' : 'upd_left_for_admin'));
     } finally {
       setBusy(false);
     }
@@ -63,8 +70,8 @@ export function UpdateScreen() {
             {t('upd_install')}
           </button>
         ) : null}
-        <Notice kind="error" text={err} />
-        <Notice kind="ok" text={ok} />
+        <Notice kind="error" text={err} testId="update-error" />
+        <Notice kind="ok" text={ok} testId="update-result" />
       </div>
     </section>
   );

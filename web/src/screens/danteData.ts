@@ -70,7 +70,15 @@ export function useDanteDevices(): [DanteDevice[], string | null] {
 
 // Command outcomes are collected from the start, so a result that arrives while another
 // screen is open is still there when the Dante or routing-group screen is opened.
-const results = new DanteResultLog();
+// Kept in the tab's session storage, so a reload keeps them too.
+function sessionStore(): Storage | null {
+  try {
+    return typeof sessionStorage !== 'undefined' ? sessionStorage : null;
+  } catch {
+    return null;
+  }
+}
+const results = new DanteResultLog(sessionStore());
 live.onType('tolvareen.dante.result', (msg) => {
   const r = parseDanteResult(msg?.payload);
   if (r) results.add(r);

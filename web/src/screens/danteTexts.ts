@@ -39,7 +39,7 @@ const T = {
   reason_protocol: ['die Antwort des Geräts war unlesbar', 'the device’s answer could not be read'],
   reason_rejected: ['das empfangende Gerät hat die Änderung abgelehnt', 'the receiving device refused the change'],
   reason_internal: ['interner Fehler der Dante-Anbindung', 'internal error of the Dante connection'],
-  by_task: ['von einem Zeitplan', 'by a scheduled task'],
+  by_task: ['von einer geplanten Aufgabe', 'by a scheduled task'],
   by_user: ['von Hand', 'by a user'],
   apply_pending: ['Angewendet; warte auf die Antworten der Geräte ({n} ausstehend) …', 'Applied; waiting for the devices to answer ({n} to come) …'],
   ravenna_empty: ['Keine RAVENNA-Dienste gefunden.', 'No RAVENNA services found.'],
@@ -62,14 +62,45 @@ const T = {
     'No Dante device is known: capturing would empty the group. The group is left unchanged.',
   ],
   capture_confirm: [
-    'Die {going} Zeilen der Gruppe „{name}“ durch die {coming} aktuellen Abonnements ersetzen? Die Gruppe wird sofort gespeichert.',
-    'Replace the {going} rows of group "{name}" by the {coming} current subscriptions? The group is saved at once.',
+    'Die {going} gespeicherten Zeilen der Gruppe „{name}“ durch die {coming} aktuellen Abonnements ersetzen? Die Gruppe wird sofort gespeichert.',
+    'Replace the {going} saved rows of group "{name}" by the {coming} current subscriptions? The group is saved at once.',
   ],
+  capture_drops_unsaved: [
+    'Diese Zeilen auf dem Bildschirm sind nicht gespeichert und gehen dabei verloren: {rows}.',
+    'These rows on screen are not saved and are lost with it: {rows}.',
+  ],
+  capture_drops_changes: ['Die nicht gespeicherten Änderungen auf dem Bildschirm gehen dabei verloren.', 'The unsaved changes on screen are lost with it.'],
   capture_cancelled: ['Nicht erfasst; die Gruppe bleibt unverändert.', 'Not captured; the group is left unchanged.'],
+  capture_cancelled_kept: [
+    'Nicht erfasst; die Gruppe und die Änderungen auf dem Bildschirm bleiben, wie sie sind.',
+    'Not captured; the group and the changes on screen stay as they are.',
+  ],
   captured: ['Erfasst: {n} Abonnements.', 'Captured {n} subscriptions.'],
   diff: ['Vergleichen', 'Compare'],
   apply: ['Anwenden', 'Apply'],
-  applied: ['Angewendet: {q} Abonnements in Auftrag, {r} aufgehoben.', 'Applied: {q} subscriptions queued, {r} removed.'],
+  applied: ['Angewendet: {q} Abonnements und {r} Aufhebungen in Auftrag gegeben.', 'Applied: {q} subscriptions and {r} removals queued.'],
+  apply_save_first: [
+    'Anwenden nimmt die gespeicherte Gruppe. Die Änderungen auf dem Bildschirm speichern und mit ihnen anwenden? Noch nicht gespeichert: {rows}.',
+    'Apply sends the saved group. Save the changes on screen and apply the group with them? Not saved yet: {rows}.',
+  ],
+  apply_changes_only: ['entfernte oder leere Zeilen', 'removed or empty rows'],
+  apply_cancelled: [
+    'Nicht angewendet; die Gruppe und die Änderungen auf dem Bildschirm bleiben, wie sie sind.',
+    'Not applied; the group and the changes on screen stay as they are.',
+  ],
+  row: ['Zeile {n}', 'Row {n}'],
+  row_missing: ['{row}: es fehlt {fields}.', '{row}: {fields} missing.'],
+  row_repeated: [
+    '{row}: Dieser Empfangskanal steht schon in Zeile {first} (ein Empfangskanal hört nur einen Sender).',
+    '{row}: this receive channel is in row {first} already (a receive channel listens to one transmitter).',
+  ],
+  required: ['nötig', 'required'],
+  not_saved: ['Nicht gespeichert: Füllen Sie die markierten Felder aus oder entfernen Sie die Zeilen.', 'Not saved: fill in the marked fields or remove their rows.'],
+  not_applied: [
+    'Nicht angewendet: Füllen Sie die markierten Felder aus oder entfernen Sie die Zeilen, dann wird gespeichert und angewendet.',
+    'Not applied: fill in the marked fields or remove their rows; then Apply saves and applies them.',
+  ],
+  blank_left_out: ['Leere Zeilen weggelassen: {n}.', 'Empty rows left out: {n}.'],
   strict: ['streng (andere Abonnements aufheben)', 'strict (remove other subscriptions)'],
   merge: ['ergänzend (andere Abonnements behalten)', 'additive (keep other subscriptions)'],
   mode: ['Modus', 'Mode'],
@@ -85,6 +116,28 @@ const T = {
   name_required: ['Ein Name ist nötig.', 'A name is required.'],
   confirm_delete: ['Gruppe „{name}“ löschen?', 'Delete group "{name}"?'],
 };
+
+// The device's subscription states, as the service names them.
+const SUB_STATUS: Record<string, [string, string]> = {
+  unresolved: ['nicht aufgelöst', 'unresolved'],
+  resolved: ['aufgelöst', 'resolved'],
+  resolve_fail: ['Auflösung fehlgeschlagen', 'resolve failed'],
+  subscribe_self: ['eigener Sender', 'own transmitter'],
+  resolved_none: ['aufgelöst, ohne Kanal', 'resolved, no channel'],
+  idle: ['ruhend', 'idle'],
+  in_progress: ['wird eingerichtet', 'in progress'],
+  dynamic: ['dynamisch', 'dynamic'],
+  static: ['statisch', 'static'],
+  manual: ['manuell', 'manual'],
+  no_connection: ['keine Verbindung', 'no connection'],
+  fault: ['Störung', 'fault'],
+};
+
+// A subscription state in the user's language; one the app does not know stays as it came.
+export function subStatusText(status: string): string {
+  const words = SUB_STATUS[status];
+  return words ? words[getLang() === 'de' ? 0 : 1] : status;
+}
 
 export type DanteKey = keyof typeof T;
 

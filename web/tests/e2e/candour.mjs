@@ -255,18 +255,27 @@ try {
     await shot(refused, 'candour-refused.png');
   });
   await step('it tries again with a growing pause and keeps saying it is refused meanwhile', async () => {
+    // The pauses the page chose, not the time between its tries: a busy machine stretches those.
     await refused.waitForFunction(() => performance.getEntriesByName('tvq-ws-connect').length >= 3, null, { timeout: HANG_MS, polling: 200 });
-    const marks = await refused.evaluate(() => performance.getEntriesByName('tvq-ws-connect').map((m) => m.startTime));
-    const pauses = marks.slice(1).map((t, i) => t - marks[i]);
-    if (!(pauses[1] > pauses[0] * 1.5)) throw new Error(`pauses ${pauses.map(Math.round).join(', ')} ms`);
+    const pauses = await refused.evaluate(() => performance.getEntriesByName('tvq-ws-retry').filter((m) => m.detail.refused).map((m) => m.detail.pauseMs));
+    if (!(pauses.length >= 2 && pauses[1] > pauses[0] * 1.5)) throw new Error(`pauses ${pauses.join(', ')} ms`);
     const states = await refused.evaluate(() => window.__tvqStates);
     // "Connecting" before the first answer; from the refusal on it stays refused.
     if (states[0] === 'connecting') states.shift();
     if (states.length === 0 || states.some((s) => s !== 'closed')) throw new Error(`states: ${states.join(' → ')}`);
   });
-  await step('once room is made, the refused window connects on its own', async () => {
+  await step('"Try now" tries at once and, still refused, keeps saying so', async () => {
+    const tries = () => refused.evaluate(() => performance.getEntriesByName('tvq-ws-connect').length);
+    const before = await tries();
+    await refused.locator('[data-testid=conn-try-now]').click();
+    await waitFor(async () => (await tries()) > before, HANG_MS, 'a try after the click');
+    await refused.locator('[data-testid=conn-refused]').waitFor({ timeout: HANG_MS });
+  });
+  await step('once room is made, "Try now" connects the refused window at once', async () => {
     held.splice(0).forEach((s) => s.destroy());
     spawnSync('prlimit', ['--pid', String(svc.pid), `--nofile=${softLimit}:`]);
+    // The click comes after the refusal of the try above is in, so it starts a try of its own.
+    await refused.locator('[data-testid=conn-try-now]').click();
     await waitForLiveOpen(refused);
     if (await refused.locator('[data-testid=conn-refused]').count()) throw new Error('the refusal is still shown');
   });

@@ -128,7 +128,7 @@ try {
   await step('apply (strict) reaches the device, with a pending line until its outcomes are in', async () => {
     const before = await page.locator('[data-testid=dante-results] li').count();
     await editor.locator('[data-testid=group-apply]').click();
-    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('1 subscriptions queued'), HANG_MS, 'applied');
+    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Applied: 1 subscriptions and '), HANG_MS, 'applied');
     // A queued command runs no sooner than a discovery wait later: its outcome cannot be in yet.
     const pending = await page.locator('[data-testid=dante-pending]').textContent();
     if (!pending.includes('waiting for the devices to answer') || (await page.locator('[data-testid=dante-results] li').count()) !== before)
@@ -159,7 +159,7 @@ try {
     });
     await editor.locator('[data-testid=group-capture]').click();
     await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Not captured'), HANG_MS, 'the refusal said');
-    if (!/Replace the 2 rows of group "Show" by the 1 current subscriptions\?/.test(questions[0] ?? '')) throw new Error(`question: ${questions[0]}`);
+    if (!/Replace the 2 saved rows of group "Show" by the 1 current subscriptions\?/.test(questions[0] ?? '')) throw new Error(`question: ${questions[0]}`);
     if ((await rows.count()) !== 2) throw new Error(`${await rows.count()} rows after "no"`);
   });
   await page.screenshot({ path: path.join(artifacts, 'routing-groups-capture-asked.png') });
@@ -168,6 +168,69 @@ try {
     await editor.locator('[data-testid=group-capture]').click();
     await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Captured 1 subscriptions'), HANG_MS, 'the capture');
     await waitFor(async () => (await rows.count()) === 1, HANG_MS, 'one row');
+  });
+
+  // Rows typed but not saved: a complete one (row 2) and one without its receive channel (row 3).
+  // Save, Capture and Apply each say what becomes of them before anything is lost.
+  const message = page.locator('[data-testid=group-message]');
+  const savedRows = async () => {
+    const { id } = (await (await fetch(`${base}/api/routing-groups`)).json()).find((g) => g.name === 'Show');
+    return (await (await fetch(`${base}/api/routing-groups/${id}`)).json()).subs.length;
+  };
+  const typeRow = async (row, values) => {
+    for (const [field, value] of Object.entries(values)) await row.locator(`input[data-field=${field}]`).fill(value);
+  };
+  const answers = [];
+  const answer = (accept) => page.once('dialog', (d) => {
+    answers.push(d.message());
+    void (accept ? d.accept() : d.dismiss());
+  });
+  await step('Save with a half-filled row saves nothing, says which row lacks what and marks the field', async () => {
+    await page.click('text=Add row');
+    await typeRow(rows.nth(1), { rxDevice: 'Stage-Box', rxChannel: 'in2', txDevice: 'Stage-Box', txChannel: 'out1' });
+    await page.click('text=Add row');
+    await typeRow(rows.nth(2), { rxDevice: 'Stage-Box', txDevice: 'Stage-Box', txChannel: 'out2' });
+    await editor.locator('[data-testid=group-save]').click();
+    const error = editor.locator('.notice-error');
+    await error.waitFor({ timeout: HANG_MS });
+    const text = await error.textContent();
+    if (!text.includes('Not saved') || !text.includes('Row 3 (Stage-Box: ⇦ Stage-Box:out2): Receive channel missing.')) throw new Error(text);
+    if ((await rows.nth(2).getAttribute('data-missing')) !== 'rxChannel') throw new Error(`marked: ${await rows.nth(2).getAttribute('data-missing')}`);
+    if ((await rows.nth(2).locator('input[data-field=rxChannel]').getAttribute('aria-invalid')) !== 'true') throw new Error('the field is not marked invalid');
+    if ((await rows.count()) !== 3 || (await savedRows()) !== 1) throw new Error(`${await rows.count()} rows shown, ${await savedRows()} saved`);
+  });
+  await page.screenshot({ path: path.join(artifacts, 'routing-groups-half-filled.png') });
+  await step('Capture names the unsaved rows it would replace, and "no" keeps them on screen', async () => {
+    answer(false);
+    await editor.locator('[data-testid=group-capture]').click();
+    await waitFor(async () => (await message.textContent()).includes('Not captured; the group and the changes on screen stay'), HANG_MS, 'the refusal said');
+    const q = answers.at(-1);
+    if (!q.includes('Replace the 1 saved rows') || !q.includes('not saved and are lost with it: Row 2 (Stage-Box:in2 ⇦ Stage-Box:out1); Row 3 (Stage-Box: ⇦ Stage-Box:out2)'))
+      throw new Error(`question: ${q}`);
+    if ((await rows.count()) !== 3 || (await rows.nth(2).locator('input[data-field=txChannel]').inputValue()) !== 'out2') throw new Error('rows lost');
+  });
+  await step('Apply with a half-filled row applies nothing and marks the field', async () => {
+    const before = await page.locator('[data-testid=dante-results] li').count();
+    const asked = answers.length;
+    await editor.locator('[data-testid=group-apply]').click();
+    await waitFor(async () => (await editor.locator('.notice-error').textContent()).includes('Not applied'), HANG_MS, 'the refusal');
+    if (answers.length !== asked || (await message.count()) || (await savedRows()) !== 1) throw new Error('applied or saved anyway');
+    if ((await rows.count()) !== 3 || (await rows.nth(2).getAttribute('data-missing')) !== 'rxChannel') throw new Error('rows lost or unmarked');
+    if ((await page.locator('[data-testid=dante-results] li').count()) !== before) throw new Error('commands were sent');
+  });
+  await step('Apply with an unsaved row asks, names it, then saves and applies it with the group', async () => {
+    await rows.nth(2).locator('button', { hasText: 'Remove' }).click();
+    answer(false);
+    await editor.locator('[data-testid=group-apply]').click();
+    await waitFor(async () => (await message.textContent()).includes('Not applied; the group and the changes on screen stay'), HANG_MS, '"no" said');
+    if (!answers.at(-1).includes('Not saved yet: Row 2 (Stage-Box:in2 ⇦ Stage-Box:out1).')) throw new Error(`question: ${answers.at(-1)}`);
+    if ((await savedRows()) !== 1 || (await rows.count()) !== 2) throw new Error('changed after "no"');
+    answer(true);
+    await editor.locator('[data-testid=group-apply]').click();
+    await waitFor(async () => (await message.textContent()).startsWith('Saved. Applied: 2 subscriptions and 0 removals queued.'), HANG_MS, 'saved and applied');
+    if ((await savedRows()) !== 2) throw new Error(`${await savedRows()} rows saved`);
+    await waitFor(async () => rxOf('in2').txDevice === 'Stage-Box' && rxOf('in2').txChannel === 'out1', HANG_MS, 'in2 ⇦ Stage-Box:out1 on the device');
+    await waitFor(async () => (await page.locator('[data-testid=dante-pending]').count()) === 0, HANG_MS, 'the outcomes');
   });
 
   // Commands to a receiving device given by its address, and to one that is not on the
@@ -206,6 +269,10 @@ try {
   await step('the Dante screen shows the outcomes that came before it was opened', () =>
     waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-rx="Gone-Box"][data-ok="0"]').count()) === 1, HANG_MS, 'kept results'));
   await page.screenshot({ path: path.join(artifacts, 'dante-results.png') });
+  await step('the outcomes stay after a reload of the page', async () => {
+    await page.reload();
+    await waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-rx="Gone-Box"][data-ok="0"]').count()) === 1, HANG_MS, 'the kept failure');
+  });
   check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
 } catch (e) {
   check('dante e2e run', false, e.stack || String(e));

@@ -10,6 +10,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
+import { misfits } from './fitCheck.mjs';
 import { HANG_MS, sanitizerReports } from './support.mjs';
 
 const SKIP = 77;
@@ -218,6 +219,20 @@ try {
   await waitFor(() => peerSaw('LWRP DST 3 ADDR:""'), HANG_MS, 'the unroute command');
   check('unroute command', true);
   await page.screenshot({ path: path.join(artifacts, 'livewire.png') });
+
+  // The same screens with their rows, at a phone's and a laptop's size.
+  for (const [width, height] of [[390, 844], [1280, 800]]) {
+    await page.setViewportSize({ width, height });
+    const found = [];
+    for (const screen of ['/syslog', '/discovery', '/livewire']) {
+      await page.goto(base + screen);
+      await page.locator('[data-testid=conn][data-state=open]').waitFor({ timeout: HANG_MS });
+      await page.locator('[data-testid=syslog-row], [data-testid=discovery-row], [data-testid=livewire-devices] tbody tr').first().waitFor({ timeout: HANG_MS });
+      for (const f of await page.evaluate(misfits)) found.push(`${screen}: ${f}`);
+      await page.screenshot({ path: path.join(artifacts, `fit-${width}${screen.replace('/', '-')}.png`) });
+    }
+    check(`at ${width}×${height} the syslog, discovery and Livewire screens fit, with no control cut`, found.length === 0, found.join(' | '));
+  }
 } catch (e) {
   check('facility screens', false, e && e.message ? e.message : String(e));
 } finally {

@@ -9,6 +9,7 @@ import dgram from 'node:dgram';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { misfits } from './fitCheck.mjs';
 import { Checks, chromiumArgs, sanitizerReports, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, vethPair, waitFor, WEBRTC_LOOPBACK } from './support.mjs';
 
 const GROUP = '239.255.80.1';
@@ -138,6 +139,17 @@ try {
   await play(2, 3);
   await step('right = 3 hears the tone on the right only', () =>
     waitFor(async () => (await dbOf('R')) > LOUD && (await dbOf('L')) < SILENT, HANG_MS, 'R loud, L silent'));
+
+  await step('while playing, the monitor fits a phone and a laptop with no control cut', async () => {
+    const found = [];
+    for (const [width, height] of [[390, 844], [1280, 800]]) {
+      await page.setViewportSize({ width, height });
+      for (const f of await page.evaluate(misfits)) found.push(`${width} px: ${f}`);
+      await page.screenshot({ path: path.join(artifacts, `monitor-fit-${width}.png`) });
+    }
+    await page.setViewportSize({ width: 1200, height: 1000 });
+    if (found.length) throw new Error(found.join(' | '));
+  });
 
   // With SAP discovery on, an announcement of the stream fills the pick list.
   await step('a SAP announcement of the stream can be picked', async () => {

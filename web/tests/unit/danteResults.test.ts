@@ -86,4 +86,17 @@ describe('Dante command results', () => {
     log.add(result());
     expect(told).toHaveLength(MAX_DANTE_RESULTS + 10);
   });
+
+  it('keeps its results across a reload in the given store, and reads back only results', () => {
+    const kept = new Map<string, string>();
+    const store = { getItem: (k: string) => kept.get(k) ?? null, setItem: (k: string, v: string) => void kept.set(k, v) };
+    const log = new DanteResultLog(store);
+    log.add(result({ rxChannel: '1', time: 1700000000, origin: 'task' }));
+    log.add(result({ rxChannel: '2', ok: false, rcCode: -2, status: 'rx_device_open_failed', rxAnswered: false }));
+    expect(new DanteResultLog(store).list()).toEqual(log.list());
+    kept.set('tvq.danteResults', JSON.stringify([{ ok: true }, 'x', { ok: true, rxDevice: 'R', rxChannel: '3' }]));
+    expect(new DanteResultLog(store).list().map((r) => r.rxDevice)).toEqual(['R']);
+    kept.set('tvq.danteResults', '{not json');
+    expect(new DanteResultLog(store).list()).toEqual([]);
+  });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { backupSentence, removedSentence, sectionSentence, settingsSentence } from '../../src/logic/importReport';
+import { backupSentence, refusalHeadline, removedSentence, sectionSentence, settingsSentence } from '../../src/logic/importReport';
 
 describe('import report in sentences', () => {
   it.each([
@@ -27,5 +27,11 @@ describe('import report in sentences', () => {
     expect(backupSentence(undefined, 'en')).toMatch(/No safety copy/);
     expect(backupSentence('/x/backup.json', 'de')).toMatch(/Sicherungskopie/);
     expect(sectionSentence('nodes', { added: 1 }, 'de')).toBe('Knoten: 1 neu angelegt.');
+  });
+
+  it('says a refusal once: the headline leaves the first error to the list that holds it', () => {
+    expect(refusalHeadline({ error: 'nodes[0]: bad', errors: ['nodes[0]: bad', 'rules[2]: bad'] }, 'Refused:')).toBe('Refused:');
+    expect(refusalHeadline({ error: 'the file contains no configuration items' }, 'Refused:')).toBe('Refused: the file contains no configuration items');
+    expect(refusalHeadline({}, 'Refused:')).toBe('Refused:');
   });
 });

@@ -39,4 +39,13 @@ describe('what the manuals say the app does', () => {
     expect(cron).toContain('<code>MON-FRI</code>');
     expect(cron).toContain('<code>1-5</code>');
   });
+
+  // The sentence on Install now: it downloads the installer and checks its digest, joined by "and".
+  const AND: Record<string, string> = { de: ' und ', en: ' and ', es: ' y ', fr: ' et ', it: ' e ', nl: ' en ', pt: ' e ' };
+  it.each(Object.keys(manuals))('%s: Install now downloads and checks', (file) => {
+    const text = manuals[file];
+    const at = text.indexOf('SHA-256');
+    const sentence = text.slice(text.lastIndexOf('.', at) + 1, at);
+    expect(sentence).toContain(AND[file.replace(/^.*\//, '').replace('.html', '')]);
+  });
 });

@@ -43,4 +43,15 @@ describe('node states from the live feed and the fetched list', () => {
     book.fromList([{ id: 'n1', state: 'connected' }]);
     expect(book.states.get('n1')).toBe('connected');
   });
+
+  it('remembers which nodes it saw connected, from either source', () => {
+    const book = new NodeStateBook();
+    book.fromMessage('a', 'failed');
+    book.fromList([{ id: 'b', state: 'connected' }]);
+    expect(book.seenConnected('a')).toBe(false);
+    expect(book.seenConnected('b')).toBe(true);
+    book.fromMessage('a', 'connected');
+    book.fromMessage('a', 'failed');
+    expect(book.seenConnected('a')).toBe(true);
+  });
 });

@@ -1,0 +1,180 @@
+// End-to-end test that every screen fits a phone (390 px) and a laptop (1280×800) in English and
+// German: the document no wider than the window, every visible control whole (inside the window
+// and not cut by a scrolling box around it), the lists' columns readable; and what Install now
+// says on a service that has no desktop session, in both languages. One browser walks every
+// screen of the navigation, and the editors that hold the widest rows, at both sizes.
+// Runs inside a private network namespace (loopback only), with a local HTTPS update server.
+//
+// usage: node fit.mjs --service <exe> --chromium <exe> --peer <https_peer.py> --artifacts <dir>
+import { spawn, spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { misfits } from './fitCheck.mjs';
+import { rest } from './load.mjs';
+import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, sanitizerReports, screenShown, waitFor, waitForLiveOpen } from './support.mjs';
+
+const args = parseArgs();
+reenterInNamespace('TVQ_E2E_NS', []);
+
+const { chromium } = await import('playwright-core');
+const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-fit'));
+fs.mkdirSync(artifacts, { recursive: true });
+const checks = new Checks();
+const step = (...a) => checks.step(...a);
+
+// --- the update server: a test CA, a certificate for 127.0.0.1, a manifest and an installer ------
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-fit-'));
+const certs = path.join(tmp, 'certs');
+const docs = path.join(tmp, 'docs');
+fs.mkdirSync(certs);
+fs.mkdirSync(docs);
+const openssl = (...a) => {
+  const r = spawnSync('openssl', a, { cwd: certs, encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`openssl ${a[0]}: ${r.stderr}`);
+};
+openssl('req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-keyout', 'ca.key', '-out', 'ca.pem', '-days', '2', '-subj', '/CN=Fit test CA',
+  '-addext', 'basicConstraints=critical,CA:TRUE', '-addext', 'keyUsage=critical,keyCertSign,cRLSign');
+openssl('req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-keyout', 'srv.key', '-out', 'srv.csr', '-subj', '/CN=127.0.0.1');
+fs.writeFileSync(path.join(certs, 'srv.ext'), 'subjectAltName=IP:127.0.0.1\n');
+openssl('x509', '-req', '-in', 'srv.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial', '-out', 'srv.pem', '-days', '2', '-extfile', 'srv.ext');
+const installer = crypto.randomBytes(4096);
+fs.writeFileSync(path.join(docs, 'installer.exe'), installer);
+const updates = spawn('/usr/bin/python3', [args.peer, path.join(certs, 'srv.pem'), path.join(certs, 'srv.key'), docs], { stdio: ['pipe', 'pipe', 'inherit'] });
+const updatePort = Number(await new Promise((resolve) => readline.createInterface({ input: updates.stdout }).once('line', resolve)));
+const sha = crypto.createHash('sha256').update(installer).digest('hex');
+fs.writeFileSync(path.join(docs, 'manifest.txt'), `35.1107\nhttps://127.0.0.1:${updatePort}/installer.exe\n${sha}\n`);
+
+// --- the service -----------------------------------------------------------------------------------
+const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
+fs.mkdirSync(path.join(root, 'config'), { recursive: true });
+const port = await freePort();
+fs.writeFileSync(
+  path.join(root, 'config', 'tolvareen.cfg'),
+  ['[http]', 'host = 127.0.0.1', `port = ${port}`, '[dante]', 'interface = 127.0.0.1',
+    '[update]', `manifest_url = https://127.0.0.1:${updatePort}/manifest.txt`, `ca_file = ${path.join(certs, 'ca.pem')}`, ''].join('\n'),
+);
+const serviceLog = fs.openSync(path.join(artifacts, 'fit-service-stdout.log'), 'w');
+const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', serviceLog, serviceLog] });
+let svcExited = false;
+svc.on('exit', () => (svcExited = true));
+const base = `http://127.0.0.1:${port}`;
+const api = (method, route, body) => rest(base, method, route, body);
+
+// Extra states of a screen that hold its widest rows: opened, checked, closed again.
+const EXTRAS = {
+  '/nodes': [['the add-node dialog', async (page) => page.click('[data-testid=node-add]'), async (page) => page.keyboard.press('Escape')]],
+  '/routing-groups': [['the group editor', async (page) => {
+    await page.locator('[data-testid=groups] tr[data-group="Evening show"] button').click();
+    await page.locator('[data-testid=group-editor] [data-testid=group-subs] tbody tr').first().waitFor({ timeout: HANG_MS });
+  }, null]],
+  '/schedule': [['the task dialog', async (page) => page.click('[data-testid=task-new]'), async (page) => page.keyboard.press('Escape')]],
+};
+
+let browser;
+try {
+  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
+  // Rows as a facility has them: names of a realistic length in every list.
+  await api('POST', '/api/nodes', { type: 'casparcg', name: 'Playout server studio 2', ip: '127.0.0.1', port: await freePort() });
+  await api('POST', '/api/store/rule', { name: 'Inline fader level to desk', protocol: 'e2e', ip: 'h', path: '/studio/fader/level', destination: 'lua:x = (tonumber(value) or 0) + 1' });
+  await api('POST', '/api/store/rule', { name: 'Mic live to red light', protocol: 'e2e', ip: 'h', path: '/studio/mic1/on', destination: 'e2e://h/light/red' });
+  const group = await api('POST', '/api/routing-groups', {
+    name: 'Evening show',
+    subs: [
+      { rxDevice: 'Stage-Box-Studio-2', rxChannel: 'Mic-in-01', txDevice: 'Main-Desk-Studio-2', txChannel: 'Aux-out-01' },
+      { rxDevice: 'Stage-Box-Studio-2', rxChannel: 'Mic-in-02', txDevice: 'Main-Desk-Studio-2', txChannel: 'Aux-out-02' },
+    ],
+  });
+  await api('POST', '/api/scheduled-tasks', { name: 'Evening show at six', cron: '0 18 * * 1-5', targetId: group.id });
+
+  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  for (const lang of ['en', 'de']) {
+    const ctx = await browser.newContext({ locale: lang === 'de' ? 'de-DE' : 'en-US', viewport: { width: 1280, height: 800 } });
+    ctx.setDefaultTimeout(HANG_MS);
+    const page = await ctx.newPage();
+    followRestCalls(page);
+    const pageErrors = [];
+    page.on('pageerror', (e) => pageErrors.push(String(e)));
+    page.on('dialog', (d) => void d.accept());
+    await page.goto(base + '/nodes');
+    await waitForLiveOpen(page);
+    const hrefs = await page.locator('nav a.nav-item').evaluateAll((as) => as.map((a) => a.getAttribute('href')));
+
+    // --- Install now ---------------------------------------------------------------------------
+    await step(`${lang}: Install now says the installer was downloaded, checked and left for the administrator`, async () => {
+      await openScreen(page, '/update');
+      await page.locator('.screen button.primary').click();
+      await page.locator('.screen button:not(.primary)', { hasText: lang === 'de' ? 'Jetzt installieren' : 'Install now' }).click();
+      const result = page.locator('[data-testid=update-result]');
+      await result.waitFor({ timeout: HANG_MS });
+      const text = await result.textContent();
+      const expected = lang === 'de' ? ['heruntergeladen', 'SHA-256-Prüfsumme geprüft', 'für den Administrator bereit'] : ['downloaded', 'SHA-256 checksum checked', 'left for the administrator'];
+      if (expected.some((w) => !text.includes(w))) throw new Error(text);
+      if (!(await result.getAttribute('class')).includes('notice-ok')) throw new Error('not shown as a result');
+      if (await page.locator('[data-testid=update-error]').count()) throw new Error(`an error too: ${await page.locator('[data-testid=update-error]').textContent()}`);
+      // The REST reply keeps the service's own text.
+      const reply = await page.evaluate(async () => (await fetch('/api/update/run', { method: 'POST', body: '{}' })).json());
+      if (!String(reply.error).startsWith('no interactive user session found')) throw new Error(JSON.stringify(reply));
+      await page.screenshot({ path: path.join(artifacts, `fit-${lang}-install-now.png`) });
+    });
+
+    await step(`${lang}: a node that never connected says so in the user's language, the service's reason after it`, async () => {
+      await openScreen(page, '/nodes');
+      const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'Playout server studio 2' });
+      await row.locator('[data-testid=fail-reason]').waitFor({ timeout: HANG_MS });
+      const headline = (await row.locator('[data-testid=fail-headline]').textContent()).trim();
+      if (headline !== (lang === 'de' ? 'Noch nicht verbunden' : 'Not connected yet')) throw new Error(headline);
+    });
+
+    // --- every screen at both sizes --------------------------------------------------------------
+    for (const [width, height] of [[390, 844], [1280, 800]]) {
+      await page.setViewportSize({ width, height });
+      const size = `${width}×${height}`;
+      const findings = [];
+      const look = async (where, file) => {
+        for (const f of await page.evaluate(misfits)) findings.push(`${where}: ${f}`);
+        await page.screenshot({ path: path.join(artifacts, `fit-${lang}-${width}-${file}.png`) });
+      };
+      const go = async (href) => {
+        // On a phone the navigation is a menu behind a button.
+        if (await page.locator('[data-testid=menu-button]').isVisible()) await page.click('[data-testid=menu-button]');
+        await page.click(`a.nav-item[href="${href}"]`);
+        await screenShown(page, href);
+      };
+      if (width < 1000) {
+        await page.click('[data-testid=menu-button]');
+        await look('the open menu', 'menu');
+        await page.click('[data-testid=menu-button]');
+      }
+      for (const href of hrefs) {
+        await go(href);
+        await look(href, href.slice(1));
+        for (const [what, open, close] of EXTRAS[href] ?? []) {
+          await open(page);
+          await screenShown(page, href);
+          await look(`${href}, ${what}`, `${href.slice(1)}-${what.replace(/\W+/g, '-')}`);
+          if (close) await close(page);
+        }
+      }
+      await step(`${lang} at ${size}: every screen fits the window, no control is cut, no column head or name is cut short`, async () => {
+        if (findings.length) throw new Error(findings.join(' | '));
+      });
+    }
+    checks.check(`${lang}: no page errors`, pageErrors.length === 0, pageErrors.join('; '));
+    await ctx.close();
+  }
+} catch (e) {
+  checks.check('fit e2e run', false, e.stack || String(e));
+} finally {
+  await browser?.close().catch(() => undefined);
+  svc.kill('SIGTERM');
+  await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  const reports = sanitizerReports(path.join(artifacts, 'fit-service-stdout.log'));
+  checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
+  updates.stdin.end();
+  updates.kill();
+  fs.rmSync(tmp, { recursive: true, force: true });
+}
+checks.finish();

@@ -1,0 +1,12 @@
+import { describe, expect, it } from 'vitest';
+import { subStatusText } from '../../src/screens/danteTexts';
+import { getLang } from '../../src/i18n';
+
+describe('Dante subscription states in the user’s language', () => {
+  it('names the states the service sends, and keeps one it does not know', () => {
+    expect(getLang()).toBe('de'); // no browser here: the app's default language
+    expect(subStatusText('dynamic')).toBe('dynamisch');
+    expect(subStatusText('no_connection')).toBe('keine Verbindung');
+    expect(subStatusText('something_new')).toBe('something_new');
+  });
+});
