@@ -13,7 +13,7 @@ fresh service and data root, with /health asked from an address of its own every
   and 30 s after (backend/tests/system/noisy_crowd.py, shared with browser_crowd_memory_test.py);
 - noisy-imports: the same with a 4 MB configuration import every 5 s while the crowd is there;
 - talking: 50 browsers that read everything and each send one message trickled over 55 s while store
-  values of 20,000 entries are fed from 4 threads: how many got their answer, "fell behind" and cut lines
+  entries of 32 KB values are added from 8 threads: how many got their answer, "fell behind" and cut lines
   (bench/browsers/talking.py);
 - bombs: a JavaScript rule that allocates until its memory bound stops it, fired 16 at once,
   four rounds: resident memory idle and 3 s after the last ended.
@@ -229,8 +229,8 @@ def talking(service, browsers=50):
     svc = start_service(service, tmp, port)
     try:
         f = talking_browsers.run(port, tmp, browsers)
-        print(f"| talking: {f['browsers']} browsers each sending a message over 55 s, store fed from 4 threads | "
-              f"answered {f['answered']} of {f['browsers']} in {f['took']:.0f} s; \"fell behind\" {f['behind']}, "
+        print(f"| talking: {f['browsers']} browsers each sending a message over 55 s, 32 KB store entries added from 8 threads | "
+              f"answered {f['answered']} of {f['browsers']} in {f['took']:.0f} s, closed unanswered {f['ended']}; \"fell behind\" {f['behind']}, "
               f"cut {f['cut']}; read {f['received_mb']:.0f} MB | - | - | - |", flush=True)
     finally:
         stop(svc)

@@ -1,7 +1,7 @@
 """Browsers that send a message slowly while the store is busy: each reads everything it is sent
 and sends one ping message trickled over `send_seconds` (inside the 60 s whole-message deadline),
-while a few client threads feed store values of many distinct entries (every browser is sent each
-change). Counts the browsers answered with their pong and the service's "fell behind" / "cut" lines."""
+while client threads add store entries of 32 KB values, each a new one (every browser is sent each,
+none replaces another waiting in its queue). Counts the browsers answered with their pong and the service's "fell behind" / "cut" lines."""
 import json
 import os
 import socket
@@ -39,9 +39,10 @@ class TalkingBrowser:
                 if not piece:
                     break
                 self.received += len(piece)
-                buffered = (buffered + piece)[-64:]
-                if b"tolvareen.pong" in buffered:
+                window = buffered + piece
+                if b"tolvareen.pong" in window:
                     self.pong = True
+                buffered = window[-64:]
         except OSError:
             pass
         self.ended = True
@@ -58,8 +59,8 @@ def feed(port, stopping, k):
     i = 0
     while not stopping.is_set():
         try:
-            post(port, "/api/store/value", {"protocol": "udp", "ip": "10.1.1.1", "path": f"/busy/{k}/{i % 5000}",
-                                            "value": "v" * 200 + str(i)}, source=FEED_FROM)
+            post(port, "/api/store/store", {"protocol": "udp", "ip": "10.1.1.1", "path": f"/busy/{k}/{i}",
+                                            "value": "v" * 32000 + str(i)}, source=FEED_FROM)
         except OSError:
             stopping.wait(0.05)
         i += 1
@@ -73,7 +74,7 @@ def log_lines(tmp, words):
         return 0
 
 
-def run(port, tmp, browsers=50, send_seconds=55.0, message_bytes=600, feeders=4):
+def run(port, tmp, browsers=50, send_seconds=55.0, message_bytes=600, feeders=8):
     stopping = threading.Event()
     threads = [threading.Thread(target=feed, args=(port, stopping, k), daemon=True) for k in range(feeders)]
     for t in threads:
@@ -96,5 +97,6 @@ def run(port, tmp, browsers=50, send_seconds=55.0, message_bytes=600, feeders=4)
     received = sum(b.received for b in crowd)
     for b in crowd:
         b.s.close()
-    return {"browsers": browsers, "answered": answered, "took": took, "received_mb": received / 1e6,
+    ended = sum(b.ended and not b.pong for b in crowd)
+    return {"browsers": browsers, "answered": answered, "ended": ended, "took": took, "received_mb": received / 1e6,
             "behind": log_lines(tmp, ["fell behind"]), "cut": log_lines(tmp, ["cut: no whole message"])}
