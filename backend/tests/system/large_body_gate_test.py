@@ -97,11 +97,12 @@ def main():
                     s.step()
         stepper = threading.Thread(target=keep_stepping, daemon=True)
         stepper.start()
-        status, reply, _ = call(port, "POST", "/api/config/import", raw=two_mb, source=OTHERS_FROM)
+        status, reply, third_s = call(port, "POST", "/api/config/import", raw=two_mb, source=OTHERS_FROM)
         assert status == 200, (status, reply)
-        status, reply, _ = call(port, "PUT", "/api/vars/1", {"name": "large", "value": "v" * (3 * MIB // 2)},
-                                source=OTHERS_FROM)
+        status, reply, write_s = call(port, "PUT", "/api/vars/1", {"name": "large", "value": "v" * (3 * MIB // 2)},
+                                      source=OTHERS_FROM)
         assert status == 200, (status, reply)
+        print(f"beside two slow 2 MB imports: a third in {third_s:.2f} s, a 1.5 MB variable write in {write_s:.2f} s")
         keep_going.set()
         stepper.join()
         answers = [s.finish() for s in slow]
@@ -111,8 +112,9 @@ def main():
         head = (f"POST /api/config/import HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Type: application/json\r\n"
                 "Transfer-Encoding: chunked\r\n\r\n")
         tricklers = Trickle(port, TRICKLERS_FROM, head, b"1\r\n \r\n", 1.0)
-        status, reply, _ = call(port, "POST", "/api/config/import", raw=four_mb, source=OTHERS_FROM)
+        status, reply, import_s = call(port, "POST", "/api/config/import", raw=four_mb, source=OTHERS_FROM)
         assert status == 200, (status, reply)
+        print(f"beside four chunked tricklers: a 4 MB import in {import_s:.2f} s")
     finally:
         keep_going.set()
         if stepper:
