@@ -241,7 +241,7 @@ void HttpFront::stop()
 {
     if (!started_ || stopping_.exchange(true))
         return;
-    largeBodies_.stop(); // requests waiting for a turn are reset, their bodies unread
+    largeBodies_.stop(); // requests waiting for room are reset, their bodies unread
     wake();
     if (front_.joinable())
         front_.join();
@@ -718,7 +718,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
                     LargeBodyGate::Pass pass;
                     std::string refusal;
                     // Only a handler that takes large bodies waits for the gate, and only after the
-                    // factory admitted the caller: a refusal or a login never holds a turn.
+                    // factory admitted the caller: a refusal or a login never holds bytes of it.
                     if (handler && readsLargeBodies(handler.get()) && LargeBodyGate::isLarge(request) &&
                         !(pass = largeBodies_.enter(LargeBodyGate::entryBytes(request), refusal))) {
                         if (stopping_.load()) {
@@ -727,7 +727,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
                         }
                         refuseBody(session, request, response, refusal);
                     } else if (handler) {
-                        if (pass && request.getChunkedTransferEncoding())
+                        if (pass && request.getChunkedTransferEncoding()) // holds its bytes as they come
                             request.meterBody([&pass](std::uint64_t bytes) {
                                 std::string why;
                                 if (!pass.cover(bytes, why))
