@@ -10,7 +10,11 @@ fresh service and data root, with /health asked from an address of its own every
 - noisy: 2,500 WebSocket connections from 39 loopback addresses that never read, held 20 s while
   200 rules throwing ~1.9 KB errors are fired by hand from 4 threads (the live log publishes them
   to every browser), then closed: threads, resident memory idle / open / peak / 10 s after close
-  (backend/tests/system/noisy_crowd.py, shared with browser_crowd_memory_test.py);
+  and 30 s after (backend/tests/system/noisy_crowd.py, shared with browser_crowd_memory_test.py);
+- noisy-imports: the same with a 4 MB configuration import every 5 s while the crowd is there;
+- talking: 50 browsers that read everything and each send one message trickled over 55 s while store
+  entries of 32 KB values are added from 8 threads: how many got their answer, "fell behind" and cut lines
+  (bench/browsers/talking.py);
 - bombs: a JavaScript rule that allocates until its memory bound stops it, fired 16 at once,
   four rounds: resident memory idle and 3 s after the last ended.
 
@@ -31,6 +35,9 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
 from running_service import free_port, request as rest, start_service, status_kb, stop  # noqa: E402
 import noisy_crowd  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import talking as talking_browsers  # noqa: E402
 
 HEALTH_FROM = "127.0.0.250"
 
@@ -202,14 +209,29 @@ def large(service, parallel=16, size=7_500_000):
         shutil.rmtree(tmp, ignore_errors=True)
 
 
-def noisy(service, browsers=2500, addresses=39):
+def noisy(service, browsers=2500, addresses=39, import_every=None):
     tmp = tempfile.mkdtemp(prefix="tvq-bench-noisy-")
     port = free_port()
     svc = start_service(service, tmp, port)
     try:
         time.sleep(2)
-        figures = noisy_crowd.run_crowd(svc.pid, port, tmp, browsers, addresses)
-        print(noisy_crowd.row(figures).replace("| noisy crowd:", "| noisy:", 1))
+        figures = noisy_crowd.run_crowd(svc.pid, port, tmp, browsers, addresses, import_every=import_every,
+                                        later_seconds=30.0)
+        print(noisy_crowd.row(figures).replace("| noisy crowd:", "| noisy:", 1), flush=True)
+    finally:
+        stop(svc)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def talking(service, browsers=50):
+    tmp = tempfile.mkdtemp(prefix="tvq-bench-talking-")
+    port = free_port()
+    svc = start_service(service, tmp, port)
+    try:
+        f = talking_browsers.run(port, tmp, browsers)
+        print(f"| talking: {f['browsers']} browsers each sending a message over 55 s, 32 KB store entries added from 8 threads | "
+              f"answered {f['answered']} of {f['browsers']} in {f['took']:.0f} s, closed unanswered {f['ended']}; \"fell behind\" {f['behind']}, "
+              f"cut {f['cut']}; read {f['received_mb']:.0f} MB | - | - | - |", flush=True)
     finally:
         stop(svc)
         shutil.rmtree(tmp, ignore_errors=True)
@@ -257,13 +279,16 @@ def bombs(service, parallel=16, rounds=4):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--service", default=os.path.join(ROOT, "build", "backend", "norvelcom-tolvareen-svc"))
-    parser.add_argument("--only", nargs="*", choices=["crowd", "noisy", "large", "bombs"])
+    parser.add_argument("--only", nargs="*", choices=["crowd", "noisy", "noisy-imports", "talking", "large", "bombs"])
     parser.add_argument("--browsers", type=int, default=2500, help="browsers of the crowd case")
     args = parser.parse_args()
     print("| case | outcome | process | memory | /health |")
     print("|---|---|---|---|---|")
     cases = (("crowd", lambda service: crowd(service, args.browsers)),
-             ("noisy", lambda service: noisy(service, args.browsers)), ("large", large), ("bombs", bombs))
+             ("noisy", lambda service: noisy(service, args.browsers)),
+             ("noisy-imports", lambda service: noisy(service, args.browsers, import_every=5.0)),
+             ("talking", talking), ("large", large),
+             ("bombs", bombs))
     for name, case in cases:
         if not args.only or name in args.only:
             case(args.service)

@@ -2,6 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/SharedExport.h"
 #include "automation/HeapAccounting.h"
 #include "core/FreeMemory.h"
 #include "core/OutsideJson.h"
@@ -27,6 +28,15 @@ struct ReleaseAfterLargeRequest {
     ~ReleaseAfterLargeRequest() {
         if (HeapAccounting::threadAllocatedBytes() - allocatedBefore >= kReleaseAfterAllocatedBytes)
             releaseFreeMemory();
+    }
+};
+
+// A writing request counts once it has ended, so an export begun before it ended is not
+// handed to a caller who asks after.
+struct CountsAsWrite {
+    const bool writes;
+    ~CountsAsWrite() {
+        if (writes) noteConfigWrite();
     }
 };
 
@@ -109,12 +119,17 @@ void ApiHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
 
     ApiRequest r{request, response, method, target, seg, services_};
     const ReleaseAfterLargeRequest release;
+    const CountsAsWrite write{method != "GET" && method != "HEAD" && method != "OPTIONS"};
     try {
         if (route(r)) return;
         sendError(response, 404, "no route for " + method + " " + target);
     } catch (const BodyTooLarge& e) {
         response.set("Connection", "close");
         sendError(response, 413, e.what());
+    } catch (const BodyRoomRanOut& e) {
+        response.set("Connection", "close");
+        response.set("Retry-After", "5");
+        sendError(response, 503, e.what());
     } catch (const NumberOutOfRange& e) {
         sendError(response, 400, e.what());
     } catch (const BodyNotUtf8& e) {

@@ -2,6 +2,7 @@
 
 #include "core/InputChecks.h"
 #include "core/OutsideJson.h"
+#include "service/LargeBodyGate.h"
 #include "service/PacedSocket.h"
 
 #include <Poco/Net/HTTPResponse.h>
@@ -44,6 +45,8 @@ Poco::JSON::Object::Ptr parseJsonBody(Poco::Net::HTTPServerRequest& request) {
     try {
         body = readBodyLimited(request, kMaxJsonBody);
     } catch (const BodyTooLarge&) {
+        throw;
+    } catch (const BodyRoomRanOut&) {
         throw;
     } catch (...) {
         return nullptr;

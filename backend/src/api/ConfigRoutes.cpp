@@ -8,6 +8,7 @@
 #include "core/InputChecks.h"
 #include "core/OutsideJson.h"
 #include "service/AppPaths.h"
+#include "service/LargeBodyGate.h"
 #include "service/PacedSocket.h"
 #include "service/JsonFields.h"
 #include "service/Roles.h"
@@ -57,8 +58,8 @@ SharedExport& exportsOf(bool secrets) {
 void exportConfig(ApiRequest& r) {
     if (!requireAdmin(r.request, r.response)) return;
     // Written entry by entry into pieces (the same bytes as the tree), built under the import
-    // lock and sent after it, so a slow download holds up no import; callers asking at once
-    // share one build, and its pieces are freed once the last of them has sent them.
+    // lock and sent after it, so a slow download holds up no import; callers share builds (see
+    // SharedExport), and its pieces are freed once the last of them has sent them.
     const bool secrets = wantsSecrets(r.target);
     std::optional<WaitingAside> aside(std::in_place, r.request);  // many callers may wait here at once
     BuiltExport built = exportsOf(secrets).get([&]() -> BuiltExport {
@@ -75,6 +76,10 @@ void exportConfig(ApiRequest& r) {
         return BuiltExport{std::make_shared<const std::deque<std::string>>(text.takePieces()), bytes, ""};
     });
     aside.reset();
+    if (built.busy) {
+        r.response.set("Retry-After", "5");
+        return sendError(r.response, 503, built.error);
+    }
     if (!built.pieces) return sendError(r.response, 500, built.error);
     const std::string stamp = Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "%Y%m%d-%H%M%S");
     try {
@@ -104,6 +109,8 @@ bool readImportBody(Poco::Net::HTTPServerRequest& request, std::string& body) {
             body.append(piece.data(), static_cast<std::size_t>(in.gcount()));
             if (body.size() > kImportLimit) return false;
         }
+    } catch (const BodyRoomRanOut&) {
+        throw; // answered 503 with its reason: the body was not taken
     } catch (...) {
         // A read failure ends the body; what arrived is used.
     }

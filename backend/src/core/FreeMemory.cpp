@@ -1,6 +1,8 @@
 #include "core/FreeMemory.h"
 
+#include <algorithm>
 #include <cstdlib>  // defines __GLIBC__ on glibc
+#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -8,8 +10,11 @@
 
 namespace tvq {
 
+unsigned mallocArenasFor(unsigned cores) noexcept { return std::max(2u, cores); }
+
 void limitRetainedFreeMemory() noexcept {
 #if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, static_cast<int>(mallocArenasFor(std::thread::hardware_concurrency())));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(kFreeMemoryKeptPerArena));
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMappingFrom));
 #endif

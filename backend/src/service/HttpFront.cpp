@@ -193,7 +193,7 @@ HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Po
     : factory_(std::move(factory)), socket_(socket), params_(std::move(params)), limits_(limits),
       busyCap_(limits.maxBusyPerAddress > 0 ? limits.maxBusyPerAddress : std::max(1, limits.workers * 3 / 4)),
       reserve_(limits.reserve >= 0 ? std::min(limits.reserve, limits.workers - 1) : limits.workers / 4),
-      largeBodies_(LargeBodyGate::limitsFor(limits.workers)),
+      largeBodies_(LargeBodyGate::Limits{}),
       logger_(logger),
       headBuffer_(limits.maxHeadBytes)
 {
@@ -241,7 +241,7 @@ void HttpFront::stop()
 {
     if (!started_ || stopping_.exchange(true))
         return;
-    largeBodies_.stop(); // requests waiting for a turn are reset, their bodies unread
+    largeBodies_.stop(); // requests waiting for room are reset, their bodies unread
     wake();
     if (front_.joinable())
         front_.join();
@@ -718,15 +718,21 @@ void HttpFront::serve(Ready& ready, bool& finished)
                     LargeBodyGate::Pass pass;
                     std::string refusal;
                     // Only a handler that takes large bodies waits for the gate, and only after the
-                    // factory admitted the caller: a refusal or a login never holds a turn.
+                    // factory admitted the caller: a refusal or a login never holds bytes of it.
                     if (handler && readsLargeBodies(handler.get()) && LargeBodyGate::isLarge(request) &&
-                        !(pass = largeBodies_.enter(refusal))) {
+                        !(pass = largeBodies_.enter(LargeBodyGate::entryBytes(request), refusal))) {
                         if (stopping_.load()) {
                             gateStopped = true; // its body was never read: reset below
                             break;
                         }
                         refuseBody(session, request, response, refusal);
                     } else if (handler) {
+                        if (pass && request.getChunkedTransferEncoding()) // holds its bytes as they come
+                            request.meterBody([&pass](std::uint64_t bytes) {
+                                std::string why;
+                                if (!pass.cover(bytes, why))
+                                    throw BodyRoomRanOut(why);
+                            });
                         if (paced && handsOverToHub(request, handler.get())) {
                             paced->stopPacing(); // the hub runs the connection with its own bounds
                             paced = nullptr;

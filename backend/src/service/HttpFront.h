@@ -5,7 +5,7 @@
 // complete in time is dropped, a kept-alive connection goes back to the waiting room
 // between requests, each address may hold only so many busy workers and each remote
 // address only so many connections. Upgraded WebSocket connections leave the front (the
-// hub runs them). Requests with a large body are worked on a few at a time (LargeBodyGate).
+// hub runs them). Large request bodies share a budget of bytes in flight (LargeBodyGate).
 // A body is read and a reply sent only as fast as the client keeps a minimum pace
 // (TransferPace): a body too slow is cut with 408, a reply not read is ended. A worker whose
 // reply waits on its client gives its place to a standby thread meanwhile, and a reserve of
@@ -84,8 +84,8 @@ public:
 
     // Connections held now: in the waiting room, waiting for a worker, or being served.
     std::size_t openConnections() const;
-    // Requests with a large body worked on, and waiting for their turn at the gate.
-    std::size_t largeBodiesWorking() const { return largeBodies_.working(); }
+    // Bytes held by large bodies in flight, and large bodies waiting for room at the gate.
+    std::size_t largeBodyBytesHeld() const { return largeBodies_.bytesHeld(); }
     std::size_t largeBodiesWaiting() const { return largeBodies_.waiting(); }
 
 private:

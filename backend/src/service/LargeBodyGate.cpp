@@ -8,23 +8,19 @@ namespace tvq {
 
 namespace {
 
-std::string sizeText()
+std::string mibText(std::size_t bytes)
 {
-    return std::to_string(LargeBodyGate::kLargeFrom / (1024 * 1024)) + " MiB";
+    const std::size_t mib = 1024 * 1024;
+    if (bytes % mib == 0)
+        return std::to_string(bytes / mib) + " MiB";
+    return std::to_string(bytes) + " bytes";
 }
 
 } // namespace
 
-LargeBodyGate::Limits LargeBodyGate::limitsFor(int workers)
-{
-    Limits limits;
-    const std::size_t share = std::max<std::size_t>(1, std::size_t(std::max(workers, 0)) / 4);
-    limits.atOnce = std::min(limits.atOnce, share);
-    limits.waiting = std::min(limits.waiting, share - limits.atOnce);
-    return limits;
-}
+LargeBodyGate::LargeBodyGate() : LargeBodyGate(Limits{}) {}
 
-LargeBodyGate::LargeBodyGate(Limits limits) : gate_({limits.atOnce, limits.waiting, limits.maxWait}) {}
+LargeBodyGate::LargeBodyGate(Limits limits) : limits_{std::max(limits.bytes, kLargestBody), limits.maxWait} {}
 
 bool LargeBodyGate::isLarge(const Poco::Net::HTTPRequest& request)
 {
@@ -34,43 +30,117 @@ bool LargeBodyGate::isLarge(const Poco::Net::HTTPRequest& request)
     return request.hasContentLength() && request.getContentLength64() >= kLargeFrom;
 }
 
-LargeBodyGate::Pass LargeBodyGate::enter(std::string& refusal)
+std::size_t LargeBodyGate::entryBytes(const Poco::Net::HTTPRequest& request)
+{
+    if (request.getChunkedTransferEncoding() || !request.hasContentLength())
+        return kChunkedStep;
+    const std::int64_t declared = std::max<std::int64_t>(request.getContentLength64(), 0);
+    return std::size_t(std::min<std::int64_t>(declared, std::int64_t(kLargestBody)));
+}
+
+LargeBodyGate::Pass LargeBodyGate::enter(std::size_t bytes, std::string& refusal)
 {
     refusal.clear();
-    TurnGate::Entry entry;
-    Pass pass = gate_.enter(entry);
-    switch (entry.outcome) {
-    case TurnGate::Outcome::Entered:
-        break;
-    case TurnGate::Outcome::Stopping:
-        refusal = "the service is stopping";
-        break;
-    case TurnGate::Outcome::TooManyWaiting:
-        refusal = "busy: " + std::to_string(entry.working) + " large request bodies (" + sizeText() +
-                  " or more) are being worked on and " + std::to_string(entry.waiting) + " wait; try again shortly";
-        break;
-    case TurnGate::Outcome::WaitRanOut:
-        refusal = "busy: no turn for a large request body (" + sizeText() + " or more) within " +
-                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(entry.limits.maxWait).count()) +
-                  " s; try again shortly";
-        break;
-    }
+    Pass pass;
+    bytes = std::min(bytes, kLargestBody);
+    if (!take(bytes, refusal))
+        return pass;
+    pass.gate_ = this;
+    pass.bytes_ = bytes;
     return pass;
+}
+
+bool LargeBodyGate::take(std::size_t more, std::string& refusal)
+{
+    std::unique_lock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + limits_.maxWait;
+    const auto fits = [&] { return stopping_ || held_ + more <= limits_.bytes; };
+    if (!fits()) {
+        ++waiting_;
+        room_.wait_until(lock, deadline, fits);
+        --waiting_;
+    }
+    if (stopping_) {
+        refusal = "the service is stopping";
+        return false;
+    }
+    if (held_ + more > limits_.bytes) {
+        refusal = "busy: no room within " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits_.maxWait).count()) +
+                  " s for a large request body (" + mibText(more) + " more): large bodies in flight hold " +
+                  std::to_string(held_) + " of " + std::to_string(limits_.bytes) + " bytes; try again shortly";
+        return false;
+    }
+    held_ += more;
+    return true;
+}
+
+void LargeBodyGate::give(std::size_t bytes)
+{
+    {
+        std::lock_guard lock(mutex_);
+        held_ -= std::min(bytes, held_);
+    }
+    room_.notify_all();
 }
 
 void LargeBodyGate::stop()
 {
-    gate_.stop();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    room_.notify_all();
 }
 
-std::size_t LargeBodyGate::working() const
+std::size_t LargeBodyGate::bytesHeld() const
 {
-    return gate_.working();
+    std::lock_guard lock(mutex_);
+    return held_;
 }
 
 std::size_t LargeBodyGate::waiting() const
 {
-    return gate_.waiting();
+    std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
+LargeBodyGate::Pass::Pass(Pass&& other) noexcept : gate_(other.gate_), bytes_(other.bytes_)
+{
+    other.gate_ = nullptr;
+    other.bytes_ = 0;
+}
+
+LargeBodyGate::Pass& LargeBodyGate::Pass::operator=(Pass&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        gate_ = other.gate_;
+        bytes_ = other.bytes_;
+        other.gate_ = nullptr;
+        other.bytes_ = 0;
+    }
+    return *this;
+}
+
+void LargeBodyGate::Pass::release()
+{
+    if (gate_)
+        gate_->give(bytes_);
+    gate_ = nullptr;
+    bytes_ = 0;
+}
+
+bool LargeBodyGate::Pass::cover(std::uint64_t bodyBytes, std::string& refusal)
+{
+    if (!gate_ || bodyBytes <= bytes_ || bytes_ >= kLargestBody)
+        return true; // past the largest body its handler refuses it: nothing more to hold
+    const std::uint64_t steps = (bodyBytes + kChunkedStep - 1) / kChunkedStep;
+    const std::size_t wanted = std::size_t(std::min<std::uint64_t>(steps * kChunkedStep, kLargestBody));
+    if (!gate_->take(wanted - bytes_, refusal))
+        return false;
+    bytes_ = wanted;
+    return true;
 }
 
 } // namespace tvq

@@ -1,27 +1,38 @@
 #pragma once
-// Requests with a large body are read, parsed and checked a few at a time. Each costs several
-// times its size while it is worked on and holds an HTTP worker all along: without a bound a
-// handful of clients sending megabytes at once hold every worker and push the service's memory
-// up by hundreds of megabytes, and small requests from everyone else wait behind them. Small
-// requests never pass this gate.
-
-#include "core/TurnGate.h"
+// Large request bodies share a budget of bytes in flight. A body is held in memory while it
+// arrives and costs several times its size while it is parsed and checked: without a bound a
+// handful of clients sending megabytes at once push the service's memory up by hundreds of
+// megabytes. Each large body holds only its own bytes (its declared length, or a chunked body's
+// bytes as they arrive), so slow uploads leave room for others beside them; a body that does
+// not fit waits for room up to its own bound and is refused only when that wait runs out, never
+// because of how many others wait. Small requests never pass this gate.
 
 #include <Poco/Net/HTTPRequest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 
 namespace tvq {
 
 // A handler that reads a request body of any size whole (the REST API). Only such handlers'
-// large bodies wait at the gate, once the caller has been admitted: refusals, the login and the
-// web application read at most a small bounded part and never hold a turn.
+// large bodies pass the gate, once the caller has been admitted: refusals, the login and the
+// web application read at most a small bounded part and never hold bytes of the budget.
 class ReadsLargeBodies {
 public:
     virtual ~ReadsLargeBodies() = default;
+};
+
+// Thrown while a chunked body is read when the budget had no room for its next bytes within
+// the wait bound (or the service stops); the REST dispatcher answers 503 with its text and
+// Retry-After.
+class BodyRoomRanOut : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class LargeBodyGate {
@@ -29,44 +40,79 @@ public:
     // From this size on a body is large: the app's own requests (a node, a point, a rule) are a
     // few kilobytes; configuration imports and long scripts reach megabytes. A chunked body, of
     // unknown length, counts as large too; a request with neither length nor chunks has no body.
-    // Below it, every worker reading a body at once holds at most a few megabytes each.
     static constexpr std::int64_t kLargeFrom = 1024 * 1024;
-    // How long a large request waits for its turn before it is refused: longer than a large
-    // check or import takes, short enough that a client is not left hanging.
+    // The largest body any handler takes (the configuration import). A declared length above it
+    // is charged this much: its handler refuses it without reading it.
+    static constexpr std::size_t kLargestBody = 64u * 1024 * 1024;
+    // 128 MiB: the largest import always fits alone, and beside it another of its size or
+    // sixteen of the largest JSON bodies (8 MiB). Bytes in flight cost several times their size
+    // only while a body is parsed, which imports do one at a time, so the service stays within
+    // a few hundred megabytes however many large bodies arrive.
+    static constexpr std::size_t kBudgetBytes = 2 * kLargestBody;
+    // A chunked body is charged in steps of this many bytes as they arrive (the first on entry).
+    static constexpr std::size_t kChunkedStep = 1024 * 1024;
+    // How long a body waits for room before it is refused: longer than a large check or import
+    // takes, short enough that a client is not left hanging.
     static constexpr std::chrono::seconds kMaxWait{10};
 
     struct Limits {
-        // Large bodies worked on at once. Two: one import may run beside one large check, and
-        // two of the largest bodies the API takes (8 MiB, about four times that while parsed and
-        // checked) stay far below the service's memory bound.
-        std::size_t atOnce = 2;
-        // Large requests waiting for their turn, each on its worker; more are refused at once.
-        std::size_t waiting = 2;
+        std::size_t bytes = kBudgetBytes; // at least kLargestBody, so the largest body fits alone
         std::chrono::milliseconds maxWait = kMaxWait;
     };
-    // Large bodies take at most a quarter of the workers, working or waiting (at least one
-    // works), so the others stay free for small requests.
-    static Limits limitsFor(int workers);
 
+    LargeBodyGate();
     explicit LargeBodyGate(Limits limits);
 
     // Whether the request's body is large (see kLargeFrom).
     static bool isLarge(const Poco::Net::HTTPRequest& request);
+    // What a large request holds when it enters: its declared length up to kLargestBody, or the
+    // first step of a chunked body.
+    static std::size_t entryBytes(const Poco::Net::HTTPRequest& request);
 
-    // Held while a large body is worked on; an empty one (false) was refused.
-    using Pass = TurnGate::Pass;
+    // Bytes of the budget held while a large body is worked on; an empty one (false) was refused.
+    class Pass {
+    public:
+        Pass() = default;
+        Pass(Pass&& other) noexcept;
+        Pass& operator=(Pass&& other) noexcept;
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+        ~Pass() { release(); }
+        explicit operator bool() const { return gate_ != nullptr; }
+        std::size_t bytes() const { return bytes_; }
 
-    // Waits for a turn, up to the wait bound; an empty pass and the reason in `refusal` when
-    // too many wait already, the wait ran out or the gate is stopping.
-    Pass enter(std::string& refusal);
+        // A chunked body has arrived up to `bodyBytes`: holds enough steps for them (up to
+        // kLargestBody), waiting for room up to the bound; false and the reason when it ran out.
+        bool cover(std::uint64_t bodyBytes, std::string& refusal);
+
+    private:
+        friend class LargeBodyGate;
+        void release();
+        LargeBodyGate* gate_ = nullptr;
+        std::size_t bytes_ = 0;
+    };
+
+    // Holds `bytes` of the budget, after waiting for room up to the wait bound; an empty pass and
+    // the reason in `refusal` when the wait ran out or the gate is stopping.
+    Pass enter(std::size_t bytes, std::string& refusal);
     // Ends every wait (refused); later entries are refused at once.
     void stop();
 
-    std::size_t working() const;
+    std::size_t bytesHeld() const;
     std::size_t waiting() const;
+    const Limits& limits() const { return limits_; }
 
 private:
-    TurnGate gate_;
+    // Waits until `more` bytes fit beside what is held, up to the bound; adds them.
+    bool take(std::size_t more, std::string& refusal);
+    void give(std::size_t bytes);
+
+    const Limits limits_;
+    mutable std::mutex mutex_;
+    std::condition_variable room_;
+    std::size_t held_ = 0;
+    std::size_t waiting_ = 0;
+    bool stopping_ = false;
 };
 
 } // namespace tvq

@@ -145,7 +145,14 @@ std::istream& FrontRequest::stream()
 {
     if (!getChunkedTransferEncoding() && !hasContentLength())
         return empty_;
+    if (metered_)
+        return *metered_;
     return HTTPServerRequestImpl::stream();
+}
+
+void FrontRequest::meterBody(MeteredBody::Meter meter)
+{
+    metered_ = std::make_unique<MeteredBody>(HTTPServerRequestImpl::stream(), std::move(meter));
 }
 
 WaitingAside::WaitingAside(Poco::Net::HTTPServerRequest& request)

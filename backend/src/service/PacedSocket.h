@@ -8,6 +8,7 @@
 // connection upgraded to a WebSocket) the socket behaves as the library's own.
 
 #include "core/TransferPace.h"
+#include "service/MeteredBody.h"
 
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequestImpl.h>
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -85,14 +87,18 @@ private:
 };
 
 // The library's request, except that a request with neither a length nor chunked framing has an
-// empty body (HTTP/1.1), where the library would read until the client closes.
+// empty body (HTTP/1.1), where the library would read until the client closes; a body may be read
+// through a meter (see MeteredBody).
 class FrontRequest : public Poco::Net::HTTPServerRequestImpl {
 public:
     using HTTPServerRequestImpl::HTTPServerRequestImpl;
     std::istream& stream() override;
+    // From now on the body is read through `meter`.
+    void meterBody(MeteredBody::Meter meter);
 
 private:
     std::istringstream empty_;
+    std::unique_ptr<MeteredBody> metered_;
 };
 
 // While alive, the worker of the request counts as waiting aside (PacedSocketImpl::stepAside):

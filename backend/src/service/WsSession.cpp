@@ -38,6 +38,25 @@ std::string secondsText(std::chrono::milliseconds span)
     return out.str();
 }
 
+// Takes what has come of the next frame without waiting for the rest: -1 while the frame is not
+// whole. So a browser that sends a long message slowly is still sent everything queued for it
+// meanwhile, and does not fall behind while it talks.
+int receiveWhatCame(WsFrameBuffer& frames, WsFrameSocket& ws, int& flags)
+{
+    ws.setBlocking(false);
+    struct Blocking {
+        WsFrameSocket& ws;
+        ~Blocking()
+        {
+            try {
+                ws.setBlocking(true); // sends write whole frames
+            } catch (...) {
+            }
+        }
+    } restore{ws};
+    return frames.receiveFrame(ws, flags);
+}
+
 } // namespace
 
 WsSession::WsSession(std::shared_ptr<WsRegistry> registry, WsRegistry::SubscriberPtr subscriber,
@@ -107,6 +126,7 @@ void WsSession::run()
         }
     };
 
+    bool partial = false; // the frame begun has not all come: wait for the socket itself
     while (subscriber_->alive() && !subscriber_->closing() && !registry_->stopping()) {
         if (!flush())
             break;
@@ -126,9 +146,12 @@ void WsSession::run()
         if (messageEnd)
             wait = std::min<Clock::duration>(wait, *messageEnd - now);
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(wait);
+        const Poco::Timespan waitSpan(std::max<long long>(left.count(), 1000));
         bool readable = false;
         try {
-            readable = waitReadable(subscriber_->waker(), ws, Poco::Timespan(std::max<long long>(left.count(), 1000)));
+            // The bytes of a frame begun are all taken: only new ones on the socket help it on.
+            readable = partial ? waitReadable(subscriber_->waker(), ws.socket(), waitSpan)
+                               : waitReadable(subscriber_->waker(), ws, waitSpan);
         } catch (...) {
             break;
         }
@@ -139,26 +162,19 @@ void WsSession::run()
 
         if (!messageEnd)
             messageEnd = Clock::now() + registry_->messageDeadline();
-        ws.setReceiveDeadline(*messageEnd);
         int flags = 0;
         int n = 0;
         try {
-            n = frames.receiveFrame(ws, flags);
-        } catch (const Poco::TimeoutException&) {
-            if (Clock::now() >= *messageEnd) {
-                cutSlowMessage();
-                break;
-            }
-            if (!subscriber_->sendFrame(WsFrameSocket::OpPing, "", 0))
-                break;
-            lastReceive = Clock::now();
-            continue;
+            n = receiveWhatCame(frames, ws, flags);
         } catch (...) {
             break; // network error, "Payload too big", "Incomplete frame received"
         }
+        partial = n < 0;
+        if (partial)
+            continue; // sends what was queued meanwhile, then waits for more of the frame
+        if (n == 0 && flags == 0 && !ws.frameRead())
+            break; // the browser closed
         lastReceive = Clock::now();
-        if (n < 0 || (n == 0 && flags == 0))
-            break;
         if (const int code = rules.check(flags, ws.frameMasked(), std::size_t(n))) {
             failConnection(code);
             break;
@@ -166,10 +182,8 @@ void WsSession::run()
         const int opcode = flags & WsFrameSocket::OpMask;
         if (!(opcode & 0x08)) // a data frame opens or continues a message; control frames go between
             fragmented = !(flags & WsFrameSocket::FrameFin);
-        if (!fragmented) { // whole: the next message gets its own deadline
+        if (!fragmented) // whole: the next message gets its own deadline
             messageEnd.reset();
-            ws.clearReceiveDeadline();
-        }
         if (opcode == WsFrameSocket::OpClose)
             break;
         if (opcode == WsFrameSocket::OpPing) {

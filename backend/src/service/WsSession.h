@@ -16,7 +16,8 @@ class MonitorService;
 
 // One browser connection after the upgrade, on a thread of the registry's own: sends
 // what the subscriber's queue holds, receives and answers frames, and handles the
-// browser's messages. Ends on close, network or frame errors, a message above 1 MiB or a
+// browser's messages. A frame is taken as its bytes come, never waited for whole, so what is
+// queued goes on being sent while a browser sends a long message slowly. Ends on close, network or frame errors, a message above 1 MiB or a
 // frame above 256 KiB, a message not whole within WsRegistry::messageDeadline() of its first
 // byte (logged), and with a close frame (1002, 1007) on a frame that breaks the
 // protocol or a text message that is not UTF-8; then removes the subscriber and closes

@@ -1,6 +1,6 @@
 // How the HTTP front reads requests before a handler gets them: whether a whole head is there,
-// and the gate that lets large bodies in a few at a time (a few more wait for their turn, the
-// rest are refused at once with the reason; a wait ends with a turn, its bound or a stop).
+// and the gate that lets large bodies share a budget of bytes (a body that does not fit waits
+// for room; a wait ends with room, its own bound or a stop).
 #include "service/LargeBodyGate.h"
 #include "service/RequestHead.h"
 
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <vector>
 #include <thread>
 
 namespace tvq {
@@ -80,86 +81,126 @@ TEST(LargeBodyGate, LargeIsAKnownLengthFromTheThresholdOnOrChunked) {
     }
 }
 
-TEST(LargeBodyGate, LargeBodiesTakeAtMostAQuarterOfTheWorkers) {
+TEST(LargeBodyGate, ABodyHoldsItsDeclaredBytesUpToTheLargestBody) {
     const struct {
-        int workers;
-        std::size_t atOnce, waiting;
-    } cases[] = {{16, 2, 2}, {100, 2, 2}, {12, 2, 1}, {8, 2, 0}, {4, 1, 0}, {1, 1, 0}, {0, 1, 0}, {-3, 1, 0}};
+        const char* name;
+        std::int64_t length; // -1: chunked
+        std::size_t bytes;
+    } cases[] = {
+        {"a 2 MB import", 2000000, 2000000},
+        {"the largest import", std::int64_t(LargeBodyGate::kLargestBody), LargeBodyGate::kLargestBody},
+        {"far above: refused by its handler unread", std::int64_t(1) << 40, LargeBodyGate::kLargestBody},
+        {"chunked: its first step", -1, LargeBodyGate::kChunkedStep},
+    };
     for (const auto& c : cases) {
-        const auto limits = LargeBodyGate::limitsFor(c.workers);
-        EXPECT_EQ(limits.atOnce, c.atOnce) << c.workers << " workers";
-        EXPECT_EQ(limits.waiting, c.waiting) << c.workers << " workers";
-        EXPECT_EQ(limits.maxWait, LargeBodyGate::kMaxWait);
+        Poco::Net::HTTPRequest request("POST", "/api/config/import", Poco::Net::HTTPMessage::HTTP_1_1);
+        if (c.length >= 0)
+            request.setContentLength64(c.length);
+        else
+            request.setChunkedTransferEncoding(true);
+        EXPECT_EQ(LargeBodyGate::entryBytes(request), c.bytes) << c.name;
     }
 }
 
-TEST(LargeBodyGate, AFewWorkAFewWaitTheRestAreRefusedAtOnce) {
-    LargeBodyGate gate(LargeBodyGate::limitsFor(16));
+// Slow bodies hold only their own bytes: others fit beside them, however many there are.
+TEST(LargeBodyGate, BodiesShareABudgetOfBytes) {
+    LargeBodyGate gate;
     std::string refusal;
-    auto first = gate.enter(refusal);
-    auto second = gate.enter(refusal);
-    ASSERT_TRUE(first && second);
-    EXPECT_TRUE(refusal.empty());
-
-    // Two more wait for a turn...
-    auto waiter = [&gate] {
-        std::string why;
-        auto pass = gate.enter(why);
-        return why.empty() && bool(pass);
-    };
-    auto third = std::async(std::launch::async, waiter);
-    auto fourth = std::async(std::launch::async, waiter);
-    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; }));
-
-    // ...and the next is refused without waiting.
-    EXPECT_FALSE(gate.enter(refusal));
-    EXPECT_EQ(refusal, "busy: 2 large request bodies (1 MiB or more) are being worked on and 2 wait; "
-                       "try again shortly");
-
-    // A turn that ends lets one waiter in; a pass that is moved still counts once.
-    LargeBodyGate::Pass moved(std::move(first));
-    EXPECT_FALSE(first);
-    moved = LargeBodyGate::Pass();
-    second = LargeBodyGate::Pass();
-    EXPECT_TRUE(third.get());
-    EXPECT_TRUE(fourth.get());
-    EXPECT_EQ(gate.working(), 0u);
+    std::vector<LargeBodyGate::Pass> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(gate.enter(2000000, refusal));
+        ASSERT_TRUE(slow.back()) << refusal;
+    }
+    auto import = gate.enter(LargeBodyGate::kLargestBody, refusal);
+    EXPECT_TRUE(import) << "the largest import fits beside twenty 2 MB bodies";
+    EXPECT_EQ(gate.bytesHeld(), 20 * 2000000u + LargeBodyGate::kLargestBody);
     EXPECT_EQ(gate.waiting(), 0u);
+
+    // A pass that is moved still counts once; one that ends gives its bytes back.
+    LargeBodyGate::Pass moved(std::move(import));
+    EXPECT_FALSE(import);
+    moved = LargeBodyGate::Pass();
+    slow.clear();
+    EXPECT_EQ(gate.bytesHeld(), 0u);
 }
 
-TEST(LargeBodyGate, AWaitEndsWithItsBound) {
+// A body that does not fit waits for room, and takes it once room is made; a wait ends only
+// with its own bound, whatever others wait.
+TEST(LargeBodyGate, ABodyThatDoesNotFitWaitsForRoomUpToItsOwnBound) {
     LargeBodyGate::Limits limits;
-    limits.atOnce = 1;
-    limits.waiting = 1;
-    limits.maxWait = 0ms;
+    limits.maxWait = std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline * 10);
     LargeBodyGate gate(limits);
     std::string refusal;
-    auto held = gate.enter(refusal);
-    ASSERT_TRUE(held);
-    EXPECT_FALSE(gate.enter(refusal));
-    EXPECT_EQ(refusal, "busy: no turn for a large request body (1 MiB or more) within 0 s; try again shortly");
-    EXPECT_EQ(gate.waiting(), 0u);
+    auto first = gate.enter(LargeBodyGate::kLargestBody, refusal);
+    auto second = gate.enter(LargeBodyGate::kLargestBody, refusal);
+    ASSERT_TRUE(first && second);
+    std::vector<std::future<bool>> waiters;
+    for (int i = 0; i < 6; ++i)
+        waiters.push_back(std::async(std::launch::async, [&gate] {
+            std::string why;
+            auto pass = gate.enter(4u * 1024 * 1024, why);
+            return why.empty() && bool(pass);
+        }));
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 6; })) << "none is refused for the others that wait";
+    first = LargeBodyGate::Pass();
+    for (auto& w : waiters)
+        EXPECT_TRUE(w.get());
+
+    // With no room left and a bound that has run out, the reason says how much is held.
+    LargeBodyGate::Limits none;
+    none.maxWait = 0ms;
+    LargeBodyGate full(none);
+    auto held = full.enter(LargeBodyGate::kLargestBody, refusal);
+    auto held2 = full.enter(LargeBodyGate::kLargestBody, refusal);
+    ASSERT_TRUE(held && held2);
+    EXPECT_FALSE(full.enter(2u * 1024 * 1024, refusal));
+    EXPECT_EQ(refusal, "busy: no room within 0 s for a large request body (2 MiB more): large bodies in flight hold "
+                       "134217728 of 134217728 bytes; try again shortly");
+    EXPECT_EQ(full.waiting(), 0u);
+}
+
+// A chunked body holds steps as its bytes arrive, waiting for room for the next step.
+TEST(LargeBodyGate, AChunkedBodyHoldsItsBytesAsTheyArrive) {
+    LargeBodyGate::Limits none;
+    none.maxWait = 0ms;
+    LargeBodyGate gate(none);
+    std::string refusal;
+    auto chunked = gate.enter(LargeBodyGate::kChunkedStep, refusal);
+    ASSERT_TRUE(chunked);
+    EXPECT_TRUE(chunked.cover(1000, refusal));
+    EXPECT_EQ(gate.bytesHeld(), LargeBodyGate::kChunkedStep);
+    EXPECT_TRUE(chunked.cover(LargeBodyGate::kChunkedStep * 3 + 1, refusal));
+    EXPECT_EQ(gate.bytesHeld(), LargeBodyGate::kChunkedStep * 4);
+    auto import = gate.enter(LargeBodyGate::kLargestBody, refusal);
+    auto other = gate.enter(LargeBodyGate::kBudgetBytes - LargeBodyGate::kLargestBody - LargeBodyGate::kChunkedStep * 4,
+                            refusal);
+    ASSERT_TRUE(import && other);
+    EXPECT_FALSE(chunked.cover(LargeBodyGate::kChunkedStep * 4 + 1, refusal)) << "no room for its next step";
+    EXPECT_EQ(refusal.rfind("busy: no room within 0 s", 0), 0u) << refusal;
+    other = LargeBodyGate::Pass();
+    import = LargeBodyGate::Pass();
+    EXPECT_TRUE(chunked.cover(std::uint64_t(1) << 40, refusal)) << "past the largest body it holds no more";
+    EXPECT_EQ(gate.bytesHeld(), LargeBodyGate::kLargestBody);
 }
 
 TEST(LargeBodyGate, StoppingEndsEveryWait) {
     LargeBodyGate::Limits limits;
-    limits.atOnce = 1;
-    limits.waiting = 3;
     limits.maxWait = std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline * 10);
     LargeBodyGate gate(limits);
     std::string refusal;
-    auto held = gate.enter(refusal);
-    ASSERT_TRUE(held);
+    auto held = gate.enter(LargeBodyGate::kLargestBody, refusal);
+    auto held2 = gate.enter(LargeBodyGate::kLargestBody, refusal);
+    ASSERT_TRUE(held && held2);
     auto waiter = std::async(std::launch::async, [&gate] {
         std::string why;
-        const bool passed = bool(gate.enter(why));
+        const bool passed = bool(gate.enter(LargeBodyGate::kLargeFrom, why));
         return passed ? std::string("passed") : why;
     });
     ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }));
     gate.stop();
     EXPECT_EQ(waiter.get(), "the service is stopping");
     held = LargeBodyGate::Pass();
-    EXPECT_FALSE(gate.enter(refusal));
+    EXPECT_FALSE(gate.enter(LargeBodyGate::kLargeFrom, refusal));
     EXPECT_EQ(refusal, "the service is stopping");
 }
 

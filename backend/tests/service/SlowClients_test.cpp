@@ -255,17 +255,18 @@ TEST_F(SlowClientsTest, AListingThatFailsMidWayIsSeenCut) {
 TEST_F(SlowClientsTest, AtStopRequestsWaitingAtTheGateAreResetAtOnce) {
     front_->stop();
     HttpFrontLimits l = limits();
-    l.workers = 16;  // two large bodies at once, two waiting
-    l.bodyPace.grace = 600s;  // the two holders keep their turns all along
+    l.workers = 16;
+    l.bodyPace.grace = 600s;  // the two holders, the largest bodies there are, keep the budget all along
     l.bodyPace.gap = 600s;
     start(l);
     std::vector<Poco::Net::StreamSocket> holders;
     for (int i = 0; i < 2; ++i) {
         holders.push_back(connectFrom(kRemote));
-        send(holders.back(), "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 4194304\r\n\r\nabc");
+        send(holders.back(), "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\nabc");
     }
     const auto until = Clock::now() + test::kHangDeadline;
-    while (front_->largeBodiesWorking() < 2 && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    while (front_->largeBodyBytesHeld() < LargeBodyGate::kBudgetBytes && Clock::now() < until)
+        std::this_thread::sleep_for(10ms);
     std::vector<Poco::Net::StreamSocket> waiting;
     for (int i = 0; i < 2; ++i) {
         waiting.push_back(connectFrom(kServer));

@@ -280,6 +280,40 @@ TEST(WsHubTest, AMessageHasOneDeadlineForAllOfItsBytes)
     EXPECT_EQ(slow.nextType(), "tolvareen.pong");
 }
 
+// A browser that sends a message slowly reads all along: everything queued for it meanwhile is
+// sent, so however long its message takes (within the deadline) it never falls behind. More
+// broadcasts than its queue holds arrive while half of its message has come.
+TEST(WsHubTest, ABrowserIsSentEverythingWhileItSendsAMessage)
+{
+    Hub hub;
+    Browser b(hub.port());
+    b.skipWelcome();
+    ASSERT_TRUE(hub.waitForSize(1));
+    const std::string text = "{\"type\":\"tolvareen.ping\",\"pad\":\"" + std::string(2000, 'p') + "\"}";
+    std::string wire;
+    b.ws->appendFrame(wire, text.data(), int(text.size()), WsFrameSocket::FrameText);
+    const std::size_t half = wire.size() / 2;
+    b.ws->socket().sendBytes(wire.data(), int(half));
+
+    const std::size_t broadcasts = WsRegistry::Subscriber::kMaxQueuedMessages + 4000;
+    std::atomic<std::size_t> read{0};
+    std::thread reader([&] {
+        for (std::size_t i = 0; i < broadcasts; ++i) {
+            if (b.frame() != "update " + std::to_string(i))
+                return;
+            read.store(i + 1);
+        }
+    });
+    for (std::size_t i = 0; i < broadcasts; ++i)
+        hub.registry->broadcast("update " + std::to_string(i));
+    reader.join();
+    EXPECT_EQ(read.load(), broadcasts) << "every broadcast reached the browser in order";
+
+    b.ws->socket().sendBytes(wire.data() + half, int(wire.size() - half));
+    EXPECT_EQ(b.nextType(), "tolvareen.pong") << "its message, whole at last, is answered";
+    EXPECT_EQ(hub.registry->size(), 1u) << "the browser was never cut";
+}
+
 TEST(WsHubTest, TopicMessagesReachOnlySubscribers)
 {
     Hub hub;

@@ -1,74 +1,70 @@
 #!/usr/bin/env python3
-"""Large request bodies are worked on a few at a time: while two large bodies are being read (their
-clients send slowly) and two more wait, the next large one is refused at once with 503 and the
-reason, and small requests from another address (/health, a small code check) are answered; once
-the large ones end, a large body is taken again.
+"""Large request bodies share a budget of bytes, not a number of places:
+- two 2 MB imports sent slowly (40 KB/s, within the pace a body must keep) hold only their own
+  bytes: a third 2 MB import and a 1.5 MB variable write made meanwhile are answered 200, and so
+  are the slow ones once whole;
+- four chunked bodies trickled from loopback a byte a second hold a step each: a 4 MB import made
+  meanwhile is answered 200 (how soon is a bench figure, see bench/front-slow-clients).
 Usage: large_body_gate_test.py <service executable>
 """
-import http.client
 import json
 import shutil
-import socket
 import sys
 import tempfile
 import threading
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import HANG_SECONDS, call, free_port, in_private_network, start_service, stop, wait_for
+from front_slow_clients import MIB, Trickle, big_code, call, connect
+from running_service import free_port, in_private_network, start_service, stop
 
-LARGE = 1024 * 1024  # from this size on a body is large
-SLOW_FROM = "127.0.0.2"
-OTHERS_FROM = "127.0.0.3"
-
-
-def check_body(size):
-    """A Lua code check whose JSON body is `size` bytes."""
-    head = b'{"language":"lua","code":"-- '
-    tail = b'"}'
-    return head + b"x" * (size - len(head) - len(tail)) + tail
+SLOW_FROM = ["127.0.0.2", "127.0.0.3"]
+TRICKLERS_FROM = ["127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"]
+OTHERS_FROM = "127.0.0.8"
+# Bytes a slow body sends each second: above the pace the service asks of a body, so that it is
+# slow but never cut.
+SLOW_STEP = 40 * 1000
 
 
-def post(port, address, path, body):
-    """(status, error text or None) of one POST from `address`."""
-    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(address, 0))
-    try:
-        c.request("POST", path, body, {"Content-Type": "application/json"})
-        r = c.getresponse()
-        reply = json.loads(r.read() or b"null")
-        return r.status, reply.get("error") if isinstance(reply, dict) else None
-    finally:
-        c.close()
+class SlowImport:
+    """An import whose body arrives at SLOW_STEP bytes a second until finish() sends the rest."""
+
+    def __init__(self, port, source, body):
+        self.body, self.sent = body, 0
+        self.socket = connect(port, source)
+        self.socket.sendall((f"POST /api/config/import HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Type: application/json\r\n"
+                             f"Content-Length: {len(body)}\r\nConnection: close\r\n\r\n").encode())
+        self.step()
+
+    def step(self):
+        piece = self.body[self.sent:min(self.sent + SLOW_STEP, len(self.body) - 1)]
+        self.socket.sendall(piece)  # the last byte is kept for finish()
+        self.sent += len(piece)
+
+    def finish(self):
+        """The rest of the body, then the answer's status line."""
+        self.socket.sendall(self.body[self.sent:])
+        answer = b""
+        while b"\r\n" not in answer:
+            piece = self.socket.recv(4096)
+            if not piece:
+                break
+            answer += piece
+        self.socket.close()
+        return answer.split(b"\r\n", 1)[0].decode()
 
 
-# Bytes a slow body sends each second: above the pace the service asks of a body (32 KiB/s after
-# 5 s), so that it is slow but not cut; 2 MiB last about 50 s.
-SLOW_STEP = 40 * 1024
-
-
-class SlowBody:
-    """A large check whose body arrives slowly, as long as the test wants."""
-
-    def __init__(self, port):
-        self.body = check_body(2 * LARGE)
-        self.sent = 0
-        self.socket = socket.socket()
-        self.socket.settimeout(HANG_SECONDS)
-        self.socket.bind((SLOW_FROM, 0))
-        self.socket.connect(("127.0.0.1", port))
-        self.socket.sendall((f"POST /api/rules/check HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
-                             f"Content-Type: application/json\r\nContent-Length: {len(self.body)}\r\n\r\n").encode())
-        self.trickle()
-
-    def trickle(self):
-        try:
-            self.socket.sendall(self.body[self.sent:self.sent + SLOW_STEP])
-            self.sent += SLOW_STEP
-        except OSError:
-            pass  # refused after its wait: the service closed it
+def import_doc(port, rules):
+    """An append import of the service's own export cut to the rules named."""
+    status, export, _ = call(port, "GET", "/api/config/export")
+    assert status == 200, status
+    def wanted(entry):
+        text = json.dumps(entry)
+        return not any(f'"big{i}"' in text and f"big{i}" not in rules for i in range(2))
+    config = {k: ([e for e in v if wanted(e)] if isinstance(v, list) else v) for k, v in export.items()}
+    return json.dumps({"config": config, "mode": "append"}).encode()
 
 
 def main():
-    service = sys.argv[1]
     outer = in_private_network()
     if outer is not None:
         return outer
@@ -76,57 +72,57 @@ def main():
     port = free_port()
     svc = None
     slow = []
-    stop_trickling = threading.Event()
-    trickler = None
+    tricklers = None
+    keep_going = threading.Event()
+    stepper = None
     try:
-        svc = start_service(service, tmp, port)
-        # A large body that arrives whole is taken.
-        assert post(port, OTHERS_FROM, "/api/rules/check", check_body(LARGE)) == (200, None)
+        svc = start_service(sys.argv[1], tmp, port)
+        for i in range(2):
+            status, reply, _ = call(port, "POST", "/api/store/rule", {"name": f"big{i}"})
+            assert status == 200, reply
+            status, reply, _ = call(port, "POST", "/api/store/code",
+                                    {"kind": "rule", "id": reply["id"], "code": big_code(2 * MIB - 4096, i)})
+            assert status == 200 and reply["ok"], reply
+        two_mb = import_doc(port, {"big0"})
+        four_mb = import_doc(port, {"big0", "big1"})
+        assert 2 * MIB - 8192 < len(two_mb) < 2 * MIB + 65536 and len(four_mb) > 4 * MIB - 16384, \
+            (len(two_mb), len(four_mb))
 
-        # Two large bodies worked on and two waiting (the default 16 workers), kept alive by
-        # a piece each second, just above the pace a body must keep.
-        slow = [SlowBody(port) for _ in range(4)]
+        # Two slow imports hold their bytes, at 40 KB/s, while the others are made.
+        slow = [SlowImport(port, source, two_mb) for source in SLOW_FROM]
 
-        def keep_trickling():
-            while not stop_trickling.wait(1.0):
+        def keep_stepping():
+            while not keep_going.wait(1.0):
                 for s in slow:
-                    s.trickle()
-        trickler = threading.Thread(target=keep_trickling, daemon=True)
-        trickler.start()
+                    s.step()
+        stepper = threading.Thread(target=keep_stepping, daemon=True)
+        stepper.start()
+        status, reply, third_s = call(port, "POST", "/api/config/import", raw=two_mb, source=OTHERS_FROM)
+        assert status == 200, (status, reply)
+        status, reply, write_s = call(port, "PUT", "/api/vars/1", {"name": "large", "value": "v" * (3 * MIB // 2)},
+                                      source=OTHERS_FROM)
+        assert status == 200, (status, reply)
+        print(f"beside two slow 2 MB imports: a third in {third_s:.2f} s, a 1.5 MB variable write in {write_s:.2f} s")
+        keep_going.set()
+        stepper.join()
+        answers = [s.finish() for s in slow]
+        assert all(" 200 " in a for a in answers), answers
 
-        # The next large one is refused (a probe that came before the slow ones took their
-        # places is simply answered).
-        refusals = []
-
-        def refused():
-            status, error = post(port, OTHERS_FROM, "/api/rules/check", check_body(LARGE))
-            if status == 503:
-                refusals.append(error)
-            return status == 503
-        wait_for(refused, what="a large body refused")
-        error = refusals[0]
-        assert error.startswith("busy: "), error
-        assert "large request bod" in error and "try again shortly" in error, error
-
-        # Small requests, from another address and from the same one, do not wait on them.
-        assert call(port, "GET", "/health")["status"] == "ok"
-        small = json.dumps({"language": "lua", "code": "return 1"}).encode()
-        assert post(port, OTHERS_FROM, "/api/rules/check", small) == (200, None)
-        assert post(port, SLOW_FROM, "/api/rules/check", small) == (200, None)
-
-        # Once the large ones end, a large body is taken again.
-        stop_trickling.set()
-        trickler.join()
-        for s in slow:
-            s.socket.close()
-        wait_for(lambda: post(port, OTHERS_FROM, "/api/rules/check", check_body(LARGE)) == (200, None),
-                 what="a large body taken after the others ended")
+        # Four chunked tricklers beside a 4 MB import.
+        head = (f"POST /api/config/import HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Type: application/json\r\n"
+                "Transfer-Encoding: chunked\r\n\r\n")
+        tricklers = Trickle(port, TRICKLERS_FROM, head, b"1\r\n \r\n", 1.0)
+        status, reply, import_s = call(port, "POST", "/api/config/import", raw=four_mb, source=OTHERS_FROM)
+        assert status == 200, (status, reply)
+        print(f"beside four chunked tricklers: a 4 MB import in {import_s:.2f} s")
     finally:
-        stop_trickling.set()
-        if trickler:
-            trickler.join()
+        keep_going.set()
+        if stepper:
+            stepper.join()
         for s in slow:
             s.socket.close()
+        if tricklers:
+            tricklers.close()
         stop(svc)
         shutil.rmtree(tmp, ignore_errors=True)
     print("ok")

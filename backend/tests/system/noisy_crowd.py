@@ -128,6 +128,54 @@ class RuleFirer:
             w.join()
 
 
+def import_document(port, mib=4):
+    """An append import of about `mib` MiB: store rules of 2 MiB of Lua comments each, added to the
+    service and taken from its own export."""
+    for i in range(mib // 2):
+        status, rule = post(port, "/api/store/rule", {"name": f"bulk-{i}"})
+        assert status in (200, 201), (status, rule)
+        line = f"-- bulk {i}: padding of a large configuration\n"
+        code = line * ((2 * 1024 * 1024 - 4096) // len(line))
+        status, answer = post(port, "/api/store/code", {"kind": "rule", "id": rule["id"], "code": code})
+        assert status == 200 and answer["ok"], answer
+    with urllib.request.urlopen(f"http://127.0.0.1:{port}/api/config/export", timeout=HANG_SECONDS) as resp:
+        config = json.loads(resp.read())
+    return {"config": config, "mode": "append"}
+
+
+class Importer:
+    """Imports `document` every `every` seconds from an address of its own until stopped; keeps
+    how many were answered 200 and the slowest."""
+
+    def __init__(self, port, document, every=5.0):
+        self.port, self.document, self.every = port, document, every
+        self.stopping = threading.Event()
+        self.done, self.failed, self.slowest = 0, [], 0.0
+        self.worker = threading.Thread(target=self.run, daemon=True)
+
+    def start(self):
+        self.worker.start()
+        return self
+
+    def run(self):
+        while not self.stopping.is_set():
+            started = time.monotonic()
+            try:
+                status, answer = post(self.port, "/api/config/import", self.document, source="127.0.0.252")
+                self.done += 1 if status == 200 else 0
+                if status != 200:
+                    self.failed.append(status)
+            except Exception as e:  # a refusal (urllib raises for 4xx/5xx) or a broken connection
+                self.failed.append(str(e)[:60])
+            took = time.monotonic() - started
+            self.slowest = max(self.slowest, took)
+            self.stopping.wait(max(0.0, self.every - took))
+
+    def stop(self):
+        self.stopping.set()
+        self.worker.join()
+
+
 class PeakSampler(threading.Thread):
     """Samples the service's resident memory and threads every 0.1 s; keeps the largest."""
 
@@ -164,11 +212,15 @@ def open_crowd(port, browsers, addresses, first=10):
 
 
 def run_crowd(svc_pid, port, tmp, browsers=2500, addresses=39, rules=200, hold_seconds=20.0, after_seconds=10.0,
-              settle=None):
+              settle=None, import_every=None, later_seconds=None):
     """The whole case on a started service: figures as a dict. `settle` (optional) waits for the
-    service to come back after the crowd left; its time is reported, not asserted."""
+    service to come back after the crowd left; its time is reported, not asserted. With
+    `import_every`, a 4 MB import is made that often while the crowd is there; with `later_seconds`,
+    memory is taken again that long after the crowd closed."""
     names = add_failing_rules(port, rules)
+    document = import_document(port) if import_every else None
     idle = rss_mb(svc_pid)
+    importer = Importer(port, document, import_every).start() if document else None
     firer = RuleFirer(port, names).start()
     sampler = PeakSampler(svc_pid)
     sampler.start()
@@ -184,11 +236,19 @@ def run_crowd(svc_pid, port, tmp, browsers=2500, addresses=39, rules=200, hold_s
             s.close()
     closed_at = time.monotonic()
     firer.stop()
+    if importer:
+        importer.stop()
     time.sleep(max(0.0, after_seconds - (time.monotonic() - closed_at)))
     after = rss_mb(svc_pid)
     sampler.finish()
     peak = max(sampler.rss, rss_mb(svc_pid, "VmHWM"))
+    later = None
+    if later_seconds:
+        time.sleep(max(0.0, later_seconds - (time.monotonic() - closed_at)))
+        later = rss_mb(svc_pid)
     return {
+        "imports": importer.done if importer else None, "import_failed": importer.failed if importer else [],
+        "import_slowest": importer.slowest if importer else None, "later": later, "later_seconds": later_seconds,
         "browsers": browsers, "addresses": addresses, "rules": rules, "taken": len(held), "refused": refused,
         "opened_in": opened_in, "fired": firer.fired, "fire_failed": firer.failed,
         "threads": max(sampler.threads, open_threads), "idle": idle, "open": open_rss, "peak": peak,
@@ -204,4 +264,9 @@ def row(figures):
             f"({'; '.join(f'{k}: {v}' for k, v in refused.items()) or '-'}), let go by the service {figures['gone']} | "
             f"threads {figures['threads']} | idle {figures['idle']:.0f} / open {figures['open']:.0f} / "
             f"peak {figures['peak']:.0f} / 10 s after close {figures['after']:.0f} MB "
-            f"({figures['after'] - figures['idle']:+.0f}) |")
+            f"({figures['after'] - figures['idle']:+.0f})"
+            + (f" / {figures['later_seconds']:.0f} s after {figures['later']:.0f} MB "
+               f"({figures['later'] - figures['idle']:+.0f})" if figures.get("later") is not None else "")
+            + (f"; 4 MB imports: {figures['imports']} answered 200, failed {len(figures['import_failed'])}"
+               f" {figures['import_failed'][:3]}, slowest {figures['import_slowest']:.1f} s"
+               if figures.get("imports") is not None else "") + " |")

@@ -101,6 +101,9 @@ public:
     int frameFlags() const { return header_.flags; }
     // Whether the last header read carried a masking key.
     bool frameMasked() const { return header_.masked; }
+    // Whether the last receive read a frame header: an empty frame whose flags byte is zero,
+    // where a receive that returns 0 with flags 0 and no header means the peer closed.
+    bool frameRead() const { return header_.headerLength > 0; }
 
     // Largest payload accepted; a value of 0 or below fails "maxPayloadSize > 0".
     void setMaxPayloadSize(int maxPayloadSize);
