@@ -101,11 +101,11 @@ int PacedSocketImpl::sendBytes(const void* buffer, int length, int flags)
 void PacedSocketImpl::waitForClient(bool& mayStall, bool& stalled)
 {
     // The socket's buffer is full. The client is charged only with what the kernel shows it
-    // doing: between two looks it took nothing (no byte acknowledged) while its receive window
-    // held the kernel back, and no longer than the look asked to wait. A thread that woke late,
-    // a process that was stopped, bytes the kernel is still retransmitting: none of that is the
-    // client's. The reply is cut once the client took nothing for the whole gap, or has taken
-    // nothing for longer in all than its bytes earned, and a last look still shows it so.
+    // doing: at two looks in a row its receive window was closed and it had taken no byte in
+    // between, and then with no more than the look asked to wait. A thread that woke late, a
+    // process that was stopped, bytes lost and retransmitted while the window is open: none of
+    // that is the client's. The reply is cut once the client took nothing for the whole gap, or
+    // has taken nothing for longer in all than its bytes earned, and a last look still shows it so.
     TcpSendState before = TcpSendState::of(sockfd());
     Clock::duration takingNothing{};
     for (;;) {
@@ -114,15 +114,16 @@ void PacedSocketImpl::waitForClient(bool& mayStall, bool& stalled)
             wait = std::min<Clock::duration>(wait, kStallAfter);
         const auto start = Clock::now();
         const bool writable = poll(timespanOf(wait), SELECT_WRITE | SELECT_ERROR);
-        const auto elapsed = Clock::now() - start;
+        const auto looked = std::min<Clock::duration>(Clock::now() - start, wait);
         if (writable)
             return;
         const TcpSendState now = TcpSendState::of(sockfd());
-        const Clock::duration charged = chargedToClient(before, now, std::min(elapsed, wait));
-        if (now.queued < before.queued)
+        if (takesNothing(before, now)) {
+            takingNothing += looked;
+            replyPace_.record(looked, 0);
+        } else if (now.queued < before.queued) {
             takingNothing = {}; // the client took bytes
-        takingNothing += charged;
-        replyPace_.record(charged, 0);
+        }
         before = now;
         const auto gap = std::chrono::duration_cast<Clock::duration>(replyPace_.limits().gap);
         if ((takingNothing >= gap || replyPace_.left() <= Clock::duration{}) &&
@@ -141,18 +142,7 @@ bool PacedSocketImpl::takesNothing(const TcpSendState& before, const TcpSendStat
 {
     if (now.queued == 0 || now.queued < before.queued)
         return false;
-    return !now.detailed || (now.windowClosed && !now.retransmitting);
-}
-
-PacedSocketImpl::Clock::duration PacedSocketImpl::chargedToClient(const TcpSendState& before, const TcpSendState& now,
-                                                 Clock::duration looked)
-{
-    if (!takesNothing(before, now))
-        return {};
-    if (!now.detailed)
-        return looked; // no more is known: the look itself, as far as it went
-    const auto held = std::chrono::duration_cast<Clock::duration>(now.windowLimited - before.windowLimited);
-    return std::clamp(held, Clock::duration{}, looked);
+    return !now.detailed || (before.windowClosed && now.windowClosed);
 }
 
 void PacedSocketImpl::sendNow(const std::string& bytes)

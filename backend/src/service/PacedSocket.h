@@ -83,11 +83,8 @@ private:
     // place meanwhile.
     void waitForClient(bool& mayStall, bool& stalled);
     // Between two looks the client took nothing: bytes wait unacknowledged, none was taken, and
-    // (where the kernel tells) the client's window is closed and nothing is being retransmitted.
+    // (where the kernel tells) the client's receive window was closed at both.
     static bool takesNothing(const TcpSendState& before, const TcpSendState& now);
-    // The part of a look of `looked` that the client is charged with.
-    static Clock::duration chargedToClient(const TcpSendState& before, const TcpSendState& now,
-                                           Clock::duration looked);
 
     bool paced_ = false;
     TransferPace requestPace_{TransferPace::Limits{}};

@@ -20,14 +20,11 @@ TcpSendState TcpSendState::of(int fd)
     socklen_t length = sizeof info;
     if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
         return state;
-    // Older kernels fill a shorter structure: the window and its time came last.
+    // Older kernels fill a shorter structure: the window came last.
     if (length < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
         return state;
     state.detailed = true;
-    state.windowClosed = info.tcpi_snd_wnd < info.tcpi_snd_mss;
-    // Zero-window probes raise the back-off too, but not the retransmission count.
-    state.retransmitting = info.tcpi_retransmits > 0 || info.tcpi_ca_state == TCP_CA_Loss;
-    state.windowLimited = std::chrono::microseconds(info.tcpi_rwnd_limited);
+    state.windowClosed = info.tcpi_snd_wnd == 0;
     return state;
 }
 
