@@ -128,14 +128,20 @@ class small_send_buffers:
     PATH = "/proc/sys/net/ipv4/tcp_wmem"
 
     def __enter__(self):
-        with open(self.PATH) as f:
-            self.saved = f.read().strip()
-        with open(self.PATH, "w") as f:
-            f.write("4096 16384 65536")
+        self.saved = None
+        try:
+            with open(self.PATH) as f:
+                saved = f.read().strip()
+            with open(self.PATH, "w") as f:
+                f.write("4096 16384 65536")
+            self.saved = saved
+        except OSError as e:  # the rule holds all the same; the row is only less searching
+            print(f"note: the send buffers keep their size here ({e})")
 
     def __exit__(self, *exc):
-        with open(self.PATH, "w") as f:
-            f.write(self.saved)
+        if self.saved is not None:
+            with open(self.PATH, "w") as f:
+                f.write(self.saved)
 
 
 def stopped_service_row(svc, pause, row):
