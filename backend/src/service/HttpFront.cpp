@@ -564,7 +564,9 @@ bool HttpFront::drain(int fd, Closing& closing)
         return open;
     const auto now = Clock::now();
     if (closing.bodyLeft > 0) {
-        closing.pace.record(now - closing.lastRead, got);
+        // Past its deadline the connection would have been ended: the time over it is the front's
+        // own lateness (a busy machine, a stopped process), not the client's.
+        closing.pace.record(std::min(now, closing.deadline) - closing.lastRead, got);
         closing.bodyLeft -= std::min(got, closing.bodyLeft);
         // The body is in: the client reads the refusal and closes, as after any reply.
         closing.deadline = closing.bodyLeft > 0 ? now + closing.pace.nextWait() : now + kLingerTime;
