@@ -3,7 +3,8 @@
 // read or write on its own. A peer that moves a byte now and then keeps a gap-only clock going
 // for ever; here every byte moved earns a little waiting time and the peer may use up no more
 // than it earned: waiting in all at most grace + bytes / minimum rate, and never more than the
-// gap at once. Time spent by the service itself between reads or writes does not count.
+// gap at once. Only waits charged to the peer count: time the service spends between reads or
+// writes, or is late in waking, is left out by the caller.
 // One per transfer and thread.
 
 #include <chrono>
@@ -16,12 +17,14 @@ class TransferPace {
 public:
     using Duration = std::chrono::steady_clock::duration;
 
+    // The defaults are the floor of a request body, of the order the common web servers keep
+    // by default: 20 s, and one second more for every 500 bytes that came. A body at any pace
+    // above a few kbit/s passes however large; a byte a second is cut after about 20 s.
     struct Limits {
-        // Waiting allowed before the first byte counts: a healthy peer starts within a round trip.
-        std::chrono::milliseconds grace{5000};
-        // Bytes a second the peer must keep up on average while it is waited for: a quarter of
-        // a 1 Mbit/s link, so a slow link that slows down further still passes.
-        std::size_t minBytesPerSecond = 32 * 1024;
+        // Waiting allowed before the first byte counts.
+        std::chrono::milliseconds grace{20000};
+        // Bytes a second the peer must keep up on average while it is waited for.
+        std::size_t minBytesPerSecond = 500;
         // Longest single wait with no byte moved.
         std::chrono::milliseconds gap{10000};
     };

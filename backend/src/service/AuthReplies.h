@@ -11,9 +11,9 @@ namespace tvq {
 
 constexpr std::size_t kMaxLoginBody = 4096;
 
-// Most of a body an early refusal reads and throws away, so that a client still sending gets
-// the answer rather than a reset; a longer body is left unread (the reply closes the
-// connection), so a refused caller cannot keep a worker reading for it.
+// Most of a body a reply that keeps the connection (a logout) reads and throws away; a longer
+// body is left unread and the reply closes the connection. A refusal reads none: it closes the
+// connection, and the HTTP front reads the rest of the body meanwhile, holding no worker.
 constexpr std::size_t kMaxDrainBody = 64 * 1024;
 
 // Reads the request body to its end, or kMaxDrainBody of it, and discards it; never throws.

@@ -12,7 +12,8 @@ namespace tvq {
 
 void ForbiddenHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
                                      Poco::Net::HTTPServerResponse& response) {
-    drainRequestBody(request);
+    // The body is left unread: the connection closes after the answer, and the HTTP front
+    // reads the rest meanwhile, without holding a worker for it.
     std::string body = R"({"error":"forbidden","ok":false})";
     try {
         Poco::JSON::Object obj;

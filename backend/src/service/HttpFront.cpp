@@ -77,7 +77,7 @@ std::string bodyTimeoutReply(const TransferPace::Limits& pace)
     Poco::JSON::Object error;
     error.set("ok", false);
     error.set("error", "the request body did not arrive in time (at least " +
-                           std::to_string(pace.minBytesPerSecond / 1024) + " KiB/s after " +
+                           std::to_string(pace.minBytesPerSecond) + " bytes/s after " +
                            std::to_string(pace.grace.count() / 1000) + " s, no pause over " +
                            std::to_string(pace.gap.count() / 1000) + " s)");
     std::ostringstream body;
@@ -102,14 +102,15 @@ void sendErrorResponse(Poco::Net::HTTPServerSession& session, HTTPResponse::HTTP
     session.setKeepAlive(false);
 }
 
-// How long, and how many bytes, a closing connection is read after its reply: time enough for a
-// loaded client to finish sending its request and read the answer; a client that goes on
-// sending gains nothing, it is cut off after this.
+// How long, and how many bytes, a closing connection is read after its reply (and after the
+// rest of a refused body): time enough for a loaded client to finish sending its request and
+// read the answer; a client that goes on sending gains nothing, it is cut off after this.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 256u * 1024;
-// Closing connections read at once; past that, further ones close at once. Well inside the
-// descriptors kept for the front beside the nodes' share.
-constexpr std::size_t kMaxClosing = 256;
+// Connections refused past their address's cap, read at once after their 429; past that,
+// further ones close at once. They hold no place of their address, so without this one address
+// could open them without end. Well inside the descriptors kept for the front.
+constexpr std::size_t kMaxClosingUncounted = 256;
 
 // A whole refusal with the reason as the API gives its errors; Retry-After on 503 and 429.
 std::string refusalText(int status, const std::string& reason)
@@ -131,32 +132,12 @@ std::string refusalText(int status, const std::string& reason)
     return text.str() + body.str();
 }
 
-// Reads and drops what the client sent, never waiting. False once the client closed or the
-// connection broke.
-bool drainNow(int fd, std::vector<char>& buffer, std::size_t& drained)
+// A request whose body is not taken: the reason as the API gives its errors. The connection
+// closes after it; the front reads and drops the rest of the body meanwhile (closeAfterReply),
+// so that the client, still sending, gets the answer instead of a reset connection.
+void refuseBody(Poco::Net::HTTPServerSession& session, Poco::Net::HTTPServerResponse& response,
+                const std::string& reason)
 {
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-        if (n > 0) {
-            drained += std::size_t(n);
-            if (drained >= kLingerBytes)
-                return false;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    }
-}
-
-// A request whose body is not taken: the reason as the API gives its errors, then the body is
-// read and thrown away for a short while, so that the client, still sending, gets the answer
-// instead of a reset connection; a longer or slower body is cut off.
-void refuseBody(Poco::Net::HTTPServerSession& session, Poco::Net::HTTPServerRequest& request,
-                Poco::Net::HTTPServerResponse& response, const std::string& reason)
-{
-    constexpr std::size_t kDiscardBytes = 16u * 1024 * 1024;
-    constexpr auto kDiscardTime = std::chrono::seconds(2);
     session.setKeepAlive(false);
     Poco::JSON::Object error;
     error.set("ok", false);
@@ -173,17 +154,21 @@ void refuseBody(Poco::Net::HTTPServerSession& session, Poco::Net::HTTPServerRequ
     std::ostream& out = response.send();
     out << body;
     out.flush();
-    try {
-        session.socket().setReceiveTimeout(Poco::Timespan(0, 250000));
-        std::istream& in = request.stream();
-        std::vector<char> sink(65536);
-        std::size_t discarded = 0;
-        const auto until = std::chrono::steady_clock::now() + kDiscardTime;
-        while (discarded < kDiscardBytes && std::chrono::steady_clock::now() < until &&
-               (in.read(sink.data(), std::streamsize(sink.size())) || in.gcount() > 0))
-            discarded += std::size_t(in.gcount());
-    } catch (...) {
-    }
+}
+
+// Bytes of the request's body that are still to come from the client: `consumedFrom` is where
+// the body began among the bytes the connection received for this request, `received` how many
+// it received by now. The whole largest body for a chunked one, whose length nobody knows.
+std::size_t bodyStillToCome(const Poco::Net::HTTPServerRequest& request, long long consumedFrom, long long received,
+                            std::size_t largest)
+{
+    if (request.getChunkedTransferEncoding())
+        return largest;
+    if (!request.hasContentLength())
+        return 0;
+    const long long length = std::min<long long>(request.getContentLength64(), (long long)largest);
+    const long long arrived = std::max(0LL, received - consumedFrom);
+    return std::size_t(std::max(0LL, length - arrived));
 }
 
 } // namespace
@@ -323,7 +308,7 @@ void HttpFront::frontLoop()
                 }
                 for (auto& w : back) {
                     if (w.closing)
-                        closeAfterReply(std::move(w.socket), w.host, true);
+                        closeAfterReply(std::move(w.socket), w.host, true, w.bodyLeft);
                     else
                         admit(w); // a next request may be there already
                 }
@@ -349,6 +334,7 @@ void HttpFront::frontLoop()
             release(c.host);
     }
     closing_.clear();
+    closingUncounted_ = 0;
 }
 
 void HttpFront::acceptAll()
@@ -518,19 +504,31 @@ void HttpFront::refuse(Waiting& waiting, int status, const std::string& reason, 
     closeAfterReply(std::move(waiting.socket), waiting.host, counted);
 }
 
-void HttpFront::closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool counted)
+void HttpFront::closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool counted,
+                                std::size_t bodyLeft)
 {
     // A close with unread bytes would reset the connection, and a reset may overtake the reply:
     // the sending side ends after the reply, and what the client still sends is read and dropped.
     const int fd = socket.impl()->sockfd();
     (void)::shutdown(fd, SHUT_WR);
-    Closing closing{socket, host, Clock::now() + kLingerTime, 0, counted};
-    if (closing_.size() < kMaxClosing && drainNow(fd, headBuffer_, closing.drained)) {
+    const auto now = Clock::now();
+    Closing closing;
+    closing.socket = socket;
+    closing.host = host;
+    closing.counted = counted;
+    closing.bodyLeft = bodyLeft;
+    closing.budget = bodyLeft + kLingerBytes;
+    closing.pace = TransferPace(limits_.bodyPace);
+    closing.lastRead = now;
+    closing.deadline = bodyLeft > 0 ? now + closing.pace.nextWait() : now + kLingerTime;
+    if ((counted || closingUncounted_ < kMaxClosingUncounted) && drain(fd, closing)) {
         epoll_event ev{};
         ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
         ev.data.fd = fd;
         if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0) {
             closing_.emplace(fd, std::move(closing));
+            if (!counted)
+                ++closingUncounted_;
             return;
         }
     }
@@ -542,10 +540,45 @@ void HttpFront::closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net:
         release(host);
 }
 
+bool HttpFront::drain(int fd, Closing& closing)
+{
+    std::size_t got = 0;
+    bool open = true;
+    for (;;) {
+        const ssize_t n = ::recv(fd, headBuffer_.data(), headBuffer_.size(), MSG_DONTWAIT);
+        if (n > 0) {
+            got += std::size_t(n);
+            if (got > closing.budget) {
+                open = false; // more than the body and a little: it is cut off
+                break;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        break;
+    }
+    closing.budget -= std::min(got, closing.budget);
+    if (!open || got == 0)
+        return open;
+    const auto now = Clock::now();
+    if (closing.bodyLeft > 0) {
+        // Past its deadline the connection would have been ended: the time over it is the front's
+        // own lateness (a busy machine, a stopped process), not the client's.
+        closing.pace.record(std::min(now, closing.deadline) - closing.lastRead, got);
+        closing.bodyLeft -= std::min(got, closing.bodyLeft);
+        // The body is in: the client reads the refusal and closes, as after any reply.
+        closing.deadline = closing.bodyLeft > 0 ? now + closing.pace.nextWait() : now + kLingerTime;
+    }
+    closing.lastRead = now;
+    return true;
+}
+
 void HttpFront::drainClosing(int fd)
 {
     auto it = closing_.find(fd);
-    if (it != closing_.end() && !drainNow(fd, headBuffer_, it->second.drained))
+    if (it != closing_.end() && !drain(fd, it->second))
         endClosing(fd);
 }
 
@@ -557,6 +590,11 @@ void HttpFront::endClosing(int fd)
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     Closing closing = std::move(it->second);
     closing_.erase(it);
+    if (!closing.counted)
+        --closingUncounted_;
+    // What came since the last read would turn the close into a reset that may overtake the end
+    // of the reply still on its way: it is read first (within what the connection may still send).
+    (void)drain(fd, closing);
     try {
         closing.socket.close();
     } catch (...) {
@@ -692,6 +730,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
     const Poco::Net::IPAddress host = ready.host;
     bool keep = false;
     bool linger = false; // closed by the front once the client has read the reply
+    std::size_t bodyLeft = 0; // of a refused body, still to come: read and dropped at the pace
     Poco::Net::StreamSocket socket;
     {
         // Accepted by this front, so always paced; a plain socket (never here) would run unpaced.
@@ -708,6 +747,9 @@ void HttpFront::serve(Ready& ready, bool& finished)
             try {
                 Poco::Net::HTTPServerResponseImpl response(session);
                 FrontRequest request(response, session, params_);
+                // Where the body begins among the bytes received for this request.
+                const long long bodyFrom = paced ? (long long)paced->requestPace().bytes() - session.pending() : 0;
+                bodyLeft = 0;
                 response.setDate(Poco::Timestamp());
                 response.setVersion(request.getVersion());
                 response.setKeepAlive(params_->getKeepAlive() && request.getKeepAlive() && session.canKeepAlive());
@@ -725,7 +767,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
                             gateStopped = true; // its body was never read: reset below
                             break;
                         }
-                        refuseBody(session, request, response, refusal);
+                        refuseBody(session, response, refusal);
                     } else if (handler) {
                         if (pass && request.getChunkedTransferEncoding()) // holds its bytes as they come
                             request.meterBody([&pass](std::uint64_t bytes) {
@@ -745,6 +787,11 @@ void HttpFront::serve(Ready& ready, bool& finished)
                     } else {
                         sendErrorResponse(session, HTTPResponse::HTTP_NOT_IMPLEMENTED);
                     }
+                    // A refusal may leave much of the body unread; its sender may read the answer
+                    // only once it has sent it all.
+                    if (paced && response.getStatus() >= 400)
+                        bodyLeft = bodyStillToCome(request, bodyFrom, (long long)paced->requestPace().bytes(),
+                                                   limits_.maxBodyBytes);
                 } catch (const Poco::Exception&) {
                     if (!response.sent()) {
                         try {
@@ -791,6 +838,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
         const PacedSocketImpl::Cut ended = cut();
         if (ended != PacedSocketImpl::Cut::None) {
             keep = false;
+            bodyLeft = 0; // a body too slow is not waited for again
             endCut(*paced, host);
             linger = ended == PacedSocketImpl::Cut::RequestTooSlow; // its 408 is read first
         } else if (gateStopped) {
@@ -808,7 +856,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
     finishServing(key, host);
     finished = true;
     if (keep || linger)
-        giveBack(std::move(socket), host, linger);
+        giveBack(std::move(socket), host, linger, linger ? bodyLeft : 0);
     else
         release(host);
 }
@@ -844,7 +892,8 @@ void HttpFront::endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host)
     }
 }
 
-void HttpFront::giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool closing)
+void HttpFront::giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool closing,
+                         std::size_t bodyLeft)
 {
     {
         std::lock_guard lock(mutex_);
@@ -854,6 +903,7 @@ void HttpFront::giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddr
             w.host = host;
             w.keptAlive = true;
             w.closing = closing;
+            w.bodyLeft = bodyLeft;
             w.deadline = Clock::now() + std::chrono::microseconds(params_->getKeepAliveTimeout().totalMicroseconds());
             returned_.push_back(std::move(w));
             wake();

@@ -52,12 +52,16 @@ struct HttpFrontLimits {
     // a worker already gets another only while more than this many are free. -1: a quarter of
     // the workers.
     int reserve = -1;
-    // Pace of a request body: whole within 5 s + size / 32 KiB/s of waiting on the client, no
-    // gap over 10 s. A 20 MB import at 1 Mbit/s (160 s) passes with room; a 64 MiB import (the
-    // largest body taken) may wait up to 34 min; a trickle is cut after about 5 s.
+    // Pace of a request body: whole within 20 s + 1 s per 500 bytes of waiting on the client, no
+    // gap over 10 s (TransferPace's defaults). A body at any pace of a few kbit/s or more passes;
+    // a byte a second is cut after about 20 s.
     TransferPace::Limits bodyPace{};
-    // Pace of a reply: the same shape; a reply that moves nothing for 10 s is ended.
-    TransferPace::Limits replyPace{};
+    // Pace of a reply: ended once the client took nothing for 10 s, or for longer in all than
+    // 10 s + 1 s per 32 KiB sent; only time the kernel shows the client's window closed counts.
+    TransferPace::Limits replyPace{std::chrono::seconds(10), 32 * 1024, std::chrono::seconds(10)};
+    // The largest body any handler takes (the configuration import): the rest of a refused body
+    // is read and dropped up to this, at the body pace, so that its sender reads the refusal.
+    std::size_t maxBodyBytes = 64u * 1024 * 1024;
 };
 
 class HttpFront {
@@ -98,16 +102,22 @@ private:
         bool keptAlive = false;  // back after a request: the head clock starts with its first byte
         bool started = false;
         bool closing = false;    // back to be closed after its reply (closeAfterReply)
+        std::size_t bodyLeft = 0; // closing: bytes of a refused body still to come
     };
     // A connection whose reply is sent and whose sending side is shut: what the client still
     // sends is read and dropped until it closes too, so that the close never resets the
-    // connection before the client has read the reply. Bounded in time, bytes and number.
+    // connection before the client has read the reply. The rest of a refused body is read at
+    // the body pace, up to the largest body taken; after that, or with no body left, for a
+    // short while and a few bytes more.
     struct Closing {
         Poco::Net::StreamSocket socket;
         Poco::Net::IPAddress host;
+        bool counted = true;       // holds a place in open_ (a refused connection never did)
+        std::size_t bodyLeft = 0;  // bytes of a refused body still to come, read at the pace
+        std::size_t budget = 0;    // bytes still read before the connection is cut
+        TransferPace pace{TransferPace::Limits{}};
+        Clock::time_point lastRead;
         Clock::time_point deadline;
-        std::size_t drained = 0;
-        bool counted = true;     // holds a place in open_ (a refused connection never did)
     };
     struct Ready {
         Poco::Net::StreamSocket socket;
@@ -125,7 +135,10 @@ private:
     // Sends a short refusal (the reason as the API gives its errors) to a connection no worker
     // read from, then closes it as closeAfterReply does.
     void refuse(Waiting& waiting, int status, const std::string& reason, bool counted = true);
-    void closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool counted);
+    void closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool counted,
+                         std::size_t bodyLeft = 0);
+    // Reads what came; false when the connection is to end (closed, broken, over its budget).
+    bool drain(int fd, Closing& closing);
     void drainClosing(int fd);
     void endClosing(int fd);
     void workerLoop();
@@ -138,7 +151,8 @@ private:
     void endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host);
     // The worker's bookkeeping of a connection it served: its address's share, the stop list.
     void finishServing(const Poco::Net::SocketImpl* socket, const Poco::Net::IPAddress& host);
-    void giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool closing = false);
+    void giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool closing = false,
+                  std::size_t bodyLeft = 0);
     void release(const Poco::Net::IPAddress& host);
     bool exemptLocked(const Poco::Net::IPAddress& host) const; // mutex_ held
     void wake();
@@ -162,6 +176,7 @@ private:
     // front thread only
     std::unordered_map<int, Waiting> waiting_;
     std::unordered_map<int, Closing> closing_;
+    std::size_t closingUncounted_ = 0;                    // of closing_: refused past an address's cap
     std::vector<char> headBuffer_;
     Clock::time_point nextSweep_{};
 

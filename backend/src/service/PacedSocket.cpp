@@ -4,8 +4,6 @@
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/StreamSocket.h>
 
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -15,9 +13,7 @@ namespace tvq {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-Poco::Timespan timespanOf(Clock::duration d)
+Poco::Timespan timespanOf(std::chrono::steady_clock::duration d)
 {
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
     return Poco::Timespan(us > 0 ? us : 1);
@@ -50,13 +46,16 @@ int PacedSocketImpl::receiveBytes(void* buffer, int length, int flags)
     const auto wait = requestPace_.nextWait();
     const auto start = Clock::now();
     const bool ready = wait > Clock::duration{} && poll(timespanOf(wait), SELECT_READ | SELECT_ERROR);
+    // A thread woken late (the machine busy, the process stopped) took longer than it asked for:
+    // the time past the wait is the service's own, not the client's.
+    const auto waited = std::min<Clock::duration>(Clock::now() - start, std::max(wait, Clock::duration{}));
     if (!ready) {
-        requestPace_.record(Clock::now() - start, 0);
+        requestPace_.record(waited, 0);
         cut_ = Cut::RequestTooSlow;
         throw Poco::TimeoutException("the request came too slowly");
     }
     const int n = StreamSocketImpl::receiveBytes(buffer, length, flags); // readable: no wait
-    requestPace_.record(Clock::now() - start, n > 0 ? std::size_t(n) : 0);
+    requestPace_.record(waited, n > 0 ? std::size_t(n) : 0);
     return n;
 }
 
@@ -88,52 +87,62 @@ int PacedSocketImpl::sendBytes(const void* buffer, int length, int flags)
             endStall();
             throw Poco::Net::ConnectionResetException("the client went away");
         }
-        // The client has not read what was sent: wait for it, within the reply's pace. The socket
-        // becomes writable only once a good part of its buffer is free, which a slow but steady
-        // reader takes long to free: progress is the client taking bytes out of the buffer.
-        // After a short while the worker counts as stalled, so that others need not wait for it.
-        auto lastProgress = Clock::now();
-        int lastQueued = queuedBytes();
-        bool writable = false;
-        while (!writable) {
-            const auto now = Clock::now();
-            const auto gapLeft = std::chrono::duration_cast<Clock::duration>(replyPace_.limits().gap) - (now - lastProgress);
-            auto wait = std::min({replyPace_.left(), gapLeft, Clock::duration(kProgressCheck)});
-            if (wait <= Clock::duration{}) {
-                endStall();
-                cut_ = Cut::ReplyNotRead;
-                throw Poco::TimeoutException("the client does not read the reply");
-            }
-            if (mayStall && !stalled)
-                wait = std::min<Clock::duration>(wait, kStallAfter);
-            const auto start = Clock::now();
-            try {
-                writable = poll(timespanOf(wait), SELECT_WRITE | SELECT_ERROR);
-            } catch (...) {
-                endStall();
-                throw;
-            }
-            replyPace_.record(Clock::now() - start, 0);
-            const int queued = queuedBytes();
-            if (queued < lastQueued)
-                lastProgress = Clock::now();
-            lastQueued = queued;
-            if (!writable && mayStall && !stalled) {
-                stalled = hooks_.begins();
-                mayStall = stalled; // no room: wait on as an ordinary worker
-            }
+        try {
+            waitForClient(mayStall, stalled);
+        } catch (...) {
+            endStall();
+            throw;
         }
     }
     endStall();
     return length;
 }
 
-int PacedSocketImpl::queuedBytes()
+void PacedSocketImpl::waitForClient(bool& mayStall, bool& stalled)
 {
-    int queued = 0;
-    if (::ioctl(sockfd(), SIOCOUTQ, &queued) != 0)
-        return 0;
-    return queued;
+    // The socket's buffer is full. The client is charged only with what the kernel shows it
+    // doing: at two looks in a row its receive window was closed and it had taken no byte in
+    // between, and then with no more than the look asked to wait. A thread that woke late, a
+    // process that was stopped, bytes lost and retransmitted while the window is open: none of
+    // that is the client's. The reply is cut once the client took nothing for the whole gap, or
+    // has taken nothing for longer in all than its bytes earned, and a last look still shows it so.
+    TcpSendState before = TcpSendState::of(sockfd());
+    Clock::duration takingNothing{};
+    for (;;) {
+        auto wait = Clock::duration(kProgressCheck);
+        if (mayStall && !stalled)
+            wait = std::min<Clock::duration>(wait, kStallAfter);
+        const auto start = Clock::now();
+        const bool writable = poll(timespanOf(wait), SELECT_WRITE | SELECT_ERROR);
+        const auto looked = std::min<Clock::duration>(Clock::now() - start, wait);
+        if (writable)
+            return;
+        const TcpSendState now = TcpSendState::of(sockfd());
+        if (takesNothing(before, now)) {
+            takingNothing += looked;
+            replyPace_.record(looked, 0);
+        } else if (now.queued < before.queued) {
+            takingNothing = {}; // the client took bytes
+        }
+        before = now;
+        const auto gap = std::chrono::duration_cast<Clock::duration>(replyPace_.limits().gap);
+        if ((takingNothing >= gap || replyPace_.left() <= Clock::duration{}) &&
+            takesNothing(before, TcpSendState::of(sockfd()))) {
+            cut_ = Cut::ReplyNotRead;
+            throw Poco::TimeoutException("the client does not read the reply");
+        }
+        if (mayStall && !stalled) {
+            stalled = hooks_.begins();
+            mayStall = stalled; // no room: wait on as an ordinary worker
+        }
+    }
+}
+
+bool PacedSocketImpl::takesNothing(const TcpSendState& before, const TcpSendState& now)
+{
+    if (now.queued == 0 || now.queued < before.queued)
+        return false;
+    return !now.detailed || (before.windowClosed && now.windowClosed);
 }
 
 void PacedSocketImpl::sendNow(const std::string& bytes)

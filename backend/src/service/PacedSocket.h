@@ -2,13 +2,15 @@
 // The socket of an HTTP connection as the front serves it: while the front runs a request,
 // every read waits on the client only under the request's TransferPace and every send only
 // under the reply's, so a client that trickles its request or stops reading its reply is cut
-// off instead of holding a worker. Every byte of the connection passes here, so the HTTP
+// off instead of holding a worker. A reply is cut only on the kernel's evidence that the client
+// takes nothing (TcpSendState); a reply whose bytes are all in the socket is never cut. Every byte of the connection passes here, so the HTTP
 // library's head, body and chunk reading are all covered. After a cut every further read or
 // send fails, and the front answers (408) or resets the connection. Outside a request (a
 // connection upgraded to a WebSocket) the socket behaves as the library's own.
 
 #include "core/TransferPace.h"
 #include "service/MeteredBody.h"
+#include "service/TcpSendState.h"
 
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequestImpl.h>
@@ -76,8 +78,15 @@ public:
     using StreamSocketImpl::sendBytes;
 
 private:
-    // Bytes sent into the socket that the client has not acknowledged yet.
-    int queuedBytes();
+    using Clock = std::chrono::steady_clock;
+
+    // Waits until the socket takes bytes again, or cuts the reply (throws) on evidence that the
+    // client takes nothing. mayStall and stalled: whether the worker may give, or has given, its
+    // place meanwhile.
+    void waitForClient(bool& mayStall, bool& stalled);
+    // Between two looks the client took nothing: bytes wait unacknowledged, none was taken, and
+    // (where the kernel tells) the client's receive window was closed at both.
+    static bool takesNothing(const TcpSendState& before, const TcpSendState& now);
 
     bool paced_ = false;
     TransferPace requestPace_{TransferPace::Limits{}};

@@ -110,7 +110,8 @@ std::string requestUser(const Poco::Net::HTTPServerRequest& request) {
 
 bool requireAdmin(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
     if (requestRole(request) == Role::Admin) return true;
-    drainRequestBody(request);
+    // The body is left unread: the connection closes after the answer, and the HTTP front
+    // reads the rest meanwhile, without holding a worker for it.
     try {
         response.set("Connection", "close");
     } catch (...) {

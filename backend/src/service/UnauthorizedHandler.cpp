@@ -9,7 +9,8 @@ namespace tvq {
 
 void UnauthorizedHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
                                         Poco::Net::HTTPServerResponse& response) {
-    drainRequestBody(request);
+    // The body is left unread: the connection closes after the answer, and the HTTP front
+    // reads the rest meanwhile, without holding a worker for it.
     try {
         response.set("Connection", "close");
     } catch (...) {

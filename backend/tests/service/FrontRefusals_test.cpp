@@ -26,8 +26,8 @@
 namespace tvq {
 namespace {
 
-// "/hold" keeps its worker until released; everything else answers at once without reading
-// the request body.
+// "/hold" keeps its worker until released; "/refuse" answers 403 and ends the connection;
+// everything answers at once without reading the request body.
 struct Holds {
     std::mutex mutex;
     std::condition_variable changed;
@@ -44,6 +44,13 @@ public:
             ++holds_.entered;
             holds_.changed.notify_all();
             holds_.changed.wait(lock, [&] { return holds_.released; });
+        }
+        if (request.getURI() == "/refuse") {
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_FORBIDDEN);
+            response.setKeepAlive(false);
+            response.setContentLength(7);
+            response.send() << "refused";
+            return;
         }
         response.setContentLength(2);
         response.send() << "ok";
@@ -206,6 +213,54 @@ TEST_F(FrontRefusalsTest, AClientThatGoesOnSendingAfterTheAnswerIsCutOff) {
         }
     }
     EXPECT_TRUE(cut) << "the front reads what comes after its answer only for a short while";
+    EXPECT_TRUE(waitForOpen(0));
+}
+
+TEST_F(FrontRefusalsTest, ARefusedBodyIsReadToItsEndSoItsSenderReadsTheAnswer) {
+    // A client that sends all of its body before it reads, as many HTTP libraries do.
+    const std::string body(8u << 20, 'b');
+    const std::string chunked = "800000\r\n" + body + "\r\n0\r\n\r\n";
+    const struct {
+        const char* name;
+        std::string request;
+    } cases[] = {
+        {"with a length", "POST /refuse HTTP/1.1\r\nHost: x\r\nContent-Length: 8388608\r\n\r\n" + body},
+        {"chunked", "POST /refuse HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked},
+    };
+    start(HttpFrontLimits{});
+    for (const auto& c : cases) {
+        auto socket = connect();
+        socket.setSendTimeout(Poco::Timespan(test::kHangDeadline.count(), 0));
+        EXPECT_NO_THROW(send(socket, c.request)) << c.name << ": the front reads the whole body";
+        bool reset = false;
+        const std::string reply = readAll(socket, reset);
+        EXPECT_FALSE(reset) << c.name;
+        EXPECT_EQ(reply.rfind("HTTP/1.1 403 Forbidden\r\n", 0), 0u) << c.name << ": " << reply.substr(0, 200);
+        EXPECT_EQ(reply.substr(reply.size() - 7), "refused") << c.name;
+        socket.close();
+    }
+    EXPECT_TRUE(waitForOpen(0));
+}
+
+TEST_F(FrontRefusalsTest, ARefusedBodyPastTheLargestTakenIsCutOff) {
+    HttpFrontLimits limits;
+    limits.maxBodyBytes = 1u << 20;
+    start(limits);
+    auto socket = connect();
+    socket.setSendTimeout(Poco::Timespan(test::kHangDeadline.count(), 0));
+    send(socket, "POST /refuse HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n");
+    const std::string chunk(65536, 'b');
+    bool cut = false;
+    for (int sent = 0; !cut && sent < 1024; ++sent) {
+        try {
+            send(socket, chunk);
+        } catch (const Poco::TimeoutException&) {
+            break; // the front neither reads nor closes: a hang
+        } catch (const Poco::Exception&) {
+            cut = true;
+        }
+    }
+    EXPECT_TRUE(cut) << "the front reads a refused body only up to the largest body taken";
     EXPECT_TRUE(waitForOpen(0));
 }
 

@@ -37,7 +37,8 @@ constexpr const char* kRemote = test::PrivateNetwork::clientAddress;
 constexpr std::size_t kBigReply = 64u << 20;
 
 // "/big": a long reply; "/body": reads the body whole (a large-body reader) and answers its
-// size; "/list": a listing whose source fails mid-way; anything else: "ok".
+// size; "/list": a listing whose source fails mid-way; "/refuse": 403 without reading the body;
+// anything else: "ok".
 class Handler : public Poco::Net::HTTPRequestHandler, public ReadsLargeBodies {
 public:
     void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override {
@@ -54,6 +55,9 @@ public:
             } catch (...) {
             }
             sendJsonText(response, 200, std::to_string(body.size()));
+        } else if (uri == "/refuse") {
+            response.setKeepAlive(false);
+            sendJsonText(response, 403, "\"refused\"");
         } else if (uri == "/list") {
             int n = 0;
             sendJsonEntries(request, response, 200, [&](std::string& entry) {
@@ -162,6 +166,26 @@ TEST_F(SlowClientsTest, TrickledBodiesAreCutWith408) {
         std::cout << c.name << ": cut after " << took << " s (grace 1 s)\n";
     }
     EXPECT_TRUE(log_.waitFor("came too slowly", 2));
+}
+
+TEST_F(SlowClientsTest, TheRestOfARefusedBodyIsReadOnlyAtThePace) {
+    // After its answer, a refused body that trickles is cut like any other, holding no worker.
+    auto socket = connectFrom(kRemote);
+    send(socket, "POST /refuse HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n");
+    const auto t0 = Clock::now();
+    bool cut = false;
+    while (!cut && Clock::now() - t0 < test::kHangDeadline) {
+        try {
+            send(socket, "a");
+            std::this_thread::sleep_for(500ms);  // the trickle's own pace
+            cut = front_->openConnections() == 0;
+        } catch (const Poco::Exception&) {
+            cut = true;
+        }
+    }
+    EXPECT_TRUE(cut);
+    std::cout << "refused trickle cut after " << std::chrono::duration<double>(Clock::now() - t0).count()
+              << " s (grace 1 s)\n";
 }
 
 TEST_F(SlowClientsTest, AHealthySlowBodyPasses) {

@@ -19,9 +19,9 @@ from running_service import HANG_SECONDS, free_port, start_service, status_kb, s
 
 MIB = 1024 * 1024
 REMOTE = ["10.77.0.2", "10.77.0.3", "10.77.0.4", "10.77.0.5"]
-# The service's pace of a body: whole within 5 s + size / 32 KiB/s of waiting; a reply that moves
-# nothing for 10 s is ended.
-BODY_GRACE = 5.0
+# The service's pace of a body: whole within 20 s + size / 500 bytes/s of waiting; a reply whose
+# client takes nothing for 10 s is ended.
+BODY_GRACE = 20.0
 REPLY_GAP = 10.0
 
 
