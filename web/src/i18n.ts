@@ -381,6 +381,7 @@ const T = {
   ],
   point_created_refused: ['die Quelle ist aber nicht abonniert:', 'but its source is not subscribed:'],
   outcome_not_sent: ['Nichts gesendet', 'Nothing sent'],
+  outcome_last_firing: ['Letzte Auslösung', 'Last firing'],
   sent_nothing_last: ['nichts – die letzte Auslösung ist gescheitert', 'nothing – the last firing failed'],
   fail_set_rejected: ['das Ziel hat den Wert nicht angenommen', 'the destination did not take the value'],
 } as const;

@@ -210,7 +210,8 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
       />
     );
   if (!props.watch.hasDestination) return <Notice kind="info" text={`${t('fire_no_destination')} (${when}).`} testId="fire-result" />;
-  const why = failedNow ? plainText(failureText(failureStory(failedNow.text, props.point))) : t('fire_no_reason_yet');
+  // The sentence says nothing was sent; the failure adds why.
+  const why = failedNow ? plainText(failureStory(failedNow.text, props.point).reason) : t('fire_no_reason_yet');
   return <Notice kind="warn" text={`${t('fire_nothing_sent')} ${when}. ${why}`} testId="fire-result" />;
 }
 
@@ -380,7 +381,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
   const story = outcome?.kind === 'failed' ? failureStory(outcome.text, p) : null;
   const lastFailure = (field: 'code' | 'destination', unchanged: boolean) =>
     outcome?.kind === 'failed' && story?.field === field && unchanged && mode === (p.mode || '1:1')
-      ? `${t('outcome_last_run')} (${formatTime(outcome.time, lang)}): ${plainText(story.reason)}`
+      ? `${t(field === 'code' ? 'outcome_last_run' : 'outcome_last_firing')} (${formatTime(outcome.time, lang)}): ${plainText(story.reason)}`
       : undefined;
   const lastRunError = lastFailure('code', mode !== '1:1' && code === p.code);
   const lastDestinationError = lastFailure('destination', dest === p.destination);
