@@ -379,6 +379,18 @@ const T = {
   ],
   node_searching_usb: ['sucht die USB-Konsole', 'searching for the USB console'],
   levels_console_not_connected: ['Konsole nicht verbunden', 'console not connected'],
+  // a source the node refused, a rule without a source, the story of a failed firing
+  source_by_hand: ['von Hand oder durch eine Aufgabe ausgelöst', 'fired by hand or by a task'],
+  source_not_subscribed: ['Quelle nicht abonniert', 'Source not subscribed'],
+  source_not_subscribed_hint: [
+    'Der Knoten hat das Abonnement dieser Quelle abgelehnt; die Regel löst durch sie nicht aus, bis ein neues Abonnement gelingt.',
+    'The node refused to subscribe this source; it fires nothing until a later subscribe works.',
+  ],
+  point_created_refused: ['die Quelle ist aber nicht abonniert:', 'but its source is not subscribed:'],
+  outcome_not_sent: ['Nichts gesendet', 'Nothing sent'],
+  outcome_last_firing: ['Letzte Auslösung', 'Last firing'],
+  sent_nothing_last: ['nichts – die letzte Auslösung ist gescheitert', 'nothing – the last firing failed'],
+  fail_set_rejected: ['das Ziel hat den Wert nicht angenommen', 'the destination did not take the value'],
 } as const;
 
 export type Key = keyof typeof T;

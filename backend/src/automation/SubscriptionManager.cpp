@@ -1,6 +1,7 @@
 #include "automation/SubscriptionManager.h"
 
 #include "automation/SourceAddress.h"
+#include "core/SubscribeRefusal.h"
 
 #include <Poco/Exception.h>
 
@@ -181,6 +182,7 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
                 parameter->fanout->add(std::move(source));
                 recordSourceLocked(key, id);
                 lock.unlock();
+                noteSubscribed(entry);
                 logger_.information("Subscribed: " + key);
                 return;
             } else if (parameter->call == Parameter::Call::Unsubscribe) {
@@ -199,6 +201,7 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
                 if (parameter->subscribed && parameterLocked(id, entry.path) == parameter) {
                     recordSourceLocked(key, id);
                     lock.unlock();
+                    noteSubscribed(entry);
                     logger_.information("Subscribed: " + key);
                     return;
                 }
@@ -232,15 +235,20 @@ void SubscriptionManager::subscribeParameter(const DataPoint& entry, const std::
     } callEnd{*this, parameter};
 
     bool ok = false;
+    std::string refusal; // the node's own reason when it refuses
     try {
         std::shared_ptr<SourceFanout> fanout = parameter->fanout;
+        const SubscribeRefusal noted;
         ok = node->subscribe(entry.path, [fanout](const std::string& path, const std::string& value) {
             fanout->deliver(path, value);
         });
+        if (!ok) refusal = noted.reason();
     } catch (const Poco::Exception& e) {
         logger_.error("Plugin subscribe failed: " + e.displayText());
+        refusal = "subscribe failed: " + e.displayText();
     } catch (...) {
         logger_.error("Plugin subscribe failed (unknown exception)");
+        refusal = "subscribe failed (unknown exception)";
     }
     const auto current = ok && nodes_ ? nodes_->getNode(id) : NodeManager::NodePtr();
 
@@ -271,12 +279,13 @@ void SubscriptionManager::subscribeParameter(const DataPoint& entry, const std::
     }
     switch (outcome) {
     case Outcome::Refused:
-        logger_.warning("Plugin '" + node->type() + "' does not support subscribe (path=" + entry.path + ")");
+        noteRefusal(entry, node->type(), refusal);
         return;
     case Outcome::Replaced:
         logger_.information("Subscribe: " + key + " not recorded, node " + id + " was replaced or removed meanwhile");
         return;
     case Outcome::Recorded:
+        noteSubscribed(entry);
         logger_.information("Subscribed: " + key);
         return;
     case Outcome::SourceGone:
@@ -285,6 +294,23 @@ void SubscriptionManager::subscribeParameter(const DataPoint& entry, const std::
         break;
     }
     if (outcome == Outcome::NobodyLeft) unsubscribeParameter(id, parameter);
+}
+
+// A refusal with the node's reason is logged with it: "does not support subscribe" would be
+// untrue of a kind that subscribes other paths. The sources' entries show the reason.
+void SubscriptionManager::noteRefusal(const DataPoint& entry, const std::string& type, const std::string& reason) {
+    if (reason.empty())
+        logger_.warning("Plugin '" + type + "' does not support subscribe (path=" + entry.path + ")");
+    else
+        logger_.warning("Plugin '" + type + "' refused subscribe (path=" + entry.path + "): " + reason);
+    if (store_)
+        store_->setSubscribeError(entry.protocol, entry.ip, entry.path,
+                                  reason.empty() ? "the " + type + " node does not take subscriptions for this path"
+                                                 : reason);
+}
+
+void SubscriptionManager::noteSubscribed(const DataPoint& entry) {
+    if (store_) store_->setSubscribeError(entry.protocol, entry.ip, entry.path, std::string());
 }
 
 void SubscriptionManager::unsubscribeParameter(const std::string& nodeId, const std::shared_ptr<Parameter>& parameter) {

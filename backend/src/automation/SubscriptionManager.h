@@ -101,6 +101,10 @@ private:
     // that source and ends the wait of the others.
     void subscribeParameter(const DataPoint& entry, const std::string& key, const NodeManager::NodePtr& node,
                             const std::shared_ptr<Parameter>& parameter);
+    // What the source's entries show of its subscribe: the node's refusal, or nothing once it
+    // is subscribed.
+    void noteRefusal(const DataPoint& entry, const std::string& type, const std::string& reason);
+    void noteSubscribed(const DataPoint& entry);
     // The unsubscribe of a parameter no source holds any more.
     void unsubscribeParameter(const std::string& nodeId, const std::shared_ptr<Parameter>& parameter);
     void eventLoop();

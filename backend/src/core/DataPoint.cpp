@@ -53,6 +53,10 @@ void DataPointJsonWriter::write(const DataPoint& dp) {
     out_.text(dp.protocol);
     out_.key("sentValue");
     out_.text(dp.sentValue);
+    if (!dp.subscribeError.empty()) {
+        out_.key("subscribeError");
+        out_.text(dp.subscribeError);
+    }
     out_.key("updatedAt");
     out_.text(localTimeText(dp.updatedAt));
     out_.key("url");

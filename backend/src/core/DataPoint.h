@@ -26,6 +26,9 @@ struct DataPoint {
     bool logEnabled = false;     // rules: firing writes an internal syslog entry
     std::string sentValue;       // rules: last value written to the destination
     Poco::Timestamp lastFired{0};// rules: last firing, 0 = never
+    // Why the node refused to subscribe this entry's source; empty while it is subscribed or
+    // not yet tried. The service's running state: never stored, exported or imported.
+    std::string subscribeError;
 
     // Canonical 36-character lower-case form of the id.
     std::string idText() const { return id.toString(); }
@@ -41,7 +44,8 @@ class JsonTextWriter;
 
 // Writes entries as JSON objects, members in ascending byte order: active, code,
 // destination, id, ip, lastFired (seconds), logEnabled, mode, name, path, protocol,
-// sentValue, updatedAt (local "%Y-%m-%d %H:%M:%S"), url, value, variable.
+// sentValue, subscribeError (only while the source's subscribe is refused), updatedAt (local
+// "%Y-%m-%d %H:%M:%S"), url, value, variable.
 // One writer serves a whole list: it keeps the last local time text, since the entries
 // of a snapshot mostly share a few update seconds.
 class DataPointJsonWriter {

@@ -236,6 +236,9 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     const auto h = hooks();
     if (added && kind == Kind::Subscribe) callSafely(h->subscribeAdded, entry);
     if (hasDerived) callSafely(h->subscribeAdded, derived);
+    // The subscribe just made may have been refused: the listeners hear that too.
+    if (added && (kind == Kind::Subscribe || hasDerived))
+        entry.subscribeError = derived.subscribeError = subscribeError(protocol, ip, path);
     persistThrough(ticket, *h);
     for (const auto& [id, listener] : h->listeners) {
         callSafely(listener, entry);

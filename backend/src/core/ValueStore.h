@@ -140,6 +140,14 @@ public:
     bool markFired(Kind kind, const Poco::UUID& id);
     bool setSentValue(Kind kind, const Poco::UUID& id, const std::string& value);
 
+    // Records on every entry of the source why its node refused to subscribe it (empty: it is
+    // subscribed now) and tells the listeners of each entry that changed; never persisted. Entries
+    // added to the source later carry the same text. Returns the number of entries changed.
+    std::size_t setSubscribeError(const std::string& protocol, const std::string& ip, const std::string& path,
+                                  const std::string& error);
+    // The text recorded for the source; empty when none is.
+    std::string subscribeError(const std::string& protocol, const std::string& ip, const std::string& path) const;
+
     // ---- configuration import ----
     // Imports one store entry or rule under the document's id. On Rejected, *error (when
     // given) says why.

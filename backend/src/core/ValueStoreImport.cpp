@@ -135,7 +135,11 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
     if (replaced) deliverRemoval(kind, replacedEntry, hasReplacedDerived ? &replacedDerived : nullptr, removalTicket);
     const bool changed = result != ImportResult::Unchanged;
     const auto h = hooks();
-    if (hasDerived) callSafely(h->subscribeAdded, derived);
+    if (hasDerived) {
+        callSafely(h->subscribeAdded, derived);
+        // The subscribe just made may have been refused: the listeners hear that too.
+        imported.subscribeError = derived.subscribeError = subscribeError(entry.protocol, entry.ip, entry.path);
+    }
     persistThrough(ticket, *h);
     for (const auto& [lid, listener] : h->listeners) {
         if (changed) callSafely(listener, imported);

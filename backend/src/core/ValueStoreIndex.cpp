@@ -61,6 +61,9 @@ ValueStore::Impl::Seq ValueStore::Impl::firstBySource(Kind kind, const SourceVie
 }
 
 ValueStore::Impl::Seq ValueStore::Impl::append(Kind kind, DataPoint dp) {
+    // A new entry of a source the node refused shares that refusal.
+    if (const DataPoint* sub = firstEntryBySource(Kind::Subscribe, sourceOf(dp)))
+        dp.subscribeError = sub->subscribeError;
     const Seq seq = nextSeq++;
     List& l = list(kind);
     const Ref ref = l.items.emplace_hint(l.items.end(), seq, std::move(dp));

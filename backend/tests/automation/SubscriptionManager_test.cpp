@@ -394,6 +394,54 @@ TEST(SubscriptionManager, SharedSubscriptionIsRebuiltOnAReplacedNode) {
     EXPECT_EQ(udp->unsubscribeCalls(), std::vector<std::string>{"/a"});
 }
 
+// A source its node refuses carries the node's reason on every entry of that source, as the
+// listing and the live updates show them, until a later subscribe of it works.
+TEST(SubscriptionManager, ARefusedSourceShowsTheNodesReasonUntilASubscribeWorks) {
+    Rig rig;
+    rig.addNode("src")->setSubscribeResult(false, "bad path '/in'");
+    std::vector<std::string> heard;  // what the live updates said of the refusal
+    std::mutex heardMutex;
+    rig.store->addListener([&](const DataPoint& dp) {
+        std::lock_guard<std::mutex> lock(heardMutex);
+        heard.push_back(dp.subscribeError);
+    });
+    const std::string id = rig.addRule("Gain", "node://dst/level");
+    const std::string twin = rig.addRule("Gain twin", "node://dst/other");  // joins the refused source
+    EXPECT_TRUE(rig.log.contains("Plugin 'fake' refused subscribe (path=/in): bad path '/in'"));
+    EXPECT_FALSE(rig.log.contains("does not support subscribe"));
+    for (const std::string& rule : {id, twin}) {
+        EXPECT_EQ(rig.rule(rule).subscribeError, "bad path '/in'");
+        EXPECT_NE(dataPointJson(rig.rule(rule)).find(R"("subscribeError":"bad path '/in'")"), std::string::npos);
+    }
+    ASSERT_EQ(rig.store->subscribes().size(), 1u);
+    EXPECT_EQ(rig.store->subscribes()[0].subscribeError, "bad path '/in'");
+    {
+        std::lock_guard<std::mutex> lock(heardMutex);
+        EXPECT_NE(std::find(heard.begin(), heard.end(), "bad path '/in'"), heard.end());
+    }
+
+    // The node is replaced by one that takes the path: the refusal goes, from the listing too.
+    ASSERT_TRUE(rig.nodes->updateNode("src", "src", "127.0.0.1", 9000, "", ""));
+    ASSERT_TRUE(tvq::test::eventually([&] { return rig.rule(id).subscribeError.empty(); }));
+    EXPECT_TRUE(rig.rule(twin).subscribeError.empty());
+    EXPECT_TRUE(rig.store->subscribes()[0].subscribeError.empty());
+    EXPECT_EQ(dataPointJson(rig.rule(id)).find("subscribeError"), std::string::npos);
+    {
+        std::lock_guard<std::mutex> lock(heardMutex);
+        EXPECT_EQ(heard.back(), "");
+    }
+}
+
+// A node that refuses without a reason of its own keeps the plain log line, and the entry says
+// which kind refused.
+TEST(SubscriptionManager, ARefusalWithoutReasonNamesTheKind) {
+    Rig rig;
+    rig.addNode("src")->setSubscribeResult(false);
+    const std::string id = rig.addRule("Gain", "node://dst/level");
+    EXPECT_TRUE(rig.log.contains("Plugin 'fake' does not support subscribe (path=/in)"));
+    EXPECT_EQ(rig.rule(id).subscribeError, "the fake node does not take subscriptions for this path");
+}
+
 namespace {
 
 bool ready(std::future<void>& call) { return call.wait_for(kHangDeadline) == std::future_status::ready; }

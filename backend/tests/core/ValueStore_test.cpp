@@ -59,6 +59,30 @@ TEST(ValueStore, UpsertRuleCreatesDerivedSubscribeOnce) {
     EXPECT_EQ(store.rules()[0].name, "renamed");
 }
 
+// A refused subscribe is the running state of a source: every entry of it hears it, entries
+// made later share it, and nothing of it is persisted.
+TEST(ValueStore, SubscribeErrorReachesEveryEntryOfTheSourceAndIsNeverPersisted) {
+    ValueStore store;
+    const std::string rule = store.upsert(Kind::Rule, "r1", "node", "n1", "/fader", std::string("1"), "node://n2/x");
+    store.upsert(Kind::Rule, "other", "node", "n1", "/other", std::string("1"), "node://n2/x");
+    test::StoreRecorder rec(store);
+    EXPECT_EQ(store.setSubscribeError("node", "n1", "/fader", "bad path"), 2u);
+    EXPECT_EQ(rec.take(), (Lines{"listen rule r1", "listen subscribe r1"}));
+    EXPECT_EQ(store.setSubscribeError("node", "n1", "/fader", "bad path"), 0u);  // nothing new: nobody told
+    EXPECT_EQ(store.subscribeError("node", "n1", "/fader"), "bad path");
+    EXPECT_EQ(store.subscribeError("node", "n1", "/other"), "");
+
+    store.upsert(Kind::Store, "s1", "node", "n1", "/fader", std::string("1"));
+    rec.take();
+    EXPECT_EQ(store.stores()[0].subscribeError, "bad path");
+
+    EXPECT_EQ(store.setSubscribeError("node", "n1", "/fader", ""), 3u);
+    EXPECT_EQ(rec.take(), (Lines{"listen rule r1", "listen store s1", "listen subscribe r1"}));
+    DataPoint dp;
+    ASSERT_TRUE(store.find(Kind::Rule, rule, dp));
+    EXPECT_TRUE(dp.subscribeError.empty());
+}
+
 TEST(ValueStore, UpdatingExistingRuleNeverCreatesMissingSubscribe) {
     ValueStore store;
     ASSERT_TRUE(store.loadEntry(Kind::Rule, kId1, "r", "node", "n1", "/p", "", "", "d", "", "", true, false));

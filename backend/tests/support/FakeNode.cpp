@@ -1,6 +1,7 @@
 #include "support/FakeNode.h"
 
 #include "core/LogSubject.h"
+#include "core/SubscribeRefusal.h"
 
 #include <stdexcept>
 
@@ -75,7 +76,10 @@ bool FakeNode::subscribe(const std::string& path, ValueCallback callback) {
     changed_.notify_all();
     changed_.wait(lock, [this] { return !subscribesHeld_; });
     --heldSubscribes_;
-    if (!subscribeResult_) return false;
+    if (!subscribeResult_) {
+        if (!subscribeRefusal_.empty()) SubscribeRefusal::note(subscribeRefusal_);
+        return false;
+    }
     subscribers_[path] = std::make_shared<const ValueCallback>(std::move(callback));
     return true;
 }
@@ -139,9 +143,10 @@ void FakeNode::setSetResult(bool result) {
     setResult_ = result;
 }
 
-void FakeNode::setSubscribeResult(bool result) {
+void FakeNode::setSubscribeResult(bool result, std::string refusal) {
     std::lock_guard<std::mutex> lock(mutex_);
     subscribeResult_ = result;
+    subscribeRefusal_ = std::move(refusal);
 }
 
 bool FakeNode::publish(const std::string& path, const std::string& value) {

@@ -58,7 +58,8 @@ public:
     void holdSubscribes();
     void releaseSubscribes();
     void setSetResult(bool result);
-    void setSubscribeResult(bool result);
+    // A refused subscribe notes `refusal` as its reason (SubscribeRefusal) when one is given.
+    void setSubscribeResult(bool result, std::string refusal = {});
     // disconnect() counts and changes state as usual, then throws std::runtime_error.
     void setDisconnectThrows(bool fail);
 
@@ -102,6 +103,7 @@ private:
     int setOptionsCalls_ = 0;
     bool setResult_ = true;
     bool subscribeResult_ = true;
+    std::string subscribeRefusal_;
     bool disconnectThrows_ = false;
     std::string options_;
     std::vector<Write> writes_;

@@ -2,6 +2,9 @@
 // "node://<uuid>/UDP/lastMessage" reads "UDP studio › /UDP/lastMessage". The full address stays
 // available for a tooltip.
 
+import { t } from '../i18n';
+import { isSourcelessRuleSource } from './datapoints';
+
 export type NodeNames = ReadonlyMap<string, string>;
 
 export interface AddressLabel {
@@ -25,9 +28,20 @@ export function addressLabel(address: string, names: NodeNames): AddressLabel {
   return named(id, slash < 0 ? '' : rest.slice(slash), address, names);
 }
 
-// The source of a data point: protocol "node" with the node's id as ip.
+// The address the service gives a rule without a source of its own (manual:///rule/<id>), in a
+// data point or inside a text of the service.
+const SOURCELESS = /manual:\/\/\/rule\/[0-9A-Za-z-]*/g;
+
+// A text of the service with the addresses of rules without a source told in words.
+export function withSourcesNamed(text: string): string {
+  return text.replace(SOURCELESS, () => t('source_by_hand'));
+}
+
+// The source of a data point: protocol "node" with the node's id as ip. A rule without a source
+// reads as what fires it, never as its internal address.
 export function sourceLabel(p: { protocol: string; ip: string; path: string }, names: NodeNames): AddressLabel {
   if (!p.protocol) return { text: '', full: '' };
+  if (isSourcelessRuleSource(p)) return { text: t('source_by_hand'), full: t('source_by_hand') };
   const full = `${p.protocol}://${p.ip}${p.path}`;
   return p.protocol === 'node' ? named(p.ip, p.path, full, names) : { text: full, full };
 }

@@ -21,6 +21,7 @@ export interface DataPoint {
   logEnabled: boolean;
   sentValue: unknown;
   lastFired: number | string;
+  subscribeError?: string; // why the node refused to subscribe the source; absent while it is subscribed
 }
 
 export interface Snapshot {

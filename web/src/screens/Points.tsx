@@ -20,6 +20,8 @@ import { existingEntry } from '../logic/datapoints';
 import { takePendingPick } from '../pick';
 import { luaProblem } from '../luaCheck';
 import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem } from '../logic/ruleModes';
+import { failureStory, failureText } from '../logic/ruleFailure';
+import { SourceRefusal } from '../components/SourceRefusal';
 
 const MODES = ['1:1', 'string', 'lua', 'js'];
 let firstRenderMarked = false;
@@ -51,6 +53,7 @@ function NodePicker(props: { onPick: (nodeId: string, path: string, as: 'source'
 interface Done {
   updated: boolean;
   label: string;
+  id?: string;
 }
 
 interface Draft {
@@ -100,7 +103,8 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
       const r = await api<{ id?: string }>('POST', `/api/store/${d.kind}`, body);
       live.reloadPointsSoon();
       const label = d.name || existing?.name || `${d.protocol}://${d.ip}${d.path}`;
-      props.onDone({ updated: typeof r?.id === 'string' && before.has(r.id), label });
+      const id = typeof r?.id === 'string' ? r.id : undefined;
+      props.onDone({ updated: !!id && before.has(id), label, id });
     } catch (ex) {
       setErr(errorText(ex));
     }
@@ -206,12 +210,13 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
       />
     );
   if (!props.watch.hasDestination) return <Notice kind="info" text={`${t('fire_no_destination')} (${when}).`} testId="fire-result" />;
-  const why = failedNow ? plainText(failedNow.text) : t('fire_no_reason_yet');
+  // The sentence says nothing was sent; the failure adds why.
+  const why = failedNow ? plainText(failureStory(failedNow.text, props.point).reason) : t('fire_no_reason_yet');
   return <Notice kind="warn" text={`${t('fire_nothing_sent')} ${when}. ${why}`} testId="fire-result" />;
 }
 
 // The last outcome of a rule in a few words: the sent value, or the failure's text.
-function OutcomeText(props: { outcome: RuleOutcome; full?: boolean }) {
+function OutcomeText(props: { outcome: RuleOutcome; rule: Pick<DataPoint, 'mode' | 'destination'>; full?: boolean }) {
   const o = props.outcome;
   const lang = getLang();
   if (o.kind === 'never') return <span class="muted">{t('outcome_never')}</span>;
@@ -239,11 +244,12 @@ function OutcomeText(props: { outcome: RuleOutcome; full?: boolean }) {
         {props.full ? ` (${formatTime(o.time, lang)})` : null}
       </span>
     );
+  const text = plainText(failureText(failureStory(o.text, props.rule)));
   return (
-    <span class="outcome-failed" title={props.full ? undefined : `${formatTime(o.time, lang)}: ${plainText(o.text)}`}>
+    <span class="outcome-failed" title={props.full ? undefined : `${formatTime(o.time, lang)}: ${text}`}>
       <span aria-hidden="true">✗ </span>
       <span class="sr-only">{t('outcome_failed')}: </span>
-      {props.full ? <span class="plain-text">{`${formatTime(o.time, lang)}: ${plainText(o.text)}`}</span> : plainText(o.text).split('\n')[0]}
+      {props.full ? <span class="plain-text">{`${formatTime(o.time, lang)}: ${text}`}</span> : text.split('\n')[0]}
     </span>
   );
 }
@@ -370,11 +376,19 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
   const same = (o: typeof form) => o.mode === mode && o.code === code && o.dest === dest && o.active === active && o.logOn === logOn;
   const dirty =
     isRule && !same({ mode: p.mode || '1:1', code: p.code ?? '', dest: p.destination ?? '', active: !!p.active, logOn: !!p.logEnabled }) && !(savedForm && same(savedForm));
-  // A script's last failure stands under its code until the code is changed.
-  const lastRunError =
-    outcome?.kind === 'failed' && (mode === 'lua' || mode === 'js') && mode === (p.mode || '1:1') && code === p.code
-      ? `${t('outcome_last_run')} (${formatTime(outcome.time, lang)}): ${plainText(outcome.text)}`
+  // The last failure stands under the field it concerns (the code, or the destination) until
+  // that field or the mode is changed.
+  const story = outcome?.kind === 'failed' ? failureStory(outcome.text, p) : null;
+  const lastFailure = (field: 'code' | 'destination', unchanged: boolean) =>
+    outcome?.kind === 'failed' && story?.field === field && unchanged && mode === (p.mode || '1:1')
+      ? `${t(field === 'code' ? 'outcome_last_run' : 'outcome_last_firing')} (${formatTime(outcome.time, lang)}): ${plainText(story.reason)}`
       : undefined;
+  const lastRunError = lastFailure('code', mode !== '1:1' && code === p.code);
+  const lastDestinationError = lastFailure('destination', dest === p.destination);
+  // What the last firing sent: a value only once it went through; a failure sent nothing, whatever
+  // the script or template made.
+  const sentText =
+    outcome?.kind === 'sent' ? valueText(p.sentValue) : outcome?.kind === 'failed' ? t('sent_nothing_last') : outcome?.kind === 'pending' ? '…' : '';
   return (
     <Dialog title={title} onClose={props.onClose} wide testId="point-dialog" dirty={dirty}>
       <div class="editor" data-testid="point-editor">
@@ -382,6 +396,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
           <dt>{t('source')}</dt>
           <dd>
             <AddressText source={p} class="mono" />
+            {p.subscribeError ? <SourceRefusal reason={p.subscribeError} as="full" /> : null}
           </dd>
           <dt>{t('value')}</dt>
           <dd class="mono" data-testid="editor-value">
@@ -396,14 +411,14 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
           {isRule ? (
             <>
               <dt>{t('sent')}</dt>
-              <dd class="mono" data-testid="editor-sent">
-                {valueText(p.sentValue)}
+              <dd class={outcome?.kind === 'sent' ? 'mono' : 'muted'} data-testid="editor-sent">
+                {sentText}
               </dd>
               <dt>{t('fired')}</dt>
               <dd>{formatTime(p.lastFired, lang)}</dd>
               <dt>{t('outcome')}</dt>
               <dd data-testid="editor-outcome" class={outcome?.kind === 'failed' ? 'outcome-failed' : undefined}>
-                <OutcomeText outcome={outcome!} full />
+                <OutcomeText outcome={outcome!} rule={p} full />
               </dd>
             </>
           ) : null}
@@ -432,7 +447,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
                 </select>
               </Field>
             </div>
-            <DestinationField value={dest} error={fieldErr.destination} onChange={setDest} />
+            <DestinationField value={dest} error={fieldErr.destination ?? lastDestinationError} onChange={setDest} />
             {destProblem ? <Notice kind="warn" text={destinationProblemText(destProblem, mode)} testId="dest-mode-warning" /> : null}
             {mode !== '1:1' ? (
               <Field label={t('code')} error={fieldErr.code ?? lastRunError} hint={mode === 'lua' ? t('lua_checked_on_save') : undefined}>
@@ -536,11 +551,13 @@ const PointRow = pure(function PointRow(props: PointRowProps) {
   const names = props.names;
   const label = p.name || sourceLabel(p, names).text;
   const outcome = kind === 'rule' ? ruleOutcome(p, props.failure, props.pending, isInlineScriptRule(p.mode, p.destination)) : null;
-  const failed = outcome?.kind === 'failed';
+  const refused = p.subscribeError;
+  const failed = outcome?.kind === 'failed' || !!refused;
   return (
     <div
       class={`vcells vcols-${kind} ${kind === 'rule' && !p.active ? 'inactive' : ''} ${failed ? 'failed' : ''}`}
       data-failed={failed ? 'true' : undefined}
+      data-source-refused={refused ? 'true' : undefined}
       role="row"
       tabIndex={0}
       aria-rowindex={props.index + 2}
@@ -557,10 +574,12 @@ const PointRow = pure(function PointRow(props: PointRowProps) {
         {p.name}
       </span>
       <span role="gridcell" class="cell">
+        {refused ? <SourceRefusal reason={refused} as="mark" /> : null}
         <AddressText source={p} />
       </span>
-      <span role="gridcell" class="ellipsis mono" data-testid="point-value">
-        {valueText(p.value)}
+      {/* A refused subscription gets no values: its reason stands where they would. */}
+      <span role="gridcell" class={kind === 'subscribe' && refused ? 'ellipsis small' : 'ellipsis mono'} data-testid="point-value">
+        {kind === 'subscribe' && refused ? <SourceRefusal reason={refused} as="line" /> : valueText(p.value)}
       </span>
       {kind === 'rule' ? (
         <span role="gridcell" class="cell">
@@ -589,7 +608,7 @@ const PointRow = pure(function PointRow(props: PointRowProps) {
           data-outcome={outcome.kind}
           data-outcome-time={outcome.kind === 'never' ? undefined : outcome.time}
         >
-          <OutcomeText outcome={outcome} />
+          {refused && outcome.kind === 'never' ? <SourceRefusal reason={refused} as="line" /> : <OutcomeText outcome={outcome} rule={p} />}
         </span>
       ) : null}
       <span role="gridcell" class="ellipsis small muted">
@@ -598,6 +617,17 @@ const PointRow = pure(function PointRow(props: PointRowProps) {
     </div>
   );
 });
+
+// What a create form did, and, once the service has tried, that the new entry's source was
+// refused, with the node's reason.
+function DoneNotice(props: { done: { kind: Kind } & Done; lang: string }) {
+  const { done, lang } = props;
+  const text = `${quote(done.label, lang)} ${t(done.updated ? (done.kind === 'rule' ? 'point_updated_rule' : 'point_updated') : 'point_created')}`;
+  const refused = done.id ? live.points.get(done.kind, done.id)?.subscribeError : undefined;
+  if (refused)
+    return <Notice kind="warn" testId="point-done" text={`${text.replace(/\.$/, '')}, ${t('point_created_refused')} ${refused}`} />;
+  return <Notice kind="ok" testId="point-done" text={text} />;
+}
 
 export function PointsScreen() {
   const l = useLive(['points', 'nodes', 'log']);
@@ -719,13 +749,7 @@ export function PointsScreen() {
       <p class="muted small">
         {items.length} {t('entries')}
       </p>
-      {done ? (
-        <Notice
-          kind="ok"
-          testId="point-done"
-          text={`${quote(done.label, lang)} ${t(done.updated ? (done.kind === 'rule' ? 'point_updated_rule' : 'point_updated') : 'point_created')}`}
-        />
-      ) : null}
+      {done ? <DoneNotice done={done} lang={lang} /> : null}
       {creating ? (
         <Dialog title={t('point_new')} onClose={() => setCreating(null)} wide testId="point-new-dialog">
           <CreateForm

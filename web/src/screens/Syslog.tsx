@@ -3,6 +3,7 @@ import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { useLive, PHONE_ROW, usePhoneWidth } from '../hooks';
 import { Notice, VirtualList } from '../components/ui';
+import { withSourcesNamed } from '../logic/addresses';
 
 // Texts from the network are shown as text only: every field is a plain child, never markup.
 interface SyslogEntry {
@@ -120,8 +121,8 @@ export function SyslogScreen() {
               <span role="gridcell" class="ellipsis mono">{e.source}</span>
               <span role="gridcell" class="ellipsis">{e.host ?? ''}</span>
               <span role="gridcell" class="ellipsis">{e.app}</span>
-              <span role="gridcell" class="ellipsis" title={e.message} data-testid="syslog-message">
-                {e.message}
+              <span role="gridcell" class="ellipsis" title={withSourcesNamed(e.message)} data-testid="syslog-message">
+                {withSourcesNamed(e.message)}
               </span>
             </div>
           )}

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { addressLabel, chosenNode, nodeAddress, sourceLabel, splitNodeAddress } from '../../src/logic/addresses';
+import { addressLabel, chosenNode, nodeAddress, sourceLabel, splitNodeAddress, withSourcesNamed } from '../../src/logic/addresses';
+import { getLang, setLang, t } from '../../src/i18n';
 import { placeError, NODE_FORM_ERRORS, POINT_FORM_ERRORS } from '../../src/logic/fieldErrors';
 
 const ID = '0b6c7a5e-1f2d-4c3b-9a8e-7d6f5e4c3b2a';
@@ -23,8 +24,29 @@ describe('addresses read with node names', () => {
       text: 'UDP studio › /UDP/lastMessage',
       full: `node://${ID}/UDP/lastMessage`,
     });
-    expect(sourceLabel({ protocol: 'manual', ip: '', path: '/rule/x' }, names).text).toBe('manual:///rule/x');
+    expect(sourceLabel({ protocol: 'manual', ip: '', path: '/rule/x' }, names).text).toBe(t('source_by_hand'));
     expect(sourceLabel({ protocol: '', ip: '', path: '' }, names).text).toBe('');
+  });
+});
+
+describe('a rule without a source reads as what fires it, in both languages', () => {
+  const RULE = 'manual:///rule/7d6f5e4c-3b2a-4c3b-9a8e-0b6c7a5e1f2d';
+  it.each([
+    ['de', 'von Hand oder durch eine Aufgabe ausgelöst'],
+    ['en', 'fired by hand or by a task'],
+  ] as const)('%s', (lang, words) => {
+    const before = getLang();
+    // The language switch marks the page's language; a bare stand-in of the page here.
+    (globalThis as { document?: unknown }).document ??= { documentElement: {} };
+    setLang(lang);
+    try {
+      const { text, full } = sourceLabel({ protocol: 'manual', ip: '', path: '/rule/7d6f5e4c-3b2a-4c3b-9a8e-0b6c7a5e1f2d' }, names);
+      expect([text, full]).toEqual([words, words]);
+      expect(withSourcesNamed(`Rule lua: boom (src ${RULE} value=4)`)).toBe(`Rule lua: boom (src ${words} value=4)`);
+      expect(withSourcesNamed(`rule 'a' fired: ${RULE} = '4'; ${RULE}`)).not.toContain('manual://');
+    } finally {
+      setLang(before);
+    }
   });
 });
 

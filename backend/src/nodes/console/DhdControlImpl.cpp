@@ -1,5 +1,6 @@
 #include "nodes/console/DhdControlImpl.h"
 
+#include "core/SubscribeRefusal.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/WebSocketClose.h"
 #include "nodes/common/WsMessageBuffer.h"
@@ -130,6 +131,7 @@ bool DhdControlImpl::subscribe(const std::string& path, ValueCallback callback) 
     const std::string devicePath = toDevicePath(path);
     if (devicePath.empty()) {
         logger().warning("DHD subscribe: bad path '" + path + "'");
+        SubscribeRefusal::note("bad path '" + path + "'");
         return false;
     }
     std::shared_ptr<DhdRpcSubscription> rpc;

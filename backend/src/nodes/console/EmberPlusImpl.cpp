@@ -2,6 +2,7 @@
 
 #include "core/FreeMemory.h"
 #include "core/PrintablePreview.h"
+#include "core/SubscribeRefusal.h"
 #include "nodes/common/SplitPath.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/console/EmberConnect.h"
@@ -571,12 +572,15 @@ bool EmberPlusImpl::subscribe(const std::string& path, ValueCallback callback) {
     switch (resolve("subscribe", path, rel, numericPath, nullptr, why)) {
     case Resolve::Bad:
         logger().warning("Ember+ subscribe: bad path '" + path + "'");
+        SubscribeRefusal::note("bad path '" + path + "'");
         return false;
     case Resolve::NotFound:
         logger().warning("Ember+ subscribe: '" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
+        SubscribeRefusal::note("'" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
         return false;
     case Resolve::Busy:
         logger().warning("Ember+ subscribe: '" + rel + "' not looked up: " + why);
+        SubscribeRefusal::note("'" + rel + "' not looked up: " + why);
         return false;
     case Resolve::Found:
         break;

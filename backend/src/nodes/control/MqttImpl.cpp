@@ -1,7 +1,8 @@
 #include "nodes/control/MqttImpl.h"
 
-#include "core/QuietLog.h"
 #include "core/FreeMemory.h"
+#include "core/QuietLog.h"
+#include "core/SubscribeRefusal.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/control/MqttClientId.h"
 #include "nodes/control/MqttConnection.h"
@@ -17,6 +18,17 @@ const std::string kPathPrefix = "/MQTT/";
 
 // A table this large, once freed, is handed back to the system at once.
 constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
+
+// What the user reads beside a source that names no topic: the form a topic's path takes, and
+// the path this one most likely meant.
+std::string badPathReason(const std::string& path) {
+    std::string reason = "bad path '" + path + "': an MQTT source is " + kPathPrefix + " followed by the topic";
+    if (path == kPathPrefix || path + "/" == kPathPrefix) return reason;
+    std::string topic = path;
+    while (!topic.empty() && topic.front() == '/') topic.erase(0, 1);
+    if (!topic.empty()) reason += " (topic " + topic + ": " + kPathPrefix + topic + ")";
+    return reason;
+}
 
 } // namespace
 
@@ -127,6 +139,7 @@ bool MqttImpl::subscribe(const std::string& path, ValueCallback callback) {
     const std::string topic = pathToTopic(path);
     if (topic.empty()) {
         logQuietly(logger(), Poco::Message::PRIO_WARNING, "MQTT subscribe: bad path '" + path + "'");
+        SubscribeRefusal::note(badPathReason(path));
         return false;
     }
     bool hasValue = false;
