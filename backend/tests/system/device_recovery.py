@@ -393,28 +393,22 @@ def run_pair(service):
                          "destination": f"node://{nodes[name]}/HTTP-REST/POST/x"})["id"]
             assert call(port, "POST", "/api/store/active", {"kind": "rule", "id": rule, "active": True})["ok"]
         # Warm-up against the healthy device only (the silent one is not yet written to).
-        v = 1
+        warm = 0
         deadline = time.monotonic() + HANG_SECONDS
-        while v not in http_bodies(healthy):
+        while not warm or warm not in http_bodies(healthy):
             if time.monotonic() > deadline:
                 raise AssertionError("the warm-up value never reached the healthy device")
-            sender.sendto(f"q{v}".encode(), ("127.0.0.1", local))
-            until = time.monotonic() + 5
-            while time.monotonic() < until and v not in http_bodies(healthy):
+            warm += 1
+            sender.sendto(f"q{warm}".encode(), ("127.0.0.1", local))
+            until = time.monotonic() + 10
+            while time.monotonic() < until and warm not in http_bodies(healthy):
                 time.sleep(0.05)
-            v += 1
         wait_for(lambda: sum(f"Rule fired (set rejected): node://{nodes['silent']}" in l
-                             for l in service_output(svc).splitlines()) >= v - 1, what="the warm-up's silent writes")
+                             for l in service_output(svc).splitlines()) >= warm, what="the warm-up's silent writes")
         refusals_before = service_output(svc).count("the device is failing:")
         rejected_before = service_output(svc).count(f"Rule fired (set rejected): node://{nodes['silent']}")
         values = [100 + i for i in range(PAIR_FIRINGS)]
-        sent_at = {}
-        started = time.monotonic()
-        for i, v in enumerate(values):
-            time.sleep(max(0.0, started + i / PAIR_RATE - time.monotonic()))  # the case: 10 firings a second
-            sent_at[v] = time.monotonic()
-            sender.sendto(f"q{v}".encode(), ("127.0.0.1", local))
-        arrived_at = {}
+        sent_at, arrived_at = {}, {}
 
         def all_arrived():
             got = http_bodies(healthy)
@@ -424,7 +418,19 @@ def run_pair(service):
                     arrived_at[v] = now
             return len(arrived_at) == len(values)
 
-        wait_for(all_arrived, what="every write at the healthy device")
+        def watch_arrivals():  # the arrival times while the firings go on
+            until = time.monotonic() + HANG_SECONDS
+            while not all_arrived() and time.monotonic() < until:
+                time.sleep(0.02)
+
+        watcher = threading.Thread(target=watch_arrivals)
+        watcher.start()
+        started = time.monotonic()
+        for i, v in enumerate(values):
+            time.sleep(max(0.0, started + i / PAIR_RATE - time.monotonic()))  # the case: 10 firings a second
+            sent_at[v] = time.monotonic()
+            sender.sendto(f"q{v}".encode(), ("127.0.0.1", local))
+        watcher.join()
         wait_for(lambda: service_output(svc).count(f"Rule fired (set rejected): node://{nodes['silent']}")
                  - rejected_before >= len(values), what="every write to the silent device ended")
         result.fired = len(values)
@@ -443,6 +449,9 @@ def run_pair(service):
         svc = None
     except Exception as e:  # noqa: BLE001
         result.problems.append(f"the case failed: {str(e)[:3000]}")
+        if svc:
+            lines = [l for l in service_output(svc).splitlines() if "[Warning]" in l or "[Error]" in l or "Rule" in l]
+            result.problems.append(f"the service said: {[l.strip()[:300] for l in lines[-40:]]}")
     finally:
         if svc:
             svc.kill()
