@@ -688,7 +688,7 @@ bool HttpFront::takeReady(Ready& out)
             serving_.push_back(out.socket);
             return true;
         }
-        // A standby thread no place needs any more ends; the one that joins it starts the next.
+        // A standby thread that no place needs ends after a while idle; the next one started joins it.
         if (idleAWhile && unparkedLocked() > limits_.workers) {
             --threads_;
             retired_.push_back(std::this_thread::get_id());

@@ -10,13 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace tvq {
 namespace {
 
 using test::ApiEnv;
 using test::jsonObject;
 
-// The test thread acts as an HTTP worker: its place is counted, never really given away.
+// The place of the API's workers: counted, never really given away.
 class CountingPlace : public WorkerPlace {
 public:
     bool release() override {
@@ -24,8 +26,8 @@ public:
         return true;
     }
     void retake() override { ++retaken; }
-    int released = 0;
-    int retaken = 0;
+    std::atomic<int> released{0};
+    std::atomic<int> retaken{0};
 };
 
 TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
@@ -64,14 +66,12 @@ TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
         {"POST", "/api/store/value", R"({"protocol":"osc","ip":"h","path":"/v","value":1})"},
     };
     CountingPlace place;
-    {
-        const WorkerPlace::Scope onAWorker(place);
-        for (const auto& route : routes) {
-            auto reply = env.call(route.method, route.uri, route.body);
-            EXPECT_EQ(reply.status, 503) << route.uri;
-            EXPECT_EQ(reply.header("Retry-After"), "1") << route.uri;
-            EXPECT_EQ(jsonObject(reply.body)->getValue<std::string>("error"), busy) << route.uri;
-        }
+    env.workerPlace = &place;
+    for (const auto& route : routes) {
+        auto reply = env.call(route.method, route.uri, route.body);
+        EXPECT_EQ(reply.status, 503) << route.uri;
+        EXPECT_EQ(reply.header("Retry-After"), "1") << route.uri;
+        EXPECT_EQ(jsonObject(reply.body)->getValue<std::string>("error"), busy) << route.uri;
     }
     EXPECT_TRUE(env.fakes.node(id)->writes().empty());
     EXPECT_EQ(place.released, 0); // refused before it parked
@@ -82,11 +82,8 @@ TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
 
     // With the share free again, the routes go through, each parked for its write.
     flood = DeviceWaitBound::Parking();
-    {
-        const WorkerPlace::Scope onAWorker(place);
-        for (const auto& route : routes)
-            EXPECT_EQ(env.call(route.method, route.uri, route.body).status, 200) << route.uri;
-    }
+    for (const auto& route : routes) EXPECT_EQ(env.call(route.method, route.uri, route.body).status, 200) << route.uri;
+    env.workerPlace = nullptr;
     EXPECT_EQ(env.fakes.node(id)->writes().size(), 3u);
     EXPECT_EQ(place.released, 2);
     EXPECT_EQ(place.retaken, 2);

@@ -56,7 +56,8 @@ class HttpDevice:
                 self.send_response(200)
                 self.send_header("Content-Length", "2")
                 self.end_headers()
-                self.wfile.write(b"ok")
+                if self.command != "HEAD":
+                    self.wfile.write(b"ok")
 
             do_GET = do_POST = do_PUT = do_HEAD = handle_any
 
@@ -127,9 +128,13 @@ def joined(threads):
     return not any(thread.is_alive() for thread in threads)
 
 
-def add_http_node(port, device_port, name):
+def add_http_node(port, device_port, name, connects=True):
+    """An HTTP REST node on the device; connected (its probe was answered) when `connects`."""
     node = call(port, "POST", "/api/nodes", {"type": "http-rest", "name": name, "ip": "127.0.0.1",
                                              "port": device_port})["id"]
+    if connects:
+        wait_for(lambda: any(n["id"] == node and n["state"] == "connected" for n in call(port, "GET", "/api/nodes")),
+                 what=f"the node on the {name} device connected")
     return node
 
 
@@ -256,7 +261,7 @@ def silent_row(count=16):
     def run(port, tmp, row):
         device = SilentDevice()
         try:
-            hand_rule(port, add_http_node(port, device.port, "silent"), "silent")
+            hand_rule(port, add_http_node(port, device.port, "silent", connects=False), "silent")
             threads, answers = ask_together(count, lambda i, s: fire(port, "silent", f"q{i}", s))
             if not joined(threads):
                 row.problems.append("a caller never came back")
