@@ -20,7 +20,8 @@ Poco::JSON::Object::Ptr gatedAction(INode& node, const std::string& path, const 
     if (!gate) return node.action(path, value);
     Poco::JSON::Object::Ptr answer;
     std::string refusal;
-    if (runGateForCaller(*gate, node.deviceCallOrder(), [&] { answer = node.action(path, value); }, refusal)) return answer;
+    if (runGateForCaller(*gate, node.deviceCallOrder(), [&] { answer = node.action(path, value); }, refusal))
+        return answer;
     if (refused) *refused = true;
     Poco::JSON::Object::Ptr error = new Poco::JSON::Object;
     error->set("ok", false);

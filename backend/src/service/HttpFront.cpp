@@ -709,7 +709,8 @@ void HttpFront::joinRetiredLocked()
 {
     // A retired thread has left the lock for good: it only returns from its loop.
     for (const auto id : retired_) {
-        auto it = std::find_if(workers_.begin(), workers_.end(), [id](const std::thread& t) { return t.get_id() == id; });
+        auto it = std::find_if(workers_.begin(), workers_.end(),
+                               [id](const std::thread& t) { return t.get_id() == id; });
         if (it != workers_.end()) {
             it->join();
             workers_.erase(it);
