@@ -237,9 +237,10 @@ def beside_slow_row(slow_callers=50, healthy_callers=20):
             hand_rule(port, add_http_node(port, slow.port, "slow 4.7 s"), "slow")
             hand_rule(port, add_http_node(port, healthy.port, "healthy 10 ms"), "healthy")
             warm_up(port, healthy, lambda marker: fire(port, "healthy", marker, SOURCES[0]))
+            probes = slow.reached()  # the node's connect probe reached it too
             slow_threads, slow_answers = ask_together(slow_callers, lambda i, s: fire(port, "slow", f"s{i}", s))
             # The healthy callers come once every slow caller waits on its device (or was answered).
-            wait_for(lambda: slow.reached() + sum(a.status != 0 for a in slow_answers) >= slow_callers,
+            wait_for(lambda: slow.reached() - probes + sum(a.status != 0 for a in slow_answers) >= slow_callers,
                      what="the slow callers under way")
             threads, answers = ask_together(healthy_callers, lambda i, s: fire(port, "healthy", f"h{i}", s))
             if not joined(threads):
