@@ -3,6 +3,7 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
+#include "core/DeviceWaitBound.h"
 #include "core/InputChecks.h"
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/console/DhdRequests.h"
@@ -12,6 +13,10 @@
 namespace tvq {
 
 namespace {
+
+// The probes share one device's share of the workers parked on devices: whatever they ask, a
+// flood of them never takes the threads of the nodes' devices.
+const char kAuthProbes = 0;
 
 void probeDhdAuth(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
@@ -39,8 +44,14 @@ void probeDhdAuth(ApiRequest& r) {
         sendError(r.response, 400, "path must start with '/' and hold no blanks or control characters");
         return;
     }
-    const auto deviceWait = enterDeviceWait(r);
-    if (!deviceWait) return;
+    // The probe waits on the device: the worker parks meanwhile.
+    std::string refusal;
+    const DeviceWaitBound::Parking parked = DeviceWaitBound::httpWorkers().park(&kAuthProbes, refusal);
+    if (!parked) {
+        r.response.set("Retry-After", "1");
+        sendError(r.response, 503, refusal);
+        return;
+    }
     sendJsonObject(r.response, 200,
                    nodes::DhdControlImpl::probeAuth(ip, static_cast<uint16_t>(port), token, path));
 }

@@ -47,14 +47,11 @@ bool persisted(ApiRequest& r, bool ok, const std::string& what) {
     return false;
 }
 
-DeviceWaitBound::Pass enterDeviceWait(ApiRequest& r) {
-    std::string refusal;
-    DeviceWaitBound::Pass pass = DeviceWaitBound::httpWorkers().enter(refusal);
-    if (!pass) {
-        r.response.set("Retry-After", "1");
-        sendError(r.response, 503, refusal);
-    }
-    return pass;
+bool refusedDeviceWait(ApiRequest& r, const ClientDeviceWait& wait) {
+    if (wait.refusal().empty()) return false;
+    r.response.set("Retry-After", "1");
+    sendError(r.response, 503, wait.refusal());
+    return true;
 }
 
 }  // namespace tvq

@@ -3,7 +3,7 @@
 // answer to a database write that did not happen.
 
 #include "api/ApiRequest.h"
-#include "core/DeviceWaitBound.h"
+#include "core/ClientDeviceWait.h"
 
 #include <Poco/JSON/Object.h>
 
@@ -30,9 +30,10 @@ void logQuietly(const ApiRequest& r, int priority, const std::string& text);
 // "database write failed: " and what. Returns true when ok (nothing done then).
 bool persisted(ApiRequest& r, bool ok, const std::string& what);
 
-// A pass of the HTTP workers' device-wait bound for a route that may wait on a device (a rule
-// fired, a script run, a tree read); an empty one when the bound is full, with 503, the reason
-// and Retry-After sent already.
-DeviceWaitBound::Pass enterDeviceWait(ApiRequest& r);
+// After a route's work that waited on devices for its client (a rule fired, a script run, a
+// value whose rules write): when a device wait was refused for the caller's own sake (its wait
+// ran out, the device's share of waiting workers was full, the service stops), answers 503 with
+// that reason and Retry-After and returns true.
+bool refusedDeviceWait(ApiRequest& r, const ClientDeviceWait& wait);
 
 }  // namespace tvq

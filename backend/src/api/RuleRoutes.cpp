@@ -83,10 +83,10 @@ void checkCode(ApiRequest& r) {
 }
 
 void runRule(ApiRequest& r, const std::string& id) {
-    const auto deviceWait = enterDeviceWait(r); // the script may call nodes
-    if (!deviceWait) return;
+    const ClientDeviceWait deviceWait; // the script may call nodes
     Poco::JSON::Object::Ptr result = new Poco::JSON::Object;
     if (!r.services.ruleEngine->run(id, result)) return sendError(r.response, 404, "rule not found");
+    if (refusedDeviceWait(r, deviceWait)) return;
     sendJsonObject(r.response, 200, result);
 }
 

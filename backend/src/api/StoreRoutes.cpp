@@ -120,9 +120,9 @@ void feedValue(ApiRequest& r) {
     if (protocol.empty() || ip.empty() || path.empty()) return sendError(r.response, 400, kNeedSource);
     if (const std::string bad = checkMembers(body, kDataPointRules); !bad.empty())
         return sendError(r.response, 400, bad);
-    const auto deviceWait = enterDeviceWait(r); // the value's rules write to devices on this worker
-    if (!deviceWait) return;
+    const ClientDeviceWait deviceWait; // the value's rules write to devices on this worker
     r.services.valueStore->ingest(protocol, ip, path, valueMember(body));
+    if (refusedDeviceWait(r, deviceWait)) return;
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
@@ -133,9 +133,9 @@ void fireRule(ApiRequest& r) {
     if (name.empty()) return sendError(r.response, 400, "name required");
     std::optional<std::string> value;
     if (body->has("value")) value = jsonStringOr(body, "value", "");
-    const auto deviceWait = enterDeviceWait(r);
-    if (!deviceWait) return;
+    const ClientDeviceWait deviceWait;
     const int fired = r.services.valueStore->fireRule(name, value);
+    if (refusedDeviceWait(r, deviceWait)) return;
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("fired", fired);
     reply->set("ok", true);

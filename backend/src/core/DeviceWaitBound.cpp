@@ -1,82 +1,99 @@
 #include "core/DeviceWaitBound.h"
 
 #include "core/DeviceExchanges.h"
+#include "core/WorkerPlace.h"
 
-#include <algorithm>
-#include <optional>
+#include <utility>
 
 namespace tvq {
-
-namespace {
-
-TurnGate::Limits gateLimits(const DeviceWaitBound::Limits& limits) {
-    return {limits.atOnce, limits.waiting, limits.maxWait};
-}
-
-} // namespace
 
 DeviceWaitBound& DeviceWaitBound::httpWorkers() {
     static DeviceWaitBound bound;
     return bound;
 }
 
-DeviceWaitBound::Limits DeviceWaitBound::limitsFor(int workers) {
-    const std::size_t n = static_cast<std::size_t>(std::max(workers, 0));
-    Limits limits;
-    limits.atOnce = std::max<std::size_t>(1, n * 3 / 8);
-    limits.waiting = std::max<std::size_t>(1, n / 4);
-    return limits;
+DeviceWaitBound::DeviceWaitBound() : DeviceWaitBound(Limits{}) {}
+
+DeviceWaitBound::DeviceWaitBound(Limits limits, std::function<bool()> stopped)
+    : stopped_(stopped ? std::move(stopped) : [] { return DeviceExchanges::process().stopping(); }),
+      limits_(limits) {}
+
+void DeviceWaitBound::setLimits(Limits limits) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    limits_ = limits;
 }
-
-// The service's stop is the registry's: the gate asks it under its own lock (an atomic read).
-DeviceWaitBound::DeviceWaitBound(Limits limits)
-    : gate_(gateLimits(limits), [] { return DeviceExchanges::process().stopping(); }) {}
-
-void DeviceWaitBound::setLimits(Limits limits) { gate_.setLimits(gateLimits(limits)); }
 
 DeviceWaitBound::Limits DeviceWaitBound::limits() const {
-    const TurnGate::Limits held = gate_.limits();
-    Limits limits;
-    limits.atOnce = held.atOnce;
-    limits.waiting = held.waiting;
-    limits.maxWait = held.maxWait;
-    return limits;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return limits_;
 }
 
-std::size_t DeviceWaitBound::working() const { return gate_.working(); }
+std::size_t DeviceWaitBound::parked() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return parked_;
+}
 
-std::size_t DeviceWaitBound::waiting() const { return gate_.waiting(); }
+std::size_t DeviceWaitBound::parkedOn(const void* device) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = perDevice_.find(device);
+    return it == perDevice_.end() ? 0 : it->second;
+}
 
-DeviceWaitBound::Pass DeviceWaitBound::enter(std::string& refusal) {
-    refusal.clear();
-    DeviceExchanges& exchanges = DeviceExchanges::process();
-    // Declared before the gate is entered, so it leaves after the gate's lock is given back: its
-    // registry's lock is never taken under the gate's (the registry's stop takes the gate's under
-    // its own, through wake()).
-    std::optional<DeviceExchanges::Registration> stopWatch;
-    TurnGate::Entry entry;
-    Pass pass = gate_.enter(entry, [&] {
-        // The service's stop ends the wait at once: the registry's stop wakes it.
-        stopWatch.emplace(exchanges, [this] { gate_.wake(); });
-    });
-    switch (entry.outcome) {
-    case TurnGate::Outcome::Entered:
-        break;
-    case TurnGate::Outcome::Stopping:
-        refusal = DeviceExchanges::stoppingText();
-        break;
-    case TurnGate::Outcome::TooManyWaiting:
-        refusal = "busy: " + std::to_string(entry.working) + " requests wait on devices (at most " +
-                  std::to_string(entry.limits.atOnce) + " at once) and " + std::to_string(entry.waiting) +
-                  " wait for their turn; try again shortly";
-        break;
-    case TurnGate::Outcome::WaitRanOut:
-        refusal = "busy: no turn to wait on a device within " +
-                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(entry.limits.maxWait).count()) +
-                  " s (" + std::to_string(entry.limits.atOnce) + " at once); try again shortly";
-        break;
+DeviceWaitBound::Parking::Parking(Parking&& other) noexcept
+    : bound_(std::exchange(other.bound_, nullptr)), device_(other.device_),
+      place_(std::exchange(other.place_, nullptr)) {}
+
+DeviceWaitBound::Parking& DeviceWaitBound::Parking::operator=(Parking&& other) noexcept {
+    if (this != &other) {
+        leave();
+        bound_ = std::exchange(other.bound_, nullptr);
+        device_ = other.device_;
+        place_ = std::exchange(other.place_, nullptr);
     }
-    return pass;
+    return *this;
+}
+
+void DeviceWaitBound::Parking::leave() {
+    if (place_) std::exchange(place_, nullptr)->retake();
+    if (bound_) std::exchange(bound_, nullptr)->leave(device_);
+}
+
+DeviceWaitBound::Parking DeviceWaitBound::park(const void* device, std::string& refusal) {
+    refusal.clear();
+    Parking parking;
+    if (stopped_()) {
+        refusal = DeviceExchanges::stoppingText();
+        return parking;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::size_t& onDevice = perDevice_[device];
+        if (onDevice >= limits_.perDevice) {
+            refusal = "busy: " + std::to_string(onDevice) + " requests wait on this device already (at most " +
+                      std::to_string(limits_.perDevice) + "); try again shortly";
+        } else if (parked_ >= limits_.parked) {
+            refusal = "busy: " + std::to_string(parked_) + " requests wait on devices already (at most " +
+                      std::to_string(limits_.parked) + "); try again shortly";
+        }
+        if (!refusal.empty()) {
+            if (onDevice == 0) perDevice_.erase(device);
+            return parking;
+        }
+        ++onDevice;
+        ++parked_;
+    }
+    parking.bound_ = this;
+    parking.device_ = device;
+    WorkerPlace* place = WorkerPlace::current();
+    if (place && place->release()) parking.place_ = place;
+    return parking;
+}
+
+void DeviceWaitBound::leave(const void* device) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (parked_ > 0) --parked_;
+    const auto it = perDevice_.find(device);
+    if (it != perDevice_.end() && --it->second == 0) perDevice_.erase(it);
 }
 
 } // namespace tvq

@@ -1,5 +1,6 @@
 #include "core/GatedDeviceCalls.h"
 
+#include "core/ClientDeviceWait.h"
 #include "core/DeviceCallGate.h"
 
 namespace tvq {
@@ -9,7 +10,7 @@ bool gatedSet(INode& node, const std::string& path, const std::string& value, st
     DeviceCallGate* gate = node.callGate();
     if (!gate) return node.set(path, value);
     bool sent = false;
-    if (!gate->run(node.deviceCallOrder(), [&] { sent = node.set(path, value); }, refusal)) return false;
+    if (!runGateForCaller(*gate, node.deviceCallOrder(), [&] { sent = node.set(path, value); }, refusal)) return false;
     return sent;
 }
 
@@ -19,7 +20,8 @@ Poco::JSON::Object::Ptr gatedAction(INode& node, const std::string& path, const 
     if (!gate) return node.action(path, value);
     Poco::JSON::Object::Ptr answer;
     std::string refusal;
-    if (gate->run(node.deviceCallOrder(), [&] { answer = node.action(path, value); }, refusal)) return answer;
+    if (runGateForCaller(*gate, node.deviceCallOrder(), [&] { answer = node.action(path, value); }, refusal))
+        return answer;
     if (refused) *refused = true;
     Poco::JSON::Object::Ptr error = new Poco::JSON::Object;
     error->set("ok", false);

@@ -1,6 +1,7 @@
 #include "service/HttpFront.h"
 
 #include "service/Cors.h"
+#include "core/WorkerPlace.h"
 #include "service/RequestChecks.h"
 #include "service/PacedSocket.h"
 #include "service/RequestHead.h"
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sstream>
+#include <system_error>
 
 namespace tvq {
 
@@ -217,9 +219,10 @@ void HttpFront::start()
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &ev);
     started_ = true;
     front_ = std::thread([this] { frontLoop(); });
-    // As many standby threads as workers: they take the place of workers stalled on a reply.
-    for (int i = 0; i < 2 * limits_.workers; ++i)
-        workers_.emplace_back([this] { workerLoop(); });
+    // One thread per worker place; standby threads start as places are given back.
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < limits_.workers; ++i)
+        startThreadLocked();
 }
 
 void HttpFront::stop()
@@ -253,9 +256,32 @@ void HttpFront::stop()
         release(w.host);
     }
     readyChanged_.notify_all();
-    for (auto& w : workers_)
-        if (w.joinable())
-            w.join();
+    // A parked worker may still start a thread until it sees the stop: join until none is left.
+    for (;;) {
+        std::list<std::thread> workers;
+        {
+            std::lock_guard lock(mutex_);
+            workers.swap(workers_);
+            retired_.clear();
+        }
+        if (workers.empty())
+            break;
+        for (auto& w : workers)
+            if (w.joinable())
+                w.join();
+    }
+}
+
+int HttpFront::threads() const
+{
+    std::lock_guard lock(mutex_);
+    return threads_;
+}
+
+int HttpFront::parkedOnDevices() const
+{
+    std::lock_guard lock(mutex_);
+    return parked_;
 }
 
 void HttpFront::setExempt(std::function<bool(const Poco::Net::IPAddress&)> exempt)
@@ -643,6 +669,7 @@ void HttpFront::release(const Poco::Net::IPAddress& host)
 bool HttpFront::takeReady(Ready& out)
 {
     std::unique_lock lock(mutex_);
+    bool idleAWhile = false;
     for (;;) {
         if (stopping_.load())
             return false;
@@ -661,21 +688,68 @@ bool HttpFront::takeReady(Ready& out)
             serving_.push_back(out.socket);
             return true;
         }
-        readyChanged_.wait(lock);
+        // A standby thread that no place needs ends after a while idle; the next one started joins it.
+        if (idleAWhile && unparkedLocked() > limits_.workers) {
+            --threads_;
+            retired_.push_back(std::this_thread::get_id());
+            return false;
+        }
+        idleAWhile = readyChanged_.wait_for(lock, limits_.idleThreadEnds) == std::cv_status::timeout;
     }
+}
+
+void HttpFront::startThreadLocked()
+{
+    joinRetiredLocked();
+    workers_.emplace_back([this] { workerLoop(); });
+    ++threads_;
+}
+
+void HttpFront::joinRetiredLocked()
+{
+    // A retired thread has left the lock for good: it only returns from its loop.
+    for (const auto id : retired_) {
+        auto it = std::find_if(workers_.begin(), workers_.end(),
+                               [id](const std::thread& t) { return t.get_id() == id; });
+        if (it != workers_.end()) {
+            it->join();
+            workers_.erase(it);
+        }
+    }
+    retired_.clear();
+}
+
+bool HttpFront::placeGivenLocked(const Poco::Net::IPAddress& host, int& count)
+{
+    // Every place must keep a thread that can take it: the giver's is spoken for until it returns.
+    if (!stopping_.load() && unparkedLocked() - 1 < limits_.workers) {
+        try {
+            startThreadLocked();
+        } catch (const std::system_error&) {
+            return false; // no thread to be had: the worker keeps its place and waits as it is
+        }
+    }
+    ++count;
+    --active_;
+    auto busy = busy_.find(host);
+    if (busy != busy_.end() && --busy->second <= 0)
+        busy_.erase(busy);
+    return true;
+}
+
+void HttpFront::placeRetakenLocked(const Poco::Net::IPAddress& host, int& count)
+{
+    --count;
+    ++active_;
+    ++busy_[host];
 }
 
 bool HttpFront::stallBegins(const Poco::Net::IPAddress& host)
 {
     {
         std::lock_guard lock(mutex_);
-        if (stalled_ >= limits_.workers)
+        if (stalled_ >= limits_.workers || !placeGivenLocked(host, stalled_))
             return false;
-        ++stalled_;
-        --active_;
-        auto busy = busy_.find(host);
-        if (busy != busy_.end() && --busy->second <= 0)
-            busy_.erase(busy);
     }
     readyChanged_.notify_one();
     return true;
@@ -684,9 +758,36 @@ bool HttpFront::stallBegins(const Poco::Net::IPAddress& host)
 void HttpFront::stallEnds(const Poco::Net::IPAddress& host)
 {
     std::lock_guard lock(mutex_);
-    --stalled_;
-    ++active_;
-    ++busy_[host];
+    placeRetakenLocked(host, stalled_);
+}
+
+// The place of the thread serving a connection, given back while it waits on a device.
+class HttpFront::ServedPlace : public WorkerPlace {
+public:
+    ServedPlace(HttpFront& front, const Poco::Net::IPAddress& host) : front_(front), host_(host) {}
+    bool release() override { return front_.parkBegins(host_); }
+    void retake() override { front_.parkEnds(host_); }
+
+private:
+    HttpFront& front_;
+    const Poco::Net::IPAddress host_;
+};
+
+bool HttpFront::parkBegins(const Poco::Net::IPAddress& host)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!placeGivenLocked(host, parked_))
+            return false;
+    }
+    readyChanged_.notify_one();
+    return true;
+}
+
+void HttpFront::parkEnds(const Poco::Net::IPAddress& host)
+{
+    std::lock_guard lock(mutex_);
+    placeRetakenLocked(host, parked_);
 }
 
 void HttpFront::workerLoop()
@@ -728,6 +829,8 @@ void HttpFront::serve(Ready& ready, bool& finished)
 {
     const Poco::Net::SocketImpl* const key = ready.socket.impl();
     const Poco::Net::IPAddress host = ready.host;
+    ServedPlace place(*this, host);
+    const WorkerPlace::Scope placeOfThisThread(place);
     bool keep = false;
     bool linger = false; // closed by the front once the client has read the reply
     std::size_t bodyLeft = 0; // of a refused body, still to come: read and dropped at the pace

@@ -8,8 +8,9 @@
 // hub runs them). Large request bodies share a budget of bytes in flight (LargeBodyGate).
 // A body is read and a reply sent only as fast as the client keeps a minimum pace
 // (TransferPace): a body too slow is cut with 408, a reply not read is ended. A worker whose
-// reply waits on its client gives its place to a standby thread meanwhile, and a reserve of
-// workers stays free for loopback and for addresses that hold none.
+// reply waits on its client, or whose request waits on a device (WorkerPlace), gives its place
+// to a standby thread meanwhile; standby threads start as needed and end after a while idle. A
+// reserve of workers stays free for loopback and for addresses that hold none.
 
 #include "core/TransferPace.h"
 #include "service/LargeBodyGate.h"
@@ -27,6 +28,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +64,8 @@ struct HttpFrontLimits {
     // The largest body any handler takes (the configuration import): the rest of a refused body
     // is read and dropped up to this, at the body pace, so that its sender reads the refusal.
     std::size_t maxBodyBytes = 64u * 1024 * 1024;
+    // A standby thread beyond the workers and the places given back ends once idle this long.
+    std::chrono::milliseconds idleThreadEnds{30000};
 };
 
 class HttpFront {
@@ -91,6 +95,9 @@ public:
     // Bytes held by large bodies in flight, and large bodies waiting for room at the gate.
     std::size_t largeBodyBytesHeld() const { return largeBodies_.bytesHeld(); }
     std::size_t largeBodiesWaiting() const { return largeBodies_.waiting(); }
+    // Worker threads running now, and workers waiting on a device for their client.
+    int threads() const;
+    int parkedOnDevices() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -145,6 +152,19 @@ private:
     bool takeReady(Ready& out);
     bool stallBegins(const Poco::Net::IPAddress& host);
     void stallEnds(const Poco::Net::IPAddress& host);
+    // A worker waits on a device for its client: its place goes to a standby thread meanwhile.
+    class ServedPlace;
+    bool parkBegins(const Poco::Net::IPAddress& host);
+    void parkEnds(const Poco::Net::IPAddress& host);
+    // The worker gave its place back (stalled or parked): the address's share and the place go
+    // to others, and a standby thread starts when none is left. False, nothing changed, when no
+    // thread can start.
+    bool placeGivenLocked(const Poco::Net::IPAddress& host, int& count);
+    void placeRetakenLocked(const Poco::Net::IPAddress& host, int& count);
+    // Threads that hold no place given back; at least as many as there are workers.
+    int unparkedLocked() const { return threads_ - stalled_ - parked_; }
+    void startThreadLocked();
+    void joinRetiredLocked();
     // Serves the connection; calls finishServing before it lets go of it and sets `finished`.
     void serve(Ready& ready, bool& finished);
     // Answers (a body too slow: 408) and ends a connection the session cut off.
@@ -171,7 +191,6 @@ private:
     std::atomic<bool> stopping_{false};
     bool started_ = false;
     std::thread front_;
-    std::vector<std::thread> workers_;
 
     // front thread only
     std::unordered_map<int, Waiting> waiting_;
@@ -188,6 +207,10 @@ private:
     std::map<Poco::Net::IPAddress, int> busy_;           // per address: connections on a worker, not stalled
     int active_ = 0;                                     // workers serving, not stalled on a reply
     int stalled_ = 0;                                    // workers waiting on a client that does not read
+    int parked_ = 0;                                     // workers waiting on a device for their client
+    int threads_ = 0;                                    // worker threads running (of workers_)
+    std::list<std::thread> workers_;                     // every worker thread started and not joined
+    std::vector<std::thread::id> retired_;               // of workers_: ended after a while idle
     std::map<Poco::Net::IPAddress, Clock::time_point> refusedLogged_;
     std::vector<Poco::Net::StreamSocket> serving_;       // to close at stop
     std::size_t total_ = 0;

@@ -4,7 +4,6 @@
 #include "automation/Scheduler.h"
 #include "automation/SubscriptionManager.h"
 #include "core/DeviceExchanges.h"
-#include "core/DeviceWaitBound.h"
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "core/ValueStore.h"
@@ -383,7 +382,6 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // The library's own socket time-out; bodies and replies keep the front's pace (HttpFrontLimits).
         HttpFrontLimits limits;
         limits.workers = http.threads;
-        DeviceWaitBound::httpWorkers().setLimits(DeviceWaitBound::limitsFor(http.threads));
         limits.maxReady = http.maxQueued;
         params->setTimeout(limits.headTimeout);
 

@@ -12,6 +12,7 @@
 #include "automation/RuleEngine.h"
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
+#include "core/WorkerPlace.h"
 #include "core/ValueStore.h"
 #include "nodes/NodeFactory.h"
 #include "service/AppPaths.h"
@@ -28,6 +29,8 @@
 #include <Poco/Path.h>
 #include <Poco/UUIDGenerator.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <map>
 #include <memory>
@@ -105,6 +108,8 @@ public:
 
     LogCapture log;
     FakeNodeKinds fakes;
+    // When set, requests are served as by the service's HTTP workers: on a thread holding this place.
+    std::atomic<WorkerPlace*> workerPlace{nullptr};
     std::shared_ptr<Database> database;
     std::shared_ptr<GlobalVars> globalVars;
     std::shared_ptr<NodeManager> nodeManager;
@@ -116,14 +121,28 @@ private:
     public:
         explicit Factory(ApiEnv& env) : env_(env) {}
         Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override {
-            return new ApiHandler(env_.database, env_.globalVars, env_.nodeManager, env_.ruleEngine,
+            Poco::Net::HTTPRequestHandler* handler = new ApiHandler(env_.database, env_.globalVars, env_.nodeManager, env_.ruleEngine,
                                   env_.extras_.syslog, env_.valueStore, env_.extras_.discovery, env_.extras_.dante,
                                   env_.extras_.livewire,
                                   env_.log.logger());
+            WorkerPlace* place = env_.workerPlace.load();
+            return place ? new OnAWorker(handler, *place) : handler;
         }
 
     private:
         ApiEnv& env_;
+    };
+    class OnAWorker : public Poco::Net::HTTPRequestHandler {
+    public:
+        OnAWorker(Poco::Net::HTTPRequestHandler* inner, WorkerPlace& place) : inner_(inner), place_(place) {}
+        void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override {
+            const WorkerPlace::Scope scope(place_);
+            inner_->handleRequest(request, response);
+        }
+
+    private:
+        std::unique_ptr<Poco::Net::HTTPRequestHandler> inner_;
+        WorkerPlace& place_;
     };
 
     ApiExtras extras_;

@@ -1,14 +1,21 @@
+// HTTP workers that wait on devices park: their place goes back to the server for the wait, a
+// caller is refused only for its own sake (its wait ran out, the stop) or a flood (a device's
+// share, the ceiling), never because others wait on another device.
+#include "core/ClientDeviceWait.h"
+#include "core/DeadlineRecord.h"
+#include "core/DeviceCallGate.h"
 #include "core/DeviceExchanges.h"
 #include "core/DeviceWaitBound.h"
+#include "core/WorkerPlace.h"
 #include "support/HangDeadline.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 using namespace tvq;
@@ -17,18 +24,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Entry {
-    bool passed = false;
-    std::string refusal;
-};
+// A worker place that counts what is done with it; `canRelease` false acts as a server out of
+// threads.
+class CountingPlace : public WorkerPlace {
+public:
+    bool release() override {
+        ++released;
+        return canRelease;
+    }
+    void retake() override { ++retaken; }
 
-std::future<Entry> enterAsync(DeviceWaitBound& bound) {
-    return std::async(std::launch::async, [&bound] {
-        Entry entry;
-        entry.passed = static_cast<bool>(bound.enter(entry.refusal));
-        return entry;
-    });
-}
+    std::atomic<int> released{0};
+    std::atomic<int> retaken{0};
+    bool canRelease = true;
+};
 
 // Waits for a state other threads bring about; false only on a hang.
 template <class Reached>
@@ -41,79 +50,186 @@ bool waitUntil(Reached reached) {
     return true;
 }
 
-DeviceWaitBound::Limits limits(std::size_t atOnce, std::size_t waiting, std::chrono::milliseconds maxWait) {
+DeviceWaitBound::Limits limits(std::size_t parked, std::size_t perDevice) {
     DeviceWaitBound::Limits l;
-    l.atOnce = atOnce;
-    l.waiting = waiting;
-    l.maxWait = maxWait;
+    l.parked = parked;
+    l.perDevice = perDevice;
     return l;
 }
 
+const int kDeviceA = 0;
+const int kDeviceB = 0;
+const int kDeviceC = 0;
+
 } // namespace
 
-TEST(DeviceWaitBound, TakesThreeEighthsOfTheWorkersAndAQuarterMoreWaiting) {
+TEST(DeviceWaitBound, EachDeviceParksUpToItsShareAndAllTogetherUpToTheCeiling) {
+    EXPECT_EQ(DeviceWaitBound().limits().parked, 256u);
+    EXPECT_EQ(DeviceWaitBound().limits().perDevice, 64u);
+
+    DeviceWaitBound bound(limits(3, 2));
+    std::vector<DeviceWaitBound::Parking> held;
     const struct {
-        int workers;
-        std::size_t atOnce, waiting;
-    } cases[] = {{16, 6, 4}, {32, 12, 8}, {4, 1, 1}, {0, 1, 1}};
-    for (const auto& c : cases) {
-        const auto l = DeviceWaitBound::limitsFor(c.workers);
-        EXPECT_EQ(l.atOnce, c.atOnce) << c.workers;
-        EXPECT_EQ(l.waiting, c.waiting) << c.workers;
+        const void* device;
+        bool parks;
+        const char* refusal;
+    } steps[] = {
+        {&kDeviceA, true, ""},
+        {&kDeviceA, true, ""},
+        {&kDeviceA, false, "busy: 2 requests wait on this device already (at most 2); try again shortly"},
+        {&kDeviceB, true, ""}, // another device keeps its own share
+        {&kDeviceC, false, "busy: 3 requests wait on devices already (at most 3); try again shortly"},
+    };
+    for (const auto& step : steps) {
+        std::string refusal;
+        DeviceWaitBound::Parking parking = bound.park(step.device, refusal);
+        EXPECT_EQ(static_cast<bool>(parking), step.parks) << step.refusal;
+        EXPECT_EQ(refusal, step.refusal);
+        if (parking) held.push_back(std::move(parking));
     }
-    EXPECT_EQ(DeviceWaitBound().limits().atOnce, 6u);
+    EXPECT_EQ(bound.parked(), 3u);
+    EXPECT_EQ(bound.parkedOn(&kDeviceA), 2u);
+    EXPECT_EQ(bound.parkedOn(&kDeviceC), 0u);
+
+    held.erase(held.begin()); // one of device A's callers is done
+    std::string refusal;
+    EXPECT_TRUE(bound.park(&kDeviceA, refusal));
+    EXPECT_EQ(bound.parked(), 2u); // the parking above went with its statement
 }
 
-// Past its size a caller waits for a turn, first come first served, and gets it when a worker
-// is done; past the waiting places one is refused at once with the numbers.
-TEST(DeviceWaitBound, ABurstWaitsForATurnAndOnlyCallersPastTheWaitingPlacesAreRefused) {
-    DeviceWaitBound bound(limits(2, 1, test::kHangDeadline));
+// A worker's place goes back to the server while it is parked and is taken again when it leaves;
+// handing a parking on keeps it. A server out of threads keeps the place with its worker.
+TEST(DeviceWaitBound, AParkedWorkerGivesItsPlaceBackUntilItLeaves) {
+    DeviceWaitBound bound(limits(4, 4));
     std::string refusal;
-    std::vector<DeviceWaitBound::Pass> held;
-    for (int i = 0; i < 2; ++i) {
-        held.push_back(bound.enter(refusal));
-        ASSERT_TRUE(held.back());
-        EXPECT_EQ(refusal, "");
+    EXPECT_TRUE(bound.park(&kDeviceA, refusal)); // no worker place on this thread: counted only
+
+    CountingPlace place;
+    const WorkerPlace::Scope onAWorker(place);
+    DeviceWaitBound::Parking parking = bound.park(&kDeviceA, refusal);
+    ASSERT_TRUE(parking);
+    EXPECT_EQ(place.released, 1);
+    EXPECT_EQ(place.retaken, 0);
+    DeviceWaitBound::Parking moved = std::move(parking);
+    parking = DeviceWaitBound::Parking();
+    EXPECT_EQ(place.retaken, 0);
+    moved = DeviceWaitBound::Parking();
+    EXPECT_EQ(place.retaken, 1);
+    EXPECT_EQ(bound.parked(), 0u);
+
+    place.canRelease = false;
+    {
+        const DeviceWaitBound::Parking kept = bound.park(&kDeviceA, refusal);
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(place.released, 2);
     }
-    auto waiter = enterAsync(bound);
-    ASSERT_TRUE(waitUntil([&] { return bound.waiting() == 1; }));
-    EXPECT_FALSE(bound.enter(refusal));
-    EXPECT_EQ(refusal, "busy: 2 requests wait on devices (at most 2 at once) and 1 wait for their turn; try again shortly");
-
-    DeviceWaitBound::Pass moved = std::move(held.back()); // handing a pass on keeps the place
-    held.pop_back();
-    EXPECT_EQ(bound.working(), 2u);
-    moved = DeviceWaitBound::Pass();
-    const Entry entry = waiter.get();
-    EXPECT_TRUE(entry.passed);
-    EXPECT_EQ(entry.refusal, "");
-    EXPECT_EQ(bound.working(), 1u); // the waiter's pass went with its thread
+    EXPECT_EQ(place.retaken, 1); // nothing was given back, nothing is taken again
 }
 
-TEST(DeviceWaitBound, AWaitThatRunsOutIsRefused) {
-    DeviceWaitBound bound(limits(1, 1, 1ms));
+TEST(DeviceWaitBound, NothingParksWhileTheServiceStops) {
+    std::atomic<bool> stopping{true};
+    DeviceWaitBound bound(limits(4, 4), [&] { return stopping.load(); });
     std::string refusal;
-    const auto held = bound.enter(refusal);
-    ASSERT_TRUE(held);
-    EXPECT_FALSE(bound.enter(refusal));
-    EXPECT_EQ(refusal, "busy: no turn to wait on a device within 0 s (1 at once); try again shortly");
-}
-
-// The service's stop ends a wait for a turn at once, and later callers are refused.
-TEST(DeviceWaitBound, TheStopEndsAWaitForATurn) {
-    DeviceWaitBound bound(limits(1, 1, test::kHangDeadline));
-    std::string refusal;
-    auto held = bound.enter(refusal);
-    ASSERT_TRUE(held);
-    auto waiter = enterAsync(bound);
-    ASSERT_TRUE(waitUntil([&] { return bound.waiting() == 1; }));
-    DeviceExchanges::process().stopAll();
-    const Entry entry = waiter.get();
-    EXPECT_FALSE(entry.passed);
-    EXPECT_EQ(entry.refusal, DeviceExchanges::stoppingText());
-    held = DeviceWaitBound::Pass();
-    EXPECT_FALSE(bound.enter(refusal));
+    EXPECT_FALSE(bound.park(&kDeviceA, refusal));
     EXPECT_EQ(refusal, DeviceExchanges::stoppingText());
+    stopping = false;
+    EXPECT_TRUE(bound.park(&kDeviceA, refusal));
+}
+
+// A worker queued for its turn at a device waits parked, its place given back; the service's stop
+// ends that wait at once, and the route hears why.
+TEST(ClientDeviceWait, TheStopEndsAParkedWorkersWaitAndTheRouteHearsIt) {
+    DeviceCallGate gate;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> entered;
+    std::string firstRefusal;
+    auto first = std::async(std::launch::async, [&] {
+        return runGateForCaller(gate, DeviceCallOrder::OneAfterAnother, [&] {
+            entered.set_value();
+            released.wait();
+        }, firstRefusal);
+    });
+    entered.get_future().wait();
+
+    CountingPlace place;
+    auto queued = std::async(std::launch::async, [&] {
+        const WorkerPlace::Scope onAWorker(place);
+        const ClientDeviceWait wait;
+        std::string refusal;
+        bool ran = false;
+        const bool sent = runGateForCaller(gate, DeviceCallOrder::OneAfterAnother, [&] { ran = true; }, refusal);
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(refusal, DeviceExchanges::stoppingText());
+        return std::make_pair(sent, wait.refusal());
+    });
+    ASSERT_TRUE(waitUntil([&] { return gate.queued() == 1; }));
+    EXPECT_EQ(place.released, 1); // parked while it waits for its turn
+    EXPECT_EQ(DeviceWaitBound::httpWorkers().parkedOn(&gate), 1u);
+    DeviceExchanges::process().stopAll();
+    const auto [sent, noted] = queued.get();
     DeviceExchanges::process().resume();
-    EXPECT_TRUE(bound.enter(refusal));
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(noted, DeviceExchanges::stoppingText());
+    EXPECT_EQ(place.retaken, 1);
+    EXPECT_EQ(DeviceWaitBound::httpWorkers().parkedOn(&gate), 0u);
+    release.set_value();
+    EXPECT_TRUE(first.get()); // the call under way finishes
+}
+
+// A refusal is the caller's own once its wait bound has passed: the route answers it. Before
+// that the device refused (it is failing): the rule's business, not the route's.
+TEST(ClientDeviceWait, OnlyARefusalAfterTheCallersOwnWaitRanOutIsTheRoutes) {
+    const std::string missed = "no complete reply within 0 s";
+    const struct {
+        std::chrono::milliseconds bound;
+        bool noted;
+    } cases[] = {{ClientDeviceWait::kBound, false}, {0ms, true}};
+    for (const auto& c : cases) {
+        DeviceCallGate gate;
+        std::string refusal;
+        gate.run(DeviceCallOrder::SideBySide, [&] { noteMissedDeadline(missed); }, refusal);
+        ASSERT_FALSE(gate.failingReason().empty());
+        // A trial call may be let through while the device is failing: one is held under way, so
+        // the worker below is refused.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> trialDecided{false};
+        std::thread trial([&] {
+            std::string trialRefusal;
+            gate.run(DeviceCallOrder::SideBySide, [&] {
+                trialDecided = true;
+                released.wait();
+            }, trialRefusal);
+            trialDecided = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return trialDecided.load(); }));
+        std::string noted;
+        std::thread worker([&] {
+            CountingPlace place;
+            const WorkerPlace::Scope onAWorker(place);
+            const ClientDeviceWait wait(c.bound);
+            bool ran = false;
+            EXPECT_FALSE(runGateForCaller(gate, DeviceCallOrder::SideBySide, [&] { ran = true; }, refusal));
+            EXPECT_FALSE(ran);
+            noted = wait.refusal();
+            EXPECT_EQ(place.released, place.retaken);
+        });
+        worker.join();
+        release.set_value();
+        trial.join();
+        EXPECT_EQ(refusal, DeviceCallGate::failingText(missed));
+        EXPECT_EQ(noted, c.noted ? refusal : "") << c.bound.count();
+    }
+}
+
+// Off the HTTP workers (a node's own thread dispatching rules) a call never parks.
+TEST(ClientDeviceWait, ANodeThreadNeverParks) {
+    DeviceCallGate gate;
+    std::string refusal;
+    std::size_t parkedDuringCall = 99;
+    EXPECT_TRUE(runGateForCaller(gate, DeviceCallOrder::SideBySide, [&] {
+        parkedDuringCall = DeviceWaitBound::httpWorkers().parked();
+    }, refusal));
+    EXPECT_EQ(parkedDuringCall, 0u);
 }

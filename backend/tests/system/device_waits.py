@@ -20,7 +20,7 @@ from slow_devices import EmberNoDirectory, StartTlsMailServer, TricklingDevice, 
 from tree_flood import HEALTH_SOURCE, SOURCES
 
 CLIENTS = 40
-ROUNDS = 2  # each client asks each of its kind's requests this often
+ROUNDS = 2  # each client asks each of its kind's requests this often (the table test asks once)
 HTTP_TRICKLE = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Slow: "
 HUE_TOKEN = "0123456789abcdef0123456789abcdef01234567"
 EMBER_PATH = "/" + "/".join(f"level{i}" for i in range(20))
@@ -174,8 +174,8 @@ class Flood:
             try:
                 status, body = ask(source)
                 answer = json.loads(body)
-                # Past the bound of HTTP workers that wait on devices, the service answers 503
-                # with its reason: an answer, not a hang.
+                # A caller whose own wait for the device ran out, or that meets a flood of callers
+                # parked on the device, is answered 503 with its reason: an answer, not a hang.
                 busy = status == 503 and isinstance(answer, dict) and bool(answer.get("error"))
                 if status != 200 and not busy:
                     raise AssertionError(f"status {status}: {body[:200]!r}")
@@ -258,7 +258,7 @@ class Result:
     problems: list = field(default_factory=list)
 
 
-def run_case(service, kind, peer):
+def run_case(service, kind, peer, rounds=ROUNDS):
     """One kind on one device under the flood; gives its Result. Never raises for what the
     service does: problems are listed in the result."""
     result = Result(kind.type, peer)
@@ -274,10 +274,10 @@ def run_case(service, kind, peer):
                                                  "port": device.port, "password": kind.password})["id"]
         requests = requests_of(port, kind, node)
         health = HealthWatch(port)
-        flood = Flood(requests, ROUNDS)
+        flood = Flood(requests, rounds)
         if not flood.join():
             result.problems.append("a request never came back")
-        result.requests = len(requests) * ROUNDS * CLIENTS
+        result.requests = len(requests) * rounds * CLIENTS
         result.unanswered = len(flood.failures)
         result.busy = flood.busy
         result.slowest, result.slowest_label = flood.slowest, flood.slowest_label
@@ -345,7 +345,7 @@ def all_cases(only=None):
     return [(kind, peer) for kind in KINDS for peer in kind.peers if not only or kind.type in only]
 
 
-def run_cases(service, cases, parallel=4):
+def run_cases(service, cases, parallel=4, rounds=ROUNDS):
     """Runs the cases `parallel` at a time; gives the results in the order of `cases`."""
     results = [None] * len(cases)
     lock = threading.Lock()
@@ -357,7 +357,7 @@ def run_cases(service, cases, parallel=4):
                 if not todo:
                     return
                 i, (kind, peer) = todo.pop(0)
-            results[i] = run_case(service, kind, peer)
+            results[i] = run_case(service, kind, peer, rounds)
 
     threads = [threading.Thread(target=worker) for _ in range(parallel)]
     for thread in threads:

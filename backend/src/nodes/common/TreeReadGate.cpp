@@ -54,11 +54,12 @@ Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder&
         }
     }
     if (!turn) return last ? earlierAnswer(last, lastReadAt) : busyTree();
-    // The read waits on the device: it takes a place among the HTTP workers that do. With none
-    // left, the caller gets what callers during a read get.
+    // The read waits on the device: an HTTP worker parks meanwhile, its place given back. Refused
+    // (the stop, a flood of callers parked on devices), the caller gets what callers during a
+    // read get.
     std::string refusal;
-    const DeviceWaitBound::Pass deviceWait = DeviceWaitBound::httpWorkers().enter(refusal);
-    if (!deviceWait) {
+    const DeviceWaitBound::Parking parked = DeviceWaitBound::httpWorkers().park(this, refusal);
+    if (!parked) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             reading_ = false;

@@ -13,9 +13,10 @@ namespace tvq::nodes {
 // makes one (bounded by its exchange deadline); callers that come while it runs are
 // answered at once with the tree that the last finished read built, or, before any read
 // has finished, with `busyTree`. So a slow device holds one HTTP worker, not one per tree
-// request. The read itself takes a place among the HTTP workers that wait on devices
-// (DeviceWaitBound); with none left it is not made. A tree answered from the last read opens its device object with an info entry that
-// gives the time of that read, so nobody takes it for a fresh one.
+// request. An HTTP worker that makes the read parks for it (DeviceWaitBound): its place among the
+// workers is given back meanwhile; refused a parking place, it makes no read. A tree answered from
+// the last read opens its device object with an info entry that gives the time of that read, so
+// nobody takes it for a fresh one.
 //
 // The last tree is kept once and shared, not copied per caller: a large device's tree costs
 // its memory once however many callers ask meanwhile. So a tree read through the gate is

@@ -1,4 +1,5 @@
 #include "core/DeviceWaitBound.h"
+#include "core/WorkerPlace.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/TreeReadGate.h"
 #include "support/CompactJson.h"
@@ -161,26 +162,45 @@ TEST(TreeReadGate, TheEarlierNoteSitsInsideEachDevice) {
     }
 }
 
-// With every place among the workers that wait on devices taken, no read is made: the caller
-// gets what callers during a read get, and reads resume once a place is free.
-TEST(TreeReadGate, NoReadWhileTheWorkersThatWaitOnDevicesAreAllTaken) {
+// A read parks its worker: the place goes back to the server for the read. With the device's
+// share of parked workers full (a flood), no read is made: the caller gets what callers during a
+// read get, and reads resume once the share has room.
+TEST(TreeReadGate, AReadParksItsWorkerAndAFullShareMakesNoRead) {
+    class CountingPlace : public tvq::WorkerPlace {
+    public:
+        bool release() override {
+            ++released;
+            return true;
+        }
+        void retake() override { ++retaken; }
+        int released = 0;
+        int retaken = 0;
+    } place;
+    const tvq::WorkerPlace::Scope onAWorker(place);
     TreeReadGate gate;
     const auto busy = [] { return treeNamed("busy"); };
     tvq::DeviceWaitBound& bound = tvq::DeviceWaitBound::httpWorkers();
-    tvq::DeviceWaitBound::Limits limits = tvq::DeviceWaitBound::limitsFor(16);
-    limits.waiting = 0;
+    const tvq::DeviceWaitBound::Limits before = bound.limits();
+    tvq::DeviceWaitBound::Limits limits = before;
+    limits.perDevice = 1;
     bound.setLimits(limits);
-    std::vector<tvq::DeviceWaitBound::Pass> taken;
     std::string refusal;
-    for (std::size_t i = 0; i < limits.atOnce; ++i) taken.push_back(bound.enter(refusal));
+    tvq::DeviceWaitBound::Parking flood = bound.park(&gate, refusal);
+    ASSERT_TRUE(flood);
     int reads = 0;
+    int releasedDuringRead = -1;
     const auto read = [&] {
         ++reads;
+        releasedDuringRead = place.released - place.retaken;
         return treeNamed("read");
     };
     EXPECT_EQ(compactJson(gate.read(read, busy)), compactJson(treeNamed("busy")));
     EXPECT_EQ(reads, 0);
-    taken.clear();
+    flood = tvq::DeviceWaitBound::Parking();
+    const int givenBefore = place.released - place.retaken; // the flood's parking above held one
     EXPECT_EQ(compactJson(gate.read(read, busy)), compactJson(treeNamed("read")));
     EXPECT_EQ(reads, 1);
+    EXPECT_EQ(releasedDuringRead, givenBefore + 1);
+    EXPECT_EQ(place.released - place.retaken, givenBefore);
+    bound.setLimits(before);
 }

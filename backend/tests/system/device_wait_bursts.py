@@ -1,0 +1,361 @@
+"""Callers whose requests wait on devices through the HTTP workers (value posts and hand firings
+whose rules write to an HTTP REST device), each row on a service of its own, /health asked from
+a third address throughout:
+
+- a burst of concurrent value posts, then of hand firings, to a healthy device that answers
+  0.3 s late: every caller gets 200 and every write arrives;
+- hand firings to a healthy device that answers in 10 ms while 50 callers fire a rule to a
+  device that answers 4.7 s late: every caller of the healthy device gets 200;
+- hand firings to a silent device: every caller is answered (200, its write failed with the
+  reason logged, or 503 with the reason) within the kind's deadline plus the callers' wait bound.
+
+`run_row` measures one row; the table test asserts on counts and statuses, and
+bench/nodes/device-waits/run prints the figures."""
+import http.server
+import json
+import shutil
+import signal
+import tempfile
+import threading
+import time
+from dataclasses import dataclass, field
+
+from device_waits import HealthWatch, post
+from running_service import HANG_SECONDS, call, check_service_end, free_port, service_output, start_service, wait_for
+from silent_device import SilentDevice
+from tree_flood import SOURCES
+
+HTTP_DEADLINE = 10.0  # the HTTP REST kind's whole exchange
+WAIT_BOUND = 10.0     # how long a caller waits for its turn at a device
+# How far beyond deadline + wait bound an answer may come on a loaded 2-core machine before the
+# test calls it held: a busy scheduler, never a second deadline.
+ANSWER_MARGIN = 15.0
+
+
+class HttpDevice:
+    """A healthy HTTP device on 127.0.0.1 that answers every request `delay` seconds late, each
+    on a thread of its own, and records the bodies it received."""
+
+    def __init__(self, delay):
+        device = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def handle_any(self):
+                length = int(self.headers.get("Content-Length", "0") or 0)
+                body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
+                with device.lock:
+                    device.began += 1
+                time.sleep(device.delay)  # the device's own answer time, not a wait for an event
+                with device.lock:
+                    device.bodies.append(body)
+                self.send_response(200)
+                self.send_header("Content-Length", "2")
+                self.end_headers()
+                if self.command != "HEAD":
+                    self.wfile.write(b"ok")
+
+            do_GET = do_POST = do_PUT = do_HEAD = handle_any
+
+        class Server(http.server.ThreadingHTTPServer):
+            daemon_threads = True
+            request_queue_size = 256
+
+        self.delay = delay
+        self.lock = threading.Lock()
+        self.bodies = []
+        self.began = 0  # requests that reached the device, answered or not
+        self.server = Server(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def reached(self):
+        with self.lock:
+            return self.began
+
+    def received(self):
+        with self.lock:
+            return list(self.bodies)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+@dataclass
+class Answer:
+    status: int = 0
+    error: str = ""
+    seconds: float = 0.0
+    failure: str = ""
+
+
+def ask_together(count, ask):
+    """`ask(i)` from `count` threads at once, alternating the two source addresses; gives the
+    answers in order of i."""
+    answers = [Answer() for _ in range(count)]
+    start = threading.Event()
+
+    def one(i):
+        start.wait()
+        began = time.monotonic()
+        try:
+            status, body = ask(i, SOURCES[i % 2])
+            answers[i].status = status
+            try:
+                answer = json.loads(body)
+                answers[i].error = answer.get("error", "") if isinstance(answer, dict) else ""
+            except ValueError:
+                answers[i].failure = f"not JSON: {body[:200]!r}"
+        except Exception as e:  # noqa: BLE001 - shown by the caller
+            answers[i].failure = repr(e)
+        answers[i].seconds = time.monotonic() - began
+
+    threads = [threading.Thread(target=one, args=(i,), daemon=True) for i in range(count)]
+    for thread in threads:
+        thread.start()
+    start.set()
+    return threads, answers
+
+
+def joined(threads):
+    for thread in threads:
+        thread.join(HANG_SECONDS * 3)
+    return not any(thread.is_alive() for thread in threads)
+
+
+def add_http_node(port, device_port, name, connects=True):
+    """An HTTP REST node on the device; connected (its probe was answered) when `connects`."""
+    node = call(port, "POST", "/api/nodes", {"type": "http-rest", "name": name, "ip": "127.0.0.1",
+                                             "port": device_port})["id"]
+    if connects:
+        wait_for(lambda: any(n["id"] == node and n["state"] == "connected" for n in call(port, "GET", "/api/nodes")),
+                 what=f"the node on the {name} device connected")
+    return node
+
+
+def hand_rule(port, node, name):
+    call(port, "POST", "/api/store/rule", {"name": name, "destination": f"node://{node}/HTTP-REST/POST/x"})
+
+
+def value_rule(port, node, name):
+    rule = call(port, "POST", "/api/store/rule", {"name": name, "protocol": "osc", "ip": "h", "path": f"/{name}",
+                                                  "destination": f"node://{node}/HTTP-REST/POST/x"})
+    call(port, "POST", "/api/store/active", {"kind": "rule", "id": rule["id"], "active": True})
+
+
+def fire(port, name, value, source):
+    return post(port, "/api/store/rule/run", {"name": name, "value": value}, source)
+
+
+def feed(port, name, value, source):
+    return post(port, "/api/store/value", {"protocol": "osc", "ip": "h", "path": f"/{name}", "value": value}, source)
+
+
+def warm_up(port, device, ask):
+    """One write alone until it arrives: the node is connected before the burst."""
+    marker = f"warm{time.monotonic_ns()}"
+    status, body = ask(marker)
+    if status != 200:
+        raise AssertionError(f"the warm-up write answered {status}: {body[:200]!r}")
+    wait_for(lambda: any(marker in body for body in device.received()), what="the warm-up write at the device")
+
+
+@dataclass
+class Row:
+    name: str
+    callers: int = 0
+    ok: int = 0            # answered 200
+    refused: int = 0       # answered 503 with the reason
+    arrived: int = 0       # writes the device received (of the callers')
+    slowest: float = 0.0
+    median: float = 0.0
+    health_worst: float = 0.0
+    seconds: float = 0.0
+    note: str = ""
+    svc: object = None
+    problems: list = field(default_factory=list)
+
+
+def summarise(row, answers):
+    row.callers = len(answers)
+    row.ok = sum(a.status == 200 for a in answers)
+    row.refused = sum(a.status == 503 and bool(a.error) for a in answers)
+    times = sorted(a.seconds for a in answers)
+    row.slowest = times[-1] if times else 0.0
+    row.median = times[len(times) // 2] if times else 0.0
+    failures = [a.failure for a in answers if a.failure]
+    if failures:
+        row.problems.append(f"{len(failures)} callers without an answer, e.g. {failures[:3]}")
+
+
+def expect_all_written(row, answers, device, values):
+    summarise(row, answers)
+    if row.ok != row.callers:
+        row.problems.append(f"{row.callers - row.ok} of {row.callers} callers were not answered 200: "
+                            f"{sorted({(a.status, a.error) for a in answers if a.status != 200})[:3]}")
+    wanted = set(values)
+    wait_for(lambda: wanted <= set(device.received()) or row.problems, what="every write at the device")
+    row.arrived = len(wanted & set(device.received()))
+    if row.arrived != len(wanted):
+        row.problems.append(f"{len(wanted) - row.arrived} of {len(wanted)} writes never arrived")
+
+
+def burst_row(kind, count):
+    """`count` concurrent value posts (kind "value") or hand firings (kind "hand") whose rules
+    write to a healthy device that answers 0.3 s late."""
+    def run(port, tmp, row):
+        device = HttpDevice(0.3)
+        try:
+            node = add_http_node(port, device.port, "healthy 300 ms")
+            if kind == "value":
+                value_rule(port, node, "burst")
+                ask = lambda i, source: feed(port, "burst", f"q{i}", source)  # noqa: E731
+            else:
+                hand_rule(port, node, "burst")
+                ask = lambda i, source: fire(port, "burst", f"q{i}", source)  # noqa: E731
+            warm_up(port, device, lambda marker: ask(marker, SOURCES[0]))
+            threads, answers = ask_together(count, ask)
+            if not joined(threads):
+                row.problems.append("a caller never came back")
+            expect_all_written(row, answers, device, [f"q{i}" for i in range(count)])
+        finally:
+            device.close()
+    return Row(f"{count} {'value posts' if kind == 'value' else 'hand firings'}, healthy 0.3 s device"), run
+
+
+def beside_slow_row(slow_callers=50, healthy_callers=20):
+    """`healthy_callers` hand firings to a healthy 10 ms device while `slow_callers` fire a rule
+    to a device that answers 4.7 s late."""
+    def run(port, tmp, row):
+        slow, healthy = HttpDevice(4.7), HttpDevice(0.01)
+        try:
+            hand_rule(port, add_http_node(port, slow.port, "slow 4.7 s"), "slow")
+            hand_rule(port, add_http_node(port, healthy.port, "healthy 10 ms"), "healthy")
+            warm_up(port, healthy, lambda marker: fire(port, "healthy", marker, SOURCES[0]))
+            probes = slow.reached()  # the node's connect probe reached it too
+            slow_threads, slow_answers = ask_together(slow_callers, lambda i, s: fire(port, "slow", f"s{i}", s))
+            # The healthy callers come once every slow caller waits on its device (or was answered).
+            wait_for(lambda: slow.reached() - probes + sum(a.status != 0 for a in slow_answers) >= slow_callers,
+                     what="the slow callers under way")
+            threads, answers = ask_together(healthy_callers, lambda i, s: fire(port, "healthy", f"h{i}", s))
+            if not joined(threads):
+                row.problems.append("a caller of the healthy device never came back")
+            expect_all_written(row, answers, healthy, [f"h{i}" for i in range(healthy_callers)])
+            if not joined(slow_threads):
+                row.problems.append("a caller of the slow device never came back")
+            slowest = max(a.seconds for a in slow_answers)
+            row.note = (f"the {slow_callers} callers of the 4.7 s device: {sum(a.status == 200 for a in slow_answers)} "
+                        f"answered 200, {sum(a.status == 503 for a in slow_answers)} 503, slowest {slowest:.2f} s")
+        finally:
+            slow.close()
+            healthy.close()
+    return Row(f"{healthy_callers} hand firings, healthy 10 ms device, beside {slow_callers} to a 4.7 s device"), run
+
+
+def silent_row(count=16):
+    """`count` concurrent hand firings to a silent device."""
+    def run(port, tmp, row):
+        device = SilentDevice()
+        try:
+            hand_rule(port, add_http_node(port, device.port, "silent", connects=False), "silent")
+            threads, answers = ask_together(count, lambda i, s: fire(port, "silent", f"q{i}", s))
+            if not joined(threads):
+                row.problems.append("a caller never came back")
+            summarise(row, answers)
+            odd = [(a.status, a.error) for a in answers if a.status not in (200, 503) or (a.status == 503 and not a.error)]
+            if odd:
+                row.problems.append(f"answers neither 200 nor 503 with the reason: {odd[:3]}")
+            if row.slowest > HTTP_DEADLINE + WAIT_BOUND + ANSWER_MARGIN:
+                row.problems.append(f"a caller waited {row.slowest:.1f} s")
+            # A firing answered 200 failed on the device: its reason is in the log.
+            if row.ok:
+                wait_for(lambda: any("HTTP-REST" in line and "200" not in line
+                                     for line in service_output(row.svc).splitlines()),
+                         what="the reason of a failed write in the log")
+        finally:
+            device.close()
+    return Row(f"{count} hand firings, silent device"), run
+
+
+def run_row(service, row_and_run):
+    """One row on a service of its own; gives the Row. Never raises for what the service does."""
+    row, run = row_and_run
+    tmp = tempfile.mkdtemp(prefix="tvq-bursts-")
+    port = free_port()
+    svc = None
+    health = None
+    began = time.monotonic()
+    try:
+        svc = start_service(service, tmp, port)
+        row.svc = svc
+        health = HealthWatch(port)
+        run(port, tmp, row)
+    except Exception as e:  # noqa: BLE001 - a row that could not run is a problem of its own
+        row.problems.append(f"the row failed: {e!r}")
+    finally:
+        if health:
+            health.stop()
+            row.health_worst = health.worst
+            if health.failures:
+                row.problems.append(f"/health failed {len(health.failures)} times, e.g. {health.failures[:2]}")
+        if svc:
+            svc.send_signal(signal.SIGTERM)
+            try:
+                svc.wait(timeout=HANG_SECONDS)
+                check_service_end(svc, True, False)
+            except Exception as e:  # noqa: BLE001 - shown with the row
+                svc.kill()
+                svc.wait()
+                row.problems.append(f"the service did not end well: {str(e)[:500]}")
+        row.svc = None
+        shutil.rmtree(tmp, ignore_errors=True)
+    row.seconds = time.monotonic() - began
+    return row
+
+
+def all_rows(sizes=(16, 32)):
+    rows = []
+    for count in sizes:
+        rows.append(burst_row("value", count))
+        rows.append(burst_row("hand", count))
+    rows.append(beside_slow_row())
+    rows.append(silent_row())
+    return rows
+
+
+def run_rows(service, rows, parallel=3):
+    results = [None] * len(rows)
+    lock = threading.Lock()
+    todo = list(enumerate(rows))
+
+    def worker():
+        while True:
+            with lock:
+                if not todo:
+                    return
+                i, row = todo.pop(0)
+            results[i] = run_row(service, row)
+
+    threads = [threading.Thread(target=worker) for _ in range(parallel)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    return results
+
+
+def table(rows):
+    lines = ["| callers | answered 200 | 503 with the reason | writes arrived | median answer | slowest answer "
+             "| worst /health | row |",
+             "|---|---|---|---|---|---|---|---|"]
+    for r in rows:
+        lines.append(f"| {r.name} | {r.ok} of {r.callers} | {r.refused} | {r.arrived} | {r.median:.2f} s "
+                     f"| {r.slowest:.2f} s | {r.health_worst:.2f} s | {r.seconds:.0f} s |")
+        if getattr(r, "note", ""):
+            lines.append(f"| ({r.note}) | | | | | | | |")
+    return "\n".join(lines)
