@@ -30,7 +30,7 @@ void ClientDeviceWait::noteRefused(const std::string& reason) {
     if (innermostWait && innermostWait->refusal_.empty()) innermostWait->refusal_ = reason;
 }
 
-bool runGateForCaller(DeviceCallGate& gate, DeviceCallOrder order, const std::function<void()>& call,
+bool runGateForCaller(DeviceCallGate& gate, DeviceCallOrder order, CallRef call,
                       std::string& refusal) {
     if (!WorkerPlace::current()) return gate.run(order, call, refusal);
     const DeviceWaitBound::Parking parked = DeviceWaitBound::httpWorkers().park(&gate, refusal);

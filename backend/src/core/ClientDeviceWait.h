@@ -1,9 +1,9 @@
 #pragma once
+#include "core/CallRef.h"
 #include "core/CallerWaitDeadline.h"
 #include "core/DeviceCallOrder.h"
 
 #include <chrono>
-#include <functional>
 #include <string>
 
 namespace tvq {
@@ -44,7 +44,7 @@ private:
 // on the device for the call (DeviceWaitBound: its place given back meanwhile), and a refusal
 // that is the caller's own (see ClientDeviceWait) is noted for the route. Anywhere else (a node's
 // own thread dispatching rules) it is the gate's run alone.
-bool runGateForCaller(DeviceCallGate& gate, DeviceCallOrder order, const std::function<void()>& call,
+bool runGateForCaller(DeviceCallGate& gate, DeviceCallOrder order, CallRef call,
                       std::string& refusal);
 
 } // namespace tvq
