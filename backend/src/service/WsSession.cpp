@@ -126,8 +126,11 @@ void WsSession::run()
         }
     };
 
-    if (!refusal_.empty())
+    if (!refusal_.empty()) {
+        logQuietly(logger_, Poco::Message::PRIO_WARNING,
+                   "ws: subscriber #" + std::to_string(subscriber_->id()) + " refused: " + refusal_);
         closeWith(kTryAgainLater, refusal_);
+    }
     bool partial = false; // the frame begun has not all come: wait for the socket itself
     while (refusal_.empty() && subscriber_->alive() && !subscriber_->closing() && !registry_->stopping()) {
         if (!flush())
