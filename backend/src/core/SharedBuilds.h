@@ -85,9 +85,9 @@ private:
         // dropped under the lock could be its last, whose release takes the lock.
         bool mayShare() const {
             if (latest.expired() || latestVersion != version()) return false;
-            // In milliseconds: a freshness of milliseconds::max() (never stale) does not fit nanoseconds.
-            const bool fresh =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - latestBegun) <= limits.freshFor;
+            // In whole milliseconds, rounded up: a freshness of milliseconds::max() (never stale) does
+            // not fit the clock's nanoseconds.
+            const bool fresh = std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - latestBegun) <= limits.freshFor;
             return fresh || held + lastSize > limits.bytes;
         }
         bool hasRoom() const { return held == 0 || held + lastSize <= limits.bytes; }
