@@ -1,15 +1,13 @@
 #pragma once
 // Exports share their builds. Each export is built whole in memory under the import lock, one
 // after the other, and held until its reader has taken it; slow readers each holding a build of
-// their own held hundreds of megabytes. Now:
-// - a caller whose export cannot start at once waits for the build after the running one and
-//   shares it: that build starts after the caller asked, so it holds every change made before;
-// - a caller shares a build still held by another reader while it is fresh: begun at most
-//   `freshFor` ago, with no write through the REST API since it began (what a caller changed
-//   is always in its export). Past that it is shared only when builds held fill the budget and
-//   no write came since: the configuration is the same, only live values are older;
-// - the builds held count against a budget of bytes: a new build waits for room (the size of
-//   the last one) up to a bound, and the caller is refused with the reason when that runs out.
+// their own held hundreds of megabytes. Now they share them as SharedBuilds does, the version
+// being the count of writes through the REST API: a build still held is shared while it is
+// fresh and no write came since it began (what a caller changed is always in its export); past
+// that only when builds held fill the budget and no write came since: the configuration is the
+// same, only live values are older.
+
+#include "core/SharedBuilds.h"
 
 #include <chrono>
 #include <cstddef>
@@ -49,9 +47,7 @@ public:
     std::size_t bytesHeld() const;
 
 private:
-    struct Build;
-    struct State;
-    std::shared_ptr<State> state_;
+    SharedBuilds<const std::deque<std::string>> builds_;
 };
 
 }  // namespace tvq

@@ -72,6 +72,12 @@ void JsonStringSink::grow(std::size_t more) {
 
 std::string JsonStringSink::take() {
     text_.resize(std::size_t(cursor_ - text_.data()));
+    // Room made for a long string is six bytes per character (each could need an escape), and all
+    // of it was written when it was made: a 4 MB text could hold 16 MB of memory for as long as
+    // it is kept (a snapshot queued to browsers). A text that leaves far more room than it uses
+    // is copied into memory of its own size.
+    constexpr std::size_t kSpareKept = 64 * 1024;
+    if (text_.capacity() - text_.size() > std::max(kSpareKept, text_.size() / 8)) text_.shrink_to_fit();
     std::string text = std::move(text_);
     text_.clear();
     cursor_ = limit_ = text_.data();

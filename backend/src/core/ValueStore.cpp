@@ -197,6 +197,7 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     uint64_t ticket = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        noteChange();
         Impl::Seq seq = 0;
         if (const Impl::RefList* refs = impl_->bySource(kind, src)) {
             for (Impl::Ref r : *refs) {
@@ -265,6 +266,7 @@ bool ValueStore::loadEntry(Kind kind, const std::string& id, const std::string& 
     dp.active = active;
     dp.logEnabled = logEnabled;
     std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    noteChange();
     if (impl_->findId(kind, dp.id)) return false;
     impl_->append(kind, std::move(dp));
     return true;
@@ -303,6 +305,7 @@ bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplat
     uint64_t ticket = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        noteChange();
         DataPoint* dp = impl_->get(kind, impl_->findId(kind, uuid));
         if (!dp || !change(*dp)) return false;
         dp->updatedAt = Poco::Timestamp();
@@ -340,6 +343,7 @@ std::size_t ValueStore::setLogEnabledByName(Kind kind, const std::string& name, 
     std::vector<uint64_t> tickets;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        noteChange();
         for (auto& [seq, dp] : impl_->list(kind).items) {
             if (dp.name != name || dp.logEnabled == enabled) continue;
             dp.logEnabled = enabled;
@@ -368,6 +372,7 @@ bool ValueStore::remove(Kind kind, const std::string& id, std::string* error) {
     uint64_t ticket = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        noteChange();
         const Impl::Seq seq = impl_->findId(kind, uuid);
         const std::string blocker = impl_->removalBlocker(kind, seq);
         if (!blocker.empty()) {

@@ -5,6 +5,7 @@
 #include <Poco/Dynamic/Var.h>
 #include <Poco/JSON/Object.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,10 @@ public:
     void writeSnapshot(JsonTextWriter& out) const;
     // The same as compact JSON text.
     std::string snapshotText() const;
+    // How many operations that may change an entry were made so far (counted under the entry lock,
+    // so one read before a snapshot is taken is at most as new as the snapshot): what was built
+    // from the store is current while this has not moved since its build began.
+    uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
     // A long listing a page at a time, in list order, so it never holds a copy of the whole
     // list nor keeps ingest waiting: up to `count` entries of `kind` after `cursor`, which
     // starts at 0 and is moved past the entries copied, and no more once their texts reach
@@ -192,12 +197,16 @@ private:
     void deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived, uint64_t ticket);
     void tellLateListeners(const Hooks& hooks, const SourceView& src);
 
+    // With the entry lock held, by every operation that may change an entry.
+    void noteChange() { changes_.fetch_add(1, std::memory_order_acq_rel); }
+
     std::unique_ptr<Impl> impl_;                 // lists and their indexes, under the entry lock
     std::unique_ptr<PersistQueue> persistQueue_; // changes on their way to the persist callback
     mutable std::recursive_mutex entryMutex_;
     mutable std::mutex callbackMutex_;
     std::shared_ptr<const Hooks> hooks_;         // replaced whole under the callback lock
     uint64_t nextListenerId_ = 1;
+    std::atomic<uint64_t> changes_{0};
 };
 
 } // namespace tvq

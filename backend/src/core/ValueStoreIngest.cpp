@@ -22,6 +22,7 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
     std::vector<std::string> templateIds;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        noteChange();
         std::string changedVariable;
         if (const Impl::SourceEntries* entries = impl_->entriesOf(src)) {
             const auto& rules = (*entries)[static_cast<int>(Kind::Rule)];
@@ -114,6 +115,7 @@ bool ValueStore::touchAndBroadcast(Kind kind, const Poco::UUID& id, const Change
     std::optional<DataPoint> copy;  // built only when a listener gets it
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        noteChange();
         DataPoint* dp = impl_->get(kind, impl_->findId(kind, id));
         if (!dp) return false;
         const Poco::Timestamp now;

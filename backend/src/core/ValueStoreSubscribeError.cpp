@@ -9,6 +9,7 @@ std::size_t ValueStore::setSubscribeError(const std::string& protocol, const std
     std::vector<DataPoint> changed;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        noteChange();
         const Impl::SourceEntries* entries = impl_->entriesOf(src);
         if (!entries) return 0;
         for (const Impl::RefList& refs : *entries) {

@@ -12,6 +12,7 @@
 #include "service/RequestChecks.h"
 #include "service/SessionAuth.h"
 #include "service/UnauthorizedHandler.h"
+#include "service/WsStoreSnapshot.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPServerRequest.h>
@@ -45,6 +46,7 @@ RequestHandlerFactory::RequestHandlerFactory(
       danteController_(danteController),
       livewireController_(livewireController),
       wsRegistry_(std::move(wsRegistry)),
+      storeSnapshot_(valueStore_ ? std::make_shared<WsStoreSnapshot>(valueStore_) : nullptr),
       monitorService_(monitorService) {
     try {
         logRequests_ = config.getBool("http.logRequests", true);

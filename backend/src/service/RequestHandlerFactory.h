@@ -21,6 +21,7 @@ class DiscoveryService;
 class DanteController;
 class LivewireController;
 class WsRegistry;
+class WsStoreSnapshot;
 class MonitorService;
 
 class RequestHandlerFactory : public Poco::Net::HTTPRequestHandlerFactory {
@@ -53,6 +54,8 @@ private:
     DanteController* danteController_;
     LivewireController* livewireController_;
     std::shared_ptr<WsRegistry> wsRegistry_;
+    // One for all browsers, so that they share it.
+    std::shared_ptr<WsStoreSnapshot> storeSnapshot_;
     MonitorService* monitorService_;
 };
 

@@ -9,7 +9,7 @@ namespace tvq {
 
 Poco::Net::HTTPRequestHandler* RequestHandlerFactory::createWsHandler() {
     if (!wsRegistry_) return new NotFoundHandler;
-    return new WsHandler(wsRegistry_, valueStore_, discoveryService_, danteController_,
+    return new WsHandler(wsRegistry_, storeSnapshot_, discoveryService_, danteController_,
                          livewireController_, nodeManager_, syslogServer_, monitorService_, logger_);
 }
 

@@ -1,6 +1,5 @@
 #include "service/WsHandler.h"
 
-#include "core/ValueStore.h"
 #include "facility/DanteController.h"
 #include "facility/DiscoveryService.h"
 #include "facility/LivewireController.h"
@@ -11,6 +10,7 @@
 #include "service/AuthReplies.h"
 #include "service/LogFeed.h"
 #include "service/WsSnapshots.h"
+#include "service/WsStoreSnapshot.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/Net/HTTPServerResponse.h>
@@ -69,11 +69,41 @@ void refuse(Poco::Net::HTTPServerResponse& response, Poco::Net::HTTPResponse::HT
 
 } // namespace
 
-WsHandler::WsHandler(std::shared_ptr<WsRegistry> registry, std::shared_ptr<ValueStore> valueStore,
+std::string WsHandler::queueSnapshots(WsRegistry::Subscriber& subscriber, const Sources& sources,
+                                      const std::function<bool()>& giveUp)
+{
+    if (sources.store) {
+        WsStoreSnapshot::Result store;
+        try {
+            store = sources.store->get(giveUp);
+        } catch (...) {
+        }
+        if (store.text)
+            subscriber.sendText(store.text);
+        else if (store.busy)
+            return store.refusal;
+    }
+    sendGuarded(subscriber, "tolvareen.discovery.snapshot", [&] {
+        return sources.discovery ? discoverySnapshot(*sources.discovery)
+                                 : WsSnapshots::discovery({}, WsSnapshots::DiscoveryFlags{});
+    });
+    if (sources.syslog)
+        sendGuarded(subscriber, [&] { return WsSnapshots::syslogMessage(*sources.syslog); });
+    if (sources.dante)
+        sendGuarded(subscriber, "tolvareen.dante.snapshot",
+                    [&] { return WsSnapshots::dante(sources.dante->devices()); });
+    sendGuarded(subscriber, "tolvareen.livewire.snapshot", [&] {
+        return sources.livewire ? WsSnapshots::livewire(sources.livewire->devices()) : WsSnapshots::livewireEmpty();
+    });
+    sendGuarded(subscriber, [] { return LogFeed::process().snapshotMessage(); });
+    return {};
+}
+
+WsHandler::WsHandler(std::shared_ptr<WsRegistry> registry, std::shared_ptr<WsStoreSnapshot> storeSnapshot,
                      DiscoveryService* discovery, DanteController* dante, LivewireController* livewire,
                      std::shared_ptr<NodeManager> nodeManager, SyslogServer* syslog, MonitorService* monitor,
                      Poco::Logger& logger)
-    : registry_(std::move(registry)), valueStore_(std::move(valueStore)), discovery_(discovery), dante_(dante),
+    : registry_(std::move(registry)), storeSnapshot_(std::move(storeSnapshot)), discovery_(discovery), dante_(dante),
       livewire_(livewire), nodeManager_(std::move(nodeManager)), syslog_(syslog), monitor_(monitor), logger_(logger)
 {
 }
@@ -146,25 +176,23 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
 
     auto subscriber = registry_->add(std::move(ws));
     subscriber->sendText(kWelcome);
-    if (valueStore_)
-        sendGuarded(*subscriber, [this] { return WsSnapshots::storeSnapshotMessage(*valueStore_); });
-    sendGuarded(*subscriber, "tolvareen.discovery.snapshot", [this] {
-        return discovery_ ? discoverySnapshot(*discovery_)
-                          : WsSnapshots::discovery({}, WsSnapshots::DiscoveryFlags{});
-    });
-    if (syslog_)
-        sendGuarded(*subscriber, [this] { return WsSnapshots::syslogMessage(*syslog_); });
-    if (dante_)
-        sendGuarded(*subscriber, "tolvareen.dante.snapshot", [this] { return WsSnapshots::dante(dante_->devices()); });
-    sendGuarded(*subscriber, "tolvareen.livewire.snapshot", [this] {
-        return livewire_ ? WsSnapshots::livewire(livewire_->devices()) : WsSnapshots::livewireEmpty();
-    });
-    sendGuarded(*subscriber, [] { return LogFeed::process().snapshotMessage(); });
-    subscriber->open();
-
+    // The snapshots are built and queued on the connection's own thread: the store's may wait
+    // for room, which must not hold an HTTP worker.
     auto session =
         std::make_shared<WsSession>(registry_, subscriber, nodeManager_, logger_, monitor_, wsCallerOf(request));
-    if (!registry_->run([session, claim] { session->run(); })) {
+    Sources sources{storeSnapshot_, discovery_, dante_, livewire_, syslog_};
+    const std::weak_ptr<WsRegistry> registry = registry_;
+    if (!registry_->run([session, subscriber, sources, registry, claim] {
+            const std::string refusal = queueSnapshots(*subscriber, sources, [&registry, &subscriber] {
+                const auto hub = registry.lock();
+                return !hub || hub->stopping() || subscriber->closing();
+            });
+            if (refusal.empty())
+                subscriber->open();
+            else
+                session->refuse(refusal);
+            session->run();
+        })) {
         registry_->remove(subscriber);
         subscriber->close();
     }

@@ -126,8 +126,13 @@ void WsSession::run()
         }
     };
 
+    if (!refusal_.empty()) {
+        logQuietly(logger_, Poco::Message::PRIO_WARNING,
+                   "ws: subscriber #" + std::to_string(subscriber_->id()) + " refused: " + refusal_);
+        closeWith(kTryAgainLater, refusal_);
+    }
     bool partial = false; // the frame begun has not all come: wait for the socket itself
-    while (subscriber_->alive() && !subscriber_->closing() && !registry_->stopping()) {
+    while (refusal_.empty() && subscriber_->alive() && !subscriber_->closing() && !registry_->stopping()) {
         if (!flush())
             break;
         const auto now = Clock::now();
@@ -231,8 +236,16 @@ void WsSession::run()
 
 void WsSession::failConnection(int code)
 {
-    const char payload[2] = {char((code >> 8) & 0xFF), char(code & 0xFF)};
-    if (subscriber_->sendFrame(WsFrameSocket::OpClose, payload, sizeof payload))
+    closeWith(code, {});
+}
+
+void WsSession::closeWith(int code, const std::string& reason)
+{
+    // A control frame carries at most 125 bytes: the code and 123 of the reason.
+    constexpr std::size_t kMaxReason = 123;
+    std::string payload{char((code >> 8) & 0xFF), char(code & 0xFF)};
+    payload.append(reason, 0, std::min(reason.size(), kMaxReason));
+    if (subscriber_->sendFrame(WsFrameSocket::OpClose, payload.data(), payload.size()))
         flush();
 }
 

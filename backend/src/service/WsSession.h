@@ -45,12 +45,18 @@ public:
               WsCaller caller = {});
 
     void run();
+    // Instead of serving the browser, run() sends it a close frame "try again later" (1013) with
+    // the reason (cut to what a close frame carries) and ends the connection.
+    void refuse(const std::string& reason) { refusal_ = reason; }
+    static constexpr int kTryAgainLater = 1013;
 
 private:
     bool flush();
     bool writeBatch(const std::deque<WsRegistry::Subscriber::Outgoing>& batch);
     // Sends a close frame with the code and what was queued before it.
     void failConnection(int code);
+    // The same with a reason.
+    void closeWith(int code, const std::string& reason);
     void handleMessage(const std::string& text);
     // Follows the level meters of a node id, or answers "tolvareen.dhd.levels.error" with the
     // bound it breaks (id length, ids per connection).
@@ -66,6 +72,7 @@ private:
     const WsCaller caller_;
     std::string pendingBytes_; // encoded frames waiting for one write
     bool toldTooDeep_ = false;  // a message nested past the JSON bound is logged once per connection
+    std::string refusal_;       // when set, the connection is refused with it
 };
 
 } // namespace tvq

@@ -8,6 +8,7 @@
 #include "poco-ws-fix/WsHandshake.h"
 #include "service/HttpFront.h"
 #include "service/WsHandler.h"
+#include "service/WsStoreSnapshot.h"
 #include "service/WsRegistry.h"
 #include "support/Eventually.h"
 #include "support/HangDeadline.h"
@@ -56,6 +57,7 @@ public:
     Poco::Logger& logger = Poco::Logger::get("test");
     std::shared_ptr<WsRegistry> registry = std::make_shared<WsRegistry>(logger);
     std::shared_ptr<ValueStore> store = std::make_shared<ValueStore>();
+    std::shared_ptr<WsStoreSnapshot> storeSnapshot = std::make_shared<WsStoreSnapshot>(store);
     SyslogServer syslog{0, 100, logger};
     DanteController dante{logger};
     // Handed to the hub's sessions when set before the browsers connect.
@@ -68,7 +70,7 @@ private:
         explicit Factory(Hub& hub) : hub_(hub) {}
         Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
         {
-            return new WsHandler(hub_.registry, hub_.store, nullptr, &hub_.dante, nullptr, hub_.nodes, &hub_.syslog,
+            return new WsHandler(hub_.registry, hub_.storeSnapshot, nullptr, &hub_.dante, nullptr, hub_.nodes, &hub_.syslog,
                                  hub_.monitor, hub_.logger);
         }
 

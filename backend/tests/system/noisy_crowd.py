@@ -26,13 +26,18 @@ def threads_of(pid):
     return len(os.listdir(f"/proc/{pid}/task"))
 
 
-def gone_count(tmp):
-    """How many browsers the service has let go (its "ws: subscriber #N gone" lines)."""
+def log_count(tmp, words):
+    """How many of the service's "ws: subscriber #N" lines hold `words`."""
     try:
         with open(os.path.join(data_root(tmp), "data", "tolvareen.log"), errors="replace") as f:
-            return sum(1 for line in f if " gone" in line and "ws: subscriber #" in line)
+            return sum(1 for line in f if words in line and "ws: subscriber #" in line)
     except OSError:
         return 0
+
+
+def gone_count(tmp):
+    """How many browsers the service has let go (its "ws: subscriber #N gone" lines)."""
+    return log_count(tmp, " gone")
 
 
 def upgrade(port, address, timeout=HANG_SECONDS):
@@ -252,7 +257,7 @@ def run_crowd(svc_pid, port, tmp, browsers=2500, addresses=39, rules=200, hold_s
         "browsers": browsers, "addresses": addresses, "rules": rules, "taken": len(held), "refused": refused,
         "opened_in": opened_in, "fired": firer.fired, "fire_failed": firer.failed,
         "threads": max(sampler.threads, open_threads), "idle": idle, "open": open_rss, "peak": peak,
-        "after": after, "gone": gone_count(tmp),
+        "after": after, "gone": gone_count(tmp), "refused_snapshot": log_count(tmp, " refused: busy"),
     }
 
 
@@ -261,7 +266,8 @@ def row(figures):
     return (f"| noisy crowd: {figures['browsers']} non-reading browsers, {figures['addresses']} addresses, "
             f"{figures['rules']} rules throwing ~1.9 KB errors ({figures['fired']} firings) | "
             f"taken {figures['taken']}, refused {sum(refused.values())} "
-            f"({'; '.join(f'{k}: {v}' for k, v in refused.items()) or '-'}), let go by the service {figures['gone']} | "
+            f"({'; '.join(f'{k}: {v}' for k, v in refused.items()) or '-'}), let go by the service {figures['gone']}"
+            f"{', closed for want of room for a store snapshot ' + str(figures['refused_snapshot']) if figures.get('refused_snapshot') else ''} | "
             f"threads {figures['threads']} | idle {figures['idle']:.0f} / open {figures['open']:.0f} / "
             f"peak {figures['peak']:.0f} / 10 s after close {figures['after']:.0f} MB "
             f"({figures['after'] - figures['idle']:+.0f})"
