@@ -1,6 +1,7 @@
 #include "core/NodeManager.h"
 
 #include "core/NodeManagerHub.h"
+#include "core/DeviceCallGate.h"
 #include "core/LogSubject.h"
 #include "core/NodeTaskQueue.h"
 
@@ -63,6 +64,14 @@ NodeManager::NodePtr NodeManager::createNode(const std::string& type, std::strin
     if (!kinds_.create) return nullptr;
     NodePtr node = kinds_.create(type, std::move(id), name, host, port, password, &logger_);
     if (node && !options.empty()) node->setOptions(options);
+    if (node && node->callGate()) {
+        // The background probe holds the node only while it asks: a removed node is not kept.
+        std::weak_ptr<INode> probed = node;
+        node->callGate()->setProbe([probed] {
+            const NodePtr alive = probed.lock();
+            return alive && alive->probeAnswers();
+        });
+    }
     return node;
 }
 

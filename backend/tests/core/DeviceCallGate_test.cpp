@@ -1,4 +1,6 @@
+#include "core/CallerWaitDeadline.h"
 #include "core/DeviceCallGate.h"
+#include "core/DeviceCallProbes.h"
 #include "core/DeviceExchanges.h"
 #include "core/GatedDeviceCalls.h"
 #include "core/StubNode.h"
@@ -14,6 +16,8 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -149,7 +153,9 @@ std::future<Outcome> setAsync(ScriptedNode& node, const std::string& value) {
 
 TEST(DeviceCallGate, SaysWhyItRefusesACall) {
     EXPECT_EQ(DeviceCallGate::failingText("no complete reply within 5 s"),
-              "the device is failing: no complete reply within 5 s; calls resume after one succeeds");
+              "the device is failing: no complete reply within 5 s; calls resume once it answers again");
+    EXPECT_EQ(DeviceCallGate::turnWaitText(5000ms), "no turn at the device within 5 s; try again shortly");
+    EXPECT_EQ(DeviceCallGate::turnWaitText(2500ms), "no turn at the device within 2.5 s; try again shortly");
 }
 
 // A healthy device that takes its time gets every call of a burst, all at once: each call here
@@ -201,36 +207,162 @@ TEST(DeviceCallGate, OneAfterAnotherKeepsTheOrderAndRunsEveryCall) {
     EXPECT_EQ(node.mostInside(), 1);
 }
 
-// After a missed deadline callers are refused at once with its reason while one trial call is
-// at the device; the trial's success opens the gate again.
-TEST(DeviceCallGate, AFailingDeviceRefusesAtOnceWithTheReasonAndOneTrialBringsItBack) {
+// What a background probe found, and how often it was asked. Declared before the node it
+// probes, so it outlives the gate (whose end waits for a probe in flight).
+class ScriptedProbe {
+public:
+    // Answers from the `from`-th probe on (1 = the first); 0: never.
+    explicit ScriptedProbe(int from) : from_(from) {}
+    bool ask() {
+        const int n = ++asked_;
+        events.note("probed");
+        return from_ > 0 && n >= from_;
+    }
+    int asked() const { return asked_.load(); }
+    Events events;
+
+private:
+    const int from_;
+    std::atomic<int> asked_{0};
+};
+
+// After a missed deadline every caller is refused at once with its reason: no caller's write is
+// spent on a trial. The background probe's answer makes the device healthy again.
+TEST(DeviceCallGate, AFailingDeviceRefusesAtOnceWithTheReasonUntilTheProbeFindsItAnswering) {
+    ScriptedProbe probe(2);
     ScriptedNode node;
     DeviceCallGate& gate = *node.callGate();
+    gate.setProbe([&probe] { return probe.ask(); });
     std::string refusal;
     EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
     EXPECT_EQ(refusal, ""); // the call ran: the node's own answer
     EXPECT_EQ(gate.failingReason(), kMissed);
 
-    // A trial that misses again leaves the device failing; the next caller is the next trial.
-    EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
-    EXPECT_EQ(refusal, "");
-    EXPECT_EQ(gate.failingReason(), kMissed);
-
-    auto trial = setAsync(node, "hold trial");
-    ASSERT_TRUE(node.events.waitFor("entered hold trial"));
-    EXPECT_FALSE(gatedSet(node, "/x", "refused", refusal));
-    EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(gatedSet(node, "/x", "refused", refusal));
+        EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
+    }
     bool refused = false;
     const auto answer = gatedAction(node, "/x", "refused too", &refused);
-    EXPECT_TRUE(refused);
-    EXPECT_FALSE(answer->getValue<bool>("ok"));
-    EXPECT_EQ(answer->getValue<std::string>("error"), DeviceCallGate::failingText(kMissed));
+    if (gate.failing()) {
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(answer->getValue<bool>("ok"));
+        EXPECT_EQ(answer->getValue<std::string>("error"), DeviceCallGate::failingText(kMissed));
+    }
 
-    node.release();
-    EXPECT_TRUE(trial.get().sent);
+    // The first probe finds no answer, the second one does.
+    ASSERT_TRUE(waitUntil([&] { return !gate.failing(); }));
+    EXPECT_EQ(probe.asked(), 2);
     EXPECT_EQ(gate.failingReason(), "");
     EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
-    EXPECT_EQ(node.reached(), (std::vector<std::string>{"miss", "miss", "hold trial", "after"}));
+    EXPECT_EQ(refusal, "");
+    const std::vector<std::string> reached = node.reached();
+    EXPECT_EQ(reached.front(), "miss");
+    EXPECT_EQ(reached.back(), "after");
+    EXPECT_EQ(std::count(reached.begin(), reached.end(), "refused"), 0);
+}
+
+// A probe that finds no answer leaves the device failing; it is asked again, a second apart.
+TEST(DeviceCallGate, AProbeWithoutAnAnswerLeavesTheDeviceFailing) {
+    ScriptedProbe probe(0);
+    ScriptedNode node;
+    DeviceCallGate& gate = *node.callGate();
+    gate.setProbe([&probe] { return probe.ask(); });
+    std::string refusal;
+    EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
+    ASSERT_TRUE(probe.events.waitFor("probed", 2));
+    EXPECT_TRUE(gate.failing());
+    EXPECT_FALSE(gatedSet(node, "/x", "refused", refusal));
+    EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
+    EXPECT_EQ(node.reached(), std::vector<std::string>{"miss"});
+    // A reconnect still ends the failing; the probes then stop.
+    node.reconnected();
+    EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
+    ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
+}
+
+// The stop ends a probe's exchange in flight, and the gate stays failing; once the service runs
+// on, the next probe's answer makes the device healthy. A gate that goes away leaves the probes.
+TEST(DeviceCallGate, TheStopEndsTheProbeInFlight) {
+    Events probes;
+    std::atomic<bool> answers{false};
+    {
+        ScriptedNode node;
+        DeviceCallGate& gate = *node.callGate();
+        gate.setProbe([&] {
+            if (answers.load()) return true;
+            // A probe's exchange with a silent device, ended only by the stop.
+            std::promise<void> aborted;
+            DeviceExchanges::Registration exchange(DeviceExchanges::process(), [&] { aborted.set_value(); });
+            probes.note("asking");
+            const bool ended = aborted.get_future().wait_for(test::kHangDeadline) == std::future_status::ready;
+            probes.note(ended ? "ended by the stop" : "hung");
+            return false;
+        });
+        std::string refusal;
+        EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
+        ASSERT_TRUE(probes.waitFor("asking"));
+        DeviceExchanges::process().stopAll();
+        ASSERT_TRUE(probes.waitFor("ended by the stop"));
+        EXPECT_TRUE(gate.failing());
+        EXPECT_FALSE(gatedSet(node, "/x", "while stopping", refusal));
+        EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
+        answers = true;
+        DeviceExchanges::process().resume();
+        ASSERT_TRUE(waitUntil([&] { return !gate.failing(); }));
+        EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
+        EXPECT_EQ(node.reached(), (std::vector<std::string>{"miss", "after"}));
+    }
+    ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
+}
+
+// A caller with a wait bound (an HTTP worker) waits for its turn at most until then and is
+// told why; a caller without one waits as long as the turn takes.
+TEST(DeviceCallGate, AQueuedCallersWaitEndsAtItsDeadline) {
+    ScriptedNode node(DeviceCallOrder::OneAfterAnother);
+    DeviceCallGate& gate = *node.callGate();
+    auto first = setAsync(node, "hold");
+    ASSERT_TRUE(node.events.waitFor("entered hold"));
+    auto patient = setAsync(node, "patient");
+    ASSERT_TRUE(waitUntil([&] { return gate.queued() == 1; }));
+    auto bounded = std::async(std::launch::async, [&node] {
+        CallerWaitDeadlineScope bound(CallerWaitClock::now() + 200ms);
+        Outcome outcome;
+        outcome.sent = gatedSet(node, "/x", "bounded", outcome.refusal);
+        return outcome;
+    });
+    const Outcome outcome = bounded.get();
+    EXPECT_FALSE(outcome.sent);
+    EXPECT_EQ(outcome.refusal.rfind("no turn at the device within 0.", 0), 0u) << outcome.refusal;
+    EXPECT_NE(outcome.refusal.find(" s; try again shortly"), std::string::npos) << outcome.refusal;
+    EXPECT_EQ(gate.queued(), 1u);
+    node.release();
+    EXPECT_TRUE(first.get().sent);
+    EXPECT_TRUE(patient.get().sent);
+    EXPECT_EQ(node.reached(), (std::vector<std::string>{"hold", "patient"}));
+}
+
+// A healthy call keeps no state behind: an exchange that outlives its call marks that call's
+// record only, never the next call's on the same thread.
+TEST(DeviceCallGate, AnExchangeThatOutlivesItsCallMarksOnlyItsOwnCall) {
+    ScriptedNode node;
+    std::shared_ptr<DeadlineRecord> kept;
+    node.onSet = [&](const std::string& value) {
+        if (value == "keep") kept = currentDeadlineRecord();
+        return true;
+    };
+    std::string refusal;
+    EXPECT_TRUE(gatedSet(node, "/x", "keep", refusal));
+    ASSERT_TRUE(kept);
+    for (int i = 0; i < 3; ++i) {
+        node.onSet = [&](const std::string&) {
+            kept->markMissed("late");
+            return true;
+        };
+        EXPECT_TRUE(gatedSet(node, "/x", "next", refusal));
+    }
+    EXPECT_EQ(node.callGate()->failingReason(), "");
+    EXPECT_TRUE(kept->missed());
 }
 
 // Callers queued behind a call that misses its deadline do not wait their turn to miss theirs.

@@ -99,6 +99,13 @@ std::string HueImpl::displayName() const { return typeInfo().displayName; }
 NodeTransport HueImpl::transport() const { return typeInfo().transport; }
 NodeDirection HueImpl::direction() const { return typeInfo().direction; }
 
+bool HueImpl::probeAnswers() {
+    const std::string& token = password();
+    if (token.empty() || !isValidHueToken(token)) return false;
+    const HueReply reply = hueRequest(host(), port(), "GET", "/api/" + token + "/lights", "");
+    return reply.status == 200 && parseJsonObject(reply.body);
+}
+
 bool HueImpl::connect() {
     setState(Connecting);
     const std::string& token = password();

@@ -23,6 +23,8 @@ public:
     // Connected when the bridge lists the lights for the token (its configuration alone
     // answers any user name).
     bool connect() override;
+    // The connect check: the bridge lists the lights for the token.
+    bool probeAnswers() override;
     Poco::JSON::Array::Ptr tree() override;
     // "/lights/<id>/<on|bri|state|attribute>": one light-state write.
     Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;

@@ -1,5 +1,7 @@
 #include "nodes/message/HttpRestImpl.h"
 
+#include "core/DeviceCallProbes.h"
+
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/HttpRequestPath.h"
 #include "nodes/common/TreeBuilders.h"
@@ -53,6 +55,12 @@ bool HttpRestImpl::set(const std::string& path, const std::string& value) {
 Poco::JSON::Object::Ptr HttpRestImpl::action(const std::string& path, const std::string& value) {
     const bool ok = static_cast<INode*>(this)->set(path, value);
     return actionAnswer(ok, "HTTP request failed (see service log)");
+}
+
+bool HttpRestImpl::probeAnswers() {
+    HttpExchange::Answer answer;
+    return exchange().perform("GET", "/", "", DeviceCallProbes::quietLogger(), answer) &&
+           HttpExchange::isReachableStatus(answer.status);
 }
 
 bool HttpRestImpl::connect() {

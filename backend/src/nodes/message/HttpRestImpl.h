@@ -23,6 +23,8 @@ public:
     NodeDirection direction() const override;
 
     bool connect() override;
+    // The connect check, quietly: any HTTP status counts.
+    bool probeAnswers() override;
     Poco::JSON::Array::Ptr tree() override;
     Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
     bool set(const std::string& path, const std::string& value) override;

@@ -4,6 +4,7 @@
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/DeadlineSocket.h"
 #include "nodes/common/ParseJsonObject.h"
+#include "nodes/common/SocketClose.h"
 #include "nodes/common/TreeBuilders.h"
 
 #include <Poco/Exception.h>
@@ -99,6 +100,20 @@ NodeDirection MailImpl::direction() const { return typeInfo().direction; }
 void MailImpl::setTrustedCaFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(caMutex);
     trustedCaFile = path;
+}
+
+bool MailImpl::probeAnswers() {
+    try {
+        // Within one deadline, so a silent server holds the probe no longer than a send.
+        Poco::Net::StreamSocket socket = deadlineSocket(ExchangeDeadline(kProbeBudget));
+        socket.connect(Poco::Net::SocketAddress(host(), port()));
+        char buffer[256];
+        const int n = socket.receiveBytes(buffer, sizeof(buffer));
+        closeQuietly(socket);
+        return n >= 3 && buffer[0] == '2';
+    } catch (...) {
+        return false;
+    }
 }
 
 bool MailImpl::connect() {

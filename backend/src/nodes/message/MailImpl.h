@@ -25,6 +25,8 @@ public:
 
     // Checks only that the server greets with a positive SMTP banner.
     bool connect() override;
+    // The connect check: the server greets with a positive banner.
+    bool probeAnswers() override;
     Poco::JSON::Array::Ptr tree() override;
     Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
 
@@ -38,6 +40,8 @@ public:
     // within their sum, so a server slow at every step (greylisting, blocklist look-ups) still
     // takes the mail while one that trickles byte by byte cannot hold the caller.
     static constexpr ExchangeWaits kSendBudget{std::chrono::seconds(5), 14};
+    // The greeting a probe waits for: the connect and the banner.
+    static constexpr ExchangeWaits kProbeBudget{std::chrono::seconds(5), 2};
 };
 
 // "from" of the action when present and convertible (even when empty), else the node's

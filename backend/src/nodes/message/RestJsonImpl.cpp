@@ -1,5 +1,7 @@
 #include "nodes/message/RestJsonImpl.h"
 
+#include "core/DeviceCallProbes.h"
+
 #include "core/OutsideJson.h"
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/HttpRequestPath.h"
@@ -103,6 +105,12 @@ bool RestJsonImpl::set(const std::string& path, const std::string& value) {
 Poco::JSON::Object::Ptr RestJsonImpl::action(const std::string& path, const std::string& value) {
     const bool ok = static_cast<INode*>(this)->set(path, value);
     return actionAnswer(ok, "REST-JSON request failed (see service log)");
+}
+
+bool RestJsonImpl::probeAnswers() {
+    HttpExchange::Answer answer;
+    return exchange().perform("GET", "/", "", DeviceCallProbes::quietLogger(), answer) &&
+           HttpExchange::isReachableStatus(answer.status);
 }
 
 bool RestJsonImpl::connect() {

@@ -145,6 +145,13 @@ void BrightSignImpl::storeFields(const std::string& replyText) {
     fields_ = std::move(fresh);
 }
 
+bool BrightSignImpl::probeAnswers() {
+    int status = 0;
+    std::string reply;
+    if (restRequest("GET", "/api/v1/health", "", status, reply) && isSuccess(status)) return true;
+    return legacyRequest("GET", "/GetUserVars", "", status, reply) && is2xx(status);
+}
+
 bool BrightSignImpl::connect() {
     setState(Connecting);
     int status = 0;

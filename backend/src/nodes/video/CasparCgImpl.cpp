@@ -92,6 +92,19 @@ Poco::Net::StreamSocket CasparCgImpl::openConnection(const ExchangeDeadline& dea
     return socket;
 }
 
+bool CasparCgImpl::probeAnswers() {
+    try {
+        const ExchangeDeadline deadline(kExchangeBudget);
+        Poco::Net::StreamSocket socket = openConnection(deadline);
+        ConnectionCloser closer{socket};
+        sendAmcpCommand(socket, "INFO");
+        const CappedReply reply = readAmcpReply(socket, kReplySeconds);
+        return !reply.bytes.empty() && !reply.cut && isAmcpStatusLine(reply.bytes);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool CasparCgImpl::connect() {
     setState(Connecting);
     CappedReply reply;

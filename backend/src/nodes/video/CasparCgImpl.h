@@ -31,6 +31,8 @@ public:
     NodeDirection direction() const override;
 
     bool connect() override;
+    // The connect check: INFO answered with an AMCP status line.
+    bool probeAnswers() override;
     Poco::JSON::Array::Ptr tree() override;
     Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
 

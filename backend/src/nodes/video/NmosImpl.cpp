@@ -191,6 +191,12 @@ bool NmosImpl::probeEndpoint(int& mode, std::string& version) {
     return false;
 }
 
+bool NmosImpl::probeAnswers() {
+    int mode = None;
+    std::string version;
+    return probeEndpoint(mode, version);
+}
+
 bool NmosImpl::refresh() {
     int mode = None;
     std::string version;

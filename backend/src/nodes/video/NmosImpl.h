@@ -26,6 +26,8 @@ public:
     NodeDirection direction() const override;
 
     bool connect() override;
+    // The poll's first step: an IS-04 API lists its versions.
+    bool probeAnswers() override;
     void disconnect() override;
     Poco::JSON::Array::Ptr tree() override;
     Poco::JSON::Object::Ptr action(const std::string& path, const std::string& value) override;
