@@ -545,10 +545,15 @@ def in_own_network(args, red_flavours):
     before (the namespace has no way out); returns its exit code."""
     if not shutil.which("unshare"):
         sys.exit("unshare (util-linux) is needed: the service runs in a network namespace of its own")
-    red_dir = tempfile.mkdtemp(prefix="tvq-node-red-") if red_flavours else None
+    given = args.node_red and os.path.join(os.path.abspath(args.node_red), "node_modules", "node-red", "red.js")
+    if given and not os.path.exists(given):
+        sys.exit(f"{given} missing: npm install --prefix {args.node_red} node-red@4.1")
+    red_dir = tempfile.mkdtemp(prefix="tvq-node-red-") if red_flavours and not given else None
     try:
         env = dict(os.environ, TVQ_IN_NETNS="1")
-        if red_dir:
+        if given:
+            env["TVQ_NODE_RED_JS"] = given
+        elif red_dir:
             env["TVQ_NODE_RED_JS"] = install_node_red(red_dir)
         # As root a network namespace alone does (and the tuned profile can still set the buffers); otherwise a
         # user namespace comes with it.
@@ -574,6 +579,8 @@ def main():
                         "(default both; with --build-b defaults)")
     parser.add_argument("--log-level", help="log.level of the service under test (default: the profile's)")
     parser.add_argument("--skip-node-red", action="store_true")
+    parser.add_argument("--node-red", metavar="DIR", help="use the Node-RED installed under DIR (npm install --prefix "
+                        "DIR node-red@4.1) instead of installing it afresh for the run")
     parser.add_argument("--syscalls", action="store_true",
                         help="also count system calls per datagram (perf stat attached to each system under test)")
     parser.add_argument("--only", nargs="+", choices=SYSTEMS, metavar="SYSTEM",
