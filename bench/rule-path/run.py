@@ -9,10 +9,11 @@ loopback (the service joins multicast groups and asks for device announcements o
 interface it has, which must not reach the machine's network); Node-RED is installed before,
 outside it. Every process started is stopped at the end.
 
-With --build-b the run compares two builds of the service instead: alternating pairs (A then B,
-then B then A, ...) of "ours 1:1" beside Node-RED at 10,000 and 50,000 datagrams/s, so that a
-change in the machine's load falls on both; it gives per pair and as medians with ranges the
-service's CPU % and its CPU per delivered datagram relative to Node-RED's from right beside it.
+With --build-b the run compares two builds of the service instead: alternating pairs of "ours
+1:1" with Node-RED between them (A, Node-RED, B; then B, Node-RED, A; ...) at 10,000 and 50,000
+datagrams/s, so that a change in the machine's load falls on both; it gives per pair and as
+medians with ranges the service's CPU % and its CPU per delivered datagram relative to that of
+the pair's Node-RED run.
 
 Besides delivered share, latency and CPU %, every row gives per delivered datagram the CPU
 time, the context switches (voluntary: the process went to sleep; involuntary: it was
@@ -381,17 +382,22 @@ def build_label(build):
 
 
 def run_ab(args, probe, red_js, log_level):
-    """Alternating pairs of the two builds, each side "ours 1:1" then Node-RED; the order within a pair turns
-    every pair (A B, B A, ...). Returns one entry per side run: pair, build ("A"/"B"), ours and Node-RED rows."""
+    """Alternating pairs of the two builds with Node-RED between them (A, Node-RED, B; then B, Node-RED, A; ...),
+    so that both sides of a pair are set beside the same Node-RED run. Returns one entry per side: pair, build
+    ("A"/"B"), its rows and the pair's Node-RED rows."""
     sides = []
     for pair in range(1, args.pairs + 1):
-        order = ["A", "B"] if pair % 2 else ["B", "A"]
-        for which in order:
-            build = args.build if which == "A" else args.build_b
-            print(f"pair {pair}: build {which}", file=sys.stderr, flush=True)
-            ours = run_ours(args, probe, "1:1", "", log_level, build)
-            red = run_node_red(args, probe, red_js, False)
-            sides.append({"pair": pair, "build": which, "ours": ours["rows"], "node-red": red["rows"]})
+        first, second = ("A", "B") if pair % 2 else ("B", "A")
+        runs = {}
+        for which in (first, "node-red", second):
+            print(f"pair {pair}: {which}", file=sys.stderr, flush=True)
+            if which == "node-red":
+                runs[which] = run_node_red(args, probe, red_js, False)["rows"]
+            else:
+                build = args.build if which == "A" else args.build_b
+                runs[which] = run_ours(args, probe, "1:1", "", log_level, build)["rows"]
+        for which in (first, second):
+            sides.append({"pair": pair, "build": which, "ours": runs[which], "node-red": runs["node-red"]})
     return sides
 
 
