@@ -55,7 +55,7 @@ class Handler(socketserver.BaseRequestHandler):
                 word = line.decode("utf-8", "replace").strip().split(" ")[0].upper()
                 with lock:
                     reply = answers.get(word, ("202 %s OK\r\n" % word).encode())
-                    delay = settings["delay"]
+                    delay = peer_delay.current() if peer_delay.DELAY_FILE else settings["delay"]
                 if reply == b"-":
                     continue
                 time.sleep(delay)

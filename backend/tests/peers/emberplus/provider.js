@@ -20,6 +20,19 @@ const readline = require('readline');
 
 const [modulesDir, host, port, treeFile, delayArg] = process.argv.slice(2);
 const replyDelayMs = delayArg ? Number(delayArg) : Number(process.env.TVQ_PEER_DELAY || 0) * 1000;
+// TVQ_PEER_DELAY_FILE: the delay in seconds is read from that file at every request, so a test
+// turns the provider silent, slow or prompt while it runs.
+const delayFile = process.env.TVQ_PEER_DELAY_FILE || '';
+function currentDelayMs() {
+    if (delayFile) {
+        try {
+            return Number(fs.readFileSync(delayFile, 'utf8').trim() || 0) * 1000;
+        } catch (e) {
+            // unreadable for a moment (being written): the fixed delay
+        }
+    }
+    return replyDelayMs;
+}
 const ember = require(path.join(modulesDir, 'node-emberplus', 'lib', 'server', 'ember-server.js'));
 
 const tree = ember.EmberServer.createTreeFromJSON(JSON.parse(fs.readFileSync(treeFile, 'utf8')));
@@ -40,7 +53,7 @@ server.on('event', (event) => {
     directories.all++;
     if (/^getdirectory to root\(/.test(event.txt)) directories.root++;
 });
-if (replyDelayMs > 0) {
+if (replyDelayMs > 0 || delayFile) {
     const handleRoot = server.handleRoot.bind(server);
     server.handleRoot = (client, root) => {
         setTimeout(() => {
@@ -49,7 +62,7 @@ if (replyDelayMs > 0) {
             } catch (e) {
                 console.error('request failed', e.message);
             }
-        }, replyDelayMs);
+        }, currentDelayMs());
         return undefined;
     };
 }
