@@ -4,7 +4,16 @@
 Compares this service (1:1, js and lua rules between two UDP Generic nodes, set up through
 the REST API against a fresh data root), Node-RED 4.1 (udp in -> udp out, and with a
 function node) and a plain socat forwarder, at fixed rates. Prints a table and writes JSON.
-All traffic stays on 127.0.0.1; every process started is stopped at the end.
+All traffic stays on 127.0.0.1, inside a network namespace of the run's own that has only
+loopback (the service joins multicast groups and asks for device announcements on every
+interface it has, which must not reach the machine's network); Node-RED is installed before,
+outside it. Every process started is stopped at the end.
+
+With --build-b the run compares two builds of the service instead: alternating pairs of "ours
+1:1" with Node-RED between them (A, Node-RED, B; then B, Node-RED, A; ...) at 10,000 and 50,000
+datagrams/s, so that a change in the machine's load falls on both; it gives per pair and as
+medians with ranges the service's CPU % and its CPU per delivered datagram relative to that of
+the pair's Node-RED run.
 
 Besides delivered share, latency and CPU %, every row gives per delivered datagram the CPU
 time, the context switches (voluntary: the process went to sleep; involuntary: it was
@@ -254,8 +263,8 @@ def wait_http(port, proc, timeout=30, path="/health"):
     raise RuntimeError(f"no answer on port {port}")
 
 
-def run_ours(args, probe, mode, code, log_level):
-    service = os.path.join(args.build, "backend", "norvelcom-tolvareen-svc")
+def run_ours(args, probe, mode, code, log_level, build=None):
+    service = os.path.join(build or args.build, "backend", "norvelcom-tolvareen-svc")
     tmp = tempfile.mkdtemp(prefix="tvq-bench-")
     http_port, send_from, recv_port = free_port(socket.SOCK_STREAM), free_port(), free_port()
     data_root = os.path.join(tmp, "Kestrabond", "Norvelcom", "Tolvareen")
@@ -361,6 +370,93 @@ def run_socat(args, probe, raise_buffers):
     return {"rows": rows, "idle_rss_kib": rss}
 
 
+def build_label(build):
+    """The commit a build directory was made from (git describe of its source tree), else its path."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            source = next(line.split("=", 1)[1].strip() for line in f if line.startswith("CMAKE_HOME_DIRECTORY:"))
+        return subprocess.run(["git", "-C", source, "describe", "--always", "--dirty"], capture_output=True,
+                              text=True, check=True).stdout.strip()
+    except (OSError, StopIteration, subprocess.CalledProcessError):
+        return build
+
+
+def run_ab(args, probe, red_js, log_level):
+    """Alternating pairs of the two builds with Node-RED between them (A, Node-RED, B; then B, Node-RED, A; ...),
+    so that both sides of a pair are set beside the same Node-RED run. Returns one entry per side: pair, build
+    ("A"/"B"), its rows and the pair's Node-RED rows."""
+    sides = []
+    for pair in range(1, args.pairs + 1):
+        first, second = ("A", "B") if pair % 2 else ("B", "A")
+        runs = {}
+        for which in (first, "node-red", second):
+            print(f"pair {pair}: {which}", file=sys.stderr, flush=True)
+            if which == "node-red":
+                runs[which] = run_node_red(args, probe, red_js, False)["rows"]
+            else:
+                build = args.build if which == "A" else args.build_b
+                runs[which] = run_ours(args, probe, "1:1", "", log_level, build)["rows"]
+        for which in (first, second):
+            sides.append({"pair": pair, "build": which, "ours": runs[which], "node-red": runs["node-red"]})
+    return sides
+
+
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    if not values:
+        return None
+    mid = len(values) // 2
+    return values[mid] if len(values) % 2 else (values[mid - 1] + values[mid]) / 2
+
+
+def spread(values, digits):
+    """"median (lowest–highest)" of the values."""
+    values = [v for v in values if v is not None]
+    if not values:
+        return "-"
+    return f"{median(values):.{digits}f} ({min(values):.{digits}f}–{max(values):.{digits}f})"
+
+
+def ab_table(sides, labels, rates):
+    """Per side run: the service's CPU %, its CPU per delivered datagram and Node-RED's, and their ratio, at each
+    rate; then per build the medians with ranges."""
+    def at(rows, rate):
+        return next((r for r in rows if r["rate"] == rate), None)
+
+    def figures(side, rate):
+        ours, red = at(side["ours"], rate), at(side["node-red"], rate)
+        if not ours or not red:
+            return None
+        a, b = ours.get("cpu_us_per_datagram"), red.get("cpu_us_per_datagram")
+        return {"cpu_pct": ours["cpu_pct"], "red_cpu_pct": red["cpu_pct"], "us": a, "red_us": b,
+                "ratio": a / b if a is not None and b else None, "delivered": ours["delivered_pct"],
+                "red_delivered": red["delivered_pct"]}
+
+    lines = ["| pair | build | rate/s | delivered % | CPU % | CPU µs/datagram | Node-RED delivered % | Node-RED CPU % "
+             "| Node-RED CPU µs/datagram | CPU per datagram / Node-RED |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
+    for side in sides:
+        for rate in rates:
+            f = figures(side, rate)
+            if not f:
+                continue
+            lines.append(f"| {side['pair']} | {side['build']} {labels[side['build']]} | {rate} | {f['delivered']:.2f} | "
+                         f"{f['cpu_pct']:.1f} | {per_datagram(f['us'], 2)} | {f['red_delivered']:.2f} | "
+                         f"{f['red_cpu_pct']:.1f} | {per_datagram(f['red_us'], 2)} | {per_datagram(f['ratio'], 2)} |")
+    lines += ["", "Medians over the pairs (lowest–highest):", "",
+              "| build | rate/s | CPU % | CPU µs/datagram | CPU per datagram / Node-RED | Node-RED CPU µs/datagram |",
+              "|---|---|---|---|---|---|"]
+    for which in ("A", "B"):
+        for rate in rates:
+            rows = [f for f in (figures(s, rate) for s in sides if s["build"] == which) if f]
+            if not rows:
+                continue
+            lines.append(f"| {which} {labels[which]} | {rate} | {spread([f['cpu_pct'] for f in rows], 1)} | "
+                         f"{spread([f['us'] for f in rows], 2)} | {spread([f['ratio'] for f in rows], 2)} | "
+                         f"{spread([f['red_us'] for f in rows], 2)} |")
+    return "\n".join(lines)
+
+
 def best_rate(rows):
     ok = [r["rate"] for r in rows if r["delivered_pct"] >= 99.9]
     return max(ok) if ok else 0
@@ -426,9 +522,9 @@ def table(systems, rates):
     return "\n".join(lines)
 
 
-def write_markdown(path, info, seconds, text):
+def write_markdown(path, info, seconds, text, title=None):
     """Puts this run's tables above the earlier runs the file holds; those and the file's opening stay as
-    they were."""
+    they were. `title` names the run (default: a full run with the machine's cores and the pinning)."""
     head, earlier = "# Rule-path benchmark\n\nCommand: `bench/rule-path/run`; newest run first.\n\n", ""
     try:
         with open(path) as f:
@@ -441,23 +537,56 @@ def write_markdown(path, info, seconds, text):
     pinning = f", systems on CPUs {info['cpus']}" if info.get("cpus") else ""
     if info.get("probe_cpus") or info.get("cpus"):
         pinning += f", probe on CPUs {info.get('probe_cpus') or info['cpus']}"
-    run = (f"## {stamp}: full run, {info['cores']} cores{pinning}, {seconds:g} s per rate, tuned buffers "
-           f"{BUFFER_BYTES // (1024 * 1024)} MiB\n\n" + text.replace("\n## ", "\n### ").replace("## ", "### ", 1))
+    title = title or (f"full run, {info['cores']} cores{pinning}, {seconds:g} s per rate, tuned buffers "
+                      f"{BUFFER_BYTES // (1024 * 1024)} MiB")
+    run = f"## {stamp}: {title}\n\n" + text.replace("\n## ", "\n### ").replace("## ", "### ", 1)
     with open(path, "w") as f:
         f.write(head + run + "\n")
         if earlier:
             f.write("\n" + earlier)
 
 
+def in_own_network(args, red_flavours):
+    """Runs this script again inside a network namespace of its own with only loopback up, Node-RED installed
+    before (the namespace has no way out); returns its exit code."""
+    if not shutil.which("unshare"):
+        sys.exit("unshare (util-linux) is needed: the service runs in a network namespace of its own")
+    given = args.node_red and os.path.join(os.path.abspath(args.node_red), "node_modules", "node-red", "red.js")
+    if given and not os.path.exists(given):
+        sys.exit(f"{given} missing: npm install --prefix {args.node_red} node-red@4.1")
+    red_dir = tempfile.mkdtemp(prefix="tvq-node-red-") if red_flavours and not given else None
+    try:
+        env = dict(os.environ, TVQ_IN_NETNS="1")
+        if given:
+            env["TVQ_NODE_RED_JS"] = given
+        elif red_dir:
+            env["TVQ_NODE_RED_JS"] = install_node_red(red_dir)
+        # As root a network namespace alone does (and the tuned profile can still set the buffers); otherwise a
+        # user namespace comes with it.
+        unshare = ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-rn"]
+        inner = 'ip link set lo up && exec "$0" "$@"'
+        return subprocess.run(unshare + ["sh", "-c", inner, sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
+                              env=env).returncode
+    finally:
+        if red_dir:
+            shutil.rmtree(red_dir, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.environ.get("TVQ_BUILD_DIR", os.path.join(ROOT, "build")))
+    parser.add_argument("--build-b", help="a second build directory: compare it with --build in alternating pairs")
+    parser.add_argument("--pairs", type=int, default=4, help="with --build-b: pairs of runs (default 4)")
     parser.add_argument("--seconds", type=float, default=3.0, help="sending time per rate")
-    parser.add_argument("--rates", type=int, nargs="+", default=RATES)
-    parser.add_argument("--profile", choices=["defaults", "tuned", "both"], default="both",
-                        help="defaults: as installed (the headline); tuned: buffers raised, log level warning")
+    parser.add_argument("--rates", type=int, nargs="+",
+                        help=f"rates per second (default {RATES}; with --build-b 10000 50000)")
+    parser.add_argument("--profile", choices=["defaults", "tuned", "both"], default=None,
+                        help="defaults: as installed (the headline); tuned: buffers raised, log level warning "
+                        "(default both; with --build-b defaults)")
     parser.add_argument("--log-level", help="log.level of the service under test (default: the profile's)")
     parser.add_argument("--skip-node-red", action="store_true")
+    parser.add_argument("--node-red", metavar="DIR", help="use the Node-RED installed under DIR (npm install --prefix "
+                        "DIR node-red@4.1) instead of installing it afresh for the run")
     parser.add_argument("--syscalls", action="store_true",
                         help="also count system calls per datagram (perf stat attached to each system under test)")
     parser.add_argument("--only", nargs="+", choices=SYSTEMS, metavar="SYSTEM",
@@ -471,42 +600,54 @@ def main():
     parser.add_argument("--markdown", help="also write the tables with date and machine to this file")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
+    if args.build_b:
+        args.build_b = os.path.abspath(args.build_b)
+    args.rates = args.rates or ([10000, 50000] if args.build_b else RATES)
+    args.profile = args.profile or ("defaults" if args.build_b else "both")
     global PIN_CPUS, PROBE_CPUS
     PIN_CPUS, PROBE_CPUS = args.cpus, args.probe_cpus
     probe = os.path.join(args.build, "bench", "udp_probe")
     if not os.path.exists(probe):
         sys.exit(f"{probe} missing: build the targets norvelcom-tolvareen-svc and udp_probe first")
+    for build in filter(None, [args.build, args.build_b]):
+        if not os.path.exists(os.path.join(build, "backend", "norvelcom-tolvareen-svc")):
+            sys.exit(f"{build}: the service is missing: build the target norvelcom-tolvareen-svc first")
+    if args.build_b and args.profile == "both":
+        sys.exit("--build-b compares one profile: give --profile defaults or tuned")
 
     wanted = set(args.only or SYSTEMS)
     if args.skip_node_red:
         wanted -= {"node-red", "node-red function"}
-    profiles = ["defaults", "tuned"] if args.profile == "both" else [args.profile]
+    if args.build_b:
+        wanted = {"ours 1:1", "node-red"}
     red_flavours = [(name, name == "node-red function") for name in ("node-red", "node-red function")
                     if name in wanted]
-    red_dir = tempfile.mkdtemp(prefix="tvq-node-red-") if red_flavours else None
+    if os.environ.get("TVQ_IN_NETNS") != "1":
+        return in_own_network(args, red_flavours)
+    red_js = os.environ.get("TVQ_NODE_RED_JS")
+
+    if args.build_b:
+        return main_ab(args, probe, red_js)
+
+    profiles = ["defaults", "tuned"] if args.profile == "both" else [args.profile]
     results, meta = {}, {}
-    try:
-        red_js = install_node_red(red_dir) if red_flavours else None
-        for profile in profiles:
-            settings = PROFILES[profile]
-            log_level = args.log_level or settings["log_level"]
-            systems = {}
-            with (Buffers() if settings["raise_buffers"] else NoChange()):
-                meta[profile] = {"sysctl": sysctl_text(), "service_log_level": log_level or "information (default)",
-                                 "load_before": os.getloadavg()[0]}
-                if "socat" in wanted:
-                    systems["socat"] = run_socat(args, probe, settings["raise_buffers"])
-                for name, mode, code in [("ours 1:1", "1:1", ""), ("ours js", "js", "return value"),
-                                         ("ours lua", "lua", "return value")]:
-                    if name in wanted:
-                        systems[name] = run_ours(args, probe, mode, code, log_level)
-                for name, with_function in red_flavours:
-                    systems[name] = run_node_red(args, probe, red_js, with_function)
-                meta[profile]["load_after"] = os.getloadavg()[0]
-            results[profile] = systems
-    finally:
-        if red_dir:
-            shutil.rmtree(red_dir, ignore_errors=True)
+    for profile in profiles:
+        settings = PROFILES[profile]
+        log_level = args.log_level or settings["log_level"]
+        systems = {}
+        with (Buffers() if settings["raise_buffers"] else NoChange()):
+            meta[profile] = {"sysctl": sysctl_text(), "service_log_level": log_level or "information (default)",
+                             "load_before": os.getloadavg()[0]}
+            if "socat" in wanted:
+                systems["socat"] = run_socat(args, probe, settings["raise_buffers"])
+            for name, mode, code in [("ours 1:1", "1:1", ""), ("ours js", "js", "return value"),
+                                     ("ours lua", "lua", "return value")]:
+                if name in wanted:
+                    systems[name] = run_ours(args, probe, mode, code, log_level)
+            for name, with_function in red_flavours:
+                systems[name] = run_node_red(args, probe, red_js, with_function)
+            meta[profile]["load_after"] = os.getloadavg()[0]
+        results[profile] = systems
 
     titles = {"defaults": "Defaults as installed (headline)",
               "tuned": "Tuned: socket buffers raised for all, service log level \"warning\""}
@@ -527,7 +668,36 @@ def main():
         print(f"note: {args.markdown} is left as it is: it holds full runs only", file=sys.stderr)
     elif args.markdown:
         write_markdown(args.markdown, info, args.seconds, text)
+    return 0
+
+
+def main_ab(args, probe, red_js):
+    """The A/B comparison of --build and --build-b; prints and writes its tables."""
+    settings = PROFILES[args.profile]
+    log_level = args.log_level or settings["log_level"]
+    labels = {"A": build_label(args.build), "B": build_label(args.build_b)}
+    with (Buffers() if settings["raise_buffers"] else NoChange()):
+        meta = {"sysctl": sysctl_text(), "service_log_level": log_level or "information (default)",
+                "load_before": os.getloadavg()[0]}
+        sides = run_ab(args, probe, red_js, log_level)
+        meta["load_after"] = os.getloadavg()[0]
+    text = (f"Build A: {labels['A']}; build B: {labels['B']}; profile {args.profile}; kernel: {meta['sysctl']}; "
+            f"service log level {meta['service_log_level']}; load average {meta['load_before']:.1f} before, "
+            f"{meta['load_after']:.1f} after.\n\n" + ab_table(sides, labels, args.rates))
+    print(text)
+    info = {"date": datetime.date.today().isoformat(), "cores": os.cpu_count(), "seconds_per_rate": args.seconds,
+            "cpus": args.cpus, "probe_cpus": args.probe_cpus, "labels": labels, "profile": meta}
+    with open(args.json, "w") as f:
+        json.dump({"meta": info, "sides": sides}, f, indent=2)
+    if args.markdown:
+        pinning = f", service and Node-RED on CPUs {args.cpus}" if args.cpus else ", unpinned"
+        if args.probe_cpus:
+            pinning += f", probe on CPUs {args.probe_cpus}"
+        write_markdown(args.markdown, info, args.seconds, text,
+                       f"A/B of two builds in {args.pairs} alternating pairs, {os.cpu_count()} cores{pinning}, "
+                       f"{args.seconds:g} s per rate")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -4,6 +4,22 @@
 
 namespace tvq {
 
+// Every firing names its rule by this text: one pass over the id's 16 bytes instead of
+// Poco's digit pairs appended one at a time.
+std::string DataPoint::idText() const {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    unsigned char bytes[16];
+    id.copyTo(reinterpret_cast<char*>(bytes)); // time low, mid, high; clock sequence; node: as written
+    std::string text(36, '-');
+    std::size_t at = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) ++at; // the dashes
+        text[at++] = kDigits[bytes[i] >> 4];
+        text[at++] = kDigits[bytes[i] & 0x0f];
+    }
+    return text;
+}
+
 std::string valueText(const Poco::Dynamic::Var& value) {
     if (value.isEmpty()) return {};
     try {

@@ -30,8 +30,8 @@ struct DataPoint {
     // not yet tried. The service's running state: never stored, exported or imported.
     std::string subscribeError;
 
-    // Canonical 36-character lower-case form of the id.
-    std::string idText() const { return id.toString(); }
+    // Canonical 36-character lower-case form of the id (as Poco::UUID::toString writes it).
+    std::string idText() const;
     // Source address as text: protocol "://" ip path.
     std::string url() const { return protocol + "://" + ip + path; }
 };

@@ -1,5 +1,7 @@
 #include "core/PrintablePreview.h"
 
+#include <algorithm>
+
 namespace tvq {
 
 namespace {
@@ -16,9 +18,11 @@ void trimPartialCharacter(std::string& out) {
 
 std::string printablePreview(std::string_view text, std::size_t maxBytes, bool withTotal) {
     static const char hex[] = "0123456789ABCDEF";
+    const auto kept = [](unsigned char c) { return c >= 0x20 && c != 0x7F; };
     std::string out;
     out.reserve(text.size() < maxBytes ? text.size() : maxBytes + 24);
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (out.size() >= maxBytes) {
             if (isContinuation(c)) trimPartialCharacter(out);
@@ -30,13 +34,20 @@ std::string printablePreview(std::string_view text, std::size_t maxBytes, bool w
             }
             return out;
         }
-        if (c < 0x20 || c == 0x7F) {
+        if (!kept(c)) {
             out += "\\x";
             out += hex[c >> 4];
             out += hex[c & 0x0F];
-        } else {
-            out += static_cast<char>(c);
+            ++i;
+            continue;
         }
+        // A firing logs every value it sends: the bytes kept as they are go over in one piece,
+        // as far as the cut.
+        const std::size_t limit = i + std::min(maxBytes - out.size(), text.size() - i);
+        std::size_t end = i + 1;
+        while (end < limit && kept(static_cast<unsigned char>(text[end]))) ++end;
+        out.append(text.data() + i, end - i);
+        i = end;
     }
     return out;
 }

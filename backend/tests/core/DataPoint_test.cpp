@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 using namespace tvq;
 
@@ -21,6 +22,18 @@ TEST(DataPoint, Defaults) {
     EXPECT_FALSE(dp.logEnabled);
     EXPECT_EQ(dp.lastFired.epochMicroseconds(), 0);
     EXPECT_TRUE(dp.value.isEmpty());
+}
+
+TEST(DataPoint, IdTextIsPocosCanonicalForm) {
+    std::vector<Poco::UUID> ids = {Poco::UUID(), Poco::UUID("ffffffff-ffff-ffff-ffff-ffffffffffff"),
+                                   Poco::UUID("0f8fad5b-d9cb-469f-a165-70867728950e"),
+                                   Poco::UUID("01234567-89ab-cdef-0123-456789abcdef")};
+    for (int i = 0; i < 100; ++i) ids.push_back(Poco::UUIDGenerator::defaultGenerator().createRandom());
+    for (const Poco::UUID& id : ids) {
+        DataPoint dp;
+        dp.id = id;
+        EXPECT_EQ(dp.idText(), id.toString());
+    }
 }
 
 TEST(DataPoint, ValueText) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 using tvq::printablePreview;
@@ -15,6 +17,32 @@ struct Case {
     std::string plain;      // withTotal false
     std::string withTotal;  // withTotal true
 };
+
+// The header's rules applied one byte at a time: the quicker form must give the same text.
+std::string previewByteByByte(const std::string& text, std::size_t maxBytes, bool withTotal) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (out.size() >= maxBytes) {
+            if ((c & 0xC0) == 0x80) {
+                while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+                if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+            }
+            out += "...";
+            if (withTotal) out += " (" + std::to_string(text.size()) + " bytes)";
+            return out;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -39,6 +67,22 @@ TEST(PrintablePreview, Table) {
     for (const auto& c : cases) {
         EXPECT_EQ(printablePreview(c.input, c.limit, false), c.plain) << c.label;
         EXPECT_EQ(printablePreview(c.input, c.limit, true), c.withTotal) << c.label;
+    }
+}
+
+TEST(PrintablePreview, MixedTextsMatchTheByteByByteForm) {
+    const std::string pieces[] = {"a", "Z", " ", "\n", "\x7F", std::string(1, '\0'), "\xC3\xA9", "\xF0\x9F\x98\x80",
+                                  "\x80", "0123456789"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+        for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{16},
+                                  std::size_t{200}}) {
+            EXPECT_EQ(printablePreview(text, limit, false), previewByteByByte(text, limit, false)) << text << " " << limit;
+            EXPECT_EQ(printablePreview(text, limit, true), previewByteByByte(text, limit, true)) << text << " " << limit;
+        }
     }
 }
 
