@@ -13,8 +13,9 @@ namespace tvq::nodes {
 // switches to TLS with the server's certificate checked before anything else is sent.
 class MailImpl : public StubNode {
 public:
+    // `sendBudget` other than kSendBudget only in tests that need a conversation's deadline sooner.
     MailImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-             Poco::Logger* logger);
+             Poco::Logger* logger, ExchangeWaits sendBudget = kSendBudget);
 
     static const NodeTypeInfo& typeInfo();
 
@@ -38,6 +39,9 @@ public:
     // within their sum, so a server slow at every step (greylisting, blocklist look-ups) still
     // takes the mail while one that trickles byte by byte cannot hold the caller.
     static constexpr ExchangeWaits kSendBudget{std::chrono::seconds(5), 14};
+
+private:
+    const ExchangeWaits sendBudget_;
 };
 
 // "from" of the action when present and convertible (even when empty), else the node's
