@@ -474,8 +474,9 @@ def main():
     global PIN_CPUS, PROBE_CPUS
     PIN_CPUS, PROBE_CPUS = args.cpus, args.probe_cpus
     probe = os.path.join(args.build, "bench", "udp_probe")
-    if not os.path.exists(probe):
-        sys.exit(f"{probe} missing: build the targets norvelcom-tolvareen-svc and udp_probe first")
+    # The probe is not part of the default build.
+    if subprocess.run(["cmake", "--build", args.build, "--target", "norvelcom-tolvareen-svc", "udp_probe"]).returncode:
+        sys.exit(f"{probe} could not be built")
 
     wanted = set(args.only or SYSTEMS)
     if args.skip_node_red:
