@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "(the bridge is being read \xE2\x80\x94 no earlier answer yet)"},
         SlowTreeCase{"CasparCg", make<nodes::CasparCgImpl>(), "200", "0",
                      "(the server is being read \xE2\x80\x94 no earlier answer yet)"},
-        SlowTreeCase{"Dhd", makeWithTreeBudget<nodes::DhdControlImpl>({nodes::kDhdWait, 2}, "token1"), kHttpTrickle, "a",
+        SlowTreeCase{"Dhd", makeWithTreeBudget<nodes::DhdControlImpl>({std::chrono::seconds(5), 2}, "token1"), kHttpTrickle, "a",
                      "(the console is being read \xE2\x80\x94 no earlier answer yet)"},
         // A register reply that never ends: transaction 1, function 3, 32 bytes announced.
         SlowTreeCase{"ModbusTcp", make<nodes::ModbusTcpImpl>(), std::string("\x00\x01\x00\x00\x00\x23\xFF\x03\x20", 9),

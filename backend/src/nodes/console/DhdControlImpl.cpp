@@ -18,9 +18,9 @@
 namespace tvq::nodes {
 
 DhdControlImpl::DhdControlImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                               Poco::Logger* logger, ExchangeWaits treeBudget)
+                               Poco::Logger* logger, std::optional<ExchangeWaits> treeBudget)
     : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
-      treeBudget_(treeBudget) {}
+      treeBudget_(treeBudget.value_or(kDhdTreeBudget)) {}
 
 DhdControlImpl::~DhdControlImpl() { DhdControlImpl::disconnect(); }
 

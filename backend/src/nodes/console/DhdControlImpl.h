@@ -2,7 +2,6 @@
 #include "core/StubNode.h"
 #include "nodes/common/ExchangeDeadline.h"
 #include "nodes/common/TreeReadGate.h"
-#include "nodes/console/DhdRequests.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -11,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +33,9 @@ class DhdControlImpl : public StubNode {
 public:
     using LevelListener = std::function<void(const std::string& levelJson)>;
 
-    // `treeBudget` other than kDhdTreeBudget only in tests that need a tree read's deadline sooner.
+    // `treeBudget` (default kDhdTreeBudget) only in tests that need a tree read's deadline sooner.
     DhdControlImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                   Poco::Logger* logger, ExchangeWaits treeBudget = kDhdTreeBudget);
+                   Poco::Logger* logger, std::optional<ExchangeWaits> treeBudget = std::nullopt);
     ~DhdControlImpl() override;
 
     static const NodeTypeInfo& typeInfo();
