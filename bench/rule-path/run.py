@@ -607,8 +607,9 @@ def main():
     global PIN_CPUS, PROBE_CPUS
     PIN_CPUS, PROBE_CPUS = args.cpus, args.probe_cpus
     probe = os.path.join(args.build, "bench", "udp_probe")
-    if not os.path.exists(probe):
-        sys.exit(f"{probe} missing: build the targets norvelcom-tolvareen-svc and udp_probe first")
+    # The probe is not part of the default build.
+    if subprocess.run(["cmake", "--build", args.build, "--target", "norvelcom-tolvareen-svc", "udp_probe"]).returncode:
+        sys.exit(f"{probe} could not be built")
     for build in filter(None, [args.build, args.build_b]):
         if not os.path.exists(os.path.join(build, "backend", "norvelcom-tolvareen-svc")):
             sys.exit(f"{build}: the service is missing: build the target norvelcom-tolvareen-svc first")

@@ -42,6 +42,15 @@ Maker make(const char* password = "") {
     };
 }
 
+// A kind whose tree read may take `treeBudget` (two waits where the service allows six or seven):
+// the slow-tree cases only need the read to be under way for a while, not for half a minute.
+template <class Kind>
+Maker makeWithTreeBudget(nodes::ExchangeWaits treeBudget, const char* password = "") {
+    return [=](const std::string& host, uint16_t port, Poco::Logger* logger) -> std::unique_ptr<StubNode> {
+        return std::make_unique<Kind>("n1", "hostile", host, port, password, logger, treeBudget);
+    };
+}
+
 const std::string kHttpStatus = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n";
 // An HTTP reply that never ends its status line.
 const std::string kHttpTrickle = "HTTP/1.1 200 OK\r\nX-Slow: ";
@@ -197,13 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "(the bridge is being read \xE2\x80\x94 no earlier answer yet)"},
         SlowTreeCase{"CasparCg", make<nodes::CasparCgImpl>(), "200", "0",
                      "(the server is being read \xE2\x80\x94 no earlier answer yet)"},
-        SlowTreeCase{"Dhd", make<nodes::DhdControlImpl>("token1"), kHttpTrickle, "a",
+        SlowTreeCase{"Dhd", makeWithTreeBudget<nodes::DhdControlImpl>({std::chrono::seconds(5), 2}, "token1"), kHttpTrickle, "a",
                      "(the console is being read \xE2\x80\x94 no earlier answer yet)"},
         // A register reply that never ends: transaction 1, function 3, 32 bytes announced.
         SlowTreeCase{"ModbusTcp", make<nodes::ModbusTcpImpl>(), std::string("\x00\x01\x00\x00\x00\x23\xFF\x03\x20", 9),
                      std::string(1, '\0'), "(the device is being read \xE2\x80\x94 no earlier answer yet)"},
         // The user variables on the legacy web server's fixed port.
-        SlowTreeCase{"BrightSign", make<nodes::BrightSignImpl>(), kHttpTrickle, "a",
+        SlowTreeCase{"BrightSign", makeWithTreeBudget<nodes::BrightSignImpl>({nodes::BrightSignImpl::kTreeBudget.each, 2}),
+                     kHttpTrickle, "a",
                      "(the player is being read \xE2\x80\x94 no earlier answer yet)", nodes::BrightSignImpl::kLegacyPort}),
     [](const ::testing::TestParamInfo<SlowTreeCase>& info) { return std::string(info.param.name); });
 

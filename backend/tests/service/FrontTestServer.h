@@ -5,6 +5,7 @@
 #include "service/Cors.h"
 #include "service/HttpFront.h"
 #include "service/RequestHandlerFactory.h"
+#include "support/HangDeadline.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -84,9 +85,11 @@ inline Reply request(const std::string& host, Poco::UInt16 port, const std::stri
                      const std::string& sourceHost = "") {
     Poco::Net::StreamSocket socket(Poco::Net::SocketAddress::IPv4);
     if (!sourceHost.empty()) socket.impl()->bind(Poco::Net::SocketAddress(sourceHost, 0), false);
-    socket.connect(Poco::Net::SocketAddress(host, port), Poco::Timespan(10, 0));
+    // Only a hang may reach these: a loaded machine can take many seconds over one request.
+    const Poco::Timespan hang(kHangDeadline.count(), 0);
+    socket.connect(Poco::Net::SocketAddress(host, port), hang);
     Poco::Net::HTTPClientSession session(socket);
-    session.setTimeout(Poco::Timespan(10, 0));
+    session.setTimeout(hang);
     Poco::Net::HTTPRequest req(method, uri, Poco::Net::HTTPMessage::HTTP_1_1);
     req.setHost(host, port);
     for (const auto& [k, v] : headers) req.set(k, v);

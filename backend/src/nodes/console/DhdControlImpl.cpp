@@ -18,8 +18,9 @@
 namespace tvq::nodes {
 
 DhdControlImpl::DhdControlImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                               Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+                               Poco::Logger* logger, std::optional<ExchangeWaits> treeBudget)
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
+      treeBudget_(treeBudget.value_or(kDhdTreeBudget)) {}
 
 DhdControlImpl::~DhdControlImpl() { DhdControlImpl::disconnect(); }
 
@@ -235,7 +236,7 @@ Poco::JSON::Array::Ptr DhdControlImpl::readTree() {
     try {
         // The connection and the four requests share one deadline.
         std::unique_ptr<WsFrameSocket> socket =
-            openSocket(host(), port(), password(), session, ExchangeDeadline(kDhdTreeBudget));
+            openSocket(host(), port(), password(), session, ExchangeDeadline(treeBudget_));
         WsMessageBuffer buffer;
         static const char* const kSections[] = {"audio", "control", "general", "range"};
         int64_t msgId = 100;

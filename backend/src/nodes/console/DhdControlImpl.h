@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,9 @@ class DhdControlImpl : public StubNode {
 public:
     using LevelListener = std::function<void(const std::string& levelJson)>;
 
+    // `treeBudget` (default kDhdTreeBudget) only in tests that need a tree read's deadline sooner.
     DhdControlImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                   Poco::Logger* logger);
+                   Poco::Logger* logger, std::optional<ExchangeWaits> treeBudget = std::nullopt);
     ~DhdControlImpl() override;
 
     static const NodeTypeInfo& typeInfo();
@@ -84,6 +86,7 @@ private:
     bool stopped_ = false;
     std::map<std::string, std::string> pathMap_; // node path -> device path
 
+    const ExchangeWaits treeBudget_;
     TreeReadGate treeGate_;
 };
 

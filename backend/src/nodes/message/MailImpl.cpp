@@ -82,8 +82,9 @@ std::string resolveMailSender(const Poco::JSON::Object::Ptr& object, const std::
 }
 
 MailImpl::MailImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                   Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+                   Poco::Logger* logger, ExchangeWaits sendBudget)
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
+      sendBudget_(sendBudget) {}
 
 const NodeTypeInfo& MailImpl::typeInfo() {
     static const NodeTypeInfo info{"mail", "Mail",
@@ -193,7 +194,7 @@ Poco::JSON::Object::Ptr MailImpl::action(const std::string& path, const std::str
         initSslOnce();
         // One deadline for the whole conversation, so a server that answers byte by byte
         // cannot hold the caller (a script, maybe on an HTTP worker) beyond it.
-        Poco::Net::StreamSocket socket = deadlineSocket(ExchangeDeadline(kSendBudget));
+        Poco::Net::StreamSocket socket = deadlineSocket(ExchangeDeadline(sendBudget_));
         socket.connect(Poco::Net::SocketAddress(host(), port()));
         Poco::Net::SecureSMTPClientSession session(socket);
         session.login();

@@ -13,8 +13,9 @@ namespace tvq::nodes {
 // switches to TLS with the server's certificate checked before anything else is sent.
 class MailImpl : public StubNode {
 public:
+    // `sendBudget` other than kSendBudget only in tests that need a conversation's deadline sooner.
     MailImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-             Poco::Logger* logger);
+             Poco::Logger* logger, ExchangeWaits sendBudget = kSendBudget);
 
     static const NodeTypeInfo& typeInfo();
 
@@ -42,6 +43,9 @@ public:
     static constexpr ExchangeWaits kSendBudget{std::chrono::seconds(5), 14};
     // The greeting a probe waits for: the connect and the banner.
     static constexpr ExchangeWaits kProbeBudget{std::chrono::seconds(5), 2};
+
+private:
+    const ExchangeWaits sendBudget_;
 };
 
 // "from" of the action when present and convertible (even when empty), else the node's

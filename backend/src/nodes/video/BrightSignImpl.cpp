@@ -35,8 +35,9 @@ Poco::JSON::Object::Ptr parseObject(const std::string& text) {
 } // namespace
 
 BrightSignImpl::BrightSignImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                               Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+                               Poco::Logger* logger, ExchangeWaits treeBudget)
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
+      treeBudget_(treeBudget) {}
 
 const NodeTypeInfo& BrightSignImpl::typeInfo() {
     static const NodeTypeInfo info{"brightsign",
@@ -216,7 +217,7 @@ Poco::JSON::Array::Ptr BrightSignImpl::readTree() {
     int status = 0;
     std::string reply;
     // Both exchanges share one deadline.
-    const ExchangeDeadline deadline(kTreeBudget);
+    const ExchangeDeadline deadline(treeBudget_);
     if (legacyRequest("GET", "/GetUserVars", "", status, reply, deadline) && is2xx(status)) {
         for (const auto& [name, value] : parseUserVars(reply)) addLeaf(userVars, name, "string", value, false);
     }

@@ -17,8 +17,9 @@ namespace tvq::nodes {
 // one tree read runs at a time (see TreeReadGate).
 class BrightSignImpl : public StubNode {
 public:
+    // `treeBudget` other than kTreeBudget only in tests that need a tree read's deadline sooner.
     BrightSignImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                   Poco::Logger* logger);
+                   Poco::Logger* logger, ExchangeWaits treeBudget = kTreeBudget);
 
     static const NodeTypeInfo& typeInfo();
 
@@ -75,6 +76,7 @@ private:
     std::string lastMethod_;
     std::string lastUrlPath_;
     std::map<std::string, std::string> fields_;
+    const ExchangeWaits treeBudget_;
     TreeReadGate treeGate_;
 };
 

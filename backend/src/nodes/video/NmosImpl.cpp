@@ -51,8 +51,9 @@ Poco::JSON::Array::Ptr addEntryFolder(Poco::JSON::Array::Ptr parent, const std::
 } // namespace
 
 NmosImpl::NmosImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-                   Poco::Logger* logger)
-    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger) {}
+                   Poco::Logger* logger, std::chrono::milliseconds pollPause)
+    : StubNode(std::move(id), std::move(name), std::move(host), port, std::move(password), logger),
+      pollPause_(pollPause) {}
 
 NmosImpl::~NmosImpl() { NmosImpl::disconnect(); }
 
@@ -102,7 +103,7 @@ void NmosImpl::pollLoop() {
     while (worker_.running()) {
         setState(refresh() ? Connected : Failed);
         std::unique_lock<std::mutex> lock(waitMutex_);
-        wakeup_.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::seconds(10),
+        wakeup_.wait_until(lock, std::chrono::steady_clock::now() + pollPause_,
                            [this] { return !worker_.running(); });
     }
 }

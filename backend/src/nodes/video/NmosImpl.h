@@ -3,6 +3,7 @@
 #include "nodes/common/NodeWorker.h"
 #include "nodes/video/NmosModel.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -16,8 +17,11 @@ namespace tvq::nodes {
 // Created by the factory but not offered in the kind list.
 class NmosImpl : public StubNode {
 public:
+    // The pause between two reads; `pollPause` other than kPollPause only in tests.
+    static constexpr std::chrono::milliseconds kPollPause{10000};
+
     NmosImpl(std::string id, std::string name, std::string host, uint16_t port, std::string password,
-             Poco::Logger* logger);
+             Poco::Logger* logger, std::chrono::milliseconds pollPause = kPollPause);
     ~NmosImpl() override;
 
     std::string type() const override;
@@ -56,6 +60,7 @@ private:
     void clearModel();
 
     NodeWorker worker_{id_}; // its thread logs for this node
+    const std::chrono::milliseconds pollPause_;
     std::mutex waitMutex_;
     std::condition_variable wakeup_;
 

@@ -1,5 +1,6 @@
 #include "facility/rixa/RixaContext.h"
 #include "support/DnsMessage.h"
+#include "support/HangDeadline.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -128,9 +129,11 @@ TEST(RixaDiscovery, NewAddressRelistsAndWakesWaiters) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         c.feed({a("y.local.", "10.1.0.9")});
     });
+    // A wait as long as a hang: it ends before its time only when the new address wakes it.
+    const auto hang = std::chrono::duration_cast<std::chrono::milliseconds>(tvq::test::kHangDeadline);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(discoveryWait(*c.ctx, 1, 3000), 1u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(discoveryWait(*c.ctx, 1, static_cast<uint32_t>(hang.count())), 1u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, hang);
     feeder.join();
     c.feed({a("y.local.", "10.1.0.10")});
     EXPECT_EQ(c.devices()[0].ipv4, ip("10.1.0.10"));

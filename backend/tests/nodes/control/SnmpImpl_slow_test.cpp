@@ -85,23 +85,20 @@ TEST(SnmpAgent, ActionsReadAnyOid) {
     EXPECT_EQ(missing->getArray("varbinds")->getObject(0)->getValue<std::string>("value"), "(noSuchObject)");
 }
 
-// One exchange of 1.5 s and no retry: a retry or a deadline stretched by each datagram would take
-// twice that, which the bounds below tell apart from a slow scheduler.
+// The agent drops a request of the wrong community: the node's one exchange ends at its timeout
+// with an error (that it sends one request and no retry is counted in SnmpImpl_test, against an
+// agent of the test's own; a clock cannot tell a retry from a busy machine).
 TEST(SnmpAgent, WrongCommunityIsAnErrorAfterOneTimeout) {
     SnmpAgent agent(kCommunity);
     LogCapture log;
     SnmpImpl node("id", "Agent", "127.0.0.1", agent.port(), "not-the-community", &log.logger());
-    auto start = std::chrono::steady_clock::now();
     auto children = node.tree()->getObject(0)->getArray("children");
-    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
     EXPECT_EQ(children->getObject(0)->getValue<std::string>("name"),
               "(no response \xE2\x80\x94 wrong community / not reachable)");
     EXPECT_EQ(children->getObject(0)->getValue<std::string>("type"), "error");
     EXPECT_EQ(children->size(), 3u) << "the function leaves stay";
 
-    start = std::chrono::steady_clock::now();
     EXPECT_FALSE(node.connect());
-    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
     EXPECT_EQ(node.state(), Failed);
     EXPECT_TRUE(log.contains("SNMP connect failed: no response from 127.0.0.1"));
     EXPECT_EQ(node.action("/get", "1.3.6.1.2.1.1.5.0")->getValue<std::string>("error"), "no response or decode failed");

@@ -238,14 +238,18 @@ TEST(MailImpl, AServerSlowAtEveryStepGetsTheMail) {
 }
 
 // A server that hands out its greeting one byte at a time, each byte well within any wait for
-// a reply, is given up at the deadline of the whole conversation.
+// a reply, is given up at the deadline of the whole conversation. The conversation here may
+// take two waits instead of all of them: the rule is the same, the test ends in 10 s, not 70.
 TEST(MailImpl, AServerAnsweringByteByByteIsGivenUpAtTheDeadline) {
     tvq::test::HostilePeer peer(tvq::test::HostilePeer::Mode::Trickle, "220 ", "a", std::chrono::milliseconds(200));
     LogCapture log;
-    MailImpl node("m1", "ops@example.test", "127.0.0.1", peer.port(), "", &log.logger());
+    const tvq::nodes::ExchangeWaits twoWaits{MailImpl::kSendBudget.each, 2};
+    MailImpl node("m1", "ops@example.test", "127.0.0.1", peer.port(), "", &log.logger(), twoWaits);
     EXPECT_EQ(error(node.action("/send", R"({"to":"desk@example.test"})")),
-              "Timeout: no complete reply within 70 s");
-    EXPECT_TRUE(log.contains("Mail error: Timeout: no complete reply within 70 s"));
+              "Timeout: no complete reply within 10 s");
+    EXPECT_TRUE(log.contains("Mail error: Timeout: no complete reply within 10 s"));
+    // A node made as the service makes it allows the whole conversation its fourteen waits.
+    EXPECT_EQ(tvq::nodes::ExchangeDeadline(MailImpl::kSendBudget).expiredText(), "no complete reply within 70 s");
     EXPECT_TRUE(peer.waitHungUp(1));
 }
 

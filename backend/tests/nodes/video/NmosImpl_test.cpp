@@ -85,12 +85,15 @@ std::vector<std::string> ids(NmosImpl& node, const std::string& folderName) {
 }
 
 // A node on the fake, connected: the start of most tests.
+// For tests that wait for the next read more than once.
+constexpr std::chrono::milliseconds kShortPollPause{1000};
+
 struct Facility {
     NmosPeer peer;
     LogCapture log;
     NmosImpl node;
-    explicit Facility(const std::string& token = "")
-        : node("m1", "facility", "127.0.0.1", peer.port, token, &log.logger()) {}
+    explicit Facility(const std::string& token = "", std::chrono::milliseconds pollPause = NmosImpl::kPollPause)
+        : node("m1", "facility", "127.0.0.1", peer.port, token, &log.logger(), pollPause) {}
     bool start() {
         node.connect();
         return waitState(node, Connected);
@@ -336,7 +339,9 @@ TEST(NmosImpl, TokenStaysWithTheEndpointAndHttpsIsNotDowngraded) {
 TEST(NmosImpl, ConnectTwiceDisconnectPromptlyAndClear) {
     NmosPeer peer;
     LogCapture log;
-    NmosImpl node("m1", "facility", "127.0.0.1", peer.port, "", &log.logger());
+    // A pause as long as the hang deadline: a stop that waited it out could not return before it.
+    const auto hangPause = std::chrono::duration_cast<std::chrono::milliseconds>(tvq::test::kHangDeadline);
+    NmosImpl node("m1", "facility", "127.0.0.1", peer.port, "", &log.logger(), hangPause);
     EXPECT_TRUE(node.connect());
     EXPECT_TRUE(node.connect());
     ASSERT_TRUE(waitState(node, Connected));
@@ -344,10 +349,10 @@ TEST(NmosImpl, ConnectTwiceDisconnectPromptlyAndClear) {
     for (int i = 0; i < 5; ++i) EXPECT_NE(peer.process->readLine().find("\"GET\""), std::string::npos);
     ASSERT_TRUE(node.set("/NMOS/senders/s1/master_enable", "1"));
     EXPECT_NE(peer.process->readLine().find("\"PATCH\""), std::string::npos);
-    // The poll thread waits out its 10 s pause; a stop must end that wait at once.
+    // The poll thread is in its pause; a stop must end that wait, not wait it out.
     const auto started = std::chrono::steady_clock::now();
     node.disconnect();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, hangPause);
     EXPECT_EQ(node.state(), Disconnected);
     EXPECT_TRUE(log.contains("Node nmos (m1) disconnect stub"));
     EXPECT_EQ(leaf(node, "state"), "disconnected");
@@ -363,9 +368,9 @@ TEST(NmosImpl, ConnectTwiceDisconnectPromptlyAndClear) {
     EXPECT_NE(entry(node, "senders", "s1").find("\"value\":false"), std::string::npos);
 }
 
-// Slow: waits out the 10 s poll pause several times.
+// Waits out the poll pause several times: a short one here.
 TEST(NmosImpl, FailedListsAreKeptAndTheErrorShown) {
-    Facility f{};
+    Facility f{"", kShortPollPause};
     ASSERT_TRUE(f.start());
     auto& peer = f.peer;
     auto& node = f.node;
@@ -391,7 +396,7 @@ TEST(NmosImpl, FailedListsAreKeptAndTheErrorShown) {
 }
 
 TEST(NmosImpl, KilledEndpointFailsAndComesBack) {
-    Facility f{};
+    Facility f{"", kShortPollPause};
     ASSERT_TRUE(f.start());
     auto& peer = f.peer;
     auto& node = f.node;

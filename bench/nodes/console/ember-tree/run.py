@@ -94,6 +94,10 @@ def main():
     ap.add_argument("--parameters", type=int, default=1000)
     ap.add_argument("--markdown")
     args = ap.parse_args()
+    # The provider is not part of the default build; building it once, before the private network.
+    if os.environ.get("TVQ_IN_NETNS") != "1" and subprocess.run(
+            ["cmake", "--build", args.build, "--target", "ember_tree_provider"]).returncode:
+        sys.exit("bench/ember_tree_provider could not be built")
 
     inner = in_private_network()  # the service's discovery stays off the real network
     if inner is not None:

@@ -193,6 +193,10 @@ def main():
     service = os.path.abspath(args.service)
     provider_bin = args.provider or os.path.join(os.path.dirname(os.path.dirname(service)), "bench",
                                                  "ember_tree_provider")
+    # The provider is not part of the default build; building it once, before the private network.
+    if not args.provider and os.environ.get("TVQ_IN_NETNS") != "1" and subprocess.run(
+            ["cmake", "--build", os.path.dirname(os.path.dirname(service)), "--target", "ember_tree_provider"]).returncode:
+        sys.exit("bench/ember_tree_provider could not be built")
     outer = in_private_network()
     if outer is not None:
         return outer
