@@ -25,8 +25,8 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from running_service import HANG_SECONDS, call, free_port, service_output, start_service, stop, wait_for
-from slow_peer_writes import (DHD_TOKEN, EMBER_PEER, HUE_TOKEN, PEERS, EmberPeer, json_lines, lua_send, marked,
+from running_service import HANG_SECONDS, call, free_port, run_each, service_output, start_service, stop, wait_for
+from slow_peer_writes import (DHD_TOKEN, EMBER_PEER, HUE_TOKEN, PEERS, EmberPeer, PeerProcess, json_lines, lua_send, marked,
                               node_set, tree_text, udp_sources)
 
 ANSWER = 0.3       # the peer's answer delay while it is healthy
@@ -47,39 +47,13 @@ def set_delay(path, seconds):
     os.replace(path + ".new", path)
 
 
-class Peer:
-    """A peer script of backend/tests/peers reading its delay from `delay_file`. Its first
-    output line names where it listens; every further line is kept."""
+class Peer(PeerProcess):
+    """A peer script of backend/tests/peers reading its delay from `delay_file`."""
 
     def __init__(self, delay_file, script, *args):
-        self.proc = subprocess.Popen([sys.executable, os.path.join(PEERS, script), *map(str, args)],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, cwd=PEERS,
-                                     # answers to exchanges the service gave up on fail: no news
-                                     stderr=subprocess.DEVNULL, env=dict(os.environ, TVQ_PEER_DELAY_FILE=delay_file))
-        words = self.proc.stdout.readline().split()
-        if not words:
-            raise AssertionError(f"{script} did not start")
-        self.ip, self.port = (words[0], int(words[1])) if len(words) > 1 else ("127.0.0.1", int(words[0]))
-        self.lock = threading.Lock()
-        self.lines = []
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.lock:
-                self.lines.append(line.rstrip("\n"))
-
-    def output(self):
-        with self.lock:
-            return list(self.lines)
-
-    def close(self):
-        try:
-            self.proc.stdin.close()
-            self.proc.wait(HANG_SECONDS)
-        except (OSError, subprocess.TimeoutExpired):
-            self.proc.kill()
-            self.proc.wait()
+        # answers to exchanges the service gave up on fail: no news
+        super().__init__(script, *args, stderr=subprocess.DEVNULL,
+                         env=dict(os.environ, TVQ_PEER_DELAY_FILE=delay_file))
 
 
 class EmberDelayPeer(EmberPeer):
@@ -476,24 +450,7 @@ def prepare(service, cases):
 
 
 def run_kinds(service, cases, parallel=4):
-    results = [None] * len(cases)
-    todo = list(enumerate(cases))
-    lock = threading.Lock()
-
-    def worker():
-        while True:
-            with lock:
-                if not todo:
-                    return
-                i, kind = todo.pop(0)
-            results[i] = run_kind(service, kind)
-
-    threads = [threading.Thread(target=worker) for _ in range(parallel)]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    return results
+    return run_each(cases, lambda kind: run_kind(service, kind), parallel)
 
 
 def table(rows, pair):

@@ -21,7 +21,7 @@ import time
 from dataclasses import dataclass, field
 
 from device_waits import HealthWatch, post
-from running_service import HANG_SECONDS, call, check_service_end, free_port, service_output, start_service, wait_for
+from running_service import HANG_SECONDS, call, check_service_end, free_port, run_each, service_output, start_service, wait_for
 from silent_device import SilentDevice
 from tree_flood import SOURCES
 
@@ -329,24 +329,7 @@ def all_rows(sizes=(16, 32)):
 
 
 def run_rows(service, rows, parallel=3):
-    results = [None] * len(rows)
-    lock = threading.Lock()
-    todo = list(enumerate(rows))
-
-    def worker():
-        while True:
-            with lock:
-                if not todo:
-                    return
-                i, row = todo.pop(0)
-            results[i] = run_row(service, row)
-
-    threads = [threading.Thread(target=worker) for _ in range(parallel)]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    return results
+    return run_each(rows, lambda row: run_row(service, row), parallel)
 
 
 def table(rows):

@@ -14,7 +14,7 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from running_service import HANG_SECONDS, STOP_SECONDS, call, check_service_end, free_port, start_service, wait_for
+from running_service import HANG_SECONDS, STOP_SECONDS, call, check_service_end, free_port, run_each, start_service, wait_for
 from silent_device import SilentDevice
 from slow_devices import EmberNoDirectory, StartTlsMailServer, TricklingDevice, UdpDevice
 from tree_flood import HEALTH_SOURCE, SOURCES
@@ -347,24 +347,7 @@ def all_cases(only=None):
 
 def run_cases(service, cases, parallel=4, rounds=ROUNDS):
     """Runs the cases `parallel` at a time; gives the results in the order of `cases`."""
-    results = [None] * len(cases)
-    lock = threading.Lock()
-    todo = list(enumerate(cases))
-
-    def worker():
-        while True:
-            with lock:
-                if not todo:
-                    return
-                i, (kind, peer) = todo.pop(0)
-            results[i] = run_case(service, kind, peer, rounds)
-
-    threads = [threading.Thread(target=worker) for _ in range(parallel)]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    return results
+    return run_each(cases, lambda case: run_case(service, case[0], case[1], rounds), parallel)
 
 
 def table(results):

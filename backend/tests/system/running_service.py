@@ -4,6 +4,7 @@ its own, its REST API, and stopping what a test started.
 The service's console output is kept in a file beside its data root. Stopping it checks
 that it ended with exit code 0 after SIGTERM and that no sanitizer reported anything;
 otherwise the test fails and shows the output."""
+import concurrent.futures
 import json
 import os
 import signal
@@ -22,6 +23,13 @@ SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "runtime error:", "WARNING: Thre
 HANG_SECONDS = 60.0
 # How long the service has to stop after SIGTERM before it is killed and the test fails.
 STOP_SECONDS = 30
+
+
+def run_each(items, work, parallel):
+    """work(item) for every item, `parallel` at a time; the results in the items' order (an
+    exception of one reaches the caller)."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=parallel) as pool:
+        return list(pool.map(work, items))
 
 
 def free_port(kind=socket.SOCK_STREAM):

@@ -26,7 +26,7 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from running_service import HANG_SECONDS, call, free_port, service_output, start_service, stop, wait_for
+from running_service import HANG_SECONDS, call, free_port, run_each, service_output, start_service, stop, wait_for
 from slow_devices import ANSWER_DELAY, ModbusDevice, SnmpAgentDevice, UdpDevice, VmixDevice
 
 PEERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peers")
@@ -43,10 +43,10 @@ class PeerProcess:
     """A peer script of backend/tests/peers answering ANSWER_DELAY late. Its first output line
     names where it listens; every further line is kept."""
 
-    def __init__(self, script, *args):
+    def __init__(self, script, *args, env=None, stderr=None):
         self.proc = subprocess.Popen([sys.executable, os.path.join(PEERS, script), *map(str, args)],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, cwd=PEERS,
-                                     env=dict(os.environ, TVQ_PEER_DELAY=str(ANSWER_DELAY)))
+                                     stderr=stderr, env=env or dict(os.environ, TVQ_PEER_DELAY=str(ANSWER_DELAY)))
         words = self.proc.stdout.readline().split()
         if not words:
             raise AssertionError(f"{script} did not start")
@@ -415,26 +415,7 @@ def prepare(service, cases):
 
 
 def run_cases(service, cases, parallel=4):
-    """Runs the kinds `parallel` at a time; gives the results in the order of `cases`."""
-    prepare(service, cases)
-    results = [None] * len(cases)
-    todo = list(enumerate(cases))
-    lock = threading.Lock()
-
-    def worker():
-        while True:
-            with lock:
-                if not todo:
-                    return
-                i, target = todo.pop(0)
-            results[i] = run_case(service, target)
-
-    threads = [threading.Thread(target=worker) for _ in range(parallel)]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    return results
+    return run_each(cases, lambda target: run_case(service, target), parallel)
 
 
 def table(results):
