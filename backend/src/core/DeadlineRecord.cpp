@@ -1,5 +1,7 @@
 #include "core/DeadlineRecord.h"
 
+#include <atomic>
+
 namespace tvq {
 
 namespace {
@@ -57,7 +59,11 @@ DeadlineRecordScope::DeadlineRecordScope() : previous_(threadRecord) {
 DeadlineRecordScope::~DeadlineRecordScope() {
     threadRecord = previous_;
     // Held elsewhere only by an exchange that outlived the call: that one may still mark it.
-    if (!spareRecord && record_.use_count() == 1) spareRecord = std::move(record_);
+    if (!spareRecord && record_.use_count() == 1) {
+        // use_count reads relaxed: see every mark an exchange made before it let go.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        spareRecord = std::move(record_);
+    }
 }
 
 } // namespace tvq
