@@ -298,10 +298,15 @@ TEST(WsHubTest, ABrowserIsSentEverythingWhileItSendsAMessage)
     const std::size_t broadcasts = WsRegistry::Subscriber::kMaxQueuedMessages + 4000;
     std::atomic<std::size_t> read{0};
     std::thread reader([&] {
-        for (std::size_t i = 0; i < broadcasts; ++i) {
-            if (b.frame() != "update " + std::to_string(i))
+        for (std::size_t i = 0; i < broadcasts;) {
+            const std::string frame = b.frame();
+            if (frame.empty())
+                return; // the connection ended
+            if (frame.rfind("update ", 0) != 0)
+                continue; // a batch of the live log may come between them
+            if (frame != "update " + std::to_string(i))
                 return;
-            read.store(i + 1);
+            read.store(++i);
         }
     });
     for (std::size_t i = 0; i < broadcasts; ++i)

@@ -72,8 +72,10 @@ def main():
         rule("Studio light wrong", wrong)
         on_rule, on_sub = refusals(wrong)
         assert on_rule == on_sub and "bad path '/studio/light'" in on_rule and "/MQTT/studio/light" in on_rule, on_rule
+        # The log is written on a thread of its own: wait for the line, not for the reply.
+        wait_for(lambda: "Plugin 'mqtt' refused subscribe (path=/studio/light): bad path" in service_output(svc),
+                 what="the refusal in the log")
         log = service_output(svc)
-        assert "Plugin 'mqtt' refused subscribe (path=/studio/light): bad path" in log, log[-3000:]
         assert "Plugin 'mqtt' does not support subscribe" not in log, "the log still claims MQTT cannot subscribe"
         # A second rule on that source shows the refusal from the start.
         call(http_port, "POST", "/api/store/rule", {"name": "Studio light twin", "protocol": "node", "ip": mqtt,
