@@ -27,7 +27,7 @@ from dataclasses import dataclass, field
 
 from running_service import HANG_SECONDS, call, free_port, run_each, service_output, start_service, stop, wait_for
 from slow_peer_writes import (DHD_TOKEN, EMBER_PEER, HUE_TOKEN, PEERS, EmberPeer, PeerProcess, json_lines, lua_send, marked,
-                              node_set, tree_text, udp_sources)
+                              node_set, prepare, tree_text, udp_sources)
 
 ANSWER = 0.3       # the peer's answer delay while it is healthy
 MISS = 6.5         # past every kind's deadline for one wait (3 to 5 s)
@@ -440,13 +440,6 @@ def run_pair(service):
 
 def kinds(only=None):
     return [k for k in KINDS if not only or k.type in only]
-
-
-def prepare(service, cases):
-    """What must happen before the network namespace: node-emberplus needs npm's registry."""
-    if any(k.type == "ember-plus" for k in cases):
-        from ember_plus_round_trip_test import modules_dir
-        EmberPeer.modules = modules_dir(service)
 
 
 def run_kinds(service, cases, parallel=4):
