@@ -27,7 +27,7 @@ from dataclasses import dataclass, field
 
 from running_service import HANG_SECONDS, call, free_port, run_each, service_output, start_service, stop, wait_for
 from slow_peer_writes import (DHD_TOKEN, EMBER_PEER, HUE_TOKEN, PEERS, EmberPeer, PeerProcess, json_lines, lua_send, marked,
-                              node_set, prepare, tree_text, udp_sources)
+                              node_set, node_with_rules, prepare, tree_text, udp_sources)
 
 ANSWER = 0.3       # the peer's answer delay while it is healthy
 MISS = 6.5         # past every kind's deadline for one wait (3 to 5 s)
@@ -219,18 +219,7 @@ def run_kind(service, kind):
     try:
         peer = kind.start(delay_file)
         svc = start_service(service, tmp, port)
-        node = call(port, "POST", "/api/nodes", {"type": kind.type, "name": f"recovering {kind.type}", "ip": peer.ip,
-                                                 "port": peer.port, "password": kind.password})["id"]
-        wait_for(lambda: any(n["id"] == node and n["state"] == "connected" for n in call(port, "GET", "/api/nodes")),
-                 what="the node connected")
-        if kind.ready:
-            wait_for(lambda: kind.ready(port, node), what="the node ready to write")
-        sources = udp_sources(port, sender.getsockname()[1])
-        for i, (source, _) in enumerate(sources):
-            rule = call(port, "POST", "/api/store/rule",
-                        {"name": f"write {i}", "protocol": "node", "ip": source, "path": "/UDP/lastMessage",
-                         "destination": kind.destination(node, i)})["id"]
-            assert call(port, "POST", "/api/store/active", {"kind": "rule", "id": rule, "active": True})["ok"]
+        node, sources = node_with_rules(port, kind, peer, sender, f"recovering {kind.type}")
         firings = Firings(svc, kind, node)
 
         def send(i, v):

@@ -272,6 +272,24 @@ def udp_sources(port, sender_port):
     return out
 
 
+def node_with_rules(port, target, peer, sender, name):
+    """Adds `target`'s node on `peer`, waits until it can write, and makes one active rule per
+    UDP source (fed by `sender`) writing to it; gives the node's id and the sources."""
+    node = call(port, "POST", "/api/nodes", {"type": target.type, "name": name, "ip": peer.ip,
+                                             "port": peer.port, "password": target.password})["id"]
+    wait_for(lambda: any(n["id"] == node and n["state"] == "connected" for n in call(port, "GET", "/api/nodes")),
+             what="the node connected")
+    if target.ready:
+        wait_for(lambda: target.ready(port, node), what="the node ready to write")
+    sources = udp_sources(port, sender.getsockname()[1])
+    for i, (source, _) in enumerate(sources):
+        rule = call(port, "POST", "/api/store/rule",
+                    {"name": f"write {i}", "protocol": "node", "ip": source, "path": "/UDP/lastMessage",
+                     "destination": target.destination(node, i)})["id"]
+        assert call(port, "POST", "/api/store/active", {"kind": "rule", "id": rule, "active": True})["ok"]
+    return node, sources
+
+
 def firing_order(log, target, values):
     """The values in the order the service logged their firings ("Rule fired: ... = <value>" for
     a rule write, "Rule lua ok - value=<value> (" for a script action)."""
@@ -302,18 +320,7 @@ def run_case(service, target, wait=HANG_SECONDS):
     try:
         peer = target.start()
         svc = start_service(service, tmp, port)
-        node = call(port, "POST", "/api/nodes", {"type": target.type, "name": f"slow {target.type}", "ip": peer.ip,
-                                                 "port": peer.port, "password": target.password})["id"]
-        wait_for(lambda: any(n["id"] == node and n["state"] == "connected" for n in call(port, "GET", "/api/nodes")),
-                 what="the node connected")
-        if target.ready:
-            wait_for(lambda: target.ready(port, node), what="the node ready to write")
-        sources = udp_sources(port, sender.getsockname()[1])
-        for i, (source, _) in enumerate(sources):
-            rule = call(port, "POST", "/api/store/rule",
-                        {"name": f"write {i}", "protocol": "node", "ip": source, "path": "/UDP/lastMessage",
-                         "destination": target.destination(node, i)})["id"]
-            assert call(port, "POST", "/api/store/active", {"kind": "rule", "id": rule, "active": True})["ok"]
+        node, sources = node_with_rules(port, target, peer, sender, f"slow {target.type}")
 
         def send(i, v):
             sender.sendto(target.value(v).encode(), ("127.0.0.1", sources[i][1]))
