@@ -169,19 +169,23 @@ export async function waitForLiveOpen(page, action = null, ms = HANG_MS) {
   const onError = (e) => messages.push(`pageerror: ${e?.message ?? e}`);
   page.on('console', onConsole);
   page.on('pageerror', onError);
+  const began = Date.now();
   try {
     if (action) await action();
     await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: ms });
   } catch (e) {
+    // When the test gave up and when the page could answer tell a page that did not run (a
+    // starved or blocked renderer) from a service that did not answer.
+    const gaveUp = Date.now() - began;
     const shown = await page
       .evaluate(() => {
         const el = document.querySelector('[data-testid=conn]');
         const at = (name) => performance.getEntriesByName(name).map((m) => Math.round(m.startTime)).join(', ') || 'never';
-        return `${el ? `"${el.getAttribute('data-state')}" (${el.textContent?.trim()})` : 'no indicator'}; socket connecting at ${at('tvq-ws-connect')} ms, open at ${at('tvq-ws-open')} ms, closed at ${at('tvq-ws-close')} ms; page visible: ${document.visibilityState}`;
+        return `${el ? `"${el.getAttribute('data-state')}" (${el.textContent?.trim()})` : 'no indicator'}; socket connecting at ${at('tvq-ws-connect')} ms, open at ${at('tvq-ws-open')} ms, closed at ${at('tvq-ws-close')} ms; page visible: ${document.visibilityState}; page answered at ${Math.round(performance.now())} ms`;
       })
       .catch((err) => `unknown (${String(err?.message ?? err).split('\n')[0]})`);
     const said = messages.length ? messages.slice(-30).join(' | ') : 'none';
-    throw new Error(`live connection not shown open within ${ms} ms: indicator ${shown}; console: ${said} [${String(e?.message ?? e).split('\n')[0]}]`);
+    throw new Error(`live connection not shown open within ${ms} ms (gave up after ${gaveUp} ms): indicator ${shown}; console: ${said} [${String(e?.message ?? e).split('\n')[0]}]`);
   } finally {
     page.off('console', onConsole);
     page.off('pageerror', onError);
