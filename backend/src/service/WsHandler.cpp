@@ -173,6 +173,10 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
         ws->setSendTimeout(Poco::Timespan(10, 0));
     } catch (...) {
     }
+    try {
+        ws->socket().setSendBufferSize(WsSession::kKernelSendBuffer);
+    } catch (...) {
+    }
 
     auto subscriber = registry_->add(std::move(ws));
     subscriber->sendText(kWelcome);

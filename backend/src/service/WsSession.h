@@ -39,6 +39,12 @@ public:
     static constexpr std::size_t kWriteChunk = 16 * 1024;
     // After a connection that held this much, freed memory goes back to the system.
     static constexpr std::size_t kReleaseAfterBytes = 4u * 1024 * 1024;
+    // The kernel's send buffer of a browser's connection is fixed at this (the kernel counts it
+    // twice), not grown by the kernel up to its maximum of some MiB: what a browser has not taken
+    // waits in the connection's queue, within the service's byte bound, where broadcasts share
+    // one copy. Else a crowd of browsers that read nothing uses up the machine's socket memory,
+    // and then every connection of the machine loses packets. 128 KiB still fills a LAN.
+    static constexpr int kKernelSendBuffer = 128 * 1024;
 
     WsSession(std::shared_ptr<WsRegistry> registry, WsRegistry::SubscriberPtr subscriber,
               std::shared_ptr<NodeManager> nodeManager, Poco::Logger& logger, MonitorService* monitor = nullptr,

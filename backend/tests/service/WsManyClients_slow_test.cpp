@@ -40,7 +40,7 @@ TEST(WsManyClientsTest, TwoThousandIdleBrowsersKeepWorking)
         EXPECT_EQ(text, "to everyone") << "browser " << i;
     }
     browsers.front()->send(R"({"type":"tolvareen.ping"})");
-    EXPECT_EQ(browsers.front()->frame(), R"({"type":"tolvareen.pong"})");
+    EXPECT_EQ(browsers.front()->message(), R"({"type":"tolvareen.pong"})");
 
     // The front still answers a plain request at once.
     Poco::Net::HTTPClientSession plain("127.0.0.1", hub.port());

@@ -103,6 +103,17 @@ public:
         const int n = frames_.receiveFrame(*ws, lastFlags);
         return n > 0 ? std::string(frames_.data(), std::size_t(n)) : std::string();
     }
+    // Next data frame's payload: the pings the service sends a browser idle for a minute are
+    // skipped (a long test leaves the first browsers idle that long).
+    std::string message()
+    {
+        for (;;) {
+            std::string text = frame();
+            const int opcode = lastFlags & WsFrameSocket::OpMask;
+            if (opcode != WsFrameSocket::OpPing && opcode != WsFrameSocket::OpPong)
+                return text;
+        }
+    }
     // Next text message's "type".
     std::string nextType()
     {
