@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <chrono>
 #include <thread>
@@ -381,6 +383,57 @@ TEST(WsHubTest, ABrowserThatNeverReadsHoldsUpNobody)
     EXPECT_TRUE(stuck.ended()) << "and its connection closed, so it reconnects";
     hub.registry->broadcast("still here");
     EXPECT_EQ(fast.frame(), "still here");
+}
+
+// Bytes the kernel holds unsent on the loopback connection from local port `from` to `to`
+// (/proc/net/tcp's tx_queue), 0 when there is no such connection.
+std::size_t unsentOnLoopback(std::uint16_t from, std::uint16_t to)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // the heading
+    char local[32], remote[32];
+    const std::string want = ":" + [] (std::uint16_t port) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", port);
+        return std::string(hex);
+    }(from);
+    while (std::getline(table, line)) {
+        unsigned state = 0;
+        unsigned long txQueue = 0, rxQueue = 0;
+        int slot = 0;
+        if (std::sscanf(line.c_str(), "%d: %31s %31s %x %lx:%lx", &slot, local, remote, &state, &txQueue, &rxQueue) != 6)
+            continue;
+        char toHex[8];
+        std::snprintf(toHex, sizeof toHex, "%04X", to);
+        if (std::string(local).ends_with(want) && std::string(remote).ends_with(std::string(":") + toHex))
+            return txQueue;
+    }
+    return 0;
+}
+
+// A browser that reads nothing holds no more of the kernel's socket memory than the fixed send
+// buffer of its connection: what it does not take waits in the service's own queue, where
+// broadcasts share one copy, until the service lets the browser go.
+TEST(WsHubTest, ABrowserThatReadsNothingHoldsLittleOfTheKernelsMemory)
+{
+    Hub hub;
+    Browser stuck(hub.port());
+    stuck.skipWelcome();
+    ASSERT_TRUE(hub.waitForSize(1));
+    const auto browserPort = stuck.ws->socket().address().port();
+    const std::string block(64 * 1024, 'k');
+    for (int i = 0; i < 64; ++i) // 4 MiB, far more than any kernel buffer takes
+        hub.registry->broadcast(block);
+    std::size_t most = 0;
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
+    while (hub.registry->size() == 1 && std::chrono::steady_clock::now() < deadline)
+        most = std::max(most, unsentOnLoopback(hub.port(), browserPort));
+    EXPECT_EQ(hub.registry->size(), 0u) << "the browser that takes nothing is let go";
+    EXPECT_GT(most, block.size()) << "the service's side of the connection was seen full";
+    // The kernel counts the buffer twice and lets the last write pass its end a little; left to
+    // grow by itself it holds several times this.
+    EXPECT_LE(most, 2u * std::size_t(WsSession::kKernelSendBuffer) + block.size());
 }
 
 // A browser that reads slower than the store changes gets the latest state of each entry:
