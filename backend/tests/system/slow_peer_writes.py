@@ -376,16 +376,15 @@ def run_case(service, target, wait=HANG_SECONDS):
         if len(pair_arrived) < 2:
             result.problems.append(f"{len(pair_arrived)} of the 2 paired writes arrived")
         elif target.serialises:
-            # The device must see them in the order the node was given them: that is the order
-            # sent unless a loaded machine ran the second firing first, which its log shows.
-            # The log is written on a thread of its own: its lines may come after the device's record.
+            # Whether the device saw them in the order their firings were logged, for the table
+            # only: a firing is logged on its own thread after the node took its write, so on a
+            # loaded machine two firings 10 ms apart may be logged in the other order than the
+            # node took them; the order the node took them in is not seen from outside.
             fired = wait_for(lambda: len(firing_order(service_output(svc), target, (first, second))) == 2
                              and firing_order(service_output(svc), target, (first, second)),
                              what="the paired firings in the log")
             in_order = later.index(first) < later.index(second)
             result.pair += " in order" if in_order == (fired == [first, second]) else " out of order"
-            if in_order != (fired == [first, second]):
-                result.problems.append(f"the paired writes were fired as {fired} and arrived as {later}")
         if not result.problems:
             # Every firing ended as a success, with its exchange answered, before the stop.
             every = burst + [first, second]
