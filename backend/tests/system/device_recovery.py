@@ -195,6 +195,14 @@ def settled(firings, peer, kind, values, refusals_before):
     return (delivered, refused) if delivered + refused >= len(values) else None
 
 
+def service_said(svc):
+    """The service's last warnings, errors and rule lines, for a case that failed."""
+    if not svc:
+        return "the service did not start"
+    lines = [l for l in service_output(svc).splitlines() if "[Warning]" in l or "[Error]" in l or "Rule" in l]
+    return f"the service said: {[l.strip()[:300] for l in lines[-40:]]}"
+
+
 def burst(name, firings, peer, kind, sender, sources, values):
     """Fires `values` from the sources at once; gives its Burst once every firing is accounted for."""
     refusals_before = firings.refusals()
@@ -303,6 +311,7 @@ def run_kind(service, kind):
         svc = None
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
         row.problems.append(f"the case failed: {str(e)[:3000]}")
+        row.problems.append(service_said(svc))
     finally:
         if svc:
             svc.kill()
@@ -412,9 +421,7 @@ def run_pair(service):
         svc = None
     except Exception as e:  # noqa: BLE001
         result.problems.append(f"the case failed: {str(e)[:3000]}")
-        if svc:
-            lines = [l for l in service_output(svc).splitlines() if "[Warning]" in l or "[Error]" in l or "Rule" in l]
-            result.problems.append(f"the service said: {[l.strip()[:300] for l in lines[-40:]]}")
+        result.problems.append(service_said(svc))
     finally:
         if svc:
             svc.kill()
