@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 namespace tvq {
@@ -389,24 +390,18 @@ TEST(WsHubTest, ABrowserThatNeverReadsHoldsUpNobody)
 // (/proc/net/tcp's tx_queue), 0 when there is no such connection.
 std::size_t unsentOnLoopback(std::uint16_t from, std::uint16_t to)
 {
+    char fromPort[8], toPort[8];
+    std::snprintf(fromPort, sizeof fromPort, ":%04X", from);
+    std::snprintf(toPort, sizeof toPort, ":%04X", to);
     std::ifstream table("/proc/net/tcp");
     std::string line;
     std::getline(table, line); // the heading
-    char local[32], remote[32];
-    const std::string want = ":" + [] (std::uint16_t port) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%04X", port);
-        return std::string(hex);
-    }(from);
     while (std::getline(table, line)) {
+        char local[32], remote[32];
         unsigned state = 0;
-        unsigned long txQueue = 0, rxQueue = 0;
-        int slot = 0;
-        if (std::sscanf(line.c_str(), "%d: %31s %31s %x %lx:%lx", &slot, local, remote, &state, &txQueue, &rxQueue) != 6)
-            continue;
-        char toHex[8];
-        std::snprintf(toHex, sizeof toHex, "%04X", to);
-        if (std::string(local).ends_with(want) && std::string(remote).ends_with(std::string(":") + toHex))
+        unsigned long txQueue = 0;
+        if (std::sscanf(line.c_str(), "%*d: %31s %31s %x %lx", local, remote, &state, &txQueue) == 4 &&
+            std::string_view(local).ends_with(fromPort) && std::string_view(remote).ends_with(toPort))
             return txQueue;
     }
     return 0;
@@ -427,8 +422,11 @@ TEST(WsHubTest, ABrowserThatReadsNothingHoldsLittleOfTheKernelsMemory)
         hub.registry->broadcast(block);
     std::size_t most = 0;
     const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
-    while (hub.registry->size() == 1 && std::chrono::steady_clock::now() < deadline)
+    // The queue stays full for the service's 10 s send wait: a look every 10 ms misses nothing.
+    while (hub.registry->size() == 1 && std::chrono::steady_clock::now() < deadline) {
         most = std::max(most, unsentOnLoopback(hub.port(), browserPort));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(hub.registry->size(), 0u) << "the browser that takes nothing is let go";
     EXPECT_GT(most, block.size()) << "the service's side of the connection was seen full";
     // The kernel counts the buffer twice and lets the last write pass its end a little; left to
