@@ -25,7 +25,8 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from running_service import HANG_SECONDS, call, free_port, run_each, service_output, start_service, stop, wait_for
+from running_service import (HANG_SECONDS, call, free_port, run_each, service_output, service_said, start_service, stop,
+                             wait_for)
 from slow_peer_writes import (DHD_TOKEN, EMBER_PEER, HUE_TOKEN, PEERS, EmberPeer, PeerProcess, json_lines, lua_send, marked,
                               node_set, node_with_rules, prepare, tree_text, udp_sources)
 
@@ -193,14 +194,6 @@ def settled(firings, peer, kind, values, refusals_before):
     delivered = sum(v in got for v in values)
     refused = firings.refusals() - refusals_before
     return (delivered, refused) if delivered + refused >= len(values) else None
-
-
-def service_said(svc):
-    """The service's last warnings, errors and rule lines, for a case that failed."""
-    if not svc:
-        return "the service did not start"
-    lines = [l for l in service_output(svc).splitlines() if "[Warning]" in l or "[Error]" in l or "Rule" in l]
-    return f"the service said: {[l.strip()[:300] for l in lines[-40:]]}"
 
 
 def burst(name, firings, peer, kind, sender, sources, values):

@@ -132,6 +132,14 @@ def service_output(proc):
         return f.read()
 
 
+def service_said(svc):
+    """The service's last warnings, errors and rule lines, for a case that failed."""
+    if not svc:
+        return "the service did not start"
+    lines = [l for l in service_output(svc).splitlines() if "[Warning]" in l or "[Error]" in l or "Rule" in l]
+    return f"the service said: {[l.strip()[:300] for l in lines[-40:]]}"
+
+
 def check_service_end(proc, signalled, killed):
     """Raises when the service did not stop by itself, ended with another exit code than 0,
     or its output holds a sanitizer report; the output is part of the message. When the test

@@ -26,7 +26,8 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from running_service import HANG_SECONDS, call, free_port, run_each, service_output, start_service, stop, wait_for
+from running_service import (HANG_SECONDS, call, free_port, run_each, service_output, service_said, start_service, stop,
+                             wait_for)
 from slow_devices import ANSWER_DELAY, ModbusDevice, SnmpAgentDevice, UdpDevice, VmixDevice
 
 PEERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peers")
@@ -391,13 +392,12 @@ def run_case(service, target, wait=HANG_SECONDS):
             wait_for(lambda: len(firing_order(service_output(svc), target, every)) == len(every),
                      what="every firing logged as done")
         if result.problems:
-            lines = [l for l in service_output(svc).splitlines() if "[Warning]" in l or "[Error]" in l
-                     or os.environ.get("TVQ_SHOW_LOG")]
-            result.problems.append(f"the service said: {[l.strip()[:300] for l in lines[-60:]]}")
+            result.problems.append(service_said(svc))
         stop(svc)  # SIGTERM: ends with exit code 0 and no sanitizer report, or raises
         svc = None
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
         result.problems.append(f"the case failed: {str(e)[:3000]}")
+        result.problems.append(service_said(svc))
     finally:
         if svc:
             svc.kill()
