@@ -298,8 +298,7 @@ def run_kind(service, kind):
             if b.delivered != SOURCES:
                 row.problems.append(f"burst {b.name}: {b.delivered} of {SOURCES} arrived, {b.refused} refused")
         if row.problems:
-            lines = [l for l in service_output(svc).splitlines() if "[Warning]" in l or "[Error]" in l]
-            row.problems.append(f"the service said: {[l.strip()[:300] for l in lines[-40:]]}")
+            row.problems.append(service_said(svc))
         stop(svc)
         svc = None
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own

@@ -1,5 +1,6 @@
 #include "nodes/console/DhdControlImpl.h"
 #include "nodes/console/DhdLevelWorker.h"
+#include "support/HangDeadline.h"
 #include "support/LogCapture.h"
 #include "support/PythonPeer.h"
 
@@ -32,7 +33,7 @@ struct LevelInbox {
     }
     std::vector<std::string> waitFor(std::size_t n) {
         std::unique_lock<std::mutex> lock(mutex);
-        cv.wait_for(lock, std::chrono::seconds(5), [&] { return texts.size() >= n; });
+        cv.wait_for(lock, test::kHangDeadline, [&] { return texts.size() >= n; });
         return texts;
     }
 };

@@ -196,7 +196,7 @@ TEST(BlackmagicAtemImpl, BadHelloAnswersFailAndAreRetried) {
         Fixture f(false);
         f.atem.set(std::string("hello ") + c.mode);
         EXPECT_TRUE(f.node.connect());
-        EXPECT_TRUE(f.log.waitFor(c.warning, 1, std::chrono::seconds(5))) << c.mode;
+        EXPECT_TRUE(f.log.waitFor(c.warning)) << c.mode;
         EXPECT_TRUE(waitState(f.node, Failed)) << c.mode;
         EXPECT_EQ(leaf(f.node, "connected"), "false");
         // The next attempt follows the pause and succeeds once the switcher answers.
