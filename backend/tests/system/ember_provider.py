@@ -18,13 +18,18 @@ def build_root(service):
 
 
 def modules_dir(service):
-    """node-emberplus from the committed lock file, installed once per build tree."""
+    """node-emberplus from the committed lock file, installed once per build tree. An install
+    that failed is tried again by the next caller (it leaves no mark) and says why."""
     target = os.path.join(build_root(service), "test-peers", "emberplus")
     os.makedirs(target, exist_ok=True)
-    script = (f"test -d '{target}/node_modules/node-emberplus' || {{ cp '{PEER}/package.json' "
+    log = os.path.join(target, "npm-ci.log")
+    script = (f"test -f '{target}/installed' || {{ cp '{PEER}/package.json' "
               f"'{PEER}/package-lock.json' '{target}/' && cd '{target}' && "
-              "npm ci --ignore-scripts --no-audit --no-fund >/dev/null 2>&1; }")
-    subprocess.run(["flock", target + ".lock", "sh", "-c", script], check=True)
+              f"npm ci --ignore-scripts --no-audit --no-fund >'{log}' 2>&1 && touch '{target}/installed'; }}")
+    done = subprocess.run(["flock", target + ".lock", "sh", "-c", script])
+    if done.returncode != 0:
+        with open(log, errors="replace") as f:
+            raise AssertionError(f"npm ci of node-emberplus failed (exit {done.returncode}): {f.read()[-3000:]}")
     return os.path.join(target, "node_modules")
 
 
