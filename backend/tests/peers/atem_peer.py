@@ -14,6 +14,10 @@ Commands on stdin, one per line, each confirmed with "set <command>" (end of std
     send HEX        send these bytes to the client
     hello MODE      answer Hellos normally ("normal"), with 8 bytes ("short") or not ("silent")
     pings on|off    the 300 ms keep-alive packets
+    off             switched off: nothing is answered or sent until "on" (the port stays bound,
+                    so no other socket of the machine can take it meanwhile)
+    on PRODUCT PROGRAM PREVIEW SESSION
+                    switched on again as a new switcher: no client, state packets from these
 """
 import socket
 import struct
@@ -22,7 +26,7 @@ import threading
 import time
 
 lock = threading.Lock()
-state = {"client": None, "session": 0x1234, "hello": "normal", "pings": True, "packet_id": 0}
+state = {"client": None, "session": 0x1234, "hello": "normal", "pings": True, "packet_id": 0, "off": False}
 
 
 out_lock = threading.Lock()
@@ -46,17 +50,22 @@ def packet(session, blocks=b""):
                        state["packet_id"]) + blocks
 
 
+def dump(product, program, preview):
+    name = product.encode()
+    return (block(b"_pin", name + b"\0" * (44 - len(name))) + block(b"PrgI", struct.pack(">BBH", 0, 0, program))
+            + block(b"PrvI", struct.pack(">BBHBBH", 0, 0, preview, 0, 0, 0)))
+
+
 def main():
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.bind(("127.0.0.1", int(sys.argv[1])))
     out(sock.getsockname()[1])
-    product = (sys.argv[2] if len(sys.argv) > 2 else "ATEM Mini").encode()
+    product = sys.argv[2] if len(sys.argv) > 2 else "ATEM Mini"
     program = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     preview = int(sys.argv[4]) if len(sys.argv) > 4 else 2
     if len(sys.argv) > 5:
         state["session"] = int(sys.argv[5], 16)
-    dump = (block(b"_pin", product + b"\0" * (44 - len(product))) + block(b"PrgI", struct.pack(">BBH", 0, 0, program))
-            + block(b"PrvI", struct.pack(">BBHBBH", 0, 0, preview, 0, 0, 0)))
+    state["dump"] = dump(product, program, preview)
 
     def receive():
         while True:
@@ -64,8 +73,10 @@ def main():
                 data, sender = sock.recvfrom(65536)
             except OSError:
                 return
-            out("recv " + data.hex())
             with lock:
+                if state["off"]:
+                    continue
+                out("recv " + data.hex())
                 if len(data) == 20 and data[:2] == b"\x80\x14":
                     state["client"] = sender
                     mode = state["hello"]
@@ -76,13 +87,13 @@ def main():
                              if mode == "normal" else b"\x10\x08" + struct.pack(">H", session) + b"\0" * 4)
                     sock.sendto(reply, sender)
                     if mode == "normal":
-                        sock.sendto(packet(session | 0x8000, dump), sender)
+                        sock.sendto(packet(session | 0x8000, state["dump"]), sender)
 
     def ping():
         while True:
             time.sleep(0.3)
             with lock:
-                if state["pings"] and state["client"] and state["hello"] == "normal":
+                if state["pings"] and state["client"] and state["hello"] == "normal" and not state["off"]:
                     try:
                         sock.sendto(packet(state["session"] | 0x8000), state["client"])
                     except OSError:
@@ -99,6 +110,11 @@ def main():
                 state["hello"] = parts[1]
             elif parts[0] == "pings" and len(parts) == 2:
                 state["pings"] = parts[1] == "on"
+            elif parts[0] == "off" and len(parts) == 1:
+                state["off"] = True
+            elif parts[0] == "on" and len(parts) >= 5:
+                state.update(off=False, client=None, packet_id=0, session=int(parts[-1], 16),
+                             dump=dump(" ".join(parts[1:-3]), int(parts[-3]), int(parts[-2])))
         out("set " + line.strip())
 
 

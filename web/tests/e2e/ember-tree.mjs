@@ -22,10 +22,12 @@ const modules = path.resolve(args.modules);
 
 if (!process.env.TVQ_E2E_NS) {
   fs.mkdirSync(modules, { recursive: true });
-  const install = `test -d '${modules}/node_modules/node-emberplus' || { cp '${peer}/package.json' '${peer}/package-lock.json' '${modules}/' && cd '${modules}' && npm ci --ignore-scripts --no-audit --no-fund >/dev/null 2>&1; }`;
+  // As the whole-system tests install it: once per build tree, marked when whole, its log kept.
+  const log = path.join(modules, 'npm-ci.log');
+  const install = `test -f '${modules}/installed' || { cp '${peer}/package.json' '${peer}/package-lock.json' '${modules}/' && cd '${modules}' && npm ci --ignore-scripts --no-audit --no-fund >'${log}' 2>&1 && touch '${modules}/installed'; }`;
   const i = spawnSync('flock', [`${modules}.lock`, 'sh', '-c', install], { stdio: 'inherit' });
   if (i.status !== 0) {
-    console.log('FAIL: npm ci of the Ember+ provider failed');
+    console.log(`FAIL: npm ci of the Ember+ provider failed: ${fs.existsSync(log) ? fs.readFileSync(log, 'utf8').slice(-3000) : 'no log'}`);
     process.exit(1);
   }
   const r = spawnSync('unshare', ['-rn', 'sh', '-c', 'ip link set lo up && exec "$0" "$@"', process.execPath, ...process.argv.slice(1)], {

@@ -47,17 +47,10 @@ std::string inputBlock(const char* name, uint8_t bank, uint16_t input) {
                                                           static_cast<char>(input & 0xFF)};
 }
 
-// The fake switcher; started again on the same port after a kill.
+// The fake switcher, on a port of its own.
 struct Switcher {
-    std::unique_ptr<PeerLines> peer;
-    uint16_t port = 0;
-
-    explicit Switcher(std::vector<std::string> args = {}, uint16_t wanted = 0) { start(std::move(args), wanted); }
-    void start(std::vector<std::string> args, uint16_t wanted) {
-        args.insert(args.begin(), std::to_string(wanted));
-        peer = std::make_unique<PeerLines>("atem_peer.py", args);
-        port = static_cast<uint16_t>(std::stoi(peer->first()));
-    }
+    std::unique_ptr<PeerLines> peer = std::make_unique<PeerLines>("atem_peer.py", std::vector<std::string>{"0"});
+    uint16_t port = static_cast<uint16_t>(std::stoi(peer->first()));
     void set(const std::string& command) { ASSERT_TRUE(peer->sendConfirmed(command)); }
     void send(const std::string& bytes) { set("send " + hexText(bytes)); }
     std::size_t count(const std::string& hex) {
@@ -216,10 +209,11 @@ TEST(BlackmagicAtemImpl, NoSwitcherAtTheAddress) {
     EXPECT_EQ(node.state(), Disconnected);
 }
 
-TEST(BlackmagicAtemImpl, KilledSwitcherIsLostThenFoundAgain) {
+TEST(BlackmagicAtemImpl, SwitchedOffSwitcherIsLostThenFoundAgain) {
     Fixture f;
-    const uint16_t port = f.atem.port;
-    f.atem.peer.reset();
+    // Switched off, the switcher answers nothing; its port stays taken so that no other socket
+    // of a busy machine takes it before it is switched on again.
+    f.atem.set("off");
     // Silence ends the session: the state says so while the tree still shows the last session.
     EXPECT_TRUE(waitState(f.node, Disconnected));
     EXPECT_EQ(leaf(f.node, "connected"), "true");
@@ -227,7 +221,7 @@ TEST(BlackmagicAtemImpl, KilledSwitcherIsLostThenFoundAgain) {
     EXPECT_TRUE(waitState(f.node, Failed));
     EXPECT_TRUE(f.log.contains("ATEM connect: "));
 
-    f.atem.start({"ATEM 2 M/E", "5", "6", "4321"}, port);
+    f.atem.set("on ATEM 2 M/E 5 6 4321");
     EXPECT_TRUE(waitState(f.node, Connected));
     EXPECT_TRUE(eventually([&] { return leaf(f.node, "product") == "ATEM 2 M/E"; }));
     EXPECT_EQ(bankInput(f.node, "program"), 5);
