@@ -1,4 +1,6 @@
-// Thin client of the REST API. Errors carry the server's "error" text when it sent one.
+// Thin client of the REST API. Errors carry the server's "error" text when it sent one, and
+// the app's own reason when no reply came at all.
+import { t } from './i18n';
 
 export class ApiError extends Error {
   constructor(
@@ -23,8 +25,16 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
     init.body = JSON.stringify(body);
     (init.headers as Record<string, string>)['Content-Type'] = 'application/json';
   }
-  const res = await fetch(path, init);
-  const text = await res.text();
+  let res: Response;
+  let text: string;
+  try {
+    res = await fetch(path, init);
+    text = await res.text();
+  } catch (e) {
+    // The browser's own words ("Failed to fetch", "NetworkError …") say little: the reason
+    // is that the connection broke before a whole reply came.
+    throw new ApiError(0, `${t('no_reply')} (${errorText(e)})`, null);
+  }
   let data: any = null;
   if (text) {
     try {

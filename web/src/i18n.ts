@@ -306,6 +306,10 @@ const T = {
     '"tvq://dummy" takes values only in the modes string, lua and js. In mode {mode} every firing fails as an incomplete destination.',
   ],
   save_anyway: ['Trotzdem speichern?', 'Save anyway?'],
+  no_reply: [
+    'Der Dienst hat nicht geantwortet: die Verbindung brach ab, bevor eine Antwort kam. Ob er die Anfrage ausgeführt hat, ist nicht bekannt',
+    'The service did not answer: the connection broke before a reply came. Whether it carried out the request is not known',
+  ],
   fire_zero: ['Keine Regel dieses Namens wurde ausgelöst.', 'No rule of this name fired.'],
   import_done_append: ['Import abgeschlossen (ergänzt).', 'Import done (appended).'],
   import_done_replace: ['Import abgeschlossen (ersetzt).', 'Import done (replaced).'],

@@ -1,0 +1,24 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { api, ApiError } from '../../src/api';
+import { t } from '../../src/i18n';
+
+describe('a request that gets no reply', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it.each([
+    ['the connection fails before the reply', () => Promise.reject(new TypeError('Failed to fetch')), 'Failed to fetch'],
+    ['the connection breaks in the middle of the body', () => Promise.resolve({ ok: true, status: 200, text: () => Promise.reject(new TypeError('network error')) }), 'network error'],
+  ])('says so in the app\'s words when %s, with the browser\'s words after them', async (_, answer, browserWords) => {
+    vi.stubGlobal('fetch', vi.fn(answer));
+    const error = await api('POST', '/api/store/rule/run', { name: 'x' }).catch((e) => e);
+    expect(error).toBeInstanceOf(ApiError);
+    expect(error.status).toBe(0);
+    expect(error.message).toBe(`${t('no_reply')} (${browserWords})`);
+  });
+
+  it('keeps the service\'s own reason for a reply with an error', async () => {
+    vi.stubGlobal('fetch', vi.fn(() => Promise.resolve({ ok: false, status: 409, text: () => Promise.resolve('{"error":"in use"}') })));
+    const error = await api('POST', '/api/x').catch((e) => e);
+    expect([error.status, error.message]).toEqual([409, 'in use']);
+  });
+});
