@@ -28,7 +28,7 @@ from dataclasses import dataclass, field
 from running_service import (HANG_SECONDS, call, free_port, run_each, service_output, service_said, start_service, stop,
                              wait_for)
 from slow_peer_writes import (DHD_TOKEN, EMBER_PEER, HUE_TOKEN, PEERS, EmberPeer, PeerProcess, json_lines, lua_send, marked,
-                              node_set, node_with_rules, prepare, tree_text, udp_sources)
+                              node_set, node_with_rules, prepare, sources_said, tree_text, udp_sources)
 
 ANSWER = 0.3       # the peer's answer delay while it is healthy
 MISS = 6.5         # past every kind's deadline for one wait (3 to 5 s)
@@ -215,6 +215,7 @@ def run_kind(service, kind):
     set_delay(delay_file, ANSWER)
     port = free_port()
     peer = svc = None
+    sources = []
     sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sender.bind(("127.0.0.1", 0))
     try:
@@ -298,12 +299,14 @@ def run_kind(service, kind):
             if b.delivered != SOURCES:
                 row.problems.append(f"burst {b.name}: {b.delivered} of {SOURCES} arrived, {b.refused} refused")
         if row.problems:
-            row.problems.append(service_said(svc))
+            row.problems += [service_said(svc), sources_said(port, sources)]
         stop(svc)
         svc = None
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
         row.problems.append(f"the case failed: {str(e)[:3000]}")
         row.problems.append(service_said(svc))
+        if svc and sources:
+            row.problems.append(sources_said(port, sources))
     finally:
         if svc:
             svc.kill()

@@ -273,6 +273,20 @@ def udp_sources(port, sender_port):
     return out
 
 
+def sources_said(port, sources):
+    """Each source node's count of datagrams taken and the last one, for a case that failed:
+    whether a value that never fired reached its source."""
+    said = []
+    for i, (node, _) in enumerate(sources):
+        try:
+            leaves = {leaf["name"]: leaf["value"] for leaf in call(port, "GET", f"/api/nodes/{node}/tree")[0]["children"]}
+            said.append(f"{i}: {leaves.get('count')} taken, last {leaves.get('lastMessage')!r}, "
+                        f"{leaves.get('dropped')} dropped")
+        except Exception as e:  # noqa: BLE001 - the account is extra; its absence says why
+            said.append(f"{i}: no answer ({e})")
+    return "the sources said: " + "; ".join(said)
+
+
 def node_with_rules(port, target, peer, sender, name):
     """Adds `target`'s node on `peer`, waits until it can write, and makes one active rule per
     UDP source (fed by `sender`) writing to it; gives the node's id and the sources."""
@@ -316,6 +330,7 @@ def run_case(service, target, wait=HANG_SECONDS):
     port = free_port()
     peer = None
     svc = None
+    sources = []
     sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sender.bind(("127.0.0.1", 0))
     try:
@@ -392,12 +407,14 @@ def run_case(service, target, wait=HANG_SECONDS):
             wait_for(lambda: len(firing_order(service_output(svc), target, every)) == len(every),
                      what="every firing logged as done")
         if result.problems:
-            result.problems.append(service_said(svc))
+            result.problems += [service_said(svc), sources_said(port, sources)]
         stop(svc)  # SIGTERM: ends with exit code 0 and no sanitizer report, or raises
         svc = None
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
         result.problems.append(f"the case failed: {str(e)[:3000]}")
         result.problems.append(service_said(svc))
+        if svc and sources:
+            result.problems.append(sources_said(port, sources))
     finally:
         if svc:
             svc.kill()
