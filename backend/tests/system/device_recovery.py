@@ -25,8 +25,8 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from running_service import (HANG_SECONDS, call, free_port, run_each, service_output, service_said, start_service, stop,
-                             wait_for)
+from running_service import (HANG_SECONDS, call, free_port, run_each, service_output, service_said, service_stacks,
+                             start_service, stop, wait_for)
 from slow_peer_writes import (DHD_TOKEN, EMBER_PEER, HUE_TOKEN, PEERS, EmberPeer, PeerProcess, json_lines, lua_send, marked,
                               node_set, node_with_rules, prepare, sources_said, tree_text, udp_sources)
 
@@ -305,6 +305,8 @@ def run_kind(service, kind):
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
         row.problems.append(f"the case failed: {str(e)[:3000]}")
         row.problems.append(service_said(svc))
+        print(f"---- where the service's threads were when the {kind.type} case failed ----\n"
+              f"{service_stacks(svc)}", file=sys.stderr)
         if svc and sources:
             row.problems.append(sources_said(port, sources))
     finally:

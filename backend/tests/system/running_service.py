@@ -140,6 +140,21 @@ def service_said(svc):
     return f"the service said: {[l.strip()[:300] for l in lines[-40:]]}"
 
 
+def service_stacks(svc, frames=14):
+    """Where each thread of the running service is, for a case that failed while it ran: a
+    firing that never ended shows the wait it is in. Empty when gdb cannot tell."""
+    if not svc or svc.poll() is not None:
+        return ""
+    try:
+        done = subprocess.run(["gdb", "-batch", "-nx", "-p", str(svc.pid), "-ex", "set pagination off",
+                               "-ex", f"thread apply all bt {frames}"],
+                              capture_output=True, text=True, timeout=HANG_SECONDS)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return f"(no stacks: {e})"
+    lines = [l for l in done.stdout.splitlines() if l.startswith(("Thread ", "#"))]
+    return "\n".join(lines)[-60000:]
+
+
 def check_service_end(proc, signalled, killed):
     """Raises when the service did not stop by itself, ended with another exit code than 0,
     or its output holds a sanitizer report; the output is part of the message. When the test

@@ -26,8 +26,8 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from running_service import (HANG_SECONDS, call, free_port, run_each, service_output, service_said, start_service, stop,
-                             wait_for)
+from running_service import (HANG_SECONDS, call, free_port, run_each, service_output, service_said, service_stacks,
+                             start_service, stop, wait_for)
 from slow_devices import ANSWER_DELAY, ModbusDevice, SnmpAgentDevice, UdpDevice, VmixDevice
 
 PEERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peers")
@@ -413,6 +413,8 @@ def run_case(service, target, wait=HANG_SECONDS):
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
         result.problems.append(f"the case failed: {str(e)[:3000]}")
         result.problems.append(service_said(svc))
+        print(f"---- where the service's threads were when the {target.type} case failed ----\n"
+              f"{service_stacks(svc)}", file=sys.stderr)
         if svc and sources:
             result.problems.append(sources_said(port, sources))
     finally:
