@@ -1,5 +1,6 @@
 #include "nodes/control/DmxArtNetImpl.h"
 
+#include "nodes/common/EphemeralUdpSocket.h"
 #include "nodes/common/ActionAnswer.h"
 #include "core/QuietLog.h"
 #include "nodes/common/SocketClose.h"
@@ -67,8 +68,7 @@ bool DmxArtNetImpl::connect() {
     try {
         Poco::Net::SocketAddress target(host(), port());
         const bool v6 = target.family() == Poco::Net::SocketAddress::IPv6;
-        auto socket = std::make_unique<Poco::Net::DatagramSocket>(
-            Poco::Net::SocketAddress(v6 ? "::" : "0.0.0.0", 0), true, false);
+        auto socket = std::make_unique<Poco::Net::DatagramSocket>(ephemeralUdpSocket(v6));
         // A broadcast address as the target reaches every receiver of the segment.
         socket->setBroadcast(true);
         std::unique_ptr<Poco::Net::DatagramSocket> previous;

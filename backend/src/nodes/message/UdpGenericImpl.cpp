@@ -1,5 +1,6 @@
 #include "nodes/message/UdpGenericImpl.h"
 
+#include "nodes/common/EphemeralUdpSocket.h"
 #include "nodes/common/ActionAnswer.h"
 #include "nodes/common/DatagramBatch.h"
 #include "nodes/common/InputBacklog.h"
@@ -51,8 +52,7 @@ bool UdpGenericImpl::connect() {
     try {
         Poco::Net::SocketAddress target(host(), port());
         const bool v6 = target.family() == Poco::Net::SocketAddress::IPv6;
-        auto socket = std::make_unique<Poco::Net::DatagramSocket>(
-            Poco::Net::SocketAddress(v6 ? "::" : "0.0.0.0", 0), true, false);
+        auto socket = std::make_unique<Poco::Net::DatagramSocket>(ephemeralUdpSocket(v6));
         localPort = socket->address().port();
         receiveBuffer = requestReceiveBuffer(*socket);
         socket_ = std::move(socket);

@@ -1,6 +1,7 @@
 #include "nodes/video/BlackmagicAtemImpl.h"
 
 #include "core/QuietLog.h"
+#include "nodes/common/EphemeralUdpSocket.h"
 #include "nodes/common/RetryPause.h"
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/file/FileContent.h"
@@ -74,7 +75,7 @@ void BlackmagicAtemImpl::run() {
         try {
             const Poco::Net::SocketAddress switcher(host(), port());
             const bool v6 = switcher.family() == Poco::Net::SocketAddress::IPv6;
-            socket = Poco::Net::DatagramSocket(Poco::Net::SocketAddress(v6 ? "::" : "0.0.0.0", 0), true, false);
+            socket = ephemeralUdpSocket(v6);
             socket.setReceiveTimeout(Poco::Timespan(1, 0));
             // Connected: datagrams go to the switcher, and only its datagrams come in.
             socket.connect(switcher);
