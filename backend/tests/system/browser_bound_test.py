@@ -90,6 +90,12 @@ def main():
         held.pop().close()
 
         def taken():
+            # Tried only while the service shows room for one more browser (its socket counted
+            # once it connects): before it lets go of the leaver's descriptors every try is
+            # refused, and each refused try holds a descriptor while it closes, so that tries in
+            # a row could keep the room taken by themselves on a busy machine.
+            if len(os.listdir(f"/proc/{svc.pid}/fd")) + 1 + PER_BROWSER > DESCRIPTORS - RESERVE:
+                return False
             s, status, error = upgrade(port, "127.0.0.201")
             if s:
                 held.append(s)
