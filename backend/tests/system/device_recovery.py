@@ -25,10 +25,11 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from running_service import (HANG_SECONDS, call, free_port, run_each, service_output, service_said, service_stacks,
+from running_service import (HANG_SECONDS, call, free_port, run_each, service_output, service_said,
                              start_service, stop, wait_for)
 from slow_peer_writes import (DHD_TOKEN, EMBER_PEER, HUE_TOKEN, PEERS, EmberPeer, PeerProcess, json_lines, lua_send, marked,
-                              node_set, node_with_rules, prepare, sources_said, tree_text, udp_sources)
+                              failed_case_account, node_set, node_with_rules, prepare, tree_text,
+                              udp_sources)
 
 ANSWER = 0.3       # the peer's answer delay while it is healthy
 MISS = 6.5         # past every kind's deadline for one wait (3 to 5 s)
@@ -299,16 +300,12 @@ def run_kind(service, kind):
             if b.delivered != SOURCES:
                 row.problems.append(f"burst {b.name}: {b.delivered} of {SOURCES} arrived, {b.refused} refused")
         if row.problems:
-            row.problems += [service_said(svc), sources_said(port, sources)]
+            row.problems += failed_case_account(svc, port, sources, kind.type, crashed=False)
         stop(svc)
         svc = None
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
         row.problems.append(f"the case failed: {str(e)[:3000]}")
-        row.problems.append(service_said(svc))
-        print(f"---- where the service's threads were when the {kind.type} case failed ----\n"
-              f"{service_stacks(svc)}", file=sys.stderr)
-        if svc and sources:
-            row.problems.append(sources_said(port, sources))
+        row.problems += failed_case_account(svc, port, sources, kind.type, crashed=True)
     finally:
         if svc:
             svc.kill()

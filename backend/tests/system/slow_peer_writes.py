@@ -287,6 +287,15 @@ def sources_said(port, sources):
     return "the sources said: " + "; ".join(said)
 
 
+def failed_case_account(svc, port, sources, name, crashed):
+    """What a failed case adds to its problems: the service's last lines and the sources' count
+    (once they exist); a case that raised while the service ran also prints its threads."""
+    if crashed:
+        print(f"---- where the service's threads were when the {name} case failed ----\n"
+              f"{service_stacks(svc)}", file=sys.stderr)
+    return [service_said(svc)] + ([sources_said(port, sources)] if svc and sources else [])
+
+
 def node_with_rules(port, target, peer, sender, name):
     """Adds `target`'s node on `peer`, waits until it can write, and makes one active rule per
     UDP source (fed by `sender`) writing to it; gives the node's id and the sources."""
@@ -407,16 +416,12 @@ def run_case(service, target, wait=HANG_SECONDS):
             wait_for(lambda: len(firing_order(service_output(svc), target, every)) == len(every),
                      what="every firing logged as done")
         if result.problems:
-            result.problems += [service_said(svc), sources_said(port, sources)]
+            result.problems += failed_case_account(svc, port, sources, target.type, crashed=False)
         stop(svc)  # SIGTERM: ends with exit code 0 and no sanitizer report, or raises
         svc = None
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
         result.problems.append(f"the case failed: {str(e)[:3000]}")
-        result.problems.append(service_said(svc))
-        print(f"---- where the service's threads were when the {target.type} case failed ----\n"
-              f"{service_stacks(svc)}", file=sys.stderr)
-        if svc and sources:
-            result.problems.append(sources_said(port, sources))
+        result.problems += failed_case_account(svc, port, sources, target.type, crashed=True)
     finally:
         if svc:
             svc.kill()
