@@ -113,6 +113,9 @@ constexpr std::size_t kLingerBytes = 256u * 1024;
 // further ones close at once. They hold no place of their address, so without this one address
 // could open them without end. Well inside the descriptors kept for the front.
 constexpr std::size_t kMaxClosingUncounted = 256;
+// A turn of the front's loop that came this much later than its 100 ms wait is the process's own
+// lateness: it is not counted in any request's wait for a worker.
+constexpr auto kFrontLate = std::chrono::seconds(1);
 
 // A whole refusal with the reason as the API gives its errors; Retry-After on 503 and 429.
 std::string refusalText(int status, const std::string& reason)
@@ -296,6 +299,12 @@ std::size_t HttpFront::openConnections() const
     return total_;
 }
 
+std::size_t HttpFront::requestsWaitingForWorker() const
+{
+    std::lock_guard lock(mutex_);
+    return ready_.size();
+}
+
 void HttpFront::wake()
 {
     const uint64_t one = 1;
@@ -344,8 +353,14 @@ void HttpFront::frontLoop()
                 examine(fd);
             }
         }
-        if (Clock::now() >= nextSweep_) {
+        // The loop turns at least every 100 ms: a longer gap is time the front did not run.
+        const auto turn = Clock::now();
+        if (lastTurn_ != Clock::time_point{} && turn - lastTurn_ > kFrontLate)
+            excuseLateness(turn - lastTurn_);
+        lastTurn_ = turn;
+        if (turn >= nextSweep_) {
             dropExpired();
+            refuseOverdue();
             nextSweep_ = Clock::now() + std::chrono::milliseconds(100);
         }
     }
@@ -631,27 +646,50 @@ void HttpFront::endClosing(int fd)
 
 void HttpFront::dispatch(Waiting& waiting)
 {
-    bool full = false;
     {
         std::lock_guard lock(mutex_);
-        full = ready_.size() >= std::size_t(std::max(1, limits_.maxReady));
-        if (!full) {
-            ready_.push_back(Ready{waiting.socket, waiting.host});
-            // The front lets go of the connection before a worker can take it, so the worker
-            // holds the last reference and frees it. A release by the front after the worker
-            // finished would free it here, ordered after the worker's use only by the socket's
-            // reference count inside the POCO library, which the race checker cannot see.
-            waiting.socket = Poco::Net::StreamSocket();
-        }
-    }
-    if (full) {
-        refuse(waiting, HTTPResponse::HTTP_SERVICE_UNAVAILABLE,
-               "busy: " + std::to_string(limits_.maxReady) + " requests wait for a worker already (http.maxQueued)");
-        return;
+        ready_.push_back(Ready{waiting.socket, waiting.host, Clock::now() + limits_.readyWait});
+        // The front lets go of the connection before a worker can take it, so the worker
+        // holds the last reference and frees it. A release by the front after the worker
+        // finished would free it here, ordered after the worker's use only by the socket's
+        // reference count inside the POCO library, which the race checker cannot see.
+        waiting.socket = Poco::Net::StreamSocket();
     }
     // One idle worker is enough: if it cannot take this request (its address holds its share),
     // no other could either until a worker finishes, and that wakes one again.
     readyChanged_.notify_one();
+}
+
+void HttpFront::refuseOverdue()
+{
+    std::vector<Ready> overdue;
+    {
+        std::lock_guard lock(mutex_);
+        const auto now = Clock::now();
+        for (auto it = ready_.begin(); it != ready_.end();) {
+            if (now >= it->waitEnds) {
+                overdue.push_back(std::move(*it));
+                it = ready_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits_.readyWait).count();
+    for (auto& r : overdue) {
+        Waiting w;
+        w.socket = std::move(r.socket);
+        w.host = r.host;
+        refuse(w, HTTPResponse::HTTP_SERVICE_UNAVAILABLE,
+               "busy: no worker was free for this request within " + std::to_string(seconds) + " s");
+    }
+}
+
+void HttpFront::excuseLateness(Clock::duration gap)
+{
+    std::lock_guard lock(mutex_);
+    for (auto& r : ready_)
+        r.waitEnds += gap;
 }
 
 void HttpFront::release(const Poco::Net::IPAddress& host)

@@ -43,7 +43,10 @@ class PacedSocketImpl;
 
 struct HttpFrontLimits {
     int workers = 16;            // threads that run requests ("http.threads")
-    int maxReady = 100;          // complete requests waiting for a worker ("http.maxQueued"); more get 503
+    // How long a complete request waits for a worker at most; past that it is answered 503. Each
+    // request's own wait counts, never how many others wait, and time in which the front itself
+    // did not run (a stopped or starved process) is not counted in it.
+    std::chrono::milliseconds readyWait{30000};
     Poco::Timespan headTimeout{10, 0};  // from accept (or the first byte after keep-alive) to a whole head
     std::size_t maxHeadBytes = 32768;   // a longer head is answered 431
     int maxConnectionsPerAddress = 64;  // open connections of one remote address; more are refused
@@ -95,6 +98,8 @@ public:
     // Bytes held by large bodies in flight, and large bodies waiting for room at the gate.
     std::size_t largeBodyBytesHeld() const { return largeBodies_.bytesHeld(); }
     std::size_t largeBodiesWaiting() const { return largeBodies_.waiting(); }
+    // Complete requests waiting for a worker.
+    std::size_t requestsWaitingForWorker() const;
     // Worker threads running now, and workers waiting on a device for their client.
     int threads() const;
     int parkedOnDevices() const;
@@ -129,12 +134,17 @@ private:
     struct Ready {
         Poco::Net::StreamSocket socket;
         Poco::Net::IPAddress host;
+        Clock::time_point waitEnds{};
     };
 
     void frontLoop();
     void acceptAll();
     void examine(int fd);
     void dropExpired();
+    // Answers 503 to the requests whose wait for a worker ran out.
+    void refuseOverdue();
+    // The front did not run for `gap` (its process stopped or starved): no request's wait counts it.
+    void excuseLateness(Clock::duration gap);
     void admit(Waiting& waiting);
     void addWaiting(const Waiting& waiting);
     void removeWaiting(int fd);
@@ -198,6 +208,7 @@ private:
     std::size_t closingUncounted_ = 0;                    // of closing_: refused past an address's cap
     std::vector<char> headBuffer_;
     Clock::time_point nextSweep_{};
+    Clock::time_point lastTurn_{};
 
     mutable std::mutex mutex_;
     std::condition_variable readyChanged_;

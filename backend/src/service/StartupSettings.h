@@ -13,6 +13,9 @@ struct HttpSettings {
     std::string host = "0.0.0.0";
     Poco::UInt16 port = 9164;
     int threads = 16;
+    // Read and kept for files that set it; requests waiting for a worker are not counted against
+    // it: each is bounded by its own wait (HttpFrontLimits::readyWait), so a crowd of healthy
+    // callers is served, not refused for being many.
     int maxQueued = 100;
 };
 

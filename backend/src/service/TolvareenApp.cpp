@@ -382,7 +382,6 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // The library's own socket time-out; bodies and replies keep the front's pace (HttpFrontLimits).
         HttpFrontLimits limits;
         limits.workers = http.threads;
-        limits.maxReady = http.maxQueued;
         params->setTimeout(limits.headTimeout);
 
         auto* factory = new RequestHandlerFactory(cfg, log, s.database, s.globalVars, s.nodeManager,

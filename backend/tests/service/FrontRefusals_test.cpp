@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tvq {
 namespace {
@@ -129,43 +130,62 @@ protected:
 
 const std::string kPost = "POST /ok HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 65536\r\n\r\n" + std::string(65536, 'b');
 
-TEST_F(FrontRefusalsTest, AFullQueueIsRefusedWithItsReasonAndAReadableEnd) {
+TEST_F(FrontRefusalsTest, ARequestWhoseOwnWaitRanOutIsRefusedWithItsReasonAndAReadableEnd) {
     HttpFrontLimits limits;
     limits.workers = 1;
-    limits.maxReady = 1;
+    limits.readyWait = std::chrono::seconds(1);
     start(limits);
     auto holder = connect();
     send(holder, "GET /hold HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     ASSERT_TRUE(waitEntered(1));
 
-    // One of the two waits for the worker, the other finds the queue full; both still send
-    // their body when the front looks at them.
-    auto first = connect();
-    auto second = connect();
-    send(first, kPost);
-    send(second, kPost);
-    const Poco::Timespan hang(test::kHangDeadline.count(), 0);
-    Poco::Net::Socket::SocketList readable{first, second}, none, errors;
-    ASSERT_GT(Poco::Net::Socket::select(readable, none, errors, hang), 0);
-    ASSERT_EQ(readable.size(), 1u) << "only the refused one has an answer while the worker is held";
-    Poco::Net::StreamSocket refused(readable.front());
-    Poco::Net::StreamSocket queued = refused == first ? second : first;
-
+    // It still sends its body when its wait runs out.
+    auto waiting = connect();
+    send(waiting, kPost);
     bool reset = false;
-    const std::string reply = readAll(refused, reset);
+    const std::string reply = readAll(waiting, reset);
     EXPECT_FALSE(reset) << "the client read the answer and a clean end";
     EXPECT_EQ(reply.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << reply;
     EXPECT_NE(reply.find("Retry-After: 5\r\n"), std::string::npos) << reply;
-    EXPECT_EQ(errorOf(reply), "busy: 1 requests wait for a worker already (http.maxQueued)") << reply;
+    EXPECT_EQ(errorOf(reply), "busy: no worker was free for this request within 1 s") << reply;
 
     release();
-    const std::string served = readAll(queued, reset);
-    EXPECT_FALSE(reset);
-    EXPECT_EQ(served.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << served;
+    const std::string held = readAll(holder, reset);
+    EXPECT_EQ(held.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << held;
     holder.close();
-    refused.close();
-    queued.close();
+    waiting.close();
     EXPECT_TRUE(waitForOpen(0)) << "a closing connection ends once its client closed";
+}
+
+TEST_F(FrontRefusalsTest, ACrowdWaitingForOneWorkerIsServedWholeHoweverManyWait) {
+    HttpFrontLimits limits;
+    limits.workers = 1;
+    start(limits);
+    auto holder = connect();
+    send(holder, "GET /hold HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(waitEntered(1));
+
+    constexpr std::size_t kCrowd = 300; // far more than any count of waiting requests a server keeps
+    std::vector<Poco::Net::StreamSocket> crowd;
+    for (std::size_t i = 0; i < kCrowd; ++i) {
+        crowd.push_back(connect());
+        send(crowd.back(), "GET /ok HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    }
+    const auto until = std::chrono::steady_clock::now() + test::kHangDeadline;
+    while (front_->requestsWaitingForWorker() < kCrowd && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // polls a count, waits for no event
+    ASSERT_EQ(front_->requestsWaitingForWorker(), kCrowd) << "every request of the crowd waits, none refused";
+
+    release();
+    std::size_t served = 0;
+    for (auto& socket : crowd) {
+        bool reset = false;
+        const std::string reply = readAll(socket, reset);
+        served += reply.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 ? 1 : 0;
+        EXPECT_FALSE(reset);
+        socket.close();
+    }
+    EXPECT_EQ(served, kCrowd);
 }
 
 TEST_F(FrontRefusalsTest, AnOversizedHeadIs431WithItsReasonAndAReadableEnd) {

@@ -34,6 +34,10 @@ LARGE = 64 * 1024  # values past this get a record of their own: a REST body hol
 IMPORT_BATCH_BYTES = 24 * 1024 * 1024
 IMPORT_BATCH_ENTRIES = 20  # the import names at most 25 faults
 REFUSED_SWITCH_TEXTS = ("off", "no", "maybe")
+# The service says nothing while it takes in or builds a whole document of ~29 MB: alone a few
+# seconds, but beside other suites on a loaded 2-core machine one import took 64 s. Only a hang
+# is silent this long.
+DOCUMENT_SECONDS = 5 * HANG_SECONDS
 
 
 def new_id():
@@ -378,7 +382,7 @@ def refuse_by_import(port, plans, exported):
             for section, entry, _, _ in batch:
                 sections.setdefault(section, []).append(entry)
             status, report = send(port, "POST", "/api/config/import",
-                                  {"mode": "append", "config": {**FORMAT, **sections}})
+                                  {"mode": "append", "config": {**FORMAT, **sections}}, timeout=DOCUMENT_SECONDS)
             assert status == 400, f"import of refused values answered {status}: {str(report)[:300]}"
             errors = report.get("errors") or [report.get("error")]
             place = {}
@@ -433,7 +437,8 @@ def comparable(doc):
 
 
 def imported(port, mode, config):
-    status, report = send(port, "POST", "/api/config/import", {"mode": mode, "config": config})
+    status, report = send(port, "POST", "/api/config/import", {"mode": mode, "config": config},
+                          timeout=DOCUMENT_SECONDS)
     assert status == 200 and report.get("ok"), f"{mode} import refused: {str(report)[:500]}"
     assert report["skipped"] == [], f"{mode} import skipped: {report['skipped']}"
     return report
@@ -465,7 +470,7 @@ def main():
                     record.id, message = kind.store(port, record.members, **extra)
                     assert message is None, f"{kind.section} {record.labels}: REST refused: {message}"
             refuse_by_rest(port, kind, refused)
-        first = export(port)
+        first = export(port, DOCUMENT_SECONDS)
         for kind, records, _ in plans:
             check_stored(first, kind, records)
         empty_crons = [t["name"] for t in first["scheduledTasks"] if t["cron"] == ""]
@@ -477,7 +482,7 @@ def main():
         imported(port, "replace", others)
         report = imported(port, "append", first)
         assert all(w in report["warnings"] for w in warned), f"warnings: {report['warnings']}"
-        appended = export(port)
+        appended = export(port, DOCUMENT_SECONDS)
         for section in SECTIONS:
             for key, entry in entries_of(first, section).items():
                 assert entries_of(appended, section).get(key) == entry, f"{section} {key}: appended otherwise"
@@ -486,14 +491,14 @@ def main():
         # In its place: the same document again.
         report = imported(port, "replace", first)
         assert all(w in report["warnings"] for w in warned), f"warnings: {report['warnings']}"
-        assert comparable(export(port)) == comparable(first), "the export of the replace differs"
+        assert comparable(export(port, DOCUMENT_SECONDS)) == comparable(first), "the export of the replace differs"
 
         refuse_by_import(port, plans, first)
-        assert comparable(export(port)) == comparable(first), "a refused import changed the configuration"
+        assert comparable(export(port, DOCUMENT_SECONDS)) == comparable(first), "a refused import changed the configuration"
         # What was stored is read back whole after a restart (zero bytes in values included).
         stop(proc)
         proc = start_service(service, tmp, port)
-        assert comparable(export(port)) == comparable(first), "the export after a restart differs"
+        assert comparable(export(port, DOCUMENT_SECONDS)) == comparable(first), "the export after a restart differs"
         for kind, records, refused in plans:
             values = sum(len(r.labels) for r in records)
             print(f"{kind.section}: {values} values in {len(records)} records stored and round, "

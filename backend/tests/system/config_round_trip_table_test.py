@@ -36,9 +36,10 @@ MODES = "(expected 1:1, string, lua, js or ai)"
 RAW = "@@raw@@"  # stands for raw bytes in a body that json.dumps cannot write
 
 
-def send(port, method, path, body=None, raw=None):
+def send(port, method, path, body=None, raw=None, timeout=HANG_SECONDS):
     """One REST call; (status, parsed JSON answer) also for error statuses. `raw` replaces the
-    text RAW in the JSON body with bytes as they are."""
+    text RAW in the JSON body with bytes as they are. `timeout`: the longest silence of the
+    service while it works on the call."""
     data = None
     if body is not None:
         data = json.dumps(body, ensure_ascii=False).encode()
@@ -47,7 +48,7 @@ def send(port, method, path, body=None, raw=None):
     req = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=data, method=method,
                                  headers={"Content-Type": "application/json"})
     try:
-        with urllib.request.urlopen(req, timeout=HANG_SECONDS) as resp:
+        with urllib.request.urlopen(req, timeout=timeout) as resp:
             return resp.status, json.loads(resp.read() or b"null")
     except urllib.error.HTTPError as e:
         return e.code, json.loads(e.read() or b"null")
@@ -424,8 +425,8 @@ def restore_from_backup(port, row):
     row.outcome = None  # stored now, as an import stores it
 
 
-def export(port):
-    status, doc = send(port, "GET", "/api/config/export?secrets=1")
+def export(port, timeout=HANG_SECONDS):
+    status, doc = send(port, "GET", "/api/config/export?secrets=1", timeout=timeout)
     assert status == 200, f"export answered {status}"
     return doc
 
