@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { startFakeDante } from './danteFake.mjs';
-import { Checks, chromiumArgs, sanitizerReports, freePort, HANG_MS, parseArgs, reenterInNamespace, vethPair, waitFor } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, vethPair, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
 const DEVICE_IP = '10.21.0.2';
@@ -70,7 +70,7 @@ try {
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   await page.goto(base + '/dante');
-  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS });
+  await waitForLiveOpen(page);
 
   const device = page.locator('[data-testid=dante-devices] tr[data-device="Stage-Box"]');
   await step('the announced device is listed with manufacturer and model', () =>

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { Checks, chromiumArgs, sanitizerReports, freePort, HANG_MS, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -55,7 +55,7 @@ try {
   const consoleErrors = [];
   page.on('pageerror', (e) => consoleErrors.push(String(e)));
   await page.goto(base + '/');
-  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS });
+  await waitForLiveOpen(page);
   const row = page.locator(`[data-testid=nodes-table] tr[data-node-id="${nodeId}"]`);
   await step('the DHD node connects', () => waitFor(async () => (await row.locator('.badge').textContent())?.trim() === 'connected', HANG_MS, 'connected'));
   await step('the node form names the token', async () => {

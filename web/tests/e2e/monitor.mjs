@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { misfits } from './fitCheck.mjs';
-import { Checks, chromiumArgs, sanitizerReports, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, vethPair, waitFor, WEBRTC_LOOPBACK } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, vethPair, waitFor, waitForLiveOpen, WEBRTC_LOOPBACK } from './support.mjs';
 
 const GROUP = '239.255.80.1';
 const RTP_PORT = 5004;
@@ -74,7 +74,7 @@ try {
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   await page.goto(base + '/monitor');
-  await page.waitForSelector('[data-testid=conn][data-state=open]', { timeout: HANG_MS });
+  await waitForLiveOpen(page);
   await page.waitForSelector('[data-testid=monitor-screen]');
   check('the pick list falls back to the typed form', (await page.locator('[data-testid=monitor-no-streams]').count()) === 1);
 
