@@ -170,7 +170,7 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
     } catch (...) {
     }
     try {
-        ws->setSendTimeout(Poco::Timespan(10, 0));
+        ws->setSendTimeout(Poco::Timespan(WsSession::kSendGapSeconds, 0));
     } catch (...) {
     }
     try {

@@ -59,7 +59,9 @@ bool WsRegistry::Subscriber::enqueue(int flags, WsText text, bool direct)
             target.push_back(Outgoing{flags, WsQueuedText(std::move(text), budget_.get())});
         }
     }
-    if (wake)
+    if (!accepted)
+        close(); // past its bound: ends a send that waits on the browser, too
+    else if (wake)
         wakeOnce();
     return accepted;
 }
@@ -134,7 +136,9 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const WsText*>& text
             wake = wake || open_;
         }
     }
-    if (wake)
+    if (!accepted)
+        close(); // past its bound: ends a send that waits on the browser, too
+    else if (wake)
         wakeOnce();
     return accepted;
 }

@@ -100,8 +100,13 @@ bool WsSession::writeBatch(const std::deque<WsRegistry::Subscriber::Outgoing>& b
         }
         ws.sendEncoded(pendingBytes_);
         pendingBytes_.clear();
-    } catch (...) {
+    } catch (const Poco::TimeoutException&) {
+        logQuietly(logger_, Poco::Message::PRIO_WARNING,
+                   "ws: subscriber #" + std::to_string(subscriber_->id()) + " cut: took nothing for " +
+                       std::to_string(kSendGapSeconds) + " s");
         return false;
+    } catch (...) {
+        return false; // the browser went away, or was closed meanwhile
     }
     return true;
 }
@@ -171,8 +176,14 @@ void WsSession::run()
         int n = 0;
         try {
             n = receiveWhatCame(frames, ws, flags);
+        } catch (const Poco::Exception& e) {
+            // A network error, "Payload too big", "Incomplete frame received": said, so that a
+            // browser's lost connection tells why.
+            logQuietly(logger_, Poco::Message::PRIO_WARNING,
+                       "ws: subscriber #" + std::to_string(subscriber_->id()) + " ended: " + e.displayText());
+            break;
         } catch (...) {
-            break; // network error, "Payload too big", "Incomplete frame received"
+            break;
         }
         partial = n < 0;
         if (partial)

@@ -30,6 +30,9 @@ public:
     static constexpr int kInitialFrameBuffer = 65536;
     static constexpr std::size_t kMaxMessage = 1048576;
     static constexpr int kIdleSeconds = 60;
+    // A browser that took none of what it is sent for this long is let go (logged); one that
+    // falls behind by more than its queue's bound in bytes is let go at once.
+    static constexpr int kSendGapSeconds = 10;
     // Node ids are UUIDs (36 bytes); 128 leaves room for any id the service gives out.
     static constexpr std::size_t kMaxNodeIdBytes = 128;
     // Frames up to this size are copied into the connection's write buffer and written

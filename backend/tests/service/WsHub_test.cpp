@@ -407,31 +407,43 @@ std::size_t unsentOnLoopback(std::uint16_t from, std::uint16_t to)
     return 0;
 }
 
+// Broadcasts 4 MiB, far more than any kernel buffer takes, to a browser that reads nothing, and
+// waits until the service's side of its connection is seen full: the most it held there.
+std::size_t fillUntilTheServiceSideIsFull(Hub& hub, Browser& stuck, const std::string& block)
+{
+    const auto browserPort = stuck.ws->socket().address().port();
+    for (int i = 0; i < 64; ++i)
+        hub.registry->broadcast(block);
+    std::size_t most = 0;
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
+    while (most <= block.size() && std::chrono::steady_clock::now() < deadline) {
+        most = std::max(most, unsentOnLoopback(hub.port(), browserPort));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // polls a count, waits for no event
+    }
+    return most;
+}
+
 // A browser that reads nothing holds no more of the kernel's socket memory than the fixed send
 // buffer of its connection: what it does not take waits in the service's own queue, where
-// broadcasts share one copy, until the service lets the browser go.
+// broadcasts share one copy. Past the queue's bound the browser is let go at once, even while a
+// send waits on it.
 TEST(WsHubTest, ABrowserThatReadsNothingHoldsLittleOfTheKernelsMemory)
 {
     Hub hub;
     Browser stuck(hub.port());
     stuck.skipWelcome();
     ASSERT_TRUE(hub.waitForSize(1));
-    const auto browserPort = stuck.ws->socket().address().port();
     const std::string block(64 * 1024, 'k');
-    for (int i = 0; i < 64; ++i) // 4 MiB, far more than any kernel buffer takes
-        hub.registry->broadcast(block);
-    std::size_t most = 0;
-    const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
-    // The queue stays full for the service's 10 s send wait: a look every 10 ms misses nothing.
-    while (hub.registry->size() == 1 && std::chrono::steady_clock::now() < deadline) {
-        most = std::max(most, unsentOnLoopback(hub.port(), browserPort));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(hub.registry->size(), 0u) << "the browser that takes nothing is let go";
+    const std::size_t most = fillUntilTheServiceSideIsFull(hub, stuck, block);
     EXPECT_GT(most, block.size()) << "the service's side of the connection was seen full";
     // The kernel counts the buffer twice and lets the last write pass its end a little; left to
     // grow by itself it holds several times this.
     EXPECT_LE(most, 2u * std::size_t(WsSession::kKernelSendBuffer) + block.size());
+
+    const std::size_t beyond = WsRegistry::Subscriber::kMaxQueuedBytes / block.size() + 1;
+    for (std::size_t i = 0; i < beyond && hub.registry->size() == 1; ++i)
+        hub.registry->broadcast(block);
+    EXPECT_TRUE(hub.waitForSize(0)) << "the browser past its queue's bound is let go while its send waits";
 }
 
 // A browser that reads slower than the store changes gets the latest state of each entry:
