@@ -665,14 +665,12 @@ void HttpFront::refuseOverdue()
     std::vector<Ready> overdue;
     {
         std::lock_guard lock(mutex_);
+        // In line by the end of their wait: each was added with the same wait, and a late front
+        // moves every end alike.
         const auto now = Clock::now();
-        for (auto it = ready_.begin(); it != ready_.end();) {
-            if (now >= it->waitEnds) {
-                overdue.push_back(std::move(*it));
-                it = ready_.erase(it);
-            } else {
-                ++it;
-            }
+        while (!ready_.empty() && now >= ready_.front().waitEnds) {
+            overdue.push_back(std::move(ready_.front()));
+            ready_.pop_front();
         }
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits_.readyWait).count();

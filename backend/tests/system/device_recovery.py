@@ -300,12 +300,12 @@ def run_kind(service, kind):
             if b.delivered != SOURCES:
                 row.problems.append(f"burst {b.name}: {b.delivered} of {SOURCES} arrived, {b.refused} refused")
         if row.problems:
-            row.problems += failed_case_account(svc, port, sources, kind.type, crashed=False)
+            row.problems += failed_case_account(svc, port, sources, kind.type, raised=False)
         stop(svc)
         svc = None
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
         row.problems.append(f"the case failed: {str(e)[:3000]}")
-        row.problems += failed_case_account(svc, port, sources, kind.type, crashed=True)
+        row.problems += failed_case_account(svc, port, sources, kind.type, raised=True)
     finally:
         if svc:
             svc.kill()

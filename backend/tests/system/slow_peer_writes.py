@@ -287,10 +287,10 @@ def sources_said(port, sources):
     return "the sources said: " + "; ".join(said)
 
 
-def failed_case_account(svc, port, sources, name, crashed):
+def failed_case_account(svc, port, sources, name, raised):
     """What a failed case adds to its problems: the service's last lines and the sources' count
     (once they exist); a case that raised while the service ran also prints its threads."""
-    if crashed:
+    if raised:
         print(f"---- where the service's threads were when the {name} case failed ----\n"
               f"{service_stacks(svc)}", file=sys.stderr)
     return [service_said(svc)] + ([sources_said(port, sources)] if svc and sources else [])
@@ -416,12 +416,12 @@ def run_case(service, target, wait=HANG_SECONDS):
             wait_for(lambda: len(firing_order(service_output(svc), target, every)) == len(every),
                      what="every firing logged as done")
         if result.problems:
-            result.problems += failed_case_account(svc, port, sources, target.type, crashed=False)
+            result.problems += failed_case_account(svc, port, sources, target.type, raised=False)
         stop(svc)  # SIGTERM: ends with exit code 0 and no sanitizer report, or raises
         svc = None
     except Exception as e:  # noqa: BLE001 - a case that could not run is a problem of its own
         result.problems.append(f"the case failed: {str(e)[:3000]}")
-        result.problems += failed_case_account(svc, port, sources, target.type, crashed=True)
+        result.problems += failed_case_account(svc, port, sources, target.type, raised=True)
     finally:
         if svc:
             svc.kill()
