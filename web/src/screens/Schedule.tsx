@@ -79,7 +79,7 @@ function TaskForm(props: { task: Task; groups: Group[] | null; onDone: () => voi
   const placed = taskRefusal(err, d, words);
   const fe: Record<string, string | undefined> = { ...placed.fields, ...missing };
   if (!fe.targetId && taskTargetGone(d, props.groups)) fe.targetId = t('task_group_gone_text');
-  const noGroups = d.action === 'routing-group' && groups.length === 0;
+  const noGroups = d.action === 'routing-group' && props.groups !== null && props.groups.length === 0;
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);
