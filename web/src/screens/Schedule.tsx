@@ -288,7 +288,8 @@ export function ScheduleScreen() {
               </td>
               {taskTargetGone(task, groups) ? (
                 <td title={task.targetId}>
-                  <div class="small" data-testid="task-target-gone">
+                  {/* Its own block beside the column's label where the rows stack on a phone. */}
+                  <div class="small" style="display: flow-root" data-testid="task-target-gone">
                     <span class="badge badge-warn">{t('task_group_gone')}</span> {t('task_group_gone_text')}
                   </div>
                 </td>

@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { DANTE_NETWORK, startDanteRig } from './danteRig.mjs';
+import { misfits } from './fitCheck.mjs';
 import { Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
@@ -216,6 +217,27 @@ try {
     const name = await copy.textContent();
     const report = await page.locator('[data-testid=import-report]').textContent();
     if (!/^config-before-import-.*\.json$/.test(name) || report.includes('/backup') || report.includes('Tolvareen/')) throw new Error(report);
+  });
+  await step('in German on a phone, the marked tasks and the comparison note fit the screen', async () => {
+    const phone = await (await browser.newContext({ locale: 'de-DE', viewport: { width: 390, height: 844 } })).newPage();
+    phone.setDefaultTimeout(HANG_MS);
+    phone.on('pageerror', (e) => pageErrors.push(String(e)));
+    await phone.goto(base + '/schedule');
+    await phone.locator('tr[data-task="Nightly"] [data-testid=task-target-gone]', { hasText: 'Gruppe gelöscht' }).waitFor();
+    const onSchedule = await phone.evaluate(misfits);
+    await phone.screenshot({ path: path.join(artifacts, 'task-group-gone-de-390.png'), fullPage: true });
+    await phone.goto(base + '/routing-groups');
+    await phone.locator('[data-testid=groups] tr[data-group=Show] button').click();
+    const phoneEditor = phone.locator('[data-testid=group-editor][data-group=Show]');
+    await phoneEditor.locator('button', { hasText: 'Zeile hinzufügen' }).click();
+    await phoneEditor.locator('[data-testid=group-subs] tbody tr').last().locator('input[data-field=rxDevice]').fill('Stage-Box');
+    await phoneEditor.locator('[data-testid=group-diff]').click();
+    await phoneEditor.locator('[data-testid=diff-caption]', { hasText: 'nicht enthalten' }).waitFor();
+    const onEditor = await phone.evaluate(misfits);
+    await phone.screenshot({ path: path.join(artifacts, 'compare-unsaved-de-390.png'), fullPage: true });
+    await phone.context().close();
+    const found = [...onSchedule.map((f) => `schedule: ${f}`), ...onEditor.map((f) => `editor: ${f}`)];
+    if (found.length) throw new Error(found.join('; '));
   });
   checks.check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
 } catch (e) {
