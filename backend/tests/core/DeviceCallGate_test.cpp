@@ -414,7 +414,8 @@ TEST(DeviceCallGate, TheStopEndsTheProbeInFlight) {
         ASSERT_TRUE(probes.waitFor("asking"));
         DeviceExchanges::process().stopAll();
         ASSERT_TRUE(probes.waitFor("ended by the stop"));
-        EXPECT_TRUE(gate.failing());
+        // The check found no answer: the suspect device is failing now.
+        ASSERT_TRUE(waitUntil([&] { return gate.failing(); }));
         EXPECT_FALSE(gatedSet(node, "/x", "while stopping", refusal));
         EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
         answers = true;
