@@ -63,10 +63,13 @@ class RecordingDevice:
                     device.arrivals.append((time.monotonic(), body))
                     delay, device.held = (device.held, None) if device.held else (device.answer, None)
                 time.sleep(delay)  # the device's own answer time, not a wait for an event
-                self.send_response(200)
-                self.send_header("Content-Length", "2")
-                self.end_headers()
-                self.wfile.write(b"{}")
+                try:
+                    self.send_response(200)
+                    self.send_header("Content-Length", "2")
+                    self.end_headers()
+                    self.wfile.write(b"{}")
+                except (BrokenPipeError, ConnectionResetError):
+                    self.close_connection = True  # the service gave up on this answer: no news
 
             do_GET = do_POST = do_PUT = handle_any
 
