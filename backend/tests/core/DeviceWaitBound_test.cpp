@@ -177,6 +177,35 @@ TEST(ClientDeviceWait, TheStopEndsAParkedWorkersWaitAndTheRouteHearsIt) {
     EXPECT_TRUE(first.get()); // the call under way finishes
 }
 
+// A one-after-another call that holds the gate's turn until released.
+class HeldTurn {
+public:
+    explicit HeldTurn(DeviceCallGate& gate) {
+        holder_ = std::async(std::launch::async, [this, &gate] {
+            std::string refusal;
+            return gate.run(DeviceCallOrder::OneAfterAnother, [this] {
+                entered_.set_value();
+                released_.wait();
+            }, refusal);
+        });
+        entered_.get_future().wait();
+    }
+    ~HeldTurn() {
+        if (holder_.valid()) release();
+    }
+    // Lets the call end; whether it ran.
+    bool release() {
+        release_.set_value();
+        return holder_.get();
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    std::promise<void> entered_;
+    std::future<bool> holder_;
+};
+
 // Only a refusal for the caller's own sake is the route's to answer: its wait for a turn ran out
 // (or the stop, above). A write refused because its device is failing is the rule's outcome,
 // however long the request has run by then: the route answers what the request did.
@@ -190,17 +219,7 @@ TEST(ClientDeviceWait, OnlyTheCallersOwnRefusalIsTheRoutes) {
     ASSERT_TRUE(failing.failing());
 
     DeviceCallGate busy; // one after another, its turn held throughout
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> entered;
-    auto holder = std::async(std::launch::async, [&] {
-        std::string holderRefusal;
-        return busy.run(DeviceCallOrder::OneAfterAnother, [&] {
-            entered.set_value();
-            released.wait();
-        }, holderRefusal);
-    });
-    entered.get_future().wait();
+    HeldTurn held(busy);
 
     const struct Case {
         const char* name;
@@ -233,25 +252,14 @@ TEST(ClientDeviceWait, OnlyTheCallersOwnRefusalIsTheRoutes) {
         EXPECT_EQ(refusal, c.refusal) << c.name;
         EXPECT_EQ(noted, c.noted ? refusal : "") << c.name;
     }
-    release.set_value();
-    EXPECT_TRUE(holder.get());
+    EXPECT_TRUE(held.release());
 }
 
 // The wait bound times each wait for a turn from its own start: time the request spent at an
 // earlier device never shortens it.
 TEST(ClientDeviceWait, EachWaitForATurnHasTheWholeBound) {
     DeviceCallGate busy;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> entered;
-    auto holder = std::async(std::launch::async, [&] {
-        std::string holderRefusal;
-        return busy.run(DeviceCallOrder::OneAfterAnother, [&] {
-            entered.set_value();
-            released.wait();
-        }, holderRefusal);
-    });
-    entered.get_future().wait();
+    HeldTurn held(busy);
     const ClientDeviceWait wait(200ms);
     DeviceCallGate earlier;
     std::string refusal;
@@ -261,8 +269,7 @@ TEST(ClientDeviceWait, EachWaitForATurnHasTheWholeBound) {
     EXPECT_FALSE(busy.run(DeviceCallOrder::OneAfterAnother, [] {}, refusal));
     EXPECT_GE(std::chrono::steady_clock::now() - queuedAt, 200ms);
     EXPECT_EQ(refusal, DeviceCallGate::turnWaitText(200ms));
-    release.set_value();
-    EXPECT_TRUE(holder.get());
+    EXPECT_TRUE(held.release());
 }
 
 // Off the HTTP workers (a node's own thread dispatching rules) a call never parks.
