@@ -3,15 +3,15 @@
 namespace tvq {
 
 namespace {
-thread_local std::optional<CallerWaitClock::time_point> threadDeadline;
+thread_local std::optional<std::chrono::milliseconds> threadBound;
 } // namespace
 
-std::optional<CallerWaitClock::time_point> callerWaitDeadline() { return threadDeadline; }
+std::optional<std::chrono::milliseconds> callerWaitBound() { return threadBound; }
 
-CallerWaitDeadlineScope::CallerWaitDeadlineScope(CallerWaitClock::time_point until) : previous_(threadDeadline) {
-    threadDeadline = until;
+CallerWaitBoundScope::CallerWaitBoundScope(std::chrono::milliseconds bound) : previous_(threadBound) {
+    threadBound = bound;
 }
 
-CallerWaitDeadlineScope::~CallerWaitDeadlineScope() { threadDeadline = previous_; }
+CallerWaitBoundScope::~CallerWaitBoundScope() { threadBound = previous_; }
 
 } // namespace tvq

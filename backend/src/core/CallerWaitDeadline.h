@@ -4,25 +4,26 @@
 
 namespace tvq {
 
-// How long the caller on this thread may wait for its turn at a device. An HTTP worker that waits
-// on devices for a client sets it (the client is better told to come back than held); rule
-// dispatch on a node's own thread sets none and waits as the device does. Read by the device call
-// gate before it queues a caller behind others.
+// How long the caller on this thread may wait for each of its turns at a device. An HTTP worker
+// that waits on devices for a client sets it (the client is better told to come back than held);
+// rule dispatch on a node's own thread sets none and waits as the device does. Read by the device
+// call gate when it queues a caller behind others: each wait is timed from its own start, so time
+// the request spent at earlier devices never shortens it.
 using CallerWaitClock = std::chrono::steady_clock;
 
-// The moment this thread's caller stops waiting for a turn; none when it waits as long as it takes.
-std::optional<CallerWaitClock::time_point> callerWaitDeadline();
+// This thread's bound for one wait for a turn; none when it waits as long as it takes.
+std::optional<std::chrono::milliseconds> callerWaitBound();
 
-// Sets this thread's deadline for the scope's life; the one before comes back after it.
-class CallerWaitDeadlineScope {
+// Sets this thread's bound for the scope's life; the one before comes back after it.
+class CallerWaitBoundScope {
 public:
-    explicit CallerWaitDeadlineScope(CallerWaitClock::time_point until);
-    ~CallerWaitDeadlineScope();
-    CallerWaitDeadlineScope(const CallerWaitDeadlineScope&) = delete;
-    CallerWaitDeadlineScope& operator=(const CallerWaitDeadlineScope&) = delete;
+    explicit CallerWaitBoundScope(std::chrono::milliseconds bound);
+    ~CallerWaitBoundScope();
+    CallerWaitBoundScope(const CallerWaitBoundScope&) = delete;
+    CallerWaitBoundScope& operator=(const CallerWaitBoundScope&) = delete;
 
 private:
-    std::optional<CallerWaitClock::time_point> previous_;
+    std::optional<std::chrono::milliseconds> previous_;
 };
 
 } // namespace tvq

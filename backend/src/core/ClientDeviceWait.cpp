@@ -1,7 +1,6 @@
 #include "core/ClientDeviceWait.h"
 
 #include "core/DeviceCallGate.h"
-#include "core/DeviceExchanges.h"
 #include "core/DeviceWaitBound.h"
 #include "core/WorkerPlace.h"
 
@@ -9,18 +8,10 @@ namespace tvq {
 
 namespace {
 thread_local ClientDeviceWait* innermostWait = nullptr;
-
-// A refusal after the caller's own wait bound passed, or at the stop, is the caller's; before
-// it, the device refused (it is failing).
-bool callersOwn() {
-    if (DeviceExchanges::process().stopping()) return true;
-    const auto until = callerWaitDeadline();
-    return until && CallerWaitClock::now() >= *until;
-}
 } // namespace
 
 ClientDeviceWait::ClientDeviceWait(std::chrono::milliseconds bound)
-    : deadline_(CallerWaitClock::now() + bound), previous_(innermostWait) {
+    : bound_(bound), previous_(innermostWait) {
     innermostWait = this;
 }
 
@@ -38,8 +29,9 @@ bool runGateForCaller(DeviceCallGate& gate, DeviceCallOrder order, CallRef call,
         ClientDeviceWait::noteRefused(refusal);
         return false;
     }
-    if (gate.run(order, call, refusal)) return true;
-    if (callersOwn()) ClientDeviceWait::noteRefused(refusal);
+    DeviceCallGate::Refusal why = DeviceCallGate::Refusal::None;
+    if (gate.run(order, call, refusal, &why)) return true;
+    if (why != DeviceCallGate::Refusal::Failing) ClientDeviceWait::noteRefused(refusal);
     return false;
 }
 

@@ -18,6 +18,13 @@ std::string secondsText(std::chrono::milliseconds span) {
     return text;
 }
 
+void tell(DeviceCallGate::Refusal* why, DeviceCallGate::Refusal refusal) {
+    if (why) *why = refusal;
+}
+
+// How often the device turned suspect, as the status word counts it.
+uint64_t spellOf(uint64_t status) { return status >> 2; }
+
 } // namespace
 
 std::string DeviceCallGate::failingText(const std::string& reason) {
@@ -37,47 +44,59 @@ void DeviceCallGate::setProbe(std::function<bool()> probe) {
     probe_ = std::move(probe);
 }
 
-bool DeviceCallGate::run(DeviceCallOrder order, CallRef call, std::string& refusal) {
+bool DeviceCallGate::run(DeviceCallOrder order, CallRef call, std::string& refusal, Refusal* why) {
     refusal.clear();
-    if (failing_.load(std::memory_order_acquire)) {
+    tell(why, Refusal::None);
+    uint64_t seen = status_.load(std::memory_order_acquire);
+    if (healthOf(seen) == Health::Failing) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (failing_.load(std::memory_order_relaxed)) {
+        seen = status_.load(std::memory_order_relaxed);
+        if (healthOf(seen) == Health::Failing) {
             refusal = failingText(reason_);
+            tell(why, Refusal::Failing);
             return false;
         }
     }
     if (DeviceExchanges::process().stopping()) {
         refusal = DeviceExchanges::stoppingText();
+        tell(why, Refusal::Stopping);
         return false;
     }
-    if (order == DeviceCallOrder::OneAfterAnother) return runInTurn(call, refusal);
-    runRecorded(call);
+    if (order == DeviceCallOrder::OneAfterAnother) return runInTurn(call, refusal, why);
+    runRecorded(call, seen);
     return true;
 }
 
-void DeviceCallGate::runRecorded(CallRef call) {
+void DeviceCallGate::runRecorded(CallRef call, uint64_t seen) {
     DeadlineRecordScope scope;
     try {
         call();
     } catch (...) {
-        if (scope.record().missed()) markFailing(scope.record().reason());
+        // An exception says nothing of whether the device answers; a missed deadline does.
+        if (scope.record().missed()) noteMissed(seen, scope.record().reason());
         throw;
     }
-    if (scope.record().missed()) markFailing(scope.record().reason());
+    if (scope.record().missed())
+        noteMissed(seen, scope.record().reason());
+    else if (healthOf(seen) != Health::Healthy)
+        noteAnswered(); // asked while suspect, and it answered
 }
 
-bool DeviceCallGate::runInTurn(CallRef call, std::string& refusal) {
-    if (!takeTurn(refusal)) return false;
+bool DeviceCallGate::runInTurn(CallRef call, std::string& refusal, Refusal* why) {
+    if (!takeTurn(refusal, why)) return false;
     struct LeaveTurn {
         DeviceCallGate& gate;
         ~LeaveTurn() { gate.leaveTurn(); }
     } leave{*this};
-    // A miss is marked before the turn is given on, so the callers queued behind it are refused.
-    runRecorded(call);
+    // What the call tells is about the device as it was when the call began, not when it came.
+    const uint64_t seen = status_.load(std::memory_order_acquire);
+    // A miss is told before the turn is given on: the next caller runs as an ordinary call of
+    // the suspect spell, or is refused when this was the second miss.
+    runRecorded(call, seen);
     return true;
 }
 
-bool DeviceCallGate::takeTurn(std::string& refusal) {
+bool DeviceCallGate::takeTurn(std::string& refusal, Refusal* why) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!turnTaken_ && queue_.empty()) {
         turnTaken_ = true;
@@ -94,10 +113,12 @@ bool DeviceCallGate::takeTurn(std::string& refusal) {
     lock.lock();
     if (exchanges.stopping()) {
         refusal = DeviceExchanges::stoppingText();
+        tell(why, Refusal::Stopping);
         return false;
     }
-    if (failing_.load(std::memory_order_relaxed)) {
+    if (healthOf(status_.load(std::memory_order_relaxed)) == Health::Failing) {
         refusal = failingText(reason_);
+        tell(why, Refusal::Failing);
         return false;
     }
     if (!turnTaken_ && queue_.empty()) {
@@ -105,30 +126,33 @@ bool DeviceCallGate::takeTurn(std::string& refusal) {
         return true;
     }
     const uint64_t me = nextWaiter_++;
-    const uint64_t failuresBefore = failures_;
     queue_.push_back(me);
+    const auto failingNow = [&] { return healthOf(status_.load(std::memory_order_relaxed)) == Health::Failing; };
     const auto ready = [&] {
-        return exchanges.stopping() || failures_ != failuresBefore || (!turnTaken_ && queue_.front() == me);
+        return exchanges.stopping() || failingNow() || (!turnTaken_ && queue_.front() == me);
     };
     // An HTTP worker's client is better told to come back than held; a node's own thread waits.
-    const std::optional<CallerWaitClock::time_point> until = callerWaitDeadline();
-    const CallerWaitClock::time_point waitStart = CallerWaitClock::now();
+    const std::optional<std::chrono::milliseconds> bound = callerWaitBound();
     bool turnCame = true;
-    if (until)
-        turnCame = changed_.wait_until(lock, *until, ready);
+    if (bound)
+        turnCame = changed_.wait_for(lock, *bound, ready);
     else
         changed_.wait(lock, ready);
     queue_.erase(std::find(queue_.begin(), queue_.end(), me));
-    if (turnCame && !exchanges.stopping() && failures_ == failuresBefore) {
+    if (turnCame && !exchanges.stopping() && !failingNow()) {
         turnTaken_ = true;
         return true;
     }
-    if (exchanges.stopping())
+    if (exchanges.stopping()) {
         refusal = DeviceExchanges::stoppingText();
-    else if (failures_ != failuresBefore)
+        tell(why, Refusal::Stopping);
+    } else if (failingNow()) {
         refusal = failingText(reason_);
-    else
-        refusal = turnWaitText(std::chrono::duration_cast<std::chrono::milliseconds>(*until - waitStart));
+        tell(why, Refusal::Failing);
+    } else {
+        refusal = turnWaitText(*bound);
+        tell(why, Refusal::TurnWait);
+    }
     lock.unlock();
     changed_.notify_all(); // the next in the queue may be at the front now
     return false;
@@ -142,22 +166,49 @@ void DeviceCallGate::leaveTurn() {
     changed_.notify_all();
 }
 
-void DeviceCallGate::markFailing(const std::string& reason) {
-    bool probed = false;
+void DeviceCallGate::noteMissed(uint64_t seen, const std::string& reason) {
+    const std::string why = reason.empty() ? "an exchange missed its deadline" : reason;
+    bool check = false;
+    bool failed = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!failing_.load(std::memory_order_relaxed)) ++failures_;
-        reason_ = reason.empty() ? "an exchange missed its deadline" : reason;
-        failing_.store(true, std::memory_order_release);
-        probed = static_cast<bool>(probe_);
+        const uint64_t now = status_.load(std::memory_order_relaxed);
+        switch (healthOf(now)) {
+        case Health::Healthy:
+            // One late answer: the device is suspect, and the check asks it at once.
+            reason_ = why;
+            status_.store(withHealth(now + 4, Health::Suspect), std::memory_order_release);
+            check = static_cast<bool>(probe_);
+            break;
+        case Health::Suspect:
+            // Asked again in the same suspect spell, and still no answer. A call that began
+            // before the device turned suspect tells nothing new.
+            if (healthOf(seen) == Health::Suspect && spellOf(seen) == spellOf(now)) {
+                reason_ = why;
+                turnFailingLocked(now);
+                failed = true;
+            }
+            break;
+        case Health::Failing:
+            break;
+        }
     }
-    changed_.notify_all();
-    if (!probed) return;
+    if (failed) changed_.notify_all();
+    if (!check) return;
     watched_.store(true);
     DeviceCallProbes::process().watch(*this);
 }
 
-void DeviceCallGate::noteAnswered() { failing_.store(false, std::memory_order_release); }
+void DeviceCallGate::turnFailingLocked(uint64_t status) {
+    status_.store(withHealth(status, Health::Failing), std::memory_order_release);
+}
+
+void DeviceCallGate::noteAnswered() {
+    if (healthOf(status_.load(std::memory_order_acquire)) == Health::Healthy) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const uint64_t now = status_.load(std::memory_order_relaxed);
+    if (healthOf(now) != Health::Healthy) status_.store(withHealth(now, Health::Healthy), std::memory_order_release);
+}
 
 bool DeviceCallGate::probe() {
     std::function<bool()> probe;
@@ -173,9 +224,36 @@ bool DeviceCallGate::probe() {
     }
 }
 
+bool DeviceCallGate::noteChecked(bool answered, uint64_t startedAt) {
+    if (answered) {
+        noteAnswered();
+        return true;
+    }
+    bool failed = false;
+    bool healthy = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const uint64_t now = status_.load(std::memory_order_relaxed);
+        // The check of a suspect spell found no answer: the device was asked again in vain. A
+        // spell that a call's answer ended meanwhile stays ended.
+        if (healthOf(now) == Health::Suspect && spellOf(now) == spellOf(startedAt)) {
+            turnFailingLocked(now);
+            failed = true;
+        }
+        healthy = healthOf(now) == Health::Healthy;
+    }
+    if (failed) changed_.notify_all();
+    return healthy;
+}
+
 std::string DeviceCallGate::failingReason() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return failing_.load(std::memory_order_relaxed) ? reason_ : std::string();
+    return healthOf(status_.load(std::memory_order_relaxed)) == Health::Failing ? reason_ : std::string();
+}
+
+std::string DeviceCallGate::missReason() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return healthOf(status_.load(std::memory_order_relaxed)) != Health::Healthy ? reason_ : std::string();
 }
 
 std::size_t DeviceCallGate::queued() const {

@@ -22,99 +22,114 @@ Poco::Logger& DeviceCallProbes::quietLogger() {
     return logger;
 }
 
-DeviceCallProbes::DeviceCallProbes(DeviceExchanges& exchanges, std::chrono::milliseconds firstProbe,
-                                   std::chrono::milliseconds interval)
-    : exchanges_(exchanges), firstProbe_(firstProbe), interval_(interval) {}
+DeviceCallProbes::DeviceCallProbes(DeviceExchanges& exchanges, std::chrono::milliseconds interval)
+    : exchanges_(exchanges), interval_(interval) {}
 
 DeviceCallProbes::~DeviceCallProbes() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closing_ = true;
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    closing_ = true;
     changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    changed_.wait(lock, [this] { return watches_.empty(); });
+    joinEnded(lock);
+}
+
+DeviceCallProbes::Watch* DeviceCallProbes::find(const DeviceCallGate& gate) {
+    for (const auto& watch : watches_)
+        if (watch->gate == &gate && !watch->forgotten) return watch.get();
+    return nullptr;
+}
+
+void DeviceCallProbes::joinEnded(std::unique_lock<std::mutex>& lock) {
+    if (ended_.empty()) return;
+    std::vector<std::thread> ended;
+    ended.swap(ended_);
+    lock.unlock();
+    for (std::thread& thread : ended) thread.join(); // each has left its loop already
+    lock.lock();
 }
 
 void DeviceCallProbes::watch(DeviceCallGate& gate) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (closing_) return;
-        const bool known = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.gate == &gate; });
-        if (!known) entries_.push_back({&gate, Clock::now() + firstProbe_});
-        if (!thread_.joinable()) {
-            try {
-                thread_ = std::thread(&DeviceCallProbes::run, this);
-            } catch (const std::system_error&) {
-                // No thread to spare: the device stays failing until its node reconnects; a
-                // later miss tries again.
-                entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                              [&](const Entry& e) { return e.gate == &gate; }),
-                               entries_.end());
-                return;
-            }
-        }
+    std::unique_lock<std::mutex> lock(mutex_);
+    joinEnded(lock);
+    if (closing_) return;
+    if (Watch* known = find(gate)) {
+        // A new suspect spell while the last one's checks still run: ask at once.
+        known->due = Clock::now();
+        changed_.notify_all();
+        return;
     }
-    changed_.notify_all();
+    auto watch = std::make_unique<Watch>();
+    watch->gate = &gate;
+    watch->due = Clock::now();
+    Watch* started = watch.get();
+    watches_.push_back(std::move(watch));
+    try {
+        started->thread = std::thread(&DeviceCallProbes::checkUntilHealthy, this, started);
+    } catch (const std::system_error&) {
+        // No thread to spare: the device is told by its callers' next calls (or a reconnect);
+        // a later miss tries again.
+        watches_.pop_back();
+    }
 }
 
 void DeviceCallProbes::forget(DeviceCallGate& gate) {
     std::unique_lock<std::mutex> lock(mutex_);
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.gate == &gate; }),
-                   entries_.end());
-    if (probing_ != &gate) return;
-    if (std::this_thread::get_id() == thread_.get_id()) {
-        probing_ = nullptr; // the probe ended the gate's node: the runner must not touch the gate again
-        return;
-    }
-    changed_.wait(lock, [&] { return probing_ != &gate; });
+    Watch* watch = find(gate);
+    if (!watch) return;
+    watch->forgotten = true;
+    changed_.notify_all();
+    // From within its own check the gate's node ended: the thread must not touch the gate again,
+    // and it sees `forgotten` before it would.
+    if (std::this_thread::get_id() == watch->thread.get_id()) return;
+    // The watch may end (and be gone) before this wakes: look for it first.
+    changed_.wait(lock, [this, watch] {
+        return std::none_of(watches_.begin(), watches_.end(), [watch](const auto& owned) { return owned.get() == watch; }) ||
+               !watch->checking;
+    });
 }
 
 std::size_t DeviceCallProbes::watched() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return entries_.size();
+    return static_cast<std::size_t>(
+        std::count_if(watches_.begin(), watches_.end(), [](const auto& watch) { return !watch->forgotten; }));
 }
 
-void DeviceCallProbes::run() {
+void DeviceCallProbes::checkUntilHealthy(Watch* watch) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!closing_) {
-        if (entries_.empty()) {
-            changed_.wait(lock);
-            continue;
-        }
+    while (!closing_ && !watch->forgotten) {
         if (exchanges_.stopping()) {
             changed_.wait_for(lock, interval_);
             continue;
         }
-        auto next = std::min_element(entries_.begin(), entries_.end(),
-                                     [](const Entry& a, const Entry& b) { return a.due < b.due; });
-        DeviceCallGate* gate = next->gate;
-        if (!gate->failing()) { // a reconnect made it healthy
-            entries_.erase(next);
-            continue;
-        }
+        if (watch->gate->health() == DeviceCallGate::Health::Healthy) break; // a call's answer, a reconnect
         const Clock::time_point now = Clock::now();
-        if (now < next->due) {
-            changed_.wait_until(lock, next->due);
+        if (now < watch->due) {
+            changed_.wait_until(lock, watch->due);
             continue;
         }
-        next->due = now + interval_;
-        probing_ = gate;
+        watch->due = now + interval_;
+        watch->checking = true;
+        DeviceCallGate* gate = watch->gate;
+        const uint64_t startedAt = gate->checkStart();
         lock.unlock();
-        const bool answered = gate->probe(); // may end the gate: forget() then cleared probing_
+        const bool answered = gate->probe(); // may end the gate: forget() then marks the watch
         lock.lock();
-        if (probing_ != gate) continue;
-        if (answered) {
-            // forget() from another thread waits while probing_ names the gate.
+        bool healthy = false;
+        if (!watch->forgotten) {
+            // forget() from another thread waits while the watch is checking.
             lock.unlock();
-            gate->noteAnswered();
+            healthy = gate->noteChecked(answered, startedAt);
             lock.lock();
-            entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                          [&](const Entry& e) { return e.gate == gate && !gate->failing(); }),
-                           entries_.end());
         }
-        probing_ = nullptr;
+        watch->checking = false;
         changed_.notify_all();
+        if (healthy) break;
     }
+    // Leave: the thread is joined by the next watch() or the end of the process's checks.
+    ended_.push_back(std::move(watch->thread));
+    watches_.erase(std::find_if(watches_.begin(), watches_.end(),
+                                [watch](const auto& owned) { return owned.get() == watch; }));
+    changed_.notify_all();
 }
 
 } // namespace tvq

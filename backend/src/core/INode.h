@@ -55,7 +55,7 @@ public:
     // Whether the kind's device calls run side by side or one after another (DeviceCallGate).
     virtual DeviceCallOrder deviceCallOrder() const { return DeviceCallOrder::SideBySide; }
     // Whether the device answers at all now; asked in the background while the gate holds the
-    // device failing (core/DeviceCallProbes), never from a caller. Kinds without a connection ask
+    // device suspect or failing (core/DeviceCallProbes), never from a caller. Kinds without a connection ask
     // the device as their connect does. The default, for kinds that keep a connection, is that
     // connection being up: its keep-alive ends a connection the device no longer answers on,
     // and a reconnect tells the gate on its own.

@@ -226,40 +226,150 @@ private:
     std::atomic<int> asked_{0};
 };
 
-// After a missed deadline every caller is refused at once with its reason: no caller's write is
-// spent on a trial. The background probe's answer makes the device healthy again.
-TEST(DeviceCallGate, AFailingDeviceRefusesAtOnceWithTheReasonUntilTheProbeFindsItAnswering) {
-    ScriptedProbe probe(2);
+// A probe whose answer the test decides: it waits until the test says how the device answers.
+class HeldProbe {
+public:
+    bool ask() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++asked_;
+        changed_.notify_all();
+        const uint64_t mine = asked_;
+        changed_.wait_for(lock, test::kHangDeadline, [&] { return released_ >= mine; });
+        return answers_;
+    }
+    // True once the probe was asked `times` times; false only on a hang.
+    bool waitAsked(uint64_t times) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, test::kHangDeadline, [&] { return asked_ >= times; });
+    }
+    // Lets every probe asked so far end, with this answer (and those after it, at once).
+    void answer(bool answers) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answers_ = answers;
+        released_ = ~uint64_t{0};
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t asked_ = 0;
+    uint64_t released_ = 0;
+    bool answers_ = false;
+};
+
+// One missed deadline makes the device suspect, not failing: the check asks it at once, and
+// calls meanwhile run as ordinary calls. Only when the check gets no answer either is the device
+// failing: every caller is then refused at once with the reason, no caller's write spent on a
+// trial, until a check finds it answering.
+TEST(DeviceCallGate, AMissMakesTheDeviceSuspectAndOnlyAnEmptyCheckMakesItFailing) {
+    HeldProbe probe;
     ScriptedNode node;
     DeviceCallGate& gate = *node.callGate();
     gate.setProbe([&probe] { return probe.ask(); });
     std::string refusal;
     EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
     EXPECT_EQ(refusal, ""); // the call ran: the node's own answer
-    EXPECT_EQ(gate.failingReason(), kMissed);
+    ASSERT_TRUE(probe.waitAsked(1)); // at once, not after a pause
+    EXPECT_EQ(gate.health(), DeviceCallGate::Health::Suspect);
+    EXPECT_EQ(gate.missReason(), kMissed);
+    EXPECT_EQ(gate.failingReason(), "");
 
+    probe.answer(false);
+    ASSERT_TRUE(waitUntil([&] { return gate.failing(); }));
+    EXPECT_EQ(gate.failingReason(), kMissed);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(gatedSet(node, "/x", "refused", refusal));
         EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
     }
     bool refused = false;
     const auto answer = gatedAction(node, "/x", "refused too", &refused);
-    if (gate.failing()) {
-        EXPECT_TRUE(refused);
-        EXPECT_FALSE(answer->getValue<bool>("ok"));
-        EXPECT_EQ(answer->getValue<std::string>("error"), DeviceCallGate::failingText(kMissed));
-    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(answer->getValue<bool>("ok"));
+    EXPECT_EQ(answer->getValue<std::string>("error"), DeviceCallGate::failingText(kMissed));
 
-    // The first probe finds no answer, the second one does.
-    ASSERT_TRUE(waitUntil([&] { return !gate.failing(); }));
-    EXPECT_EQ(probe.asked(), 2);
+    probe.answer(true);
+    ASSERT_TRUE(waitUntil([&] { return gate.health() == DeviceCallGate::Health::Healthy; }));
     EXPECT_EQ(gate.failingReason(), "");
     EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
     EXPECT_EQ(refusal, "");
-    const std::vector<std::string> reached = node.reached();
-    EXPECT_EQ(reached.front(), "miss");
-    EXPECT_EQ(reached.back(), "after");
-    EXPECT_EQ(std::count(reached.begin(), reached.end(), "refused"), 0);
+    EXPECT_EQ(node.reached(), (std::vector<std::string>{"miss", "after"}));
+    ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
+}
+
+// While the device is suspect, calls run with their own deadline: the first answer makes it
+// healthy, and a check that finds no answer afterwards does not undo that.
+TEST(DeviceCallGate, ASuspectDeviceThatAnswersACallIsHealthy) {
+    HeldProbe probe;
+    ScriptedNode node;
+    DeviceCallGate& gate = *node.callGate();
+    gate.setProbe([&probe] { return probe.ask(); });
+    std::string refusal;
+    EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
+    ASSERT_TRUE(probe.waitAsked(1));
+    EXPECT_TRUE(gatedSet(node, "/x", "meanwhile", refusal));
+    EXPECT_EQ(refusal, "");
+    EXPECT_EQ(gate.health(), DeviceCallGate::Health::Healthy);
+    probe.answer(false);
+    ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
+    EXPECT_EQ(gate.health(), DeviceCallGate::Health::Healthy);
+    EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
+    EXPECT_EQ(node.reached(), (std::vector<std::string>{"miss", "meanwhile", "after"}));
+}
+
+// Asked again and still no answer: a call that began while the device was suspect and missed
+// too makes it failing without waiting for the check. Calls that were under way when it turned
+// suspect tell nothing new: their misses leave it suspect.
+TEST(DeviceCallGate, ASecondMissWhileSuspectMakesTheDeviceFailing) {
+    HeldProbe probe;
+    ScriptedNode node;
+    DeviceCallGate& gate = *node.callGate();
+    gate.setProbe([&probe] { return probe.ask(); });
+    auto underWay = setAsync(node, "hold miss");
+    ASSERT_TRUE(node.events.waitFor("entered hold miss"));
+    std::string refusal;
+    EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
+    ASSERT_TRUE(probe.waitAsked(1));
+    node.release();
+    EXPECT_FALSE(underWay.get().sent);
+    EXPECT_EQ(gate.health(), DeviceCallGate::Health::Suspect);
+
+    EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
+    EXPECT_EQ(refusal, "");
+    EXPECT_TRUE(gate.failing());
+    EXPECT_FALSE(gatedSet(node, "/x", "refused", refusal));
+    EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
+    probe.answer(true);
+    ASSERT_TRUE(waitUntil([&] { return !gate.failing(); }));
+    ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
+}
+
+// Failing devices are checked side by side: two whose checks hang (silent devices) never hold
+// up the check of a third, which finds it answering.
+TEST(DeviceCallGate, FailingDevicesAreCheckedSideBySide) {
+    HeldProbe silent;
+    std::atomic<int> answered{0};
+    {
+        ScriptedNode first, second, third;
+        first.callGate()->setProbe([&silent] { return silent.ask(); });
+        second.callGate()->setProbe([&silent] { return silent.ask(); });
+        third.callGate()->setProbe([&answered] {
+            ++answered;
+            return true;
+        });
+        std::string refusal;
+        for (ScriptedNode* node : {&first, &second}) EXPECT_FALSE(gatedSet(*node, "/x", "miss", refusal));
+        ASSERT_TRUE(silent.waitAsked(2));
+        EXPECT_FALSE(gatedSet(third, "/x", "miss", refusal));
+        ASSERT_TRUE(waitUntil([&] { return answered.load() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return third.callGate()->health() == DeviceCallGate::Health::Healthy; }));
+        EXPECT_NE(first.callGate()->health(), DeviceCallGate::Health::Healthy);
+        EXPECT_NE(second.callGate()->health(), DeviceCallGate::Health::Healthy);
+        EXPECT_TRUE(gatedSet(third, "/x", "after", refusal));
+        silent.answer(true);
+        ASSERT_TRUE(waitUntil([&] { return !first.callGate()->failing() && !second.callGate()->failing(); }));
+    }
+    ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
 }
 
 // A probe that finds no answer leaves the device failing; it is asked again, a second apart.
@@ -304,7 +414,8 @@ TEST(DeviceCallGate, TheStopEndsTheProbeInFlight) {
         ASSERT_TRUE(probes.waitFor("asking"));
         DeviceExchanges::process().stopAll();
         ASSERT_TRUE(probes.waitFor("ended by the stop"));
-        EXPECT_TRUE(gate.failing());
+        // The check found no answer: the suspect device is failing now.
+        ASSERT_TRUE(waitUntil([&] { return gate.failing(); }));
         EXPECT_FALSE(gatedSet(node, "/x", "while stopping", refusal));
         EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
         answers = true;
@@ -326,15 +437,14 @@ TEST(DeviceCallGate, AQueuedCallersWaitEndsAtItsDeadline) {
     auto patient = setAsync(node, "patient");
     ASSERT_TRUE(waitUntil([&] { return gate.queued() == 1; }));
     auto bounded = std::async(std::launch::async, [&node] {
-        CallerWaitDeadlineScope bound(CallerWaitClock::now() + 200ms);
+        CallerWaitBoundScope bound(200ms);
         Outcome outcome;
         outcome.sent = gatedSet(node, "/x", "bounded", outcome.refusal);
         return outcome;
     });
     const Outcome outcome = bounded.get();
     EXPECT_FALSE(outcome.sent);
-    EXPECT_EQ(outcome.refusal.rfind("no turn at the device within 0.", 0), 0u) << outcome.refusal;
-    EXPECT_NE(outcome.refusal.find(" s; try again shortly"), std::string::npos) << outcome.refusal;
+    EXPECT_EQ(outcome.refusal, DeviceCallGate::turnWaitText(200ms));
     EXPECT_EQ(gate.queued(), 1u);
     node.release();
     EXPECT_TRUE(first.get().sent);
@@ -365,25 +475,58 @@ TEST(DeviceCallGate, AnExchangeThatOutlivesItsCallMarksOnlyItsOwnCall) {
     EXPECT_TRUE(kept->missed());
 }
 
-// Callers queued behind a call that misses its deadline do not wait their turn to miss theirs.
-TEST(DeviceCallGate, CallersQueuedBehindAMissAreRefusedAtOnce) {
+// Callers queued behind a call that missed its deadline run as ordinary calls, in order: a
+// device that answered once late loses no write and ends at the last value.
+TEST(DeviceCallGate, CallersQueuedBehindALateCallRunInOrder) {
+    HeldProbe probe;
+    ScriptedNode node(DeviceCallOrder::OneAfterAnother);
+    DeviceCallGate& gate = *node.callGate();
+    gate.setProbe([&probe] { return probe.ask(); });
+    auto first = setAsync(node, "hold miss");
+    ASSERT_TRUE(node.events.waitFor("entered hold miss"));
+    std::vector<std::future<Outcome>> queued;
+    for (int i = 2; i <= 5; ++i) {
+        queued.push_back(setAsync(node, std::to_string(i)));
+        ASSERT_TRUE(waitUntil([&] { return gate.queued() == static_cast<std::size_t>(i - 1); }));
+    }
+    node.release();
+    EXPECT_FALSE(first.get().sent);
+    for (auto& call : queued) {
+        const Outcome outcome = call.get();
+        EXPECT_TRUE(outcome.sent);
+        EXPECT_EQ(outcome.refusal, "");
+    }
+    EXPECT_EQ(node.reached(), (std::vector<std::string>{"hold miss", "2", "3", "4", "5"}));
+    EXPECT_EQ(gate.health(), DeviceCallGate::Health::Healthy);
+    probe.answer(false);
+    ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
+    EXPECT_EQ(gate.health(), DeviceCallGate::Health::Healthy);
+}
+
+// When the next caller in line misses too, the device is failing, and the callers still queued
+// are refused at once rather than each waiting its turn to miss.
+TEST(DeviceCallGate, QueuedCallersAreRefusedOnceTheNextCallMissesToo) {
     ScriptedNode node(DeviceCallOrder::OneAfterAnother);
     DeviceCallGate& gate = *node.callGate();
     auto first = setAsync(node, "hold miss");
     ASSERT_TRUE(node.events.waitFor("entered hold miss"));
-    auto second = setAsync(node, "2");
+    auto second = setAsync(node, "miss");
     ASSERT_TRUE(waitUntil([&] { return gate.queued() == 1; }));
     auto third = setAsync(node, "3");
     ASSERT_TRUE(waitUntil([&] { return gate.queued() == 2; }));
+    auto fourth = setAsync(node, "4");
+    ASSERT_TRUE(waitUntil([&] { return gate.queued() == 3; }));
     node.release();
     EXPECT_FALSE(first.get().sent);
-    for (auto* queued : {&second, &third}) {
+    EXPECT_FALSE(second.get().sent);
+    for (auto* queued : {&third, &fourth}) {
         const Outcome outcome = queued->get();
         EXPECT_FALSE(outcome.sent);
         EXPECT_EQ(outcome.refusal, DeviceCallGate::failingText(kMissed));
     }
-    EXPECT_EQ(node.reached(), std::vector<std::string>{"hold miss"});
+    EXPECT_EQ(node.reached(), (std::vector<std::string>{"hold miss", "miss"}));
     EXPECT_EQ(gate.queued(), 0u);
+    node.reconnected();
 }
 
 // The service's stop ends the waits of queued callers at once, while the call at the device
@@ -438,7 +581,7 @@ TEST(DeviceCallGate, TheDeadlineWatchTellsTheGate) {
         };
         std::string refusal;
         EXPECT_FALSE(gatedSet(node, "/x", "watched", refusal));
-        EXPECT_EQ(node.callGate()->failingReason(), "the exchange passed its deadline");
+        EXPECT_EQ(node.callGate()->missReason(), "the exchange passed its deadline");
     }
 }
 
@@ -457,9 +600,9 @@ TEST(DeviceCallGate, AReconnectEndsTheFailing) {
     ScriptedNode node;
     std::string refusal;
     EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
-    ASSERT_EQ(node.callGate()->failingReason(), kMissed);
+    ASSERT_EQ(node.callGate()->missReason(), kMissed);
     node.reconnected();
-    EXPECT_EQ(node.callGate()->failingReason(), "");
+    EXPECT_EQ(node.callGate()->missReason(), "");
     auto held = setAsync(node, "hold");
     ASSERT_TRUE(node.events.waitFor("entered hold"));
     EXPECT_TRUE(gatedSet(node, "/x", "beside", refusal));

@@ -177,50 +177,99 @@ TEST(ClientDeviceWait, TheStopEndsAParkedWorkersWaitAndTheRouteHearsIt) {
     EXPECT_TRUE(first.get()); // the call under way finishes
 }
 
-// A refusal is the caller's own once its wait bound has passed: the route answers it. Before
-// that the device refused (it is failing): the rule's business, not the route's.
-TEST(ClientDeviceWait, OnlyARefusalAfterTheCallersOwnWaitRanOutIsTheRoutes) {
-    const std::string missed = "no complete reply within 0 s";
-    const struct {
-        std::chrono::milliseconds bound;
-        bool noted;
-    } cases[] = {{ClientDeviceWait::kBound, false}, {0ms, true}};
-    for (const auto& c : cases) {
-        DeviceCallGate gate;
-        std::string refusal;
-        gate.run(DeviceCallOrder::SideBySide, [&] { noteMissedDeadline(missed); }, refusal);
-        ASSERT_FALSE(gate.failingReason().empty());
-        // A trial call may be let through while the device is failing: one is held under way, so
-        // the worker below is refused.
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        std::atomic<bool> trialDecided{false};
-        std::thread trial([&] {
-            std::string trialRefusal;
-            gate.run(DeviceCallOrder::SideBySide, [&] {
-                trialDecided = true;
-                released.wait();
-            }, trialRefusal);
-            trialDecided = true;
+// A one-after-another call that holds the gate's turn until released.
+class HeldTurn {
+public:
+    explicit HeldTurn(DeviceCallGate& gate) {
+        holder_ = std::async(std::launch::async, [this, &gate] {
+            std::string refusal;
+            return gate.run(DeviceCallOrder::OneAfterAnother, [this] {
+                entered_.set_value();
+                released_.wait();
+            }, refusal);
         });
-        ASSERT_TRUE(waitUntil([&] { return trialDecided.load(); }));
+        entered_.get_future().wait();
+    }
+    ~HeldTurn() {
+        if (holder_.valid()) release();
+    }
+    // Lets the call end; whether it ran.
+    bool release() {
+        release_.set_value();
+        return holder_.get();
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    std::promise<void> entered_;
+    std::future<bool> holder_;
+};
+
+// Only a refusal for the caller's own sake is the route's to answer: its wait for a turn ran out
+// (or the stop, above). A write refused because its device is failing is the rule's outcome,
+// however long the request has run by then: the route answers what the request did.
+TEST(ClientDeviceWait, OnlyTheCallersOwnRefusalIsTheRoutes) {
+    const std::string missed = "no complete reply within 0 s";
+    DeviceCallGate failing;
+    std::string refusal;
+    // Missed, and missed again when asked while suspect: failing.
+    for (int i = 0; i < 2; ++i)
+        failing.run(DeviceCallOrder::SideBySide, [&] { noteMissedDeadline(missed); }, refusal);
+    ASSERT_TRUE(failing.failing());
+
+    DeviceCallGate busy; // one after another, its turn held throughout
+    HeldTurn held(busy);
+
+    const struct Case {
+        const char* name;
+        DeviceCallGate& gate;
+        DeviceCallOrder order;
+        std::chrono::milliseconds bound;
+        std::string refusal;
+        bool noted;
+    } cases[] = {
+        {"failing, the wait bound ahead", failing, DeviceCallOrder::SideBySide, ClientDeviceWait::kBound,
+         DeviceCallGate::failingText(missed), false},
+        {"failing, the wait bound passed", failing, DeviceCallOrder::SideBySide, 0ms,
+         DeviceCallGate::failingText(missed), false},
+        {"no turn within the wait bound", busy, DeviceCallOrder::OneAfterAnother, 50ms,
+         DeviceCallGate::turnWaitText(50ms), true},
+    };
+    for (const Case& c : cases) {
         std::string noted;
         std::thread worker([&] {
             CountingPlace place;
             const WorkerPlace::Scope onAWorker(place);
             const ClientDeviceWait wait(c.bound);
             bool ran = false;
-            EXPECT_FALSE(runGateForCaller(gate, DeviceCallOrder::SideBySide, [&] { ran = true; }, refusal));
+            EXPECT_FALSE(runGateForCaller(c.gate, c.order, [&] { ran = true; }, refusal));
             EXPECT_FALSE(ran);
             noted = wait.refusal();
             EXPECT_EQ(place.released, place.retaken);
         });
         worker.join();
-        release.set_value();
-        trial.join();
-        EXPECT_EQ(refusal, DeviceCallGate::failingText(missed));
-        EXPECT_EQ(noted, c.noted ? refusal : "") << c.bound.count();
+        EXPECT_EQ(refusal, c.refusal) << c.name;
+        EXPECT_EQ(noted, c.noted ? refusal : "") << c.name;
     }
+    EXPECT_TRUE(held.release());
+}
+
+// The wait bound times each wait for a turn from its own start: time the request spent at an
+// earlier device never shortens it.
+TEST(ClientDeviceWait, EachWaitForATurnHasTheWholeBound) {
+    DeviceCallGate busy;
+    HeldTurn held(busy);
+    const ClientDeviceWait wait(200ms);
+    DeviceCallGate earlier;
+    std::string refusal;
+    // The case: an earlier device that takes longer than the bound to answer.
+    EXPECT_TRUE(earlier.run(DeviceCallOrder::SideBySide, [] { std::this_thread::sleep_for(300ms); }, refusal));
+    const auto queuedAt = std::chrono::steady_clock::now();
+    EXPECT_FALSE(busy.run(DeviceCallOrder::OneAfterAnother, [] {}, refusal));
+    EXPECT_GE(std::chrono::steady_clock::now() - queuedAt, 200ms);
+    EXPECT_EQ(refusal, DeviceCallGate::turnWaitText(200ms));
+    EXPECT_TRUE(held.release());
 }
 
 // Off the HTTP workers (a node's own thread dispatching rules) a call never parks.

@@ -8,7 +8,8 @@ node (as in slow_peer_writes). The peer reads its answer delay from a file at ev
 - the miss: one firing while the peer holds its answer past the kind's deadline, then the peer
   answers in 0.3 s again;
 - bursts of ten firings from the ten sources at once, SOON and LATER seconds after the miss;
-- the peer silent for SILENT seconds (firings meanwhile are refused with the reason), then
+- the peer silent for SILENT seconds (firings meanwhile are refused with the reason once it
+  missed twice), then
   prompt again: a firing every 0.2 s until one arrives gives the time to healthy, and a burst
   fired SOON seconds after the device answers again.
 
@@ -407,9 +408,10 @@ def run_pair(service):
         result.silent_ran = result.fired - result.silent_refused
         if result.healthy != result.fired:
             result.problems.append(f"{result.healthy} of {result.fired} writes reached the healthy device")
-        if result.silent_ran > 1:
-            # Each write that ran waited the silent device's deadline: after the first, the
-            # rest are refused at once (the warm-up's writes may have turned it failing already).
+        if result.silent_ran > 2:
+            # Each write that ran waited the silent device's deadline: the first makes it suspect,
+            # a second asked meanwhile (or the check) finds it still silent, and the rest are
+            # refused at once (the warm-up's writes may have turned it failing already).
             result.problems.append(f"{result.silent_ran} writes to the silent device waited for it")
         stop(svc)
         svc = None

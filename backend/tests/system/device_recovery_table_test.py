@@ -3,8 +3,8 @@
 0.3 s: bursts of ten firings from ten sources, 2 s and LATER seconds after the miss, all
 arrive; a device silent for a while refuses firings at once with the reason, and once it
 answers again every write fired 2 s or more later arrives. A source whose rules write to a
-silent and a healthy HTTP device fires 50 times at 10/s: the healthy one gets all 50, and only
-the first write to the silent one waits for it. The figures are printed as a table.
+silent and a healthy HTTP device fires 50 times at 10/s: the healthy one gets all 50, and at
+most two writes to the silent one wait for it (the miss, and the ask that finds it still silent). The figures are printed as a table.
 TVQ_RECOVERY_LATER and TVQ_RECOVERY_SILENT_FOR give the later burst's and the silence's
 seconds (4 and 3 here; 60 and 30 for the full figures).
 Usage: device_recovery_table_test.py <service executable> [kind ...]"""

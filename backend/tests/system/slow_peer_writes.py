@@ -258,10 +258,10 @@ class Result:
     problems: list = field(default_factory=list)
 
 
-def udp_sources(port, sender_port):
-    """SOURCES UDP Generic nodes listening for `sender_port`; gives [(node id, local port)]."""
+def udp_sources(port, sender_port, count=SOURCES):
+    """`count` UDP Generic nodes listening for `sender_port`; gives [(node id, local port)]."""
     out = []
-    for i in range(SOURCES):
+    for i in range(count):
         node = call(port, "POST", "/api/nodes", {"type": "udp-generic", "name": f"source {i}", "ip": "127.0.0.1",
                                                  "port": sender_port})["id"]
 

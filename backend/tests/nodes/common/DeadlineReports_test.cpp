@@ -157,15 +157,15 @@ TEST(DeadlineReports, ASilentDeviceMarksTheCallWithTheDeadline) {
     }
 }
 
-// Through the gate: a silent HTTP device turns failing with the reason, and the next caller's
-// refusal says it.
+// Through the gate: a silent HTTP device is told with the reason (it turns suspect, and failing
+// once asked again in vain).
 TEST(DeadlineReports, ASilentHttpDeviceTurnsFailingThroughTheGate) {
     test::HostilePeer silent(test::HostilePeer::Mode::Silent, "", "");
     HttpWriteNode node(silent.port(), 100ms);
     std::string refusal;
     EXPECT_FALSE(gatedSet(node, "/x", "1", refusal));
     EXPECT_EQ(refusal, "");
-    EXPECT_EQ(node.callGate()->failingReason(), "no answer within 0.1 s");
+    EXPECT_EQ(node.callGate()->missReason(), "no answer within 0.1 s");
 }
 
 // A healthy device that takes 300 ms for every answer gets every write of a burst from eight

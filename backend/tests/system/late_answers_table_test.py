@@ -1,0 +1,28 @@
+#!/usr/bin/env python3
+"""A device that answered once late loses no write and ends at the last value; a silent device
+costs a source at most two deadlines; a device that missed once is written again at once beside
+six failing silent ones; a value post and a script run that reach a failing device answer 200
+with every other write done once (late_answers.py). The figures are printed as a table.
+Usage: late_answers_table_test.py <service executable>"""
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from device_wait_bursts import run_row
+from late_answers import all_rows, table
+from running_service import in_private_network, run_each
+
+
+def main():
+    outer = in_private_network()
+    if outer is not None:
+        return outer
+    rows = run_each(all_rows(), lambda row_and_run: run_row(sys.argv[1], row_and_run), 3)
+    print(table(rows))
+    failed = [r for r in rows if r.problems]
+    for r in failed:
+        print(f"FAILED: {r.name}: {r.problems}", file=sys.stderr)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
