@@ -19,6 +19,13 @@ class WorkerPlace;
 // What is left here guards the process's threads against a flood: at most `parked` threads park
 // in all, at most `perDevice` of them on one device, so a slow or silent device's callers never
 // take another device's threads. Both are far above what a burst of healthy callers needs.
+//
+// The ceiling is shared fairly: once it is near, a device that already holds its share (the
+// ceiling over the devices holding places, one more counted for a device yet to come, never
+// below `shareFloor`) takes no further place, so a share's worth of room stays free for the
+// devices below theirs. Several flooded devices together therefore never fill the ceiling, and a
+// device with few callers beside them always finds a place; the ceiling itself stays the bound
+// of the threads.
 class DeviceWaitBound {
 public:
     struct Limits {
@@ -27,6 +34,9 @@ public:
         // four such devices at once still leave room for the others.
         std::size_t parked = 256;
         std::size_t perDevice = 64;
+        // The smallest share: with 31 devices holding places or more, each still takes 8 before
+        // the ceiling is near.
+        std::size_t shareFloor = 8;
     };
 
     // The bound of the service's HTTP workers.
@@ -62,12 +72,19 @@ public:
 
     // Parks the calling thread on `device` (any address that stands for one device): its worker
     // place, when it holds one, is given back until the Parking goes. Refused at once, with the
-    // reason in `refusal`, while the service stops or when the device's share or the ceiling is
-    // full: a flood, not a caller that waits too long.
+    // reason in `refusal`, while the service stops, when the device's bound or the ceiling is
+    // full, or when the ceiling is near and the device holds its fair share: a flood, not a
+    // caller that waits too long.
     Parking park(const void* device, std::string& refusal);
+
+    // The fair share of a device while `holders` devices hold places (the device itself among
+    // them), under `limits`.
+    static std::size_t fairShare(const Limits& limits, std::size_t holders);
 
 private:
     void leave(const void* device);
+    // Why `device`, holding `onDevice` places, gets no further one now; empty when it gets one.
+    std::string refusalLocked(const void* device, std::size_t onDevice) const;
 
     const std::function<bool()> stopped_;
     mutable std::mutex mutex_;

@@ -97,6 +97,94 @@ TEST(DeviceWaitBound, EachDeviceParksUpToItsShareAndAllTogetherUpToTheCeiling) {
     EXPECT_EQ(bound.parked(), 2u); // the parking above went with its statement
 }
 
+namespace {
+
+// Callers of each device in `devices` ask in turn, one at a time, until every one of them is
+// refused; the places taken stay held in `held`. Gives each device's count of places.
+std::vector<std::size_t> floodInTurn(DeviceWaitBound& bound, const std::vector<const void*>& devices,
+                                     std::size_t callersEach, std::vector<DeviceWaitBound::Parking>& held) {
+    std::vector<std::size_t> asked(devices.size(), 0), taken(devices.size(), 0);
+    for (bool anyAsked = true; anyAsked;) {
+        anyAsked = false;
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (asked[i] == callersEach) continue;
+            ++asked[i];
+            anyAsked = true;
+            std::string refusal;
+            DeviceWaitBound::Parking parking = bound.park(devices[i], refusal);
+            if (!parking) continue;
+            ++taken[i];
+            held.push_back(std::move(parking));
+        }
+    }
+    return taken;
+}
+
+} // namespace
+
+// The ceiling is shared fairly: once it is near, a device holding its share (the ceiling over the
+// devices holding places and one to come) gets no more, so devices flooded by callers leave room
+// for a device with few callers beside them, and the ceiling is never passed.
+TEST(DeviceWaitBound, FloodedDevicesLeaveTheirShareOfTheCeilingToOthers) {
+    const int slow[5] = {};
+    const int healthy = 0, another = 0;
+    const struct {
+        const char* what;
+        std::size_t flooded;      // devices, each flooded by 64 callers asking in turn
+        std::size_t fewCallers;   // then this many callers of one more device
+        std::size_t fewGetPlaces; // of them, this many park
+    } cases[] = {
+        {"one flooded device takes its whole bound of 64", 1, 20, 20},
+        {"four flooded devices take 50 each at least", 4, 20, 20},
+        {"five flooded devices, 20 callers of a healthy device beside them", 5, 20, 20},
+        {"five flooded devices, 64 callers of a sixth: it gets its share", 5, 64, 36},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceWaitBound bound(limits(256, 64));
+        std::vector<DeviceWaitBound::Parking> held;
+        std::vector<const void*> flooded;
+        for (std::size_t i = 0; i < c.flooded; ++i) flooded.push_back(&slow[i]);
+        const std::vector<std::size_t> taken = floodInTurn(bound, flooded, 64, held);
+        for (const std::size_t each : taken) EXPECT_GE(each, c.flooded == 1 ? 64u : 42u);
+        if (c.flooded == 4)
+            for (const std::size_t each : taken) EXPECT_GE(each, 50u);
+        EXPECT_LE(bound.parked(), 256u);
+        EXPECT_EQ(floodInTurn(bound, {&healthy}, c.fewCallers, held)[0], c.fewGetPlaces);
+        EXPECT_LE(bound.parked(), 256u);
+        // Yet one more device with a caller or two still finds a place.
+        EXPECT_GE(floodInTurn(bound, {&another}, 2, held)[0], 1u);
+        EXPECT_LE(bound.parked(), 256u);
+    }
+}
+
+// Refused for its share: the reason says how many wait, how many of them on this device and what
+// its share is; a device below its share parks until the ceiling itself is full.
+TEST(DeviceWaitBound, TheShareRefusalSaysWhatTheDeviceHolds) {
+    DeviceWaitBound::Limits l = limits(12, 6);
+    l.shareFloor = 1;
+    DeviceWaitBound bound(l);
+    EXPECT_EQ(DeviceWaitBound::fairShare(l, 1), 6u);
+    EXPECT_EQ(DeviceWaitBound::fairShare(l, 3), 3u);
+    EXPECT_EQ(DeviceWaitBound::fairShare(l, 20), 1u); // never below the floor
+    std::vector<DeviceWaitBound::Parking> held;
+    const std::vector<std::size_t> taken = floodInTurn(bound, {&kDeviceA, &kDeviceB, &kDeviceC}, 6, held);
+    EXPECT_EQ(taken, (std::vector<std::size_t>{3, 3, 3}));
+    std::string refusal;
+    EXPECT_FALSE(bound.park(&kDeviceA, refusal));
+    EXPECT_EQ(refusal, "busy: 9 requests wait on devices already (3 on this device, its share while 3 devices wait "
+                       "is 3); try again shortly");
+    const int fourth = 0, fifth = 0;
+    EXPECT_EQ(floodInTurn(bound, {&fourth}, 6, held)[0], 2u); // 12 / (4 + 1)
+    EXPECT_EQ(floodInTurn(bound, {&fifth}, 6, held)[0], 1u);  // then the ceiling is full
+    EXPECT_FALSE(bound.park(&fifth, refusal));
+    EXPECT_EQ(refusal, "busy: 12 requests wait on devices already (at most 12); try again shortly");
+
+    held.clear();
+    EXPECT_EQ(bound.parked(), 0u);
+    EXPECT_EQ(floodInTurn(bound, {&kDeviceA}, 6, held)[0], 6u); // alone again: its whole bound
+}
+
 // A worker's place goes back to the server while it is parked and is taken again when it leaves;
 // handing a parking on keeps it. A server out of threads keeps the place with its worker.
 TEST(DeviceWaitBound, AParkedWorkerGivesItsPlaceBackUntilItLeaves) {
