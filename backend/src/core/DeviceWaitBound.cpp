@@ -60,7 +60,7 @@ void DeviceWaitBound::Parking::leave() {
 }
 
 std::size_t DeviceWaitBound::fairShare(const Limits& limits, std::size_t holders) {
-    return std::max(limits.shareFloor, limits.parked / (holders + 1));
+    return std::max(limits.shareFloor, limits.parked / std::max<std::size_t>(holders, 1));
 }
 
 std::string DeviceWaitBound::refusalLocked(const void* device, std::size_t onDevice) const {
@@ -70,14 +70,15 @@ std::string DeviceWaitBound::refusalLocked(const void* device, std::size_t onDev
     };
     if (onDevice >= limits_.perDevice)
         return busy(onDevice, "this device", "at most " + std::to_string(limits_.perDevice));
-    if (parked_ >= limits_.parked)
-        return busy(parked_, "devices", "at most " + std::to_string(limits_.parked));
+    if (parked_ >= 2 * limits_.parked)
+        return busy(parked_, "devices", "at most " + std::to_string(2 * limits_.parked) + " in all");
+    if (parked_ < limits_.parked) return {};
     const std::size_t holders = perDevice_.size() + (perDevice_.count(device) ? 0 : 1);
     const std::size_t share = fairShare(limits_, holders);
-    if (onDevice >= share && parked_ + share >= limits_.parked)
-        return busy(parked_, "devices", std::to_string(onDevice) + " on this device, its share while " +
-                                            std::to_string(holders) + " devices wait is " + std::to_string(share));
-    return {};
+    if (onDevice < share) return {};
+    return busy(parked_, "devices", "at most " + std::to_string(limits_.parked) + "; " + std::to_string(onDevice) +
+                                        " on this device, its share while " + std::to_string(holders) +
+                                        " devices wait is " + std::to_string(share));
 }
 
 DeviceWaitBound::Parking DeviceWaitBound::park(const void* device, std::string& refusal) {

@@ -67,7 +67,9 @@ TEST(DeviceWaitBound, EachDeviceParksUpToItsShareAndAllTogetherUpToTheCeiling) {
     EXPECT_EQ(DeviceWaitBound().limits().parked, 256u);
     EXPECT_EQ(DeviceWaitBound().limits().perDevice, 64u);
 
-    DeviceWaitBound bound(limits(3, 2));
+    DeviceWaitBound::Limits l = limits(3, 2);
+    l.shareFloor = 1;
+    DeviceWaitBound bound(l);
     std::vector<DeviceWaitBound::Parking> held;
     const struct {
         const void* device;
@@ -78,7 +80,9 @@ TEST(DeviceWaitBound, EachDeviceParksUpToItsShareAndAllTogetherUpToTheCeiling) {
         {&kDeviceA, true, ""},
         {&kDeviceA, false, "busy: 2 requests wait on this device already (at most 2); try again shortly"},
         {&kDeviceB, true, ""}, // another device keeps its own share
-        {&kDeviceC, false, "busy: 3 requests wait on devices already (at most 3); try again shortly"},
+        {&kDeviceC, true, ""}, // the ceiling is full, but C holds less than its share
+        {&kDeviceC, false, "busy: 4 requests wait on devices already (at most 3; 1 on this device, its share while "
+                           "3 devices wait is 1); try again shortly"},
     };
     for (const auto& step : steps) {
         std::string refusal;
@@ -87,12 +91,14 @@ TEST(DeviceWaitBound, EachDeviceParksUpToItsShareAndAllTogetherUpToTheCeiling) {
         EXPECT_EQ(refusal, step.refusal);
         if (parking) held.push_back(std::move(parking));
     }
-    EXPECT_EQ(bound.parked(), 3u);
+    EXPECT_EQ(bound.parked(), 4u);
     EXPECT_EQ(bound.parkedOn(&kDeviceA), 2u);
-    EXPECT_EQ(bound.parkedOn(&kDeviceC), 0u);
+    EXPECT_EQ(bound.parkedOn(&kDeviceC), 1u);
 
-    held.erase(held.begin()); // one of device A's callers is done
+    held.erase(held.begin()); // one of device A's callers is done: the ceiling is still full
     std::string refusal;
+    EXPECT_FALSE(bound.park(&kDeviceA, refusal));
+    held.pop_back(); // and device C's
     EXPECT_TRUE(bound.park(&kDeviceA, refusal));
     EXPECT_EQ(bound.parked(), 2u); // the parking above went with its statement
 }
@@ -122,22 +128,28 @@ std::vector<std::size_t> floodInTurn(DeviceWaitBound& bound, const std::vector<c
 
 } // namespace
 
-// The ceiling is shared fairly: once it is near, a device holding its share (the ceiling over the
-// devices holding places and one to come) gets no more, so devices flooded by callers leave room
-// for a device with few callers beside them, and the ceiling is never passed.
+// The ceiling is shared fairly: a device's callers are refused for it only while the device holds
+// its share (the ceiling over the devices holding places), so devices flooded by callers, whether
+// they came together or one after another, leave a place to a device with few callers beside them;
+// twice the ceiling is never passed.
 TEST(DeviceWaitBound, FloodedDevicesLeaveTheirShareOfTheCeilingToOthers) {
     const int slow[5] = {};
     const int healthy = 0, another = 0;
     const struct {
         const char* what;
-        std::size_t flooded;      // devices, each flooded by 64 callers asking in turn
+        std::size_t flooded;      // devices, each flooded by 64 callers
+        bool oneAfterAnother;     // each device's callers come once the last device's are parked
+        std::vector<std::size_t> floodedGet;
         std::size_t fewCallers;   // then this many callers of one more device
         std::size_t fewGetPlaces; // of them, this many park
     } cases[] = {
-        {"one flooded device takes its whole bound of 64", 1, 20, 20},
-        {"four flooded devices take 50 each at least", 4, 20, 20},
-        {"five flooded devices, 20 callers of a healthy device beside them", 5, 20, 20},
-        {"five flooded devices, 64 callers of a sixth: it gets its share", 5, 64, 36},
+        {"one flooded device takes its whole bound of 64", 1, false, {64}, 20, 20},
+        {"four flooded devices take 64 each", 4, false, {64, 64, 64, 64}, 20, 20},
+        {"five devices flooded together, 20 callers of a healthy device beside them", 5, false,
+         {52, 51, 51, 51, 51}, 20, 20},
+        {"five devices flooded one after another, 20 callers of a healthy device", 5, true,
+         {64, 64, 64, 64, 51}, 20, 20},
+        {"five flooded devices, 64 callers of a sixth: it gets its share", 5, true, {64, 64, 64, 64, 51}, 64, 42},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,40 +157,42 @@ TEST(DeviceWaitBound, FloodedDevicesLeaveTheirShareOfTheCeilingToOthers) {
         std::vector<DeviceWaitBound::Parking> held;
         std::vector<const void*> flooded;
         for (std::size_t i = 0; i < c.flooded; ++i) flooded.push_back(&slow[i]);
-        const std::vector<std::size_t> taken = floodInTurn(bound, flooded, 64, held);
-        for (const std::size_t each : taken) EXPECT_GE(each, c.flooded == 1 ? 64u : 42u);
-        if (c.flooded == 4)
-            for (const std::size_t each : taken) EXPECT_GE(each, 50u);
-        EXPECT_LE(bound.parked(), 256u);
+        std::vector<std::size_t> taken;
+        if (c.oneAfterAnother)
+            for (const void* device : flooded) taken.push_back(floodInTurn(bound, {device}, 64, held)[0]);
+        else
+            taken = floodInTurn(bound, flooded, 64, held);
+        EXPECT_EQ(taken, c.floodedGet);
         EXPECT_EQ(floodInTurn(bound, {&healthy}, c.fewCallers, held)[0], c.fewGetPlaces);
-        EXPECT_LE(bound.parked(), 256u);
         // Yet one more device with a caller or two still finds a place.
-        EXPECT_GE(floodInTurn(bound, {&another}, 2, held)[0], 1u);
-        EXPECT_LE(bound.parked(), 256u);
+        EXPECT_EQ(floodInTurn(bound, {&another}, 2, held)[0], 2u);
+        EXPECT_LE(bound.parked(), 2 * 256u);
     }
 }
 
 // Refused for its share: the reason says how many wait, how many of them on this device and what
-// its share is; a device below its share parks until the ceiling itself is full.
+// its share is. A device below its share parks past the ceiling, never past twice the ceiling.
 TEST(DeviceWaitBound, TheShareRefusalSaysWhatTheDeviceHolds) {
     DeviceWaitBound::Limits l = limits(12, 6);
     l.shareFloor = 1;
     DeviceWaitBound bound(l);
-    EXPECT_EQ(DeviceWaitBound::fairShare(l, 1), 6u);
-    EXPECT_EQ(DeviceWaitBound::fairShare(l, 3), 3u);
+    EXPECT_EQ(DeviceWaitBound::fairShare(l, 1), 12u);
+    EXPECT_EQ(DeviceWaitBound::fairShare(l, 3), 4u);
     EXPECT_EQ(DeviceWaitBound::fairShare(l, 20), 1u); // never below the floor
     std::vector<DeviceWaitBound::Parking> held;
-    const std::vector<std::size_t> taken = floodInTurn(bound, {&kDeviceA, &kDeviceB, &kDeviceC}, 6, held);
-    EXPECT_EQ(taken, (std::vector<std::size_t>{3, 3, 3}));
+    EXPECT_EQ(floodInTurn(bound, {&kDeviceA, &kDeviceB, &kDeviceC}, 6, held), (std::vector<std::size_t>{4, 4, 4}));
     std::string refusal;
     EXPECT_FALSE(bound.park(&kDeviceA, refusal));
-    EXPECT_EQ(refusal, "busy: 9 requests wait on devices already (3 on this device, its share while 3 devices wait "
-                       "is 3); try again shortly");
-    const int fourth = 0, fifth = 0;
-    EXPECT_EQ(floodInTurn(bound, {&fourth}, 6, held)[0], 2u); // 12 / (4 + 1)
-    EXPECT_EQ(floodInTurn(bound, {&fifth}, 6, held)[0], 1u);  // then the ceiling is full
-    EXPECT_FALSE(bound.park(&fifth, refusal));
-    EXPECT_EQ(refusal, "busy: 12 requests wait on devices already (at most 12); try again shortly");
+    EXPECT_EQ(refusal, "busy: 12 requests wait on devices already (at most 12; 4 on this device, its share while 3 "
+                       "devices wait is 4); try again shortly");
+    const int others[20] = {};
+    EXPECT_EQ(floodInTurn(bound, {&others[0]}, 6, held)[0], 3u); // 12 / 4, past the ceiling
+    EXPECT_EQ(bound.parked(), 15u);
+    std::vector<std::size_t> taken;
+    for (const int& other : others) taken.push_back(floodInTurn(bound, {&other}, 6, held)[0]);
+    EXPECT_EQ(bound.parked(), 24u);
+    EXPECT_FALSE(bound.park(&others[19], refusal));
+    EXPECT_EQ(refusal, "busy: 24 requests wait on devices already (at most 24 in all); try again shortly");
 
     held.clear();
     EXPECT_EQ(bound.parked(), 0u);
