@@ -3,6 +3,7 @@
 #include "core/DeviceExchanges.h"
 #include "core/WorkerPlace.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tvq {
@@ -58,6 +59,28 @@ void DeviceWaitBound::Parking::leave() {
     if (bound_) std::exchange(bound_, nullptr)->leave(device_);
 }
 
+std::size_t DeviceWaitBound::fairShare(const Limits& limits, std::size_t holders) {
+    return std::max(limits.shareFloor, limits.parked / std::max<std::size_t>(holders, 1));
+}
+
+std::string DeviceWaitBound::refusalLocked(const void* device, std::size_t onDevice) const {
+    const auto busy = [](std::size_t count, const std::string& where, const std::string& bound) {
+        return "busy: " + std::to_string(count) + " requests wait on " + where + " already (" + bound +
+               "); try again shortly";
+    };
+    if (onDevice >= limits_.perDevice)
+        return busy(onDevice, "this device", "at most " + std::to_string(limits_.perDevice));
+    if (parked_ >= 2 * limits_.parked)
+        return busy(parked_, "devices", "at most " + std::to_string(2 * limits_.parked) + " in all");
+    if (parked_ < limits_.parked) return {};
+    const std::size_t holders = perDevice_.size() + (perDevice_.count(device) ? 0 : 1);
+    const std::size_t share = fairShare(limits_, holders);
+    if (onDevice < share) return {};
+    return busy(parked_, "devices", "at most " + std::to_string(limits_.parked) + "; " + std::to_string(onDevice) +
+                                        " on this device, its share while " + std::to_string(holders) +
+                                        " devices wait is " + std::to_string(share));
+}
+
 DeviceWaitBound::Parking DeviceWaitBound::park(const void* device, std::string& refusal) {
     refusal.clear();
     Parking parking;
@@ -67,19 +90,10 @@ DeviceWaitBound::Parking DeviceWaitBound::park(const void* device, std::string& 
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::size_t& onDevice = perDevice_[device];
-        if (onDevice >= limits_.perDevice) {
-            refusal = "busy: " + std::to_string(onDevice) + " requests wait on this device already (at most " +
-                      std::to_string(limits_.perDevice) + "); try again shortly";
-        } else if (parked_ >= limits_.parked) {
-            refusal = "busy: " + std::to_string(parked_) + " requests wait on devices already (at most " +
-                      std::to_string(limits_.parked) + "); try again shortly";
-        }
-        if (!refusal.empty()) {
-            if (onDevice == 0) perDevice_.erase(device);
-            return parking;
-        }
-        ++onDevice;
+        const auto it = perDevice_.find(device);
+        refusal = refusalLocked(device, it == perDevice_.end() ? 0 : it->second);
+        if (!refusal.empty()) return parking;
+        ++perDevice_[device];
         ++parked_;
     }
     parking.bound_ = this;

@@ -19,14 +19,24 @@ class WorkerPlace;
 // What is left here guards the process's threads against a flood: at most `parked` threads park
 // in all, at most `perDevice` of them on one device, so a slow or silent device's callers never
 // take another device's threads. Both are far above what a burst of healthy callers needs.
+//
+// The ceiling is shared fairly: a device's callers are refused for it only while the device holds
+// at least its share (the ceiling over the devices holding places, never below `shareFloor`).
+// Devices flooded by callers may fill the ceiling before another device is asked at all, and
+// a place once held is never taken back, so a device below its share still parks past the
+// ceiling, up to twice the ceiling in all: that stays the bound of the threads, and a device
+// with few callers beside flooded ones always finds a place.
 class DeviceWaitBound {
 public:
     struct Limits {
-        // 256 threads park at most: a few MiB of stacks resident, far below any process thread
-        // limit; 64 on one device: 50 callers held by one device answering in 4.7 s all fit, and
-        // four such devices at once still leave room for the others.
+        // 256 threads park at most before the devices past their share are refused (512 at
+        // most in all): a few MiB of stacks resident, far below any process thread limit; 64 on
+        // one device: 50 callers held by one device answering in 4.7 s all fit, and four such
+        // devices at once still leave room for the others.
         std::size_t parked = 256;
         std::size_t perDevice = 64;
+        // The smallest share: with 32 devices holding places or more, each still takes 8.
+        std::size_t shareFloor = 8;
     };
 
     // The bound of the service's HTTP workers.
@@ -62,12 +72,19 @@ public:
 
     // Parks the calling thread on `device` (any address that stands for one device): its worker
     // place, when it holds one, is given back until the Parking goes. Refused at once, with the
-    // reason in `refusal`, while the service stops or when the device's share or the ceiling is
-    // full: a flood, not a caller that waits too long.
+    // reason in `refusal`, while the service stops, when the device's bound is full, when the
+    // ceiling is full and the device holds its fair share, or at twice the ceiling: a flood, not
+    // a caller that waits too long.
     Parking park(const void* device, std::string& refusal);
+
+    // The fair share of a device while `holders` devices hold places (the device itself among
+    // them), under `limits`.
+    static std::size_t fairShare(const Limits& limits, std::size_t holders);
 
 private:
     void leave(const void* device);
+    // Why `device`, holding `onDevice` places, gets no further one now; empty when it gets one.
+    std::string refusalLocked(const void* device, std::size_t onDevice) const;
 
     const std::function<bool()> stopped_;
     mutable std::mutex mutex_;

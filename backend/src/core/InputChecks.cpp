@@ -237,6 +237,12 @@ bool emptyRefused(TextRules rules, const std::string& key) {
     return false;
 }
 
+bool absentRefused(TextRules rules, const std::string& key) {
+    for (const TextRule& rule : rules)
+        if (key == rule.key) return rule.absent == Absent::Refused || rule.empty == Empty::Refused;
+    return false;
+}
+
 bool ruleNeedsName(const std::string& protocol, const std::string& ip, const std::string& path) {
     return protocol == "manual" && ip.empty() && path.rfind("/rule/", 0) == 0;
 }

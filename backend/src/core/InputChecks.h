@@ -64,15 +64,23 @@ enum class TextKind {
 // and the import requires it; Stored: some route stores it empty, so the import takes it back so.
 enum class Empty { Stored, Refused };
 
+// Whether an imported entry may leave the member out (absent or null). Taken: read as empty.
+// Refused: every stored record holds it and every export writes it, so an entry without it is no
+// record this service made (a member refused empty is refused absent too).
+enum class Absent { Taken, Refused };
+
 struct TextRule {
     const char* key;
     TextKind kind;
     Empty empty = Empty::Stored;
+    Absent absent = Absent::Taken;
 };
 using TextRules = std::span<const TextRule>;
 
 // Whether the rule of key in rules refuses the member empty (false for a key without a rule).
 bool emptyRefused(TextRules rules, const std::string& key);
+// Whether the rule of key in rules refuses the member absent or null (false for a key without a rule).
+bool absentRefused(TextRules rules, const std::string& key);
 
 // The rule modes a configuration file takes (TextKind::RuleMode); an empty mode is stored as "1:1".
 inline constexpr const char* kRuleModes[] = {"1:1", "string", "lua", "js", "ai"};
@@ -100,11 +108,14 @@ inline constexpr TextRule kVariableRules[] = {
 // A task's name, cron and target are required when it is made, but a change may empty them:
 // such a task is stored, and never fires with an empty cron.
 inline constexpr TextRule kTaskRules[] = {
-    {"name", TextKind::Name},       {"cron", TextKind::Cron},      {"targetId", TextKind::Name},
+    {"name", TextKind::Name, Empty::Stored, Absent::Refused},
+    {"cron", TextKind::Cron, Empty::Stored, Absent::Refused},
+    {"targetId", TextKind::Name, Empty::Stored, Absent::Refused},
     {"payload", TextKind::Text},    {"action", TextKind::Name},    {"enabled", TextKind::Switch},
     {"logEnabled", TextKind::Switch}};
+// A group's name is required when it is made; a change may empty it.
 inline constexpr TextRule kRoutingGroupRules[] = {
-    {"name", TextKind::Name},        {"description", TextKind::Text},
+    {"name", TextKind::Name, Empty::Stored, Absent::Refused}, {"description", TextKind::Text},
     {"isDefault", TextKind::Switch}, {"logEnabled", TextKind::Switch}};
 inline constexpr TextRule kRoutingSubRules[] = {
     {"kind", TextKind::DanteName},     {"rxDevice", TextKind::DanteName, Empty::Refused},

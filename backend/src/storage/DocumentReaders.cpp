@@ -39,15 +39,14 @@ bool isVariableName(const std::string& text)
     return true;
 }
 
-} // namespace
-
-bool readTextMember(const Poco::JSON::Object& object, const std::string& path, const std::string& key, bool required,
-                    std::string& out, ValidationErrors& errors)
+// A text member that is refused absent (or null) when `needed`, and refused empty when `filled`.
+bool readText(const Poco::JSON::Object& object, const std::string& path, const std::string& key, bool needed,
+              bool filled, std::string& out, ValidationErrors& errors)
 {
     const Poco::Dynamic::Var value = memberValue(object, key);
     if (value.isEmpty()) {
         out.clear();
-        if (!required)
+        if (!needed)
             return true;
         errors.add(memberMessage(path, key, " is required"));
         return false;
@@ -62,7 +61,7 @@ bool readTextMember(const Poco::JSON::Object& object, const std::string& path, c
         errors.add(memberMessage(path, key, " is too long"));
         return false;
     }
-    if (required && text.empty()) {
+    if (filled && text.empty()) {
         errors.add(memberMessage(path, key, " must not be empty"));
         return false;
     }
@@ -70,10 +69,18 @@ bool readTextMember(const Poco::JSON::Object& object, const std::string& path, c
     return true;
 }
 
+} // namespace
+
+bool readTextMember(const Poco::JSON::Object& object, const std::string& path, const std::string& key, bool required,
+                    std::string& out, ValidationErrors& errors)
+{
+    return readText(object, path, key, required, required, out, errors);
+}
+
 bool readRuledText(const Poco::JSON::Object& object, const std::string& path, TextRules rules, const char* key,
                    std::string& out, ValidationErrors& errors)
 {
-    return readTextMember(object, path, key, emptyRefused(rules, key), out, errors);
+    return readText(object, path, key, absentRefused(rules, key), emptyRefused(rules, key), out, errors);
 }
 
 bool readIdMember(const Poco::JSON::Object& object, const std::string& path, const std::string& key, std::string& out,

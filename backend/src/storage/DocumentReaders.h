@@ -20,7 +20,8 @@ constexpr std::size_t kMaxListEntries = 100000;
 
 bool readTextMember(const Poco::JSON::Object& object, const std::string& path, const std::string& key, bool required,
                     std::string& out, ValidationErrors& errors);
-// readTextMember of a member with a rule in rules: required when the rule refuses it empty.
+// readTextMember of a member with a rule in rules: refused absent or null, and refused empty,
+// as the rule says.
 bool readRuledText(const Poco::JSON::Object& object, const std::string& path, TextRules rules, const char* key,
                    std::string& out, ValidationErrors& errors);
 // A UUID in either case, with or without hyphens; stored in canonical lower-case form.

@@ -67,7 +67,9 @@ TEST(DeviceWaitBound, EachDeviceParksUpToItsShareAndAllTogetherUpToTheCeiling) {
     EXPECT_EQ(DeviceWaitBound().limits().parked, 256u);
     EXPECT_EQ(DeviceWaitBound().limits().perDevice, 64u);
 
-    DeviceWaitBound bound(limits(3, 2));
+    DeviceWaitBound::Limits l = limits(3, 2);
+    l.shareFloor = 1;
+    DeviceWaitBound bound(l);
     std::vector<DeviceWaitBound::Parking> held;
     const struct {
         const void* device;
@@ -78,7 +80,9 @@ TEST(DeviceWaitBound, EachDeviceParksUpToItsShareAndAllTogetherUpToTheCeiling) {
         {&kDeviceA, true, ""},
         {&kDeviceA, false, "busy: 2 requests wait on this device already (at most 2); try again shortly"},
         {&kDeviceB, true, ""}, // another device keeps its own share
-        {&kDeviceC, false, "busy: 3 requests wait on devices already (at most 3); try again shortly"},
+        {&kDeviceC, true, ""}, // the ceiling is full, but C holds less than its share
+        {&kDeviceC, false, "busy: 4 requests wait on devices already (at most 3; 1 on this device, its share while "
+                           "3 devices wait is 1); try again shortly"},
     };
     for (const auto& step : steps) {
         std::string refusal;
@@ -87,14 +91,112 @@ TEST(DeviceWaitBound, EachDeviceParksUpToItsShareAndAllTogetherUpToTheCeiling) {
         EXPECT_EQ(refusal, step.refusal);
         if (parking) held.push_back(std::move(parking));
     }
-    EXPECT_EQ(bound.parked(), 3u);
+    EXPECT_EQ(bound.parked(), 4u);
     EXPECT_EQ(bound.parkedOn(&kDeviceA), 2u);
-    EXPECT_EQ(bound.parkedOn(&kDeviceC), 0u);
+    EXPECT_EQ(bound.parkedOn(&kDeviceC), 1u);
 
-    held.erase(held.begin()); // one of device A's callers is done
+    held.erase(held.begin()); // one of device A's callers is done: the ceiling is still full
     std::string refusal;
+    EXPECT_FALSE(bound.park(&kDeviceA, refusal));
+    held.pop_back(); // and device C's
     EXPECT_TRUE(bound.park(&kDeviceA, refusal));
     EXPECT_EQ(bound.parked(), 2u); // the parking above went with its statement
+}
+
+namespace {
+
+// Callers of each device in `devices` ask in turn, one at a time, until every one of them is
+// refused; the places taken stay held in `held`. Gives each device's count of places.
+std::vector<std::size_t> floodInTurn(DeviceWaitBound& bound, const std::vector<const void*>& devices,
+                                     std::size_t callersEach, std::vector<DeviceWaitBound::Parking>& held) {
+    std::vector<std::size_t> asked(devices.size(), 0), taken(devices.size(), 0);
+    for (bool anyAsked = true; anyAsked;) {
+        anyAsked = false;
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (asked[i] == callersEach) continue;
+            ++asked[i];
+            anyAsked = true;
+            std::string refusal;
+            DeviceWaitBound::Parking parking = bound.park(devices[i], refusal);
+            if (!parking) continue;
+            ++taken[i];
+            held.push_back(std::move(parking));
+        }
+    }
+    return taken;
+}
+
+} // namespace
+
+// The ceiling is shared fairly: a device's callers are refused for it only while the device holds
+// its share (the ceiling over the devices holding places), so devices flooded by callers, whether
+// they came together or one after another, leave a place to a device with few callers beside them;
+// twice the ceiling is never passed.
+TEST(DeviceWaitBound, FloodedDevicesLeaveTheirShareOfTheCeilingToOthers) {
+    const int slow[5] = {};
+    const int healthy = 0, another = 0;
+    const struct {
+        const char* what;
+        std::size_t flooded;      // devices, each flooded by 64 callers
+        bool oneAfterAnother;     // each device's callers come once the last device's are parked
+        std::vector<std::size_t> floodedGet;
+        std::size_t fewCallers;   // then this many callers of one more device
+        std::size_t fewGetPlaces; // of them, this many park
+    } cases[] = {
+        {"one flooded device takes its whole bound of 64", 1, false, {64}, 20, 20},
+        {"four flooded devices take 64 each", 4, false, {64, 64, 64, 64}, 20, 20},
+        {"five devices flooded together, 20 callers of a healthy device beside them", 5, false,
+         {52, 51, 51, 51, 51}, 20, 20},
+        {"five devices flooded one after another, 20 callers of a healthy device", 5, true,
+         {64, 64, 64, 64, 51}, 20, 20},
+        {"five flooded devices, 64 callers of a sixth: it gets its share", 5, true, {64, 64, 64, 64, 51}, 64, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceWaitBound bound(limits(256, 64));
+        std::vector<DeviceWaitBound::Parking> held;
+        std::vector<const void*> flooded;
+        for (std::size_t i = 0; i < c.flooded; ++i) flooded.push_back(&slow[i]);
+        std::vector<std::size_t> taken;
+        if (c.oneAfterAnother)
+            for (const void* device : flooded) taken.push_back(floodInTurn(bound, {device}, 64, held)[0]);
+        else
+            taken = floodInTurn(bound, flooded, 64, held);
+        EXPECT_EQ(taken, c.floodedGet);
+        EXPECT_EQ(floodInTurn(bound, {&healthy}, c.fewCallers, held)[0], c.fewGetPlaces);
+        // Yet one more device with a caller or two still finds a place.
+        EXPECT_EQ(floodInTurn(bound, {&another}, 2, held)[0], 2u);
+        EXPECT_LE(bound.parked(), 2 * 256u);
+    }
+}
+
+// Refused for its share: the reason says how many wait, how many of them on this device and what
+// its share is. A device below its share parks past the ceiling, never past twice the ceiling.
+TEST(DeviceWaitBound, TheShareRefusalSaysWhatTheDeviceHolds) {
+    DeviceWaitBound::Limits l = limits(12, 6);
+    l.shareFloor = 1;
+    DeviceWaitBound bound(l);
+    EXPECT_EQ(DeviceWaitBound::fairShare(l, 1), 12u);
+    EXPECT_EQ(DeviceWaitBound::fairShare(l, 3), 4u);
+    EXPECT_EQ(DeviceWaitBound::fairShare(l, 20), 1u); // never below the floor
+    std::vector<DeviceWaitBound::Parking> held;
+    EXPECT_EQ(floodInTurn(bound, {&kDeviceA, &kDeviceB, &kDeviceC}, 6, held), (std::vector<std::size_t>{4, 4, 4}));
+    std::string refusal;
+    EXPECT_FALSE(bound.park(&kDeviceA, refusal));
+    EXPECT_EQ(refusal, "busy: 12 requests wait on devices already (at most 12; 4 on this device, its share while 3 "
+                       "devices wait is 4); try again shortly");
+    const int others[20] = {};
+    EXPECT_EQ(floodInTurn(bound, {&others[0]}, 6, held)[0], 3u); // 12 / 4, past the ceiling
+    EXPECT_EQ(bound.parked(), 15u);
+    std::vector<std::size_t> taken;
+    for (const int& other : others) taken.push_back(floodInTurn(bound, {&other}, 6, held)[0]);
+    EXPECT_EQ(bound.parked(), 24u);
+    EXPECT_FALSE(bound.park(&others[19], refusal));
+    EXPECT_EQ(refusal, "busy: 24 requests wait on devices already (at most 24 in all); try again shortly");
+
+    held.clear();
+    EXPECT_EQ(bound.parked(), 0u);
+    EXPECT_EQ(floodInTurn(bound, {&kDeviceA}, 6, held)[0], 6u); // alone again: its whole bound
 }
 
 // A worker's place goes back to the server while it is parked and is taken again when it leaves;

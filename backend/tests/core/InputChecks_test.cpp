@@ -141,6 +141,22 @@ TEST(InputChecks, EmptyIsRefusedOnlyWhereNoStoredRecordHoldsIt) {
     EXPECT_FALSE(emptyRefused(kTaskRules, "unknown"));
 }
 
+// An entry may leave a member out only where a stored record may lack it: a task's name, cron and
+// target and a group's name are held by every stored record (made with them, though a change may
+// empty them), and whatever is refused empty is refused absent too.
+TEST(InputChecks, AbsentIsRefusedWhereEveryStoredRecordHoldsTheMember) {
+    std::vector<std::string> refused;
+    for (const RecordRules& record : kExportedRecords)
+        for (const TextRule& rule : record.members)
+            if (absentRefused(record.members, rule.key)) refused.push_back(std::string(record.section) + "." + rule.key);
+    EXPECT_EQ(refused, (std::vector<std::string>{"rules.protocol", "rules.ip", "rules.path", "variables.protocol",
+                                                 "variables.ip", "variables.path", "scheduledTasks.name",
+                                                 "scheduledTasks.cron", "scheduledTasks.targetId",
+                                                 "routingGroups.name", "routingGroups.subs.rxDevice",
+                                                 "routingGroups.subs.rxChannel"}));
+    EXPECT_FALSE(absentRefused(kTaskRules, "unknown"));
+}
+
 TEST(InputChecks, OnlyARuleWithoutASourceNeedsAName) {
     const struct {
         const char* protocol;

@@ -211,6 +211,7 @@ TEST(ConfigValidationTest, TasksGroupsAndGlobalVars)
                                         "routingGroups[0].subs[2]: must be an object",
                                         R"(routingGroups[0].subs[3]: "rxDevice" must not be empty)",
                                         R"(routingGroups[0].subs[3]: "rxChannel" is required)",
+                                        R"(routingGroups[2]: "name" is required)",
                                         R"(routingGroups[2]: "subs" must be a list)"}));
     ASSERT_EQ(g.doc.routingGroups.size(), 1u);
     EXPECT_EQ(g.doc.routingGroups[0].id, kId2);
@@ -219,6 +220,59 @@ TEST(ConfigValidationTest, TasksGroupsAndGlobalVars)
               (std::vector<std::string>{R"(globalVars[0]: "index" is required)",
                                         R"(globalVars[1]: "index" must be between 0 and 999)",
                                         "globalVars[3]: the index 5 appears twice"}));
+}
+
+// A task's name, cron and target and a group's name are in every record this service stores and
+// exports: absent or null, the entry is refused naming the member; empty, it is taken as a change
+// through the routes may leave it (a task with an empty cron never fires, and the report says so).
+TEST(ConfigValidationTest, RequiredMembersAbsentOrNullAreRefusedEmptyTaken)
+{
+    const std::string task = std::string(R"({"id":")") + kId1 + R"(","name":"t","cron":"* * * * *","targetId":"g"})";
+    const std::string group = std::string(R"({"id":")") + kId1 + R"(","name":"g"})";
+    const struct {
+        const char* section;
+        const std::string& entry;
+        const char* key;
+    } members[] = {
+        {"scheduledTasks", task, "name"},
+        {"scheduledTasks", task, "cron"},
+        {"scheduledTasks", task, "targetId"},
+        {"routingGroups", group, "name"},
+    };
+    for (const auto& m : members) {
+        for (const char* form : {"absent", "null", "empty"}) {
+            Poco::JSON::Object::Ptr entry = parse(m.entry);
+            if (std::string(form) == "absent")
+                entry->remove(m.key);
+            else if (std::string(form) == "null")
+                entry->set(m.key, Poco::Dynamic::Var());
+            else
+                entry->set(m.key, std::string());
+            Poco::JSON::Object::Ptr document = parse(doc(""));
+            Poco::JSON::Array::Ptr section = new Poco::JSON::Array;
+            section->add(entry);
+            document->set(m.section, section);
+            ImportDocument imported;
+            ValidationErrors errors;
+            const bool ok = ConfigTransfer::validateDocument(*document, imported, errors);
+            SCOPED_TRACE(std::string(m.section) + "." + m.key + " " + form);
+            if (std::string(form) == "empty") {
+                EXPECT_TRUE(ok);
+                EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
+                const std::string stored = std::string(m.section) == "routingGroups"
+                                               ? imported.routingGroups.at(0).name
+                                               : m.key == std::string("name")   ? imported.scheduledTasks.at(0).name
+                                               : m.key == std::string("cron")   ? imported.scheduledTasks.at(0).cron
+                                                                                : imported.scheduledTasks.at(0).targetId;
+                EXPECT_EQ(stored, "");
+            } else {
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(errors.messages,
+                          (std::vector<std::string>{std::string(m.section) + "[0]: \"" + m.key + "\" is required"}));
+                EXPECT_EQ(imported.entryCount(), 0u);
+            }
+        }
+    }
 }
 
 TEST(ConfigValidationTest, SettingsAreCheckedAndUnknownKeysWarned)

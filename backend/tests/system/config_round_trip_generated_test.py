@@ -9,7 +9,8 @@ number, each switch text and each value of a member that takes a fixed set. The 
 member accepts are stored through REST (many in one record), exported, imported into the
 service holding only other records (append: those stay) and then in its place (replace), and
 each export is compared with the first. Every value the table refuses is refused by REST and
-by the import, each naming the member.
+by the import, each naming the member; a member every stored record holds is refused by the
+import when absent or null.
 
 Only how REST sets a member is written here (which route, under which request member), and
 the members no route sets; a member the table gains without a route fails the test.
@@ -65,10 +66,22 @@ def multi_byte_only(size):
     return text + "é" * (rest // 2) + "x" * (rest % 2)
 
 
+ABSENT = object()  # an edge that leaves the member out of the entry
+
+
 class Edge:
-    def __init__(self, label, sent, exported=None, refused=False):
+    def __init__(self, label, sent, exported=None, refused=False, import_only=False):
         self.label, self.sent, self.refused = label, sent, refused
         self.exported = sent if exported is None else exported
+        self.import_only = import_only  # a route leaves a member it is not sent as it was
+
+
+def absent_edges(member):
+    """A member every stored record holds: an import entry without it, or with null, is refused."""
+    if member.get("absent") != "refused":
+        return []
+    return [Edge("absent", ABSENT, refused=True, import_only=True),
+            Edge("null", None, refused=True, import_only=True)]
 
 
 def text_edges(member):
@@ -129,7 +142,7 @@ def edges(member):
                  Edge("unknown", "mode", refused=True)])
     if kind == "options":  # the node kind judges the content: the test kind takes none
         return [Edge("empty-object", {}, exported=None)]
-    out = text_edges(member)
+    out = text_edges(member) + absent_edges(member)
     if "values" in member:  # a name read as one of a few values, any other text as the first
         other = member["otherTextsStoredAs"]
         for edge in out:
@@ -345,6 +358,8 @@ def names_member(message, key, request_key):
 
 def refuse_by_rest(port, kind, refused):
     for key, edge in refused:
+        if edge.import_only:
+            continue
         request_key = kind.request_key.get(key, key)
         members = {**kind.base(900), key: edge.sent}
         made, message = kind.store(port, members)
@@ -353,15 +368,22 @@ def refuse_by_rest(port, kind, refused):
             f"{kind.section}.{key} {edge.label}: REST answered {str(message)[:200]!r}"
 
 
+def with_edge(members, key, edge):
+    out = {**members, key: edge.sent}
+    if edge.sent is ABSENT:
+        del out[key]
+    return out
+
+
 def import_entries(kind, key, edge, template):
     entry = copy.deepcopy(template)
     if kind.section == "routingGroups.subs":
         entry["id"] = new_id()
-        entry["subs"] = [{**entry["subs"][0], key: edge.sent}]
+        entry["subs"] = [with_edge(entry["subs"][0], key, edge)]
         return "routingGroups", entry, f'.subs[0]: "{key}"'
     if "id" in entry:
         entry["id"] = new_id()
-    entry[key] = edge.sent
+    entry = with_edge(entry, key, edge)
     return kind.section, entry, "unknown mode" if key == "mode" else f'"{key}"'
 
 

@@ -7,6 +7,8 @@ bits. A row is either stored, or refused with the reason it names. The first ser
 is imported into a fresh second service and exported again: the two documents are the same.
 Each record REST refused is then put into an import file of its own: the import refuses it too
 (or skips it with the same reason), and the second service's configuration stays as it was.
+Hand-written import files without a task's name, cron or target or a group's name, or with null
+there, are refused naming the member; with the empty text they are taken.
 
 The scheduler's own cron examples (also with fields apart by tabs and line ends), unlisted
 script languages, nameless rules with a source and switches given as numbers or as texts the
@@ -425,6 +427,36 @@ def restore_from_backup(port, row):
     row.outcome = None  # stored now, as an import stores it
 
 
+# Members every record the service stores holds, and a hand-written entry of each section.
+REQUIRED_MEMBERS = (("scheduledTasks", ("name", "cron", "targetId"),
+                     {"name": "t", "cron": "0 6 * * *", "targetId": "g", "enabled": True}),
+                    ("routingGroups", ("name",), {"name": "g"}))
+
+
+def check_required_members(port):
+    """Hand-written import documents: a required member absent or null is refused naming it (400),
+    an empty one is taken as a change through REST stores it (200)."""
+    for section, keys, members in REQUIRED_MEMBERS:
+        for key in keys:
+            for form in ("absent", "null", "empty"):
+                entry = {"id": new_id(), **members}
+                if form == "absent":
+                    del entry[key]
+                else:
+                    entry[key] = None if form == "null" else ""
+                status, report = send(port, "POST", "/api/config/import",
+                                      {"mode": "append", "config": {**FORMAT, section: [entry]}})
+                label = f"{section}.{key} {form}"
+                if form == "empty":
+                    assert status == 200 and report.get("ok"), f"{label}: answered {status} {str(report)[:300]}"
+                    assert report["skipped"] == [], f"{label}: skipped {report['skipped']}"
+                    stored = next(e for e in export(port)[section] if e["id"] == entry["id"])
+                    assert stored[key] == "", f"{label}: stored as {stored[key]!r}"
+                else:
+                    assert status == 400, f"{label}: answered {status} {str(report)[:300]}"
+                    assert report.get("errors") == [f'{section}[0]: "{key}" is required'], f"{label}: {report}"
+
+
 def export(port, timeout=HANG_SECONDS):
     status, doc = send(port, "GET", "/api/config/export?secrets=1", timeout=timeout)
     assert status == 200, f"export answered {status}"
@@ -475,6 +507,7 @@ def main():
             assert got is not None, f"{row.label}: REST refused ({row.outcome}), the import took it"
             assert got == row.import_refused, f"{row.label}: the import answered {got!r}"
         assert comparable(export(port_b)) == comparable(exported), "a refused import changed the configuration"
+        check_required_members(port_a)
         refused = sum(1 for row in ROWS if row.outcome is not None)
         print(f"ok: {len(ROWS)} rows, {len(ROWS) - refused} stored and round, {refused} refused by both")
         return 0

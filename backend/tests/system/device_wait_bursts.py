@@ -6,6 +6,9 @@ a third address throughout:
   0.3 s late: every caller gets 200 and every write arrives;
 - hand firings to a healthy device that answers in 10 ms while 50 callers fire a rule to a
   device that answers 4.7 s late: every caller of the healthy device gets 200;
+- 20 callers firing in turn at a healthy 10 ms device while five devices answering 4.7 s late are
+  each flooded by 64 callers (together more than the ceiling on parked requests): every caller of
+  the healthy device gets 200, and /health answers within the margin of a loaded machine;
 - hand firings to a silent device: every caller is answered (200, its write failed with the
   reason logged, or 503 with the reason) within the kind's deadline plus the callers' wait bound.
 
@@ -20,7 +23,7 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from device_waits import HealthWatch, post
+from device_waits import HEALTH_MARGIN, HealthWatch, post
 from running_service import HANG_SECONDS, call, check_service_end, free_port, run_each, service_output, start_service, wait_for
 from silent_device import SilentDevice
 from tree_flood import SOURCES
@@ -94,26 +97,28 @@ class Answer:
     failure: str = ""
 
 
-def ask_together(count, ask):
-    """`ask(i)` from `count` threads at once, alternating the two source addresses; gives the
-    answers in order of i."""
-    answers = [Answer() for _ in range(count)]
+def ask_together(count, ask, rounds=1):
+    """`ask(i)` from `count` threads at once, alternating the two source addresses, each thread
+    asking `rounds` times one after another (i = thread * rounds + round); gives the answers in
+    order of i."""
+    answers = [Answer() for _ in range(count * rounds)]
     start = threading.Event()
 
-    def one(i):
+    def one(caller):
         start.wait()
-        began = time.monotonic()
-        try:
-            status, body = ask(i, SOURCES[i % 2])
-            answers[i].status = status
+        for i in range(caller * rounds, (caller + 1) * rounds):
+            began = time.monotonic()
             try:
-                answer = json.loads(body)
-                answers[i].error = answer.get("error", "") if isinstance(answer, dict) else ""
-            except ValueError:
-                answers[i].failure = f"not JSON: {body[:200]!r}"
-        except Exception as e:  # noqa: BLE001 - shown by the caller
-            answers[i].failure = repr(e)
-        answers[i].seconds = time.monotonic() - began
+                status, body = ask(i, SOURCES[caller % 2])
+                answers[i].status = status
+                try:
+                    answer = json.loads(body)
+                    answers[i].error = answer.get("error", "") if isinstance(answer, dict) else ""
+                except ValueError:
+                    answers[i].failure = f"not JSON: {body[:200]!r}"
+            except Exception as e:  # noqa: BLE001 - shown by the caller
+                answers[i].failure = repr(e)
+            answers[i].seconds = time.monotonic() - began
 
     threads = [threading.Thread(target=one, args=(i,), daemon=True) for i in range(count)]
     for thread in threads:
@@ -175,6 +180,7 @@ class Row:
     slowest: float = 0.0
     median: float = 0.0
     health_worst: float = 0.0
+    health_bound: float = 0.0  # the worst /health the row takes; 0: only that /health answers
     seconds: float = 0.0
     note: str = ""
     svc: object = None
@@ -257,6 +263,102 @@ def beside_slow_row(slow_callers=50, healthy_callers=20):
     return Row(f"{healthy_callers} hand firings, healthy 10 ms device, beside {slow_callers} to a 4.7 s device"), run
 
 
+class DeviceFlood:
+    """`callers` threads that fire the rule `name` over and over until stopped, each at most once
+    a second (the Retry-After of a refusal). Counts the answers by status and keeps
+    the reasons of the refusals."""
+
+    def __init__(self, port, name, callers):
+        self.lock = threading.Lock()
+        self.statuses = {}
+        self.reasons = set()
+        self.failures = []
+        self.answered = 0
+        self.stopping = threading.Event()
+        self.threads = [threading.Thread(target=self.ask, args=(port, name, SOURCES[i % 2]), daemon=True)
+                        for i in range(callers)]
+        for thread in self.threads:
+            thread.start()
+
+    def ask(self, port, name, source):
+        sent = 0
+        while not self.stopping.is_set():
+            sent += 1
+            began = time.monotonic()
+            try:
+                status, body = fire(port, name, f"{source}-{threading.get_ident()}-{sent}", source)
+                error = json.loads(body).get("error", "") if status != 200 else ""
+            except Exception as e:  # noqa: BLE001 - a stranger's lot, shown with the row
+                with self.lock:
+                    self.failures.append(repr(e))
+                continue
+            with self.lock:
+                self.answered += 1
+                self.statuses[status] = self.statuses.get(status, 0) + 1
+                if error:
+                    self.reasons.add(error.split(" (")[0])
+            # A caller asks at most once a second (the Retry-After of a refusal): this paces the
+            # flood, so that the test's own threads do not starve the machine; it waits for nothing.
+            self.stopping.wait(max(0.0, 1.0 - (time.monotonic() - began)))
+
+    def refused_for_the_ceiling(self):
+        with self.lock:
+            return any("requests wait on devices already" in reason for reason in self.reasons)
+
+    def count(self):
+        with self.lock:
+            return self.answered
+
+    def stop(self):
+        self.stopping.set()
+        return joined(self.threads)
+
+
+def flooded_devices_row(devices=5, callers_each=64, healthy_callers=20, firings_each=5):
+    """`healthy_callers` callers each firing `firings_each` times in turn at a healthy 10 ms device
+    while `devices` devices answering 4.7 s late are each flooded by `callers_each` callers, so
+    that together they fill what the ceiling on parked requests lets them."""
+    def run(port, tmp, row):
+        slow = [HttpDevice(4.7) for _ in range(devices)]
+        healthy = HttpDevice(0.01)
+        floods = []
+        try:
+            for k, device in enumerate(slow):
+                hand_rule(port, add_http_node(port, device.port, f"slow 4.7 s #{k}"), f"slow{k}")
+            hand_rule(port, add_http_node(port, healthy.port, "healthy 10 ms"), "healthy")
+            warm_up(port, healthy, lambda marker: fire(port, "healthy", marker, SOURCES[0]))
+            floods = [DeviceFlood(port, f"slow{k}", callers_each) for k in range(devices)]
+            # The healthy callers come once the flooded devices hold all the ceiling lets them (or,
+            # on a machine so loaded that the slow devices miss their deadlines and their writes
+            # fail at once, once each flood was answered a round).
+            wait_for(lambda: any(f.refused_for_the_ceiling() for f in floods) or
+                     all(f.count() >= callers_each for f in floods), what="the flooded devices under way")
+            threads, answers = ask_together(healthy_callers, lambda i, s: fire(port, "healthy", f"h{i}", s),
+                                            firings_each)
+            if not joined(threads):
+                row.problems.append("a caller of the healthy device never came back")
+            expect_all_written(row, answers, healthy, [f"h{i}" for i in range(healthy_callers * firings_each)])
+        finally:
+            if not all(f.stop() for f in floods):
+                row.problems.append("a caller of a flooded device never came back")
+            statuses, reasons, failures = {}, set(), []
+            for f in floods:
+                for status, n in f.statuses.items():
+                    statuses[status] = statuses.get(status, 0) + n
+                reasons |= f.reasons
+                failures += f.failures
+            row.note = (f"the {devices * callers_each} callers of the 4.7 s devices: "
+                        + ", ".join(f"{n} × {status}" for status, n in sorted(statuses.items()))
+                        + f", {len(failures)} cut ({sorted(set(failures))[:2]}); refused as {sorted(reasons)[:4]}")
+            for device in slow:
+                device.close()
+            healthy.close()
+    row = Row(f"{healthy_callers} callers × {firings_each} hand firings, healthy 10 ms device, beside {devices} "
+              f"4.7 s devices each flooded by {callers_each} callers")
+    row.health_bound = HEALTH_MARGIN
+    return row, run
+
+
 def silent_row(count=16):
     """`count` concurrent hand firings to a silent device."""
     def run(port, tmp, row):
@@ -303,6 +405,8 @@ def run_row(service, row_and_run):
             row.health_worst = health.worst
             if health.failures:
                 row.problems.append(f"/health failed {len(health.failures)} times, e.g. {health.failures[:2]}")
+            elif row.health_bound and health.worst > row.health_bound:
+                row.problems.append(f"/health took {health.worst:.1f} s")
         if svc:
             svc.send_signal(signal.SIGTERM)
             try:
@@ -324,6 +428,7 @@ def all_rows(sizes=(16, 32)):
         rows.append(burst_row("value", count))
         rows.append(burst_row("hand", count))
     rows.append(beside_slow_row())
+    rows.append(flooded_devices_row())
     rows.append(silent_row())
     return rows
 

@@ -10,7 +10,8 @@ once here; bench/nodes/device-waits/run asks twice.
 Beside them, callers whose rules write to HTTP devices (device_wait_bursts.py): 16 and 32
 concurrent value posts and hand firings to a healthy device answering in 0.3 s all get 200 and
 every write arrives; 20 hand firings to a healthy 10 ms device while 50 callers fire a rule to a
-4.7 s device all get 200; every caller of a silent device is answered with its reason within
+4.7 s device all get 200; 20 callers firing in turn at a healthy 10 ms device beside five 4.7 s
+devices each flooded by 64 callers all get 200 and /health stays within its margin; every caller of a silent device is answered with its reason within
 the deadline plus the wait bound; /health answers throughout every row. Times are printed, not
 asserted. The figures are printed as tables.
 Usage: device_waits_table_test.py <service executable> [kind ...]"""

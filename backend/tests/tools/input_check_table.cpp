@@ -43,6 +43,7 @@ Poco::JSON::Object::Ptr memberJson(const std::string& section, const TextRule& r
     member->set("key", rule.key);
     member->set("kind", kindName(rule.kind));
     member->set("empty", rule.empty == Empty::Refused ? "refused" : "stored");
+    member->set("absent", absentRefused(TextRules(&rule, 1), rule.key) ? "refused" : "taken");
     if (const std::size_t limit = byteLimit(rule.kind)) {
         member->set("maxBytes", static_cast<Poco::UInt64>(limit));
         const char* controls = allowedControls(rule.kind);
