@@ -305,6 +305,10 @@ export function App() {
             </a>
           </Fragment>
         ))}
+        {/* On a phone the top bar has no room for it (Log out needs the room): the manual is here. */}
+        <a class="nav-item nav-manual" href={`/manual/user_manual_${lang}.html`} target="_blank" rel="noopener">
+          {t('nav_manual')}
+        </a>
         <img class="company" src="/kestrabond.svg" alt="Kestrabond" />
       </nav>
       <main class="content" id="main" tabIndex={-1}>

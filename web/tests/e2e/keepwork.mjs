@@ -11,6 +11,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { misfits } from './fitCheck.mjs';
 import { rest } from './load.mjs';
 import { Checks, chromiumArgs, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
 
@@ -59,6 +60,18 @@ const step = (name, page, fn) =>
     }
   });
 
+// The dialog on screen fits a phone: nothing cut, nothing wider than the window.
+async function fitsPhone(page, what) {
+  await page.setViewportSize({ width: 390, height: 844 });
+  try {
+    const found = await page.evaluate(misfits);
+    await shot(page, `${what}-390`);
+    if (found.length) throw new Error(`${what} at 390 px: ${found.join(' | ')}`);
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
+}
+
 const groupRows = async (id) => (await api('GET', `/api/routing-groups/${id}`)).subs.map((s) => `${s.rxDevice}:${s.rxChannel}`);
 const storedRule = async (id) => (await api('GET', '/api/store')).rule.find((r) => r.id === id);
 
@@ -66,7 +79,7 @@ const storedRule = async (id) => (await api('GET', '/api/store')).rule.find((r) 
 async function typeRow(page, name, rx, ch) {
   await openScreen(page, '/routing-groups');
   const editor = page.locator('[data-testid=group-editor]');
-  if ((await editor.getAttribute('data-group').catch(() => null)) !== name) {
+  if (!(await editor.count()) || (await editor.getAttribute('data-group')) !== name) {
     await page.locator(`[data-testid=groups] tr[data-group="${name}"] button`).click();
     await editor.locator('[data-testid=group-subs] tbody tr').first().waitFor({ timeout: HANG_MS });
   }
@@ -158,10 +171,12 @@ try {
     await other.locator('[data-testid=logout]').click();
     await other.locator('[data-testid=login]').waitFor({ timeout: HANG_MS });
     await other.close();
-    await saveGroup(r);
+    // The screen may have met the ended login already; else the Save does.
+    if (!(await r.locator('[data-testid=relogin]').count())) await saveGroup(r);
     const dialog = r.locator('[data-testid=relogin]');
     await dialog.waitFor({ timeout: HANG_MS });
     await shot(r, 'relogin');
+    await fitsPhone(r, 'relogin');
     const last = r.locator('[data-testid=group-subs] tbody tr').last();
     if ((await last.locator('input[data-field=rxChannel]').inputValue()) !== 'in3') throw new Error('the typed row is gone');
     await login(dialog);
@@ -194,6 +209,7 @@ try {
     if (opened.includes('in5') || !theirs.includes('Stage:in5') || !mine.includes('Stage:in4') || mine.includes('in5'))
       throw new Error(`compared: opened "${opened}", theirs "${theirs}", mine "${mine}"`);
     await shot(a.page, 'group-compare');
+    await fitsPhone(a.page, 'group-compare');
     await stale(a.page).locator('[data-testid=stale-cancel]').click();
     await a.page.locator('[data-testid=group-warning]', { hasText: 'Nothing saved' }).waitFor({ timeout: HANG_MS });
     const last = a.page.locator('[data-testid=group-subs] tbody tr').last();
@@ -285,6 +301,18 @@ try {
     await stale(a.page).locator('[data-testid=stale-theirs]').click();
     await waitFor(async () => (await a.page.locator('textarea.code').inputValue()) === 'return 3', HANG_MS, 'the other\'s code shown');
     if ((await api('GET', '/api/rules')).find((x) => x.id === script).code !== 'return 3') throw new Error('stored all the same');
+  });
+
+  await step('Space on a rule\'s "active" switch keeps the focus on the switch', a.page, async () => {
+    await openScreen(a.page, '/points');
+    const was = (await storedRule(rule)).active;
+    const sw = a.page.locator(`[data-point-id="${rule}"] [data-testid=rule-active]`);
+    await sw.focus();
+    await a.page.keyboard.press('Space');
+    await waitFor(async () => (await storedRule(rule)).active !== was, HANG_MS, 'the switch saved');
+    await waitFor(async () => (await sw.isChecked()) !== was, HANG_MS, 'the switch shown turned');
+    const focused = await a.page.evaluate(() => document.activeElement?.getAttribute('data-testid') ?? document.activeElement?.tagName);
+    if (focused !== 'rule-active') throw new Error(`the focus is on ${focused}`);
   });
 } catch (e) {
   checks.check('keepwork e2e run', false, e.stack || String(e));
