@@ -306,7 +306,7 @@ export function App() {
           </Fragment>
         ))}
         {/* On a phone the top bar has no room for it (Log out needs the room): the manual is here. */}
-        <a class="nav-item nav-manual" href={`/manual/user_manual_${lang}.html`} target="_blank" rel="noopener">
+        <a class="nav-manual" href={`/manual/user_manual_${lang}.html`} target="_blank" rel="noopener">
           {t('nav_manual')}
         </a>
         <img class="company" src="/kestrabond.svg" alt="Kestrabond" />

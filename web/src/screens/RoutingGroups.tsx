@@ -132,7 +132,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       form: { subs: check.ready },
       fields: ['subs'],
       label: () => dt('subs'),
-      show: (_f, rows) => rows.map((r) => `${r.rxDevice}:${r.rxChannel} ⇦ ${r.txDevice}:${r.txChannel}`).join('\n'),
+      show: (_f, rows) => rows.map((r) => `${r.rxDevice}:${r.rxChannel}${r.txDevice || r.txChannel ? ` ⇦ ${r.txDevice}:${r.txChannel}` : ''}`).join('\n'),
     });
     if ('theirs' in outcome) {
       setGroup(stored);

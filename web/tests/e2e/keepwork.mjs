@@ -72,7 +72,8 @@ async function fitsPhone(page, what) {
   }
 }
 
-const groupRows = async (id) => (await api('GET', `/api/routing-groups/${id}`)).subs.map((s) => `${s.rxDevice}:${s.rxChannel}`);
+// The service keeps a group's rows in its own order: compared sorted.
+const groupRows = async (id) => (await api('GET', `/api/routing-groups/${id}`)).subs.map((s) => `${s.rxDevice}:${s.rxChannel}`).sort();
 const storedRule = async (id) => (await api('GET', '/api/store')).rule.find((r) => r.id === id);
 
 // Opens the editor of the routing group `name` and types a new row's receiving side.
@@ -229,7 +230,7 @@ try {
     await groupMessage(a.page, 'Saved');
     if (await stale(a.page).count()) throw new Error('asked although nobody saved since');
     const rows = await groupRows(group.id);
-    if (rows.join(' ') !== 'Stage:in1 Stage:in3 Stage:in5 Stage:in4') throw new Error(`stored: ${rows.join(' ')}`);
+    if (rows.join(' ') !== 'Stage:in1 Stage:in3 Stage:in4 Stage:in5') throw new Error(`stored: ${rows.join(' ')}`);
   });
 
   await step('routing group: Keep mine saves the screen\'s rows over the other\'s', a.page, async () => {
