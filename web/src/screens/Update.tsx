@@ -72,7 +72,7 @@ export function UpdateScreen() {
           </button>
         ) : null}
         <Notice kind="error" text={err} testId="update-error" />
-        <Notice kind="ok" text={ok} testId="update-result" />
+        <Notice kind="ok" text={ok && t(ok)} testId="update-result" />
       </div>
     </section>
   );

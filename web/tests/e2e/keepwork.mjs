@@ -2,7 +2,8 @@
 // unsaved edits asks first (routing-group editor with a typed row, script-rule editor with changed
 // code); a login that ends under unsaved edits asks for the password over the screen and keeps
 // them; a Save of a routing group, a data point rule or a script rule that someone else saved since
-// it was opened asks whether to keep mine, take theirs or compare, and does what was chosen.
+// it was opened asks whether to keep mine, take theirs or compare, and does what was chosen; the
+// "active" switch keeps the focus while it saves; a notice follows a switch of the language.
 // Runs inside a private network namespace (loopback, plus a second address on it that counts as
 // another machine, which has to log in).
 //
@@ -314,6 +315,22 @@ try {
     await waitFor(async () => (await sw.isChecked()) !== was, HANG_MS, 'the switch shown turned');
     const focused = await a.page.evaluate(() => document.activeElement?.getAttribute('data-testid') ?? document.activeElement?.tagName);
     if (focused !== 'rule-active') throw new Error(`the focus is on ${focused}`);
+  });
+
+  await step('a notice follows a switch of the language', a.page, async () => {
+    await openScreen(a.page, '/security');
+    const form = a.page.locator('form.card');
+    await form.locator('input[autocomplete=new-password]').first().fill('one');
+    await form.locator('input[autocomplete=new-password]').last().fill('two');
+    await form.locator('button[type=submit]').click();
+    const notice = a.page.locator('[data-testid=sec-error]');
+    await notice.filter({ hasText: 'The passwords do not match.' }).waitFor({ timeout: HANG_MS });
+    await a.page.locator('select.lang').selectOption('de');
+    try {
+      await notice.filter({ hasText: 'Die Kennwörter stimmen nicht überein.' }).waitFor({ timeout: HANG_MS });
+    } finally {
+      await a.page.locator('select.lang').selectOption('en');
+    }
   });
 } catch (e) {
   checks.check('keepwork e2e run', false, e.stack || String(e));
