@@ -2,7 +2,7 @@
 // unsaved edits asks first (routing-group editor with a typed row, script-rule editor with changed
 // code); a login that ends under unsaved edits asks for the password over the screen and keeps
 // them; a Save of a routing group, a data point rule or a script rule that someone else saved since
-// it was opened asks whether to keep mine, take theirs or compare, and does what was chosen; the
+// it was opened (also a node) asks whether to keep mine, take theirs or compare, and does what was chosen; the
 // "active" switch keeps the focus while it saves; a notice follows a switch of the language.
 // Runs inside a private network namespace (loopback, plus a second address on it that counts as
 // another machine, which has to log in).
@@ -106,6 +106,8 @@ try {
   const group = await api('POST', '/api/routing-groups', { name: 'Morning show', subs: [{ ...row, rxDevice: 'Stage', rxChannel: 'in1' }] });
   const rule = (await api('POST', '/api/store/rule', { name: 'Mic to light', protocol: 'e2e', ip: 'h', path: '/studio/mic', destination: 'e2e://h/light/red' })).id;
   const script = (await api('POST', '/api/rules', { name: 'Fader script', language: 'lua', code: 'return 1', outputNodeId: '', outputPath: '' })).id;
+  const [portA, portB] = [await freePort(), await freePort()];
+  const node = (await api('POST', '/api/nodes', { type: 'casparcg', name: 'Playout A', ip: '127.0.0.1', port: portA })).id;
   await api('POST', '/api/password', { password: PASSWORD });
 
   browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
@@ -303,6 +305,28 @@ try {
     await stale(a.page).locator('[data-testid=stale-theirs]').click();
     await waitFor(async () => (await a.page.locator('textarea.code').inputValue()) === 'return 3', HANG_MS, 'the other\'s code shown');
     if ((await api('GET', '/api/rules')).find((x) => x.id === script).code !== 'return 3') throw new Error('stored all the same');
+  });
+
+  await step('node: a Save over another\'s asks; Keep mine stores my port beside the other\'s name', a.page, async () => {
+    const edit = async (page) => {
+      await openScreen(page, '/nodes');
+      await page.locator(`[data-testid=nodes-table] tr[data-node-id="${node}"]`).getByRole('button', { name: /^Edit / }).click();
+      return page.locator('[data-testid=node-form]');
+    };
+    const formA = await edit(a.page);
+    const formB = await edit(b.page);
+    await formB.locator('input[name=name]').fill('Playout B');
+    await formB.locator('button[type=submit]').click();
+    await formB.waitFor({ state: 'detached', timeout: HANG_MS });
+    await formA.locator('input[name=port]').fill(String(portB));
+    await formA.locator('button[type=submit]').click();
+    await stale(a.page).locator('[data-testid=stale-compare]').click();
+    const name = stale(a.page).locator('[data-testid=stale-diff] tr', { hasText: 'Name' });
+    if ((await name.locator('td[data-col=mine]').textContent()) !== 'Playout B') throw new Error(`compared: ${await name.textContent()}`);
+    await stale(a.page).locator('[data-testid=stale-mine]').click();
+    await formA.waitFor({ state: 'detached', timeout: HANG_MS });
+    const stored = (await api('GET', '/api/nodes')).find((n) => n.id === node);
+    if (stored.name !== 'Playout B' || stored.port !== portB) throw new Error(`stored: ${stored.name} ${stored.port}`);
   });
 
   await step('Space on a rule\'s "active" switch keeps the focus on the switch', a.page, async () => {
