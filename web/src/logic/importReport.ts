@@ -59,7 +59,14 @@ export function backupSentence(path: string | undefined, lang: Lang): string {
     return lang === 'de'
       ? 'Es wurde keine Sicherungskopie behalten (es hat sich nichts geändert).'
       : 'No safety copy was kept (nothing changed).';
-  return lang === 'de' ? 'Die Konfiguration vor dem Import liegt als Sicherungskopie in:' : 'The configuration as it was before the import is kept as a safety copy in:';
+  return lang === 'de'
+    ? 'Die Konfiguration vor dem Import liegt als Sicherungskopie im Sicherungsordner des Dienstes:'
+    : "The configuration as it was before the import is kept as a safety copy in the service's backup folder:";
+}
+
+// The safety copy's file name, all the user needs to find it: the service's folders are its own.
+export function backupFileName(path: string): string {
+  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }
 
 // The headline of a refused import: the service's error is the first line of its error list when

@@ -67,3 +67,14 @@ export function neverFiresReason(task: { cron: string; neverFires?: string }, la
 export function groupApplyStrict(payload: string): boolean {
   return payload === '' || payload === 'strict';
 }
+
+// The tasks that apply a routing group: deleting the group leaves them firing without effect.
+export function tasksUsingGroup<T extends { action: string; targetId: string }>(tasks: T[], groupId: string): T[] {
+  return tasks.filter((task) => task.action === 'routing-group' && task.targetId === groupId);
+}
+
+// A routing-group task whose group no longer exists: every firing does nothing, and the
+// scheduler logs nothing of it. Only told when the group list was read (null: not known).
+export function taskTargetGone(task: { action: string; targetId: string }, groups: { id: string }[] | null): boolean {
+  return groups !== null && task.action === 'routing-group' && task.targetId !== '' && !groups.some((g) => g.id === task.targetId);
+}

@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
 import { getLang, t } from '../i18n';
-import { backupSentence, refusalHeadline, removedSentence, REPORT_SECTIONS, sectionName, sectionSentence, settingsSentence } from '../logic/importReport';
+import { backupFileName, backupSentence, refusalHeadline, removedSentence, REPORT_SECTIONS, sectionName, sectionSentence, settingsSentence } from '../logic/importReport';
 import { Notice } from '../components/ui';
 
 function Report(props: { report: any }) {
@@ -35,7 +35,7 @@ function Report(props: { report: any }) {
       ) : null}
       {r.ok ? (
         <p class="small">
-          {backupSentence(r.backup, lang)} {r.backup ? <span class="mono">{r.backup}</span> : null}
+          {backupSentence(r.backup, lang)} {r.backup ? <span class="mono" data-testid="import-backup">{backupFileName(String(r.backup))}</span> : null}
         </p>
       ) : null}
       {Array.isArray(r.skipped) && r.skipped.length ? (

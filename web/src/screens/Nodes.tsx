@@ -16,6 +16,7 @@ import { DEFAULT_FILE_OPTS, fileOptsFrom, fileOptsToJson, type FileOpts } from '
 import { setPendingPick } from '../pick';
 import { plainText } from '../logic/plainText';
 import { nodeReason } from '../logic/outcomes';
+import { namesInShort, rulesUsingNode } from '../logic/nodeUsers';
 import { checkStale } from '../components/StaleSave';
 
 // What the node form edits, as the service holds it (the password is never read back).
@@ -31,6 +32,8 @@ interface NodeType {
   transport: string;
   direction: string;
 }
+
+const quotedName = (name: string): string => (getLang() === 'de' ? `„${name}“` : `"${name}"`);
 
 export function stateLabel(s: string): string {
   const k = `st_${s}` as Key;
@@ -322,7 +325,9 @@ export function NodesScreen() {
   }, []);
 
   const remove = async (n: NodeInfo) => {
-    if (!confirm(`${t('confirm_delete')}\n${n.name || n.id}`)) return;
+    const users = rulesUsingNode(live.points.list('rule'), n.id).map((r) => quotedName(r.name));
+    const usedBy = users.length ? `\n\n${t('node_used_by_rules').replace('{rules}', () => namesInShort(users, 10, (more) => t('and_more').replace('{n}', String(more))))}` : '';
+    if (!confirm(`${t('confirm_delete')}\n${n.name || n.id}${usedBy}`)) return;
     try {
       await api('DELETE', `/api/nodes/${encodeURIComponent(n.id)}`);
     } catch (e) {

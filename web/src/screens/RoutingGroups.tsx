@@ -5,7 +5,8 @@ import { api, errorText } from '../api';
 import { Notice, labelColumns } from '../components/ui';
 import { dt } from './danteTexts';
 import { DanteResults } from './DanteResults';
-import { capturePlan } from '../logic/capturePlan';
+import { captureKeeping, capturePlan, rowsOfUnreadDevices, unreadDeviceNames } from '../logic/capturePlan';
+import { tasksUsingGroup } from '../logic/taskForm';
 import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
@@ -157,6 +158,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       const saved = await saveRows(check);
       if (saved === null) return;
       setMsg(saved);
+      setDiff(null);
       await load();
       props.onChanged();
     });
@@ -165,8 +167,9 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
   // (it would only empty the group).
   const capture = () =>
     run(async () => {
-      const devices = await api<DanteDevice[]>('GET', '/api/dante/devices');
-      const plan = capturePlan(Array.isArray(devices) ? devices : [], group?.subs?.length ?? 0);
+      const listed = await api<DanteDevice[]>('GET', '/api/dante/devices');
+      const devices = Array.isArray(listed) ? listed : [];
+      const plan = capturePlan(devices, group?.subs?.length ?? 0);
       if (plan.kind === 'no-devices') {
         setWarn(dt('capture_no_devices'));
         return;
@@ -179,9 +182,22 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
         setMsg(dirty ? dt('capture_cancelled_kept') : dt('capture_cancelled'));
         return;
       }
-      const r = await api<{ subCount: number; incomplete?: string[] }>('POST', `/api/routing-groups/${props.id}/capture`);
-      setMsg(dt('captured', { n: r.subCount }));
-      incompleteWarning(r.incomplete);
+      setDiff(null);
+      // Saved rows of devices that were not read would be dropped by the capture, which cannot see
+      // their subscriptions: the user decides, and kept rows go into the group with the capture.
+      const saved = group?.subs ?? [];
+      const unread = rowsOfUnreadDevices(saved, devices);
+      if (unread.length && confirm(dt('capture_keep_unread', { names: unreadDeviceNames(saved, unread).join(', '), rows: unread.map((i) => rowName(i, saved[i])).join('; ') }))) {
+        const kept = unread.map((i) => saved[i]);
+        const rows = captureKeeping(kept, devices);
+        await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: rows });
+        setMsg(`${dt('captured', { n: rows.length - kept.length })} ${dt('capture_kept_unread', { n: kept.length })}`);
+        incompleteWarning(devices.filter((d) => !d.channelsLoaded).map((d) => d.name));
+      } else {
+        const r = await api<{ subCount: number; incomplete?: string[] }>('POST', `/api/routing-groups/${props.id}/capture`);
+        setMsg(dt('captured', { n: r.subCount }));
+        incompleteWarning(r.incomplete);
+      }
       await load();
       props.onChanged();
     });
@@ -208,6 +224,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
         const done = await saveRows(check);
         if (done === null) return;
         saved = done;
+        setDiff(null);
         await load();
         props.onChanged();
       }
@@ -218,10 +235,25 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
     });
   const remove = () =>
     run(async () => {
-      if (!confirm(dt('confirm_delete', { name: group?.name ?? '' }))) return;
+      // A task that applies the group would go on firing without effect, and the scheduler
+      // logs nothing of it: the question names those tasks.
+      const tasks = await api<{ name: string; action: string; targetId: string }[]>('GET', '/api/scheduled-tasks');
+      const users = tasksUsingGroup(Array.isArray(tasks) ? tasks : [], props.id);
+      let question = dt('confirm_delete', { name: group?.name ?? '' });
+      if (users.length) question += `\n\n${dt('delete_used_by_tasks', { tasks: users.map((task) => dt('quoted', { name: task.name })).join(', ') })}`;
+      if (!confirm(question)) return;
       await api('DELETE', `/api/routing-groups/${props.id}`);
       props.onDeleted();
     });
+
+  // Compare asks the service about the saved group; while the screen holds changes that are not
+  // saved, the result says that they are not in it and which they are.
+  const diffCaption = (): string => {
+    if (!dirty) return dt('diff_of_saved');
+    const unsaved = unsavedRows(group?.subs ?? [], subs);
+    const which = unsaved.length ? unsaved.map((i) => rowName(i, subs[i])).join('; ') : dt('apply_changes_only');
+    return dt('diff_of_saved_not_screen', { rows: which });
+  };
 
   const setField = (i: number, field: Field, value: string) =>
     setSubs((list) => list.map((s, j) => (j === i ? { ...s, [field]: value } : s)));
@@ -300,6 +332,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
           {dt('delete')}
         </button>
       </div>
+      {diff ? <Notice kind={dirty ? 'warn' : 'info'} text={diffCaption()} testId="diff-caption" /> : null}
       {diff ? (
         <div class="grid3" data-testid="group-diff-result">
           <SubList title={dt('to_add')} subs={diff.toAdd} testId="diff-add" />

@@ -1,9 +1,10 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
+import { oneAtATime } from '../logic/oneAtATime';
 import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron, nextRuns } from '../logic/cron';
-import { actionCarriedOut, cronBlocksSave, groupApplyStrict, missingTaskFields, neverFiresReason, taskRefusal, type TaskWords } from '../logic/taskForm';
+import { actionCarriedOut, cronBlocksSave, groupApplyStrict, missingTaskFields, neverFiresReason, taskRefusal, taskTargetGone, type TaskWords } from '../logic/taskForm';
 import { navigate } from '../hooks';
 import { Field, Notice, labelColumns } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
@@ -29,6 +30,9 @@ interface Group {
   id: string;
   name: string;
 }
+
+// How often the task list is read again while the screen is in view.
+const TASKS_REREAD_MS = 2000;
 
 const EMPTY: Task = { id: '', name: '', enabled: true, logEnabled: false, cron: '0 6 * * 1-5', action: 'routing-group', targetId: '', payload: '', lastTriggered: 0, createdAt: 0, updatedAt: 0 };
 
@@ -56,7 +60,9 @@ export function CronPreview(props: { cron: string }) {
   );
 }
 
-function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCancel: () => void }) {
+// groups: null while the group list could not be read.
+function TaskForm(props: { task: Task; groups: Group[] | null; onDone: () => void; onCancel: () => void }) {
+  const groups = props.groups ?? [];
   const [d, setD] = useState<Task>(props.task);
   const [opened] = useState(props.task);
   const close = useDialogDirty(formChanged(opened, d), props.onCancel);
@@ -71,8 +77,9 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
   const cronBlocks = cronBlocksSave(d.cron, opened, cronProblem);
   const words = taskWords();
   const placed = taskRefusal(err, d, words);
-  const fe = { ...placed.fields, ...missing };
-  const noGroups = d.action === 'routing-group' && props.groups.length === 0;
+  const fe: Record<string, string | undefined> = { ...placed.fields, ...missing };
+  if (!fe.targetId && taskTargetGone(d, props.groups)) fe.targetId = t('task_group_gone_text');
+  const noGroups = d.action === 'routing-group' && props.groups !== null && props.groups.length === 0;
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);
@@ -110,12 +117,14 @@ function TaskForm(props: { task: Task; groups: Group[]; onDone: () => void; onCa
           {d.action === 'routing-group' ? (
             <select name="targetId" value={d.targetId} disabled={noGroups && !d.targetId} onChange={(e) => up({ targetId: e.currentTarget.value })}>
               <option value="">{noGroups ? t('task_no_groups_option') : '—'}</option>
-              {props.groups.map((g) => (
+              {groups.map((g) => (
                 <option key={g.id} value={g.id}>
                   {g.name}
                 </option>
               ))}
-              {d.targetId && !props.groups.some((g) => g.id === d.targetId) ? <option value={d.targetId}>{d.targetId}</option> : null}
+              {d.targetId && !groups.some((g) => g.id === d.targetId) ? (
+                <option value={d.targetId}>{taskTargetGone(d, props.groups) ? t('task_group_gone_option') : d.targetId}</option>
+              ) : null}
             </select>
           ) : (
             <input name="targetId" value={d.targetId} onInput={(e) => up({ targetId: e.currentTarget.value })} />
@@ -187,35 +196,51 @@ function taskWords(): TaskWords {
 
 export function ScheduleScreen() {
   const [tasks, setTasks] = useState<Task[]>([]);
-  const [groups, setGroups] = useState<Group[]>([]);
+  // null while the group list could not be read: no task is then called one without a group.
+  const [groups, setGroups] = useState<Group[] | null>(null);
+  // A failed read and a failed delete apart: the next read, a few seconds on, clears only its own.
+  const [readErr, setReadErr] = useState<string | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [form, setForm] = useState<Task | null>(null);
-  const load = async () => {
-    try {
-      const list = await api<Task[]>('GET', '/api/scheduled-tasks');
-      setTasks(Array.isArray(list) ? list : []);
-      setErr(null);
-    } catch (e) {
-      setErr(errorText(e));
-    }
-    api<Group[]>('GET', '/api/routing-groups')
-      .then((g) => setGroups(Array.isArray(g) ? g : []))
-      .catch(() => setGroups([]));
-  };
+  const [load] = useState(() =>
+    oneAtATime(async () => {
+      const [list, g] = await Promise.allSettled([api<Task[]>('GET', '/api/scheduled-tasks'), api<Group[]>('GET', '/api/routing-groups')]);
+      if (list.status === 'fulfilled') {
+        setTasks(Array.isArray(list.value) ? list.value : []);
+        setReadErr(null);
+      } else setReadErr(errorText(list.reason));
+      setGroups(g.status === 'fulfilled' && Array.isArray(g.value) ? g.value : null);
+    }),
+  );
+  // The scheduler records each firing in the service's database and sends no message of it, so
+  // the list is read again every few seconds while the screen is in view: "Last triggered" and a
+  // group deleted elsewhere show without a reload.
   useEffect(() => {
-    load();
+    void load();
+    const timer = window.setInterval(() => {
+      if (!document.hidden) void load();
+    }, TASKS_REREAD_MS);
+    const onShown = () => {
+      if (!document.hidden) void load();
+    };
+    document.addEventListener('visibilitychange', onShown);
+    return () => {
+      window.clearInterval(timer);
+      document.removeEventListener('visibilitychange', onShown);
+    };
   }, []);
   const remove = async (task: Task) => {
-    if (!confirm(t('confirm_delete_task').replace('{name}', task.name))) return;
+    if (!confirm(t('confirm_delete_task').replace('{name}', () => task.name))) return;
+    setErr(null);
     try {
       await api('DELETE', `/api/scheduled-tasks/${encodeURIComponent(task.id)}`);
     } catch (e) {
       setErr(errorText(e));
     }
-    load();
+    void load();
   };
   const lang = getLang();
-  const groupName = (id: string) => groups.find((g) => g.id === id)?.name ?? id;
+  const groupName = (id: string) => groups?.find((g) => g.id === id)?.name ?? id;
   return (
     <section class="screen">
       <div class="screen-head">
@@ -223,6 +248,7 @@ export function ScheduleScreen() {
         <span class="spacer" />
         <button class="primary" data-testid="task-new" onClick={() => setForm({ ...EMPTY })}>{t('task_new')}</button>
       </div>
+      <Notice kind="error" text={readErr} />
       <Notice kind="error" text={err} />
       <div class="table-wrap">
       <table class="table stack" ref={labelColumns}>
@@ -239,7 +265,7 @@ export function ScheduleScreen() {
         </thead>
         <tbody>
           {tasks.map((task) => (
-            <tr key={task.id}>
+            <tr key={task.id} data-task={task.name}>
               <td>{task.name}</td>
               <td class="mono" title={describeCron(task.cron, lang)}>
                 {task.cron}
@@ -260,9 +286,20 @@ export function ScheduleScreen() {
                   </>
                 ) : null}
               </td>
-              <td>{task.action === 'routing-group' ? groupName(task.targetId) : task.targetId}</td>
+              {taskTargetGone(task, groups) ? (
+                <td title={task.targetId}>
+                  {/* Its own block beside the column's label where the rows stack on a phone. */}
+                  <div class="small" style="display: flow-root" data-testid="task-target-gone">
+                    <span class="badge badge-warn">{t('task_group_gone')}</span> {t('task_group_gone_text')}
+                  </div>
+                </td>
+              ) : (
+                <td>{task.action === 'routing-group' ? groupName(task.targetId) : task.targetId}</td>
+              )}
               <td>{task.enabled ? '✓' : '–'}</td>
-              <td class="small">{formatTime(task.lastTriggered, lang)}</td>
+              <td class="small" data-testid="task-last-triggered" data-at={task.lastTriggered}>
+                {formatTime(task.lastTriggered, lang)}
+              </td>
               <td class="actions">
                 <button class="btn-small" onClick={() => setForm({ ...task })} aria-label={`${t('edit')} ${task.name}`}>{t('edit')}</button>
                 <button class="btn-small danger" onClick={() => remove(task)} aria-label={`${t('delete')} ${task.name}`}>{t('delete')}</button>
@@ -275,7 +312,7 @@ export function ScheduleScreen() {
       {tasks.length === 0 ? <p class="muted">{t('tasks_none')}</p> : null}
       {form ? (
         <Dialog title={form.id ? `${t('edit')}: ${form.name}` : t('task_new')} onClose={() => setForm(null)} wide>
-          <TaskForm task={form} groups={groups} onCancel={() => setForm(null)} onDone={() => { setForm(null); load(); }} />
+          <TaskForm task={form} groups={groups} onCancel={() => setForm(null)} onDone={() => { setForm(null); void load(); }} />
         </Dialog>
       ) : null}
     </section>

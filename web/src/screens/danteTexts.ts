@@ -76,6 +76,16 @@ const T = {
     'Not captured; the group and the changes on screen stay as they are.',
   ],
   captured: ['Erfasst: {n} Abonnements.', 'Captured {n} subscriptions.'],
+  capture_keep_unread: [
+    'Diese gespeicherten Zeilen gehören zu Geräten, die gerade nicht gelesen werden konnten ({names}); das Erfassen sieht ihre Abonnements nicht und würde sie verwerfen: {rows}. OK behält sie in der Gruppe, Abbrechen verwirft sie.',
+    'These saved rows belong to devices that could not be read now ({names}); the capture cannot see their subscriptions and would drop them: {rows}. OK keeps them in the group, Cancel drops them.',
+  ],
+  capture_kept_unread: ['Behalten, da ihr Gerät nicht gelesen wurde: {n} Zeilen.', 'Kept because their device was not read: {n} rows.'],
+  diff_of_saved: ['Verglichen: die gespeicherte Gruppe mit den Geräten, wie sie jetzt sind.', 'Compared: the saved group with the devices as they are now.'],
+  diff_of_saved_not_screen: [
+    'Verglichen: die gespeicherte Gruppe mit den Geräten, wie sie jetzt sind. Die nicht gespeicherten Änderungen auf dem Bildschirm sind darin nicht enthalten ({rows}); speichern Sie, um sie zu vergleichen.',
+    'Compared: the saved group with the devices as they are now. The unsaved changes on screen are not in it ({rows}); save to compare them.',
+  ],
   diff: ['Vergleichen', 'Compare'],
   apply: ['Anwenden', 'Apply'],
   applied: ['Angewendet: {q} Abonnements und {r} Aufhebungen in Auftrag gegeben.', 'Applied: {q} subscriptions and {r} removals queued.'],
@@ -115,6 +125,11 @@ const T = {
   incomplete_devices: ['Unvollständig gelesen, daher nicht sicher: {names}', 'Not read completely, so not certain: {names}'],
   name_required: ['Ein Name ist nötig.', 'A name is required.'],
   confirm_delete: ['Gruppe „{name}“ löschen?', 'Delete group "{name}"?'],
+  delete_used_by_tasks: [
+    'Diese geplanten Aufgaben wenden die Gruppe an und bewirken danach nichts mehr: {tasks}.',
+    'These scheduled tasks apply this group and will do nothing once it is gone: {tasks}.',
+  ],
+  quoted: ['„{name}“', '"{name}"'],
 };
 
 // The device's subscription states, as the service names them.
@@ -143,6 +158,6 @@ export type DanteKey = keyof typeof T;
 
 export function dt(key: DanteKey, vars: Record<string, string | number> = {}): string {
   let text = T[key][getLang() === 'de' ? 0 : 1];
-  for (const [k, v] of Object.entries(vars)) text = text.replace(`{${k}}`, String(v));
+  for (const [k, v] of Object.entries(vars)) text = text.replace(`{${k}}`, () => String(v)); // a name with "$&" stays as typed
   return text;
 }

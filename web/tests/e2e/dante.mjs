@@ -4,25 +4,15 @@
 // pair: tvq-dante-a (the service's side) and tvq-dante-b (the device's side).
 //
 // usage: node dante.mjs --service <exe> --chromium <exe> --peer <dante_mdns_peer.py> --artifacts <dir>
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
-import { startFakeDante } from './danteFake.mjs';
-import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, vethPair, waitFor, waitForLiveOpen } from './support.mjs';
+import { DANTE_NETWORK, DEVICE_IP, startDanteRig } from './danteRig.mjs';
+import { Checks, chromiumArgs, HANG_MS, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
-const DEVICE_IP = '10.21.0.2';
 
-reenterInNamespace('TVQ_E2E_NS', [
-  ...vethPair('tvq-dante-a', 'tvq-dante-b', '10.21.0'),
-  'ip route add 224.0.0.0/4 dev tvq-dante-a',
-  // Both ends live in this namespace: accept datagrams from our own addresses.
-  'sysctl -qw net.ipv4.conf.all.accept_local=1 net.ipv4.conf.all.rp_filter=0',
-  'sysctl -qw net.ipv4.conf.tvq-dante-a.accept_local=1 net.ipv4.conf.tvq-dante-b.accept_local=1',
-  'sysctl -qw net.ipv4.conf.tvq-dante-a.rp_filter=0 net.ipv4.conf.tvq-dante-b.rp_filter=0',
-]);
+reenterInNamespace('TVQ_E2E_NS', DANTE_NETWORK);
 
 const { chromium } = await import('playwright-core');
 const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-dante'));
@@ -31,36 +21,27 @@ const checks = new Checks();
 const check = (...a) => checks.check(...a);
 const step = (...a) => checks.step(...a);
 
-// --- the device: control port and announcement ------------------------------------------------
-const fake = await startFakeDante(DEVICE_IP, 4440, {
-  tx: ['out1', 'out2', 'out3'],
-  rx: [
-    { name: 'in1', txChannel: 'out1', txDevice: 'Other', status: 9 },
-    { name: 'in2', txChannel: '', txDevice: '', status: 0 },
-  ],
-});
+// --- the device (control port and announcement) and the service ---------------------------------
 const ravennaType = '_ravenna_session._sub._rtsp._tcp.local.';
-const mdns = spawn('/usr/bin/python3', [args.peer, DEVICE_IP, 'dante:Stage-Box:stagebox.local.:4440:8800:Maker:Box 16', `ravenna:${ravennaType}:Mic 1:node.local.:554`], {
-  stdio: ['pipe', 'pipe', 'inherit'],
+const rig = await startDanteRig({
+  service: args.service,
+  peer: args.peer,
+  artifacts,
+  name: 'dante',
+  device: {
+    tx: ['out1', 'out2', 'out3'],
+    rx: [
+      { name: 'in1', txChannel: 'out1', txDevice: 'Other', status: 9 },
+      { name: 'in2', txChannel: '', txDevice: '', status: 0 },
+    ],
+  },
+  announce: ['dante:Stage-Box:stagebox.local.:4440:8800:Maker:Box 16', `ravenna:${ravennaType}:Mic 1:node.local.:554`],
 });
-await new Promise((resolve) => readline.createInterface({ input: mdns.stdout }).once('line', resolve));
-
-// --- the service -------------------------------------------------------------------------------
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-dante-'));
-const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
-fs.mkdirSync(path.join(root, 'config'), { recursive: true });
-const port = await freePort();
-fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 127.0.0.1', `port = ${port}`, '[dante]', 'interface = tvq-dante-a', ''].join('\n'));
-const serviceLog = fs.openSync(path.join(artifacts, 'dante-service-stdout.log'), 'w');
-const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', serviceLog, serviceLog] });
-let svcExited = false;
-svc.on('exit', () => (svcExited = true));
-const base = `http://127.0.0.1:${port}`;
+const { base, fake } = rig;
 const rxOf = (name) => fake.state.rx.find((c) => c.name === name);
 
 let browser;
 try {
-  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   browser = await chromium.launch({
     executablePath: args.chromium || '/usr/bin/chromium',
     args: chromiumArgs(),
@@ -278,13 +259,7 @@ try {
   check('dante e2e run', false, e.stack || String(e));
 } finally {
   await browser?.close().catch(() => undefined);
-  svc.kill('SIGTERM');
-  await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
-  const reports = sanitizerReports(path.join(artifacts, 'dante-service-stdout.log'));
+  const reports = await rig.stop();
   checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
-  mdns.stdin.end();
-  mdns.kill();
-  fake.close();
-  fs.rmSync(tmp, { recursive: true, force: true });
 }
 checks.finish();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { subStatusText } from '../../src/screens/danteTexts';
+import { dt, subStatusText } from '../../src/screens/danteTexts';
 import { getLang } from '../../src/i18n';
 
 describe('Dante subscription states in the user’s language', () => {
@@ -8,5 +8,12 @@ describe('Dante subscription states in the user’s language', () => {
     expect(subStatusText('dynamic')).toBe('dynamisch');
     expect(subStatusText('no_connection')).toBe('keine Verbindung');
     expect(subStatusText('something_new')).toBe('something_new');
+  });
+});
+
+describe('texts with names in them', () => {
+  it('keep a name as it was typed, "$&" and "$\'" included', () => {
+    expect(dt('quoted', { name: 'a$&b' })).toBe('„a$&b“');
+    expect(dt('confirm_delete', { name: "x$'y" })).toBe("Gruppe „x$'y“ löschen?");
   });
 });

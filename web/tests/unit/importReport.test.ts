@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { backupSentence, refusalHeadline, removedSentence, sectionSentence, settingsSentence } from '../../src/logic/importReport';
+import { backupFileName, backupSentence, refusalHeadline, removedSentence, sectionSentence, settingsSentence } from '../../src/logic/importReport';
 
 describe('import report in sentences', () => {
   it.each([
@@ -27,6 +27,13 @@ describe('import report in sentences', () => {
     expect(backupSentence(undefined, 'en')).toMatch(/No safety copy/);
     expect(backupSentence('/x/backup.json', 'de')).toMatch(/Sicherungskopie/);
     expect(sectionSentence('nodes', { added: 1 }, 'de')).toBe('Knoten: 1 neu angelegt.');
+  });
+
+  it('names the safety copy by its file name, not by the service\'s folders', () => {
+    expect(backupFileName('/var/lib/tolvareen/backup/config-before-import-20261216-013000-01.json')).toBe('config-before-import-20261216-013000-01.json');
+    expect(backupFileName('C:\\ProgramData\\T\\backup\\config-before-import-x.json')).toBe('config-before-import-x.json');
+    expect(backupFileName('plain.json')).toBe('plain.json');
+    expect(backupSentence('/x/backup.json', 'en')).not.toContain('/x/');
   });
 
   it('says a refusal once: the headline leaves the first error to the list that holds it', () => {

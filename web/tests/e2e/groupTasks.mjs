@@ -1,0 +1,250 @@
+// End-to-end test of what the routing-group editor and the scheduled tasks tell before and
+// after a change: a deleted group's tasks, the saved rows of a device that could not be read,
+// what Compare compares, and "Last triggered" as the scheduler fires. One device answers on its
+// control port (Stage-Box); another is announced but never answers (Silent-Box).
+//
+// usage: node groupTasks.mjs --service <exe> --chromium <exe> --peer <dante_mdns_peer.py> --artifacts <dir>
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { DANTE_NETWORK, startDanteRig } from './danteRig.mjs';
+import { misfits } from './fitCheck.mjs';
+import { Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
+
+const args = parseArgs();
+reenterInNamespace('TVQ_E2E_NS', DANTE_NETWORK);
+
+const { chromium } = await import('playwright-core');
+const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-group-tasks'));
+fs.mkdirSync(artifacts, { recursive: true });
+const checks = new Checks();
+const step = (...a) => checks.step(...a);
+
+const rig = await startDanteRig({
+  service: args.service,
+  peer: args.peer,
+  artifacts,
+  name: 'group-tasks',
+  device: { tx: ['out1', 'out2', 'out3'], rx: [{ name: 'in1', txChannel: 'out1', txDevice: 'Other', status: 9 }, { name: 'in2', txChannel: '', txDevice: '', status: 0 }] },
+  // Silent-Box's control port is one nothing listens on: it is listed, its channels never load.
+  announce: ['dante:Stage-Box:stagebox.local.:4440:8800:Maker:Box 16', 'dante:Silent-Box:silentbox.local.:4450:8810:Maker:Box 8'],
+});
+const { base } = rig;
+const rest = async (method, route, body) => {
+  const r = await fetch(base + route, { method, headers: { 'Content-Type': 'application/json' }, body: body === undefined ? undefined : JSON.stringify(body) });
+  const text = await r.text();
+  if (!r.ok) throw new Error(`${method} ${route}: ${r.status} ${text}`);
+  return text ? JSON.parse(text) : null;
+};
+const savedSubs = async (id) => (await rest('GET', `/api/routing-groups/${id}`)).subs.map((s) => `${s.rxDevice}:${s.rxChannel}<${s.txDevice}:${s.txChannel}`).sort();
+const sub = (rxDevice, rxChannel, txDevice, txChannel) => ({ kind: 'dante', rxDevice, rxChannel, txDevice, txChannel });
+
+let browser;
+try {
+  await waitFor(async () => {
+    const devices = await rest('GET', '/api/dante/devices');
+    const named = (n) => devices.find((d) => d.name === n);
+    return named('Stage-Box')?.channelsLoaded && named('Silent-Box') && !named('Silent-Box').channelsLoaded;
+  }, HANG_MS, 'Stage-Box read and Silent-Box listed unread');
+
+  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 1000 } })).newPage();
+  page.setDefaultTimeout(HANG_MS);
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  // Every question the page asks, and the answers the test gives in turn (true: OK).
+  const questions = [];
+  const answers = [];
+  page.on('dialog', (d) => {
+    questions.push(d.message());
+    void (answers.shift() ?? false ? d.accept() : d.dismiss());
+  });
+  const ask = (...given) => {
+    answers.length = 0;
+    answers.push(...given);
+    questions.length = 0;
+  };
+
+  const show = await rest('POST', '/api/routing-groups', { name: 'Show', subs: [sub('Silent-Box', '1', 'Stage-Box', 'out1'), sub('Stage-Box', 'in2', 'Stage-Box', 'out3')] });
+  await page.goto(base + '/routing-groups');
+  await waitForLiveOpen(page);
+  await page.locator('[data-testid=groups] tr[data-group=Show] button').click();
+  const editor = page.locator('[data-testid=group-editor][data-group=Show]');
+  const rows = editor.locator('[data-testid=group-subs] tbody tr');
+  const message = editor.locator('[data-testid=group-message]');
+  await rows.first().waitFor();
+
+  // --- Capture and the saved row of a device that could not be read ------------------------------
+  await step('capture asks before dropping the saved row of an unread device, and keeps it on "OK"', async () => {
+    ask(true, true);
+    await editor.locator('[data-testid=group-capture]').click();
+    await waitFor(async () => (await message.textContent()).includes('Kept because their device was not read: 1 rows.'), HANG_MS, 'the capture that kept the row');
+    if (questions.length !== 2) throw new Error(`questions: ${questions.join(' | ')}`);
+    const q = questions[1];
+    if (!q.includes('could not be read now (Silent-Box)') || !q.includes('Row 1 (Silent-Box:1 ⇦ Stage-Box:out1)') || q.includes('Stage-Box:in2')) throw new Error(`question: ${q}`);
+    const saved = await savedSubs(show.id);
+    if (saved.join(' ') !== 'Silent-Box:1<Stage-Box:out1 Stage-Box:in1<Other:out1') throw new Error(`saved: ${saved.join(' ')}`);
+    await waitFor(async () => (await rows.count()) === 2, HANG_MS, 'two rows on screen');
+    if (!(await message.textContent()).startsWith('Captured 1 subscriptions.')) throw new Error(await message.textContent());
+  });
+  await page.screenshot({ path: path.join(artifacts, 'capture-kept-unread.png') });
+  await step('"Cancel" to that question lets the capture drop the row, and the screen says why', async () => {
+    ask(true, false);
+    await editor.locator('[data-testid=group-capture]').click();
+    await waitFor(async () => (await rows.count()) === 1, HANG_MS, 'one row');
+    if (questions.length !== 2 || !questions[1].includes('Silent-Box')) throw new Error(`questions: ${questions.join(' | ')}`);
+    const saved = await savedSubs(show.id);
+    if (saved.join(' ') !== 'Stage-Box:in1<Other:out1') throw new Error(`saved: ${saved.join(' ')}`);
+    const warning = await editor.locator('[data-testid=group-warning]').textContent();
+    if (!warning.includes('Not read completely, so not certain: Silent-Box')) throw new Error(warning);
+  });
+  await step('with no saved row of an unread device the capture asks once', async () => {
+    ask(true);
+    await editor.locator('[data-testid=group-capture]').click();
+    await waitFor(async () => (await message.textContent()).startsWith('Captured 1 subscriptions.') && questions.length === 1, HANG_MS, 'the capture');
+    await waitFor(async () => (await rows.count()) === 1, HANG_MS, 'one row');
+  });
+
+  // --- Compare with changes on screen ------------------------------------------------------------
+  const caption = editor.locator('[data-testid=diff-caption]');
+  await step('Compare with an unsaved row says it compares the saved group and names the row', async () => {
+    await editor.locator('button', { hasText: 'Add row' }).click();
+    const row = rows.nth(1);
+    for (const [field, value] of [['rxDevice', 'Stage-Box'], ['rxChannel', 'in2'], ['txDevice', 'Stage-Box'], ['txChannel', 'out2']]) await row.locator(`input[data-field=${field}]`).fill(value);
+    await editor.locator('[data-testid=group-diff]').click();
+    await waitFor(async () => (await editor.locator('[data-testid=diff-unchanged]').getAttribute('data-count')) === '1', HANG_MS, 'the comparison');
+    const text = await caption.textContent();
+    if (!text.includes('Compared: the saved group') || !text.includes('not in it (Row 2 (Stage-Box:in2 ⇦ Stage-Box:out2))')) throw new Error(text);
+    if ((await editor.locator('[data-testid=diff-add]').getAttribute('data-count')) !== '0') throw new Error('the unsaved row was compared');
+    if ((await rows.count()) !== 2) throw new Error('the unsaved row is gone');
+  });
+  await page.screenshot({ path: path.join(artifacts, 'compare-unsaved.png') });
+  await step('after Save the old comparison goes, and Compare takes in the saved row', async () => {
+    await editor.locator('[data-testid=group-save]').click();
+    await waitFor(async () => (await message.textContent()) === 'Saved.', HANG_MS, 'saved');
+    if (await editor.locator('[data-testid=group-diff-result]').count()) throw new Error('the comparison of the old group is still shown');
+    await editor.locator('[data-testid=group-diff]').click();
+    await waitFor(async () => (await editor.locator('[data-testid=diff-add]').getAttribute('data-count')) === '1', HANG_MS, 'the comparison with the saved row');
+    const text = await caption.textContent();
+    if (text !== 'Compared: the saved group with the devices as they are now.') throw new Error(text);
+  });
+
+  // --- deleting a group that tasks apply -----------------------------------------------------------
+  const night = await rest('POST', '/api/routing-groups', { name: 'Night', subs: [] });
+  for (const [name, targetId] of [['Nightly', night.id], ['Weekend', night.id], ['Morning', show.id]])
+    await rest('POST', '/api/scheduled-tasks', { name, cron: '0 0 3 * * *', action: 'routing-group', targetId, payload: 'merge' });
+  await step('the delete question names the tasks that apply the group, and no other', async () => {
+    await page.reload();
+    await waitForLiveOpen(page);
+    await page.locator('[data-testid=groups] tr[data-group=Night] button').click();
+    await page.locator('[data-testid=group-editor][data-group=Night]').waitFor();
+    ask(false);
+    await page.locator('[data-testid=group-editor] button.danger').click();
+    await waitFor(async () => questions.length === 1, HANG_MS, 'the question');
+    const q = questions[0];
+    if (!q.startsWith('Delete group "Night"?') || !q.includes('will do nothing once it is gone: "Nightly", "Weekend".') || q.includes('Morning')) throw new Error(q);
+    if (!(await rest('GET', '/api/routing-groups')).some((g) => g.id === night.id)) throw new Error('deleted after "Cancel"');
+    ask(true);
+    await page.locator('[data-testid=group-editor] button.danger').click();
+    await waitFor(async () => (await page.locator('[data-testid=groups] tr[data-group=Night]').count()) === 0, HANG_MS, 'the group gone');
+  });
+
+  const taskRow = (name) => page.locator(`tr[data-task="${name}"]`);
+  await step('a task whose group was deleted says so on Scheduled tasks; the others do not', async () => {
+    await openScreen(page, '/schedule');
+    for (const name of ['Nightly', 'Weekend']) await taskRow(name).locator('[data-testid=task-target-gone]').waitFor();
+    const text = await taskRow('Nightly').locator('[data-testid=task-target-gone]').textContent();
+    if (!text.includes('group deleted') || !text.includes('every firing does nothing')) throw new Error(text);
+    if (await taskRow('Morning').locator('[data-testid=task-target-gone]').count()) throw new Error('Morning marked');
+    if (!(await taskRow('Morning').textContent()).includes('Show')) throw new Error('Morning does not name its group');
+  });
+  await step('its edit form says the group is gone instead of showing an id', async () => {
+    await page.locator('button[aria-label="Edit Nightly"]').click();
+    const form = page.locator('[data-testid=task-form]');
+    await form.waitFor();
+    const text = await form.textContent();
+    if (!text.includes('(deleted group)') || !text.includes('no longer exists') || text.includes(night.id)) throw new Error(text);
+    await form.locator('button', { hasText: 'Cancel' }).click();
+    await form.waitFor({ state: 'detached' });
+  });
+  await page.screenshot({ path: path.join(artifacts, 'task-group-gone.png') });
+
+  // --- times on screen follow the scheduler --------------------------------------------------------
+  await page.evaluate(() => (window.__sameDocument = true));
+  const empty = await rest('POST', '/api/routing-groups', { name: 'Empty', subs: [] });
+  await rest('POST', '/api/scheduled-tasks', { name: 'Every second', cron: '* * * * * *', action: 'routing-group', targetId: empty.id, payload: 'merge' });
+  const firedAt = async () => Number((await taskRow('Every second').locator('[data-testid=task-last-triggered]').getAttribute('data-at')) ?? 0);
+  await step('a task added elsewhere shows up, and its "Last triggered" moves while the screen stays open', async () => {
+    await waitFor(async () => (await firedAt()) > 0, HANG_MS, 'a first firing shown');
+    const first = await firedAt();
+    await waitFor(async () => (await firedAt()) > first, HANG_MS, 'a later firing shown');
+    const text = await taskRow('Every second').locator('[data-testid=task-last-triggered]').textContent();
+    if (!/\d{1,2}:\d{2}:\d{2}/.test(text)) throw new Error(`time: ${text}`);
+    if (!(await page.evaluate(() => window.__sameDocument === true))) throw new Error('the page was reloaded');
+  });
+  await step('a group deleted elsewhere marks its task without a reload', async () => {
+    await rest('DELETE', `/api/routing-groups/${empty.id}`);
+    await taskRow('Every second').locator('[data-testid=task-target-gone]').waitFor();
+    if (!(await page.evaluate(() => window.__sameDocument === true))) throw new Error('the page was reloaded');
+  });
+
+  // --- a node that rules use, and the import report --------------------------------------------
+  await step('the delete question of a node names the rules that use it', async () => {
+    const node = await rest('POST', '/api/nodes', { type: 'udp-generic', name: 'UDP desk', ip: '127.0.0.1', port: 9 });
+    await rest('POST', '/api/store/rule', { name: 'to the desk', protocol: 'e2e', ip: 'h', path: '/a', destination: `node://${node.id}/UDP/send` });
+    await rest('POST', '/api/store/rule', { name: 'elsewhere', protocol: 'e2e', ip: 'h', path: '/b', destination: 'e2e://h/x' });
+    await openScreen(page, '/nodes');
+    const del = page.locator('button[aria-label="Delete UDP desk"]');
+    await waitFor(async () => {
+      ask(false);
+      await del.click();
+      await waitFor(async () => questions.length === 1, HANG_MS, 'the question');
+      return questions[0].includes('"to the desk"');
+    }, HANG_MS, 'the rule named in the question');
+    if (questions[0].includes('elsewhere') || !questions[0].includes('source or destination')) throw new Error(questions[0]);
+    if (!(await rest('GET', '/api/nodes')).some((n) => n.id === node.id)) throw new Error('deleted after "Cancel"');
+  });
+  await step('the import report names the safety copy by its file, not by the service\'s folder', async () => {
+    await openScreen(page, '/config');
+    const doc = {
+      format: 'norvelcom-tolvareen-config', formatVersion: 1, nodes: [], rules: [], scheduledTasks: [], routingGroups: [], globalVars: [], settings: {},
+      variables: [{ id: '6f1c2a52-8c53-4e0e-9f4c-7f3b1a2c9d11', name: 'imported', protocol: 'imp', ip: 'h', path: '/x', value: '1', variable: 'var20000' }],
+    };
+    await page.setInputFiles('input[type=file]', { name: 'config.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(doc)) });
+    await page.locator('button', { hasText: /^Import$/ }).click();
+    const copy = page.locator('[data-testid=import-backup]');
+    await copy.waitFor();
+    const name = await copy.textContent();
+    const report = await page.locator('[data-testid=import-report]').textContent();
+    if (!/^config-before-import-.*\.json$/.test(name) || report.includes('/backup') || report.includes('Tolvareen/')) throw new Error(report);
+  });
+  await step('in German on a phone, the marked tasks and the comparison note fit the screen', async () => {
+    const phone = await (await browser.newContext({ locale: 'de-DE', viewport: { width: 390, height: 844 } })).newPage();
+    phone.setDefaultTimeout(HANG_MS);
+    phone.on('pageerror', (e) => pageErrors.push(String(e)));
+    await phone.goto(base + '/schedule');
+    await phone.locator('tr[data-task="Nightly"] [data-testid=task-target-gone]', { hasText: 'Gruppe gelöscht' }).waitFor();
+    const onSchedule = await phone.evaluate(misfits);
+    await phone.screenshot({ path: path.join(artifacts, 'task-group-gone-de-390.png'), fullPage: true });
+    await phone.goto(base + '/routing-groups');
+    await phone.locator('[data-testid=groups] tr[data-group=Show] button').click();
+    const phoneEditor = phone.locator('[data-testid=group-editor][data-group=Show]');
+    await phoneEditor.locator('button', { hasText: 'Zeile hinzufügen' }).click();
+    await phoneEditor.locator('[data-testid=group-subs] tbody tr').last().locator('input[data-field=rxDevice]').fill('Stage-Box');
+    await phoneEditor.locator('[data-testid=group-diff]').click();
+    await phoneEditor.locator('[data-testid=diff-caption]', { hasText: 'nicht enthalten' }).waitFor();
+    const onEditor = await phone.evaluate(misfits);
+    await phone.screenshot({ path: path.join(artifacts, 'compare-unsaved-de-390.png'), fullPage: true });
+    await phone.context().close();
+    const found = [...onSchedule.map((f) => `schedule: ${f}`), ...onEditor.map((f) => `editor: ${f}`)];
+    if (found.length) throw new Error(found.join('; '));
+  });
+  checks.check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
+} catch (e) {
+  checks.check('routing groups and tasks e2e run', false, e.stack || String(e));
+} finally {
+  await browser?.close().catch(() => undefined);
+  const reports = await rig.stop();
+  checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
+}
+checks.finish();
