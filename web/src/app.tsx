@@ -22,7 +22,10 @@ import { DanteScreen } from './screens/Dante';
 import { RavennaScreen } from './screens/Ravenna';
 import { RoutingGroupsScreen } from './screens/RoutingGroups';
 import { Notice } from './components/ui';
+import { StaleSaveHost } from './components/StaleSave';
 import { refusalKind } from './logic/socketRefusal';
+import { anyUnsaved, mayLeave } from './unsaved';
+import { Relogin } from './screens/Login';
 
 export interface Me {
   authed: boolean;
@@ -180,6 +183,8 @@ export function App() {
   const [err, setErr] = useState<string | null>(null);
   // Narrow windows: the navigation is a menu behind a button.
   const [menuOpen, setMenuOpen] = useState(false);
+  // The login ended while a form held unsaved changes: the screen stays, a login is asked over it.
+  const [relogin, setRelogin] = useState(false);
 
   const loadMe = async () => {
     try {
@@ -198,7 +203,10 @@ export function App() {
   };
   useEffect(() => {
     loadMe();
-    onUnauthorized(() => void loadMe());
+    onUnauthorized(() => {
+      if (anyUnsaved()) setRelogin(true);
+      else void loadMe();
+    });
     return () => onUnauthorized(null);
   }, []);
 
@@ -215,7 +223,9 @@ export function App() {
   const current = path.replace(/\/+$/, '') || '/nodes';
   const isCurrent = (p: string) => current === p || (current === '/' && p === '/nodes');
   const lang = getLang();
+  // Logging out drops what the forms hold: asked as leaving a screen is.
   const logout = async () => {
+    if (!mayLeave()) return;
     try {
       await api('POST', '/api/logout');
     } finally {
@@ -271,7 +281,7 @@ export function App() {
           <option value="en">EN</option>
         </select>
         {!me.local ? (
-          <button class="btn-small" onClick={logout}>
+          <button class="btn-small" data-testid="logout" onClick={logout}>
             {t('logout')}
           </button>
         ) : null}
@@ -295,12 +305,30 @@ export function App() {
             </a>
           </Fragment>
         ))}
+        {/* On a phone the top bar has no room for it (Log out needs the room): the manual is here. */}
+        <a class="nav-manual" href={`/manual/user_manual_${lang}.html`} target="_blank" rel="noopener">
+          {t('nav_manual')}
+        </a>
         <img class="company" src="/kestrabond.svg" alt="Kestrabond" />
       </nav>
       <main class="content" id="main" tabIndex={-1}>
         <ConnRefusal />
         <Screen path={path} me={me} />
       </main>
+      <StaleSaveHost />
+      {relogin ? (
+        <Relogin
+          onLoggedIn={() => {
+            setRelogin(false);
+            void loadMe();
+          }}
+          onDiscard={() => {
+            setRelogin(false);
+            void loadMe();
+          }}
+          onClose={() => setRelogin(false)}
+        />
+      ) : null}
     </div>
   );
 }

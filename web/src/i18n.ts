@@ -86,6 +86,12 @@ const T = {
   password_current: ['Aktuelles Kennwort', 'Current password'],
   login: ['Anmelden', 'Log in'],
   logout: ['Abmelden', 'Log out'],
+  session_ended_title: ['Anmeldung beendet', 'Login ended'],
+  session_ended_text: [
+    'Ihre Anmeldung ist beendet (abgemeldet oder abgelaufen). Melden Sie sich wieder an, um Ihre ungespeicherten Änderungen zu behalten und zu speichern.',
+    'Your login has ended (logged out or expired). Log in again to keep your unsaved changes and save them.',
+  ],
+  session_discard: ['Änderungen verwerfen', 'Discard changes'],
   wrong_password: ['Falsches Kennwort', 'Wrong password'],
   closed_title: ['Fernzugriff geschlossen', 'Remote access closed'],
   closed_text: [
@@ -124,6 +130,24 @@ const T = {
   ],
   skip_to_content: ['Zum Inhalt springen', 'Skip to content'],
   discard_changes: ['Ungespeicherte Änderungen verwerfen?', 'Discard the unsaved changes?'],
+  stale_title: ['Inzwischen anderswo gespeichert', 'Saved elsewhere meanwhile'],
+  stale_text: [
+    'Jemand anderes hat dies gespeichert, seit Sie es geöffnet haben. „Meine behalten“ speichert Ihre Änderungen; was Sie nicht geändert haben, behält die andere Fassung.',
+    'Someone else saved this since you opened it. "Keep mine" saves your changes; what you did not change keeps the other version.',
+  ],
+  stale_keep_mine: ['Meine behalten', 'Keep mine'],
+  stale_take_theirs: ['Die andere übernehmen', 'Take theirs'],
+  stale_compare: ['Vergleichen', 'Compare'],
+  stale_field: ['Feld', 'Field'],
+  stale_opened: ['Beim Öffnen', 'When opened'],
+  stale_theirs: ['Jetzt gespeichert', 'Saved now'],
+  stale_mine: ['Mit „Meine behalten“', 'With "Keep mine"'],
+  stale_took_theirs: [
+    'Die andere Fassung wurde übernommen; Ihre Änderungen sind verworfen.',
+    'The other version was taken; your changes are discarded.',
+  ],
+  stale_not_saved: ['Nichts gespeichert; Ihre Änderungen stehen noch im Formular.', 'Nothing saved; your changes are still in the form.'],
+  stale_empty: ['(leer)', '(empty)'],
   confirm_delete: ['Wirklich löschen?', 'Really delete?'],
   node_used_by_rules: [
     'Diese Regeln verwenden den Knoten als Quelle oder Ziel und bleiben danach ohne ihn: {rules}.',

@@ -13,7 +13,7 @@ export function addUnsavedCheck(check: () => boolean): () => void {
   return () => checks.delete(check);
 }
 
-function anyUnsaved(): boolean {
+export function anyUnsaved(): boolean {
   if (unsaved.size > 0) return true;
   for (const c of checks) if (c()) return true;
   return false;

@@ -2,8 +2,10 @@ import { useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
 import { t } from '../i18n';
 import { Field, Notice } from '../components/ui';
+import { Dialog } from '../components/Dialog';
 
-export function LoginScreen(props: { onLoggedIn: () => void }) {
+// The password and its check, shared by the login page and the login asked over a screen.
+function usePasswordLogin(onLoggedIn: () => void) {
   const [pw, setPw] = useState('');
   const [err, setErr] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
@@ -13,28 +15,60 @@ export function LoginScreen(props: { onLoggedIn: () => void }) {
     setErr(null);
     try {
       await api('POST', '/api/login', { password: pw });
-      props.onLoggedIn();
+      onLoggedIn();
     } catch (ex) {
       setErr(ex instanceof ApiError && ex.status === 401 ? t('wrong_password') : errorText(ex));
     } finally {
       setBusy(false);
     }
   };
+  const field = (
+    <Field label={t('password')}>
+      <input type="password" autoFocus autocomplete="current-password" value={pw} onInput={(e) => setPw(e.currentTarget.value)} />
+    </Field>
+  );
+  return { submit, field, err, busy };
+}
+
+export function LoginScreen(props: { onLoggedIn: () => void }) {
+  const { submit, field, err, busy } = usePasswordLogin(props.onLoggedIn);
   return (
     <div class="center-page">
       <form class="card login-card" onSubmit={submit} data-testid="login">
         <img src="/norvelcom.svg" alt="Norvelcom" height={28} />
         <h1>{t('login_title')}</h1>
         <p class="muted">{t('login_text')}</p>
-        <Field label={t('password')}>
-          <input type="password" autoFocus autocomplete="current-password" value={pw} onInput={(e) => setPw(e.currentTarget.value)} />
-        </Field>
+        {field}
         <Notice kind="error" text={err} />
         <button type="submit" class="primary" disabled={busy}>
           {t('login')}
         </button>
       </form>
     </div>
+  );
+}
+
+// The login ended while a form held unsaved changes: logging in again here keeps the screen and
+// what it holds; discarding goes to the login page; closing keeps the screen (the next request
+// that needs the login asks again).
+export function Relogin(props: { onLoggedIn: () => void; onDiscard: () => void; onClose: () => void }) {
+  const { submit, field, err, busy } = usePasswordLogin(props.onLoggedIn);
+  return (
+    <Dialog title={t('session_ended_title')} onClose={props.onClose} testId="relogin">
+      <form class="form" onSubmit={submit}>
+        <p>{t('session_ended_text')}</p>
+        {field}
+        <Notice kind="error" text={err} />
+        <div class="row-actions">
+          <button type="submit" class="primary" disabled={busy}>
+            {t('login')}
+          </button>
+          <button type="button" data-testid="relogin-discard" onClick={props.onDiscard}>
+            {t('session_discard')}
+          </button>
+        </div>
+      </form>
+    </Dialog>
   );
 }
 

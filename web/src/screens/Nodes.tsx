@@ -17,6 +17,12 @@ import { setPendingPick } from '../pick';
 import { plainText } from '../logic/plainText';
 import { nodeReason } from '../logic/outcomes';
 import { namesInShort, rulesUsingNode } from '../logic/nodeUsers';
+import { checkStale } from '../components/StaleSave';
+
+// What the node form edits, as the service holds it (the password is never read back).
+type NodeRecord = { name: string; ip: string; port: string; fopts: FileOpts };
+const NODE_FIELDS: (keyof NodeRecord)[] = ['name', 'ip', 'port', 'fopts'];
+const nodeRecord = (n: NodeInfo): NodeRecord => ({ name: n.name ?? '', ip: n.ip ?? '', port: String(n.port ?? 0), fopts: fileOptsFrom(n.options) });
 
 interface NodeType {
   type: string;
@@ -134,7 +140,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
   const [err, setErr] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const fields = { type, name, ip, port, password, fopts };
-  const [opened] = useState(fields);
+  const [opened, setOpened] = useState(fields);
   const close = useDialogDirty(formChanged(opened, fields), props.onCancel);
   const info = props.types.find((x) => x.type === type);
   const placed = placeError(err, NODE_FORM_ERRORS);
@@ -156,9 +162,38 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
     e.preventDefault();
     setBusy(true);
     setErr(null);
-    const body: Record<string, unknown> = { name, ip, port: Number(port) || 0, password };
-    if (isFile) body.options = fileOptsToJson(fopts);
     try {
+      let next: NodeRecord = { name, ip, port, fopts };
+      if (editing) {
+        // Someone else's save since the form opened is not undone without a question.
+        const list = await api<NodeInfo[]>('GET', '/api/nodes');
+        const now = (Array.isArray(list) ? list : []).find((n) => n.id === props.node!.id);
+        if (now) {
+          const outcome = await checkStale({
+            what: props.node!.name,
+            opened: nodeRecord(props.node!),
+            stored: nodeRecord(now),
+            form: next,
+            fields: NODE_FIELDS,
+            label: (f) => (f === 'fopts' ? t('file_options') : f === 'ip' ? t('host') : t(f)),
+            show: (f, v) => (f === 'fopts' ? JSON.stringify(fileOptsToJson(v as FileOpts)) : String(v)),
+          });
+          if ('theirs' in outcome) {
+            const r = outcome.theirs;
+            setName(r.name);
+            setIp(r.ip);
+            setPort(r.port);
+            setFopts(r.fopts);
+            setOpened({ ...fields, ...r });
+            setErr(t('stale_took_theirs'));
+            return;
+          }
+          if ('cancelled' in outcome) return setErr(t('stale_not_saved'));
+          next = outcome.save;
+        }
+      }
+      const body: Record<string, unknown> = { name: next.name, ip: next.ip, port: Number(next.port) || 0, password };
+      if (isFile) body.options = fileOptsToJson(next.fopts);
       if (editing) await api('PUT', `/api/nodes/${encodeURIComponent(props.node!.id)}`, body);
       else await api('POST', '/api/nodes', { ...body, type });
       props.onDone();

@@ -22,6 +22,14 @@ import { luaProblem } from '../luaCheck';
 import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem } from '../logic/ruleModes';
 import { failureStory, failureText } from '../logic/ruleFailure';
 import { SourceRefusal } from '../components/SourceRefusal';
+import { checkStale } from '../components/StaleSave';
+import { fieldsToSend } from '../logic/staleRecord';
+
+// What the rule editor edits, as the entry holds it.
+type RuleForm = { mode: string; code: string; dest: string; active: boolean; logOn: boolean };
+const RULE_FIELDS: (keyof RuleForm)[] = ['mode', 'code', 'dest', 'active', 'logOn'];
+const RULE_LABELS: Record<keyof RuleForm, Key> = { mode: 'mode', code: 'code', dest: 'destination', active: 'active', logOn: 'log_flag' };
+const ruleForm = (p: DataPoint): RuleForm => ({ mode: p.mode || '1:1', code: p.code ?? '', dest: p.destination ?? '', active: !!p.active, logOn: !!p.logEnabled });
 
 const MODES = ['1:1', 'string', 'lua', 'js'];
 let firstRenderMarked = false;
@@ -268,7 +276,10 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
   const [fireVal, setFireVal] = useState('');
   const [msg, setMsg] = useState<{ kind: 'ok' | 'error' | 'warn'; text: string } | null>(null);
   const [fieldErr, setFieldErr] = useState<{ name?: string; code?: string; destination?: string }>({});
-  const [savedForm, setSavedForm] = useState<{ mode: string; code: string; dest: string; active: boolean; logOn: boolean } | null>(null);
+  // The rule as the editor opened it (or last saved or took it): another's save since then is asked about.
+  const [opened, setOpened] = useState<RuleForm | null>(p ? ruleForm(p) : null);
+  // The entry as it was before this editor's last save, while the live update of that save may still be on its way.
+  const [beforeSave, setBeforeSave] = useState<RuleForm | null>(null);
   const [watch, setWatch] = useState<{ w: FireWatch; logBefore: LogEntry | undefined } | null>(null);
   if (!p)
     return (
@@ -292,6 +303,13 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
       else setMsg({ kind: 'error', text: errorText(e) });
     }
   };
+  const showForm = (f: RuleForm) => {
+    setMode(f.mode);
+    setCode(f.code);
+    setDest(f.dest);
+    setActive(f.active);
+    setLogOn(f.logOn);
+  };
   const save = () =>
     run(async () => {
       const problem = mode !== '1:1' ? checkScript(mode, code, { unclosed: t('template_unclosed') }) : null;
@@ -310,15 +328,39 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
           return;
         }
       }
+      // Someone else's save since the editor opened the rule is not undone without a question.
+      const now = ruleForm(p);
+      const stored = beforeSave && !formChanged(beforeSave, now) ? opened! : now;
+      const outcome = await checkStale({
+        what: title,
+        opened: opened ?? stored,
+        stored,
+        form,
+        fields: RULE_FIELDS,
+        label: (f) => t(RULE_LABELS[f]),
+        show: (_f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : String(v)),
+      });
+      if ('theirs' in outcome) {
+        showForm(outcome.theirs);
+        setOpened(outcome.theirs);
+        return t('stale_took_theirs');
+      }
+      if ('cancelled' in outcome) {
+        setMsg({ kind: 'warn', text: t('stale_not_saved') });
+        return;
+      }
+      const next = outcome.save;
+      const send = new Set(fieldsToSend(stored, next, RULE_FIELDS));
       // A rule in Lua always holds code that compiles: the code goes first when switching to it.
-      const modeChanged = mode !== (p.mode || '1:1');
-      if (modeChanged && mode !== 'lua') await api('POST', '/api/store/mode', { ...base, mode });
-      if (code !== p.code) await api('POST', '/api/store/code', { ...base, code });
-      if (modeChanged && mode === 'lua') await api('POST', '/api/store/mode', { ...base, mode });
-      if (dest !== p.destination) await api('POST', '/api/store/destination', { ...base, destination: dest });
-      if (active !== !!p.active) await api('POST', '/api/store/active', { ...base, active });
-      if (logOn !== !!p.logEnabled || byName) await api('POST', '/api/store/log', { ...base, enabled: logOn, ...(byName ? { byName: true } : {}) });
-      setSavedForm({ mode, code, dest, active, logOn });
+      if (send.has('mode') && next.mode !== 'lua') await api('POST', '/api/store/mode', { ...base, mode: next.mode });
+      if (send.has('code')) await api('POST', '/api/store/code', { ...base, code: next.code });
+      if (send.has('mode') && next.mode === 'lua') await api('POST', '/api/store/mode', { ...base, mode: next.mode });
+      if (send.has('dest')) await api('POST', '/api/store/destination', { ...base, destination: next.dest });
+      if (send.has('active')) await api('POST', '/api/store/active', { ...base, active: next.active });
+      if (send.has('logOn') || byName) await api('POST', '/api/store/log', { ...base, enabled: next.logOn, ...(byName ? { byName: true } : {}) });
+      setBeforeSave(stored);
+      setOpened(next);
+      showForm(next);
       // What a hand fire did belongs to the rule as it was.
       setWatch(null);
       return t('saved');
@@ -370,12 +412,9 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
     ? ruleOutcome(p, l.log.rules.get(p.id), live.firingPending(p.id, p.lastFired), isInlineScriptRule(p.mode, p.destination))
     : null;
   const destProblem = isRule ? destinationModeProblem(mode, dest) : null;
-  // Unsaved: the form differs from the entry and from what was last saved from it (the entry's
-  // live update may still be on its way).
-  const form = { mode, code, dest, active, logOn };
-  const same = (o: typeof form) => o.mode === mode && o.code === code && o.dest === dest && o.active === active && o.logOn === logOn;
-  const dirty =
-    isRule && !same({ mode: p.mode || '1:1', code: p.code ?? '', dest: p.destination ?? '', active: !!p.active, logOn: !!p.logEnabled }) && !(savedForm && same(savedForm));
+  // Unsaved: the form differs from the rule as opened or last saved.
+  const form: RuleForm = { mode, code, dest, active, logOn };
+  const dirty = isRule && !!opened && formChanged(opened, form);
   // The last failure stands under the field it concerns (the code, or the destination) until
   // that field or the mode is changed.
   const story = outcome?.kind === 'failed' ? failureStory(outcome.text, p) : null;
@@ -517,11 +556,13 @@ function ActiveSwitch(props: { point: DataPoint; label: string }) {
   };
   return (
     <label class="switch" onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
+      {/* Not disabled while saving: a disabled switch would drop the keyboard's focus to the page. */}
       <input
         type="checkbox"
         role="switch"
         checked={!!props.point.active}
-        disabled={busy}
+        aria-disabled={busy || undefined}
+        onClick={(e) => busy && e.preventDefault()}
         aria-label={`${t('active')}: ${props.label}`}
         onChange={toggle}
         data-testid="rule-active"

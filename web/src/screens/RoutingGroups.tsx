@@ -2,7 +2,6 @@ import { useEffect, useState } from 'preact/hooks';
 import { formChanged } from '../logic/dirty';
 import { mayLeave, useUnsavedMark } from '../unsaved';
 import { api, errorText } from '../api';
-import { t } from '../i18n';
 import { Notice, labelColumns } from '../components/ui';
 import { dt } from './danteTexts';
 import { DanteResults } from './DanteResults';
@@ -11,6 +10,8 @@ import { tasksUsingGroup } from '../logic/taskForm';
 import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
+import { checkStale } from '../components/StaleSave';
+import { t } from '../i18n';
 import { checkRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
 
 type Sub = GroupRow;
@@ -121,9 +122,32 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
     setErr(`${dt(notDone)} ${refusedRowsText(check, subs)}`);
     return true;
   };
-  // Saves what is on screen; blank rows (nothing typed) are left out and said so.
-  const saveRows = async (check: RowCheck): Promise<string> => {
-    await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: check.ready });
+  // Saves what is on screen; blank rows (nothing typed) are left out and said so. Rows someone
+  // else saved since the group was opened are not undone without a question; null: not saved.
+  const saveRows = async (check: RowCheck): Promise<string | null> => {
+    const stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+    const outcome = await checkStale({
+      what: group?.name ?? '',
+      opened: { subs: group?.subs ?? [] },
+      stored: { subs: stored.subs ?? [] },
+      form: { subs: check.ready },
+      fields: ['subs'],
+      label: () => dt('subs'),
+      show: (_f, rows) => rows.map((r) => `${r.rxDevice}:${r.rxChannel}${r.txDevice || r.txChannel ? ` ⇦ ${r.txDevice}:${r.txChannel}` : ''}`).join('\n'),
+    });
+    if ('theirs' in outcome) {
+      setGroup(stored);
+      setSubs(stored.subs ?? []);
+      setShowMissing(false);
+      setMsg(t('stale_took_theirs'));
+      return null;
+    }
+    if ('cancelled' in outcome) {
+      setWarn(t('stale_not_saved'));
+      return null;
+    }
+    // The name and description are not edited here: kept as stored now.
+    await api('PUT', `/api/routing-groups/${props.id}`, { name: stored.name, description: stored.description, subs: outcome.save.subs });
     setShowMissing(false);
     return check.blank.length ? `${dt('saved')} ${dt('blank_left_out', { n: check.blank.length })}` : dt('saved');
   };
@@ -131,7 +155,9 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
     run(async () => {
       const check = checkRows(subs);
       if (refuseIncomplete(check, 'not_saved')) return;
-      setMsg(await saveRows(check));
+      const saved = await saveRows(check);
+      if (saved === null) return;
+      setMsg(saved);
       setDiff(null);
       await load();
       props.onChanged();
@@ -195,7 +221,9 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
           setMsg(dt('apply_cancelled'));
           return;
         }
-        saved = await saveRows(check);
+        const done = await saveRows(check);
+        if (done === null) return;
+        saved = done;
         setDiff(null);
         await load();
         props.onChanged();

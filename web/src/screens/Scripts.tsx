@@ -9,6 +9,8 @@ import { Field, Notice } from '../components/ui';
 import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from '../logic/scriptCheck';
 import { plainText } from '../logic/plainText';
 import { luaProblem } from '../luaCheck';
+import { checkStale } from '../components/StaleSave';
+import type { Key } from '../i18n';
 
 interface Rule {
   id: string;
@@ -34,12 +36,16 @@ function logLines(r: RunResult): { level: string; message: string }[] {
 }
 
 const EMPTY: Rule = { id: '', name: '', language: 'lua', code: '', outputNodeId: '', outputPath: '' };
+const FIELDS: (keyof Rule)[] = ['name', 'language', 'code', 'outputNodeId', 'outputPath'];
+const LABELS: Record<string, Key> = { name: 'name', language: 'language', code: 'code', outputNodeId: 'output_node', outputPath: 'output_path' };
 
 export function ScriptsScreen() {
   const [rules, setRules] = useState<Rule[]>([]);
   const nodes = useLive(['nodes']).nodes;
   const [codeErr, setCodeErr] = useState<string | null>(null);
   const [sel, setSel] = useState<Rule | null>(null);
+  // The rule as the form opened it (or last saved or took it).
+  const [opened, setOpened] = useState<Rule>(EMPTY);
   const [err, setErr] = useState<string | null>(null);
   const [ok, setOk] = useState<string | null>(null);
   const [result, setResult] = useState<RunResult | null>(null);
@@ -65,16 +71,32 @@ export function ScriptsScreen() {
     const shown = (p: SyntaxProblem) => setCodeErr(problemText(p, sel.code, { line: t('syntax_line'), atEnd: t('syntax_at_end') }));
     const problem = checkScript(sel.language, sel.code);
     if (problem) return shown(problem);
-    const body = { name: sel.name, language: sel.language, code: sel.code, outputNodeId: sel.outputNodeId, outputPath: sel.outputPath };
     try {
       // Lua is compiled by the service (never run); saving refuses what does not compile.
       const refused = sel.language === 'lua' ? await luaProblem(sel.code) : null;
       if (refused) return shown(refused);
-      if (sel.id) await api('PUT', `/api/rules/${encodeURIComponent(sel.id)}`, body);
-      else {
-        const r = await api<{ id: string }>('POST', '/api/rules', body);
-        setSel({ ...sel, id: r.id });
+      let next = sel;
+      if (sel.id) {
+        // Someone else's save since the rule was opened is not undone without a question.
+        const list = await api<Rule[]>('GET', '/api/rules');
+        const stored = (Array.isArray(list) ? list : []).find((r) => r.id === sel.id);
+        if (stored) {
+          const outcome = await checkStale({ what: opened.name, opened, stored, form: sel, fields: FIELDS, label: (f) => t(LABELS[f]) });
+          if ('theirs' in outcome) {
+            setSel({ ...outcome.theirs });
+            setOpened(outcome.theirs);
+            setOk(t('stale_took_theirs'));
+            return;
+          }
+          if ('cancelled' in outcome) return setErr(t('stale_not_saved'));
+          next = { ...outcome.save, id: sel.id };
+        }
       }
+      const body = { name: next.name, language: next.language, code: next.code, outputNodeId: next.outputNodeId, outputPath: next.outputPath };
+      if (sel.id) await api('PUT', `/api/rules/${encodeURIComponent(sel.id)}`, body);
+      else next = { ...next, id: (await api<{ id: string }>('POST', '/api/rules', body)).id };
+      setSel(next);
+      setOpened(next);
       setOk(t('saved'));
       load();
     } catch (e) {
@@ -105,11 +127,12 @@ export function ScriptsScreen() {
   };
   const up = (p: Partial<Rule>) => sel && setSel({ ...sel, ...p });
   // Another rule or a new one replaces the form: unsaved changes are asked about first.
-  const dirty = !!sel && formChanged(rules.find((r) => r.id === sel.id && sel.id) ?? EMPTY, sel);
+  const dirty = !!sel && formChanged(opened, sel);
   useUnsavedMark(dirty);
   const leave = (next: Rule) => {
     if (dirty && !confirm(t('discard_changes'))) return;
     setSel(next);
+    setOpened(next);
     setResult(null);
     setOk(null);
     setCodeErr(null);

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
-import { t } from '../i18n';
+import { t, type Key } from '../i18n';
 import { Field, Notice } from '../components/ui';
 import type { Me } from '../app';
 
@@ -9,8 +9,9 @@ export function SecurityScreen(props: { me: Me }) {
   const [pw, setPw] = useState('');
   const [pw2, setPw2] = useState('');
   const [current, setCurrent] = useState('');
-  const [err, setErr] = useState<string | null>(null);
-  const [ok, setOk] = useState<string | null>(null);
+  // The service's reason, or the app's own text kept as its key so that it follows a language switch.
+  const [err, setErr] = useState<string | { key: Key } | null>(null);
+  const [ok, setOk] = useState<Key | null>(null);
   const load = async () => {
     try {
       const r = await api<{ passwordSet: boolean }>('GET', '/api/password');
@@ -27,7 +28,7 @@ export function SecurityScreen(props: { me: Me }) {
     setErr(null);
     setOk(null);
     if (password && password !== pw2) {
-      setErr(t('sec_mismatch'));
+      setErr({ key: 'sec_mismatch' });
       return;
     }
     try {
@@ -38,7 +39,7 @@ export function SecurityScreen(props: { me: Me }) {
       setPw('');
       setPw2('');
       setCurrent('');
-      setOk(t('saved'));
+      setOk('saved');
     } catch (e) {
       setErr(errorText(e));
     }
@@ -77,8 +78,8 @@ export function SecurityScreen(props: { me: Me }) {
         <Field label={t('password_repeat')}>
           <input type="password" autocomplete="new-password" value={pw2} onInput={(e) => setPw2(e.currentTarget.value)} />
         </Field>
-        <Notice kind="error" text={err} />
-        <Notice kind="ok" text={ok} />
+        <Notice kind="error" text={err && typeof err === 'object' ? t(err.key) : err} testId="sec-error" />
+        <Notice kind="ok" text={ok && t(ok)} />
         <div class="row-actions">
           <button type="submit" class="primary" disabled={!pw}>
             {t('sec_set')}

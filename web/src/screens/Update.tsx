@@ -1,6 +1,6 @@
 import { useState } from 'preact/hooks';
 import { api, errorText } from '../api';
-import { t } from '../i18n';
+import { t, type Key } from '../i18n';
 import { Notice } from '../components/ui';
 import { installOutcome } from '../logic/updateOutcome';
 
@@ -16,7 +16,8 @@ interface UpdateInfo {
 export function UpdateScreen() {
   const [info, setInfo] = useState<UpdateInfo | null>(null);
   const [err, setErr] = useState<string | null>(null);
-  const [ok, setOk] = useState<string | null>(null);
+  // Kept as its key: the result follows a language switch.
+  const [ok, setOk] = useState<Key | null>(null);
   const [busy, setBusy] = useState(false);
   const check = async () => {
     setBusy(true);
@@ -43,7 +44,7 @@ export function UpdateScreen() {
     try {
       const outcome = installOutcome(error);
       if (outcome.kind === 'failed') setErr(outcome.reason);
-      else setOk(t(outcome.kind === 'started' ? 'upd_started' : 'upd_left_for_admin'));
+      else setOk(outcome.kind === 'started' ? 'upd_started' : 'upd_left_for_admin');
     } finally {
       setBusy(false);
     }
@@ -71,7 +72,7 @@ export function UpdateScreen() {
           </button>
         ) : null}
         <Notice kind="error" text={err} testId="update-error" />
-        <Notice kind="ok" text={ok} testId="update-result" />
+        <Notice kind="ok" text={ok && t(ok)} testId="update-result" />
       </div>
     </section>
   );

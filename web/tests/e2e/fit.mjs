@@ -2,8 +2,10 @@
 // German: the document no wider than the window, every visible control whole (inside the window
 // and not cut by a scrolling box around it), the lists' columns readable; and what Install now
 // says on a service that has no desktop session, in both languages. One browser walks every
-// screen of the navigation, and the editors that hold the widest rows, at both sizes.
-// Runs inside a private network namespace (loopback only), with a local HTTPS update server.
+// screen of the navigation, and the editors that hold the widest rows, at both sizes: once on the
+// service's own machine and once from another address, logged in (its top bar holds Log out).
+// Runs inside a private network namespace (loopback only, plus a second address on it that counts
+// as another machine), with a local HTTPS update server.
 //
 // usage: node fit.mjs --service <exe> --chromium <exe> --peer <https_peer.py> --artifacts <dir>
 import { spawn, spawnSync } from 'node:child_process';
@@ -17,7 +19,9 @@ import { rest } from './load.mjs';
 import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, sanitizerReports, screenShown, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
-reenterInNamespace('TVQ_E2E_NS', []);
+const REMOTE_IP = '10.77.0.1';
+const PASSWORD = 'fit-secret';
+reenterInNamespace('TVQ_E2E_NS', [`ip addr add ${REMOTE_IP}/32 dev lo`]);
 
 const { chromium } = await import('playwright-core');
 const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-fit'));
@@ -53,7 +57,7 @@ fs.mkdirSync(path.join(root, 'config'), { recursive: true });
 const port = await freePort();
 fs.writeFileSync(
   path.join(root, 'config', 'tolvareen.cfg'),
-  ['[http]', 'host = 127.0.0.1', `port = ${port}`, '[dante]', 'interface = 127.0.0.1',
+  ['[http]', 'host = 0.0.0.0', `port = ${port}`, '[dante]', 'interface = 127.0.0.1',
     '[update]', `manifest_url = https://127.0.0.1:${updatePort}/manifest.txt`, `ca_file = ${path.join(certs, 'ca.pem')}`, ''].join('\n'),
 );
 const serviceLog = fs.openSync(path.join(artifacts, 'fit-service-stdout.log'), 'w');
@@ -61,6 +65,7 @@ const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp },
 let svcExited = false;
 svc.on('exit', () => (svcExited = true));
 const base = `http://127.0.0.1:${port}`;
+const remoteBase = `http://${REMOTE_IP}:${port}`;
 const api = (method, route, body) => rest(base, method, route, body);
 
 // Extra states of a screen that hold its widest rows: opened, checked, closed again.
@@ -88,6 +93,45 @@ try {
     ],
   });
   await api('POST', '/api/scheduled-tasks', { name: 'Evening show at six', cron: '0 18 * * 1-5', targetId: group.id });
+  // Another machine may log in once a password is set (from this machine).
+  await api('POST', '/api/password', { password: PASSWORD });
+
+  // Walks every screen of the navigation, and the extra states, at a phone's and a laptop's size.
+  const walk = async (page, who, lang, hrefs) => {
+    for (const [width, height] of [[390, 844], [1280, 800]]) {
+      await page.setViewportSize({ width, height });
+      const size = `${width}×${height}`;
+      const findings = [];
+      const look = async (where, file) => {
+        for (const f of await page.evaluate(misfits)) findings.push(`${where}: ${f}`);
+        await page.screenshot({ path: path.join(artifacts, `fit-${who}-${lang}-${width}-${file}.png`) });
+      };
+      const go = async (href) => {
+        // On a phone the navigation is a menu behind a button.
+        if (await page.locator('[data-testid=menu-button]').isVisible()) await page.click('[data-testid=menu-button]');
+        await page.click(`a.nav-item[href="${href}"]`);
+        await screenShown(page, href);
+      };
+      if (width < 1000) {
+        await page.click('[data-testid=menu-button]');
+        await look('the open menu', 'menu');
+        await page.click('[data-testid=menu-button]');
+      }
+      for (const href of hrefs) {
+        await go(href);
+        await look(href, href.slice(1));
+        for (const [what, open, close] of EXTRAS[href] ?? []) {
+          await open(page);
+          await screenShown(page, href);
+          await look(`${href}, ${what}`, `${href.slice(1)}-${what.replace(/\W+/g, '-')}`);
+          if (close) await close(page);
+        }
+      }
+      await step(`${who}, ${lang} at ${size}: every screen fits the window, no control is cut, no column head or name is cut short`, async () => {
+        if (findings.length) throw new Error(findings.join(' | '));
+      });
+    }
+  };
 
   browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
   for (const lang of ['en', 'de']) {
@@ -128,40 +172,16 @@ try {
       if (headline !== (lang === 'de' ? 'Noch nicht verbunden' : 'Not connected yet')) throw new Error(headline);
     });
 
-    // --- every screen at both sizes --------------------------------------------------------------
-    for (const [width, height] of [[390, 844], [1280, 800]]) {
-      await page.setViewportSize({ width, height });
-      const size = `${width}×${height}`;
-      const findings = [];
-      const look = async (where, file) => {
-        for (const f of await page.evaluate(misfits)) findings.push(`${where}: ${f}`);
-        await page.screenshot({ path: path.join(artifacts, `fit-${lang}-${width}-${file}.png`) });
-      };
-      const go = async (href) => {
-        // On a phone the navigation is a menu behind a button.
-        if (await page.locator('[data-testid=menu-button]').isVisible()) await page.click('[data-testid=menu-button]');
-        await page.click(`a.nav-item[href="${href}"]`);
-        await screenShown(page, href);
-      };
-      if (width < 1000) {
-        await page.click('[data-testid=menu-button]');
-        await look('the open menu', 'menu');
-        await page.click('[data-testid=menu-button]');
-      }
-      for (const href of hrefs) {
-        await go(href);
-        await look(href, href.slice(1));
-        for (const [what, open, close] of EXTRAS[href] ?? []) {
-          await open(page);
-          await screenShown(page, href);
-          await look(`${href}, ${what}`, `${href.slice(1)}-${what.replace(/\W+/g, '-')}`);
-          if (close) await close(page);
-        }
-      }
-      await step(`${lang} at ${size}: every screen fits the window, no control is cut, no column head or name is cut short`, async () => {
-        if (findings.length) throw new Error(findings.join(' | '));
-      });
-    }
+    // --- every screen at both sizes, on the service's machine and from another one -------------
+    await walk(page, 'local', lang, hrefs);
+    await step(`${lang}: a browser on another machine logs in and sees Log out`, async () => {
+      await page.goto(remoteBase + '/nodes');
+      await page.fill('[data-testid=login] input[type=password]', PASSWORD);
+      await page.click('[data-testid=login] button[type=submit]');
+      await waitForLiveOpen(page);
+      await page.locator('[data-testid=logout]').waitFor({ timeout: HANG_MS });
+    });
+    await walk(page, 'remote', lang, hrefs);
     checks.check(`${lang}: no page errors`, pageErrors.length === 0, pageErrors.join('; '));
     await ctx.close();
   }

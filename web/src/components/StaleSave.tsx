@@ -1,0 +1,125 @@
+import { useEffect, useState } from 'preact/hooks';
+import { t } from '../i18n';
+import { stalePlan } from '../logic/staleRecord';
+import { Dialog } from './Dialog';
+import { labelColumns } from './ui';
+
+// The question a Save asks when someone else saved the same record since the editor opened it:
+// keep mine, take theirs, or compare first. One host in the app's shell shows it for every editor.
+
+type Choice = 'mine' | 'theirs' | 'cancel';
+
+interface Row {
+  label: string;
+  opened: string;
+  theirs: string;
+  mine: string;
+}
+
+interface Question {
+  what: string;
+  rows: Row[];
+  answer: (c: Choice) => void;
+}
+
+let post: ((q: Question | null) => void) | null = null;
+
+function ask(what: string, rows: Row[]): Promise<Choice> {
+  return new Promise((resolve) => {
+    if (!post) return resolve('cancel');
+    post({ what, rows, answer: resolve });
+  });
+}
+
+export function StaleSaveHost() {
+  const [q, setQ] = useState<Question | null>(null);
+  const [comparing, setComparing] = useState(false);
+  useEffect(() => {
+    post = (next) => {
+      setComparing(false);
+      setQ(next);
+    };
+    return () => {
+      post = null;
+    };
+  }, []);
+  if (!q) return null;
+  const answer = (c: Choice) => {
+    setQ(null);
+    q.answer(c);
+  };
+  const show = (text: string) => (text === '' ? <span class="muted">{t('stale_empty')}</span> : text);
+  return (
+    <Dialog title={t('stale_title')} onClose={() => answer('cancel')} wide testId="stale-save">
+      <p>
+        <strong>{q.what}</strong>
+      </p>
+      <p>{t('stale_text')}</p>
+      <div class="row-actions">
+        <button class="primary" data-testid="stale-mine" onClick={() => answer('mine')}>
+          {t('stale_keep_mine')}
+        </button>
+        <button data-testid="stale-theirs" onClick={() => answer('theirs')}>
+          {t('stale_take_theirs')}
+        </button>
+        <button data-testid="stale-compare" aria-expanded={comparing} onClick={() => setComparing(!comparing)}>
+          {t('stale_compare')}
+        </button>
+        <button data-testid="stale-cancel" onClick={() => answer('cancel')}>
+          {t('cancel')}
+        </button>
+      </div>
+      {comparing ? (
+        <div class="table-wrap">
+          <table class="table stack stale-compare" ref={labelColumns} data-testid="stale-diff">
+            <thead>
+              <tr>
+                <th>{t('stale_field')}</th>
+                <th>{t('stale_opened')}</th>
+                <th>{t('stale_theirs')}</th>
+                <th>{t('stale_mine')}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {q.rows.map((r) => (
+                <tr key={r.label} data-field={r.label}>
+                  <td>{r.label}</td>
+                  <td class="mono" data-col="opened">{show(r.opened)}</td>
+                  <td class="mono" data-col="theirs">{show(r.theirs)}</td>
+                  <td class="mono" data-col="mine">{show(r.mine)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      ) : null}
+    </Dialog>
+  );
+}
+
+export type StaleOutcome<T> = { save: T } | { theirs: T } | { cancelled: true };
+
+// Before a Save: the record as opened, as stored now and as on screen. Nobody else saved: the form
+// is saved. Otherwise the user chooses: keep mine (their changes over the stored record), take
+// theirs (the stored record replaces the form) or nothing.
+export async function checkStale<T extends object>(opts: {
+  what: string;
+  opened: T;
+  stored: T;
+  form: T;
+  fields: (keyof T)[];
+  label: (f: keyof T) => string;
+  show?: (f: keyof T, v: T[keyof T]) => string;
+}): Promise<StaleOutcome<T>> {
+  const plan = stalePlan(opts.opened, opts.stored, opts.form, opts.fields);
+  if (plan.othersChanged.length === 0) return { save: plan.mine };
+  const show = opts.show ?? ((_f: keyof T, v: T[keyof T]) => (v === undefined || v === null ? '' : String(v)));
+  const rows = plan.fields.map((x) => ({
+    label: opts.label(x.field),
+    opened: show(x.field, x.opened),
+    theirs: show(x.field, x.theirs),
+    mine: show(x.field, x.mine),
+  }));
+  const c = await ask(opts.what, rows);
+  return c === 'mine' ? { save: plan.mine } : c === 'theirs' ? { theirs: opts.stored } : { cancelled: true };
+}

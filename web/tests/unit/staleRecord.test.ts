@@ -1,0 +1,35 @@
+import { describe, expect, it } from 'vitest';
+import { fieldsToSend, stalePlan } from '../../src/logic/staleRecord';
+
+type Rule = { dest: string; code: string; active: boolean; rows: string[] };
+const FIELDS: (keyof Rule)[] = ['dest', 'code', 'active', 'rows'];
+const opened: Rule = { dest: 'udp://a/x', code: 'return 1', active: true, rows: ['A'] };
+
+describe('a save of a record another user may have saved meanwhile', () => {
+  it.each([
+    ['nobody else saved', {}, { code: 'return 2' }, [], { code: 'return 2' }],
+    ['the other changed a field the user left alone', { active: false }, { code: 'return 2' }, ['active'], { code: 'return 2', active: false }],
+    ['both changed the same field', { dest: 'udp://b/x' }, { dest: 'udp://c/x' }, ['dest'], { dest: 'udp://c/x' }],
+    ['the other added a row, the user another', { rows: ['A', 'B'] }, { rows: ['A', 'C'] }, ['rows'], { rows: ['A', 'C'] }],
+    ['the other changed a row the user did not touch', { rows: ['A', 'B'] }, { code: 'x' }, ['rows'], { code: 'x', rows: ['A', 'B'] }],
+    ['both made the same change', { dest: 'udp://b/x' }, { dest: 'udp://b/x' }, ['dest'], { dest: 'udp://b/x' }],
+  ])('%s', (_what, theirs, typed, othersChanged, mineChange) => {
+    const stored = { ...opened, ...theirs } as Rule;
+    const plan = stalePlan(opened, stored, { ...opened, ...typed } as Rule, FIELDS);
+    expect(plan.othersChanged).toEqual(othersChanged);
+    expect(plan.mine).toEqual({ ...stored, ...mineChange });
+    // Every field the comparison names differs somewhere; every field it leaves out is the same in all three.
+    for (const f of FIELDS) {
+      const named = plan.fields.some((x) => x.field === f);
+      const differs = JSON.stringify(opened[f]) !== JSON.stringify(stored[f]) || JSON.stringify(opened[f]) !== JSON.stringify(plan.mine[f]);
+      expect(named).toBe(differs);
+    }
+  });
+
+  it('sends only the fields whose stored value differs', () => {
+    const stored = { ...opened, active: false };
+    expect(fieldsToSend(stored, { ...stored, code: 'return 2' }, FIELDS)).toEqual(['code']);
+    expect(fieldsToSend(stored, stored, FIELDS)).toEqual([]);
+    expect(fieldsToSend(stored, { ...stored, rows: ['A', 'B'] }, FIELDS)).toEqual(['rows']);
+  });
+});
