@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <system_error>
 
@@ -386,6 +387,17 @@ void HttpFront::frontLoop()
         if (lastTurn_ != Clock::time_point{} && turn - lastTurn_ > kFrontLate)
             excuseLateness(turn - lastTurn_);
         lastTurn_ = turn;
+        if (turn >= nextCount_) {
+            // What the rest of the process holds (the database, devices, browsers, spool files).
+            std::size_t open = 0;
+            std::error_code error;
+            for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+                 it.increment(error))
+                ++open;
+            const std::size_t held = descriptorsHeld();
+            otherDescriptors_ = open > held ? open - held : 0;
+            nextCount_ = turn + std::chrono::seconds(1);
+        }
         if (turn >= nextSweep_) {
             dropExpired();
             refuseOverdue();
@@ -428,8 +440,10 @@ void HttpFront::acceptAll()
             }
             return;
         }
-        // The lowest free descriptor is given: one this high means every one below it is taken.
-        if (fd >= descriptorLimit_ - descriptorReserve_)
+        // The lowest free descriptor is given: one this high means every one below it is taken. Past
+        // the held ones a lower one may be free while as many are open in all: they are counted too.
+        if (fd >= descriptorLimit_ - descriptorReserve_ ||
+            descriptorsHeld() + otherDescriptors_ >= std::size_t(descriptorLimit_ - descriptorReserve_))
             shed(fd);
         Waiting w;
         try {
@@ -667,6 +681,12 @@ void HttpFront::cutSlowBody(int fd)
     const std::string reply = bodyTimeoutReply(limits_.bodyPace);
     (void)::send(fd, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     closeAfterReply(std::move(w.socket), w.host, true);
+}
+
+std::size_t HttpFront::descriptorsHeld() const
+{
+    std::lock_guard lock(mutex_);
+    return total_ + closingUncounted_;
 }
 
 std::size_t HttpFront::shed(int keep)

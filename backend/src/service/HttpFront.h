@@ -179,6 +179,8 @@ private:
     // The descriptor `fd` is in the reserve, or none was left: closes the connections that have
     // sent least of a request, strangers first (never loopback, nor `keep`). How many it closed.
     std::size_t shed(int keep);
+    // Descriptors of connections the front holds (front thread, or under no lock of the caller).
+    std::size_t descriptorsHeld() const;
     void dropExpired();
     // Answers 503 to the requests whose wait for a worker ran out.
     void refuseOverdue();
@@ -252,6 +254,8 @@ private:
     int descriptorLimit_ = 0;
     int descriptorReserve_ = 0;
     Clock::time_point shedLogged_{};
+    Clock::time_point nextCount_{};
+    std::size_t otherDescriptors_ = 0; // open in the process besides the front's, counted once a second
     KnownCaller knownCaller_;
     Clock::time_point nextSweep_{};
     Clock::time_point lastTurn_{};

@@ -60,11 +60,14 @@ def login(port, source):
 class Crowd:
     """Connections from `sources` that each send `head` and then `piece` every `every` seconds
     (nothing when piece is empty), reading and dropping what comes, on one thread. With `reopen`,
-    a connection the service closed is opened again at once. Records how long each lived."""
+    a connection the service closed is opened again at once. Records how long each lived: until
+    the service's end of the connection was gone (a send failed, or a reset) or, for a crowd that
+    sends nothing after its head, until the service's close reached it."""
 
     def __init__(self, port, sources, head, piece=b"", every=0.1, reopen=False):
         self.port, self.head, self.piece, self.every, self.reopen = port, head, piece, every, reopen
         self.sel = selectors.DefaultSelector()
+        self.answered = {}  # socket -> data: half-closed by the service, still sending
         self.lived = []
         self.open_now = 0
         self.failed_opens = 0
@@ -87,11 +90,14 @@ class Crowd:
             s.close()
             self.failed_opens += 1
             return
-        self.sel.register(s, selectors.EVENT_READ, [source, time.monotonic(), time.monotonic() + self.every])
+        self.sel.register(s, selectors.EVENT_READ, [source, time.monotonic(), time.monotonic() + self.every, False])
         self.open_now += 1
 
     def closed(self, s, data):
-        self.sel.unregister(s)
+        if s in self.answered:
+            del self.answered[s]
+        else:
+            self.sel.unregister(s)
         s.close()
         self.open_now -= 1
         with self.lock:
@@ -108,27 +114,37 @@ class Crowd:
                     continue
                 except OSError:
                     got = b""
-                if not got:
+                if not got and not self.piece:
                     self.closed(key.fileobj, key.data)
+                elif not got:
+                    # Answered and half-closed by the service: goes on sending until that fails.
+                    self.sel.unregister(key.fileobj)
+                    self.answered[key.fileobj] = key.data
             if not self.piece:
                 continue
             now = time.monotonic()
-            for key in list(self.sel.get_map().values()):
-                if now >= key.data[2]:
-                    key.data[2] = now + self.every
+            every = [(k.fileobj, k.data) for k in self.sel.get_map().values()] + list(self.answered.items())
+            for sock, data in every:
+                if now >= data[2]:
+                    data[2] = now + self.every
                     try:
-                        key.fileobj.send(self.piece)
-                    except (BlockingIOError, OSError):
+                        sock.send(self.piece)
+                    except BlockingIOError:
                         pass
+                    except OSError:
+                        self.closed(sock, data)
 
     def wait_all_closed(self):
         wait_for(lambda: self.open_now == 0, timeout=HANG_SECONDS * 2, what="the service closing the crowd")
+        self.stopping.set()
 
     def close(self):
         self.stopping.set()
         self.thread.join()
         for key in list(self.sel.get_map().values()):
             key.fileobj.close()
+        for sock in self.answered:
+            sock.close()
         self.sel.close()
 
 
@@ -302,22 +318,20 @@ def stopped_mid_body(svc, pause, rate=40_000):
         for at in range(0, len(body), rate // 10):
             s.sendall(body[at:at + rate // 10])
             if not stopped and at >= len(body) // 4:
+                # The client, on the same stalled machine, sends nothing meanwhile either.
                 svc.proc.send_signal(signal.SIGSTOP)
-                stopped, stop_at = True, time.monotonic()
-            if stopped and not resumed and time.monotonic() - stop_at >= pause:
+                stopped = True
+                time.sleep(pause)  # the stop's length
                 svc.proc.send_signal(signal.SIGCONT)
                 resumed = True
+                t0 += pause
             late = t0 + (at + rate // 10) / rate - time.monotonic()
             if late > 0:
                 time.sleep(late)  # the client's own pace
-        if not resumed:
-            time.sleep(max(0.0, pause - (time.monotonic() - stop_at)))
-            svc.proc.send_signal(signal.SIGCONT)
-            resumed = True
         response = http.client.HTTPResponse(s)
         response.begin()
         answer = response.read()
-        row.got = f"{response.status} after {time.monotonic() - t0:.1f} s"
+        row.got = f"{response.status} after {time.monotonic() - t0 + pause:.1f} s"
         if response.status != 201:
             row.problems.append(f"answered {response.status}: {answer[:200]!r}")
     except (OSError, http.client.HTTPException) as e:
