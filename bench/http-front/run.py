@@ -77,8 +77,12 @@ def main():
     tmp = tempfile.mkdtemp(prefix="tvq-bench-whole-")
     try:
         if not args.no_table:
+            # The crowd past the service's limit needs as many sockets here: no more than this
+            # process may open.
+            addresses = min(330, (hard - 1000) // 64)
             rows = whole.run_rows(args.service, tmp, chunked=16, silent=(40, 64), refused=(40, 64),
-                                  slow=(2, 1, 12, 20.0), descriptors=(20000, 330, 64, 60.0))
+                                  slow=(2, 1, 12, 20.0),
+                                  descriptors=(min(20000, addresses * 64 - 1000), addresses, 64, 60.0))
             print(whole.table(rows))
             for r in rows:
                 if r.problems:
