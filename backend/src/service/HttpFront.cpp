@@ -13,10 +13,13 @@
 #include <Poco/Net/HTTPServerSession.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/StreamSocketImpl.h>
+#include <Poco/File.h>
+#include <Poco/String.h>
 #include <Poco/Timestamp.h>
 
 #include <netinet/in.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <system_error>
 
@@ -109,6 +113,19 @@ void sendErrorResponse(Poco::Net::HTTPServerSession& session, HTTPResponse::HTTP
 // read the answer; a client that goes on sending gains nothing, it is cut off after this.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 256u * 1024;
+// The rest of a body that was not read (refused by its length, or past the largest taken) is read
+// and dropped for this long and up to this many bytes at most, so that a sender on a fair link
+// reads the answer; a refusal never holds its connection for longer.
+constexpr auto kLingerWithBody = std::chrono::seconds(5);
+constexpr std::size_t kLingerBodyBytes = 8u * 1024 * 1024;
+// What the front reads of one connection in one turn of its loop; the rest waits for the next
+// turn, so that a fast sender does not keep the others waiting.
+constexpr std::size_t kReadPerTurn = 1024 * 1024;
+// The front's loop waits this long for events at most; its sweep runs as often.
+constexpr auto kTurn = std::chrono::milliseconds(100);
+// A connection this young is closed to make descriptors free only when no older one is left: a
+// new caller's head is on its way.
+constexpr auto kShedYoung = std::chrono::seconds(1);
 // Connections refused past their address's cap, read at once after their 429; past that,
 // further ones close at once. They hold no place of their address, so without this one address
 // could open them without end. Well inside the descriptors kept for the front.
@@ -161,21 +178,6 @@ void refuseBody(Poco::Net::HTTPServerSession& session, Poco::Net::HTTPServerResp
     out.flush();
 }
 
-// Bytes of the request's body that are still to come from the client: `consumedFrom` is where
-// the body began among the bytes the connection received for this request, `received` how many
-// it received by now. The whole largest body for a chunked one, whose length nobody knows.
-std::size_t bodyStillToCome(const Poco::Net::HTTPServerRequest& request, long long consumedFrom, long long received,
-                            std::size_t largest)
-{
-    if (request.getChunkedTransferEncoding())
-        return largest;
-    if (!request.hasContentLength())
-        return 0;
-    const long long length = std::min<long long>(request.getContentLength64(), (long long)largest);
-    const long long arrived = std::max(0LL, received - consumedFrom);
-    return std::size_t(std::max(0LL, length - arrived));
-}
-
 } // namespace
 
 HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
@@ -185,7 +187,7 @@ HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Po
       reserve_(limits.reserve >= 0 ? std::min(limits.reserve, limits.workers - 1) : limits.workers / 4),
       largeBodies_(LargeBodyGate::Limits{}),
       logger_(logger),
-      headBuffer_(limits.maxHeadBytes)
+      readBuffer_(64 * 1024)
 {
     if (limits_.workers < 1)
         throw Poco::InvalidArgumentException("HTTP front needs at least one worker thread");
@@ -212,6 +214,19 @@ void HttpFront::start()
 {
     if (started_)
         return;
+    rlimit files{};
+    descriptorLimit_ = limits_.descriptorLimit > 0 ? limits_.descriptorLimit
+                       : ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                           ? int(std::min<rlim_t>(files.rlim_cur, rlim_t(std::numeric_limits<int>::max())))
+                           : 1024;
+    descriptorReserve_ = limits_.descriptorReserve >= 0 ? limits_.descriptorReserve
+                                                        : std::max(16, descriptorLimit_ / 16);
+    try {
+        if (!limits_.spoolFolder.empty())
+            Poco::File(limits_.spoolFolder).createDirectories();
+    } catch (const Poco::Exception& e) {
+        logger_.warning("HTTP front: spool folder " + limits_.spoolFolder + ": " + e.displayText());
+    }
     socket_.setBlocking(false);
     epoll_event ev{};
     ev.events = EPOLLIN;
@@ -322,8 +337,22 @@ void HttpFront::frontLoop()
 {
     const int listenFd = socket_.impl()->sockfd();
     epoll_event events[64];
+    clientMark_ = Clock::now();
     while (!stopping_.load()) {
-        const int n = ::epoll_wait(epoll_, events, 64, 100);
+        const auto timeout = readAgain_.empty() ? kTurn : std::chrono::milliseconds(0);
+        const int n = ::epoll_wait(epoll_, events, 64, int(timeout.count()));
+        // A turn takes its wait and a little work. A longer one is time the front did not run (its
+        // process stopped or starved): it never counts against a client's pace.
+        const auto turnNow = Clock::now();
+        clientTime_ += std::min<Clock::duration>(turnNow - clientMark_, 2 * kTurn);
+        clientMark_ = turnNow;
+        if (!readAgain_.empty()) {
+            std::vector<int> again;
+            again.swap(readAgain_);
+            for (int fd : again)
+                if (!stopping_.load())
+                    examine(fd);
+        }
         if (n < 0 && errno != EINTR) {
             logger_.error(std::string("HTTP front: epoll_wait failed: ") + std::strerror(errno));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -345,7 +374,7 @@ void HttpFront::frontLoop()
                     if (w.closing)
                         closeAfterReply(std::move(w.socket), w.host, true, w.bodyLeft);
                     else
-                        admit(w); // a next request may be there already
+                        admit(w); // a next request may be there already, or in what came with the last
                 }
             } else if (closing_.count(fd) != 0) {
                 drainClosing(fd);
@@ -358,10 +387,21 @@ void HttpFront::frontLoop()
         if (lastTurn_ != Clock::time_point{} && turn - lastTurn_ > kFrontLate)
             excuseLateness(turn - lastTurn_);
         lastTurn_ = turn;
+        if (turn >= nextCount_) {
+            // What the rest of the process holds (the database, devices, browsers, spool files).
+            std::size_t open = 0;
+            std::error_code error;
+            for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+                 it.increment(error))
+                ++open;
+            const std::size_t held = descriptorsHeld();
+            otherDescriptors_ = open > held ? open - held : 0;
+            nextCount_ = turn + std::chrono::seconds(1);
+        }
         if (turn >= nextSweep_) {
             dropExpired();
             refuseOverdue();
-            nextSweep_ = Clock::now() + std::chrono::milliseconds(100);
+            nextSweep_ = Clock::now() + kTurn;
         }
     }
     for (auto& [fd, w] : waiting_) {
@@ -381,11 +421,18 @@ void HttpFront::frontLoop()
 void HttpFront::acceptAll()
 {
     const int listenFd = socket_.impl()->sockfd();
+    bool shedForAccept = false;
     for (;;) {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if ((errno == EMFILE || errno == ENFILE) && !shedForAccept) {
+                // Descriptors ran out all the same (others than the front took them): make room.
+                shedForAccept = true;
+                if (shed(-1) > 0)
+                    continue;
+            }
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 // Out of descriptors, most likely: give connections time to end.
                 logger_.warning(std::string("HTTP front: accept failed: ") + std::strerror(errno));
@@ -393,6 +440,11 @@ void HttpFront::acceptAll()
             }
             return;
         }
+        // The lowest free descriptor is given: one this high means every one below it is taken. Past
+        // the held ones a lower one may be free while as many are open in all: they are counted too.
+        if (fd >= descriptorLimit_ - descriptorReserve_ ||
+            descriptorsHeld() + otherDescriptors_ >= std::size_t(descriptorLimit_ - descriptorReserve_))
+            shed(fd);
         Waiting w;
         try {
             w.socket = Poco::Net::StreamSocket(new PacedSocketImpl(fd));
@@ -437,7 +489,8 @@ void HttpFront::acceptAll()
             refuse(w, HTTPResponse::HTTP_TOO_MANY_REQUESTS, reason, false); // as the WebSocket hub's own cap
             continue;
         }
-        w.deadline = Clock::now() + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
+        w.since = Clock::now();
+        w.deadline = w.since + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
         admit(w); // the request may have come with the connection
     }
 }
@@ -451,7 +504,7 @@ void HttpFront::admit(Waiting& waiting)
     examine(fd);
 }
 
-void HttpFront::addWaiting(const Waiting& waiting)
+void HttpFront::addWaiting(Waiting& waiting)
 {
     const int fd = waiting.socket.impl()->sockfd();
     epoll_event ev{};
@@ -463,7 +516,28 @@ void HttpFront::addWaiting(const Waiting& waiting)
         release(waiting.host);
         return;
     }
+    if (!waiting.in)
+        waiting.in = newIncoming();
+    if (waiting.since == Clock::time_point{})
+        waiting.since = Clock::now();
     waiting_.emplace(fd, waiting);
+}
+
+std::shared_ptr<IncomingRequest> HttpFront::newIncoming() const
+{
+    return std::make_shared<IncomingRequest>(limits_.maxHeadBytes, limits_.bodyInMemory, limits_.spoolFolder);
+}
+
+bool HttpFront::knownCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const
+{
+    if (knownCaller_) {
+        try {
+            return knownCaller_(head, host);
+        } catch (...) {
+            return false;
+        }
+    }
+    return true; // a front that knows no sessions: nobody is a stranger
 }
 
 void HttpFront::removeWaiting(int fd)
@@ -478,49 +552,232 @@ void HttpFront::examine(int fd)
     if (it == waiting_.end())
         return;
     Waiting& w = it->second;
-    const ssize_t n = ::recv(fd, headBuffer_.data(), headBuffer_.size(), MSG_PEEK | MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return;
-    if (n <= 0) { // the client closed, or the connection broke
-        const Poco::Net::IPAddress host = w.host;
-        removeWaiting(fd);
-        release(host);
-        return;
+    auto* paced = static_cast<PacedSocketImpl*>(w.socket.impl()); // the front accepts paced sockets only
+    std::size_t share = kReadPerTurn;
+    for (;;) {
+        // What came with the last request first, then what the client sends.
+        std::string carried;
+        const char* data = nullptr;
+        std::size_t size = 0;
+        if (!paced->carry().empty()) {
+            carried.swap(paced->carry());
+            data = carried.data();
+            size = carried.size();
+        } else {
+            if (share == 0) {
+                readAgain_.push_back(fd);
+                return;
+            }
+            const ssize_t n = ::recv(fd, readBuffer_.data(), std::min(readBuffer_.size(), share), MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n <= 0) { // the client closed, or the connection broke
+                const Poco::Net::IPAddress host = w.host;
+                removeWaiting(fd);
+                release(host);
+                return;
+            }
+            data = readBuffer_.data();
+            size = std::size_t(n);
+            share -= size;
+        }
+        if (w.keptAlive && !w.started) {
+            w.started = true;
+            w.deadline = Clock::now() + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
+        }
+        std::size_t at = 0;
+        std::size_t toBody = 0; // of these bytes, the body's (its pace counts them)
+        while (at < size) {
+            const bool inBody = w.in->inBody();
+            IncomingRequest::Event event = IncomingRequest::Event::More;
+            const std::size_t used = w.in->feed(data + at, size - at, event);
+            at += used;
+            if (inBody)
+                toBody += used;
+            if (event == IncomingRequest::Event::HeadWhole)
+                event = beginBody(w);
+            switch (event) {
+            case IncomingRequest::Event::More:
+                continue;
+            case IncomingRequest::Event::Whole:
+            case IncomingRequest::Event::TooLarge:
+                complete(fd, w, event, std::string(data + at, size - at));
+                return;
+            case IncomingRequest::Event::HeadTooLarge: {
+                Waiting done = std::move(w);
+                removeWaiting(fd);
+                refuse(done, HTTPResponse::HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
+                       "the request head is larger than " + std::to_string(limits_.maxHeadBytes) + " bytes");
+                return;
+            }
+            case IncomingRequest::Event::Failed:
+            default: {
+                Waiting done = std::move(w);
+                removeWaiting(fd);
+                logger_.warning("HTTP front: request from " + done.host.toString() + " not taken: " +
+                                done.in->error());
+                refuse(done, HTTPResponse::HTTP_INSUFFICIENT_STORAGE,
+                       "the request could not be held: " + done.in->error());
+                return;
+            }
+            }
+        }
+        if (toBody > 0 && !w.stranger) {
+            w.pace.record(clientTime_ - w.lastRead, toBody);
+            w.lastRead = clientTime_;
+        }
     }
-    if (w.keptAlive && !w.started) {
-        w.started = true;
-        w.deadline = Clock::now() + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
+}
+
+IncomingRequest::Event HttpFront::beginBody(Waiting& w)
+{
+    const Poco::Net::HTTPRequest* head = w.in->head();
+    w.stranger = !(head && knownCaller(*head, w.host));
+    // A stranger's request stays timed as a whole (its head's deadline); a known caller's body
+    // keeps the pace instead, counted from now.
+    if (!w.stranger)
+        w.deadline = Clock::time_point::max();
+    w.pace = TransferPace(limits_.bodyPace);
+    w.lastRead = clientTime_;
+    const IncomingRequest::Event event =
+        w.in->startBody(w.stranger ? limits_.strangerBodyBytes : limits_.maxBodyBytes);
+    if (event == IncomingRequest::Event::More && head &&
+        Poco::icompare(head->get("Expect", ""), "100-continue") == 0) {
+        // The client waits for this before it sends the body the front is about to read.
+        static const std::string goOn = "HTTP/1.1 100 Continue\r\n\r\n";
+        (void)::send(w.socket.impl()->sockfd(), goOn.data(), goOn.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     }
-    if (RequestHead::complete(std::string_view(headBuffer_.data(), std::size_t(n)))) {
-        Waiting done = std::move(w);
-        removeWaiting(fd);
-        dispatch(done);
-        return;
+    return event;
+}
+
+void HttpFront::complete(int fd, Waiting& w, IncomingRequest::Event event, std::string carry)
+{
+    auto* paced = static_cast<PacedSocketImpl*>(w.socket.impl());
+    const bool whole = event == IncomingRequest::Event::Whole;
+    const std::size_t unread = whole ? 0
+                               : w.in->chunked() ? limits_.maxBodyBytes
+                                                 : std::size_t(std::min<std::uint64_t>(w.in->declaredLeft(),
+                                                                                       limits_.maxBodyBytes));
+    paced->deliver(w.in->takeBytes(), whole, unread);
+    paced->carry() = std::move(carry);
+    Waiting done = std::move(w);
+    removeWaiting(fd);
+    done.in.reset();
+    dispatch(done);
+}
+
+void HttpFront::cutSlowBody(int fd)
+{
+    Waiting w = std::move(waiting_.at(fd));
+    removeWaiting(fd);
+    w.pace.record(clientTime_ - w.lastRead, 0);
+    try {
+        logger_.warning("HTTP front: request body from " + w.host.toString() + " came too slowly (" +
+                        w.pace.progressText(-1) + "), cut with 408");
+    } catch (...) {
     }
-    if (std::size_t(n) >= headBuffer_.size()) {
-        Waiting done = std::move(w);
-        removeWaiting(fd);
-        refuse(done, HTTPResponse::HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
-               "the request head is larger than " + std::to_string(limits_.maxHeadBytes) + " bytes");
+    const std::string reply = bodyTimeoutReply(limits_.bodyPace);
+    (void)::send(fd, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    closeAfterReply(std::move(w.socket), w.host, true);
+}
+
+std::size_t HttpFront::descriptorsHeld() const
+{
+    std::lock_guard lock(mutex_);
+    return total_ + closingUncounted_;
+}
+
+std::size_t HttpFront::shed(int keep)
+{
+    // Lingering refusals first: they were answered already.
+    std::vector<int> victims;
+    for (const auto& [fd, c] : closing_)
+        if (!c.host.isLoopback())
+            victims.push_back(fd);
+    const std::size_t wanted = std::size_t(std::max(1, descriptorReserve_ / 2));
+    std::size_t closed = 0;
+    for (int fd : victims) {
+        if (closed >= wanted)
+            break;
+        auto it = closing_.find(fd);
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+        Closing c = std::move(it->second);
+        closing_.erase(it);
+        if (!c.counted)
+            --closingUncounted_;
+        resetQuietly(c.socket);
+        if (c.counted)
+            release(c.host);
+        ++closed;
     }
+    // Then the connections still sending a request: strangers (and heads not yet in) before
+    // callers with a session, the young after the old, the least sent first.
+    struct Candidate {
+        int rank;
+        std::size_t sent;
+        int fd;
+    };
+    std::vector<Candidate> candidates;
+    const auto now = Clock::now();
+    for (const auto& [fd, w] : waiting_) {
+        if (fd == keep || w.host.isLoopback())
+            continue;
+        const bool known = w.in && w.in->inBody() && !w.stranger;
+        const bool young = now - w.since < kShedYoung;
+        candidates.push_back({(young ? 2 : 0) + (known ? 1 : 0), w.in ? w.in->received() : 0, fd});
+    }
+    const std::size_t more = std::min(candidates.size(), wanted - std::min(wanted, closed));
+    if (more > 0) {
+        const auto order = [](const Candidate& a, const Candidate& b) {
+            return a.rank != b.rank ? a.rank < b.rank : a.sent < b.sent;
+        };
+        std::nth_element(candidates.begin(), candidates.begin() + long(more - 1), candidates.end(), order);
+        for (std::size_t i = 0; i < more; ++i) {
+            const int fd = candidates[i].fd;
+            Waiting w = std::move(waiting_.at(fd));
+            removeWaiting(fd);
+            resetQuietly(w.socket);
+            release(w.host);
+            ++closed;
+        }
+    }
+    if (now - shedLogged_ >= std::chrono::seconds(10)) {
+        shedLogged_ = now;
+        try {
+            logger_.warning("HTTP front: descriptors near the limit of " + std::to_string(descriptorLimit_) +
+                            ": closed " + std::to_string(closed) +
+                            " connections that had sent least of a request (strangers first)");
+        } catch (...) {
+        }
+    }
+    return closed;
 }
 
 void HttpFront::dropExpired()
 {
     const auto now = Clock::now();
     std::vector<int> expired;
-    for (const auto& [fd, w] : waiting_)
+    std::vector<int> tooSlow;
+    for (const auto& [fd, w] : waiting_) {
         if (now >= w.deadline)
             expired.push_back(fd);
+        else if (!w.stranger && w.in && w.in->inBody() && clientTime_ - w.lastRead >= w.pace.nextWait())
+            tooSlow.push_back(fd);
+    }
+    for (int fd : tooSlow)
+        cutSlowBody(fd);
+    const std::string seconds = std::to_string(limits_.headTimeout.totalMilliseconds() / 1000);
     for (int fd : expired) {
         Waiting w = std::move(waiting_.at(fd));
         removeWaiting(fd);
-        char byte = 0;
-        if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+        if (w.in && w.in->inBody()) {
+            // A stranger's request is timed as a whole: its body did not come in time.
+            refuse(w, HTTPResponse::HTTP_REQUEST_TIMEOUT, "the request did not arrive within " + seconds + " s");
+        } else if (w.in && w.in->received() > 0) {
             // Part of a head came: the client learns why nothing more comes.
-            refuse(w, HTTPResponse::HTTP_REQUEST_TIMEOUT,
-                   "the request head did not arrive within " +
-                       std::to_string(limits_.headTimeout.totalMilliseconds() / 1000) + " s");
+            refuse(w, HTTPResponse::HTTP_REQUEST_TIMEOUT, "the request head did not arrive within " + seconds + " s");
         } else {
             w.socket.close(); // nothing unread: an ordinary close
             release(w.host);
@@ -557,11 +814,9 @@ void HttpFront::closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net:
     closing.socket = socket;
     closing.host = host;
     closing.counted = counted;
-    closing.bodyLeft = bodyLeft;
-    closing.budget = bodyLeft + kLingerBytes;
-    closing.pace = TransferPace(limits_.bodyPace);
-    closing.lastRead = now;
-    closing.deadline = bodyLeft > 0 ? now + closing.pace.nextWait() : now + kLingerTime;
+    closing.bodyLeft = std::min({bodyLeft, limits_.maxBodyBytes, kLingerBodyBytes});
+    closing.budget = closing.bodyLeft + kLingerBytes;
+    closing.deadline = now + (closing.bodyLeft > 0 ? Clock::duration(kLingerWithBody) : Clock::duration(kLingerTime));
     if ((counted || closingUncounted_ < kMaxClosingUncounted) && drain(fd, closing)) {
         epoll_event ev{};
         ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
@@ -586,7 +841,7 @@ bool HttpFront::drain(int fd, Closing& closing)
     std::size_t got = 0;
     bool open = true;
     for (;;) {
-        const ssize_t n = ::recv(fd, headBuffer_.data(), headBuffer_.size(), MSG_DONTWAIT);
+        const ssize_t n = ::recv(fd, readBuffer_.data(), readBuffer_.size(), MSG_DONTWAIT);
         if (n > 0) {
             got += std::size_t(n);
             if (got > closing.budget) {
@@ -603,16 +858,12 @@ bool HttpFront::drain(int fd, Closing& closing)
     closing.budget -= std::min(got, closing.budget);
     if (!open || got == 0)
         return open;
-    const auto now = Clock::now();
     if (closing.bodyLeft > 0) {
-        // Past its deadline the connection would have been ended: the time over it is the front's
-        // own lateness (a busy machine, a stopped process), not the client's.
-        closing.pace.record(std::min(now, closing.deadline) - closing.lastRead, got);
         closing.bodyLeft -= std::min(got, closing.bodyLeft);
         // The body is in: the client reads the refusal and closes, as after any reply.
-        closing.deadline = closing.bodyLeft > 0 ? now + closing.pace.nextWait() : now + kLingerTime;
+        if (closing.bodyLeft == 0)
+            closing.deadline = std::min(closing.deadline, Clock::now() + kLingerTime);
     }
-    closing.lastRead = now;
     return true;
 }
 
@@ -685,6 +936,9 @@ void HttpFront::refuseOverdue()
 
 void HttpFront::excuseLateness(Clock::duration gap)
 {
+    for (auto& [fd, w] : waiting_)
+        if (w.deadline != Clock::time_point::max())
+            w.deadline += gap;
     std::lock_guard lock(mutex_);
     for (auto& r : ready_)
         r.waitEnds += gap;
@@ -869,7 +1123,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
     const WorkerPlace::Scope placeOfThisThread(place);
     bool keep = false;
     bool linger = false; // closed by the front once the client has read the reply
-    std::size_t bodyLeft = 0; // of a refused body, still to come: read and dropped at the pace
+    std::size_t bodyLeft = 0; // of a body not read, still to come: read and dropped a while
     Poco::Net::StreamSocket socket;
     {
         // Accepted by this front, so always paced; a plain socket (never here) would run unpaced.
@@ -886,8 +1140,6 @@ void HttpFront::serve(Ready& ready, bool& finished)
             try {
                 Poco::Net::HTTPServerResponseImpl response(session);
                 FrontRequest request(response, session, params_);
-                // Where the body begins among the bytes received for this request.
-                const long long bodyFrom = paced ? (long long)paced->requestPace().bytes() - session.pending() : 0;
                 bodyLeft = 0;
                 response.setDate(Poco::Timestamp());
                 response.setVersion(request.getVersion());
@@ -915,22 +1167,19 @@ void HttpFront::serve(Ready& ready, bool& finished)
                                     throw BodyRoomRanOut(why);
                             });
                         if (paced && handsOverToHub(request, handler.get())) {
-                            paced->stopPacing(); // the hub runs the connection with its own bounds
+                            // The hub runs the connection with its own bounds, reading what came
+                            // after the request first.
+                            paced->endDelivery();
+                            paced->stopPacing();
                             paced = nullptr;
                         }
-                        if (request.getExpectContinue() && response.getStatus() == HTTPResponse::HTTP_OK)
-                            response.sendContinue();
+                        // An "Expect: 100-continue" was answered by the front when it read the body.
                         handler->handleRequest(request, response);
                         session.setKeepAlive(params_->getKeepAlive() && response.getKeepAlive() &&
                                              session.canKeepAlive());
                     } else {
                         sendErrorResponse(session, HTTPResponse::HTTP_NOT_IMPLEMENTED);
                     }
-                    // A refusal may leave much of the body unread; its sender may read the answer
-                    // only once it has sent it all.
-                    if (paced && response.getStatus() >= 400)
-                        bodyLeft = bodyStillToCome(request, bodyFrom, (long long)paced->requestPace().bytes(),
-                                                   limits_.maxBodyBytes);
                 } catch (const Poco::Exception&) {
                     if (!response.sent()) {
                         try {
@@ -969,10 +1218,15 @@ void HttpFront::serve(Ready& ready, bool& finished)
                 break;
             if (!session.socket().impl()->initialized())
                 break; // a WebSocket took the connection over
-            if (session.pending() > 0)
-                continue; // the next request has been read already: serve it here
+            // The next request, if any, is the front's to read: what came of it waits in the carry.
             keep = session.getKeepAlive() && !stopping_.load();
             break;
+        }
+        // A body the front did not read whole may still come: the connection ends after the
+        // answer, and its sender, who may read the answer only once it sent all, is read a while.
+        if (paced && !paced->requestWhole()) {
+            keep = false;
+            bodyLeft = paced->bodyUnread();
         }
         const PacedSocketImpl::Cut ended = cut();
         if (ended != PacedSocketImpl::Cut::None) {
@@ -987,8 +1241,10 @@ void HttpFront::serve(Ready& ready, bool& finished)
         } else if (!keep && session.socket().impl()->initialized()) {
             linger = !stopping_.load(); // no WebSocket took the connection over: it ends here
         }
-        if (paced)
+        if (paced) {
+            paced->endDelivery();
             paced->stopPacing();
+        }
         if (keep || linger)
             socket = session.detachSocket();
     } // the session closes the connection unless it was detached

@@ -1,21 +1,30 @@
 #pragma once
-// The service's HTTP server. Connections wait in one waiting room, on one thread, until
-// their request head is complete; only then does a worker take them and run the HTTP
-// library's request handling. So idle or slow clients hold no worker: a head that is not
-// complete in time is dropped, a kept-alive connection goes back to the waiting room
-// between requests, each address may hold only so many busy workers and each remote
-// address only so many connections. Upgraded WebSocket connections leave the front (the
-// hub runs them). Large request bodies share a budget of bytes in flight (LargeBodyGate).
-// A body is read and a reply sent only as fast as the client keeps a minimum pace
-// (TransferPace): a body too slow is cut with 408, a reply not read is ended. A worker whose
-// reply waits on its client, or whose request waits on a device (WorkerPlace), gives its place
-// to a standby thread meanwhile; standby threads start as needed and end after a while idle. A
-// reserve of workers stays free for loopback and for addresses that hold none.
+// The service's HTTP server. Connections wait in one waiting room, on one thread, until their
+// request is whole, head and body: the front reads both as they come (a body in memory up to a
+// size, beyond it in an unnamed spool file) and only then does a worker take the request and run
+// the HTTP library's request handling over the bytes read. So idle or slow clients hold no worker
+// and no share of the large-body budget, however slow and whoever they are: a head that is not
+// complete in time is dropped, a body is read only as fast as the client keeps a minimum pace
+// (TransferPace, counting only time in which the front itself ran), a caller without a session (a
+// stranger: a login, a public file, a refused route) must send its whole request within the head's
+// time and no more than a login's body. A kept-alive connection goes back to the waiting room
+// between requests, each address may hold only so many busy workers and each remote address only
+// so many connections. Upgraded WebSocket connections leave the front (the hub runs them). Large
+// request bodies, once whole, share a budget of bytes in memory while they are handled
+// (LargeBodyGate). A reply is sent only as fast as the client keeps a minimum pace: a reply not
+// read is ended. A worker whose reply waits on its client, or whose request waits on a device
+// (WorkerPlace), gives its place to a standby thread meanwhile; standby threads start as needed
+// and end after a while idle. A reserve of workers stays free for loopback and for addresses that
+// hold none. A refusal reads and drops what its client still sends for a few seconds at most. A
+// reserve of descriptors is kept: near the process's limit the connections that have sent least of
+// a request, strangers first, are closed; loopback and new connections are always taken.
 
 #include "core/TransferPace.h"
+#include "service/HttpFrontIncoming.h"
 #include "service/LargeBodyGate.h"
 
 #include <Poco/Logger.h>
+#include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/IPAddress.h>
@@ -29,6 +38,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,13 +69,24 @@ struct HttpFrontLimits {
     int reserve = -1;
     // Pace of a request body: whole within 20 s + 1 s per 500 bytes of waiting on the client, no
     // gap over 10 s (TransferPace's defaults). A body at any pace of a few kbit/s or more passes;
-    // a byte a second is cut after about 20 s.
+    // a byte a second is cut after about 20 s. A stranger's request is timed as a whole instead:
+    // whole within headTimeout.
     TransferPace::Limits bodyPace{};
+    // The largest body a caller without a session sends (a login's); the front reads no more of it.
+    std::size_t strangerBodyBytes = 4096;
+    // A body up to this size is held in memory while it arrives; the rest goes to a spool file.
+    std::size_t bodyInMemory = 64 * 1024;
+    // Where spool files are made (unnamed, gone once closed). Empty: the system's temporary folder.
+    std::string spoolFolder;
+    // Descriptors the process may open (0: its own limit) and how many of them the front keeps
+    // free for everyone else (-1: a sixteenth of the limit, at least 16).
+    int descriptorLimit = 0;
+    int descriptorReserve = -1;
     // Pace of a reply: ended once the client took nothing for 10 s, or for longer in all than
     // 10 s + 1 s per 32 KiB sent; only time the kernel shows the client's window closed counts.
     TransferPace::Limits replyPace{std::chrono::seconds(10), 32 * 1024, std::chrono::seconds(10)};
-    // The largest body any handler takes (the configuration import): the rest of a refused body
-    // is read and dropped up to this, at the body pace, so that its sender reads the refusal.
+    // The largest body any handler takes (the configuration import): a longer one is not read
+    // (its handler refuses it by its length, or it is cut where it passes this).
     std::size_t maxBodyBytes = 64u * 1024 * 1024;
     // A standby thread beyond the workers and the places given back ends once idle this long.
     std::chrono::milliseconds idleThreadEnds{30000};
@@ -92,6 +113,10 @@ public:
     // Addresses exempt from the per-address caps besides loopback (trusted reverse proxies,
     // whose every client shares their address). Any thread.
     void setExempt(std::function<bool(const Poco::Net::IPAddress&)> exempt);
+    // Whether a request head comes from a caller with a session (or one trusted without it), as
+    // against a stranger. Without it every caller is known (a front that knows no sessions). Before start.
+    using KnownCaller = std::function<bool(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)>;
+    void setKnownCaller(KnownCaller known) { knownCaller_ = std::move(known); }
 
     // Connections held now: in the waiting room, waiting for a worker, or being served.
     std::size_t openConnections() const;
@@ -110,25 +135,28 @@ private:
     struct Waiting {
         Poco::Net::StreamSocket socket;
         Poco::Net::IPAddress host;
-        Clock::time_point deadline;
+        Clock::time_point deadline;  // of the head, and of a stranger's whole request
+        Clock::time_point since;     // accepted, or back after a request
         bool keptAlive = false;  // back after a request: the head clock starts with its first byte
         bool started = false;
         bool closing = false;    // back to be closed after its reply (closeAfterReply)
         std::size_t bodyLeft = 0; // closing: bytes of a refused body still to come
+        std::shared_ptr<IncomingRequest> in; // the request as it arrives
+        bool stranger = true;    // no session: timed as a whole (known once the head is in)
+        TransferPace pace{TransferPace::Limits{}}; // of the body of a caller with a session
+        Clock::duration lastRead{};                // on the front's own clock (clientTime_)
     };
     // A connection whose reply is sent and whose sending side is shut: what the client still
     // sends is read and dropped until it closes too, so that the close never resets the
-    // connection before the client has read the reply. The rest of a refused body is read at
-    // the body pace, up to the largest body taken; after that, or with no body left, for a
-    // short while and a few bytes more.
+    // connection before the client has read the reply. The rest of a refused body is read for a
+    // few seconds and a few megabytes at most; after that, or with no body left, for a short
+    // while and a few bytes more.
     struct Closing {
         Poco::Net::StreamSocket socket;
         Poco::Net::IPAddress host;
         bool counted = true;       // holds a place in open_ (a refused connection never did)
-        std::size_t bodyLeft = 0;  // bytes of a refused body still to come, read at the pace
+        std::size_t bodyLeft = 0;  // bytes of a refused body still to come
         std::size_t budget = 0;    // bytes still read before the connection is cut
-        TransferPace pace{TransferPace::Limits{}};
-        Clock::time_point lastRead;
         Clock::time_point deadline;
     };
     struct Ready {
@@ -140,13 +168,26 @@ private:
     void frontLoop();
     void acceptAll();
     void examine(int fd);
+    // The head is in: who sends it, and how much of its body is read.
+    IncomingRequest::Event beginBody(Waiting& waiting);
+    // The request is whole (or its body is not to be read further): a worker takes it.
+    void complete(int fd, Waiting& waiting, IncomingRequest::Event event, std::string carry);
+    // A caller with a session sends its body too slowly: 408 and the connection ends.
+    void cutSlowBody(int fd);
+    bool knownCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const;
+    std::shared_ptr<IncomingRequest> newIncoming() const;
+    // The descriptor `fd` is in the reserve, or none was left: closes the connections that have
+    // sent least of a request, strangers first (never loopback, nor `keep`). How many it closed.
+    std::size_t shed(int keep);
+    // Descriptors of connections the front holds (front thread, or under no lock of the caller).
+    std::size_t descriptorsHeld() const;
     void dropExpired();
     // Answers 503 to the requests whose wait for a worker ran out.
     void refuseOverdue();
     // The front did not run for `gap` (its process stopped or starved): no request's wait counts it.
     void excuseLateness(Clock::duration gap);
     void admit(Waiting& waiting);
-    void addWaiting(const Waiting& waiting);
+    void addWaiting(Waiting& waiting);
     void removeWaiting(int fd);
     void dispatch(Waiting& waiting);
     // Sends a short refusal (the reason as the API gives its errors) to a connection no worker
@@ -206,7 +247,16 @@ private:
     std::unordered_map<int, Waiting> waiting_;
     std::unordered_map<int, Closing> closing_;
     std::size_t closingUncounted_ = 0;                    // of closing_: refused past an address's cap
-    std::vector<char> headBuffer_;
+    std::vector<char> readBuffer_;
+    std::vector<int> readAgain_;      // connections with more to read than one turn's share
+    Clock::duration clientTime_{};    // time the front ran, its own stalls left out: the clients' clock
+    Clock::time_point clientMark_{};
+    int descriptorLimit_ = 0;
+    int descriptorReserve_ = 0;
+    Clock::time_point shedLogged_{};
+    Clock::time_point nextCount_{};
+    std::size_t otherDescriptors_ = 0; // open in the process besides the front's, counted once a second
+    KnownCaller knownCaller_;
     Clock::time_point nextSweep_{};
     Clock::time_point lastTurn_{};
 

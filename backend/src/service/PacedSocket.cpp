@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace tvq {
 
@@ -37,8 +38,23 @@ void PacedSocketImpl::stopPacing()
     hooks_ = StallHooks{};
 }
 
+bool PacedSocketImpl::poll(const Poco::Timespan& timeout, int mode)
+{
+    if ((mode & SELECT_READ) && (delivering_ ? delivered_.unread() > 0 : !carry_.empty()))
+        return true;
+    return StreamSocketImpl::poll(timeout, mode);
+}
+
 int PacedSocketImpl::receiveBytes(void* buffer, int length, int flags)
 {
+    if (delivering_)
+        return length > 0 ? int(delivered_.read(static_cast<char*>(buffer), std::size_t(length))) : 0;
+    if (!carry_.empty() && length > 0) {
+        const std::size_t n = std::min(carry_.size(), std::size_t(length));
+        std::memcpy(buffer, carry_.data(), n);
+        carry_.erase(0, n);
+        return int(n);
+    }
     if (!paced_)
         return StreamSocketImpl::receiveBytes(buffer, length, flags);
     if (cut_ != Cut::None)

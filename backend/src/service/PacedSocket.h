@@ -1,5 +1,7 @@
 #pragma once
-// The socket of an HTTP connection as the front serves it: while the front runs a request,
+// The socket of an HTTP connection as the front serves it. The front reads each request whole
+// before a worker takes it (deliver): the worker's reads come from those bytes and never wait on
+// the client; past them the request ends. While the front runs a request,
 // every read waits on the client only under the request's TransferPace and every send only
 // under the reply's, so a client that trickles its request or stops reading its reply is cut
 // off instead of holding a worker. A reply is cut only on the kernel's evidence that the client
@@ -9,6 +11,7 @@
 // connection upgraded to a WebSocket) the socket behaves as the library's own.
 
 #include "core/TransferPace.h"
+#include "service/HttpFrontRequestBytes.h"
 #include "service/MeteredBody.h"
 #include "service/TcpSendState.h"
 
@@ -42,6 +45,27 @@ public:
 
     explicit PacedSocketImpl(poco_socket_t fd) : StreamSocketImpl(fd) {}
 
+    // The request the front read (head and body, or the head alone when its body is not read):
+    // until endDelivery every read comes from it, and ends with it. `whole`: its body was read
+    // to its end; `bodyUnread`: bytes of the body the client may still send when not.
+    void deliver(RequestBytes request, bool whole, std::size_t bodyUnread)
+    {
+        delivered_ = std::move(request);
+        delivering_ = true;
+        whole_ = whole;
+        bodyUnread_ = whole ? 0 : bodyUnread;
+    }
+    void endDelivery()
+    {
+        delivered_ = RequestBytes();
+        delivering_ = false;
+    }
+    bool requestWhole() const { return whole_; }
+    std::size_t bodyUnread() const { return bodyUnread_; }
+    // Bytes the front received past the request delivered: the start of the next one. Read by the
+    // front when the connection comes back, or by whoever reads the connection after the request.
+    std::string& carry() { return carry_; }
+
     // The front serves a request now: both clocks start again.
     void startRequest(const TransferPace::Limits& request, const TransferPace::Limits& reply, StallHooks hooks);
     // The front lets go (a WebSocket took over, or the connection waits for a next request).
@@ -72,6 +96,8 @@ public:
     // Sends what fits now, never waiting and past a cut (a last short answer).
     void sendNow(const std::string& bytes);
 
+    // Readable at once while bytes the front read wait here.
+    bool poll(const Poco::Timespan& timeout, int mode) override;
     int receiveBytes(void* buffer, int length, int flags = 0) override;
     int sendBytes(const void* buffer, int length, int flags = 0) override;
     using StreamSocketImpl::receiveBytes;
@@ -89,6 +115,11 @@ private:
     static bool takesNothing(const TcpSendState& before, const TcpSendState& now);
 
     bool paced_ = false;
+    RequestBytes delivered_;
+    bool delivering_ = false;
+    bool whole_ = true;
+    std::size_t bodyUnread_ = 0;
+    std::string carry_;
     TransferPace requestPace_{TransferPace::Limits{}};
     TransferPace replyPace_{TransferPace::Limits{}};
     StallHooks hooks_;

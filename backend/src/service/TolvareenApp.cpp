@@ -22,7 +22,9 @@
 #include "service/LiveBridges.h"
 #include "service/LogFeed.h"
 #include "service/Logging.h"
+#include "service/AuthReplies.h"
 #include "service/HttpFront.h"
+#include "service/HttpFrontCallers.h"
 #include "service/ProcessLimits.h"
 #include "service/RequestHandlerFactory.h"
 #include "service/Roles.h"
@@ -382,6 +384,8 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // The library's own socket time-out; bodies and replies keep the front's pace (HttpFrontLimits).
         HttpFrontLimits limits;
         limits.workers = http.threads;
+        limits.spoolFolder = dataRoot + "tmp";
+        limits.strangerBodyBytes = kMaxLoginBody;
         params->setTimeout(limits.headTimeout);
 
         auto* factory = new RequestHandlerFactory(cfg, log, s.database, s.globalVars, s.nodeManager,
@@ -392,6 +396,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // Every client of a reverse proxy shares its address: the per-address caps would
         // throttle them all together.
         server.setExempt([](const Poco::Net::IPAddress& host) { return isTrustedProxy(host); });
+        server.setKnownCaller(admittedCaller);
         try {
             server.start();
         } catch (const Poco::Exception& e) {

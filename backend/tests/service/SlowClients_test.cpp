@@ -280,13 +280,17 @@ TEST_F(SlowClientsTest, AtStopRequestsWaitingAtTheGateAreResetAtOnce) {
     front_->stop();
     HttpFrontLimits l = limits();
     l.workers = 16;
-    l.bodyPace.grace = 600s;  // the two holders, the largest bodies there are, keep the budget all along
-    l.bodyPace.gap = 600s;
+    l.replyPace.grace = 600s;  // the two holders, the largest bodies there are, keep the budget all along
+    l.replyPace.gap = 600s;
     start(l);
+    // Two whole bodies of the largest size hold the budget while their handlers send replies
+    // nobody reads.
     std::vector<Poco::Net::StreamSocket> holders;
+    const std::string largest(LargeBodyGate::kLargestBody, 'h');
     for (int i = 0; i < 2; ++i) {
         holders.push_back(connectFrom(kRemote));
-        send(holders.back(), "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\nabc");
+        holders.back().setReceiveBufferSize(4096);
+        send(holders.back(), "POST /big HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n" + largest);
     }
     const auto until = Clock::now() + test::kHangDeadline;
     while (front_->largeBodyBytesHeld() < LargeBodyGate::kBudgetBytes && Clock::now() < until)
@@ -294,7 +298,8 @@ TEST_F(SlowClientsTest, AtStopRequestsWaitingAtTheGateAreResetAtOnce) {
     std::vector<Poco::Net::StreamSocket> waiting;
     for (int i = 0; i < 2; ++i) {
         waiting.push_back(connectFrom(kServer));
-        send(waiting.back(), "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 4194304\r\nExpect: 100-continue\r\n\r\n");
+        send(waiting.back(), "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 4194304\r\n\r\n" +
+                                 std::string(4194304, 'w'));
     }
     while (front_->largeBodiesWaiting() < 2 && Clock::now() < until) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(front_->largeBodiesWaiting(), 2u);
@@ -309,6 +314,28 @@ TEST_F(SlowClientsTest, AtStopRequestsWaitingAtTheGateAreResetAtOnce) {
     std::cout << "stop with two bodies at the gate took "
               << std::chrono::duration<double>(Clock::now() - t0).count() << " s\n";
     front_.reset();
+}
+
+TEST_F(SlowClientsTest, SlowUploadsHoldNoShareOfTheLargeBodyBudget) {
+    // Two bodies of the largest size that keep arriving slowly: a third large body passes at once.
+    front_->stop();
+    HttpFrontLimits l = limits();
+    l.bodyPace.grace = 600s;
+    l.bodyPace.gap = 600s;
+    start(l);
+    std::vector<Poco::Net::StreamSocket> holders;
+    for (int i = 0; i < 2; ++i) {
+        holders.push_back(connectFrom(kRemote));
+        send(holders.back(), "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\nabc");
+    }
+    auto socket = connectFrom(kServer);
+    send(socket, "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 2097152\r\nConnection: close\r\n\r\n" +
+                     std::string(2097152, 'b'));
+    bool reset = false;
+    const std::string reply = readAll(socket, reset);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 300);
+    EXPECT_NE(reply.find("2097152"), std::string::npos);
+    EXPECT_EQ(front_->largeBodyBytesHeld(), 0u);
 }
 
 }  // namespace
