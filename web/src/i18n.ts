@@ -408,6 +408,7 @@ const T = {
   service_says: ['Meldung des Dienstes (englisch)', 'The service says'],
   outcome_last_firing: ['Letzte Auslösung', 'Last firing'],
   sent_nothing_last: ['nichts – die letzte Auslösung ist gescheitert', 'nothing – the last firing failed'],
+  sent_unanswered_last: ['gesendet, aber das Gerät hat nicht geantwortet', 'sent, but the device did not answer'],
   fail_set_rejected: ['das Ziel hat den Wert nicht angenommen', 'the destination did not take the value'],
 } as const;
 

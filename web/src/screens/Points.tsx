@@ -399,9 +399,15 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
   const lastRunError = lastFailure('code', mode !== '1:1' && code === p.code);
   const lastDestinationError = lastFailure('destination', dest === p.destination);
   // What the last firing sent: a value only once it went through; a failure sent nothing, whatever
-  // the script or template made.
+  // the script or template made, unless the device took the request and did not answer.
   const sentText =
-    outcome?.kind === 'sent' ? valueText(p.sentValue) : outcome?.kind === 'failed' ? t('sent_nothing_last') : outcome?.kind === 'pending' ? '…' : '';
+    outcome?.kind === 'sent'
+      ? valueText(p.sentValue)
+      : outcome?.kind === 'failed'
+        ? t(story?.unanswered ? 'sent_unanswered_last' : 'sent_nothing_last')
+        : outcome?.kind === 'pending'
+          ? '…'
+          : '';
   return (
     <Dialog title={title} onClose={props.onClose} wide testId="point-dialog" dirty={dirty}>
       <div class="editor" data-testid="point-editor">
