@@ -21,7 +21,7 @@ export interface FailureStory {
 
 const WRITE_FAILED = /\(FAIL: ([\s\S]*)\)\s*$/;
 const SCRIPT_FAILED = /^Rule (lua|js): /;
-const UNANSWERED = /\bsent, no (answer|complete reply) within [\d.]+ s\b/;
+const UNANSWERED = /\bsent, (Timeout: )?no (answer|complete reply) within [\d.]+ s\b/;
 const PATH_REFUSED = /\b(bad|unknown) (path|leaf|field)\b|not found on device|keine gueltige Adresse/i;
 
 // `destinationKind`: the node kind the rule's destination names, when known.

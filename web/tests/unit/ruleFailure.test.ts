@@ -32,6 +32,8 @@ describe('a refused write told as it happened', () => {
     ["Rule fired (set rejected): node://n/POST/scene (FAIL: HTTP-REST set: bad path '/POST/scene')", 'http-rest', true, false, '/HTTP-REST/POST/scene'],
     ["Rule string → node://n/x = 1 (FAIL: File 'a.txt': unknown leaf '/x' — expected write, append or log)", 'file', true, false, '/File/write'],
     ['Rule fired (set rejected): node://n/HTTP-REST/scene (FAIL: HTTP-REST POST /scene: sent, no answer within 5 s)', 'http-rest', false, true, null],
+    ['Rule string → node://n/HTTP-REST/scene = 1 (FAIL: HTTP-REST POST /scene: sent, Timeout: no complete reply within 10 s)', 'http-rest', false, true, null],
+    ['Rule fired (set rejected): node://n/HTTP-REST/scene (FAIL: HTTP-REST POST /scene: Timeout)', 'http-rest', true, false, null],
     ['Rule fired (set rejected): node://n/UDP/send (FAIL: UDP-Generic set: not connected)', 'udp-generic', true, false, null],
     ["Rule fired (set rejected): node://n/x (FAIL: MQTT set: bad path '/x')", 'mqtt', true, false, t('destination_takes_no_writes')],
   ])('%s', (text, kind, notSent, unanswered, hint) => {

@@ -128,8 +128,8 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
         return true;
     } catch (const Poco::TimeoutException& e) {
         // Sent and unanswered is not the same as never sent: the device may have acted on it.
-        const std::string what = sent ? "sent, " + (deadline.expired() ? deadline.expiredText() : deadline.waitExpiredText())
-                                      : e.displayText();
+        std::string what = e.displayText();
+        if (sent) what = "sent, " + (deadline.expired() ? what : deadline.waitExpiredText());
         logger.warning(tag + " " + method + " " + (logSubject ? *logSubject : path) + ": " + what);
     } catch (const Poco::Exception& e) {
         logger.warning(tag + " " + method + " " + (logSubject ? *logSubject : path) + ": " + e.displayText());
