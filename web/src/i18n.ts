@@ -128,6 +128,10 @@ const T = {
     'Diese Art nimmt keine Regel-Schreibvorgänge an; Skripte erreichen sie mit tvq.node.send.',
     'This kind takes no rule writes; scripts reach it with tvq.node.send.',
   ],
+  tree_no_writes_at_all: [
+    'Diese Art nimmt weder Regel-Schreibvorgänge noch Befehle an; ihre Werte dienen als Quellen.',
+    'This kind takes neither rule writes nor commands; its values serve as sources.',
+  ],
   skip_to_content: ['Zum Inhalt springen', 'Skip to content'],
   discard_changes: ['Ungespeicherte Änderungen verwerfen?', 'Discard the unsaved changes?'],
   stale_title: ['Inzwischen anderswo gespeichert', 'Saved elsewhere meanwhile'],
@@ -219,6 +223,8 @@ const T = {
   ip: ['Knoten / Host', 'Node / host'],
   node_typed: ['(Adresse eingeben)', '(type an address)'],
   destination_path: ['Pfad im Ziel', 'Destination path'],
+  destination_form: ['Diese Art nimmt Pfade wie', 'This kind takes paths like'],
+  destination_takes_no_writes: ['Diese Art nimmt keine Regel-Schreibvorgänge an.', 'This kind takes no rule writes.'],
   destination_address: ['Zieladresse', 'Destination address'],
   path: ['Pfad', 'Path'],
   variable: ['Variable', 'Variable'],
@@ -244,6 +250,11 @@ const T = {
   language: ['Sprache', 'Language'],
   output_node: ['Ausgabeknoten', 'Output node'],
   output_path: ['Ausgabepfad', 'Output path'],
+  output_is_a_note: [
+    'Nur ein Vermerk: Der Lauf nennt den Knoten in seiner Protokollzeile, schreibt aber nichts dorthin. Werte sendet der Code mit tvq.node.send.',
+    'A note only: a run names this node in its log line but writes nothing to it. The code sends values with tvq.node.send.',
+  ],
+  output_path_is_a_note: ['Nur ein Vermerk; der Lauf schreibt nichts dorthin.', 'A note only; a run writes nothing there.'],
   run: ['Ausführen', 'Run'],
   run_result: ['Ergebnis', 'Result'],
   no_logs: ['Keine Einträge.', 'No entries.'],
@@ -427,8 +438,12 @@ const T = {
   ],
   point_created_refused: ['die Quelle ist aber nicht abonniert:', 'but its source is not subscribed:'],
   outcome_not_sent: ['Nichts gesendet', 'Nothing sent'],
+  outcome_sent_unanswered: ['Gesendet, aber ohne Antwort des Geräts', 'Sent, but the device did not answer'],
+  fire_sent_unanswered: ['Die Regel hat den Wert gesendet, das Gerät hat aber nicht rechtzeitig geantwortet, zuletzt', 'The rule sent the value, but the device did not answer in time, last fired'],
+  service_says: ['Meldung des Dienstes (englisch)', 'The service says'],
   outcome_last_firing: ['Letzte Auslösung', 'Last firing'],
   sent_nothing_last: ['nichts – die letzte Auslösung ist gescheitert', 'nothing – the last firing failed'],
+  sent_unanswered_last: ['gesendet, aber das Gerät hat nicht geantwortet', 'sent, but the device did not answer'],
   fail_set_rejected: ['das Ziel hat den Wert nicht angenommen', 'the destination did not take the value'],
 } as const;
 
@@ -475,4 +490,10 @@ export function onLang(f: () => void): () => void {
 
 export function t(key: Key): string {
   return T[key][lang === 'de' ? 0 : 1];
+}
+
+// A reason in the service's own words, which are English: on a German screen the frame says
+// whose words they are; an English one shows them as they are.
+export function serviceReason(text: string): string {
+  return lang === 'de' && text ? `${T.service_says[0]}: „${text}“` : text;
 }

@@ -34,3 +34,10 @@ export function kindDescription(type: string, serviceText: string, lang: Lang): 
   const d = KINDS[type];
   return d ? d[lang === 'de' ? 0 : 1] : serviceText;
 }
+
+// Kinds that never use the node's password (no login, token or community): their form asks for none.
+const NO_PASSWORD = new Set(['udp-generic', 'osc', 'ember-plus', 'wheatstone', 'vmix-api', 'casparcg', 'blackmagic-atem', 'modbus-tcp', 'dmx']);
+
+export function kindUsesPassword(type: string): boolean {
+  return !NO_PASSWORD.has(type);
+}

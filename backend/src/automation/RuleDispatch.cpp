@@ -6,6 +6,7 @@
 #include "core/LogLine.h"
 #include "core/LogSubject.h"
 #include "core/PrintablePreview.h"
+#include "core/SetRefusal.h"
 #include "facility/SyslogServer.h"
 
 #include <Poco/Exception.h>
@@ -42,6 +43,13 @@ bool splitNodeAddress(const std::string& destination, std::string& id, std::stri
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string ruleSource(const DataPoint& rule) { return rule.protocol + "://" + rule.ip + rule.path; }
+
+std::string failSuffix(const std::string& why) { return why.empty() ? std::string() : " (FAIL: " + why + ")"; }
+
+// Why a node did not take a value: what it logged while it refused, else that it refused.
+std::string refusalReason(const INode& node, const SetRefusal& heard) {
+    return heard.reason().empty() ? "the " + node.type() + " node did not take the value" : heard.reason();
+}
 
 // The information line of a firing; its text is built only when the level lets it through.
 template <class MakeText>
@@ -136,15 +144,21 @@ void SubscriptionManager::runInlineScript(const DataPoint& rule, const std::stri
 }
 
 bool SubscriptionManager::setOnNode(const NodeManager::NodePtr& node, const std::string& path,
-                                    const std::string& value) {
+                                    const std::string& value, std::string& why) {
+    why.clear();
     try {
+        const SetRefusal heard;
         std::string refusal;
         const bool sent = gatedSet(*node, path, value, refusal);
+        // A refusal of the gate has a line of its own; what the node said goes with the outcome.
         if (!refusal.empty()) logger_.warning("Rule dispatch: " + node->type() + "->set refused: " + refusal);
+        else if (!sent) why = refusalReason(*node, heard);
         return sent;
     } catch (const Poco::Exception& e) {
         logger_.error("Rule dispatch: " + node->type() + "->set failed: " + e.displayText());
+        why = e.displayText();
     } catch (...) {
+        why = "set threw";
     }
     return false;
 }
@@ -171,11 +185,12 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
             logger_.warning("Rule dispatch: no node with id " + nodeId);
             return;
         }
-        if (setOnNode(node, path, value)) {
+        std::string why;
+        if (setOnNode(node, path, value, why)) {
             logFiring(logger_, [&] { return "Rule fired: " + destination + " = " + previewText(value); });
             if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, value);
         } else {
-            logger_.warning("Rule fired (set rejected): " + destination);
+            logger_.warning("Rule fired (set rejected): " + destination + failSuffix(why));
         }
         return;
     }
@@ -200,13 +215,14 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
                         std::to_string(endpoint.port));
         return;
     }
-    if (setOnNode(node, endpoint.path, value)) {
+    std::string why;
+    if (setOnNode(node, endpoint.path, value, why)) {
         logFiring(logger_, [&] {
             return "Rule fired: " + ruleSource(rule) + " = " + previewText(value) + " → " + destination;
         });
         if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, value);
     } else {
-        logger_.warning("Rule fired (set rejected): " + destination);
+        logger_.warning("Rule fired (set rejected): " + destination + failSuffix(why));
     }
 }
 
@@ -262,7 +278,10 @@ bool SubscriptionManager::writeDestination(const std::string& destination, const
         path = endpoint.path;
     }
     try {
-        return gatedSet(*node, path, value, error);
+        const SetRefusal heard;
+        if (gatedSet(*node, path, value, error)) return true;
+        if (error.empty()) error = refusalReason(*node, heard);
+        return false;
     } catch (const Poco::Exception& e) {
         error = e.displayText();
     } catch (...) {

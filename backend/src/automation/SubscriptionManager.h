@@ -118,7 +118,10 @@ private:
     // variables as globals. `scopeSize` gets the number of store entries taken.
     bool runScript(const std::string& language, const std::string& code, const std::string& value,
                    std::string& error, std::string* result, std::size_t* scopeSize);
-    bool setOnNode(const NodeManager::NodePtr& node, const std::string& path, const std::string& value);
+    // INode::set through the node's gate; on false `why` says what the node said (empty when the
+    // gate refused, which logs its own line).
+    bool setOnNode(const NodeManager::NodePtr& node, const std::string& path, const std::string& value,
+                   std::string& why);
 
     // templates
     std::string renderStringRule(const DataPoint& rule, const std::string& value);

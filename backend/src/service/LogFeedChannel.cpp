@@ -2,6 +2,8 @@
 
 #include "service/LogFeed.h"
 
+#include "core/SetRefusal.h"
+
 #include <utility>
 
 namespace tvq {
@@ -11,6 +13,7 @@ LogFeedChannel::LogFeedChannel(Poco::AutoPtr<Poco::Channel> next, LogFeed& feed)
 
 void LogFeedChannel::log(const Poco::Message& msg) {
     try {
+        SetRefusal::noteLogged(msg.getPriority(), msg.getText());
         feed_.record(msg.getPriority(), msg.getText());
     } catch (...) {
         // The file gets the line whatever the feed does.
@@ -20,6 +23,7 @@ void LogFeedChannel::log(const Poco::Message& msg) {
 
 void LogFeedChannel::logLine(const std::string& source, Poco::Message::Priority priority, std::string text) {
     try {
+        SetRefusal::noteLogged(priority, text);
         feed_.record(priority, text);
     } catch (...) {
     }

@@ -1,5 +1,6 @@
 #pragma once
-// The root log channel: shows each line to the live log feed, then hands it on unchanged.
+// The root log channel: shows each line to the live log feed and to the thread's SetRefusal,
+// then hands it on unchanged.
 
 #include "core/LogLine.h"
 

@@ -158,6 +158,31 @@ TEST(SubscriptionManager, RejectedSetKeepsSentValueInPassThroughButNotInStringMo
     EXPECT_TRUE(rig.log.contains("Rule string → node://dst/y = v=3 (FAIL: "));
 }
 
+// A refused write says why, in the node's words where it gave them, in both writers' lines.
+TEST(SubscriptionManager, RefusedWriteCarriesTheNodesReason) {
+    struct Case {
+        const char* mode;
+        const char* nodeSays; // empty: the node refuses without a word
+        const char* line;
+    } cases[] = {
+        {"1:1", "Fake set: bad path '/light'", "Rule fired (set rejected): node://dst/light (FAIL: Fake set: bad path '/light')"},
+        {"1:1", "", "Rule fired (set rejected): node://dst/light (FAIL: the fake node did not take the value)"},
+        {"string", "HTTP-REST POST /scene: sent, no answer within 5 s",
+         "Rule string → node://dst/light = 3 (FAIL: HTTP-REST POST /scene: sent, no answer within 5 s)"},
+        {"string", "", "Rule string → node://dst/light = 3 (FAIL: the fake node did not take the value)"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.addNode("src");
+        auto dst = rig.addNode("dst");
+        dst->setSetResult(false);
+        dst->setSetRefusal(c.nodeSays);
+        rig.addRule("r", "node://dst/light", c.mode, std::string(c.mode) == "string" ? "${value}" : "");
+        rig.fakes.node("src")->publish("/in", "3");
+        EXPECT_TRUE(rig.log.contains(c.line)) << c.mode << " " << c.nodeSays;
+    }
+}
+
 TEST(SubscriptionManager, WriteDestinationErrors) {
     Rig rig;
     rig.addNode("abc");

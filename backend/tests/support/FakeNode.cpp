@@ -94,6 +94,7 @@ bool FakeNode::set(const std::string& path, const std::string& value) {
     std::lock_guard<std::mutex> lock(mutex_);
     writes_.push_back(Write{path, value});
     changed_.notify_all();
+    if (!setResult_ && !setRefusal_.empty()) logger().warning(setRefusal_);
     return setResult_;
 }
 
@@ -141,6 +142,11 @@ bool FakeNode::waitForHeldSubscribes(int count, std::chrono::milliseconds timeou
 void FakeNode::setSetResult(bool result) {
     std::lock_guard<std::mutex> lock(mutex_);
     setResult_ = result;
+}
+
+void FakeNode::setSetRefusal(std::string warning) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    setRefusal_ = std::move(warning);
 }
 
 void FakeNode::setSubscribeResult(bool result, std::string refusal) {

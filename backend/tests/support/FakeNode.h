@@ -58,6 +58,8 @@ public:
     void holdSubscribes();
     void releaseSubscribes();
     void setSetResult(bool result);
+    // A set that answers false first logs `warning` (when not empty), as node kinds tell why.
+    void setSetRefusal(std::string warning);
     // A refused subscribe notes `refusal` as its reason (SubscribeRefusal) when one is given.
     void setSubscribeResult(bool result, std::string refusal = {});
     // disconnect() counts and changes state as usual, then throws std::runtime_error.
@@ -104,6 +106,7 @@ private:
     bool setResult_ = true;
     bool subscribeResult_ = true;
     std::string subscribeRefusal_;
+    std::string setRefusal_;
     bool disconnectThrows_ = false;
     std::string options_;
     std::vector<Write> writes_;

@@ -1,5 +1,7 @@
 #include "support/LogCapture.h"
 
+#include "core/SetRefusal.h"
+
 #include <atomic>
 
 namespace tvq::test {
@@ -10,6 +12,8 @@ public:
     // lines are freed when the logger goes at exit.
     ~Sink() override { std::lock_guard<std::mutex> lock(mutex); }
     void log(const Poco::Message& message) override {
+        // As the service's root channel does.
+        SetRefusal::noteLogged(message.getPriority(), message.getText());
         {
             std::lock_guard<std::mutex> lock(mutex);
             lines.push_back(Line{message.getPriority(), message.getText()});

@@ -82,7 +82,9 @@ def main():
 
         def reasons_and_refusals():
             lines = service_output(svc).splitlines()
-            return ([line for line in lines if f"Ember+ set: '{rel}'" in line and "waits for the lookup" not in line],
+            # The node's own lines: a refused firing's outcome line repeats the reason.
+            return ([line for line in lines if f"Ember+ set: '{rel}'" in line and "waits for the lookup" not in line
+                     and "Rule fired (set rejected)" not in line],
                     [line for line in lines if "ember-plus->set refused: the device is failing: " in line])
 
         fired = FIRINGS - len(busy)

@@ -4,6 +4,7 @@ import { live } from '../live';
 import { useLive } from '../hooks';
 import { Field } from './ui';
 import { addressLabel, chosenNode, nodeAddress, splitNodeAddress, type NodeNames } from '../logic/addresses';
+import { destinationHint } from '../logic/destinationHint';
 
 // Forms name a node by its name; the stored value stays the node's id. "Typed" keeps a free text
 // field for anything else (a host, another scheme, an id not in the list).
@@ -48,7 +49,7 @@ export function DestinationField(props: { value: string; onChange: (address: str
         <NodeSelect name="destinationNode" value={nodeId || (typed ? TYPED : '')} onChange={pick} />
       </Field>
       {nodeId ? (
-        <Field label={t('destination_path')}>
+        <Field label={t('destination_path')} hint={destinationHint(l.nodes.find((n) => n.id === nodeId)?.type)}>
           <input name="destinationPath" class="mono" value={split!.path} onInput={(e) => props.onChange(nodeAddress(nodeId, e.currentTarget.value))} />
         </Field>
       ) : (

@@ -1,11 +1,11 @@
-import { t } from '../i18n';
+import { serviceReason, t } from '../i18n';
 
 // A source its node refused to subscribe, with the node's reason (the service's state of the
 // source, carried by its entries as "subscribeError"). "mark": a sign before the source in a
 // list row, the reason in its tooltip and for screen readers; "line": one line of a list cell;
 // "full": the editor's line with what it means for the rule.
 export function SourceRefusal(props: { reason: string; as: 'mark' | 'line' | 'full' }) {
-  const said = `${t('source_not_subscribed')}: ${props.reason}`;
+  const said = `${t('source_not_subscribed')}: ${serviceReason(props.reason)}`;
   if (props.as === 'mark')
     return (
       <span class="outcome-failed source-refused-mark" title={said} data-testid="source-refused">

@@ -3,7 +3,7 @@ import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { valueText } from '../logic/datapoints';
 import { live } from '../live';
-import { leafUse, pickPath, takesRuleWrites } from '../logic/treePaths';
+import { childAt, leafPick, takesCommands, takesRuleWrites } from '../logic/treePaths';
 import { Notice } from './ui';
 
 interface TreeNode {
@@ -15,21 +15,23 @@ interface TreeNode {
   children?: TreeNode[];
 }
 
+export type PickUse = 'source' | 'destination';
+
 interface BranchProps {
   node: TreeNode;
   parent: string;
   // The readable path of the parent, for kinds whose leaves are addressed by names.
   parentNames: string;
   kind: string;
-  onPick: (path: string, as: 'source' | 'destination') => void;
+  // What the place that opened the tree can take.
+  uses: readonly PickUse[];
+  onPick: (path: string, as: PickUse) => void;
 }
 
 function Branch(props: BranchProps) {
   const { node } = props;
   const name = node.name ?? '';
-  const path = typeof node.path === 'string' && node.path ? node.path : `${props.parent}/${name}`;
-  const names = `${props.parentNames}/${name}`;
-  const picked = pickPath(props.kind, path, names);
+  const { path, names } = childAt({ names: props.parentNames, path: props.parent }, node);
   const [open, setOpen] = useState(props.parent === '');
   if (Array.isArray(node.children)) {
     return (
@@ -40,15 +42,17 @@ function Branch(props: BranchProps) {
         {open ? (
           <ul>
             {node.children.map((c, i) => (
-              <Branch key={i} node={c} parent={path} parentNames={names} kind={props.kind} onPick={props.onPick} />
+              <Branch key={i} node={c} parent={path} parentNames={names} kind={props.kind} uses={props.uses} onPick={props.onPick} />
             ))}
           </ul>
         ) : null}
       </li>
     );
   }
-  const use = leafUse(props.kind, node);
-  if (!use.source && !use.destination && (node.type === 'info' || node.type === 'error'))
+  const pick = leafPick(props.kind, node, { names, path });
+  const source = props.uses.includes('source') ? pick.source : undefined;
+  const destination = props.uses.includes('destination') ? pick.destination : undefined;
+  if (node.type === 'info' || node.type === 'error')
     return (
       <li class={`tree-leaf tree-note ${node.type === 'error' ? 'level-error' : 'muted'}`} data-testid="tree-note">
         {name}
@@ -56,19 +60,19 @@ function Branch(props: BranchProps) {
     );
   return (
     <li class="tree-leaf">
-      <span class="tree-name" title={picked}>
+      <span class="tree-name" title={pick.source ?? pick.destination}>
         {name}
       </span>
       <span class="tree-value">{valueText(node.value)}</span>
       {node.readonly ? <span class="badge">{t('readonly')}</span> : null}
       <span class="tree-actions">
-        {use.source ? (
-          <button type="button" class="btn-small" onClick={() => props.onPick(picked, 'source')} aria-label={`${name}: ${t('tree_pick_source')}`}>
+        {source ? (
+          <button type="button" class="btn-small" onClick={() => props.onPick(source, 'source')} aria-label={`${name}: ${t('tree_pick_source')}`}>
             {t('tree_pick_source')}
           </button>
         ) : null}
-        {use.destination ? (
-          <button type="button" class="btn-small" onClick={() => props.onPick(picked, 'destination')} aria-label={`${name}: ${t('tree_pick_dest')}`}>
+        {destination ? (
+          <button type="button" class="btn-small" onClick={() => props.onPick(destination, 'destination')} aria-label={`${name}: ${t('tree_pick_dest')}`}>
             {t('tree_pick_dest')}
           </button>
         ) : null}
@@ -77,8 +81,13 @@ function Branch(props: BranchProps) {
   );
 }
 
-// Shows one node's parameter tree; each leaf can be taken as a rule source or destination.
-export function TreeBrowser(props: { nodeId: string; onPick: (path: string, as: 'source' | 'destination') => void }) {
+const BOTH: readonly PickUse[] = ['source', 'destination'];
+
+// Shows one node's parameter tree; a leaf is offered as a rule source where its kind reports
+// values and as a destination where it takes writes, each with the path the kind takes, and
+// only as what the place that opened the tree can take (`uses`).
+export function TreeBrowser(props: { nodeId: string; uses?: readonly PickUse[]; onPick: (path: string, as: PickUse) => void }) {
+  const uses = props.uses ?? BOTH;
   const [tree, setTree] = useState<TreeNode[] | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const kind = live.nodes.find((n) => n.id === props.nodeId)?.type ?? '';
@@ -103,13 +112,17 @@ export function TreeBrowser(props: { nodeId: string; onPick: (path: string, as: 
         </button>
       </div>
       <Notice kind="error" text={err} />
-      {kind && !takesRuleWrites(kind) ? <p class="muted small" data-testid="tree-no-writes">{t('tree_no_rule_writes')}</p> : null}
+      {kind && !takesRuleWrites(kind) ? (
+        <p class="muted small" data-testid="tree-no-writes">
+          {t(takesCommands(kind) ? 'tree_no_rule_writes' : 'tree_no_writes_at_all')}
+        </p>
+      ) : null}
       {tree === null && !err ? <p class="muted">{t('loading')}</p> : null}
       {tree && tree.length === 0 ? <p class="muted">{t('tree_empty')}</p> : null}
       {tree ? (
         <ul class="tree-root">
           {tree.map((n, i) => (
-            <Branch key={i} node={n} parent="" parentNames="" kind={kind} onPick={props.onPick} />
+            <Branch key={i} node={n} parent="" parentNames="" kind={kind} uses={uses} onPick={props.onPick} />
           ))}
         </ul>
       ) : null}

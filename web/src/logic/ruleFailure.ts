@@ -2,9 +2,11 @@
 // A destination that did not take the value (the line ends "(FAIL: why)", or dispatch could not
 // reach or write it) is the destination's failure, shown under the destination; a script or a
 // template that failed is the code's, shown under the code. An inline script destination
-// ("lua:…", "js:…" in a 1:1 rule) is the destination, so its errors are the destination's. Either
-// way the firing sent nothing.
-import { t } from '../i18n';
+// ("lua:…", "js:…" in a 1:1 rule) is the destination, so its errors are the destination's.
+// A refused write sent nothing, but a device that took the request and did not answer in time
+// ("sent, no answer within 5 s") may well have acted on it: that is told as sent, unanswered.
+import { serviceReason, t } from '../i18n';
+import { destinationHint } from './destinationHint';
 import { isInlineScriptRule } from './ruleModes';
 
 export type FailureField = 'destination' | 'code' | null;
@@ -13,21 +15,43 @@ export interface FailureStory {
   field: FailureField;
   reason: string; // the failure in the service's words, without its bookkeeping
   notSent: boolean; // the destination refused: "Nothing sent: <reason>" tells it
+  unanswered?: boolean; // the value went out, the device's answer did not come in time
+  pathHint?: string; // the node refused the path: the paths its kind takes
 }
 
 const WRITE_FAILED = /\(FAIL: ([\s\S]*)\)\s*$/;
 const SCRIPT_FAILED = /^Rule (lua|js): /;
+const UNANSWERED = /\bsent, (Timeout: )?no (answer|complete reply) within [\d.]+ s\b/;
+const PATH_REFUSED = /\b(bad|unknown) (path|leaf|field)\b|not found on device|keine gueltige Adresse/i;
 
-export function failureStory(text: string, rule: { mode?: string; destination?: string }): FailureStory {
+// `destinationKind`: the node kind the rule's destination names, when known.
+export function failureStory(text: string, rule: { mode?: string; destination?: string }, destinationKind?: string): FailureStory {
   const write = WRITE_FAILED.exec(text);
-  if (write) return { field: 'destination', reason: write[1], notSent: true };
+  if (write) return destinationStory(write[1], destinationKind);
   if (text.startsWith('Rule fired (set rejected): ')) return { field: 'destination', reason: t('fail_set_rejected'), notSent: true };
   if (text.startsWith('Rule dispatch: ')) return { field: 'destination', reason: text.slice('Rule dispatch: '.length), notSent: true };
   if (SCRIPT_FAILED.test(text)) return { field: isInlineScriptRule(rule.mode, rule.destination) ? 'destination' : 'code', reason: text, notSent: false };
   return { field: (rule.mode || '1:1') === '1:1' ? null : 'code', reason: text, notSent: false };
 }
 
-// The failure in one line of words: a refused destination says that nothing was sent and why.
+function destinationStory(reason: string, kind: string | undefined): FailureStory {
+  if (UNANSWERED.test(reason)) return { field: 'destination', reason, notSent: false, unanswered: true };
+  const story: FailureStory = { field: 'destination', reason, notSent: true };
+  const hint = PATH_REFUSED.test(reason) ? destinationHint(kind) : undefined;
+  if (hint) story.pathHint = hint;
+  return story;
+}
+
+// The failure in the service's words, framed for the screen's language, with the paths the
+// kind takes after a refused path.
+export function failureReason(story: FailureStory): string {
+  const reason = story.field === 'destination' && story.reason !== t('fail_set_rejected') ? serviceReason(story.reason) : story.reason;
+  return story.pathHint ? `${reason}. ${story.pathHint}` : reason;
+}
+
+// The failure in one line of words: a refused destination says that nothing was sent and why,
+// an unanswered one that the value went out.
 export function failureText(story: FailureStory): string {
-  return story.notSent ? `${t('outcome_not_sent')}: ${story.reason}` : story.reason;
+  if (story.unanswered) return `${t('outcome_sent_unanswered')}: ${failureReason(story)}`;
+  return story.notSent ? `${t('outcome_not_sent')}: ${failureReason(story)}` : failureReason(story);
 }

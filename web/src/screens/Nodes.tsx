@@ -6,7 +6,7 @@ import { navigate, useLive } from '../hooks';
 import { Field, Notice, StateBadge, labelColumns } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
-import { kindDescription } from '../kinds';
+import { kindDescription, kindUsesPassword } from '../kinds';
 import { NODE_FORM_ERRORS, placeError } from '../logic/fieldErrors';
 import { TreeBrowser } from '../components/TreeBrowser';
 import { CONSOLE_KINDS, ConsoleDevicePicker } from '../components/ConsoleDevicePicker';
@@ -237,7 +237,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
       </div>
       {usbConsole ? <ConsoleDevicePicker console={usbConsole} value={ip} onPick={setIp} /> : null}
       {midi ? <MidiPortPicker value={ip} onPick={setIp} /> : null}
-      {!local ? (
+      {!local && kindUsesPassword(type) ? (
         <Field label={passwordLabel(type)} hint={type === 'dhd-api' ? t('node_token_dhd_hint') : t('node_password_hint')} error={fe.password}>
           <input name="password" type="password" autocomplete="new-password" value={password} onInput={(e) => setPassword(e.currentTarget.value)} />
         </Field>

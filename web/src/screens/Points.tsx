@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
-import { getLang, t, type Key } from '../i18n';
+import { getLang, serviceReason, t, type Key } from '../i18n';
 import { live } from '../live';
 import { PHONE_ROW, useLive, usePhoneWidth } from '../hooks';
 import { Field, Notice, pure, VirtualList } from '../components/ui';
@@ -8,9 +8,9 @@ import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
 import { AddressText } from '../components/Address';
 import { DestinationField, NodeHostField } from '../components/NodeFields';
-import { TreeBrowser } from '../components/TreeBrowser';
+import { TreeBrowser, type PickUse } from '../components/TreeBrowser';
 import { filterPoints, formatTime, valueText, type DataPoint, type Kind } from '../logic/datapoints';
-import { addressLabel, sourceLabel } from '../logic/addresses';
+import { addressLabel, nodeAddress, sourceLabel, splitNodeAddress } from '../logic/addresses';
 import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from '../logic/scriptCheck';
 import { plainText } from '../logic/plainText';
 import { placeError, POINT_FORM_ERRORS } from '../logic/fieldErrors';
@@ -20,7 +20,7 @@ import { existingEntry } from '../logic/datapoints';
 import { takePendingPick } from '../pick';
 import { luaProblem } from '../luaCheck';
 import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem } from '../logic/ruleModes';
-import { failureStory, failureText } from '../logic/ruleFailure';
+import { failureReason, failureStory, failureText } from '../logic/ruleFailure';
 import { SourceRefusal } from '../components/SourceRefusal';
 import { checkStale } from '../components/StaleSave';
 import { fieldsToSend } from '../logic/staleRecord';
@@ -35,7 +35,8 @@ const MODES = ['1:1', 'string', 'lua', 'js'];
 let firstRenderMarked = false;
 const ROW = 34;
 
-function NodePicker(props: { onPick: (nodeId: string, path: string, as: 'source' | 'destination') => void }) {
+// A tree to pick a parameter from; it offers only what the form can take (`uses`).
+function NodePicker(props: { uses: readonly PickUse[]; onPick: (nodeId: string, path: string, as: PickUse) => void }) {
   const l = useLive(['nodes']);
   const [nodeId, setNodeId] = useState('');
   useEffect(() => {
@@ -52,7 +53,7 @@ function NodePicker(props: { onPick: (nodeId: string, path: string, as: 'source'
           </option>
         ))}
       </select>
-      {nodeId ? <TreeBrowser nodeId={nodeId} onPick={(path, as) => props.onPick(nodeId, path, as)} /> : null}
+      {nodeId ? <TreeBrowser nodeId={nodeId} uses={props.uses} onPick={(path, as) => props.onPick(nodeId, path, as)} /> : null}
     </details>
   );
 }
@@ -153,8 +154,9 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
         <input name="value" value={d.value} onInput={(e) => up({ value: e.currentTarget.value })} />
       </Field>
       <NodePicker
+        uses={d.kind === 'rule' ? ['source', 'destination'] : ['source']}
         onPick={(nodeId, path, as) =>
-          as === 'source' ? up({ protocol: 'node', ip: nodeId, path, sourceless: false }) : up({ destination: `node://${nodeId}${path}` })
+          as === 'source' ? up({ protocol: 'node', ip: nodeId, path, sourceless: false }) : up({ destination: nodeAddress(nodeId, path) })
         }
       />
       {d.kind === 'rule' && !existing ? <p class="muted small">{t('rule_created_inactive')}</p> : null}
@@ -172,6 +174,16 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
       </div>
     </form>
   );
+}
+
+// The kind of the node a rule's destination names, when it names one by id.
+function destinationKind(destination: string | undefined): string | undefined {
+  const id = destination ? splitNodeAddress(destination)?.nodeId : undefined;
+  return id ? live.nodes.find((n) => n.id === id)?.type : undefined;
+}
+
+function ruleFailureStory(text: string, rule: { mode?: string; destination?: string }) {
+  return failureStory(text, rule, destinationKind(rule.destination));
 }
 
 function syntaxText(p: SyntaxProblem, code: string): string {
@@ -218,9 +230,10 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
       />
     );
   if (!props.watch.hasDestination) return <Notice kind="info" text={`${t('fire_no_destination')} (${when}).`} testId="fire-result" />;
-  // The sentence says nothing was sent; the failure adds why.
-  const why = failedNow ? plainText(failureStory(failedNow.text, props.point).reason) : t('fire_no_reason_yet');
-  return <Notice kind="warn" text={`${t('fire_nothing_sent')} ${when}. ${why}`} testId="fire-result" />;
+  // The sentence says what went out (nothing, or a value the device did not answer); the failure adds why.
+  const story = failedNow ? ruleFailureStory(failedNow.text, props.point) : null;
+  const why = story ? plainText(failureReason(story)) : t('fire_no_reason_yet');
+  return <Notice kind="warn" text={`${t(story?.unanswered ? 'fire_sent_unanswered' : 'fire_nothing_sent')} ${when}. ${why}`} testId="fire-result" />;
 }
 
 // The last outcome of a rule in a few words: the sent value, or the failure's text.
@@ -252,7 +265,7 @@ function OutcomeText(props: { outcome: RuleOutcome; rule: Pick<DataPoint, 'mode'
         {props.full ? ` (${formatTime(o.time, lang)})` : null}
       </span>
     );
-  const text = plainText(failureText(failureStory(o.text, props.rule)));
+  const text = plainText(failureText(ruleFailureStory(o.text, props.rule)));
   return (
     <span class="outcome-failed" title={props.full ? undefined : `${formatTime(o.time, lang)}: ${text}`}>
       <span aria-hidden="true">✗ </span>
@@ -417,17 +430,23 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
   const dirty = isRule && !!opened && formChanged(opened, form);
   // The last failure stands under the field it concerns (the code, or the destination) until
   // that field or the mode is changed.
-  const story = outcome?.kind === 'failed' ? failureStory(outcome.text, p) : null;
+  const story = outcome?.kind === 'failed' ? ruleFailureStory(outcome.text, p) : null;
   const lastFailure = (field: 'code' | 'destination', unchanged: boolean) =>
     outcome?.kind === 'failed' && story?.field === field && unchanged && mode === (p.mode || '1:1')
-      ? `${t(field === 'code' ? 'outcome_last_run' : 'outcome_last_firing')} (${formatTime(outcome.time, lang)}): ${plainText(story.reason)}`
+      ? `${t(field === 'code' ? 'outcome_last_run' : 'outcome_last_firing')} (${formatTime(outcome.time, lang)}): ${plainText(failureText(story))}`
       : undefined;
   const lastRunError = lastFailure('code', mode !== '1:1' && code === p.code);
   const lastDestinationError = lastFailure('destination', dest === p.destination);
   // What the last firing sent: a value only once it went through; a failure sent nothing, whatever
-  // the script or template made.
+  // the script or template made, unless the device took the request and did not answer.
   const sentText =
-    outcome?.kind === 'sent' ? valueText(p.sentValue) : outcome?.kind === 'failed' ? t('sent_nothing_last') : outcome?.kind === 'pending' ? '…' : '';
+    outcome?.kind === 'sent'
+      ? valueText(p.sentValue)
+      : outcome?.kind === 'failed'
+        ? t(story?.unanswered ? 'sent_unanswered_last' : 'sent_nothing_last')
+        : outcome?.kind === 'pending'
+          ? '…'
+          : '';
   return (
     <Dialog title={title} onClose={props.onClose} wide testId="point-dialog" dirty={dirty}>
       <div class="editor" data-testid="point-editor">
@@ -507,7 +526,8 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
                 {t('log_by_name')}
               </label>
             </div>
-            <NodePicker onPick={(nodeId, path) => setDest(`node://${nodeId}${path}`)} />
+            {/* The editor changes the destination only: the tree offers nothing else. */}
+            <NodePicker uses={['destination']} onPick={(nodeId, path) => setDest(nodeAddress(nodeId, path))} />
             <div class="row-actions">
               <button class="primary" onClick={save} data-testid="point-save">
                 {t('save')}
@@ -666,7 +686,7 @@ function DoneNotice(props: { done: { kind: Kind } & Done; lang: string }) {
   const text = `${quote(done.label, lang)} ${t(done.updated ? (done.kind === 'rule' ? 'point_updated_rule' : 'point_updated') : 'point_created')}`;
   const refused = done.id ? live.points.get(done.kind, done.id)?.subscribeError : undefined;
   if (refused)
-    return <Notice kind="warn" testId="point-done" text={`${text.replace(/\.$/, '')}, ${t('point_created_refused')} ${refused}`} />;
+    return <Notice kind="warn" testId="point-done" text={`${text.replace(/\.$/, '')}, ${t('point_created_refused')} ${serviceReason(refused)}`} />;
   return <Notice kind="ok" testId="point-done" text={text} />;
 }
 
@@ -684,7 +704,7 @@ export function PointsScreen() {
       setCreating(
         pick.as === 'source'
           ? { kind: 'rule', protocol: 'node', ip: pick.nodeId, path: pick.path }
-          : { kind: 'rule', destination: `node://${pick.nodeId}${pick.path}` },
+          : { kind: 'rule', destination: nodeAddress(pick.nodeId, pick.path) },
       );
     if (!live.started) live.reloadPointsSoon();
     void live.loadNodes().catch(() => undefined);

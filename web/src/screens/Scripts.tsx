@@ -177,8 +177,8 @@ export function ScriptsScreen() {
               <textarea class="code" rows={14} spellcheck={false} value={sel.code} onInput={(e) => up({ code: e.currentTarget.value })} />
             </Field>
             <div class="grid2">
-              <Field label={t('output_node')}>
-                <select value={sel.outputNodeId} onChange={(e) => up({ outputNodeId: e.currentTarget.value })}>
+              <Field label={t('output_node')} hint={t('output_is_a_note')}>
+                <select name="outputNodeId" value={sel.outputNodeId} onChange={(e) => up({ outputNodeId: e.currentTarget.value })}>
                   <option value="">{t('none')}</option>
                   {nodes.map((n) => (
                     <option key={n.id} value={n.id}>
@@ -188,8 +188,8 @@ export function ScriptsScreen() {
                   {sel.outputNodeId && !nodes.some((n) => n.id === sel.outputNodeId) ? <option value={sel.outputNodeId}>{sel.outputNodeId}</option> : null}
                 </select>
               </Field>
-              <Field label={t('output_path')}>
-                <input value={sel.outputPath} onInput={(e) => up({ outputPath: e.currentTarget.value })} />
+              <Field label={t('output_path')} hint={t('output_path_is_a_note')}>
+                <input name="outputPath" value={sel.outputPath} onInput={(e) => up({ outputPath: e.currentTarget.value })} />
               </Field>
             </div>
             <Notice kind="ok" text={ok} />

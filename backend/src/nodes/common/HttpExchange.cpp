@@ -74,6 +74,8 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
     const ExchangeDeadline deadline =
         sharedDeadline ? *sharedDeadline : ExchangeDeadline(ExchangeWaits{budget, connections * kWaitsPerConnection});
     bool cut = false;
+    // Whether the request went out whole: a device may act on a request it does not answer.
+    bool sent = false;
     // One request on a connection of its own; `authorization` is added when not empty.
     auto exchange = [&](const std::string& authorization, Poco::Net::HTTPResponse& response) {
         Poco::Net::Context::Ptr context;
@@ -96,8 +98,9 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
             std::ostream& out = session.sendRequest(request);
             out.write(body.data(), static_cast<std::streamsize>(body.size()));
             out.flush();
+            sent = !!out;
         } else {
-            session.sendRequest(request);
+            sent = !!session.sendRequest(request);
         }
         CappedReply reply = readCappedBody(session, session.receiveResponse(response), readLimit);
         cut = reply.cut;
@@ -123,6 +126,11 @@ bool HttpExchange::perform(const std::string& method, const std::string& request
             logger.warning(tag + " " + method + " " + (logSubject ? *logSubject : path) + ": " +
                            replyTooLargeText(readLimit) + ", the rest is not read");
         return true;
+    } catch (const Poco::TimeoutException& e) {
+        // Sent and unanswered is not the same as never sent: the device may have acted on it.
+        std::string what = e.displayText();
+        if (sent) what = "sent, " + (deadline.expired() ? what : deadline.waitExpiredText());
+        logger.warning(tag + " " + method + " " + (logSubject ? *logSubject : path) + ": " + what);
     } catch (const Poco::Exception& e) {
         logger.warning(tag + " " + method + " " + (logSubject ? *logSubject : path) + ": " + e.displayText());
     } catch (...) {

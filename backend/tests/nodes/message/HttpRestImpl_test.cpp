@@ -61,6 +61,22 @@ TEST(HttpRestImpl, ASlowAnswerWithinTheWaitsIsHeardOut) {
     EXPECT_EQ(leaf(node, "lastStatus"), "204");
 }
 
+// A device that takes the request and never answers may have acted on it: the reason says the
+// request went out, where a refused connection says nothing of the kind.
+TEST(HttpRestImpl, AnUnansweredRequestIsToldAsSent) {
+    tvq::test::HostilePeer peer(tvq::test::HostilePeer::Mode::Silent, "", "");
+    LogCapture log;
+    HttpRestImpl node("n1", "web", "127.0.0.1", peer.port(), "", &log.logger());
+    EXPECT_FALSE(node.set("/HTTP-REST/POST/scene", "1"));
+    EXPECT_TRUE(log.contains("HTTP-REST POST /scene: sent, no answer within 5 s")) << log.lines().back().text;
+
+    LogCapture refusedLog;
+    HttpRestImpl refused("n2", "web", "127.0.0.1", closedPort(), "", &refusedLog.logger());
+    EXPECT_FALSE(refused.set("/HTTP-REST/POST/scene", "1"));
+    EXPECT_TRUE(refusedLog.contains("HTTP-REST POST /scene: "));
+    EXPECT_FALSE(refusedLog.contains("sent,"));
+}
+
 TEST(HttpRestImpl, RefusedConnectionFailsTheProbe) {
     LogCapture log;
     HttpRestImpl node("n1", "web", "127.0.0.1", closedPort(), "", &log.logger());

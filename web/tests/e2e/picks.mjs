@@ -1,0 +1,240 @@
+// End-to-end test of what the parameter tree hands out and of what a failed write tells. A pick
+// gives the path its node kind takes and goes only into the field it was asked for: an MQTT topic
+// picked as source makes a rule that is subscribed (a real mosquitto broker) and MQTT offers no
+// "as destination"; the rule editor's tree changes the destination only. A write the node refuses
+// shows the node's reason and the paths its kind takes (a UDP path "/light", an HTTP path
+// "/POST/scene"); a request the device took and never answered reads as sent, unanswered, not as
+// "nothing sent"; on a German screen the service's English reason is framed as its words. Node
+// forms ask only for what the kind uses. Everything inside a private network namespace.
+//
+// usage: node picks.mjs --service <exe> --chromium <exe> --artifacts <dir>
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { rest } from './load.mjs';
+import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, waitFor, waitForLiveOpen } from './support.mjs';
+
+const args = parseArgs();
+if (spawnSync('sh', ['-c', 'command -v mosquitto']).status !== 0) {
+  console.log('SKIP: no mosquitto');
+  process.exit(SKIP);
+}
+reenterInNamespace('TVQ_E2E_NS', []);
+
+const { chromium } = await import('playwright-core');
+const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-picks'));
+fs.mkdirSync(artifacts, { recursive: true });
+const checks = new Checks();
+const step = (...a) => checks.step(...a);
+const shot = (page, name) => page.screenshot({ path: path.join(artifacts, name) });
+
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-picks-'));
+const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
+fs.mkdirSync(path.join(root, 'config'), { recursive: true });
+const port = await freePort();
+fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 127.0.0.1', `port = ${port}`, ''].join('\n'));
+
+// The broker, on loopback of the namespace (root there, so it keeps its user).
+const brokerPort = await freePort();
+const brokerConf = path.join(tmp, 'mosquitto.conf');
+fs.writeFileSync(brokerConf, [`listener ${brokerPort} 127.0.0.1`, 'persistence false', 'log_dest none', 'allow_anonymous true', process.getuid() === 0 ? 'user root' : '', ''].join('\n'));
+const broker = spawn('mosquitto', ['-c', brokerConf], { stdio: 'ignore' });
+const publish = (topic, payload) => spawnSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', String(brokerPort), '-t', topic, '-m', payload, '-r']).status === 0;
+
+// A web device that answers what it is asked about itself (GET) and takes a scene change
+// (POST) without ever answering it.
+const unanswered = [];
+const device = http.createServer((req, res) => {
+  if (req.method === 'GET') return res.end('ok');
+  req.resume();
+  unanswered.push({ req, res, path: req.url });
+});
+await new Promise((r) => device.listen(0, '127.0.0.1', r));
+const devicePort = device.address().port;
+
+const serviceLog = fs.openSync(path.join(artifacts, 'picks-service-stdout.log'), 'w');
+const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', serviceLog, serviceLog] });
+let svcExited = false;
+svc.on('exit', () => (svcExited = true));
+const base = `http://127.0.0.1:${port}`;
+const api = (method, route, body) => rest(base, method, route, body);
+const listening = (p) =>
+  new Promise((resolve) => {
+    const s = net.connect(p, '127.0.0.1', () => (s.destroy(), resolve(true)));
+    s.on('error', () => resolve(false));
+  });
+const connected = (id) => async () => (await api('GET', '/api/nodes')).some((n) => n.id === id && n.state === 'connected');
+const ruleNamed = async (name) => (await api('GET', '/api/store')).rule.find((r) => r.name === name);
+
+let browser;
+try {
+  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
+  await waitFor(() => listening(brokerPort), HANG_MS, 'the broker');
+  const desk = (await api('POST', '/api/nodes', { type: 'mqtt', name: 'Desk broker', ip: '127.0.0.1', port: brokerPort })).id;
+  const udp = (await api('POST', '/api/nodes', { type: 'udp-generic', name: 'Light desk', ip: '127.0.0.1', port: await freePort() })).id;
+  const web = (await api('POST', '/api/nodes', { type: 'http-rest', name: 'Scene server', ip: '127.0.0.1', port: devicePort })).id;
+  for (const [id, what] of [[desk, 'MQTT'], [udp, 'UDP'], [web, 'HTTP']]) await waitFor(connected(id), HANG_MS, `the ${what} node connected`);
+  if (!publish('studio/light', 'on')) throw new Error('mosquitto_pub failed');
+  await waitFor(async () => JSON.stringify(await api('GET', `/api/nodes/${desk}/tree`)).includes('studio/light'), HANG_MS, 'the topic in the MQTT tree');
+
+  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 950 } });
+  ctx.setDefaultTimeout(HANG_MS);
+  const page = await ctx.newPage();
+  followRestCalls(page);
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  page.on('dialog', (d) => void d.accept());
+  await page.goto(base + '/points');
+  await waitForLiveOpen(page);
+  await page.selectOption('select.lang', 'en');
+  const rowOf = (name) => page.locator('[data-testid=points-list] [role=row]', { hasText: name });
+  const ed = page.locator('[data-testid=point-editor]');
+  const leafOf = (scope, name) => scope.locator('.tree-leaf', { has: page.locator('.tree-name', { hasText: new RegExp(`^${name}$`) }) });
+  // Opens the tree picker inside `scope` on a node and waits for its leaves.
+  const openTree = async (scope, nodeId) => {
+    const picker = scope.locator('details.picker');
+    if (!(await picker.evaluate((d) => d.open))) await picker.locator('summary').click();
+    await picker.locator('select[aria-label="Node"]').selectOption(nodeId);
+    await picker.locator('[data-testid=tree] .tree-root').waitFor();
+    return picker.locator('[data-testid=tree]');
+  };
+
+  // --- a topic picked as source --------------------------------------------------------------------
+  await step('an MQTT topic is offered as source only, with the path the node takes', async () => {
+    await page.locator('[data-testid=point-add]').click();
+    const dlg = page.locator('[data-testid=point-new-dialog]');
+    const tree = await openTree(dlg, desk);
+    await tree.locator('button.tree-toggle', { hasText: 'studio' }).click();
+    const light = leafOf(tree, 'light');
+    await light.waitFor();
+    if ((await light.locator('button', { hasText: 'as destination' }).count()) !== 0) throw new Error('MQTT offered as destination');
+    if (!/neither rule writes nor commands/.test(await tree.locator('[data-testid=tree-no-writes]').innerText())) throw new Error('no word that MQTT takes no writes');
+    await light.locator('button', { hasText: 'as source' }).click();
+    const form = dlg.locator('[data-testid=point-form]');
+    const got = [await form.locator('input[name=protocol]').inputValue(), await form.locator('select[name=ip]').inputValue(), await form.locator('input[name=path]').inputValue()];
+    if (got.join(' ') !== `node ${desk} /MQTT/studio/light`) throw new Error(`source fields: ${got.join(' ')}`);
+    if ((await form.locator('input[name=destination]').inputValue()) !== '') throw new Error('the destination was touched');
+    await shot(page, 'picks-mqtt-source.png');
+    await form.locator('input[name=name]').fill('Picked light');
+    await form.locator('button[type=submit]').click();
+    await form.waitFor({ state: 'detached' });
+  });
+  await step('the rule made from the pick is subscribed: no refusal, and the topic\'s values reach it', async () => {
+    const done = page.locator('[data-testid=point-done]');
+    if (!(await done.getAttribute('class')).includes('notice-ok') || /not subscribed/.test(await done.textContent())) throw new Error(await done.textContent());
+    const row = rowOf('Picked light');
+    await waitFor(async () => (await row.locator('[data-testid=point-value]').textContent()) === 'on', HANG_MS, 'the retained value');
+    if (!publish('studio/light', 'off')) throw new Error('mosquitto_pub failed');
+    await waitFor(async () => (await row.locator('[data-testid=point-value]').textContent()) === 'off', HANG_MS, 'the new value');
+    if ((await row.getAttribute('data-source-refused')) !== null) throw new Error('marked as refused');
+  });
+
+  // --- the editor's tree changes the destination only -----------------------------------------------
+  await step('the rule editor\'s tree offers destinations only, and a pick leaves the source alone', async () => {
+    const before = await ruleNamed('Picked light');
+    await rowOf('Picked light').click();
+    let tree = await openTree(ed, desk);
+    await tree.locator('button.tree-toggle', { hasText: 'studio' }).click();
+    await leafOf(tree, 'light').waitFor();
+    if ((await tree.locator('.tree-actions button').count()) !== 0) throw new Error('the editor offers picks from a tree that takes no writes');
+    tree = await openTree(ed, udp);
+    await leafOf(tree, 'send').waitFor();
+    if ((await tree.locator('button', { hasText: 'as source' }).count()) !== 0) throw new Error('the editor offers "as source"');
+    if ((await leafOf(tree, 'lastMessage').locator('button').count()) !== 0) throw new Error('a read-only leaf offered as destination');
+    await leafOf(tree, 'send').locator('button', { hasText: 'as destination' }).click();
+    if ((await ed.locator('select[name=destinationNode]').inputValue()) !== udp) throw new Error('the destination node is not the picked one');
+    if ((await ed.locator('input[name=destinationPath]').inputValue()) !== '/UDP/send') throw new Error('the destination path is not the kind\'s');
+    const hint = await ed.locator('.node-field .field-hint').innerText();
+    if (!hint.includes('/UDP/send')) throw new Error(`the path hint: ${hint}`);
+    await ed.locator('[data-testid=point-save]').click();
+    await ed.locator('[data-testid=editor-message]', { hasText: 'Saved' }).waitFor();
+    const after = await ruleNamed('Picked light');
+    if (after.destination !== `node://${udp}/UDP/send`) throw new Error(`destination saved: ${after.destination}`);
+    if (`${after.protocol} ${after.ip} ${after.path}` !== `${before.protocol} ${before.ip} ${before.path}`) throw new Error(`the source changed: ${after.protocol}://${after.ip}${after.path}`);
+    await shot(page, 'picks-editor-destination.png');
+    await page.keyboard.press('Escape');
+    await ed.waitFor({ state: 'detached' });
+  });
+
+  // --- failures told as they happened ----------------------------------------------------------------
+  const fire = async (name) => {
+    await rowOf(name).click();
+    await ed.locator('[data-testid=point-fire]').click();
+    const res = ed.locator('[data-testid=fire-result]');
+    await waitFor(async () => (await res.getAttribute('class')).includes('notice-warn'), HANG_MS, `the outcome of firing ${name}`);
+    const outcome = ed.locator('[data-testid=editor-outcome]');
+    await waitFor(async () => /✗/.test(await outcome.innerText()), HANG_MS, `the failure in the editor of ${name}`);
+    const said = { fire: await res.textContent(), outcome: await outcome.innerText(), sent: await ed.locator('[data-testid=editor-sent]').innerText() };
+    return said;
+  };
+  const close = async () => {
+    await page.keyboard.press('Escape');
+    await ed.waitFor({ state: 'detached' });
+  };
+  await api('POST', '/api/store/rule', { name: 'Light by path', destination: `node://${udp}/light` });
+  await api('POST', '/api/store/rule', { name: 'Scene by path', destination: `node://${web}/POST/scene` });
+  await api('POST', '/api/store/rule', { name: 'Scene unanswered', destination: `node://${web}/HTTP-REST/POST/scene` });
+  for (const [name, reason, form] of [
+    ['Light by path', "UDP-Generic set: bad path '/light'", '/UDP/send'],
+    ['Scene by path', "HTTP-REST set: bad path '/POST/scene'", '/HTTP-REST/POST/scene'],
+  ]) {
+    await step(`a refused path shows the node's reason and the paths the kind takes (${name})`, async () => {
+      const said = await fire(name);
+      const want = `Nothing sent: ${reason}. This kind takes paths like ${form}`;
+      if (!said.outcome.includes(want)) throw new Error(`outcome: ${said.outcome}`);
+      if (!said.fire.includes(reason) || !said.fire.includes(form)) throw new Error(`fire result: ${said.fire}`);
+      if (said.outcome.includes('did not take the value')) throw new Error('the reason is not the node\'s');
+      await shot(page, `picks-refused-${name.replace(/ /g, '-')}.png`);
+      await close();
+    });
+  }
+  await step('a request the device took and never answered reads as sent, unanswered', async () => {
+    const said = await fire('Scene unanswered');
+    if (!/The rule sent the value, but the device did not answer in time/.test(said.fire)) throw new Error(`fire result: ${said.fire}`);
+    if (!/Sent, but the device did not answer: HTTP-REST POST \/scene: sent, no answer within 5 s/.test(said.outcome)) throw new Error(`outcome: ${said.outcome}`);
+    if (/Nothing sent|sent nothing|nothing/i.test(`${said.fire} ${said.outcome} ${said.sent}`)) throw new Error(`told as nothing sent: ${said.sent}`);
+    if (!unanswered.some((u) => u.path === '/scene')) throw new Error('the device did not get the request');
+    await shot(page, 'picks-unanswered.png');
+    await close();
+  });
+  await step('on a German screen the English reason is framed as the service\'s words', async () => {
+    await page.selectOption('select.lang', 'de');
+    await rowOf('Light by path').click();
+    const outcome = await ed.locator('[data-testid=editor-outcome]').innerText();
+    const want = "Nichts gesendet: Meldung des Dienstes (englisch): „UDP-Generic set: bad path '/light'“. Diese Art nimmt Pfade wie /UDP/send";
+    if (!outcome.includes(want)) throw new Error(`outcome: ${outcome}`);
+    await shot(page, 'picks-german-reason.png');
+    await close();
+    await page.selectOption('select.lang', 'en');
+  });
+
+  // --- node forms ask for what the kind uses ----------------------------------------------------------
+  await step('a node form asks for a password only where the kind uses one', async () => {
+    await page.goto(base + '/');
+    await page.click('[data-testid=node-add]');
+    const form = page.locator('[data-testid=node-form]');
+    for (const [kind, asks] of [['udp-generic', false], ['osc', false], ['http-rest', true], ['mqtt', true]]) {
+      await form.locator('select[name=type]').selectOption(kind);
+      const n = await form.locator('input[name=password]').count();
+      if ((n > 0) !== asks) throw new Error(`${kind}: password field ${n > 0 ? 'shown' : 'missing'}`);
+    }
+  });
+  checks.check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
+} catch (e) {
+  checks.check('picks e2e run', false, e.stack || String(e));
+} finally {
+  await browser?.close().catch(() => undefined);
+  svc.kill('SIGTERM');
+  await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  broker.kill('SIGTERM');
+  for (const u of unanswered) u.res.destroy();
+  device.close();
+  const reports = sanitizerReports(path.join(artifacts, 'picks-service-stdout.log'));
+  checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
+  fs.rmSync(tmp, { recursive: true, force: true });
+}
+checks.finish();
