@@ -12,6 +12,8 @@ fresh service and data root, with /health asked from an address of its own every
   to every browser), then closed: threads, resident memory idle / open / peak / 10 s after close
   and 30 s after (backend/tests/system/noisy_crowd.py, shared with browser_crowd_memory_test.py);
 - noisy-imports: the same with a 4 MB configuration import every 5 s while the crowd is there;
+- noisy-large: 2,496 such browsers (64 from each of 39 addresses) while 20 rules throw ~900 KB
+  errors, twice on one service: memory 30 s after each crowd left against the idle before the first;
 - talking: 50 browsers that read everything and each send one message trickled over 55 s while store
   entries of 32 KB values are added from 8 threads: how many got their answer, "fell behind" and cut lines
   (bench/browsers/talking.py);
@@ -223,6 +225,24 @@ def noisy(service, browsers=2500, addresses=39, import_every=None):
         shutil.rmtree(tmp, ignore_errors=True)
 
 
+def noisy_large(service, browsers=2496, addresses=39, rules=20, error_bytes=900_000, crowds=2):
+    tmp = tempfile.mkdtemp(prefix="tvq-bench-noisy-large-")
+    port = free_port()
+    svc = start_service(service, tmp, port)
+    try:
+        time.sleep(2)
+        names, idle = None, None
+        for crowd_number in range(1, crowds + 1):
+            figures = noisy_crowd.run_crowd(svc.pid, port, tmp, browsers, addresses, rules=rules,
+                                            error_bytes=error_bytes, later_seconds=30.0, names=names, idle=idle)
+            names, idle = figures["names"], figures["idle"]
+            print(noisy_crowd.row(figures).replace("| noisy crowd:", f"| noisy-large, crowd {crowd_number}:", 1),
+                  flush=True)
+    finally:
+        stop(svc)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
 def talking(service, browsers=50):
     tmp = tempfile.mkdtemp(prefix="tvq-bench-talking-")
     port = free_port()
@@ -279,7 +299,8 @@ def bombs(service, parallel=16, rounds=4):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--service", default=os.path.join(ROOT, "build", "backend", "norvelcom-tolvareen-svc"))
-    parser.add_argument("--only", nargs="*", choices=["crowd", "noisy", "noisy-imports", "talking", "large", "bombs"])
+    parser.add_argument("--only", nargs="*",
+                        choices=["crowd", "noisy", "noisy-imports", "noisy-large", "talking", "large", "bombs"])
     parser.add_argument("--browsers", type=int, default=2500, help="browsers of the crowd case")
     args = parser.parse_args()
     print("| case | outcome | process | memory | /health |")
@@ -287,6 +308,7 @@ def main():
     cases = (("crowd", lambda service: crowd(service, args.browsers)),
              ("noisy", lambda service: noisy(service, args.browsers)),
              ("noisy-imports", lambda service: noisy(service, args.browsers, import_every=5.0)),
+             ("noisy-large", noisy_large),
              ("talking", talking), ("large", large),
              ("bombs", bombs))
     for name, case in cases:

@@ -31,6 +31,11 @@ std::string readBodyLimited(Poco::Net::HTTPServerRequest& request, std::size_t l
         request.getContentLength64() > static_cast<Poco::Int64>(limit))
         throw BodyTooLarge(limit);
     std::string body;
+    // Room for the declared length at once: growing by doubling would hold the old and the
+    // new copy side by side, up to three times the body. Its bytes are held in the large-body
+    // budget already.
+    if (request.hasContentLength() && request.getContentLength64() > 0)
+        body.reserve(static_cast<std::size_t>(request.getContentLength64()));
     std::istream& in = request.stream();
     char buf[8192];
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {

@@ -72,13 +72,25 @@ void removeRule(ApiRequest& r, const std::string& id) {
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
+// The member's text where the body holds it, not a copy: code of megabytes is then held once
+// while it is compiled. Null when the member is missing or no text.
+const std::string* textInBody(const Poco::JSON::Object& body, const std::string& key) {
+    for (const auto& member : body)
+        if (member.first == key && member.second.type() == typeid(std::string))
+            return &member.second.extract<std::string>();
+    return nullptr;
+}
+
 // Asked by the forms before they save: {"ok": true} when the code may be stored, else the
 // refusal that saving would get. Only Lua is checked here.
 void checkCode(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
     const ScriptLanguage language = parseScriptLanguage(jsonStringOr(body, "language", "lua"));
-    if (language == ScriptLanguage::Lua && refusedAsLua(r, jsonStringOr(body, "code", ""))) return;
+    if (language != ScriptLanguage::Lua) return sendJsonText(r.response, 200, R"({"ok":true})");
+    const std::string* text = textInBody(*body, "code");
+    const std::string converted = text ? std::string() : jsonStringOr(body, "code", "");
+    if (refusedAsLua(r, text ? *text : converted)) return;
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 

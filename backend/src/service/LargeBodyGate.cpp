@@ -30,12 +30,18 @@ bool LargeBodyGate::isLarge(const Poco::Net::HTTPRequest& request)
     return request.hasContentLength() && request.getContentLength64() >= kLargeFrom;
 }
 
+std::size_t LargeBodyGate::handlingBytes(std::uint64_t bodyBytes)
+{
+    if (bodyBytes >= kLargestBody / kHandlingCost)
+        return kLargestBody;
+    return std::size_t(bodyBytes) * kHandlingCost;
+}
+
 std::size_t LargeBodyGate::entryBytes(const Poco::Net::HTTPRequest& request)
 {
     if (request.getChunkedTransferEncoding() || !request.hasContentLength())
-        return kChunkedStep;
-    const std::int64_t declared = std::max<std::int64_t>(request.getContentLength64(), 0);
-    return std::size_t(std::min<std::int64_t>(declared, std::int64_t(kLargestBody)));
+        return handlingBytes(kChunkedStep);
+    return handlingBytes(std::uint64_t(std::max<std::int64_t>(request.getContentLength64(), 0)));
 }
 
 LargeBodyGate::Pass LargeBodyGate::enter(std::size_t bytes, std::string& refusal)
@@ -133,10 +139,12 @@ void LargeBodyGate::Pass::release()
 
 bool LargeBodyGate::Pass::cover(std::uint64_t bodyBytes, std::string& refusal)
 {
-    if (!gate_ || bodyBytes <= bytes_ || bytes_ >= kLargestBody)
+    if (!gate_ || bytes_ >= kLargestBody)
         return true; // past the largest body its handler refuses it: nothing more to hold
     const std::uint64_t steps = (bodyBytes + kChunkedStep - 1) / kChunkedStep;
-    const std::size_t wanted = std::size_t(std::min<std::uint64_t>(steps * kChunkedStep, kLargestBody));
+    const std::size_t wanted = handlingBytes(std::min<std::uint64_t>(steps, kLargestBody / kChunkedStep) * kChunkedStep);
+    if (wanted <= bytes_)
+        return true;
     if (!gate_->take(wanted - bytes_, refusal))
         return false;
     bytes_ = wanted;

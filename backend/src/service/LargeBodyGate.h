@@ -2,10 +2,11 @@
 // Large request bodies share a budget of bytes in flight. A body is held in memory while it
 // arrives and costs several times its size while it is parsed and checked: without a bound a
 // handful of clients sending megabytes at once push the service's memory up by hundreds of
-// megabytes. Each large body holds only its own bytes (its declared length, or a chunked body's
-// bytes as they arrive), so slow uploads leave room for others beside them; a body that does
-// not fit waits for room up to its own bound and is refused only when that wait runs out, never
-// because of how many others wait. Small requests never pass this gate.
+// megabytes. Each large body holds what it costs while it is handled (handlingBytes: the text,
+// its parsed forms, the copies a handler takes and what a script engine builds of it), never
+// more, so others fit beside it; a body that does not fit waits for room up to its own bound
+// and is refused only when that wait runs out, never because of how many others wait. Small
+// requests never pass this gate.
 
 #include <Poco/Net/HTTPRequest.h>
 
@@ -44,10 +45,15 @@ public:
     // The largest body any handler takes (the configuration import). A declared length above it
     // is charged this much: its handler refuses it without reading it.
     static constexpr std::size_t kLargestBody = 64u * 1024 * 1024;
-    // 128 MiB: the largest import always fits alone, and beside it another of its size or
-    // sixteen of the largest JSON bodies (8 MiB). Bytes in flight cost several times their size
-    // only while a body is parsed, which imports do one at a time, so the service stays within
-    // a few hundred megabytes however many large bodies arrive.
+    // What a body costs while it is handled, in times its size: the text as read, the parsed
+    // document beside it for a while, the member a route takes out of it (a script's code) and
+    // what the script engine compiles of that. Measured on 7.5 MB Lua checks: about 4 (16 at
+    // once peaked at 495 to 576 MB when each held only its own size).
+    static constexpr std::size_t kHandlingCost = 4;
+    // 128 MiB: the largest import always fits alone, and beside it another of its size or two
+    // of the largest JSON bodies (8 MiB, 32 MiB each while handled). A body's cost is capped at
+    // kLargestBody so that two of the largest imports still run side by side (they read their
+    // document into a compact tree, not the generic one the JSON routes build).
     static constexpr std::size_t kBudgetBytes = 2 * kLargestBody;
     // A chunked body is charged in steps of this many bytes as they arrive (the first on entry).
     static constexpr std::size_t kChunkedStep = 1024 * 1024;
@@ -65,8 +71,11 @@ public:
 
     // Whether the request's body is large (see kLargeFrom).
     static bool isLarge(const Poco::Net::HTTPRequest& request);
-    // What a large request holds when it enters: its declared length up to kLargestBody, or the
-    // first step of a chunked body.
+    // What a body of `bodyBytes` costs while it is handled: kHandlingCost times its size, at
+    // most kLargestBody. What a whole body in memory holds while a handler works on it.
+    static std::size_t handlingBytes(std::uint64_t bodyBytes);
+    // What a large request holds when it enters: the handling cost of its declared length, or
+    // of the first step of a chunked body.
     static std::size_t entryBytes(const Poco::Net::HTTPRequest& request);
 
     // Bytes of the budget held while a large body is worked on; an empty one (false) was refused.
@@ -81,8 +90,9 @@ public:
         explicit operator bool() const { return gate_ != nullptr; }
         std::size_t bytes() const { return bytes_; }
 
-        // A chunked body has arrived up to `bodyBytes`: holds enough steps for them (up to
-        // kLargestBody), waiting for room up to the bound; false and the reason when it ran out.
+        // A chunked body has arrived up to `bodyBytes`: holds the handling cost of enough steps
+        // for them (up to kLargestBody), waiting for room up to the bound; false and the reason
+        // when it ran out.
         bool cover(std::uint64_t bodyBytes, std::string& refusal);
 
     private:

@@ -169,16 +169,23 @@ TEST(LargeBodyGate, LargeIsAKnownLengthFromTheThresholdOnOrChunked) {
     }
 }
 
-TEST(LargeBodyGate, ABodyHoldsItsDeclaredBytesUpToTheLargestBody) {
+// A body holds what it costs while it is handled: several times its size, at most the largest
+// body's size.
+TEST(LargeBodyGate, ABodyHoldsItsHandlingCostUpToTheLargestBody) {
+    constexpr std::size_t cost = LargeBodyGate::kHandlingCost;
     const struct {
         const char* name;
         std::int64_t length; // -1: chunked
         std::size_t bytes;
     } cases[] = {
-        {"a 2 MB import", 2000000, 2000000},
+        {"a 2 MB import", 2000000, cost * 2000000},
+        {"a 7.5 MB script check", 7500000, cost * 7500000},
+        {"just below the cap", std::int64_t(LargeBodyGate::kLargestBody / cost) - 1,
+         LargeBodyGate::kLargestBody - cost},
+        {"at the cap", std::int64_t(LargeBodyGate::kLargestBody / cost), LargeBodyGate::kLargestBody},
         {"the largest import", std::int64_t(LargeBodyGate::kLargestBody), LargeBodyGate::kLargestBody},
         {"far above: refused by its handler unread", std::int64_t(1) << 40, LargeBodyGate::kLargestBody},
-        {"chunked: its first step", -1, LargeBodyGate::kChunkedStep},
+        {"chunked: its first step", -1, cost * LargeBodyGate::kChunkedStep},
     };
     for (const auto& c : cases) {
         Poco::Net::HTTPRequest request("POST", "/api/config/import", Poco::Net::HTTPMessage::HTTP_1_1);
@@ -247,21 +254,21 @@ TEST(LargeBodyGate, ABodyThatDoesNotFitWaitsForRoomUpToItsOwnBound) {
     EXPECT_EQ(full.waiting(), 0u);
 }
 
-// A chunked body holds steps as its bytes arrive, waiting for room for the next step.
+// A chunked body holds the cost of its steps as its bytes arrive, waiting for room for the next.
 TEST(LargeBodyGate, AChunkedBodyHoldsItsBytesAsTheyArrive) {
     LargeBodyGate::Limits none;
     none.maxWait = 0ms;
     LargeBodyGate gate(none);
     std::string refusal;
-    auto chunked = gate.enter(LargeBodyGate::kChunkedStep, refusal);
+    const std::size_t step = LargeBodyGate::handlingBytes(LargeBodyGate::kChunkedStep);
+    auto chunked = gate.enter(step, refusal);
     ASSERT_TRUE(chunked);
     EXPECT_TRUE(chunked.cover(1000, refusal));
-    EXPECT_EQ(gate.bytesHeld(), LargeBodyGate::kChunkedStep);
+    EXPECT_EQ(gate.bytesHeld(), step);
     EXPECT_TRUE(chunked.cover(LargeBodyGate::kChunkedStep * 3 + 1, refusal));
-    EXPECT_EQ(gate.bytesHeld(), LargeBodyGate::kChunkedStep * 4);
+    EXPECT_EQ(gate.bytesHeld(), step * 4);
     auto import = gate.enter(LargeBodyGate::kLargestBody, refusal);
-    auto other = gate.enter(LargeBodyGate::kBudgetBytes - LargeBodyGate::kLargestBody - LargeBodyGate::kChunkedStep * 4,
-                            refusal);
+    auto other = gate.enter(LargeBodyGate::kBudgetBytes - LargeBodyGate::kLargestBody - step * 4, refusal);
     ASSERT_TRUE(import && other);
     EXPECT_FALSE(chunked.cover(LargeBodyGate::kChunkedStep * 4 + 1, refusal)) << "no room for its next step";
     EXPECT_EQ(refusal.rfind("busy: no room within 0 s", 0), 0u) << refusal;

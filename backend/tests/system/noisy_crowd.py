@@ -1,7 +1,8 @@
 """A crowd of browsers that never read, beside rules that keep throwing long errors into the live
 log: shared by browser_crowd_memory_test.py and bench/browsers/run.py.
 
-Rules are sourceless store rules whose Lua destination raises an error of about 1.9 KB; a few
+Rules are sourceless store rules whose Lua destination raises an error of about 1.9 KB (or as long
+as asked); a few
 client threads fire them by hand (POST /api/store/rule/run) for as long as the crowd lasts, so the
 live log feed publishes a batch of long failures to every browser several times a second. The
 browsers complete the WebSocket upgrade from many loopback addresses and never read a byte.
@@ -217,14 +218,17 @@ def open_crowd(port, browsers, addresses, first=10):
 
 
 def run_crowd(svc_pid, port, tmp, browsers=2500, addresses=39, rules=200, hold_seconds=20.0, after_seconds=10.0,
-              settle=None, import_every=None, later_seconds=None):
+              settle=None, import_every=None, later_seconds=None, error_bytes=1900, names=None, idle=None):
     """The whole case on a started service: figures as a dict. `settle` (optional) waits for the
     service to come back after the crowd left; its time is reported, not asserted. With
     `import_every`, a 4 MB import is made that often while the crowd is there; with `later_seconds`,
-    memory is taken again that long after the crowd closed."""
-    names = add_failing_rules(port, rules)
+    memory is taken again that long after the crowd closed. A second crowd on the same service
+    passes the first one's rule `names` (figures["names"]) and `idle`."""
+    if names is None:
+        names = add_failing_rules(port, rules, error_bytes)
     document = import_document(port) if import_every else None
-    idle = rss_mb(svc_pid)
+    if idle is None:
+        idle = rss_mb(svc_pid)
     importer = Importer(port, document, import_every).start() if document else None
     firer = RuleFirer(port, names).start()
     sampler = PeakSampler(svc_pid)
@@ -254,17 +258,22 @@ def run_crowd(svc_pid, port, tmp, browsers=2500, addresses=39, rules=200, hold_s
     return {
         "imports": importer.done if importer else None, "import_failed": importer.failed if importer else [],
         "import_slowest": importer.slowest if importer else None, "later": later, "later_seconds": later_seconds,
-        "browsers": browsers, "addresses": addresses, "rules": rules, "taken": len(held), "refused": refused,
+        "browsers": browsers, "addresses": addresses, "rules": len(names), "names": names, "error_bytes": error_bytes,
+        "taken": len(held), "refused": refused,
         "opened_in": opened_in, "fired": firer.fired, "fire_failed": firer.failed,
         "threads": max(sampler.threads, open_threads), "idle": idle, "open": open_rss, "peak": peak,
         "after": after, "gone": gone_count(tmp), "refused_snapshot": log_count(tmp, " refused: busy"),
     }
 
 
+def error_size(error_bytes):
+    return f"{error_bytes / 1000:.1f} KB" if error_bytes < 100_000 else f"{error_bytes / 1000:.0f} KB"
+
+
 def row(figures):
     refused = figures["refused"]
     return (f"| noisy crowd: {figures['browsers']} non-reading browsers, {figures['addresses']} addresses, "
-            f"{figures['rules']} rules throwing ~1.9 KB errors ({figures['fired']} firings) | "
+            f"{figures['rules']} rules throwing ~{error_size(figures['error_bytes'])} errors ({figures['fired']} firings) | "
             f"taken {figures['taken']}, refused {sum(refused.values())} "
             f"({'; '.join(f'{k}: {v}' for k, v in refused.items()) or '-'}), let go by the service {figures['gone']}"
             f"{', closed for want of room for a store snapshot ' + str(figures['refused_snapshot']) if figures.get('refused_snapshot') else ''} | "
