@@ -11,6 +11,9 @@
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
 
+#include <initializer_list>
+#include <string_view>
+
 namespace tvq {
 
 namespace {
@@ -42,6 +45,16 @@ bool splitNodeAddress(const std::string& destination, std::string& id, std::stri
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string ruleSource(const DataPoint& rule) { return rule.protocol + "://" + rule.ip + rule.path; }
+
+// A firing's line made in one piece: a chain of + grows the text once for each part, at every firing.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view part : parts) text.append(part);
+    return text;
+}
 
 // The information line of a firing; its text is built only when the level lets it through.
 template <class MakeText>
@@ -172,7 +185,7 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
             return;
         }
         if (setOnNode(node, path, value)) {
-            logFiring(logger_, [&] { return "Rule fired: " + destination + " = " + previewText(value); });
+            logFiring(logger_, [&] { return joined({"Rule fired: ", destination, " = ", previewText(value)}); });
             if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, value);
         } else {
             logger_.warning("Rule fired (set rejected): " + destination);
@@ -202,7 +215,8 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
     }
     if (setOnNode(node, endpoint.path, value)) {
         logFiring(logger_, [&] {
-            return "Rule fired: " + ruleSource(rule) + " = " + previewText(value) + " → " + destination;
+            return joined({"Rule fired: ", rule.protocol, "://", rule.ip, rule.path, " = ", previewText(value), " → ",
+                           destination});
         });
         if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, value);
     } else {
