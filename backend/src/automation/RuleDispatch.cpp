@@ -12,6 +12,9 @@
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
 
+#include <initializer_list>
+#include <string_view>
+
 namespace tvq {
 
 namespace {
@@ -49,6 +52,16 @@ std::string failSuffix(const std::string& why) { return why.empty() ? std::strin
 // Why a node did not take a value: what it logged while it refused, else that it refused.
 std::string refusalReason(const INode& node, const SetRefusal& heard) {
     return heard.reason().empty() ? "the " + node.type() + " node did not take the value" : heard.reason();
+}
+
+// A firing's line made in one piece: a chain of + grows the text once for each part, at every firing.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view part : parts) text.append(part);
+    return text;
 }
 
 // The information line of a firing; its text is built only when the level lets it through.
@@ -187,7 +200,7 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
         }
         std::string why;
         if (setOnNode(node, path, value, why)) {
-            logFiring(logger_, [&] { return "Rule fired: " + destination + " = " + previewText(value); });
+            logFiring(logger_, [&] { return joined({"Rule fired: ", destination, " = ", previewText(value)}); });
             if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, value);
         } else {
             logger_.warning("Rule fired (set rejected): " + destination + failSuffix(why));
@@ -218,7 +231,8 @@ void SubscriptionManager::dispatchPassThrough(const DataPoint& rule, const std::
     std::string why;
     if (setOnNode(node, endpoint.path, value, why)) {
         logFiring(logger_, [&] {
-            return "Rule fired: " + ruleSource(rule) + " = " + previewText(value) + " → " + destination;
+            return joined({"Rule fired: ", rule.protocol, "://", rule.ip, rule.path, " = ", previewText(value), " → ",
+                           destination});
         });
         if (store_) store_->setSentValue(ValueStore::Kind::Rule, rule.id, value);
     } else {

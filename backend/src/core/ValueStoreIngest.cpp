@@ -18,7 +18,9 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
     const bool tell = listeners.any();
     bool known = false;
     std::vector<DataPoint> changed;
-    std::vector<std::size_t> fire;  // indexes into changed
+    // Indexes into changed of the rules that fire, while listeners get every entry; without them,
+    // changed holds just the rules that fire.
+    std::vector<std::size_t> fire;
     std::vector<std::string> templateIds;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
@@ -52,7 +54,7 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
                 rule.updatedAt = now;
                 known = true;
                 const bool fires = rule.active && !rule.destination.empty() && h->ruleTrigger;
-                if (fires) fire.push_back(changed.size());
+                if (fires && tell) fire.push_back(changed.size());
                 if (tell || fires) changed.push_back(rule);
             }
         }
@@ -61,10 +63,11 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
 
     if (tell) {
         for (const auto& dp : changed) listeners.tell(dp);
-    } else if (known) {
-        tellLateListeners(*h, src);
+        for (std::size_t i : fire) callSafely(h->ruleTrigger, changed[i]);
+    } else {
+        if (known) tellLateListeners(*h, src);
+        for (const auto& rule : changed) callSafely(h->ruleTrigger, rule);
     }
-    for (std::size_t i : fire) callSafely(h->ruleTrigger, changed[i]);
     notifyTemplateRules(templateIds);
     return known;
 }

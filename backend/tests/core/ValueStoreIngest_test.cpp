@@ -288,3 +288,24 @@ TEST(ValueStoreIngest, EmptiedHooksStopFiring) {
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(heard, 2);
 }
+
+// With a listener every entry of the source is copied for it; without one only the rules that
+// fire are: both ways fire the same rules, in list order.
+TEST(ValueStoreIngest, SameRulesFireWithOrWithoutListeners) {
+    for (const bool listening : {true, false}) {
+        Fixture f;
+        f.add(Kind::Subscribe, "s");
+        f.add(Kind::Store, "st", "var00001");
+        f.add(Kind::Rule, "r1", "", "node://n2/a", true);
+        f.add(Kind::Rule, "inactive", "", "node://n2/b", false);
+        f.add(Kind::Rule, "nodest", "", "", true);
+        f.add(Kind::Rule, "r2", "", "node://n2/c", true);
+        Lines fired;
+        f.store.setRuleTrigger([&](const DataPoint& dp) { fired.push_back(dp.name + " " + valueText(dp.value)); });
+        int heard = 0;
+        if (listening) f.store.addListener([&](const DataPoint&) { ++heard; });
+        EXPECT_TRUE(f.store.ingest("node", "n1", "/p", std::string("5")));
+        EXPECT_EQ(fired, (Lines{"r1 5", "r2 5"})) << (listening ? "with a listener" : "without one");
+        EXPECT_EQ(heard, listening ? 6 : 0);
+    }
+}

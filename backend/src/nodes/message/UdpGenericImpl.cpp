@@ -267,13 +267,22 @@ void UdpGenericImpl::deliver(std::string_view datagram, const sockaddr* sender, 
         lastSender_ = seen.text;
         ++count_;
     }
-    notifySubscribers("/UDP/lastMessage", payload);
+    // Made once: a path past the short-string size would be allocated for every datagram.
+    static const std::string kLastMessagePath = "/UDP/lastMessage";
+    notifySubscribers(kLastMessagePath, payload);
 }
 
 void UdpGenericImpl::notifySubscribers(const std::string& path, const std::string& value) {
     const std::string stripped = stripUdpPrefix(path);
-    subscribers_.notifyEach([&](const std::string& subscribed) -> std::optional<std::string> {
-        if (subscribed == path || stripUdpPrefix(subscribed) == stripped) return value;
+    // One reference captured: the callable fits std::function's own room, so a datagram does not
+    // allocate it on the heap.
+    const struct {
+        const std::string& path;
+        const std::string& stripped;
+        const std::string& value;
+    } asked{path, stripped, value};
+    subscribers_.notifyEach([&asked](const std::string& subscribed) -> std::optional<std::string> {
+        if (subscribed == asked.path || stripUdpPrefix(subscribed) == asked.stripped) return asked.value;
         return std::nullopt;
     });
 }
