@@ -104,6 +104,7 @@ class Row:
     name: str
     figures: str = ""
     health_worst: float = 0.0
+    health_bound: float = 0.0  # the shared row runner's bound on /health; 0: only that /health answers
     seconds: float = 0.0
     svc: object = None
     problems: list = field(default_factory=list)
