@@ -28,6 +28,10 @@ const PATH_REFUSED = /\b(bad|unknown) (path|leaf|field)\b|not found on device|ke
 export function failureStory(text: string, rule: { mode?: string; destination?: string }, destinationKind?: string): FailureStory {
   const write = WRITE_FAILED.exec(text);
   if (write) return destinationStory(write[1], destinationKind);
+  // The node's own line of a write it refused or left unanswered may reach the app a batch before
+  // the rule's line that quotes it: told the same way, so the screen never says otherwise meanwhile.
+  if (!text.startsWith('Rule ') && rule.destination && (UNANSWERED.test(text) || PATH_REFUSED.test(text)))
+    return destinationStory(text, destinationKind);
   if (text.startsWith('Rule fired (set rejected): ')) return { field: 'destination', reason: t('fail_set_rejected'), notSent: true };
   if (text.startsWith('Rule dispatch: ')) return { field: 'destination', reason: text.slice('Rule dispatch: '.length), notSent: true };
   if (SCRIPT_FAILED.test(text)) return { field: isInlineScriptRule(rule.mode, rule.destination) ? 'destination' : 'code', reason: text, notSent: false };

@@ -36,6 +36,9 @@ describe('a refused write told as it happened', () => {
     ['Rule fired (set rejected): node://n/HTTP-REST/scene (FAIL: HTTP-REST POST /scene: Timeout)', 'http-rest', true, false, null],
     ['Rule fired (set rejected): node://n/UDP/send (FAIL: UDP-Generic set: not connected)', 'udp-generic', true, false, null],
     ["Rule fired (set rejected): node://n/x (FAIL: MQTT set: bad path '/x')", 'mqtt', true, false, t('destination_takes_no_writes')],
+    // The node's own line, which may come a batch before the rule's, tells the same.
+    ["UDP-Generic set: bad path '/light'", 'udp-generic', true, false, '/UDP/send'],
+    ['HTTP-REST POST /scene: sent, no answer within 5 s', 'http-rest', false, true, null],
   ])('%s', (text, kind, notSent, unanswered, hint) => {
     const story = failureStory(text, { mode: '1:1', destination: 'node://n/x' }, kind);
     expect(story.field).toBe('destination');
