@@ -10,6 +10,7 @@
 #include <Poco/Net/SecureStreamSocketImpl.h>
 #include <Poco/Net/StreamSocketImpl.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -38,15 +39,15 @@ protected:
 // later step fails (DeviceExchanges). The watch shuts down a descriptor of its own for the socket
 // (ShutdownHandle), taken when the socket is made and let go when it is closed. A kept
 // connection (lifted) is shut down for reading only, which ends its owner's wait as well and
-// leaves it its goodbye (a WebSocket's close frame), unless a send of it is stuck at that moment:
-// then the peer takes nothing, and the goodbye could not go either.
+// leaves it its goodbye (a WebSocket's close frame), unless a send of it is stuck at that moment
+// (no room to send): then the peer takes nothing, and the goodbye could not go either.
 template <class Base>
 class DeadlineImpl : public Base, public LiftableDeadline {
 public:
     template <class... Args>
     explicit DeadlineImpl(const ExchangeDeadline& deadline, Args&&... args)
         : Base(std::forward<Args>(args)...), deadline_(deadline),
-          stop_(deadline.end(), [this] { return lifted_ && sending_ == 0 ? SHUT_RD : SHUT_RDWR; }) {}
+          stop_(deadline.end(), [this](int socket) { return lifted_ && !sendIsStuck(socket) ? SHUT_RD : SHUT_RDWR; }) {}
 
     using Base::connect;
     using Base::receiveBytes;
@@ -172,6 +173,14 @@ private:
     void watchSocket() {
         if (!watched_) stop_.watch(this->sockfd());
         watched_ = this->sockfd() != POCO_INVALID_SOCKET;
+    }
+
+    // A send in flight that has no room to go on waits for a peer that reads nothing any more;
+    // one that has room (or has just gone) ends by itself, and the goodbye can follow it.
+    bool sendIsStuck(int socket) const {
+        if (sending_ == 0) return false;
+        pollfd room{socket, POLLOUT, 0};
+        return ::poll(&room, 1, 0) != 1 || (room.revents & POLLOUT) == 0;
     }
 
     // Counts a send from its first step (before the stop's check) to its end.

@@ -42,7 +42,7 @@ void ShutdownHandle::shutDown() {
     // The kernel's shutdown acts on the socket, not on the descriptor: the owner's waits on its
     // own descriptor end as well.
     std::lock_guard<std::mutex> lock(mutex_);
-    if (copy_ >= 0) ::shutdown(copy_, directions_ ? directions_() : SHUT_RDWR);
+    if (copy_ >= 0) ::shutdown(copy_, directions_ ? directions_(copy_) : SHUT_RDWR);
 }
 
 } // namespace tvq::nodes

@@ -17,8 +17,9 @@ namespace tvq::nodes {
 class ShutdownHandle {
 public:
     // Which directions an abort shuts down (SHUT_RDWR, or SHUT_RD for a connection whose owner
-    // still says goodbye on it); asked under the handle's lock, so it must not block.
-    using Directions = std::function<int()>;
+    // still says goodbye on it), given the handle's own descriptor of the socket; asked under the
+    // handle's lock, so it must not block.
+    using Directions = std::function<int(int socket)>;
 
     // Registered with the process's exchanges, ended also when `deadline` (if given) has passed.
     explicit ShutdownHandle(std::optional<DeviceExchanges::Clock::time_point> deadline = std::nullopt,

@@ -15,6 +15,7 @@
 #include <future>
 #include <vector>
 #include <string>
+#include <thread>
 
 using namespace tvq::nodes;
 using tvq::DeviceExchanges;
@@ -125,5 +126,52 @@ TEST(DeadlineSocket, TheStopEndsASendToAPeerThatNoLongerReads) {
     });
     ASSERT_EQ(goodbye.wait_for(tvq::test::kHangDeadline), std::future_status::ready);
     EXPECT_EQ(goodbye.get(), "not sent");
+    DeviceExchanges::process().resume();
+}
+
+// A stop that comes while a send to a peer that reads is under way leaves the goodbye its way:
+// only a send with no room to go on is taken for a peer that reads nothing.
+TEST(DeadlineSocket, AStopDuringASendThatGoesOnKeepsTheGoodbye) {
+    Poco::Net::ServerSocket listener(Poco::Net::SocketAddress("127.0.0.1", 0));
+    Poco::Net::StreamSocket socket = deadlineSocket(ExchangeDeadline(std::chrono::seconds(5)));
+    socket.connect(listener.address());
+    Poco::Net::StreamSocket peer = listener.acceptConnection();
+    liftDeadline(socket);
+    const auto hang = Poco::Timespan(
+        std::chrono::duration_cast<std::chrono::microseconds>(tvq::test::kHangDeadline).count());
+    socket.setSendTimeout(hang);
+    peer.setReceiveTimeout(hang);
+
+    std::atomic<bool> closeSeen{false};
+    auto reading = std::async(std::launch::async, [&] {
+        std::vector<char> buffer(64 * 1024);
+        try {
+            for (int n; (n = peer.receiveBytes(buffer.data(), static_cast<int>(buffer.size()))) > 0;)
+                if (buffer[n - 1] == static_cast<char>(0xE8)) closeSeen = true;
+        } catch (const Poco::Exception&) {
+        }
+    });
+    std::atomic<int> sends{0};
+    auto sending = std::async(std::launch::async, [&] {
+        const char byte = 'x';
+        try {
+            for (;; ++sends) socket.sendBytes(&byte, 1); // nearly always inside a send
+        } catch (const Poco::Exception& e) {
+            return e.displayText();
+        }
+    });
+    for (auto until = std::chrono::steady_clock::now() + tvq::test::kHangDeadline;
+         sends < 1000 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::yield();
+    DeviceExchanges::process().stopAll();
+    ASSERT_EQ(sending.wait_for(tvq::test::kHangDeadline), std::future_status::ready);
+    EXPECT_EQ(sending.get(), "I/O error: the service is stopping");
+
+    sayGoodbye(socket);
+    const char close[2] = {0x03, static_cast<char>(0xE8)};
+    EXPECT_NO_THROW(EXPECT_EQ(socket.sendBytes(close, 2), 2)) << "the goodbye did not go";
+    socket.close();
+    ASSERT_EQ(reading.wait_for(tvq::test::kHangDeadline), std::future_status::ready);
+    EXPECT_TRUE(closeSeen);
     DeviceExchanges::process().resume();
 }
