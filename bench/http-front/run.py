@@ -68,8 +68,14 @@ def main():
     outer = in_private_network()
     if outer is not None:
         return outer
+    # The crowd's 21,120 client sockets live in this process beside a service limited to 20,000:
+    # as root the process raises its own hard limit past the machine's default; else it keeps it.
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))  # 21,120 client sockets
+    try:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (max(hard, 40000), max(hard, 40000)))
+    except (ValueError, OSError):
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     whole.add_addresses(330)
     with open("/proc/loadavg") as f:
         load = f.read().split()[:3]

@@ -3,7 +3,7 @@
 what it costs while it is handled in the large-body budget, so the service's peak resident memory
 stays under 300 MB. Every caller is answered: 200 once its turn came, or 503 with the gate's
 reason only after its own wait ran out. Then a check whose code does not compile is still told
-its line. Prints the figures.
+its line. /health from a third address is answered 200 throughout. Prints the figures.
 Usage: large_script_checks_memory_test.py <service executable>
 """
 import http.client
@@ -20,6 +20,7 @@ from running_service import HANG_SECONDS, free_port, in_private_network, start_s
 CHECKS = 16
 CODE_BYTES = 7_500_000
 FROM = ["127.0.0.2", "127.0.0.3"]
+HEALTH_FROM = "127.0.0.4"
 PEAK_MB = 300
 # How long a large body waits for room before it is refused (the gate's own bound).
 GATE_WAIT_SECONDS = 10.0
@@ -35,6 +36,36 @@ def check(port, source, body):
         return r.status, json.loads(r.read() or b"null"), time.monotonic() - started
     finally:
         c.close()
+
+
+class HealthProbe:
+    """/health from HEALTH_FROM every 0.25 s until stopped: the slowest answer and every failure."""
+
+    def __init__(self, port):
+        self.port, self.slowest, self.failures = port, 0.0, []
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.done.wait(0.25):
+            started = time.monotonic()
+            c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=HANG_SECONDS,
+                                           source_address=(HEALTH_FROM, 0))
+            try:
+                c.request("GET", "/health")
+                status = c.getresponse().status
+                if status != 200:
+                    self.failures.append(status)
+            except (OSError, http.client.HTTPException) as e:
+                self.failures.append(str(e))
+            finally:
+                c.close()
+            self.slowest = max(self.slowest, time.monotonic() - started)
+
+    def stop(self):
+        self.done.set()
+        self.thread.join()
 
 
 def lua_body(code):
@@ -60,17 +91,20 @@ def main():
             except OSError as e:
                 answers[i] = (0, str(e), 0.0)
 
+        health = HealthProbe(port)
         workers = [threading.Thread(target=one, args=(i,)) for i in range(CHECKS)]
         for w in workers:
             w.start()
         for w in workers:
             w.join()
+        health.stop()
         peak = status_kb(svc.pid, "VmHWM") / 1024.0
         passed = [a for a in answers if a[0] == 200]
         waited_out = [a for a in answers if a[0] == 503]
         print(f"{CHECKS} checks of {CODE_BYTES / 1e6:.1f} MB at once: {len(passed)} answered 200 "
               f"(slowest {max((a[2] for a in passed), default=0):.1f} s), {len(waited_out)} refused after their wait; "
-              f"peak {peak:.0f} MB")
+              f"peak {peak:.0f} MB; /health from {HEALTH_FROM} at most {health.slowest:.2f} s")
+        assert not health.failures, health.failures
         for status, answer, seconds in answers:
             assert status in (200, 503), (status, answer)
             if status == 200:
