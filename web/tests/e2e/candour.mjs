@@ -5,13 +5,13 @@
 // Runs inside a private network namespace (loopback only).
 //
 // usage: node candour.mjs --service <exe> --chromium <exe> --artifacts <dir>
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { appSettled, Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
+import { appSettled, Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, startService, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -23,16 +23,8 @@ const checks = new Checks();
 const step = (...a) => checks.step(...a);
 const shot = (page, name) => page.screenshot({ path: path.join(artifacts, name) });
 
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-candour-'));
-const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
-fs.mkdirSync(path.join(root, 'config'), { recursive: true });
-const port = await freePort();
-fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 127.0.0.1', `port = ${port}`, '[dante]', 'interface = 127.0.0.1', ''].join('\n'));
-const serviceLog = fs.openSync(path.join(artifacts, 'candour-service-stdout.log'), 'w');
-const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', serviceLog, serviceLog] });
-let svcExited = false;
-svc.on('exit', () => (svcExited = true));
-const base = `http://127.0.0.1:${port}`;
+const service = await startService('candour', args.service, artifacts, ['[dante]', 'interface = 127.0.0.1']);
+const { tmp, port, base, proc: svc } = service;
 const api = (method, route, body) => rest(base, method, route, body);
 
 // A WebSocket upgrade of /ws from outside the browser: resolves with the socket when the service
@@ -67,7 +59,7 @@ async function screenTexts(page) {
 let browser;
 const held = [];
 try {
-  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
+  await waitFor(async () => !service.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 950 } });
   ctx.setDefaultTimeout(HANG_MS);
@@ -285,9 +277,7 @@ try {
 } finally {
   held.forEach((s) => s.destroy());
   await browser?.close().catch(() => undefined);
-  svc.kill('SIGTERM');
-  await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
-  const reports = sanitizerReports(path.join(artifacts, 'candour-service-stdout.log'));
+  const reports = await service.stop();
   checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
   fs.rmSync(tmp, { recursive: true, force: true });
 }

@@ -3,11 +3,9 @@
 // port, mDNS announcements, and the service with its Dante controller on tvq-dante-a.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import readline from 'node:readline';
 import { startFakeDante } from './danteFake.mjs';
-import { freePort, HANG_MS, sanitizerReports, vethPair, waitFor } from './support.mjs';
+import { HANG_MS, startService, vethPair, waitFor } from './support.mjs';
 
 export const DEVICE_IP = '10.21.0.2';
 
@@ -28,29 +26,19 @@ export async function startDanteRig({ service, peer, artifacts, name, device, an
   const mdns = spawn('/usr/bin/python3', [peer, DEVICE_IP, ...announce], { stdio: ['pipe', 'pipe', 'inherit'] });
   await new Promise((resolve) => readline.createInterface({ input: mdns.stdout }).once('line', resolve));
 
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), `tvq-e2e-${name}-`));
-  const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
-  fs.mkdirSync(path.join(root, 'config'), { recursive: true });
-  const port = await freePort();
-  fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 127.0.0.1', `port = ${port}`, '[dante]', 'interface = tvq-dante-a', ''].join('\n'));
-  const logFile = path.join(artifacts, `${name}-service-stdout.log`);
-  const log = fs.openSync(logFile, 'w');
-  const svc = spawn(service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', log, log] });
-  let exited = false;
-  svc.on('exit', () => (exited = true));
-  const base = `http://127.0.0.1:${port}`;
+  const svc = await startService(name, service, artifacts, ['[dante]', 'interface = tvq-dante-a']);
+  const base = svc.base;
 
   const stop = async () => {
-    svc.kill('SIGTERM');
-    await new Promise((r) => (exited ? r() : svc.once('exit', r)));
+    const reports = await svc.stop();
     mdns.stdin.end();
     mdns.kill();
     fake.close();
-    fs.rmSync(tmp, { recursive: true, force: true });
-    return sanitizerReports(logFile);
+    fs.rmSync(svc.tmp, { recursive: true, force: true });
+    return reports;
   };
   try {
-    await waitFor(async () => !exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
+    await waitFor(async () => !svc.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   } catch (e) {
     await stop();
     throw e;

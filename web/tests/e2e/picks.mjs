@@ -15,7 +15,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, startService, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
 if (spawnSync('sh', ['-c', 'command -v mosquitto']).status !== 0) {
@@ -31,11 +31,8 @@ const checks = new Checks();
 const step = (...a) => checks.step(...a);
 const shot = (page, name) => page.screenshot({ path: path.join(artifacts, name) });
 
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-picks-'));
-const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
-fs.mkdirSync(path.join(root, 'config'), { recursive: true });
-const port = await freePort();
-fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 127.0.0.1', `port = ${port}`, ''].join('\n'));
+const service = await startService('picks', args.service, artifacts);
+const { tmp, port, base } = service;
 
 // The broker, on loopback of the namespace (root there, so it keeps its user).
 const brokerPort = await freePort();
@@ -55,11 +52,6 @@ const device = http.createServer((req, res) => {
 await new Promise((r) => device.listen(0, '127.0.0.1', r));
 const devicePort = device.address().port;
 
-const serviceLog = fs.openSync(path.join(artifacts, 'picks-service-stdout.log'), 'w');
-const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', serviceLog, serviceLog] });
-let svcExited = false;
-svc.on('exit', () => (svcExited = true));
-const base = `http://127.0.0.1:${port}`;
 const api = (method, route, body) => rest(base, method, route, body);
 const listening = (p) =>
   new Promise((resolve) => {
@@ -71,7 +63,7 @@ const ruleNamed = async (name) => (await api('GET', '/api/store')).rule.find((r)
 
 let browser;
 try {
-  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
+  await waitFor(async () => !service.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   await waitFor(() => listening(brokerPort), HANG_MS, 'the broker');
   const desk = (await api('POST', '/api/nodes', { type: 'mqtt', name: 'Desk broker', ip: '127.0.0.1', port: brokerPort })).id;
   const udp = (await api('POST', '/api/nodes', { type: 'udp-generic', name: 'Light desk', ip: '127.0.0.1', port: await freePort() })).id;
@@ -228,12 +220,10 @@ try {
   checks.check('picks e2e run', false, e.stack || String(e));
 } finally {
   await browser?.close().catch(() => undefined);
-  svc.kill('SIGTERM');
-  await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  const reports = await service.stop();
   broker.kill('SIGTERM');
   for (const u of unanswered) u.res.destroy();
   device.close();
-  const reports = sanitizerReports(path.join(artifacts, 'picks-service-stdout.log'));
   checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
   fs.rmSync(tmp, { recursive: true, force: true });
 }

@@ -12,7 +12,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, sanitizerReports, SKIP, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, SKIP, startService, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
 if (spawnSync('sh', ['-c', 'command -v mosquitto']).status !== 0) {
@@ -28,11 +28,8 @@ const checks = new Checks();
 const step = (...a) => checks.step(...a);
 const shot = (page, name) => page.screenshot({ path: path.join(artifacts, name) });
 
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-sources-'));
-const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
-fs.mkdirSync(path.join(root, 'config'), { recursive: true });
-const port = await freePort();
-fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 127.0.0.1', `port = ${port}`, ''].join('\n'));
+const service = await startService('sources', args.service, artifacts);
+const { tmp, port, base } = service;
 
 // The broker, on loopback of the namespace (root there, so it keeps its user).
 const brokerPort = await freePort();
@@ -42,11 +39,6 @@ fs.writeFileSync(brokerConf, [`listener ${brokerPort} 127.0.0.1`, `listener ${br
 const broker = spawn('mosquitto', ['-c', brokerConf], { stdio: 'ignore' });
 const publish = (topic, payload) => spawnSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', String(brokerPort), '-t', topic, '-m', payload, '-r']).status === 0;
 
-const serviceLog = fs.openSync(path.join(artifacts, 'sources-service-stdout.log'), 'w');
-const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', serviceLog, serviceLog] });
-let svcExited = false;
-svc.on('exit', () => (svcExited = true));
-const base = `http://127.0.0.1:${port}`;
 const api = (method, route, body) => rest(base, method, route, body);
 const listening = (p) =>
   new Promise((resolve) => {
@@ -67,7 +59,7 @@ async function screenTexts(page) {
 
 let browser;
 try {
-  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
+  await waitFor(async () => !service.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   await waitFor(() => listening(brokerPort), HANG_MS, 'the broker');
   const desk = (await api('POST', '/api/nodes', { type: 'mqtt', name: 'Desk broker', ip: '127.0.0.1', port: brokerPort })).id;
   await waitFor(async () => (await api('GET', '/api/nodes')).some((n) => n.id === desk && n.state === 'connected'), HANG_MS, 'the MQTT node connected');
@@ -207,10 +199,8 @@ try {
   checks.check('sources e2e run', false, e.stack || String(e));
 } finally {
   await browser?.close().catch(() => undefined);
-  svc.kill('SIGTERM');
-  await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
+  const reports = await service.stop();
   broker.kill('SIGTERM');
-  const reports = sanitizerReports(path.join(artifacts, 'sources-service-stdout.log'));
   checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
   fs.rmSync(tmp, { recursive: true, force: true });
 }

@@ -1,7 +1,9 @@
 // Helpers shared by the browser tests and the drivers that run the service in a private network.
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
 
 export const SKIP = 77;
 
@@ -61,6 +63,29 @@ export function freePort() {
       s.close(() => resolve(p));
     });
   });
+}
+
+// The service of one browser test: a data root of its own in a fresh temporary folder, HTTP on
+// loopback at a free port (plus `config`, further lines of its configuration file), its output
+// in `<artifacts>/<name>-service-stdout.log`. stop() ends it and gives the sanitizer findings of
+// its output.
+export async function startService(name, executable, artifacts, config = []) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), `tvq-e2e-${name}-`));
+  const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
+  fs.mkdirSync(path.join(root, 'config'), { recursive: true });
+  const port = await freePort();
+  fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 127.0.0.1', `port = ${port}`, ...config, ''].join('\n'));
+  const log = path.join(artifacts, `${name}-service-stdout.log`);
+  const out = fs.openSync(log, 'w');
+  const proc = spawn(executable, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', out, out] });
+  const service = { tmp, root, port, base: `http://127.0.0.1:${port}`, proc, exited: false };
+  proc.on('exit', () => (service.exited = true));
+  service.stop = async () => {
+    proc.kill('SIGTERM');
+    await new Promise((r) => (service.exited ? r() : proc.once('exit', r)));
+    return sanitizerReports(log);
+  };
+  return service;
 }
 
 // A wait for an event ends early when the event comes; only a hang reaches this bound, so a busy
