@@ -9,20 +9,9 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from device_wait_bursts import run_row
 from late_answers import all_rows, table
-from running_service import in_private_network, run_each
-
-
-def main():
-    outer = in_private_network()
-    if outer is not None:
-        return outer
-    rows = run_each(all_rows(), lambda row_and_run: run_row(sys.argv[1], row_and_run), 3)
-    print(table(rows))
-    failed = [r for r in rows if r.problems]
-    for r in failed:
-        print(f"FAILED: {r.name}: {r.problems}", file=sys.stderr)
-    return 1 if failed else 0
+from running_service import run_each, run_table
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_table(lambda _tmp: run_each(all_rows(), lambda row_and_run: run_row(sys.argv[1], row_and_run), 3),
+                       table))

@@ -98,6 +98,27 @@ def in_private_network():
     return result.returncode
 
 
+def run_table(rows_of, table, prefix="tvq-table-", before=None):
+    """The whole of a table test's run: in a network namespace of its own (`before()` first
+    there), `rows_of(tmp)` with a fresh temporary folder; prints `table(rows)` and every row with
+    problems, and gives the exit code."""
+    outer = in_private_network()
+    if outer is not None:
+        return outer
+    if before:
+        before()
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    try:
+        rows = rows_of(tmp)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print(table(rows))
+    failed = [r for r in rows if r.problems]
+    for r in failed:
+        print(f"FAILED: {r.name}: {r.problems}", file=sys.stderr)
+    return 1 if failed else 0
+
+
 def data_root(tmp):
     """The service's data folder when PROGRAMDATA is `tmp`."""
     return os.path.join(tmp, "Kestrabond", "Norvelcom", "Tolvareen")
