@@ -1,5 +1,7 @@
 #include "service/LargeBodyGate.h"
 
+#include "core/WorkerPlace.h"
+
 #include <Poco/Net/HTTPMessage.h>
 
 #include <algorithm>
@@ -63,8 +65,11 @@ bool LargeBodyGate::take(std::size_t more, std::string& refusal)
     const auto fits = [&] { return stopping_ || held_ + more <= limits_.bytes; };
     if (!fits()) {
         ++waiting_;
+        WorkerPlace* place = givePlace(lock);
         room_.wait_until(lock, deadline, fits);
         --waiting_;
+        if (place)
+            retakePlace(lock, *place);
     }
     if (stopping_) {
         refusal = "the service is stopping";
@@ -79,6 +84,31 @@ bool LargeBodyGate::take(std::size_t more, std::string& refusal)
     }
     held_ += more;
     return true;
+}
+
+WorkerPlace* LargeBodyGate::givePlace(std::unique_lock<std::mutex>& lock)
+{
+    if (placesGiven_ >= kPlacesGiven)
+        return nullptr;
+    WorkerPlace* place = WorkerPlace::current();
+    if (!place)
+        return nullptr;
+    ++placesGiven_;
+    lock.unlock(); // the server's own lock is taken to give the place: never under this one
+    const bool given = place->release();
+    lock.lock();
+    if (given)
+        return place;
+    --placesGiven_;
+    return nullptr;
+}
+
+void LargeBodyGate::retakePlace(std::unique_lock<std::mutex>& lock, WorkerPlace& place)
+{
+    --placesGiven_;
+    lock.unlock();
+    place.retake();
+    lock.lock();
 }
 
 void LargeBodyGate::give(std::size_t bytes)

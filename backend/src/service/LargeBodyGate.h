@@ -20,6 +20,8 @@
 
 namespace tvq {
 
+class WorkerPlace;
+
 // A handler that reads a request body of any size whole (the REST API). Only such handlers'
 // large bodies pass the gate, once the caller has been admitted: refusals, the login and the
 // web application read at most a small bounded part and never hold bytes of the budget.
@@ -60,6 +62,10 @@ public:
     // How long a body waits for room before it is refused: longer than a large check or import
     // takes, short enough that a client is not left hanging.
     static constexpr std::chrono::seconds kMaxWait{10};
+    // A worker that waits for room gives its place back meanwhile, as a wait on a device does, so
+    // /health, logins and small requests never queue behind large bodies; so many at most, which
+    // bounds the standby threads the waits can start.
+    static constexpr std::size_t kPlacesGiven = 32;
 
     struct Limits {
         std::size_t bytes = kBudgetBytes; // at least kLargestBody, so the largest body fits alone
@@ -116,12 +122,17 @@ private:
     // Waits until `more` bytes fit beside what is held, up to the bound; adds them.
     bool take(std::size_t more, std::string& refusal);
     void give(std::size_t bytes);
+    // The calling worker's place, given back for a wait when fewer than kPlacesGiven are; null
+    // when it keeps it. Both take `lock` (held on entry and return) off for the server's call.
+    WorkerPlace* givePlace(std::unique_lock<std::mutex>& lock);
+    void retakePlace(std::unique_lock<std::mutex>& lock, WorkerPlace& place);
 
     const Limits limits_;
     mutable std::mutex mutex_;
     std::condition_variable room_;
     std::size_t held_ = 0;
     std::size_t waiting_ = 0;
+    std::size_t placesGiven_ = 0;
     bool stopping_ = false;
 };
 

@@ -316,6 +316,38 @@ TEST_F(SlowClientsTest, AtStopRequestsWaitingAtTheGateAreResetAtOnce) {
     front_.reset();
 }
 
+// Bodies waiting for room in the budget hold no worker: with more of them waiting than there are
+// workers, a small request is answered while every one of them still waits.
+TEST_F(SlowClientsTest, BodiesWaitingAtTheGateHoldNoWorker) {
+    front_->stop();
+    HttpFrontLimits l = limits();
+    l.workers = 4;
+    l.replyPace.grace = 600s; // the two holders keep the budget all along
+    l.replyPace.gap = 600s;
+    start(l);
+    std::vector<Poco::Net::StreamSocket> holders;
+    const std::string largest(LargeBodyGate::kLargestBody, 'h');
+    for (int i = 0; i < 2; ++i) {
+        holders.push_back(connectFrom(kRemote));
+        holders.back().setReceiveBufferSize(4096);
+        send(holders.back(), "POST /big HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n" + largest);
+    }
+    const auto until = Clock::now() + test::kHangDeadline;
+    while (front_->largeBodyBytesHeld() < LargeBodyGate::kBudgetBytes && Clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    constexpr std::size_t kWaiting = 6;
+    std::vector<Poco::Net::StreamSocket> waiting;
+    for (std::size_t i = 0; i < kWaiting; ++i) {
+        waiting.push_back(connectFrom(kServer));
+        send(waiting.back(), "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 2097152\r\n\r\n" +
+                                 std::string(2097152, 'w'));
+    }
+    while (front_->largeBodiesWaiting() < kWaiting && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(front_->largeBodiesWaiting(), kWaiting) << "more bodies wait than there are workers";
+    timeSmallRequest(kRemote);
+    EXPECT_EQ(front_->largeBodiesWaiting(), kWaiting) << "the small request was answered only after a refusal";
+}
+
 TEST_F(SlowClientsTest, SlowUploadsHoldNoShareOfTheLargeBodyBudget) {
     // Two bodies of the largest size that keep arriving slowly: a third large body passes at once.
     front_->stop();
