@@ -63,27 +63,28 @@ bool LargeBodyGate::take(std::size_t more, std::string& refusal)
     std::unique_lock lock(mutex_);
     const auto deadline = std::chrono::steady_clock::now() + limits_.maxWait;
     const auto fits = [&] { return stopping_ || held_ + more <= limits_.bytes; };
+    WorkerPlace* place = nullptr;
     if (!fits()) {
         ++waiting_;
-        WorkerPlace* place = givePlace(lock);
+        place = givePlace(lock);
         room_.wait_until(lock, deadline, fits);
         --waiting_;
-        if (place)
-            retakePlace(lock, *place);
     }
-    if (stopping_) {
+    // Decided before the place is taken again: the lock is let go for that, and the room found
+    // must not go to another meanwhile.
+    const bool taken = !stopping_ && held_ + more <= limits_.bytes;
+    if (taken)
+        held_ += more;
+    else if (stopping_)
         refusal = "the service is stopping";
-        return false;
-    }
-    if (held_ + more > limits_.bytes) {
+    else
         refusal = "busy: no room within " +
                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits_.maxWait).count()) +
                   " s for a large request body (" + mibText(more) + " more): large bodies in flight hold " +
                   std::to_string(held_) + " of " + std::to_string(limits_.bytes) + " bytes; try again shortly";
-        return false;
-    }
-    held_ += more;
-    return true;
+    if (place)
+        retakePlace(lock, *place);
+    return taken;
 }
 
 WorkerPlace* LargeBodyGate::givePlace(std::unique_lock<std::mutex>& lock)
