@@ -127,6 +127,28 @@ protected:
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 
+    // Starts the front anew with `workers` workers; two whole bodies of the largest size then hold
+    // the large-body budget while their handlers send replies nobody reads.
+    std::vector<Poco::Net::StreamSocket> holdTheWholeBudget(int workers) {
+        front_->stop();
+        HttpFrontLimits l = limits();
+        l.workers = workers;
+        l.replyPace.grace = 600s; // the holders keep the budget all along
+        l.replyPace.gap = 600s;
+        start(l);
+        std::vector<Poco::Net::StreamSocket> holders;
+        const std::string largest(LargeBodyGate::kLargestBody, 'h');
+        for (int i = 0; i < 2; ++i) {
+            holders.push_back(connectFrom(kRemote));
+            holders.back().setReceiveBufferSize(4096);
+            send(holders.back(), "POST /big HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n" + largest);
+        }
+        const auto until = Clock::now() + test::kHangDeadline;
+        while (front_->largeBodyBytesHeld() < LargeBodyGate::kBudgetBytes && Clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        return holders;
+    }
+
     test::LogCapture log_;
     Poco::Net::ServerSocket socket_;
     std::unique_ptr<HttpFront> front_;
@@ -277,24 +299,8 @@ TEST_F(SlowClientsTest, AListingThatFailsMidWayIsSeenCut) {
 }
 
 TEST_F(SlowClientsTest, AtStopRequestsWaitingAtTheGateAreResetAtOnce) {
-    front_->stop();
-    HttpFrontLimits l = limits();
-    l.workers = 16;
-    l.replyPace.grace = 600s;  // the two holders, the largest bodies there are, keep the budget all along
-    l.replyPace.gap = 600s;
-    start(l);
-    // Two whole bodies of the largest size hold the budget while their handlers send replies
-    // nobody reads.
-    std::vector<Poco::Net::StreamSocket> holders;
-    const std::string largest(LargeBodyGate::kLargestBody, 'h');
-    for (int i = 0; i < 2; ++i) {
-        holders.push_back(connectFrom(kRemote));
-        holders.back().setReceiveBufferSize(4096);
-        send(holders.back(), "POST /big HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n" + largest);
-    }
+    const std::vector<Poco::Net::StreamSocket> holders = holdTheWholeBudget(16);
     const auto until = Clock::now() + test::kHangDeadline;
-    while (front_->largeBodyBytesHeld() < LargeBodyGate::kBudgetBytes && Clock::now() < until)
-        std::this_thread::sleep_for(10ms);
     std::vector<Poco::Net::StreamSocket> waiting;
     for (int i = 0; i < 2; ++i) {
         waiting.push_back(connectFrom(kServer));
@@ -319,22 +325,8 @@ TEST_F(SlowClientsTest, AtStopRequestsWaitingAtTheGateAreResetAtOnce) {
 // Bodies waiting for room in the budget hold no worker: with more of them waiting than there are
 // workers, a small request is answered while every one of them still waits.
 TEST_F(SlowClientsTest, BodiesWaitingAtTheGateHoldNoWorker) {
-    front_->stop();
-    HttpFrontLimits l = limits();
-    l.workers = 4;
-    l.replyPace.grace = 600s; // the two holders keep the budget all along
-    l.replyPace.gap = 600s;
-    start(l);
-    std::vector<Poco::Net::StreamSocket> holders;
-    const std::string largest(LargeBodyGate::kLargestBody, 'h');
-    for (int i = 0; i < 2; ++i) {
-        holders.push_back(connectFrom(kRemote));
-        holders.back().setReceiveBufferSize(4096);
-        send(holders.back(), "POST /big HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n" + largest);
-    }
+    const std::vector<Poco::Net::StreamSocket> holders = holdTheWholeBudget(4);
     const auto until = Clock::now() + test::kHangDeadline;
-    while (front_->largeBodyBytesHeld() < LargeBodyGate::kBudgetBytes && Clock::now() < until)
-        std::this_thread::sleep_for(10ms);
     constexpr std::size_t kWaiting = 6;
     std::vector<Poco::Net::StreamSocket> waiting;
     for (std::size_t i = 0; i < kWaiting; ++i) {
