@@ -68,14 +68,10 @@ def main():
     outer = in_private_network()
     if outer is not None:
         return outer
-    # The crowd's 21,120 client sockets live in this process beside a service limited to 20,000:
-    # as root the process raises its own hard limit past the machine's default; else it keeps it.
+    # The crowd's 21,120 client sockets: each process may open as many as the service (20,000), so
+    # the crowd is spread over processes of its own.
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    try:
-        resource.setrlimit(resource.RLIMIT_NOFILE, (max(hard, 40000), max(hard, 40000)))
-    except (ValueError, OSError):
-        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
-    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     whole.add_addresses(330)
     with open("/proc/loadavg") as f:
         load = f.read().split()[:3]
@@ -83,12 +79,9 @@ def main():
     tmp = tempfile.mkdtemp(prefix="tvq-bench-whole-")
     try:
         if not args.no_table:
-            # The crowd past the service's limit needs as many sockets here: no more than this
-            # process may open.
-            addresses = min(330, (hard - 1000) // 64)
+            parts = max(4, -(-330 * 64 // (hard - 1000)))
             rows = whole.run_rows(args.service, tmp, chunked=16, silent=(40, 64), refused=(40, 64),
-                                  slow=(2, 1, 12, 20.0),
-                                  descriptors=(min(20000, addresses * 64 - 1000), addresses, 64, 60.0))
+                                  slow=(2, 1, 12, 20.0), descriptors=(20000, 330, 64, 60.0), crowd_parts=parts)
             print(whole.table(rows))
             for r in rows:
                 if r.problems:

@@ -12,6 +12,7 @@ the seconds are printed against the targets (/health 0.5 s, crowd connections cl
 The sizes are parameters: the test runs them small, the bench at full size."""
 import http.client
 import json
+import multiprocessing
 import os
 import selectors
 import signal
@@ -203,6 +204,34 @@ class Row:
         self.problems = []
 
 
+def _crowd_part(port, sources, head, piece, every, reopen, stop, results):
+    crowd = Crowd(port, sources, head, piece, every, reopen)
+    stop.wait()
+    crowd.close()
+    results.put(crowd.lived)
+
+
+class SplitCrowd:
+    """A Crowd spread over `parts` processes, each with descriptors and an interpreter of its own:
+    for crowds larger than one process may open or drive. Same use as a Crowd (lived, close)."""
+
+    def __init__(self, port, sources, head, piece=b"", every=0.1, reopen=False, parts=4):
+        ctx = multiprocessing.get_context("spawn")  # no fork of a process with threads
+        self.stop, self.results, self.lived = ctx.Event(), ctx.Queue(), []
+        self.parts = [ctx.Process(target=_crowd_part, daemon=True,
+                                  args=(port, sources[i::parts], head, piece, every, reopen, self.stop, self.results))
+                      for i in range(parts)]
+        for p in self.parts:
+            p.start()
+
+    def close(self):
+        self.stop.set()
+        for _ in self.parts:
+            self.lived += self.results.get(timeout=HANG_SECONDS)
+        for p in self.parts:
+            p.join(HANG_SECONDS)
+
+
 def crowd_row(svc, name, target, sources, head, piece, every, hold=None):
     """A crowd of strangers until the service has closed every one of its connections (or, with
     `hold`, for that many seconds, reopening what it closes)."""
@@ -347,7 +376,7 @@ def open_descriptors(pid):
     return len(os.listdir(f"/proc/{pid}/fd"))
 
 
-def descriptor_row(executable, tmp, limit, addresses, per_address, hold):
+def descriptor_row(executable, tmp, limit, addresses, per_address, hold, crowd_parts=1):
     """The service with a low limit of descriptors; strangers from `addresses` addresses keep
     `per_address` connections each open, holding refused bodies: /health and logins from
     loopback and from a fresh address keep answering, descriptors stay under the limit."""
@@ -366,7 +395,8 @@ def descriptor_row(executable, tmp, limit, addresses, per_address, hold):
         head = (b"POST /api/config/import HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                 b"Content-Length: 67108864\r\n\r\n")
         sources = [crowd_address(i) for i in range(addresses) for _ in range(per_address)]
-        crowd = Crowd(svc.port, sources, head, b" " * 60, 0.1, reopen=True)
+        crowd = (Crowd(svc.port, sources, head, b" " * 60, 0.1, reopen=True) if crowd_parts == 1 else
+                 SplitCrowd(svc.port, sources, head, b" " * 60, 0.1, reopen=True, parts=crowd_parts))
         fresh_failures = 0
         try:
             until = time.monotonic() + hold
@@ -404,7 +434,7 @@ def service_with_password(executable, tmp):
 
 
 def run_rows(executable, tmp, chunked=16, silent=(4, 16), refused=(4, 16), slow=(2, 2, 3, 5.0),
-             descriptors=(400, 8, 64, 10.0)):
+             descriptors=(400, 8, 64, 10.0), crowd_parts=1):
     svc = service_with_password(executable, tmp)
     try:
         rows = [stopped_mid_body(svc, 12.0),
@@ -417,7 +447,7 @@ def run_rows(executable, tmp, chunked=16, silent=(4, 16), refused=(4, 16), slow=
     limit, addresses, per_address, hold = descriptors
     sub = os.path.join(tmp, "descriptors")
     os.makedirs(sub, exist_ok=True)
-    rows.append(descriptor_row(executable, sub, limit, addresses, per_address, hold))
+    rows.append(descriptor_row(executable, sub, limit, addresses, per_address, hold, crowd_parts))
     return rows
 
 
