@@ -24,7 +24,8 @@ import time
 from dataclasses import dataclass, field
 
 from device_waits import HEALTH_MARGIN, HealthWatch, post
-from running_service import HANG_SECONDS, call, check_service_end, free_port, run_each, service_output, start_service, wait_for
+from running_service import (HANG_SECONDS, call, check_service_end, free_port, run_each, service_output, service_said,
+                             start_service, wait_for)
 from silent_device import SilentDevice
 from tree_flood import SOURCES
 
@@ -400,6 +401,8 @@ def run_row(service, row_and_run):
     except Exception as e:  # noqa: BLE001 - a row that could not run is a problem of its own
         row.problems.append(f"the row failed: {e!r}")
     finally:
+        if row.problems and svc:
+            row.problems.append(service_said(svc))
         if health:
             health.stop()
             row.health_worst = health.worst
