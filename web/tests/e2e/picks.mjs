@@ -8,14 +8,14 @@
 // forms ask only for what the kind uses. Everything inside a private network namespace.
 //
 // usage: node picks.mjs --service <exe> --chromium <exe> --artifacts <dir>
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, startBroker, startService, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
 if (spawnSync('sh', ['-c', 'command -v mosquitto']).status !== 0) {
@@ -34,12 +34,8 @@ const shot = (page, name) => page.screenshot({ path: path.join(artifacts, name) 
 const service = await startService('picks', args.service, artifacts);
 const { tmp, port, base } = service;
 
-// The broker, on loopback of the namespace (root there, so it keeps its user).
-const brokerPort = await freePort();
-const brokerConf = path.join(tmp, 'mosquitto.conf');
-fs.writeFileSync(brokerConf, [`listener ${brokerPort} 127.0.0.1`, 'persistence false', 'log_dest none', 'allow_anonymous true', process.getuid() === 0 ? 'user root' : '', ''].join('\n'));
-const broker = spawn('mosquitto', ['-c', brokerConf], { stdio: 'ignore' });
-const publish = (topic, payload) => spawnSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', String(brokerPort), '-t', topic, '-m', payload, '-r']).status === 0;
+// The broker, on loopback of the namespace.
+const { port: brokerPort, proc: broker, publish } = await startBroker(tmp, ['127.0.0.1']);
 
 // A web device that answers what it is asked about itself (GET) and takes a scene change
 // (POST) without ever answering it.

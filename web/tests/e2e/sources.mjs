@@ -6,13 +6,13 @@
 // and German. A real mosquitto broker; everything inside a private network namespace (loopback).
 //
 // usage: node sources.mjs --service <exe> --chromium <exe> --artifacts <dir>
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, SKIP, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, followRestCalls, HANG_MS, openScreen, parseArgs, reenterInNamespace, SKIP, startBroker, startService, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
 if (spawnSync('sh', ['-c', 'command -v mosquitto']).status !== 0) {
@@ -31,13 +31,8 @@ const shot = (page, name) => page.screenshot({ path: path.join(artifacts, name) 
 const service = await startService('sources', args.service, artifacts);
 const { tmp, port, base } = service;
 
-// The broker, on loopback of the namespace (root there, so it keeps its user).
-const brokerPort = await freePort();
-const brokerConf = path.join(tmp, 'mosquitto.conf');
-// Two loopback addresses: one per node that names it by address.
-fs.writeFileSync(brokerConf, [`listener ${brokerPort} 127.0.0.1`, `listener ${brokerPort} 127.0.0.2`, 'persistence false', 'log_dest none', 'allow_anonymous true', process.getuid() === 0 ? 'user root' : '', ''].join('\n'));
-const broker = spawn('mosquitto', ['-c', brokerConf], { stdio: 'ignore' });
-const publish = (topic, payload) => spawnSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', String(brokerPort), '-t', topic, '-m', payload, '-r']).status === 0;
+// The broker; two loopback addresses: one per node that names it by address.
+const { port: brokerPort, proc: broker, publish } = await startBroker(tmp, ['127.0.0.1', '127.0.0.2']);
 
 const api = (method, route, body) => rest(base, method, route, body);
 const listening = (p) =>

@@ -88,6 +88,17 @@ export async function startService(name, executable, artifacts, config = []) {
   return service;
 }
 
+// A mosquitto broker of the test's own on `addresses` of the namespace's loopback, its
+// configuration in `folder` (root there, so it keeps its user). publish() sends a retained value.
+export async function startBroker(folder, addresses = ['127.0.0.1']) {
+  const port = await freePort();
+  const conf = path.join(folder, 'mosquitto.conf');
+  fs.writeFileSync(conf, [...addresses.map((a) => `listener ${port} ${a}`), 'persistence false', 'log_dest none', 'allow_anonymous true', process.getuid() === 0 ? 'user root' : '', ''].join('\n'));
+  const proc = spawn('mosquitto', ['-c', conf], { stdio: 'ignore' });
+  const publish = (topic, payload) => spawnSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', String(port), '-t', topic, '-m', payload, '-r']).status === 0;
+  return { port, proc, publish };
+}
+
 // A wait for an event ends early when the event comes; only a hang reaches this bound, so a busy
 // two-core machine never fails a check that a quiet one passes.
 export const HANG_MS = 60_000;
