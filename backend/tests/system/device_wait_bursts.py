@@ -16,6 +16,8 @@ a third address throughout:
 bench/nodes/device-waits/run prints the figures."""
 import http.server
 import json
+import multiprocessing
+import queue
 import shutil
 import signal
 import tempfile
@@ -40,7 +42,7 @@ class HttpDevice:
     """A healthy HTTP device on 127.0.0.1 that answers every request `delay` seconds late, each
     on a thread of its own, and records the bodies it received."""
 
-    def __init__(self, delay):
+    def __init__(self, delay, report=None):
         device = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -54,9 +56,13 @@ class HttpDevice:
                 body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
                 with device.lock:
                     device.began += 1
+                if report is not None:
+                    report.put(("began", ""))
                 time.sleep(device.delay)  # the device's own answer time, not a wait for an event
                 with device.lock:
                     device.bodies.append(body)
+                if report is not None:
+                    report.put(("body", body))
                 self.send_response(200)
                 self.send_header("Content-Length", "2")
                 self.end_headers()
@@ -88,6 +94,60 @@ class HttpDevice:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+def _serve_device(delay, report, stop):
+    device = HttpDevice(delay, report)
+    report.put(("port", device.port))
+    stop.wait()
+    device.close()
+
+
+class HttpDeviceProcess:
+    """An HttpDevice in a process of its own, used as one: its answer time stays its own however
+    many threads the test's process runs beside it (its floods, the other devices)."""
+
+    def __init__(self, delay):
+        ctx = multiprocessing.get_context("spawn")  # no fork of a process with threads
+        self.report, self.stopping = ctx.Queue(), ctx.Event()
+        self.process = ctx.Process(target=_serve_device, args=(delay, self.report, self.stopping), daemon=True)
+        self.process.start()
+        self.lock = threading.Lock()
+        self.bodies = []
+        self.began = 0
+        self.port = 0
+        wait_for(lambda: self.take() or self.port, what="the device process listening")
+
+    def take(self):
+        with self.lock:
+            while True:
+                try:
+                    what, value = self.report.get_nowait()
+                except queue.Empty:
+                    return False
+                if what == "port":
+                    self.port = value
+                elif what == "began":
+                    self.began += 1
+                else:
+                    self.bodies.append(value)
+
+    def reached(self):
+        self.take()
+        with self.lock:
+            return self.began
+
+    def received(self):
+        self.take()
+        with self.lock:
+            return list(self.bodies)
+
+    def close(self):
+        self.stopping.set()
+        self.process.join(HANG_SECONDS)
+        if self.process.is_alive():
+            self.process.kill()
+            self.process.join()
 
 
 @dataclass
@@ -264,12 +324,16 @@ def beside_slow_row(slow_callers=50, healthy_callers=20):
     return Row(f"{healthy_callers} hand firings, healthy 10 ms device, beside {slow_callers} to a 4.7 s device"), run
 
 
+CEILING_REFUSAL = "requests wait on devices already"
+
+
 class DeviceFlood:
     """`callers` threads that fire the rule `name` over and over until stopped, each at most once
     a second (the Retry-After of a refusal). Counts the answers by status and keeps
     the reasons of the refusals."""
 
-    def __init__(self, port, name, callers):
+    def __init__(self, port, name, callers, shared=None):
+        self.shared = shared  # (array of answered counts, index, event set on a refusal for the ceiling)
         self.lock = threading.Lock()
         self.statuses = {}
         self.reasons = set()
@@ -298,13 +362,19 @@ class DeviceFlood:
                 self.statuses[status] = self.statuses.get(status, 0) + 1
                 if error:
                     self.reasons.add(error.split(" (")[0])
+            if self.shared:
+                counts, index, ceiling = self.shared
+                with counts.get_lock():
+                    counts[index] += 1
+                if CEILING_REFUSAL in error:
+                    ceiling.set()
             # A caller asks at most once a second (the Retry-After of a refusal): this paces the
             # flood, so that the test's own threads do not starve the machine; it waits for nothing.
             self.stopping.wait(max(0.0, 1.0 - (time.monotonic() - began)))
 
     def refused_for_the_ceiling(self):
         with self.lock:
-            return any("requests wait on devices already" in reason for reason in self.reasons)
+            return any(CEILING_REFUSAL in reason for reason in self.reasons)
 
     def count(self):
         with self.lock:
@@ -315,45 +385,101 @@ class DeviceFlood:
         return joined(self.threads)
 
 
+def _flood_slow_devices(devices, callers_each, ports, go, counts, ceiling, stopping, results):
+    """In a process of its own: `devices` devices answering 4.7 s late (their ports to `ports`),
+    then, once `go` names the service's port, `callers_each` callers flooding each device's rule
+    "slow<k>" until `stopping`; what they were answered goes to `results`."""
+    slow = [HttpDevice(4.7) for _ in range(devices)]
+    try:
+        ports.put([device.port for device in slow])
+        port = go.get()
+        floods = [DeviceFlood(port, f"slow{k}", callers_each, (counts, k, ceiling)) for k in range(devices)]
+        stopping.wait()
+        ended = all(f.stop() for f in floods)
+        statuses, reasons, failures = {}, set(), []
+        for f in floods:
+            for status, n in f.statuses.items():
+                statuses[status] = statuses.get(status, 0) + n
+            reasons |= f.reasons
+            failures += f.failures
+        results.put((ended, statuses, sorted(reasons), failures))
+    finally:
+        for device in slow:
+            device.close()
+
+
+class SlowDeviceFloods:
+    """Slow devices and the callers that flood them, in a process of their own: the floods' threads
+    never starve the test's own (its healthy device's callers, its /health probe)."""
+
+    def __init__(self, devices, callers_each):
+        ctx = multiprocessing.get_context("spawn")  # no fork of a process with threads
+        self.callers_each = callers_each
+        self.ports, self.go, self.results = ctx.Queue(), ctx.Queue(), ctx.Queue()
+        self.counts, self.ceiling, self.stopping = ctx.Array("i", devices), ctx.Event(), ctx.Event()
+        self.process = ctx.Process(target=_flood_slow_devices, daemon=True,
+                                   args=(devices, callers_each, self.ports, self.go, self.counts, self.ceiling,
+                                         self.stopping, self.results))
+        self.process.start()
+        self.device_ports = self.ports.get(timeout=HANG_SECONDS)
+
+    def start(self, port):
+        self.go.put(port)
+
+    def under_way(self):
+        """The devices hold all the ceiling lets them, or (on a machine so loaded that the slow devices
+        miss their deadlines and their writes fail at once) each flood was answered a round."""
+        with self.counts.get_lock():
+            counts = list(self.counts)
+        return self.ceiling.is_set() or all(n >= self.callers_each for n in counts)
+
+    def stop(self):
+        """(every caller came back, answers by status, refusal reasons, cut connections), or None."""
+        self.stopping.set()
+        try:
+            return self.results.get(timeout=HANG_SECONDS * 3)
+        except queue.Empty:
+            return None
+        finally:
+            self.process.join(HANG_SECONDS)
+            if self.process.is_alive():
+                self.process.kill()
+                self.process.join()
+
+
 def flooded_devices_row(devices=5, callers_each=64, healthy_callers=20, firings_each=5):
     """`healthy_callers` callers each firing `firings_each` times in turn at a healthy 10 ms device
     while `devices` devices answering 4.7 s late are each flooded by `callers_each` callers, so
     that together they fill what the ceiling on parked requests lets them."""
     def run(port, tmp, row):
-        slow = [HttpDevice(4.7) for _ in range(devices)]
-        healthy = HttpDevice(0.01)
-        floods = []
+        floods = SlowDeviceFloods(devices, callers_each)
+        # The healthy device answers from a process of its own too.
+        healthy = HttpDeviceProcess(0.01)
         try:
-            for k, device in enumerate(slow):
-                hand_rule(port, add_http_node(port, device.port, f"slow 4.7 s #{k}"), f"slow{k}")
+            for k, device_port in enumerate(floods.device_ports):
+                hand_rule(port, add_http_node(port, device_port, f"slow 4.7 s #{k}"), f"slow{k}")
             hand_rule(port, add_http_node(port, healthy.port, "healthy 10 ms"), "healthy")
             warm_up(port, healthy, lambda marker: fire(port, "healthy", marker, SOURCES[0]))
-            floods = [DeviceFlood(port, f"slow{k}", callers_each) for k in range(devices)]
-            # The healthy callers come once the flooded devices hold all the ceiling lets them (or,
-            # on a machine so loaded that the slow devices miss their deadlines and their writes
-            # fail at once, once each flood was answered a round).
-            wait_for(lambda: any(f.refused_for_the_ceiling() for f in floods) or
-                     all(f.count() >= callers_each for f in floods), what="the flooded devices under way")
+            floods.start(port)
+            # The healthy callers come once the flooded devices are under way.
+            wait_for(floods.under_way, what="the flooded devices under way")
             threads, answers = ask_together(healthy_callers, lambda i, s: fire(port, "healthy", f"h{i}", s),
                                             firings_each)
             if not joined(threads):
                 row.problems.append("a caller of the healthy device never came back")
             expect_all_written(row, answers, healthy, [f"h{i}" for i in range(healthy_callers * firings_each)])
         finally:
-            if not all(f.stop() for f in floods):
-                row.problems.append("a caller of a flooded device never came back")
-            statuses, reasons, failures = {}, set(), []
-            for f in floods:
-                for status, n in f.statuses.items():
-                    statuses[status] = statuses.get(status, 0) + n
-                reasons |= f.reasons
-                failures += f.failures
-            row.note = (f"the {devices * callers_each} callers of the 4.7 s devices: "
-                        + ", ".join(f"{n} × {status}" for status, n in sorted(statuses.items()))
-                        + f", {len(failures)} cut ({sorted(set(failures))[:2]}); refused as {sorted(reasons)[:4]}")
-            for device in slow:
-                device.close()
+            result = floods.stop()
             healthy.close()
+            if result is None:
+                row.problems.append("the floods never reported back")
+            else:
+                ended, statuses, reasons, failures = result
+                if not ended:
+                    row.problems.append("a caller of a flooded device never came back")
+                row.note = (f"the {devices * callers_each} callers of the 4.7 s devices: "
+                            + ", ".join(f"{n} × {status}" for status, n in sorted(statuses.items()))
+                            + f", {len(failures)} cut ({sorted(set(failures))[:2]}); refused as {reasons[:4]}")
     row = Row(f"{healthy_callers} callers × {firings_each} hand firings, healthy 10 ms device, beside {devices} "
               f"4.7 s devices each flooded by {callers_each} callers")
     row.health_bound = HEALTH_MARGIN

@@ -26,7 +26,7 @@ SLOW_STEP = 40 * 1000
 
 
 class SlowImport:
-    """An import whose body arrives at SLOW_STEP bytes a second until finish() sends the rest."""
+    """An import whose body arrives at SLOW_STEP bytes a second until send_rest() sends the rest."""
 
     def __init__(self, port, source, body):
         self.body, self.sent = body, 0
@@ -37,12 +37,15 @@ class SlowImport:
 
     def step(self):
         piece = self.body[self.sent:min(self.sent + SLOW_STEP, len(self.body) - 1)]
-        self.socket.sendall(piece)  # the last byte is kept for finish()
+        self.socket.sendall(piece)  # the last byte is kept for send_rest()
         self.sent += len(piece)
 
-    def finish(self):
-        """The rest of the body, then the answer's status line."""
+    def send_rest(self):
         self.socket.sendall(self.body[self.sent:])
+        self.sent = len(self.body)
+
+    def answer(self):
+        """The answer's status line."""
         answer = b""
         while b"\r\n" not in answer:
             piece = self.socket.recv(4096)
@@ -105,7 +108,11 @@ def main():
         print(f"beside two slow 2 MB imports: a third in {third_s:.2f} s, a 1.5 MB variable write in {write_s:.2f} s")
         keep_going.set()
         stepper.join()
-        answers = [s.finish() for s in slow]
+        # Both bodies end before either answer is read: a body waiting on the other's import
+        # would keep a gap of its own.
+        for s in slow:
+            s.send_rest()
+        answers = [s.answer() for s in slow]
         assert all(" 200 " in a for a in answers), answers
 
         # Four chunked tricklers beside a 4 MB import.
