@@ -37,23 +37,23 @@ def thread_ticks(pid):
 
 def byte_heads(executable, tmp, addresses, per_address, seconds):
     """Strangers sending a head of ~31 KiB, its last kilobyte a byte at a time per connection and
-    turn; (busiest thread % of a core, whole process %, bytes sent)."""
+    turn; (busiest thread % of a core, whole process %, connections closed, bytes a second)."""
     svc = Service(executable, tmp, rules=0)
     try:
         head = b"GET /health HTTP/1.1\r\nHost: x\r\nX-Pad: " + b"a" * 30000
         sources = [whole.crowd_address(i) for i in range(addresses) for _ in range(per_address)]
         crowd = whole.Crowd(svc.port, sources, head, b"a", 0.02, reopen=True)
-        before = thread_ticks(svc.proc.pid)
+        before, sent_before = thread_ticks(svc.proc.pid), crowd.sent
         t0 = time.monotonic()
         time.sleep(seconds)  # the span measured
-        after = thread_ticks(svc.proc.pid)
+        after, sent = thread_ticks(svc.proc.pid), crowd.sent - sent_before
         elapsed = time.monotonic() - t0
         crowd.close()
         hz = os.sysconf("SC_CLK_TCK")
         deltas = [after[t] - before.get(t, 0) for t in after]
         busiest = max(deltas) / hz / elapsed * 100
         total = sum(deltas) / hz / elapsed * 100
-        return busiest, total, len(crowd.lived)
+        return busiest, total, len(crowd.lived), sent / elapsed
     finally:
         svc.stop()
 
@@ -89,10 +89,11 @@ def main():
         if not args.no_heads:
             shutil.rmtree(tmp, ignore_errors=True)
             os.makedirs(tmp)
-            busiest, total, closed = byte_heads(args.service, tmp, 40, 64, args.heads_seconds)
+            busiest, total, closed, rate = byte_heads(args.service, tmp, 40, 64, args.heads_seconds)
             print(f"\n40 x 64 strangers sending ~31 KiB heads a byte at a time for {args.heads_seconds:.0f} s: "
                   f"busiest thread {busiest:.1f} % of a core (target under 20 %), whole service {total:.1f} %, "
-                  f"{closed} connections closed by the service.")
+                  f"{rate:,.0f} bytes a second sent one at a time ({busiest * 1e4 / max(rate, 1):.2f} µs of the "
+                  f"busiest thread per byte), {closed} connections closed by the service.")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     return 0

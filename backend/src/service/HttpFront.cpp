@@ -130,6 +130,8 @@ constexpr auto kShedYoung = std::chrono::seconds(1);
 // further ones close at once. They hold no place of their address, so without this one address
 // could open them without end. Well inside the descriptors kept for the front.
 constexpr std::size_t kMaxClosingUncounted = 256;
+// Connections taken from the listen queue in one turn at most (fewer with a small reserve).
+constexpr int kAcceptPerTurn = 256;
 // A turn of the front's loop that came this much later than its 100 ms wait is the process's own
 // lateness: it is not counted in any request's wait for a worker.
 constexpr auto kFrontLate = std::chrono::seconds(1);
@@ -379,7 +381,8 @@ void HttpFront::frontLoop()
             } else if (closing_.count(fd) != 0) {
                 drainClosing(fd);
             } else {
-                examine(fd);
+                // Woken by bytes alone (no end of the peer's sending): a short read took them all.
+                examine(fd, (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0);
             }
         }
         // The loop turns at least every 100 ms: a longer gap is time the front did not run.
@@ -422,16 +425,25 @@ void HttpFront::acceptAll()
 {
     const int listenFd = socket_.impl()->sockfd();
     bool shedForAccept = false;
-    for (;;) {
+    // A turn takes only a part of the reserve: a crowd that reconnects as fast as it is taken would
+    // otherwise keep this loop going, while the connections the workers hand back (answered, each
+    // holding its descriptor) wait for the next turn beyond the reach of shed(). The rest stay in
+    // the listen queue for the next turn, which comes at once.
+    const int most = std::clamp(descriptorReserve_ / 4, 1, kAcceptPerTurn);
+    for (int taken = 0; taken < most; ++taken) {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
+            if (errno == EINTR || errno == ECONNABORTED) {
+                --taken;
                 continue;
+            }
             if ((errno == EMFILE || errno == ENFILE) && !shedForAccept) {
                 // Descriptors ran out all the same (others than the front took them): make room.
                 shedForAccept = true;
-                if (shed(-1) > 0)
+                if (shed(-1) > 0) {
+                    --taken;
                     continue;
+                }
             }
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 // Out of descriptors, most likely: give connections time to end.
@@ -546,7 +558,7 @@ void HttpFront::removeWaiting(int fd)
     waiting_.erase(fd);
 }
 
-void HttpFront::examine(int fd)
+void HttpFront::examine(int fd, bool shortReadEmpties)
 {
     auto it = waiting_.find(fd);
     if (it == waiting_.end())
@@ -559,6 +571,7 @@ void HttpFront::examine(int fd)
         std::string carried;
         const char* data = nullptr;
         std::size_t size = 0;
+        bool emptied = false;
         if (!paced->carry().empty()) {
             carried.swap(paced->carry());
             data = carried.data();
@@ -568,7 +581,8 @@ void HttpFront::examine(int fd)
                 readAgain_.push_back(fd);
                 return;
             }
-            const ssize_t n = ::recv(fd, readBuffer_.data(), std::min(readBuffer_.size(), share), MSG_DONTWAIT);
+            const std::size_t asked = std::min(readBuffer_.size(), share);
+            const ssize_t n = ::recv(fd, readBuffer_.data(), asked, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -582,6 +596,10 @@ void HttpFront::examine(int fd)
             data = readBuffer_.data();
             size = std::size_t(n);
             share -= size;
+            // Less than asked: the socket held no more. Bytes that come later wake the loop
+            // again (the watch is edge-triggered, and an edge is made by every arrival after the
+            // wake-up), so another read would only find nothing.
+            emptied = shortReadEmpties && size < asked;
         }
         if (w.keptAlive && !w.started) {
             w.started = true;
@@ -628,6 +646,8 @@ void HttpFront::examine(int fd)
             w.pace.record(clientTime_ - w.lastRead, toBody);
             w.lastRead = clientTime_;
         }
+        if (emptied)
+            return;
     }
 }
 

@@ -167,7 +167,9 @@ private:
 
     void frontLoop();
     void acceptAll();
-    void examine(int fd);
+    // Reads what the connection sent and takes it on; until the socket is empty, or, with
+    // `shortReadEmpties` (woken by bytes alone), until a read gives less than it asked.
+    void examine(int fd, bool shortReadEmpties = false);
     // The head is in: who sends it, and how much of its body is read.
     IncomingRequest::Event beginBody(Waiting& waiting);
     // The request is whole (or its body is not to be read further): a worker takes it.

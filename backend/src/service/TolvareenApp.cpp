@@ -375,7 +375,9 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         Poco::Net::ServerSocket socket;
         // No SO_REUSEPORT: a second instance on the same port must fail, not share it.
         socket.bind(Poco::Net::SocketAddress(http.host, http.port), true, false);
-        socket.listen(64);
+        // A long queue: a crowd that reconnects as fast as it is let go must not crowd out a new
+        // caller's connection attempt (an overflow costs it a retransmitted SYN, a second or more).
+        socket.listen(SOMAXCONN);
 
         Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
         params->setKeepAlive(true);

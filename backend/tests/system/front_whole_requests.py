@@ -72,6 +72,7 @@ class Crowd:
         self.lived = []
         self.open_now = 0
         self.failed_opens = 0
+        self.sent = 0  # bytes of `piece` sent
         self.stopping = threading.Event()
         self.lock = threading.Lock()
         for source in sources:
@@ -129,7 +130,7 @@ class Crowd:
                 if now >= data[2]:
                     data[2] = now + self.every
                     try:
-                        sock.send(self.piece)
+                        self.sent += sock.send(self.piece)
                     except BlockingIOError:
                         pass
                     except OSError:
