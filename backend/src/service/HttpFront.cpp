@@ -130,6 +130,11 @@ constexpr auto kShedYoung = std::chrono::seconds(1);
 // further ones close at once. They hold no place of their address, so without this one address
 // could open them without end. Well inside the descriptors kept for the front.
 constexpr std::size_t kMaxClosingUncounted = 256;
+// A read of fewer bytes than this, of a request still timed as a whole (a head, a stranger's
+// request), that follows another such read within twice the pause, pauses the connection's reads
+// for the pause. A client that sends its request in one go, or in a few large pieces, never waits.
+constexpr std::size_t kTrickleBytes = 512;
+constexpr auto kTricklePause = std::chrono::milliseconds(500);
 // Connections taken from the listen queue in one turn at most (fewer with a small reserve).
 constexpr int kAcceptPerTurn = 256;
 // A turn of the front's loop that came this much later than its 100 ms wait is the process's own
@@ -341,13 +346,17 @@ void HttpFront::frontLoop()
     epoll_event events[64];
     clientMark_ = Clock::now();
     while (!stopping_.load()) {
-        const auto timeout = readAgain_.empty() ? kTurn : std::chrono::milliseconds(0);
+        auto timeout = readAgain_.empty() ? kTurn : std::chrono::milliseconds(0);
+        if (!pausedReads_.empty())
+            timeout = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(pausedReads_.front().first - Clock::now()),
+                                 std::chrono::milliseconds(0), timeout);
         const int n = ::epoll_wait(epoll_, events, 64, int(timeout.count()));
         // A turn takes its wait and a little work. A longer one is time the front did not run (its
         // process stopped or starved): it never counts against a client's pace.
         const auto turnNow = Clock::now();
         clientTime_ += std::min<Clock::duration>(turnNow - clientMark_, 2 * kTurn);
         clientMark_ = turnNow;
+        resumeReads();
         if (!readAgain_.empty()) {
             std::vector<int> again;
             again.swap(readAgain_);
@@ -572,6 +581,7 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
         const char* data = nullptr;
         std::size_t size = 0;
         bool emptied = false;
+        bool fromSocket = false;
         if (!paced->carry().empty()) {
             carried.swap(paced->carry());
             data = carried.data();
@@ -600,6 +610,7 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
             // again (the watch is edge-triggered, and an edge is made by every arrival after the
             // wake-up), so another read would only find nothing.
             emptied = shortReadEmpties && size < asked;
+            fromSocket = true;
         }
         if (w.keptAlive && !w.started) {
             w.started = true;
@@ -646,8 +657,45 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
             w.pace.record(clientTime_ - w.lastRead, toBody);
             w.lastRead = clientTime_;
         }
+        if (fromSocket && size < kTrickleBytes && (!w.in->inBody() || w.stranger)) {
+            const auto now = Clock::now();
+            const bool trickles = w.lastSmallRead != Clock::time_point{} && now - w.lastSmallRead < 2 * kTricklePause;
+            w.lastSmallRead = now;
+            if (trickles) {
+                pauseReads(fd, w);
+                return;
+            }
+        }
         if (emptied)
             return;
+    }
+}
+
+void HttpFront::pauseReads(int fd, Waiting& waiting)
+{
+    epoll_event ev{};
+    ev.data.fd = fd; // no events asked: only a hang-up or an error still wakes the loop
+    if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) != 0)
+        return;
+    waiting.paused = true;
+    pausedReads_.emplace_back(Clock::now() + kTricklePause, fd);
+}
+
+void HttpFront::resumeReads()
+{
+    const auto now = Clock::now();
+    while (!pausedReads_.empty() && pausedReads_.front().first <= now) {
+        const int fd = pausedReads_.front().second;
+        pausedReads_.pop_front();
+        auto it = waiting_.find(fd);
+        if (it == waiting_.end() || !it->second.paused)
+            continue; // gone meanwhile (its descriptor may be another connection's now)
+        it->second.paused = false;
+        // What came meanwhile wakes the loop at once: the watch sees the socket readable.
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+        ev.data.fd = fd;
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
     }
 }
 

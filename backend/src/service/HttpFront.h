@@ -145,6 +145,8 @@ private:
         bool stranger = true;    // no session: timed as a whole (known once the head is in)
         TransferPace pace{TransferPace::Limits{}}; // of the body of a caller with a session
         Clock::duration lastRead{};                // on the front's own clock (clientTime_)
+        Clock::time_point lastSmallRead{};         // of the request's reads that got a few bytes only
+        bool paused = false;                       // its reads wait (see pauseReads)
     };
     // A connection whose reply is sent and whose sending side is shut: what the client still
     // sends is read and dropped until it closes too, so that the close never resets the
@@ -170,6 +172,11 @@ private:
     // Reads what the connection sent and takes it on; until the socket is empty, or, with
     // `shortReadEmpties` (woken by bytes alone), until a read gives less than it asked.
     void examine(int fd, bool shortReadEmpties = false);
+    // A request timed as a whole that comes a few bytes at a time is read only every so often:
+    // its bytes wait in the socket meanwhile, so a crowd of tricklers costs a read per pause each,
+    // not one per byte.
+    void pauseReads(int fd, Waiting& waiting);
+    void resumeReads();
     // The head is in: who sends it, and how much of its body is read.
     IncomingRequest::Event beginBody(Waiting& waiting);
     // The request is whole (or its body is not to be read further): a worker takes it.
@@ -251,6 +258,7 @@ private:
     std::size_t closingUncounted_ = 0;                    // of closing_: refused past an address's cap
     std::vector<char> readBuffer_;
     std::vector<int> readAgain_;      // connections with more to read than one turn's share
+    std::deque<std::pair<Clock::time_point, int>> pausedReads_; // in the order they resume
     Clock::duration clientTime_{};    // time the front ran, its own stalls left out: the clients' clock
     Clock::time_point clientMark_{};
     int descriptorLimit_ = 0;
