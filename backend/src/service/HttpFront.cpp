@@ -657,28 +657,29 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
             w.pace.record(clientTime_ - w.lastRead, toBody);
             w.lastRead = clientTime_;
         }
-        if (fromSocket && size < kTrickleBytes && (!w.in->inBody() || w.stranger)) {
-            const auto now = Clock::now();
-            const bool trickles = w.lastSmallRead != Clock::time_point{} && now - w.lastSmallRead < 2 * kTricklePause;
-            w.lastSmallRead = now;
-            if (trickles) {
-                pauseReads(fd, w);
-                return;
-            }
-        }
+        if (fromSocket && (!w.in->inBody() || w.stranger) && pauseSmallReads(fd, size, w.lastSmallRead, w.paused))
+            return;
         if (emptied)
             return;
     }
 }
 
-void HttpFront::pauseReads(int fd, Waiting& waiting)
+bool HttpFront::pauseSmallReads(int fd, std::size_t got, Clock::time_point& lastSmallRead, bool& paused)
 {
+    if (got == 0 || got >= kTrickleBytes)
+        return false;
+    const auto now = Clock::now();
+    const bool trickles = lastSmallRead != Clock::time_point{} && now - lastSmallRead < 2 * kTricklePause;
+    lastSmallRead = now;
+    if (!trickles)
+        return false;
     epoll_event ev{};
     ev.data.fd = fd; // no events asked: only a hang-up or an error still wakes the loop
     if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) != 0)
-        return;
-    waiting.paused = true;
-    pausedReads_.emplace_back(Clock::now() + kTricklePause, fd);
+        return false;
+    paused = true;
+    pausedReads_.emplace_back(now + kTricklePause, fd);
+    return true;
 }
 
 void HttpFront::resumeReads()
@@ -687,10 +688,15 @@ void HttpFront::resumeReads()
     while (!pausedReads_.empty() && pausedReads_.front().first <= now) {
         const int fd = pausedReads_.front().second;
         pausedReads_.pop_front();
-        auto it = waiting_.find(fd);
-        if (it == waiting_.end() || !it->second.paused)
-            continue; // gone meanwhile (its descriptor may be another connection's now)
-        it->second.paused = false;
+        // Gone meanwhile, its descriptor perhaps another connection's now: that one is not paused.
+        bool* paused = nullptr;
+        if (auto w = waiting_.find(fd); w != waiting_.end())
+            paused = &w->second.paused;
+        else if (auto c = closing_.find(fd); c != closing_.end())
+            paused = &c->second.paused;
+        if (!paused || !*paused)
+            continue;
+        *paused = false;
         // What came meanwhile wakes the loop at once: the watch sees the socket readable.
         epoll_event ev{};
         ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
@@ -938,8 +944,14 @@ bool HttpFront::drain(int fd, Closing& closing)
 void HttpFront::drainClosing(int fd)
 {
     auto it = closing_.find(fd);
-    if (it != closing_.end() && !drain(fd, it->second))
+    if (it == closing_.end())
+        return;
+    Closing& closing = it->second;
+    const std::size_t budget = closing.budget;
+    if (!drain(fd, closing))
         endClosing(fd);
+    else
+        pauseSmallReads(fd, budget - closing.budget, closing.lastSmallRead, closing.paused);
 }
 
 void HttpFront::endClosing(int fd)

@@ -146,7 +146,7 @@ private:
         TransferPace pace{TransferPace::Limits{}}; // of the body of a caller with a session
         Clock::duration lastRead{};                // on the front's own clock (clientTime_)
         Clock::time_point lastSmallRead{};         // of the request's reads that got a few bytes only
-        bool paused = false;                       // its reads wait (see pauseReads)
+        bool paused = false;                       // its reads wait (see pauseSmallReads)
     };
     // A connection whose reply is sent and whose sending side is shut: what the client still
     // sends is read and dropped until it closes too, so that the close never resets the
@@ -160,6 +160,8 @@ private:
         std::size_t bodyLeft = 0;  // bytes of a refused body still to come
         std::size_t budget = 0;    // bytes still read before the connection is cut
         Clock::time_point deadline;
+        Clock::time_point lastSmallRead{};
+        bool paused = false;
     };
     struct Ready {
         Poco::Net::StreamSocket socket;
@@ -172,10 +174,11 @@ private:
     // Reads what the connection sent and takes it on; until the socket is empty, or, with
     // `shortReadEmpties` (woken by bytes alone), until a read gives less than it asked.
     void examine(int fd, bool shortReadEmpties = false);
-    // A request timed as a whole that comes a few bytes at a time is read only every so often:
-    // its bytes wait in the socket meanwhile, so a crowd of tricklers costs a read per pause each,
-    // not one per byte.
-    void pauseReads(int fd, Waiting& waiting);
+    // A request timed as a whole, or a refusal's lingering close, that comes a few bytes at a time
+    // is read only every so often: its bytes wait in the socket meanwhile, so a crowd of
+    // tricklers costs a read per pause each, not one per byte. True when the read of `got` bytes
+    // was the second such read in a short while and the connection's reads now pause.
+    bool pauseSmallReads(int fd, std::size_t got, Clock::time_point& lastSmallRead, bool& paused);
     void resumeReads();
     // The head is in: who sends it, and how much of its body is read.
     IncomingRequest::Event beginBody(Waiting& waiting);
