@@ -144,7 +144,11 @@ class HttpDeviceProcess:
 
     def close(self):
         self.stopping.set()
-        self.process.join(HANG_SECONDS)
+        # The process ends once what it reported is read: it is read while it ends.
+        deadline = time.monotonic() + HANG_SECONDS
+        while self.process.is_alive() and time.monotonic() < deadline:
+            self.take()
+            self.process.join(0.1)
         if self.process.is_alive():
             self.process.kill()
             self.process.join()
