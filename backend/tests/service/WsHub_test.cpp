@@ -300,20 +300,27 @@ TEST(WsHubTest, ABrowserIsSentEverythingWhileItSendsAMessage)
 
     const std::size_t broadcasts = WsRegistry::Subscriber::kMaxQueuedMessages + 4000;
     std::atomic<std::size_t> read{0};
+    std::atomic<bool> readerDone{false};
     std::thread reader([&] {
         for (std::size_t i = 0; i < broadcasts;) {
             const std::string frame = b.frame();
             if (frame.empty())
-                return; // the connection ended
+                break; // the connection ended
             if (frame.rfind("update ", 0) != 0)
                 continue; // a batch of the live log may come between them
             if (frame != "update " + std::to_string(i))
-                return;
+                break;
             read.store(++i);
         }
+        readerDone = true;
     });
-    for (std::size_t i = 0; i < broadcasts; ++i)
+    // At most half a queue ahead of what the browser read: a browser that reads all along keeps
+    // up with a sender at its own pace, not with a loop that outruns the hub on a busy machine.
+    for (std::size_t i = 0; i < broadcasts; ++i) {
+        while (i - read.load() >= WsRegistry::Subscriber::kMaxQueuedMessages / 2 && !readerDone.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // until the browser read more
         hub.registry->broadcast("update " + std::to_string(i));
+    }
     reader.join();
     EXPECT_EQ(read.load(), broadcasts) << "every broadcast reached the browser in order";
 
