@@ -135,6 +135,9 @@ constexpr std::size_t kMaxClosingUncounted = 256;
 // for the pause. A client that sends its request in one go, or in a few large pieces, never waits.
 constexpr std::size_t kTrickleBytes = 512;
 constexpr auto kTricklePause = std::chrono::milliseconds(500);
+// While descriptors are short, a new connection of an address that holds this many is closed at
+// once (a browser opens about six to a site).
+constexpr int kManyAtTheLimit = 8;
 // Connections taken from the listen queue in one turn at most (fewer with a small reserve).
 constexpr int kAcceptPerTurn = 256;
 // A turn of the front's loop that came this much later than its 100 ms wait is the process's own
@@ -372,7 +375,7 @@ void HttpFront::frontLoop()
         for (int i = 0; i < n && !stopping_.load(); ++i) {
             const int fd = events[i].data.fd;
             if (fd == listenFd) {
-                acceptAll();
+                continue; // taken every turn, below
             } else if (fd == wakeFd_) {
                 uint64_t count = 0;
                 (void)::read(wakeFd_, &count, sizeof count);
@@ -394,6 +397,11 @@ void HttpFront::frontLoop()
                 examine(fd, (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0);
             }
         }
+        // New connections are taken every turn, not only when the listening socket's turn comes:
+        // behind a crowd whose thousands of connections are ready, that turn would come only
+        // after all of theirs, and a new caller would wait in the listen queue meanwhile.
+        if (!stopping_.load())
+            acceptAll();
         // The loop turns at least every 100 ms: a longer gap is time the front did not run.
         const auto turn = Clock::now();
         if (lastTurn_ != Clock::time_point{} && turn - lastTurn_ > kFrontLate)
@@ -449,7 +457,9 @@ void HttpFront::acceptAll()
             if ((errno == EMFILE || errno == ENFILE) && !shedForAccept) {
                 // Descriptors ran out all the same (others than the front took them): make room.
                 shedForAccept = true;
-                if (shed(-1) > 0) {
+                const std::size_t closed = shed(-1);
+                logAtLimit(closed, 0);
+                if (closed > 0) {
                     --taken;
                     continue;
                 }
@@ -461,11 +471,6 @@ void HttpFront::acceptAll()
             }
             return;
         }
-        // The lowest free descriptor is given: one this high means every one below it is taken. Past
-        // the held ones a lower one may be free while as many are open in all: they are counted too.
-        if (fd >= descriptorLimit_ - descriptorReserve_ ||
-            descriptorsHeld() + otherDescriptors_ >= std::size_t(descriptorLimit_ - descriptorReserve_))
-            shed(fd);
         Waiting w;
         try {
             w.socket = Poco::Net::StreamSocket(new PacedSocketImpl(fd));
@@ -473,6 +478,21 @@ void HttpFront::acceptAll()
             w.socket.setNoDelay(true);
         } catch (...) {
             continue; // the peer went away already; the socket closes with w
+        }
+        // The lowest free descriptor is given: one this high means every one below it is taken. Past
+        // the held ones a lower one may be free while as many are open in all: they are counted too.
+        if (fd >= descriptorLimit_ - descriptorReserve_ ||
+            descriptorsHeld() + otherDescriptors_ >= std::size_t(descriptorLimit_ - descriptorReserve_)) {
+            // An address that holds many connections already gets no more while descriptors are
+            // short: its new connection is closed at once and displaces nobody, so a crowd that
+            // reconnects as fast as it is closed costs an accept each and leaves the listen queue
+            // short for everyone else.
+            if (holdsMany(w.host)) {
+                resetQuietly(w.socket);
+                logAtLimit(0, 1);
+                continue;
+            }
+            logAtLimit(shed(fd), 0);
         }
         bool refused = false;
         bool logRefusal = false;
@@ -817,16 +837,38 @@ std::size_t HttpFront::shed(int keep)
             ++closed;
         }
     }
-    if (now - shedLogged_ >= std::chrono::seconds(10)) {
-        shedLogged_ = now;
-        try {
-            logger_.warning("HTTP front: descriptors near the limit of " + std::to_string(descriptorLimit_) +
-                            ": closed " + std::to_string(closed) +
-                            " connections that had sent least of a request (strangers first)");
-        } catch (...) {
-        }
-    }
     return closed;
+}
+
+bool HttpFront::holdsMany(const Poco::Net::IPAddress& host) const
+{
+    if (host.isLoopback())
+        return false;
+    std::lock_guard lock(mutex_);
+    if (exemptLocked(host))
+        return false;
+    const auto it = open_.find(host);
+    return it != open_.end() && it->second >= kManyAtTheLimit;
+}
+
+void HttpFront::logAtLimit(std::size_t shed, std::size_t refused)
+{
+    shedSinceLog_ += shed;
+    refusedSinceLog_ += refused;
+    const auto now = Clock::now();
+    if (now - shedLogged_ < std::chrono::seconds(10))
+        return;
+    shedLogged_ = now;
+    try {
+        logger_.warning("HTTP front: descriptors near the limit of " + std::to_string(descriptorLimit_) + ": closed " +
+                        std::to_string(shedSinceLog_) +
+                        " connections that had sent least of a request (strangers first) and " +
+                        std::to_string(refusedSinceLog_) + " new ones of addresses that hold " +
+                        std::to_string(kManyAtTheLimit) + " or more");
+    } catch (...) {
+    }
+    shedSinceLog_ = 0;
+    refusedSinceLog_ = 0;
 }
 
 void HttpFront::dropExpired()

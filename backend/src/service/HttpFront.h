@@ -18,7 +18,8 @@
 // and end after a while idle. A reserve of workers stays free for loopback and for addresses that
 // hold none. A refusal reads and drops what its client still sends for a few seconds at most. A
 // reserve of descriptors is kept: near the process's limit the connections that have sent least of
-// a request, strangers first, are closed; loopback and new connections are always taken.
+// a request, strangers first, are closed, and the new connections of an address that holds many
+// are closed at once; loopback and every other new connection are always taken.
 
 #include "core/TransferPace.h"
 #include "service/HttpFrontIncoming.h"
@@ -192,6 +193,10 @@ private:
     // The descriptor `fd` is in the reserve, or none was left: closes the connections that have
     // sent least of a request, strangers first (never loopback, nor `keep`). How many it closed.
     std::size_t shed(int keep);
+    // Whether a remote address, neither loopback nor exempt, holds many connections already.
+    bool holdsMany(const Poco::Net::IPAddress& host) const;
+    // Counts what the reserve closed (held connections shed, new ones refused); logs it now and then.
+    void logAtLimit(std::size_t shed, std::size_t refused);
     // Descriptors of connections the front holds (front thread, or under no lock of the caller).
     std::size_t descriptorsHeld() const;
     void dropExpired();
@@ -268,6 +273,8 @@ private:
     int descriptorLimit_ = 0;
     int descriptorReserve_ = 0;
     Clock::time_point shedLogged_{};
+    std::size_t shedSinceLog_ = 0;
+    std::size_t refusedSinceLog_ = 0;
     Clock::time_point nextCount_{};
     std::size_t otherDescriptors_ = 0; // open in the process besides the front's, counted once a second
     KnownCaller knownCaller_;
