@@ -56,8 +56,6 @@ class HttpDevice:
                 body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
                 with device.lock:
                     device.began += 1
-                if report is not None:
-                    report.put(("began", ""))
                 time.sleep(device.delay)  # the device's own answer time, not a wait for an event
                 with device.lock:
                     device.bodies.append(body)
@@ -114,7 +112,6 @@ class HttpDeviceProcess:
         self.process.start()
         self.lock = threading.Lock()
         self.bodies = []
-        self.began = 0
         self.port = 0
         wait_for(lambda: self.take() or self.port, what="the device process listening")
 
@@ -127,15 +124,8 @@ class HttpDeviceProcess:
                     return False
                 if what == "port":
                     self.port = value
-                elif what == "began":
-                    self.began += 1
                 else:
                     self.bodies.append(value)
-
-    def reached(self):
-        self.take()
-        with self.lock:
-            return self.began
 
     def received(self):
         self.take()
