@@ -107,16 +107,26 @@ try {
     if ((await page.locator('[data-testid=diff-remove]').getAttribute('data-count')) !== '1') throw new Error('remove count');
   });
   await step('apply (strict) reaches the device, with a pending line until its outcomes are in', async () => {
-    const before = await page.locator('[data-testid=dante-results] li').count();
-    await editor.locator('[data-testid=group-apply]').click();
-    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Applied: 1 subscriptions and '), HANG_MS, 'applied');
-    // A queued command runs no sooner than a discovery wait later: its outcome cannot be in yet.
-    const pending = await page.locator('[data-testid=dante-pending]').textContent();
-    if (!pending.includes('waiting for the devices to answer') || (await page.locator('[data-testid=dante-results] li').count()) !== before)
-      throw new Error(`pending: ${pending}`);
-    await page.screenshot({ path: path.join(artifacts, 'routing-groups-pending.png') });
-    await waitFor(async () => (await page.locator('[data-testid=dante-pending]').count()) === 0, HANG_MS, 'the pending line to go');
-    await waitFor(async () => rxOf('in1').txChannel === 'out2' && rxOf('in1').txDevice === 'Other', HANG_MS, 'in1 ← Other:out2');
+    const results = page.locator('[data-testid=dante-results] li');
+    const applied = () => rxOf('in1').txChannel === 'out2' && rxOf('in1').txDevice === 'Other';
+    // On a busy machine the kernel drops datagrams when other tests flood, and a command whose
+    // three asks are all lost fails with "did not answer", as on a lossy network: the user then
+    // applies again. Any other outcome, or a device that never answers, still fails the step.
+    for (let attempt = 1; ; attempt++) {
+      const before = await results.count();
+      await editor.locator('[data-testid=group-apply]').click();
+      await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Applied: 1 subscriptions and '), HANG_MS, 'applied');
+      // A queued command runs no sooner than a discovery wait later: its outcome cannot be in yet.
+      const pending = await page.locator('[data-testid=dante-pending]').textContent();
+      if (!pending.includes('waiting for the devices to answer') || (await results.count()) !== before)
+        throw new Error(`pending: ${pending}`);
+      if (attempt === 1) await page.screenshot({ path: path.join(artifacts, 'routing-groups-pending.png') });
+      await waitFor(async () => (await page.locator('[data-testid=dante-pending]').count()) === 0, HANG_MS, 'the pending line to go');
+      await waitFor(async () => applied() || (await results.count()) > before, HANG_MS, 'an outcome of in1 ← Other:out2');
+      const newest = (await results.first().textContent()) ?? '';
+      if (applied() || attempt === 3 || !newest.includes('Other:out2') || !newest.includes('did not answer')) break;
+    }
+    await waitFor(async () => applied(), HANG_MS, 'in1 ← Other:out2');
   });
   await step('the routing-group screen shows the outcomes of the applied group', () =>
     waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-ok="1"]').count()) >= 1, HANG_MS, 'an ok result'));
