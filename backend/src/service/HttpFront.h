@@ -10,8 +10,8 @@
 // time and no more than a login's body; such a request, or a refusal's lingering close, that comes
 // a few bytes at a time is read only twice a second. A kept-alive connection goes back to the
 // waiting room between requests, each address may hold only so many busy workers and each remote
-// address only so many connections. Upgraded WebSocket connections leave the front (the hub runs them). Large
-// request bodies, once whole, share a budget of bytes in memory while they are handled
+// address only so many connections. Upgraded WebSocket connections leave the front (the hub runs
+// them). Large request bodies, once whole, share a budget of bytes in memory while they are handled
 // (LargeBodyGate). A reply is sent only as fast as the client keeps a minimum pace: a reply not
 // read is ended. A worker whose reply waits on its client, or whose request waits on a device
 // (WorkerPlace), gives its place to a standby thread meanwhile; standby threads start as needed
