@@ -1,25 +1,11 @@
 #pragma once
-// The service's HTTP server. Connections wait in one waiting room, on one thread, until their
-// request is whole, head and body: the front reads both as they come (a body in memory up to a
-// size, beyond it in an unnamed spool file) and only then does a worker take the request and run
-// the HTTP library's request handling over the bytes read. So idle or slow clients hold no worker
-// and no share of the large-body budget, however slow and whoever they are: a head that is not
-// complete in time is dropped, a body is read only as fast as the client keeps a minimum pace
-// (TransferPace, counting only time in which the front itself ran), a caller without a session (a
-// stranger: a login, a public file, a refused route) must send its whole request within the head's
-// time and no more than a login's body; such a request, or a refusal's lingering close, that comes
-// a few bytes at a time is read only twice a second. A kept-alive connection goes back to the
-// waiting room between requests, each address may hold only so many busy workers and each remote
-// address only so many connections. Upgraded WebSocket connections leave the front (the hub runs
-// them). Large request bodies, once whole, share a budget of bytes in memory while they are handled
-// (LargeBodyGate). A reply is sent only as fast as the client keeps a minimum pace: a reply not
-// read is ended. A worker whose reply waits on its client, or whose request waits on a device
-// (WorkerPlace), gives its place to a standby thread meanwhile; standby threads start as needed
-// and end after a while idle. A reserve of workers stays free for loopback and for addresses that
-// hold none. A refusal reads and drops what its client still sends for a few seconds at most. A
-// reserve of descriptors is kept: near the process's limit the connections that have sent least of
-// a request, strangers first, are closed, and the new connections of an address that holds many
-// are closed at once; loopback and every other new connection are always taken.
+// The service's HTTP server. A connection waits in one waiting room, on one thread, until its
+// request is whole, head and body; only then does a worker take it and run the HTTP library's
+// handling over the bytes read, so an idle or slow client holds no worker. Its parts, as a request
+// flows: HttpFront.cpp accepts and keeps the waiting room, HttpFrontReading.cpp reads a request
+// (framing, spooling, who sends it), HttpFrontWorkers.cpp hands it to a worker and takes the
+// connection back, HttpFrontClosing.cpp refuses, lingers before a close and sheds connections near
+// the descriptor limit. Every bound is in HttpFrontLimits.
 
 #include "core/TransferPace.h"
 #include "service/HttpFrontIncoming.h"

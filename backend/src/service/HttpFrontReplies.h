@@ -1,0 +1,22 @@
+#pragma once
+// What the front itself sends, and how it drops a connection, wherever in its flow that happens.
+
+#include "core/TransferPace.h"
+
+#include <Poco/Net/StreamSocket.h>
+
+#include <string>
+
+namespace tvq {
+
+// Closes with a reset: the client learns at once that nothing more will be read or sent, and
+// the connection's buffers are freed now rather than after a last send times out.
+void resetQuietly(Poco::Net::StreamSocket& socket);
+
+// 408 with the reason as the API gives its errors; sent without waiting, the connection closes.
+std::string bodyTimeoutReply(const TransferPace::Limits& pace);
+
+// A whole refusal with the reason as the API gives its errors; Retry-After on 503 and 429.
+std::string refusalText(int status, const std::string& reason);
+
+} // namespace tvq
