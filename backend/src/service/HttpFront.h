@@ -62,6 +62,10 @@ struct HttpFrontLimits {
     TransferPace::Limits bodyPace{};
     // The largest body a caller without a session sends (a login's); the front reads no more of it.
     std::size_t strangerBodyBytes = 4096;
+    // Chunk framing (chunk lines, extensions, trailer fields) a stranger's body may have at most;
+    // a known caller's, this and a sixteenth of the data its body carries. More is refused (400).
+    std::size_t strangerFramingBytes = 4096;
+    std::size_t framingBytes = 64 * 1024;
     // A body up to this size is held in memory while it arrives; the rest goes to a spool file.
     std::size_t bodyInMemory = 64 * 1024;
     // Where spool files are made (unnamed, gone once closed). Empty: the system's temporary folder.

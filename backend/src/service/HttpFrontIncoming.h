@@ -1,17 +1,17 @@
 #pragma once
-// One request as it arrives at the front, before any worker sees it: its head is scanned once
-// as it grows, then its body is followed by its framing (a length, or chunks) and held in a
-// RequestBytes until its last byte is in. What belongs to a next request is left to the caller.
+// One request as it arrives at the front, before any worker sees it: framed once, by strict rules
+// (RequestFraming), as it comes; the data its body carries is held in a RequestBytes until its last
+// byte is in. The worker then reads the head as the framing parsed it, written again by the HTTP
+// library with the body's length, and the data: never the client's framing, so the two can never
+// disagree on where the request ends. What belongs to a next request is left to the caller.
 
-#include "service/HttpFrontChunks.h"
+#include "service/HttpFrontFraming.h"
 #include "service/HttpFrontRequestBytes.h"
-#include "service/RequestHead.h"
 
 #include <Poco/Net/HTTPRequest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace tvq {
@@ -19,12 +19,12 @@ namespace tvq {
 class IncomingRequest {
 public:
     enum class Event {
-        More,         // waiting for more bytes
-        HeadWhole,    // the head is in: call startBody before feeding on
-        Whole,        // the request is whole
-        TooLarge,     // the body carries more than the bound given: the rest is not read
-        HeadTooLarge, // no end of the head within its bound
-        Failed,       // the bytes could not be held (error())
+        More,      // waiting for more bytes
+        HeadWhole, // the head is in: call startBody before feeding on
+        Whole,     // the request is whole
+        TooLarge,  // the body carries more than the bound given: the rest is not read
+        Refused,   // the request breaks the rules or its bounds: refusalStatus() and error()
+        Failed,    // the bytes could not be held (error())
     };
 
     IncomingRequest(std::size_t maxHead, std::size_t inMemory, std::string spoolFolder);
@@ -33,42 +33,44 @@ public:
     // Stops at every event but More.
     std::size_t feed(const char* bytes, std::size_t size, Event& event);
 
-    // The head parsed by the HTTP library, or null when it cannot be parsed (the worker's session
-    // answers that as it would). Valid after HeadWhole.
-    const Poco::Net::HTTPRequest* head() const { return head_.get(); }
+    // The head as parsed, without its framing fields. Valid after HeadWhole, else null.
+    const Poco::Net::HTTPRequest* head() const { return headIn_ ? &framing_.head() : nullptr; }
     // Starts on the body after HeadWhole: a body that carries more than maxBody bytes ends the
-    // reading with TooLarge (a declared length at once). Returns the event that follows (Whole for
+    // reading with TooLarge (a declared length at once); chunk framing past maxFraming bytes and
+    // 1/framingShare of the data (0: no share) is refused. Returns the event that follows (Whole for
     // a request without a body, More while a body is to come).
-    Event startBody(std::uint64_t maxBody);
+    Event startBody(std::uint64_t maxBody, std::uint64_t maxFraming, std::uint64_t framingShare);
     // Bytes a declared length says are still to come (0 for a chunked body).
-    std::uint64_t declaredLeft() const { return bodyKind_ == BodyKind::Length ? length_ - bodyBytes_ : 0; }
-    bool chunked() const { return bodyKind_ == BodyKind::Chunked; }
+    std::uint64_t declaredLeft() const
+    {
+        return chunked() ? 0 : framing_.declaredLength() - std::min(framing_.declaredLength(), framing_.carried());
+    }
+    bool chunked() const { return framing_.chunked(); }
     bool inBody() const { return phase_ == Phase::Body; }
 
     // Bytes received for this request, framing included; bytes its body carries.
-    std::size_t received() const { return bytes_.size(); }
-    std::uint64_t carried() const { return chunked() ? chunks_.carried() : bodyBytes_; }
-    const std::string& error() const { return error_; }
+    std::size_t received() const { return std::size_t(framing_.received()); }
+    std::uint64_t carried() const { return framing_.carried(); }
+    int refusalStatus() const { return framing_.refusalStatus(); }
+    const std::string& error() const { return error_.empty() ? framing_.refusal() : error_; }
 
-    // The bytes received, for the worker.
-    RequestBytes takeBytes() { return std::move(bytes_); }
+    // The request for the worker: the head with the length of what it carries, and its data.
+    RequestBytes takeBytes();
 
 private:
     enum class Phase { Head, Body, Done };
-    enum class BodyKind { None, Length, Chunked };
 
-    bool hold(const char* bytes, std::size_t size);
+    // Holds a piece of the body's data; false to stop (past the bound, or not held).
+    bool hold(std::string_view data);
 
-    const std::size_t maxHead_;
     Phase phase_ = Phase::Head;
-    BodyKind bodyKind_ = BodyKind::None;
+    bool headIn_ = false;
+    RequestFraming framing_;
+    RequestFraming::BodySink sink_;
     RequestBytes bytes_;
-    RequestHead::Scan scan_;
-    std::unique_ptr<Poco::Net::HTTPRequest> head_;
-    ChunkedBodyScan chunks_;
-    std::uint64_t length_ = 0;
-    std::uint64_t bodyBytes_ = 0;
     std::uint64_t maxBody_ = 0;
+    std::uint64_t held_ = 0;
+    bool tooLarge_ = false;
     std::string error_;
 };
 

@@ -23,6 +23,9 @@ using Poco::Net::HTTPResponse;
 // What the front reads of one connection in one turn of its loop; the rest waits for the next
 // turn, so that a fast sender does not keep the others waiting.
 constexpr std::size_t kReadPerTurn = 1024 * 1024;
+// A known caller's chunk framing may have this share (1/n) of the data its body carries, beside a
+// fixed allowance: chunks of a few hundred bytes or more pass, a body of framing only does not.
+constexpr std::uint64_t kFramingShare = 16;
 
 } // namespace
 
@@ -110,11 +113,11 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
             case IncomingRequest::Event::TooLarge:
                 complete(fd, w, event, std::string(data + at, size - at));
                 return;
-            case IncomingRequest::Event::HeadTooLarge: {
+            case IncomingRequest::Event::Refused: {
+                // Framed against the rules (or past its bounds): nothing of it is run.
                 Waiting done = std::move(w);
                 removeWaiting(fd);
-                refuse(done, HTTPResponse::HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
-                       "the request head is larger than " + std::to_string(limits_.maxHeadBytes) + " bytes");
+                refuse(done, done.in->refusalStatus(), done.in->error());
                 return;
             }
             case IncomingRequest::Event::Failed:
@@ -151,7 +154,8 @@ IncomingRequest::Event HttpFront::beginBody(Waiting& w)
     w.pace = TransferPace(limits_.bodyPace);
     w.lastRead = clientTime_;
     const IncomingRequest::Event event =
-        w.in->startBody(w.stranger ? limits_.strangerBodyBytes : limits_.maxBodyBytes);
+        w.stranger ? w.in->startBody(limits_.strangerBodyBytes, limits_.strangerFramingBytes, 0)
+                   : w.in->startBody(limits_.maxBodyBytes, limits_.framingBytes, kFramingShare);
     if (event == IncomingRequest::Event::More && head &&
         Poco::icompare(head->get("Expect", ""), "100-continue") == 0) {
         // The client waits for this before it sends the body the front is about to read.

@@ -42,12 +42,14 @@ RequestBytes::~RequestBytes()
 }
 
 RequestBytes::RequestBytes(RequestBytes&& other) noexcept
-    : limit_(other.limit_), folder_(std::move(other.folder_)), memory_(std::move(other.memory_)), fd_(other.fd_),
+    : limit_(other.limit_), folder_(std::move(other.folder_)), head_(std::move(other.head_)),
+      memory_(std::move(other.memory_)), fd_(other.fd_),
       inFile_(other.inFile_), readAt_(other.readAt_)
 {
     other.fd_ = -1;
     other.inFile_ = 0;
     other.readAt_ = 0;
+    other.head_.clear();
     other.memory_.clear();
 }
 
@@ -57,6 +59,7 @@ RequestBytes& RequestBytes::operator=(RequestBytes&& other) noexcept
         closeFile();
         limit_ = other.limit_;
         folder_ = std::move(other.folder_);
+        head_ = std::move(other.head_);
         memory_ = std::move(other.memory_);
         fd_ = other.fd_;
         inFile_ = other.inFile_;
@@ -64,6 +67,7 @@ RequestBytes& RequestBytes::operator=(RequestBytes&& other) noexcept
         other.fd_ = -1;
         other.inFile_ = 0;
         other.readAt_ = 0;
+        other.head_.clear();
         other.memory_.clear();
     }
     return *this;
@@ -110,13 +114,20 @@ bool RequestBytes::append(const char* bytes, std::size_t size, std::string& erro
 
 std::size_t RequestBytes::read(char* out, std::size_t size)
 {
-    if (readAt_ < memory_.size()) {
-        const std::size_t n = std::min(size, memory_.size() - readAt_);
-        std::memcpy(out, memory_.data() + readAt_, n);
+    if (readAt_ < head_.size()) {
+        const std::size_t n = std::min(size, head_.size() - readAt_);
+        std::memcpy(out, head_.data() + readAt_, n);
         readAt_ += n;
         return n;
     }
-    const std::size_t at = readAt_ - memory_.size();
+    const std::size_t inMemoryAt = readAt_ - head_.size();
+    if (inMemoryAt < memory_.size()) {
+        const std::size_t n = std::min(size, memory_.size() - inMemoryAt);
+        std::memcpy(out, memory_.data() + inMemoryAt, n);
+        readAt_ += n;
+        return n;
+    }
+    const std::size_t at = inMemoryAt - memory_.size();
     if (fd_ < 0 || at >= inFile_)
         return 0;
     const std::size_t want = std::min(size, inFile_ - at);

@@ -1,8 +1,8 @@
 #pragma once
-// The bytes of one request as the front received them (head and body, framing included): in
-// memory up to a size, the rest in a file of the spool folder that has no name (it is gone once
-// closed). A worker's HTTP session then reads them as if from the client. Written by the front,
-// read by one worker after it; never both at once.
+// The bytes of one request as the front read it, for a worker: its head, then the data its body
+// carried, in memory up to a size, the rest in a file of the spool folder that has no name (it is
+// gone once closed). A worker's HTTP session then reads them as if from the client. Written by the
+// front, read by one worker after it; never both at once.
 
 #include <cstddef>
 #include <string>
@@ -20,16 +20,12 @@ public:
     RequestBytes(const RequestBytes&) = delete;
     RequestBytes& operator=(const RequestBytes&) = delete;
 
+    // The request's head, read before every byte appended.
+    void setHead(std::string head) { head_ = std::move(head); }
     // Adds bytes at the end; false and the reason when the spool file could not take them.
     bool append(const char* bytes, std::size_t size, std::string& error);
-    std::size_t size() const { return memory_.size() + inFile_; }
-    // Keeps the first `size` bytes only; for bytes still all in memory.
-    void keepFirst(std::size_t size)
-    {
-        if (fd_ < 0 && size < memory_.size())
-            memory_.resize(size);
-    }
-    // The bytes held in memory (the head is always among them).
+    std::size_t size() const { return head_.size() + memory_.size() + inFile_; }
+    // The bytes appended that are held in memory.
     std::string_view inMemory() const { return memory_; }
     // The spool file's descriptor, or -1 while everything is in memory.
     int spoolDescriptor() const { return fd_; }
@@ -43,6 +39,7 @@ private:
 
     std::size_t limit_ = 0;
     std::string folder_;
+    std::string head_;
     std::string memory_;
     int fd_ = -1;
     std::size_t inFile_ = 0;

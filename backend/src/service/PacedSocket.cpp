@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace tvq {
 
@@ -43,6 +44,17 @@ bool PacedSocketImpl::poll(const Poco::Timespan& timeout, int mode)
     if ((mode & SELECT_READ) && (delivering_ ? delivered_.unread() > 0 : !carry_.empty()))
         return true;
     return StreamSocketImpl::poll(timeout, mode);
+}
+
+int PacedSocketImpl::available()
+{
+    // Bytes read already (a request being delivered, or what came after it, such as the first
+    // frames of a WebSocket sent with its upgrade) count before the kernel's.
+    if (delivering_)
+        return int(std::min<std::size_t>(delivered_.unread(), std::size_t(std::numeric_limits<int>::max())));
+    if (!carry_.empty())
+        return int(std::min<std::size_t>(carry_.size(), std::size_t(std::numeric_limits<int>::max())));
+    return StreamSocketImpl::available();
 }
 
 int PacedSocketImpl::receiveBytes(void* buffer, int length, int flags)

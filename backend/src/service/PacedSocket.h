@@ -98,6 +98,7 @@ public:
 
     // Readable at once while bytes the front read wait here.
     bool poll(const Poco::Timespan& timeout, int mode) override;
+    int available() override;
     int receiveBytes(void* buffer, int length, int flags = 0) override;
     int sendBytes(const void* buffer, int length, int flags = 0) override;
     using StreamSocketImpl::receiveBytes;

@@ -235,5 +235,63 @@ TEST_F(FrontWholeRequestsTest, AStrangersBodyIsReadOnlyUpToALoginsSize) {
     }
 }
 
+// Each connection gets exactly one reply: the request's, or a refusal and the close; bytes that a
+// lax reading could take for a second request never run.
+TEST_F(FrontWholeRequestsTest, ARequestFramedAgainstTheRulesIsRefusedAndNothingElseRuns) {
+    const std::string post = "POST /a HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+    const std::string chunked = post + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int status;       // 0: the request's own reply
+        std::string body; // of the request's own reply
+    } cases[] = {
+        {"two trailer fields", chunked + "5\r\nabcde\r\n0\r\nA: 1\r\nB: 2\r\n\r\n", 0, "5 abcde"},
+        {"a request line in the trailer", "GET /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nA: 1\r\n" + smuggled, 400, ""},
+        {"Content-Length, then Transfer-Encoding", post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled, 400, ""},
+        {"Transfer-Encoding, then Content-Length", post + "Transfer-Encoding: chunked\r\nContent-Length: 40\r\n\r\n0\r\n\r\n" + smuggled, 400, ""},
+        {"two Content-Length fields", post + "Content-Length: 0\r\nContent-Length: 40\r\n\r\n" + smuggled, 400, ""},
+        {"a list of lengths", post + "Content-Length: 5, 5\r\n\r\nhello" + smuggled, 400, ""},
+        {"a hex length", post + "Content-Length: 0x10\r\n\r\n" + smuggled, 400, ""},
+        {"an exponent", post + "Content-Length: 1e3\r\n\r\n" + smuggled, 400, ""},
+        {"a length past 64 bits", post + "Content-Length: 99999999999999999999\r\n\r\n" + smuggled, 400, ""},
+        {"chunked, then identity", post + "Transfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n" + smuggled, 400, ""},
+        {"a coding not supported", post + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n" + smuggled, 501, ""},
+        {"a one-character line ending in a bare line feed", post + "A\nContent-Length: 0\r\n\r\n" + smuggled, 400, ""},
+        {"a line that starts with a lone carriage return", post + "\rContent-Length: 0\r\n\r\n" + smuggled, 400, ""},
+        {"a field folded over lines", post + "X: a\r\n Content-Length: 40\r\n\r\n" + smuggled, 400, ""},
+        {"white space before a chunk size", chunked + " 0\r\n\r\n" + smuggled, 400, ""},
+        {"a chunk size that is no number", chunked + "zz\r\n\r\n" + smuggled, 400, ""},
+        {"a chunk size past 64 bits", chunked + "10000000000000000\r\n\r\n" + smuggled, 400, ""},
+    };
+    for (const bool strangers : {false, true}) {
+        start(HttpFrontLimits{}, strangers);
+        for (const auto& c : cases) {
+            taken_ = 0;
+            auto socket = connect();
+            test::sendText(socket, c.bytes);
+            bool reset = false;
+            const std::string reply = test::readUntilClose(socket, reset);
+            const std::string where = std::string(c.name) + (strangers ? ", from a stranger" : "");
+            std::size_t replies = 0;
+            for (std::size_t at = reply.find("HTTP/1.1 "); at != std::string::npos; at = reply.find("HTTP/1.1 ", at + 1))
+                ++replies;
+            EXPECT_EQ(replies, 1u) << where << ": " << reply;
+            if (c.status == 0) {
+                EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << where << ": " << reply;
+                EXPECT_NE(reply.find("\r\n\r\n" + c.body), std::string::npos) << where << ": " << reply;
+                EXPECT_EQ(taken_.load(), 1) << where;
+            } else {
+                EXPECT_EQ(reply.rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u) << where << ": " << reply;
+                EXPECT_NE(reply.find("\"error\":\"the "), std::string::npos) << where << ": the reason: " << reply;
+                EXPECT_EQ(taken_.load(), 0) << where << ": nothing of it ran";
+            }
+        }
+        front_->stop();
+        front_.reset();
+    }
+}
+
 }  // namespace
 }  // namespace tvq

@@ -1,10 +1,8 @@
-// How the HTTP front reads requests before a handler gets them: whether a whole head is there,
-// and the gate that lets large bodies share a budget of bytes (a body that does not fit waits
-// for room; a wait ends with room, its own bound or a stop).
-#include "service/HttpFrontChunks.h"
+// How the HTTP front holds requests before a handler gets them, and the gate that lets large
+// bodies share a budget of bytes (a body that does not fit waits for room; a wait ends with room,
+// its own bound or a stop).
 #include "service/HttpFrontRequestBytes.h"
 #include "service/LargeBodyGate.h"
-#include "service/RequestHead.h"
 
 #include "support/HangDeadline.h"
 
@@ -19,89 +17,6 @@
 namespace tvq {
 namespace {
 
-TEST(RequestHead, CompleteOnlyWithTheEmptyLine)
-{
-    struct Case {
-        const char* bytes;
-        bool complete;
-    } cases[] = {
-        {"", false},
-        {"GET / HTTP/1.1", false},
-        {"GET / HTTP/1.1\r\nHost: x\r\n", false},
-        {"GET / HTTP/1.1\r\nHost: x\r\n\r", false},
-        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", true},
-        {"GET / HTTP/1.1\r\n\r\n", true},
-        {"GET / HTTP/1.1\nHost: x\n\n", true},
-        {"GET / HTTP/1.1\r\nHost: x\n\r\n", true},
-        {"GET / HTTP/1.1\r\nHost: x\r\n\r\nbody", true},
-        {"\r\n\r\n", false},                       // blank lines before the request line are skipped
-        {"\r\n\r\nGET / HTTP/1.1\r\n\r\n", true},
-        {"GET / HTTP/1.1\r\nX: a\r\rb\r\n", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(RequestHead::complete(c.bytes), c.complete) << testing::PrintToString(std::string(c.bytes));
-}
-
-
-TEST(RequestHead, AScanThatResumesFindsTheSameEndAtEverySplit)
-{
-    const std::string heads[] = {
-        "GET / HTTP/1.1\r\nHost: x\r\n\r\nbody",
-        "\r\n\r\nGET / HTTP/1.1\nHost: x\n\nrest",
-        "GET / HTTP/1.1\r\nX: a\r\rb\r\n\r\n",
-        "GET / HTTP/1.1\r\nHost: x\n\r\n",
-        "GET / HTTP/1.1\r\nHost: x\r\n", // no end
-    };
-    for (const auto& head : heads) {
-        std::size_t expected = RequestHead::Scan{}.end(head);
-        for (std::size_t step = 1; step <= head.size(); ++step) {
-            RequestHead::Scan scan;
-            std::size_t found = RequestHead::Scan::npos;
-            for (std::size_t have = std::min(step, head.size());; have = std::min(have + step, head.size())) {
-                found = scan.end(std::string_view(head).substr(0, have));
-                if (found != RequestHead::Scan::npos || have == head.size()) break;
-            }
-            EXPECT_EQ(found, expected) << testing::PrintToString(head) << " in pieces of " << step;
-        }
-    }
-    EXPECT_EQ(RequestHead::Scan{}.end("GET / HTTP/1.1\r\n\r\nbody"), 18u);
-}
-
-TEST(ChunkedBodyScan, FindsTheEndAndCountsWhatTheChunksCarry)
-{
-    struct Case {
-        const char* name;
-        std::string body; // then "NEXT"
-        ChunkedBodyScan::State state;
-        std::uint64_t carried;
-        std::size_t used;
-    } cases[] = {
-        {"empty", "0\r\n\r\n", ChunkedBodyScan::State::Done, 0, 5},
-        {"two chunks", "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", ChunkedBodyScan::State::Done, 5, 20},
-        {"extensions and upper case", "A;name=v\r\n0123456789\r\n0\r\n\r\n", ChunkedBodyScan::State::Done, 10, 27},
-        {"bare line feeds", "2\nab\n0\n\n", ChunkedBodyScan::State::Done, 2, 8},
-        {"no hex", "zz\r\n", ChunkedBodyScan::State::Malformed, 0, 0},
-        {"nine digits", "123456789\r\n", ChunkedBodyScan::State::Malformed, 0, 8},
-        {"unfinished", "10\r\nabc", ChunkedBodyScan::State::More, 3, 7},
-    };
-    for (const auto& c : cases) {
-        const std::string bytes = c.body + "NEXT";
-        // Whole, and a byte at a time: the same answer.
-        ChunkedBodyScan whole;
-        const std::size_t used = whole.feed(bytes.data(), c.state == ChunkedBodyScan::State::More ? c.body.size() : bytes.size());
-        EXPECT_EQ(whole.state(), c.state) << c.name;
-        EXPECT_EQ(whole.carried(), c.carried) << c.name;
-        EXPECT_EQ(used, c.used) << c.name;
-        ChunkedBodyScan bytewise;
-        std::size_t usedBytewise = 0;
-        for (std::size_t i = 0; i < c.body.size() && bytewise.state() == ChunkedBodyScan::State::More; ++i)
-            usedBytewise += bytewise.feed(bytes.data() + i, 1);
-        EXPECT_EQ(bytewise.state(), c.state) << c.name;
-        EXPECT_EQ(bytewise.carried(), c.carried) << c.name;
-        EXPECT_EQ(usedBytewise, c.used) << c.name;
-    }
-}
-
 TEST(RequestBytes, KeepsTheFirstBytesInMemoryAndTheRestInASpoolFileAndReadsThemBackInOrder)
 {
     RequestBytes bytes(10, ::testing::TempDir());
@@ -115,7 +30,10 @@ TEST(RequestBytes, KeepsTheFirstBytesInMemoryAndTheRestInASpoolFileAndReadsThemB
     EXPECT_EQ(bytes.inMemory(), sent.substr(0, 10));
     EXPECT_GE(bytes.spoolDescriptor(), 0);
     EXPECT_EQ(bytes.size(), sent.size());
+    bytes.setHead("HEAD\r\n");
+    sent = "HEAD\r\n" + sent;
     RequestBytes moved = std::move(bytes);
+    EXPECT_EQ(moved.size(), sent.size());
     std::string back;
     char buf[333];
     for (std::size_t n; (n = moved.read(buf, sizeof buf)) > 0;)

@@ -1,0 +1,153 @@
+// A request is framed once, by strict rules, as its bytes arrive: what the worker then reads is
+// the head as parsed with the length of what its body carried, and that data; a request framed
+// against the rules is refused with its reason and nothing of it is run. Every split of the bytes
+// gives the same outcome.
+#include "service/HttpFrontIncoming.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tvq {
+namespace {
+
+using Event = IncomingRequest::Event;
+
+constexpr std::size_t kMaxHead = 2048;
+constexpr std::uint64_t kMaxBody = 100;
+
+struct Outcome {
+    Event event = Event::More;
+    int status = 0;
+    std::string reason;
+    std::size_t used = 0;   // bytes that belong to the request
+    std::string delivered;  // what the worker reads, when whole
+};
+
+// Feeds `bytes` in pieces of `step`; a stranger's framing bound when `stranger`.
+Outcome frame(const std::string& bytes, std::size_t step, bool stranger = false)
+{
+    IncomingRequest in(kMaxHead, 16, ::testing::TempDir());
+    Outcome out;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t piece = std::min(step, bytes.size() - at);
+        std::size_t used = 0;
+        while (used < piece) {
+            Event event;
+            used += in.feed(bytes.data() + at + used, piece - used, event);
+            if (event == Event::HeadWhole)
+                event = stranger ? in.startBody(kMaxBody, 64, 0) : in.startBody(kMaxBody, 4096, 16);
+            if (event != Event::More) {
+                out.event = event;
+                out.status = in.refusalStatus();
+                out.reason = in.error();
+                out.used = at + used;
+                if (event == Event::Whole || event == Event::TooLarge) {
+                    RequestBytes taken = in.takeBytes();
+                    char buf[77];
+                    for (std::size_t n; (n = taken.read(buf, sizeof buf)) > 0;)
+                        out.delivered.append(buf, n);
+                }
+                return out;
+            }
+        }
+        at += piece;
+    }
+    out.used = at;
+    return out;
+}
+
+const std::string kPost = "POST / HTTP/1.1\r\nHost: x\r\n";
+const std::string kChunked = kPost + "Transfer-Encoding: chunked\r\n\r\n";
+
+TEST(RequestFraming, EachRequestIsReadOnceByStrictRulesAtEverySplit)
+{
+    const std::string next = "GET /next HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::string framingMostly; // 66 bytes of framing for each byte of data
+    for (int i = 0; i < 90; ++i)
+        framingMostly += "1;" + std::string(60, 'e') + "\r\na\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        Event event;
+        int status;          // of a refusal
+        std::string delivered; // of a whole request
+        bool stranger = false;
+    } cases[] = {
+        {"no body", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", Event::Whole, 0, "GET / HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"empty lines before it", "\r\n\r\nGET / HTTP/1.1\r\nHost: x\r\n\r\n", Event::Whole, 0,
+         "GET / HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"a length", kPost + "Content-Length: 5\r\n\r\nhello", Event::Whole, 0,
+         kPost + "Content-Length: 5\r\n\r\nhello"},
+        {"chunks, extensions and two trailer fields",
+         kChunked + "3;x=y\r\nabc\r\n2 ; q=\"a b\"\r\nde\r\n0\r\nA: 1\r\nB: 2\r\n\r\n", Event::Whole, 0,
+         kPost + "Content-Length: 5\r\n\r\nabcde"},
+        {"a request line among the trailer fields", kChunked + "0\r\nA: 1\r\n" + next, Event::Refused, 400, ""},
+        {"a request line as the trailer", kChunked + "0\r\n" + next, Event::Refused, 400, ""},
+        {"a stranger's request line as the trailer", kChunked + "0\r\n" + next, Event::Refused, 400, "", true},
+        {"Content-Length, then Transfer-Encoding",
+         kPost + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", Event::Refused, 400, ""},
+        {"Transfer-Encoding, then Content-Length",
+         kPost + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n", Event::Refused, 400, ""},
+        {"two equal lengths", kPost + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello", Event::Refused, 400, ""},
+        {"a list of lengths", kPost + "Content-Length: 5, 5\r\n\r\nhello", Event::Refused, 400, ""},
+        {"a hex length", kPost + "Content-Length: 0x10\r\n\r\n", Event::Refused, 400, ""},
+        {"an exponent", kPost + "Content-Length: 1e3\r\n\r\n", Event::Refused, 400, ""},
+        {"a length past 64 bits", kPost + "Content-Length: 99999999999999999999\r\n\r\n", Event::Refused, 400, ""},
+        {"a signed length", kPost + "Content-Length: +5\r\n\r\nhello", Event::Refused, 400, ""},
+        {"an empty length", kPost + "Content-Length: \r\n\r\n", Event::Refused, 400, ""},
+        {"chunked, then identity", kPost + "Transfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n", Event::Refused, 400,
+         ""},
+        {"chunked twice", kPost + "Transfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n", Event::Refused, 400, ""},
+        {"a coding not supported", kPost + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", Event::Refused, 501, ""},
+        {"two Transfer-Encoding fields",
+         kPost + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", Event::Refused, 400, ""},
+        {"bare line feeds", "GET / HTTP/1.1\nHost: x\n\n", Event::Refused, 400, ""},
+        {"a one-character field line ending in a bare line feed",
+         "POST / HTTP/1.1\r\nHost: x\r\nA\nContent-Length: 5\r\n\r\nhello", Event::Refused, 400, ""},
+        {"a line that starts with a lone carriage return",
+         "POST / HTTP/1.1\r\n\rContent-Length: 5\r\n\r\nhello", Event::Refused, 400, ""},
+        {"a lone carriage return in a value", kPost + "X: a\rb\r\n\r\n", Event::Refused, 400, ""},
+        {"a field folded over lines", kPost + "X: a\r\n b\r\nContent-Length: 0\r\n\r\n", Event::Refused, 400, ""},
+        {"white space before a colon", kPost + "Content-Length : 5\r\n\r\nhello", Event::Refused, 400, ""},
+        {"white space before a chunk size", kChunked + " 1\r\na\r\n0\r\n\r\n", Event::Refused, 400, ""},
+        {"a chunk size with 0x", kChunked + "0x1\r\na\r\n0\r\n\r\n", Event::Refused, 400, ""},
+        {"a chunk size that is no number", kChunked + "g\r\na\r\n0\r\n\r\n", Event::Refused, 400, ""},
+        {"a chunk size past 64 bits", kChunked + "100000000000000000\r\na\r\n0\r\n\r\n", Event::Refused, 400, ""},
+        {"chunk data longer than its size", kChunked + "1\r\nab\r\n0\r\n\r\n", Event::Refused, 400, ""},
+        {"a chunk line ending in a bare line feed", kChunked + "1\na\r\n0\r\n\r\n", Event::Refused, 400, ""},
+        {"a stranger's long chunk extension", kChunked + "1;" + std::string(200, 'a') + "\r\na\r\n0\r\n\r\n",
+         Event::Refused, 400, "", true},
+        {"a known caller's chunk extension within its bound", kChunked + "1;" + std::string(200, 'a') + "\r\na\r\n0\r\n\r\n",
+         Event::Whole, 0, kPost + "Content-Length: 1\r\n\r\na"},
+        {"chunks of framing mostly", kChunked + framingMostly + "0\r\n\r\n", Event::Refused, 400, ""},
+        {"chunks past the body's bound", kChunked + "40\r\n" + std::string(64, 'c') + "\r\n40\r\n" + std::string(64, 'c') +
+                                             "\r\n0\r\n\r\n",
+         Event::TooLarge, 0, kPost + "Content-Length: 101\r\n\r\n" + std::string(101, 'c')},
+        {"a declared length past the body's bound", kPost + "Content-Length: 101\r\n\r\n" + std::string(101, 'c'),
+         Event::TooLarge, 0, kPost + "Content-Length: 101\r\n\r\n"},
+        {"a head past its bound", kPost + "X: " + std::string(kMaxHead, 'x') + "\r\n\r\n", Event::Refused, 431, ""},
+        {"trailer fields past the head's bound", kChunked + "0\r\nX: " + std::string(kMaxHead, 'x') + "\r\n\r\n",
+         Event::Refused, 431, ""},
+        {"HTTP/2's preface", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", Event::Refused, 400, ""},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t step : {c.bytes.size() + next.size(), std::size_t(1), std::size_t(7)}) {
+            const Outcome out = frame(c.bytes + next, step, c.stranger);
+            const std::string where = std::string(c.name) + ", in pieces of " + std::to_string(step);
+            EXPECT_EQ(out.event, c.event) << where << ": " << out.reason;
+            if (c.event == Event::Refused) {
+                EXPECT_EQ(out.status, c.status) << where;
+                EXPECT_FALSE(out.reason.empty()) << where;
+            } else {
+                EXPECT_EQ(out.delivered, c.delivered) << where;
+            }
+            if (c.event == Event::Whole)
+                EXPECT_EQ(out.used, c.bytes.size()) << where << ": the next request is left to the caller";
+        }
+    }
+}
+
+} // namespace
+} // namespace tvq
