@@ -114,20 +114,17 @@ bool RequestBytes::append(const char* bytes, std::size_t size, std::string& erro
 
 std::size_t RequestBytes::read(char* out, std::size_t size)
 {
-    if (readAt_ < head_.size()) {
-        const std::size_t n = std::min(size, head_.size() - readAt_);
-        std::memcpy(out, head_.data() + readAt_, n);
-        readAt_ += n;
-        return n;
+    // The head, then the bytes in memory, then the file's.
+    std::size_t at = readAt_;
+    for (const std::string* text : {&head_, &memory_}) {
+        if (at < text->size()) {
+            const std::size_t n = std::min(size, text->size() - at);
+            std::memcpy(out, text->data() + at, n);
+            readAt_ += n;
+            return n;
+        }
+        at -= text->size();
     }
-    const std::size_t inMemoryAt = readAt_ - head_.size();
-    if (inMemoryAt < memory_.size()) {
-        const std::size_t n = std::min(size, memory_.size() - inMemoryAt);
-        std::memcpy(out, memory_.data() + inMemoryAt, n);
-        readAt_ += n;
-        return n;
-    }
-    const std::size_t at = inMemoryAt - memory_.size();
     if (fd_ < 0 || at >= inFile_)
         return 0;
     const std::size_t want = std::min(size, inFile_ - at);

@@ -58,21 +58,28 @@ class SpoolWatch:
         return self.most
 
 
+def read_to_end(s):
+    """What the service sent until it closed (or reset, once it stopped reading what it refused)."""
+    got = b""
+    try:
+        while True:
+            data = s.recv(65536)
+            if not data:
+                break
+            got += data
+    except OSError:
+        pass
+    return got
+
+
 def flood(port, source, head, piece, replies):
     """Sends `head`, then `piece` again and again until the service ends the connection, reading
     meanwhile; records the status line it answered with."""
     s = connect(port, source)
-    got = bytearray()
+    got = []
 
     def read():
-        try:
-            while True:
-                data = s.recv(65536)
-                if not data:
-                    break
-                got.extend(data)
-        except OSError:
-            pass  # reset once it stopped reading what it refused
+        got.append(read_to_end(s))
 
     reader = threading.Thread(target=read, daemon=True)
     reader.start()
@@ -85,7 +92,7 @@ def flood(port, source, head, piece, replies):
         pass
     reader.join(HANG_SECONDS)
     s.close()
-    replies.append(bytes(got).split(b"\r\n", 1)[0].decode(errors="replace") or "nothing")
+    replies.append((got[0] if got else b"").split(b"\r\n", 1)[0].decode(errors="replace") or "nothing")
 
 
 def framing_floods(svc, tmp, connections=16):
@@ -131,12 +138,7 @@ def malformed_chunked_login(svc):
     try:
         s.sendall(b"POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                   b"Transfer-Encoding: chunked\r\n\r\nzz\r\n{\"password\":\"x\"}\r\n0\r\n\r\n")
-        got = b""
-        while True:
-            data = s.recv(65536)
-            if not data:
-                break
-            got += data
+        got = read_to_end(s)
     finally:
         s.close()
     row.got = got.split(b"\r\n", 1)[0].decode(errors="replace")
