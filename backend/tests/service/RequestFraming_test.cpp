@@ -8,8 +8,8 @@
 
 #include <string>
 
-namespace tvq {
-namespace {
+// A named namespace: test files are compiled several to a unit, and names like these recur.
+namespace tvq::framing_table {
 
 using Event = IncomingRequest::Event;
 
@@ -149,5 +149,4 @@ TEST(RequestFraming, EachRequestIsReadOnceByStrictRulesAtEverySplit)
     }
 }
 
-} // namespace
-} // namespace tvq
+} // namespace tvq::framing_table
