@@ -18,7 +18,9 @@ from running_service import HANG_SECONDS, call, free_port, request, start_servic
 
 PASSWORD = "full-disk-pw"
 LOGIN_FROM = "10.79.5.1"
-BIG = "-- " + "x" * 65536  # a Lua comment: compiles, and needs pages of its own wherever it is stored
+# A Lua comment: compiles, and needs pages of its own wherever it is stored; small enough that the
+# request stays in memory (a body spooled to the full disk would be refused before it is read).
+BIG = "-- " + "x" * 40000
 TEXT = "y" * 4000  # near the bound of a free text, more than a page holds beside its row
 
 
@@ -172,7 +174,7 @@ def changes(ids, round_name):
                                        "rules": [], "variables": [{"id": "6f1c1f0e-6a43-4d43-9d3e-%012d" % len(m),
                                                                    "name": f"{m}-i", "protocol": "udp",
                                                                    "ip": "127.0.0.1:9", "path": f"/{m}/i",
-                                                                   "variable": f"{round_name}_i", "value": BIG}]}},
+                                                                   "variable": "var0900%d" % len(m), "value": BIG}]}},
          lambda port: listed(port, "/api/store", f"/{m}/i")),
     ]
     return rows
@@ -188,6 +190,8 @@ def run_round(port, rows):
     problems, stored = [], []
     for name, method, path, body, seen in rows:
         status, reply = answer(port, method, path, body)
+        error = reply.get("error", "") if isinstance(reply, dict) else ""
+        print(f"  {name:<22} {status} {error[:90]}")
         if status in (200, 201):
             stored.append(name)
             if isinstance(reply, dict) and reply.get("ok") is False and name != "import":
@@ -217,6 +221,7 @@ def main():
         ids = setup(port)
 
         filler = fill(tmp)
+        print("with the disk full:")
         full_rows = changes(ids, "full")
         found, stored = run_round(port, full_rows)
         problems += [f"full disk: {p}" for p in found]
@@ -231,6 +236,7 @@ def main():
                 problems.append(f"full disk: GET {path} answered {status}")
 
         os.remove(filler)
+        print("with room again:")
         free_rows = changes(ids, "freed")
         found, freed_stored = run_round(port, free_rows)
         problems += [f"freed: {p}" for p in found]
