@@ -199,8 +199,9 @@ void importConfig(ApiRequest& r) {
     if (!document) return;  // answered already
 
     Poco::JSON::Object::Ptr report;
+    StoreResult stored;
     try {
-        report = makeTransfer(r).importConfigFrom(std::move(document), mode);
+        report = makeTransfer(r).importConfigFrom(std::move(document), mode, &stored);
     } catch (const Poco::Exception& e) {
         return sendError(r.response, 500, "import failed: " + e.displayText());
     } catch (const std::exception& e) {
@@ -212,6 +213,7 @@ void importConfig(ApiRequest& r) {
     int status = 500;
     try {
         if (report->getValue<bool>("ok")) status = 200;
+        else if (stored.outcome == StoreResult::Outcome::DiskFull) status = 507;
         else status = jsonStringOr(report, "phase", "") == "validate" ? 400 : 500;
     } catch (...) {
         status = 500;

@@ -23,13 +23,10 @@ constexpr size_t kPacketsShown = 256;
 // must not leave the running state and the one restored at the next start different.
 std::mutex settingsMutex;
 
-void storeSetting(ApiRequest& r, const std::string& key, const std::string& value) {
-    if (!r.services.database) return;
-    try {
-        r.services.database->setSetting(key, value);
-    } catch (...) {
-        // A lost setting only means the old value returns after a restart.
-    }
+// Stored before the running state changes: a setting the database did not take changes nothing.
+bool storeSetting(ApiRequest& r, const std::string& key, const std::string& value) {
+    if (!r.services.database) return true;
+    return persisted(r, r.services.database->setSetting(key, value), "setSetting");
 }
 
 void setFlags(Poco::JSON::Object::Ptr& json, const DiscoveryService& discovery) {
@@ -56,11 +53,11 @@ void switchListener(ApiRequest& r, DiscoveryService& discovery, const std::strin
         return sendError(r.response, 400, bad);
     const bool enabled = jsonBool(body, "enabled").value_or(false);
     std::unique_lock<std::mutex> settings(settingsMutex);
+    if (!storeSetting(r, "discovery." + name, enabled ? "1" : "0")) return;
     if (name == "sap") discovery.setSapEnabled(enabled);
     else if (name == "livewire") discovery.setLivewireEnabled(enabled);
     else if (name == "mdns") discovery.setMdnsEnabled(enabled);
     else discovery.setDanteEnabled(enabled);
-    storeSetting(r, "discovery." + name, enabled ? "1" : "0");
     settings.unlock();
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     setFlags(reply, discovery);
@@ -77,6 +74,7 @@ void changeInterface(ApiRequest& r) {
         return sendError(r.response, 400, "ip must be empty or an IPv4 address of this machine's network interfaces");
     Poco::JSON::Array::Ptr warnings = new Poco::JSON::Array;
     std::unique_lock<std::mutex> settings(settingsMutex);
+    if (!storeSetting(r, "discovery.interface", ip)) return;
     if (DanteController* dante = r.services.danteController) {
         bool ok = false;
         try {
@@ -98,7 +96,6 @@ void changeInterface(ApiRequest& r) {
         }
         if (!ok) warnings->add(std::string("livewire: restart on new interface failed, controller stopped"));
     }
-    storeSetting(r, "discovery.interface", ip);
     settings.unlock();
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("ip", ip);

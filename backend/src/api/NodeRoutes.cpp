@@ -53,8 +53,10 @@ void addNode(ApiRequest& r) {
     const std::string id = nodes.addNewNode(type, name, ip, port, password, normalized);
     if (id.empty()) return sendError(r.response, 400, "addNode failed (unknown type?)");
     if (!persisted(r, r.services.database->saveNode(id, type, name, ip, port, password, normalized),
-                   "saveNode"))
+                   "saveNode")) {
+        nodes.removeNode(id); // not stored: not running either
         return;
+    }
 
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("id", id);
@@ -86,17 +88,19 @@ void changeNode(ApiRequest& r, const std::string& id) {
 
     const std::string password =
         body->has("password") ? jsonStringOr(body, "password", "") : storedPassword(db, id);
-    if (!nodes.updateNode(id, name, ip, port, password, normalized))
-        return sendError(r.response, 404, "updateNode failed (id unknown?)");
+    // Stored first: a change the database did not take leaves the node as it runs.
     if (!persisted(r, db.updateNode(id, name, ip, port, password, normalized), "updateNode"))
         return;
+    if (!nodes.updateNode(id, name, ip, port, password, normalized))
+        return sendError(r.response, 404, "updateNode failed (id unknown?)");
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
 void removeNode(ApiRequest& r, const std::string& id) {
+    if (!r.services.nodeManager->getNode(id)) return sendJsonText(r.response, 404, R"({"ok":false})");
+    if (!persisted(r, r.services.database->deleteNode(id), "deleteNode")) return;
     if (!r.services.nodeManager->removeNode(id))
         return sendJsonText(r.response, 404, R"({"ok":false})");
-    if (!persisted(r, r.services.database->deleteNode(id), "deleteNode")) return;
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 

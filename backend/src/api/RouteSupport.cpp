@@ -39,12 +39,17 @@ void logQuietly(const ApiRequest& r, int priority, const std::string& text) {
     }
 }
 
-bool persisted(ApiRequest& r, bool ok, const std::string& what) {
-    if (ok) return true;
-    const std::string text = "database write failed: " + what;
-    logQuietly(r, Poco::Message::PRIO_ERROR, text);
-    sendError(r.response, 500, text);
+bool storedOrRefused(ApiRequest& r, const StoreResult& result, const std::string& text) {
+    if (result) return true;
+    const bool full = result.outcome == StoreResult::Outcome::DiskFull;
+    const std::string message = full ? text + ": " + result.reason : text;
+    logQuietly(r, Poco::Message::PRIO_ERROR, message + (full ? "" : " (" + result.reason + ")"));
+    sendError(r.response, full ? 507 : 500, message);
     return false;
+}
+
+bool persisted(ApiRequest& r, const StoreResult& result, const std::string& what) {
+    return storedOrRefused(r, result, "database write failed: " + what);
 }
 
 bool refusedDeviceWait(ApiRequest& r, const ClientDeviceWait& wait) {

@@ -4,6 +4,7 @@
 
 #include "api/ApiRequest.h"
 #include "core/ClientDeviceWait.h"
+#include "core/StoreResult.h"
 
 #include <Poco/JSON/Object.h>
 
@@ -26,9 +27,13 @@ std::optional<bool> jsonBool(const Poco::JSON::Object::Ptr& obj, const std::stri
 // Writes a log line at the given priority; a failure while logging is ignored.
 void logQuietly(const ApiRequest& r, int priority, const std::string& text);
 
-// A write the live change depends on failed: logs it and answers 500 with the text
-// "database write failed: " and what. Returns true when ok (nothing done then).
-bool persisted(ApiRequest& r, bool ok, const std::string& what);
+// What a write to the database did, as every route answers it: when it was not stored, logs
+// it and answers 507 when the disk is full, else 500, with text (and ": " and the reason for a
+// full disk). Returns true when stored (nothing done then).
+bool storedOrRefused(ApiRequest& r, const StoreResult& result, const std::string& text);
+
+// The same with the text "database write failed: " and what.
+bool persisted(ApiRequest& r, const StoreResult& result, const std::string& what);
 
 // After a route's work that waited on devices for its client (a rule fired, a script run, a
 // value whose rules write): when a device wait was refused for the caller's own sake (its wait

@@ -151,7 +151,7 @@ void createGroup(ApiRequest& r) {
     if (jsonBool(body, "captureFromCurrent").value_or(false) && r.services.danteController)
         appendCapturedSubs(g.subs, currentSubs(r.services.danteController));
     body = nullptr; // a large group's body tree goes before its reply is built, not after
-    if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
+    if (!storedOrRefused(r, r.services.database->saveRoutingGroup(g), "save failed")) return;
     sendJsonObject(r.response, 201, routingGroupJson(g, true));
 }
 
@@ -171,7 +171,7 @@ void changeGroup(ApiRequest& r, const std::string& id) {
     if (body->has("subs")) g.subs = std::move(subs);
     body = nullptr; // a large group's body tree goes before its reply is built, not after
     g.updatedAt = nowUnixSeconds();
-    if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
+    if (!storedOrRefused(r, r.services.database->saveRoutingGroup(g), "save failed")) return;
     sendJsonObject(r.response, 200, routingGroupJson(g, true));
 }
 
@@ -180,7 +180,7 @@ void captureGroup(ApiRequest& r, const std::string& id) {
     if (!loadGroup(r, id, g)) return;
     g.subs = currentSubs(r.services.danteController);
     g.updatedAt = nowUnixSeconds();
-    if (!r.services.database->saveRoutingGroup(g)) return sendError(r.response, 500, "save failed");
+    if (!storedOrRefused(r, r.services.database->saveRoutingGroup(g), "save failed")) return;
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     markIncomplete(r.services.danteController, reply);
     reply->set("ok", true);
@@ -292,9 +292,8 @@ bool handleRoutingGroupRoutes(ApiRequest& r) {
         } else if (r.is("PUT")) {
             changeGroup(r, id);
         } else if (r.is("DELETE")) {
-            Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
-            reply->set("ok", r.services.database->deleteRoutingGroup(id));
-            sendJsonObject(r.response, 200, reply);
+            if (storedOrRefused(r, r.services.database->deleteRoutingGroup(id), "delete failed"))
+                sendJsonText(r.response, 200, R"({"ok":true})");
         } else {
             return false;
         }

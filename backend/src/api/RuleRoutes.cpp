@@ -48,7 +48,10 @@ void createRule(ApiRequest& r) {
     if (rule.language == ScriptLanguage::Lua && refusedAsLua(r, rule.code)) return;
     rule.id = r.services.ruleEngine->create(rule);
     if (rule.id.empty()) return sendError(r.response, 500, "could not create rule");
-    if (!saveRule(r, rule)) return;
+    if (!saveRule(r, rule)) {
+        r.services.ruleEngine->remove(rule.id); // not stored: not run either
+        return;
+    }
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("id", rule.id);
     reply->set("ok", true);
@@ -61,14 +64,19 @@ void updateRule(ApiRequest& r, const std::string& id) {
     if (const std::string bad = ruleBodyProblem(body); !bad.empty()) return sendError(r.response, 400, bad);
     const ScriptRule rule = ruleFromBody(body, id);
     if (rule.language == ScriptLanguage::Lua && refusedAsLua(r, rule.code)) return;
-    if (!r.services.ruleEngine->update(id, rule)) return sendJsonText(r.response, 404, R"({"ok":false})");
+    // Stored first, then run: a rule the database did not take stays as it was.
+    ScriptRule stored;
+    if (!r.services.ruleEngine->find(id, stored)) return sendJsonText(r.response, 404, R"({"ok":false})");
     if (!saveRule(r, rule)) return;
+    if (!r.services.ruleEngine->update(id, rule)) return sendJsonText(r.response, 404, R"({"ok":false})");
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
 void removeRule(ApiRequest& r, const std::string& id) {
-    if (!r.services.ruleEngine->remove(id)) return sendJsonText(r.response, 404, R"({"ok":false})");
+    ScriptRule stored;
+    if (!r.services.ruleEngine->find(id, stored)) return sendJsonText(r.response, 404, R"({"ok":false})");
     if (!persisted(r, r.services.database->deleteRule(id), "deleteRule")) return;
+    if (!r.services.ruleEngine->remove(id)) return sendJsonText(r.response, 404, R"({"ok":false})");
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
@@ -119,11 +127,13 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     const std::string name = jsonStringOr(body, "name", "");
     const std::string value = jsonStringOr(body, "value", "");
     GlobalVars& vars = *r.services.globalVars;
-    if (!name.empty()) vars.setName(index, name);
-    vars.setValue(index, value);
-    if (!persisted(r, r.services.database->saveGlobalVar(static_cast<unsigned>(index), vars.getName(index), value),
+    // Stored first: a variable the database did not take keeps its name and value.
+    const std::string storedName = name.empty() ? vars.getName(index) : name;
+    if (!persisted(r, r.services.database->saveGlobalVar(static_cast<unsigned>(index), storedName, value),
                    "saveGlobalVar"))
         return;
+    if (!name.empty()) vars.setName(index, name);
+    vars.setValue(index, value);
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 

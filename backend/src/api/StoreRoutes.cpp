@@ -20,6 +20,7 @@ using Kind = ValueStore::Kind;
 
 constexpr const char* kBadKind = "kind must be rule|store|subscribe";
 constexpr const char* kNeedSource = "need protocol+ip+path";
+constexpr const char* kNotStored = "data point";
 constexpr TextRule kStoreLogRules[] = {{"enabled", TextKind::Switch}, {"byName", TextKind::Switch}};
 
 std::optional<Kind> kindOf(const std::string& text) { return ValueStore::kindFromName(text); }
@@ -75,10 +76,12 @@ void setSetting(ApiRequest& r, const std::string& setting) {
     if (*kind == Kind::Rule && (setting == "mode" || setting == "code") && refusedAsLuaRule(r, store, id, setting, body))
         return;
     bool changed = false;
-    if (setting == "mode") changed = store.setMode(*kind, id, modeMember(body));
-    else if (setting == "code") changed = store.setCode(*kind, id, jsonStringOr(body, "code", ""));
-    else if (setting == "active") changed = store.setActive(*kind, id, boolMember(body, "active"));
-    else changed = store.setDestination(*kind, id, jsonStringOr(body, "destination", ""));
+    StoreResult stored;
+    if (setting == "mode") changed = store.setMode(*kind, id, modeMember(body), &stored);
+    else if (setting == "code") changed = store.setCode(*kind, id, jsonStringOr(body, "code", ""), &stored);
+    else if (setting == "active") changed = store.setActive(*kind, id, boolMember(body, "active"), &stored);
+    else changed = store.setDestination(*kind, id, jsonStringOr(body, "destination", ""), &stored);
+    if (!persisted(r, stored, kNotStored)) return;
     replyOk(r, changed);
 }
 
@@ -102,9 +105,11 @@ void setLog(ApiRequest& r) {
     if (id.empty()) return sendError(r.response, 400, "id required");
     ValueStore& store = *r.services.valueStore;
     std::size_t count = 0;
+    StoreResult stored;
     const std::string name = byName ? entryName(store, *kind, id) : std::string();
-    if (!name.empty()) count = store.setLogEnabledByName(*kind, name, enabled);
-    else count = store.setLogEnabled(*kind, id, enabled) ? 1 : 0;
+    if (!name.empty()) count = store.setLogEnabledByName(*kind, name, enabled, &stored);
+    else count = store.setLogEnabled(*kind, id, enabled, &stored) ? 1 : 0;
+    if (!persisted(r, stored, kNotStored)) return;
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("affected", static_cast<Poco::UInt64>(count));
     reply->set("ok", count > 0);
@@ -172,7 +177,9 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
             return sendError(r.response, 409, "rule name '" + name + "' already in use by another source");
     }
 
-    const std::string id = store.upsert(*kind, name, protocol, ip, path, valueMember(body), destination);
+    StoreResult stored;
+    const std::string id = store.upsert(*kind, name, protocol, ip, path, valueMember(body), destination, &stored);
+    if (!persisted(r, stored, kNotStored)) return;
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("id", id);
     reply->set("ip", ip);
@@ -186,7 +193,9 @@ void removeEntry(ApiRequest& r, const std::string& kindText, const std::string& 
     const std::optional<Kind> kind = kindOf(kindText);
     if (!kind) return sendError(r.response, 400, kBadKind);
     std::string error;
-    const bool removed = r.services.valueStore->remove(*kind, id, &error);
+    StoreResult stored;
+    const bool removed = r.services.valueStore->remove(*kind, id, &error, &stored);
+    if (!persisted(r, stored, kNotStored)) return;
     if (!removed && !error.empty()) return sendError(r.response, 409, error);
     replyOk(r, removed);
 }

@@ -52,11 +52,15 @@ void switchReceiver(ApiRequest& r) {
     const bool enabled = jsonBool(body, "enabled").value_or(false);
     SyslogServer* syslog = r.services.syslogServer;
     if (!syslog) return sendError(r.response, 503, "syslog server unavailable");
+    const bool wasRunning = syslog->isRunning();
     if (enabled) syslog->start();
     else syslog->stop();
     const bool running = syslog->isRunning();
-    if (!persisted(r, r.services.database->setSetting("syslog.enabled", running ? "1" : "0"), "setSetting"))
+    if (!persisted(r, r.services.database->setSetting("syslog.enabled", running ? "1" : "0"), "setSetting")) {
+        // Not stored: the receiver runs as the stored setting says.
+        if (running != wasRunning) wasRunning ? syslog->start() : syslog->stop();
         return;
+    }
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("enabled", running);
     // Name the port the server really tried, not the standard one.

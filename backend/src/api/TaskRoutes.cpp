@@ -64,7 +64,7 @@ void createTask(ApiRequest& r) {
     task.enabled = jsonBool(body, "enabled").value_or(true);
     task.logEnabled = jsonBool(body, "logEnabled").value_or(false);
     task.createdAt = task.updatedAt = nowUnixSeconds();
-    if (!r.services.database->saveScheduledTask(task)) return sendError(r.response, 500, "save failed");
+    if (!storedOrRefused(r, r.services.database->saveScheduledTask(task), "save failed")) return;
     sendJsonObject(r.response, 201, scheduledTaskJson(task));
 }
 
@@ -90,14 +90,13 @@ void changeTask(ApiRequest& r, const std::string& id) {
     if (auto enabled = jsonBool(body, "enabled")) task.enabled = *enabled;
     if (auto logEnabled = jsonBool(body, "logEnabled")) task.logEnabled = *logEnabled;
     task.updatedAt = nowUnixSeconds();
-    if (!db.saveScheduledTask(task)) return sendError(r.response, 500, "save failed");
+    if (!storedOrRefused(r, db.saveScheduledTask(task), "save failed")) return;
     sendJsonObject(r.response, 200, scheduledTaskJson(task));
 }
 
 void deleteTask(ApiRequest& r, const std::string& id) {
-    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
-    reply->set("ok", r.services.database->deleteScheduledTask(id));
-    sendJsonObject(r.response, 200, reply);
+    if (storedOrRefused(r, r.services.database->deleteScheduledTask(id), "delete failed"))
+        sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
 }  // namespace

@@ -75,7 +75,17 @@ void ValueStore::setRuleTrigger(RuleTrigger trigger) {
 }
 
 void ValueStore::setPersistCallback(PersistCallback callback) {
-    updateHooks([&](Hooks& h) { h.persist = std::move(callback); });
+    PersistWriter writer;
+    if (callback)
+        writer = [callback = std::move(callback)](const std::vector<Change>& changes) {
+            for (const Change& c : changes) callSafely(callback, c.event, c.kind, c.dp);
+            return StoreResult::stored();
+        };
+    setPersistCallback(std::move(writer));
+}
+
+void ValueStore::setPersistCallback(PersistWriter writer) {
+    updateHooks([&](Hooks& h) { h.persist = std::move(writer); });
 }
 
 void ValueStore::setTemplateListener(TemplateListener listener) {
@@ -188,13 +198,15 @@ bool ValueStore::isLiveTemplate(const DataPoint& dp) {
 
 std::string ValueStore::upsert(Kind kind, const std::string& name, const std::string& protocol,
                                const std::string& ip, const std::string& path, const Poco::Dynamic::Var& value,
-                               const std::string& destination) {
+                               const std::string& destination, StoreResult* stored) {
     const SourceView src{protocol, ip, path};
     DataPoint entry;
+    DataPoint before;
     DataPoint derived;
     bool added = false;
     bool hasDerived = false;
     uint64_t ticket = 0;
+    std::lock_guard<std::recursive_mutex> edit(editMutex_);
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
@@ -208,6 +220,7 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
             }
         }
         if (seq) {
+            before = *impl_->get(kind, seq);
             if (kind == Kind::Rule) {
                 impl_->setRuleName(seq, name);
                 impl_->ruleChanged();
@@ -230,8 +243,9 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
                 hasDerived = true;
             }
         }
-        ticket = queuePersist(added ? Event::Added : Event::Updated, kind, entry);
-        if (hasDerived) ticket = queuePersist(Event::Added, Kind::Subscribe, derived);
+        std::vector<Change> changes{{added ? Event::Added : Event::Updated, kind, entry}};
+        if (hasDerived) changes.push_back({Event::Added, Kind::Subscribe, derived});
+        ticket = queuePersist(std::move(changes));
     }
 
     const auto h = hooks();
@@ -240,7 +254,18 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     // The subscribe just made may have been refused: the listeners hear that too.
     if (added && (kind == Kind::Subscribe || hasDerived))
         entry.subscribeError = derived.subscribeError = subscribeError(protocol, ip, path);
-    persistThrough(ticket, *h);
+    const StoreResult result = persistThrough(ticket, *h);
+    report(stored, result);
+    if (!result) {
+        if (added) {
+            std::vector<std::pair<Kind, DataPoint>> undo{{kind, entry}};
+            if (hasDerived) undo.emplace_back(Kind::Subscribe, derived);
+            undoAdded(undo);
+        } else {
+            undoChanged({{kind, before}});
+        }
+        return {};
+    }
     for (const auto& [id, listener] : h->listeners) {
         callSafely(listener, entry);
         if (hasDerived) callSafely(listener, derived);
@@ -291,31 +316,41 @@ bool assignIfDifferent(T& field, const T& value) {
 
 } // namespace
 
-#define TVQ_VALUESTORE_SETTER(Method, Field, Type, NotifyTemplates)                              \
-    bool ValueStore::Method(Kind kind, const std::string& id, Type value) {                       \
-        return applyField(kind, id, NotifyTemplates,                                             \
-                          [&](DataPoint& dp) { return assignIfDifferent(dp.Field, value); });     \
+#define TVQ_VALUESTORE_SETTER(Method, Field, Type, NotifyTemplates)                                 \
+    bool ValueStore::Method(Kind kind, const std::string& id, Type value, StoreResult* stored) {    \
+        return applyField(                                                                          \
+            kind, id, NotifyTemplates, [&](DataPoint& dp) { return assignIfDifferent(dp.Field, value); }, \
+            stored);                                                                                \
     }
 
 bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplates,
-                            const std::function<bool(DataPoint&)>& change) {
+                            const std::function<bool(DataPoint&)>& change, StoreResult* stored) {
     Poco::UUID uuid;
     if (!parseUuid(id, uuid)) return false;
+    DataPoint before;
     DataPoint copy;
     uint64_t ticket = 0;
+    std::lock_guard<std::recursive_mutex> edit(editMutex_);
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
         DataPoint* dp = impl_->get(kind, impl_->findId(kind, uuid));
-        if (!dp || !change(*dp)) return false;
+        if (!dp) return false;
+        before = *dp;
+        if (!change(*dp)) return false;
         dp->updatedAt = Poco::Timestamp();
         if (kind == Kind::Rule) impl_->ruleChanged();
         copy = *dp;
-        ticket = queuePersist(Event::Updated, kind, copy);
+        ticket = queuePersist({{Event::Updated, kind, copy}});
     }
     const auto h = hooks();
+    const StoreResult result = persistThrough(ticket, *h);
+    report(stored, result);
+    if (!result) {
+        undoChanged({{kind, before}});
+        return false;
+    }
     for (const auto& [lid, listener] : h->listeners) callSafely(listener, copy);
-    persistThrough(ticket, *h);
     if (notifyTemplates && kind == Kind::Rule && isLiveTemplate(copy)) notifyTemplateRules({copy.idText()});
     return true;
 }
@@ -326,50 +361,63 @@ TVQ_VALUESTORE_SETTER(setDestination, destination, const std::string&, true)
 
 // What a rule did in its old mode says nothing about the new one: its last firing and the value
 // it sent are forgotten, so the rule starts again from "not fired yet".
-bool ValueStore::setMode(Kind kind, const std::string& id, const std::string& mode) {
-    return applyField(kind, id, true, [&](DataPoint& dp) {
-        if (!assignIfDifferent(dp.mode, mode)) return false;
-        dp.lastFired = Poco::Timestamp(0);
-        dp.sentValue.clear();
-        return true;
-    });
+bool ValueStore::setMode(Kind kind, const std::string& id, const std::string& mode, StoreResult* stored) {
+    return applyField(
+        kind, id, true,
+        [&](DataPoint& dp) {
+            if (!assignIfDifferent(dp.mode, mode)) return false;
+            dp.lastFired = Poco::Timestamp(0);
+            dp.sentValue.clear();
+            return true;
+        },
+        stored);
 }
 TVQ_VALUESTORE_SETTER(setLogEnabled, logEnabled, bool, false)
 
 #undef TVQ_VALUESTORE_SETTER
 
-std::size_t ValueStore::setLogEnabledByName(Kind kind, const std::string& name, bool enabled) {
+std::size_t ValueStore::setLogEnabledByName(Kind kind, const std::string& name, bool enabled, StoreResult* stored) {
     std::vector<DataPoint> changed;
-    std::vector<uint64_t> tickets;
+    std::vector<std::pair<Kind, DataPoint>> before;
+    uint64_t ticket = 0;
+    std::lock_guard<std::recursive_mutex> edit(editMutex_);
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
+        std::vector<Change> changes;
         for (auto& [seq, dp] : impl_->list(kind).items) {
             if (dp.name != name || dp.logEnabled == enabled) continue;
+            before.emplace_back(kind, dp);
             dp.logEnabled = enabled;
             dp.updatedAt = Poco::Timestamp();
             changed.push_back(dp);
-            tickets.push_back(queuePersist(Event::Updated, kind, dp));
+            changes.push_back({Event::Updated, kind, dp});
         }
+        ticket = queuePersist(std::move(changes));
     }
     if (changed.empty()) return 0;
     const auto h = hooks();
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-        for (const auto& [lid, listener] : h->listeners) callSafely(listener, changed[i]);
-        persistThrough(tickets[i], *h);
+    const StoreResult result = persistThrough(ticket, *h);
+    report(stored, result);
+    if (!result) {
+        undoChanged(before);
+        return 0;
     }
+    for (const DataPoint& dp : changed)
+        for (const auto& [lid, listener] : h->listeners) callSafely(listener, dp);
     return changed.size();
 }
 
 // ---- removing ----
 
-bool ValueStore::remove(Kind kind, const std::string& id, std::string* error) {
+bool ValueStore::remove(Kind kind, const std::string& id, std::string* error, StoreResult* stored) {
     Poco::UUID uuid;
     if (!parseUuid(id, uuid)) return false;
     DataPoint erased;
     DataPoint derived;
     bool hasDerived = false;
     uint64_t ticket = 0;
+    std::lock_guard<std::recursive_mutex> edit(editMutex_);
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
@@ -381,23 +429,33 @@ bool ValueStore::remove(Kind kind, const std::string& id, std::string* error) {
         }
         if (!seq) return false;
         erased = impl_->eraseWithDerived(kind, seq, derived, hasDerived);
-        ticket = queueRemoval(kind, erased, hasDerived ? &derived : nullptr);
+        std::vector<Change> changes;
+        addRemoval(changes, kind, erased, hasDerived ? &derived : nullptr);
+        ticket = queuePersist(std::move(changes));
     }
-    deliverRemoval(kind, erased, hasDerived ? &derived : nullptr, ticket);
+    const StoreResult result = deliverRemoval(kind, erased, hasDerived ? &derived : nullptr, ticket);
+    report(stored, result);
+    if (!result) {
+        std::vector<std::pair<Kind, DataPoint>> undo{{kind, erased}};
+        if (hasDerived) undo.emplace_back(Kind::Subscribe, derived);
+        undoRemoved(undo);
+        return false;
+    }
     return true;
 }
 
-uint64_t ValueStore::queueRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived) {
-    uint64_t ticket = queuePersist(Event::Removed, kind, erased);
-    if (derived) ticket = queuePersist(Event::Removed, Kind::Subscribe, *derived);
-    return ticket;
+void ValueStore::addRemoval(std::vector<Change>& changes, Kind kind, const DataPoint& erased,
+                            const DataPoint* derived) {
+    changes.push_back({Event::Removed, kind, erased});
+    if (derived) changes.push_back({Event::Removed, Kind::Subscribe, *derived});
 }
 
-void ValueStore::deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived, uint64_t ticket) {
+StoreResult ValueStore::deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived,
+                                       uint64_t ticket) {
     const auto h = hooks();
     if (kind == Kind::Subscribe) callSafely(h->subscribeRemoved, erased);
     if (derived) callSafely(h->subscribeRemoved, *derived);
-    persistThrough(ticket, *h);
+    return persistThrough(ticket, *h);
 }
 
 } // namespace tvq

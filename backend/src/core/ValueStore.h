@@ -1,6 +1,7 @@
 #pragma once
 #include "core/DataPoint.h"
 #include "core/DataPointEntry.h"
+#include "core/StoreResult.h"
 
 #include <Poco/Dynamic/Var.h>
 #include <Poco/JSON/Object.h>
@@ -36,6 +37,11 @@ struct SourceView;
 // The persist callback hears every change in the order memory made it, across threads: a
 // change may go out on the thread of a writer that came first, and the operation that made
 // it returns only after it went out.
+//
+// Edits that are persisted (creating, the settings, removing, importing) run one at a time.
+// Each edit's changes go to the persist writer as one group; when it answers that the group
+// was not stored, the edit is undone in memory (listeners and subscriptions follow), so the
+// store keeps what the database holds, and the edit reports the failure through `stored`.
 class ValueStore {
 public:
     enum class Kind : int { Rule = 0, Store = 1, Subscribe = 2 };
@@ -45,6 +51,13 @@ public:
     using Listener = std::function<void(const DataPoint&)>;
     using RuleTrigger = std::function<void(const DataPoint&)>;
     using PersistCallback = std::function<void(Event, Kind, const DataPoint&)>;
+    struct Change {
+        Event event;
+        Kind kind;
+        DataPoint dp;
+    };
+    // Stores one edit's changes together (all or none) and says what it did.
+    using PersistWriter = std::function<StoreResult(const std::vector<Change>&)>;
     using TemplateListener = std::function<void(const std::vector<std::string>&)>;
     using SubscribeCallback = std::function<void(const DataPoint&)>;
 
@@ -103,10 +116,11 @@ public:
     // ---- creating and loading ----
     // Creates the entry or updates the one with the same source (for rules: and the same
     // destination). A new rule or store entry for a source without a subscribe entry also
-    // gets a derived subscribe entry. Returns the id text of the created or updated entry.
+    // gets a derived subscribe entry. Returns the id text of the created or updated entry;
+    // empty when it was not stored.
     std::string upsert(Kind kind, const std::string& name, const std::string& protocol, const std::string& ip,
                        const std::string& path, const Poco::Dynamic::Var& value,
-                       const std::string& destination = std::string());
+                       const std::string& destination = std::string(), StoreResult* stored = nullptr);
     // Puts one stored entry back at start-up; calls no callback and derives nothing. False
     // when the id does not parse or already exists in that kind's list.
     bool loadEntry(Kind kind, const std::string& id, const std::string& name, const std::string& protocol,
@@ -116,20 +130,21 @@ public:
     // Lowest free "var%05llu" among the store entries' variables.
     std::string nextVariableName() const;
 
-    // ---- editing: true only when the entry exists and the field really changed ----
-    bool setActive(Kind kind, const std::string& id, bool active);
-    bool setCode(Kind kind, const std::string& id, const std::string& code);
-    bool setDestination(Kind kind, const std::string& id, const std::string& destination);
-    bool setMode(Kind kind, const std::string& id, const std::string& mode);
-    bool setLogEnabled(Kind kind, const std::string& id, bool enabled);
-    // Number of entries of that kind and name whose flag changed.
-    std::size_t setLogEnabledByName(Kind kind, const std::string& name, bool enabled);
+    // ---- editing: true only when the entry exists, the field really changed and it was stored ----
+    bool setActive(Kind kind, const std::string& id, bool active, StoreResult* stored = nullptr);
+    bool setCode(Kind kind, const std::string& id, const std::string& code, StoreResult* stored = nullptr);
+    bool setDestination(Kind kind, const std::string& id, const std::string& destination,
+                        StoreResult* stored = nullptr);
+    bool setMode(Kind kind, const std::string& id, const std::string& mode, StoreResult* stored = nullptr);
+    bool setLogEnabled(Kind kind, const std::string& id, bool enabled, StoreResult* stored = nullptr);
+    // Number of entries of that kind and name whose flag changed (0 when not stored).
+    std::size_t setLogEnabledByName(Kind kind, const std::string& name, bool enabled, StoreResult* stored = nullptr);
 
     // ---- removing ----
     // Removes the entry (and the derived subscribe entry of its source once no rule or store
     // entry is left for it). A store entry whose variable a rule's code uses is refused;
     // then *error (when given) gets the reason. Listeners are not told of removals.
-    bool remove(Kind kind, const std::string& id, std::string* error = nullptr);
+    bool remove(Kind kind, const std::string& id, std::string* error = nullptr, StoreResult* stored = nullptr);
 
     // ---- values arriving and rule outcomes ----
     // Updates every entry of that source, tells the listeners, fires the active rules with a
@@ -155,8 +170,9 @@ public:
 
     // ---- configuration import ----
     // Imports one store entry or rule under the document's id. On Rejected, *error (when
-    // given) says why.
-    ImportResult importEntry(Kind kind, const DataPointEntry& entry, std::string* error = nullptr);
+    // given) says why; an entry that was not stored is Rejected with *stored saying so.
+    ImportResult importEntry(Kind kind, const DataPointEntry& entry, std::string* error = nullptr,
+                             StoreResult* stored = nullptr);
 
     // ---- hooks ----
     // Listeners stay for the store's life; ids start at 1 and are never reused. `wanted`,
@@ -167,7 +183,9 @@ public:
     using ListenerWanted = std::function<bool()>;
     uint64_t addListener(Listener listener, ListenerWanted wanted = {});
     void setRuleTrigger(RuleTrigger trigger);
+    // A callback that never fails (its changes count as stored), or a writer that may.
     void setPersistCallback(PersistCallback callback);
+    void setPersistCallback(PersistWriter writer);
     void setTemplateListener(TemplateListener listener);
     void setSubscribeCallbacks(SubscribeCallback added, SubscribeCallback removed);
     // Hands a non-empty list of live-template rule ids to the template listener.
@@ -183,18 +201,30 @@ private:
     void updateHooks(const std::function<void(Hooks&)>& change);
     // The setter family: change returns whether the field really changed.
     bool applyField(Kind kind, const std::string& id, bool notifyTemplates,
-                    const std::function<bool(DataPoint&)>& change);
+                    const std::function<bool(DataPoint&)>& change, StoreResult* stored);
     // markFired / setSentValue: change(entry, now) the entry, stamp it and tell the listeners.
-    template <class Change>
-    bool touchAndBroadcast(Kind kind, const Poco::UUID& id, const Change& change);
-    // Under the entry lock: queues a change for the persist callback; returns its ticket.
-    uint64_t queuePersist(Event event, Kind kind, const DataPoint& dp);
-    // Without the entry lock: returns once every change up to ticket went to the persist callback.
-    void persistThrough(uint64_t ticket, const Hooks& hooks);
-    // Under the entry lock: queues the removal of an entry and of its derived subscribe entry.
-    uint64_t queueRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived);
+    template <class Edit>
+    bool touchAndBroadcast(Kind kind, const Poco::UUID& id, const Edit& change);
+    // Under the entry lock: queues one edit's changes for the persist writer; returns their
+    // ticket (0 for none).
+    uint64_t queuePersist(std::vector<Change> changes);
+    // Without the entry lock: returns once every change up to ticket went to the persist
+    // writer, with what the writer did to the group of that ticket.
+    StoreResult persistThrough(uint64_t ticket, const Hooks& hooks);
+    // The removal of an entry and of its derived subscribe entry, as changes.
+    static void addRemoval(std::vector<Change>& changes, Kind kind, const DataPoint& erased, const DataPoint* derived);
     // Without the entry lock: the subscribe-removed callbacks, then the queued removals up to ticket.
-    void deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived, uint64_t ticket);
+    StoreResult deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived, uint64_t ticket);
+    // ---- undoing an edit that was not stored (under the edit lock, without the entry lock) ----
+    // Takes the entries back out (and their subscriptions).
+    void undoAdded(const std::vector<std::pair<Kind, DataPoint>>& added);
+    // Puts removed entries back (and subscribes them again).
+    void undoRemoved(const std::vector<std::pair<Kind, DataPoint>>& removed);
+    // Gives changed entries their settings as they were; listeners hear it.
+    void undoChanged(const std::vector<std::pair<Kind, DataPoint>>& before);
+    static void report(StoreResult* stored, const StoreResult& result) {
+        if (stored) *stored = result;
+    }
     void tellLateListeners(const Hooks& hooks, const SourceView& src);
 
     // With the entry lock held, by every operation that may change an entry.
@@ -203,6 +233,9 @@ private:
     std::unique_ptr<Impl> impl_;                 // lists and their indexes, under the entry lock
     std::unique_ptr<PersistQueue> persistQueue_; // changes on their way to the persist callback
     mutable std::recursive_mutex entryMutex_;
+    // Persisted edits one at a time: one the database refused is undone before the next begins.
+    // Taken before the entry lock.
+    std::recursive_mutex editMutex_;
     mutable std::mutex callbackMutex_;
     std::shared_ptr<const Hooks> hooks_;         // replaced whole under the callback lock
     uint64_t nextListenerId_ = 1;

@@ -139,35 +139,36 @@ struct ValueStore::Hooks {
     std::map<uint64_t, Listener> listeners;
     std::map<uint64_t, ListenerWanted> listenerWanted;  // only listeners added with one
     RuleTrigger ruleTrigger;
-    PersistCallback persist;
+    PersistWriter persist;
     TemplateListener templateListener;
     SubscribeCallback subscribeAdded;
     SubscribeCallback subscribeRemoved;
 };
 
-// Changes for the persist callback, delivered in the order memory made them. A change is
-// queued while the entry lock is held, so queue order is memory order; after releasing it
-// the writer delivers everything queued so far, one deliverer at a time. Without this, two
-// writers of one entry could reach the database in the other order (a deleted entry saved
-// again, or a new entry inserted before the old one of its source was deleted).
+// Changes for the persist writer, delivered in the order memory made them. One edit's changes
+// are queued together while the entry lock is held, so queue order is memory order; after
+// releasing it the writer delivers everything queued so far, one deliverer at a time. Without
+// this, two writers of one entry could reach the database in the other order (a deleted entry
+// saved again, or a new entry inserted before the old one of its source was deleted).
 class ValueStore::PersistQueue {
 public:
-    // Under the entry lock. Returns the change's ticket.
-    uint64_t push(Event event, Kind kind, const DataPoint& dp);
-    // After the entry lock is released: returns once the change with this ticket (and all
-    // before it) went to `persist`, whichever writer delivered it. A persist callback that
-    // changes the store again only queues; the delivery under way takes that change too.
-    void deliverThrough(uint64_t ticket, const PersistCallback& persist);
+    // Under the entry lock. Returns the group's ticket.
+    uint64_t push(std::vector<Change> changes);
+    // After the entry lock is released: returns once the group with this ticket (and all
+    // before it) went to `write`, whichever writer delivered it, with what `write` did to
+    // that group (stored when it was delivered by an outer delivery still under way). A
+    // persist writer that changes the store again only queues; the delivery under way takes
+    // that change too.
+    StoreResult deliverThrough(uint64_t ticket, const PersistWriter& write);
 
 private:
-    struct Change {
-        Event event;
-        Kind kind;
-        DataPoint dp;
-    };
-    std::mutex queueMutex_;   // guards changes_ and queued_
-    std::deque<Change> changes_;
+    // Under queueMutex_: what the group did, once; stored when nothing failed.
+    StoreResult takeResult(uint64_t ticket);
+
+    std::mutex queueMutex_;   // guards groups_, queued_ and failures_
+    std::deque<std::vector<Change>> groups_;
     uint64_t queued_ = 0;
+    std::map<uint64_t, StoreResult> failures_; // groups not stored whose edit has not asked yet
     std::mutex deliverMutex_; // one deliverer at a time; guards delivered_
     uint64_t delivered_ = 0;
 };

@@ -6,7 +6,8 @@
 
 namespace tvq {
 
-ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry& entry, std::string* error) {
+ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry& entry, std::string* error,
+                                                StoreResult* stored) {
     const auto reject = [&](const std::string& message) {
         if (error) *error = message;
         return ImportResult::Rejected;
@@ -23,14 +24,15 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
 
     ImportResult result = ImportResult::Unchanged;
     DataPoint imported;
+    DataPoint before;
     DataPoint derived;
     bool hasDerived = false;
     DataPoint replacedEntry;
     DataPoint replacedDerived;
     bool replaced = false;
     bool hasReplacedDerived = false;
-    uint64_t removalTicket = 0;
     uint64_t ticket = 0;
+    std::lock_guard<std::recursive_mutex> edit(editMutex_);
     {
         // Every check runs before anything changes, so a rejected entry loses nothing, and the
         // whole step is atomic towards other writers of the store.
@@ -70,10 +72,11 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
             }
         }
 
+        std::vector<Change> changes;
         if (replacing) {
             replacedEntry = impl_->eraseWithDerived(kind, replacing, replacedDerived, hasReplacedDerived);
             replaced = true;
-            removalTicket = queueRemoval(kind, replacedEntry, hasReplacedDerived ? &replacedDerived : nullptr);
+            addRemoval(changes, kind, replacedEntry, hasReplacedDerived ? &replacedDerived : nullptr);
             seq = 0;
         }
 
@@ -100,6 +103,7 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
                               dp->mode == mode && dp->code == entry.code && dp->active == entry.active &&
                               dp->logEnabled == entry.logEnabled;
             if (!same) {
+                before = *dp;
                 if (isRule) {
                     impl_->setRuleName(seq, entry.name);
                     impl_->ruleChanged();
@@ -129,19 +133,34 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
             hasDerived = true;
         }
         if (result != ImportResult::Unchanged)
-            ticket = queuePersist(result == ImportResult::Added ? Event::Added : Event::Updated, kind, imported);
-        if (hasDerived) ticket = queuePersist(Event::Added, Kind::Subscribe, derived);
+            changes.push_back({result == ImportResult::Added ? Event::Added : Event::Updated, kind, imported});
+        if (hasDerived) changes.push_back({Event::Added, Kind::Subscribe, derived});
+        ticket = queuePersist(std::move(changes));
     }
 
-    if (replaced) deliverRemoval(kind, replacedEntry, hasReplacedDerived ? &replacedDerived : nullptr, removalTicket);
     const bool changed = result != ImportResult::Unchanged;
     const auto h = hooks();
+    if (replaced && hasReplacedDerived) callSafely(h->subscribeRemoved, replacedDerived);
     if (hasDerived) {
         callSafely(h->subscribeAdded, derived);
         // The subscribe just made may have been refused: the listeners hear that too.
         imported.subscribeError = derived.subscribeError = subscribeError(entry.protocol, entry.ip, entry.path);
     }
-    persistThrough(ticket, *h);
+    const StoreResult storedResult = persistThrough(ticket, *h);
+    report(stored, storedResult);
+    if (!storedResult) {
+        std::vector<std::pair<Kind, DataPoint>> added;
+        if (result == ImportResult::Added) added.emplace_back(kind, imported);
+        if (hasDerived) added.emplace_back(Kind::Subscribe, derived);
+        undoAdded(added);
+        if (result == ImportResult::Updated) undoChanged({{kind, before}});
+        std::vector<std::pair<Kind, DataPoint>> removed;
+        if (replaced) removed.emplace_back(kind, replacedEntry);
+        if (hasReplacedDerived) removed.emplace_back(Kind::Subscribe, replacedDerived);
+        undoRemoved(removed);
+        if (error) *error = "not stored: " + storedResult.reason;
+        return ImportResult::Rejected;
+    }
     for (const auto& [lid, listener] : h->listeners) {
         if (changed) callSafely(listener, imported);
         if (hasDerived) callSafely(listener, derived);

@@ -111,8 +111,8 @@ bool ValueStore::setSentValue(Kind kind, const Poco::UUID& id, const std::string
     return touchAndBroadcast(kind, id, [&](DataPoint& dp, const Poco::Timestamp&) { dp.sentValue = value; });
 }
 
-template <class Change>
-bool ValueStore::touchAndBroadcast(Kind kind, const Poco::UUID& id, const Change& change) {
+template <class Edit>
+bool ValueStore::touchAndBroadcast(Kind kind, const Poco::UUID& id, const Edit& change) {
     const auto h = hooks();
     const WantedListeners listeners(*h);
     std::optional<DataPoint> copy;  // built only when a listener gets it

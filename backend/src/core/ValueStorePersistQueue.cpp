@@ -1,4 +1,4 @@
-// Changes on their way to the persist callback, in the order memory made them.
+// Changes on their way to the persist writer, in the order memory made them.
 #include "core/ValueStore.h"
 
 #include "core/ValueStoreImpl.h"
@@ -10,27 +10,49 @@ namespace tvq {
 namespace {
 
 // The queue whose delivery runs on this thread, if any, and the last change that a persist
-// callback queued from inside that delivery.
+// writer queued from inside that delivery.
 thread_local const void* deliveringQueue = nullptr;
 thread_local uint64_t nestedThrough = 0;
 
+// A group no edit asks about stays at most this long in the failures (only a writer that
+// edits the store again from inside a delivery leaves such groups).
+constexpr std::size_t kFailuresKept = 1024;
+
+StoreResult writeSafely(const ValueStore::PersistWriter& write, const std::vector<ValueStore::Change>& changes) {
+    if (!write) return StoreResult::stored();
+    try {
+        return write(changes);
+    } catch (const std::exception& e) {
+        return StoreResult::failed(e.what());
+    } catch (...) {
+        return StoreResult::failed("unknown error");
+    }
+}
+
 } // namespace
 
-uint64_t ValueStore::PersistQueue::push(Event event, Kind kind, const DataPoint& dp) {
+uint64_t ValueStore::PersistQueue::push(std::vector<Change> changes) {
     std::lock_guard<std::mutex> lock(queueMutex_);
-    changes_.push_back(Change{event, kind, dp});
+    groups_.push_back(std::move(changes));
     return ++queued_;
 }
 
-void ValueStore::PersistQueue::deliverThrough(uint64_t ticket, const PersistCallback& persist) {
-    // Called again from inside a persist callback: the delivery under way takes the new
+StoreResult ValueStore::PersistQueue::takeResult(uint64_t ticket) {
+    const auto it = failures_.find(ticket);
+    if (it == failures_.end()) return StoreResult::stored();
+    StoreResult result = std::move(it->second);
+    failures_.erase(it);
+    return result;
+}
+
+StoreResult ValueStore::PersistQueue::deliverThrough(uint64_t ticket, const PersistWriter& write) {
+    // Called again from inside a persist writer: the delivery under way takes the new
     // change once the current call returns.
     if (deliveringQueue == this) {
         nestedThrough = std::max(nestedThrough, ticket);
-        return;
+        return StoreResult::stored();
     }
     std::lock_guard<std::mutex> deliver(deliverMutex_);
-    if (delivered_ >= ticket) return;
     struct Marker {
         const void* queue = deliveringQueue;
         uint64_t through = nestedThrough;
@@ -46,23 +68,32 @@ void ValueStore::PersistQueue::deliverThrough(uint64_t ticket, const PersistCall
     // Changes of other writers queued before this one go out first; those writers wait for
     // this lock and then find their changes delivered. Tickets follow queue order.
     while (delivered_ < std::max(ticket, nestedThrough)) {
-        Change change;
+        std::vector<Change> group;
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
-            change = std::move(changes_.front());
-            changes_.pop_front();
+            group = std::move(groups_.front());
+            groups_.pop_front();
         }
-        ++delivered_;
-        callSafely(persist, change.event, change.kind, change.dp);
+        const uint64_t at = ++delivered_;
+        StoreResult result = writeSafely(write, group);
+        if (!result) {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            if (failures_.size() >= kFailuresKept) failures_.erase(failures_.begin());
+            failures_.emplace(at, std::move(result));
+        }
     }
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    return takeResult(ticket);
 }
 
-uint64_t ValueStore::queuePersist(Event event, Kind kind, const DataPoint& dp) {
-    return persistQueue_->push(event, kind, dp);
+uint64_t ValueStore::queuePersist(std::vector<Change> changes) {
+    if (changes.empty()) return 0;
+    return persistQueue_->push(std::move(changes));
 }
 
-void ValueStore::persistThrough(uint64_t ticket, const Hooks& hooks) {
-    if (ticket) persistQueue_->deliverThrough(ticket, hooks.persist);
+StoreResult ValueStore::persistThrough(uint64_t ticket, const Hooks& hooks) {
+    if (!ticket) return StoreResult::stored();
+    return persistQueue_->deliverThrough(ticket, hooks.persist);
 }
 
 } // namespace tvq

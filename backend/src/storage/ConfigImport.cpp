@@ -81,6 +81,14 @@ struct ConfigTransfer::ImportRun {
     Array::Ptr skipped = new Array;
     Array::Ptr warnings = new Array;
     int removedInPlace = 0; // entries removed by an append (a changed source that was then refused)
+    StoreResult stored;     // the first write the database did not take; the import stops there
+
+    // Whether the write was stored (and every one before it).
+    bool keep(const StoreResult& result)
+    {
+        stored &= result;
+        return stored.ok();
+    }
 
     void log(int priority, const std::string& text)
     {
@@ -140,7 +148,8 @@ Object::Ptr ConfigTransfer::importConfig(Object::Ptr document, ImportMode mode)
     return importConfigFrom(std::make_unique<PocoConfigSource>(std::move(document)), mode);
 }
 
-Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode)
+Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode,
+                                             StoreResult* storedOut)
 {
     std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
 
@@ -199,6 +208,16 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
 
     // One transaction for all database writes of this import (other writers may join it).
     Database::Batch batch(*database_);
+    // A write the database did not take ends the import and takes back what it wrote; what
+    // runs already is told apart from what is stored by the answer.
+    const auto notStored = [&] {
+        batch.rollBack();
+        if (storedOut)
+            *storedOut = run.stored;
+        run.log(Poco::Message::PRIO_ERROR, "config import: not stored: " + run.stored.reason);
+        return failure("store", "the configuration was not stored: " + run.stored.reason +
+                                    " - the stored configuration is as before the import");
+    };
 
     // Stored passwords, read before anything is removed: an entry without a password keeps
     // the one its node already has.
@@ -210,36 +229,50 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     if (mode == ImportMode::Replace) {
         int nodes = 0, rules = 0, variables = 0, tasks = 0, groups = 0, vars = 0;
         for (const std::string& id : nodeManager_->nodeIds()) {
+            if (!run.keep(database_->deleteNode(id)))
+                return notStored();
             if (nodeManager_->removeNode(id))
                 ++nodes;
-            database_->deleteNode(id);
         }
         for (const NodeRow& row : database_->loadNodeRows())
-            database_->deleteNode(row.id);
+            if (!run.keep(database_->deleteNode(row.id)))
+                return notStored();
+        StoreResult removal;
         for (const DataPoint& dp : valueStore_->rules())
-            if (valueStore_->remove(ValueStore::Kind::Rule, dp.idText()))
+            if (valueStore_->remove(ValueStore::Kind::Rule, dp.idText(), nullptr, &removal))
                 ++rules;
+            else if (!run.keep(removal))
+                return notStored();
         for (const DataPoint& dp : valueStore_->stores()) {
             std::string error;
-            if (valueStore_->remove(ValueStore::Kind::Store, dp.idText(), &error))
+            if (valueStore_->remove(ValueStore::Kind::Store, dp.idText(), &error, &removal))
                 ++variables;
+            else if (!run.keep(removal))
+                return notStored();
             else
                 run.warnings->add("variable " + dp.variable + " could not be removed: " + error);
         }
         for (const DataPoint& dp : valueStore_->subscribes())
-            valueStore_->remove(ValueStore::Kind::Subscribe, dp.idText());
+            if (!valueStore_->remove(ValueStore::Kind::Subscribe, dp.idText(), nullptr, &removal) &&
+                !run.keep(removal))
+                return notStored();
         for (const ScheduledTask& t : database_->loadScheduledTasks())
-            if (database_->deleteScheduledTask(t.id))
+            if (run.keep(database_->deleteScheduledTask(t.id)))
                 ++tasks;
+            else
+                return notStored();
         for (const RoutingGroup& g : database_->loadRoutingGroups())
-            if (database_->deleteRoutingGroup(g.id))
+            if (run.keep(database_->deleteRoutingGroup(g.id)))
                 ++groups;
+            else
+                return notStored();
         for (std::size_t i = 0; i < GlobalVars::kSize; ++i) {
             if (globalVars_->getName(i).empty() && globalVars_->getValue(i).empty())
                 continue;
+            if (!run.keep(database_->saveGlobalVar(static_cast<unsigned>(i), "", "")))
+                return notStored();
             globalVars_->setValue(i, "");
             globalVars_->setName(i, "");
-            database_->saveGlobalVar(static_cast<unsigned>(i), "", "");
             ++vars;
         }
         removed = new Object(true);
@@ -286,15 +319,21 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
                     it->second.options == normalized) {
                     bump(run.nodes, "unchanged");
                 } else if (nodeManager_->updateNode(e.id, e.name, e.ip, e.port, password, normalized)) {
-                    database_->updateNode(e.id, e.name, e.ip, e.port, password, normalized);
+                    if (!run.keep(database_->updateNode(e.id, e.name, e.ip, e.port, password, normalized)))
+                        return notStored();
                     bump(run.nodes, "updated");
                 } else {
                     reason = "the node could not be updated";
                 }
             }
         } else if (nodeManager_->addNodeWithId(e.id, e.type, e.name, e.ip, e.port, password, normalized)) {
-            if (!database_->saveNode(e.id, e.type, e.name, e.ip, e.port, password, normalized))
-                database_->updateNode(e.id, e.name, e.ip, e.port, password, normalized);
+            // A row left by a node that is not running is taken over.
+            const bool hasRow = rows.count(e.id) != 0;
+            if (!run.keep(hasRow ? database_->updateNode(e.id, e.name, e.ip, e.port, password, normalized)
+                                 : database_->saveNode(e.id, e.type, e.name, e.ip, e.port, password, normalized))) {
+                nodeManager_->removeNode(e.id);
+                return notStored();
+            }
             bump(run.nodes, "added");
         } else {
             reason = "the node could not be created";
@@ -312,7 +351,11 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
             DataPoint before;
             const bool existed = valueStore_->find(kind, e.id, before);
             std::string error;
-            switch (valueStore_->importEntry(kind, e, &error)) {
+            StoreResult entryStored;
+            const ValueStore::ImportResult result = valueStore_->importEntry(kind, e, &error, &entryStored);
+            if (!run.keep(entryStored))
+                return false;
+            switch (result) {
             case ValueStore::ImportResult::Added: bump(counters, "added"); break;
             case ValueStore::ImportResult::Updated: bump(counters, "updated"); break;
             case ValueStore::ImportResult::Unchanged: bump(counters, "unchanged"); break;
@@ -327,11 +370,13 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
             std::construct_at(&e);
         }
         std::vector<DataPointEntry>().swap(list);
+        return true;
     };
     const std::size_t variablesInFile = doc.variables.size();
     const std::size_t rulesInFile = doc.rules.size();
-    importEntries(doc.variables, ValueStore::Kind::Store, run.variables, "variables");
-    importEntries(doc.rules, ValueStore::Kind::Rule, run.rules, "rules");
+    if (!importEntries(doc.variables, ValueStore::Kind::Store, run.variables, "variables") ||
+        !importEntries(doc.rules, ValueStore::Kind::Rule, run.rules, "rules"))
+        return notStored();
 
     // Scheduled tasks.
     for (ScheduledTask task : doc.scheduledTasks) {
@@ -347,10 +392,9 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
         task.lastTriggered = exists ? stored.lastTriggered : 0;
         task.createdAt = exists ? stored.createdAt : now;
         task.updatedAt = now;
-        if (database_->saveScheduledTask(task))
-            bump(run.scheduledTasks, exists ? "updated" : "added");
-        else
-            run.skip(run.scheduledTasks, "scheduledTasks", task.id, task.name, "the task could not be saved");
+        if (!run.keep(database_->saveScheduledTask(task)))
+            return notStored();
+        bump(run.scheduledTasks, exists ? "updated" : "added");
     }
 
     // Routing groups.
@@ -366,13 +410,10 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
         const int64_t now = nowSeconds();
         group.createdAt = exists ? stored.createdAt : now;
         group.updatedAt = now;
-        if (database_->saveRoutingGroup(group)) {
-            if (group.isDefault)
-                database_->setRoutingGroupDefault(group.id, true);
-            bump(run.routingGroups, exists ? "updated" : "added");
-        } else {
-            run.skip(run.routingGroups, "routingGroups", group.id, group.name, "the group could not be saved");
-        }
+        if (!run.keep(database_->saveRoutingGroup(group)) ||
+            (group.isDefault && !run.keep(database_->setRoutingGroupDefault(group.id, true))))
+            return notStored();
+        bump(run.routingGroups, exists ? "updated" : "added");
     }
 
     // Global variables.
@@ -381,10 +422,11 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
         const auto index = static_cast<std::size_t>(v.index);
         if (globalVars_->getName(index) == v.name && globalVars_->getValue(index) == v.value)
             continue;
+        if (!run.keep(database_->saveGlobalVar(static_cast<unsigned>(v.index), v.name, v.value)))
+            return notStored();
         globalVars_->setValue(index, v.value);
         globalVars_->setName(index, v.name);
-        if (database_->saveGlobalVar(static_cast<unsigned>(v.index), v.name, v.value))
-            ++varsSet;
+        ++varsSet;
     }
 
     // Settings.
@@ -392,9 +434,12 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     for (const auto& [key, value] : doc.settings) {
         if (database_->getSetting(key, "") == value)
             continue;
-        if (database_->setSetting(key, value))
-            ++settingsSet;
+        if (!run.keep(database_->setSetting(key, value)))
+            return notStored();
+        ++settingsSet;
     }
+    if (!run.keep(batch.commit()))
+        return notStored();
     if (settingsSet > 0)
         run.warnings->add(std::string("the settings (discovery, syslog) take effect at the next service start"));
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/NodeManager.h"
+#include "core/StoreResult.h"
 #include "storage/ImportDocument.h"
 #include "storage/ImportMode.h"
 
@@ -48,7 +49,10 @@ public:
     // reference frees the parsed document before the import needs its own memory.
     Poco::JSON::Object::Ptr importConfig(Poco::JSON::Object::Ptr document, ImportMode mode);
     // The same for a document in any form; the source is let go once it has been checked.
-    Poco::JSON::Object::Ptr importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode);
+    // A write the database did not take ends it with phase "store", nothing of it stored
+    // (what it changed in the running service is not taken back), and *stored (when given) says why.
+    Poco::JSON::Object::Ptr importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode,
+                                             StoreResult* stored = nullptr);
 
     // True when no message was produced; fills doc with every entry that passed.
     static bool validateDocument(const Poco::JSON::Object& document, ImportDocument& doc, ValidationErrors& errors);

@@ -7,8 +7,8 @@ namespace tvq {
 
 class Database;
 
-// The store's persist callback that writes its changes to `db`: a removed entry is deleted,
-// an added or changed one saved.
-ValueStore::PersistCallback persistDataPointsTo(std::shared_ptr<Database> db);
+// The store's persist writer that writes each edit's changes to `db` in one transaction: a
+// removed entry is deleted, an added or changed one saved.
+ValueStore::PersistWriter persistDataPointsTo(std::shared_ptr<Database> db);
 
 } // namespace tvq

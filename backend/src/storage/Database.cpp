@@ -3,13 +3,19 @@
 #include "storage/DatabasePreparedWrite.h"
 #include "storage/DatabaseSavepoint.h"
 #include "storage/DatabaseSupport.h"
+#include "storage/DatabaseWrite.h"
 
 #include <Poco/Data/DataException.h>
 #include <Poco/Data/SQLite/Connector.h>
+#include <Poco/Data/SQLite/SQLiteException.h>
+#include <Poco/Data/SQLite/Utility.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
 #include <Poco/Timestamp.h>
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,16 +179,60 @@ Database::Batch::Batch(Database& db) : db_(db)
 
 Database::Batch::~Batch()
 {
+    commit();
+}
+
+StoreResult Database::Batch::commit()
+{
+    if (!open_)
+        return StoreResult::stored();
+    std::lock_guard<std::recursive_mutex> lock(db_.mutex_);
+    open_ = false;
+    const StoreResult result = db_.write("batch commit", [&] { *db_.session_ << "RELEASE tvq_batch", now; });
+    if (!result)
+        endQuietly("ROLLBACK TO tvq_batch");
+    --db_.savepointDepth_;
+    return result;
+}
+
+void Database::Batch::rollBack()
+{
     if (!open_)
         return;
     std::lock_guard<std::recursive_mutex> lock(db_.mutex_);
-    try {
-        *db_.session_ << "RELEASE tvq_batch", now;
-    } catch (const Poco::Exception& e) {
-        dbsupport::logAt(db_.logger_, 3, "batch commit failed: " + e.displayText());
-    } catch (...) {
-    }
+    open_ = false;
+    endQuietly("ROLLBACK TO tvq_batch");
     --db_.savepointDepth_;
+}
+
+// After a failure SQLite may have ended the transaction itself; then there is nothing to end.
+void Database::Batch::endQuietly(const char* first)
+{
+    for (const char* sql : {first, "RELEASE tvq_batch"}) {
+        try {
+            *db_.session_ << sql, now;
+        } catch (...) {
+        }
+    }
+}
+
+StoreResult Database::failureOf(const std::exception& e)
+{
+    const auto* poco = dynamic_cast<const Poco::Exception*>(&e);
+    // SQLite answers a write that found no room with SQLITE_FULL; an I/O error or a file it
+    // could not create may have the same cause, which only the system's error number tells.
+    bool full = dynamic_cast<const Poco::Data::SQLite::DatabaseFullException*>(&e) != nullptr;
+    if (!full && (dynamic_cast<const Poco::Data::SQLite::IOErrorException*>(&e) ||
+                  dynamic_cast<const Poco::Data::SQLite::CantOpenDBFileException*>(&e))) {
+        try {
+            const int code = sqlite3_system_errno(Poco::Data::SQLite::Utility::dbHandle(session()));
+            full = code == ENOSPC || code == EDQUOT;
+        } catch (...) {
+        }
+    }
+    if (full)
+        return StoreResult::diskFull();
+    return StoreResult::failed(poco ? poco->displayText() : std::string(e.what()));
 }
 
 } // namespace tvq

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DataPoint.h"
+#include "core/StoreResult.h"
 #include "core/ValueStore.h"
 #include "storage/LogRow.h"
 #include "storage/NodeRow.h"
@@ -25,7 +26,8 @@ class RuleEngine;
 // schema, and holds every SQL statement the system runs. Every operation takes the one
 // recursive mutex for its whole duration, binds its parameters (never splices text into
 // SQL), logs a failure with the operation's name and returns its failure value instead of
-// throwing. Build it, call open() once, then use it from any thread.
+// throwing; a write returns what it did (StoreResult), a full disk told apart. Build it,
+// call open() once, then use it from any thread.
 class Database {
 public:
     Database(std::string path, Poco::Logger& logger);
@@ -41,27 +43,29 @@ public:
     // ---- nodes, data points, global variables, script rules ----
     void loadNodes(NodeManager& nodes);
     std::vector<NodeRow> loadNodeRows(); // oldest first, ties by id
-    bool saveNode(const std::string& id, const std::string& type, const std::string& name, const std::string& ip,
+    StoreResult saveNode(const std::string& id, const std::string& type, const std::string& name, const std::string& ip,
                   uint16_t port, const std::string& password, const std::string& options);
-    bool updateNode(const std::string& id, const std::string& name, const std::string& ip, uint16_t port,
+    StoreResult updateNode(const std::string& id, const std::string& name, const std::string& ip, uint16_t port,
                     const std::string& password, const std::string& options);
-    bool deleteNode(const std::string& id);
+    StoreResult deleteNode(const std::string& id);
 
     void loadDataPoints(ValueStore& store);
-    bool saveDataPoint(ValueStore::Kind kind, const DataPoint& dp);
-    bool deleteDataPoint(ValueStore::Kind kind, const std::string& id);
+    StoreResult saveDataPoint(ValueStore::Kind kind, const DataPoint& dp);
+    StoreResult deleteDataPoint(ValueStore::Kind kind, const std::string& id);
+    // One edit's changes in one transaction: all are stored or none.
+    StoreResult writeDataPointChanges(const std::vector<ValueStore::Change>& changes);
 
     void loadGlobalVars(GlobalVars& vars);
-    bool saveGlobalVar(unsigned index, const std::string& name, const std::string& value);
+    StoreResult saveGlobalVar(unsigned index, const std::string& name, const std::string& value);
 
     void loadRules(RuleEngine& engine);
-    bool saveRule(const std::string& id, const std::string& name, const std::string& language,
+    StoreResult saveRule(const std::string& id, const std::string& name, const std::string& language,
                   const std::string& code, const std::string& outputNodeId, const std::string& outputPath);
-    bool deleteRule(const std::string& id);
+    StoreResult deleteRule(const std::string& id);
 
     // ---- settings and log rows ----
     std::string getSetting(const std::string& key, const std::string& fallback);
-    bool setSetting(const std::string& key, const std::string& value);
+    StoreResult setSetting(const std::string& key, const std::string& value);
     std::vector<LogRow> recentLogs(unsigned limit); // newest first
 
     // ---- routing groups and scheduled tasks ----
@@ -69,28 +73,34 @@ public:
     bool loadRoutingGroup(const std::string& id, RoutingGroup& out);
     // Saves the group and replaces its subscriptions in one transaction: a failure leaves
     // the previously stored group and subscriptions as they were.
-    bool saveRoutingGroup(const RoutingGroup& group);
-    bool deleteRoutingGroup(const std::string& id);
+    StoreResult saveRoutingGroup(const RoutingGroup& group);
+    StoreResult deleteRoutingGroup(const std::string& id);
     // Flag true marks this group as the only default; false clears only its mark. An id
-    // without a row changes nothing and returns false.
-    bool setRoutingGroupDefault(const std::string& id, bool flag);
+    // without a row changes nothing and fails with "no such routing group".
+    StoreResult setRoutingGroupDefault(const std::string& id, bool flag);
     std::vector<ScheduledTask> loadScheduledTasks(); // name order
     bool loadScheduledTask(const std::string& id, ScheduledTask& out);
-    bool saveScheduledTask(const ScheduledTask& task);
-    bool deleteScheduledTask(const std::string& id);
-    bool setTaskLastTriggered(const std::string& id, int64_t seconds);
+    StoreResult saveScheduledTask(const ScheduledTask& task);
+    StoreResult deleteScheduledTask(const std::string& id);
+    StoreResult setTaskLastTriggered(const std::string& id, int64_t seconds);
 
     // Groups many writes into one transaction (one disk sync) while it lives. Other
     // operations keep working meanwhile; nested transactions of single operations stay
-    // atomic on their own. The writes are committed when the batch ends.
+    // atomic on their own. The writes are committed by commit(), or when the batch ends.
     class Batch {
     public:
         explicit Batch(Database& db);
         ~Batch();
+        // Commits the writes so far; what it did. A second call does nothing and succeeds.
+        StoreResult commit();
+        // Undoes every write of the batch so far (after one of them failed).
+        void rollBack();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
     private:
+        void endQuietly(const char* first);
+
         Database& db_;
         bool open_ = false;
     };
@@ -98,6 +108,13 @@ public:
 private:
     class Savepoint;
     class PreparedWrite;
+
+    // Runs body as one write: a failure is returned with its reason and, when logged, logged
+    // as "<what> failed: ..." (defined in DatabaseWrite.h, for the implementation files).
+    template <class Body>
+    StoreResult write(const std::string& what, Body&& body, bool logged = true);
+    // What the exception a write raised says: a full disk or another failure.
+    StoreResult failureOf(const std::exception& e);
 
     bool runSchemaStep(const std::string& sql);
     void copyLegacyNodesOnce();

@@ -3,7 +3,9 @@
 #include "core/NodeManager.h"
 #include "storage/Database.h"
 #include "storage/DatabasePreparedWrite.h"
+#include "storage/DatabaseSavepoint.h"
 #include "storage/DatabaseSupport.h"
+#include "storage/DatabaseWrite.h"
 
 #include <Poco/Data/Statement.h>
 
@@ -74,27 +76,27 @@ std::vector<NodeRow> Database::loadNodeRows()
     return rows;
 }
 
-bool Database::saveNode(const std::string& id, const std::string& type, const std::string& name,
+StoreResult Database::saveNode(const std::string& id, const std::string& type, const std::string& name,
                         const std::string& ip, uint16_t port, const std::string& password, const std::string& options)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    const bool ok = dbsupport::attempt(logger_, "saveNode", 3, [&] {
+    const StoreResult result = write("saveNode", [&] {
         if (!nodeWriter_)
             nodeWriter_ = std::make_unique<PreparedWrite>(
                 session(), "INSERT INTO tq_1_nodes(id,type,name,ip,password,options,port,created_at) "
                            "VALUES(?,?,?,?,?,?,?,?)");
         nodeWriter_->run({&id, &type, &name, &ip, &password, &options}, {port, nowSeconds()});
     });
-    if (!ok)
+    if (!result)
         nodeWriter_.reset();
-    return ok;
+    return result;
 }
 
-bool Database::updateNode(const std::string& id, const std::string& name, const std::string& ip, uint16_t port,
+StoreResult Database::updateNode(const std::string& id, const std::string& name, const std::string& ip, uint16_t port,
                           const std::string& password, const std::string& options)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "updateNode", 3, [&] {
+    return write("updateNode", [&] {
         std::string i = id, n = name, h = ip, pw = password, o = options;
         int p = port;
         Statement st(session());
@@ -103,10 +105,10 @@ bool Database::updateNode(const std::string& id, const std::string& name, const 
     });
 }
 
-bool Database::deleteNode(const std::string& id)
+StoreResult Database::deleteNode(const std::string& id)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "deleteNode", 3, [&] {
+    return write("deleteNode", [&] {
         std::string i = id;
         Statement st(session());
         st << "DELETE FROM tq_1_nodes WHERE id=?", use(i), now;
@@ -146,10 +148,10 @@ void Database::loadDataPoints(ValueStore& store)
     });
 }
 
-bool Database::saveDataPoint(ValueStore::Kind kind, const DataPoint& dp)
+StoreResult Database::saveDataPoint(ValueStore::Kind kind, const DataPoint& dp)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    const bool ok = dbsupport::attempt(logger_, "saveDataPoint", 3, [&] {
+    const StoreResult result = write("saveDataPoint", [&] {
         const std::string id = dp.idText(), k = kindText(kind), value = valueText(dp.value),
                           mode = dp.mode.empty() ? std::string("1:1") : dp.mode;
         if (!dataPointWriter_)
@@ -165,19 +167,42 @@ bool Database::saveDataPoint(ValueStore::Kind kind, const DataPoint& dp)
                                &dp.destination, &mode, &dp.code},
                               {dp.active ? 1 : 0, dp.logEnabled ? 1 : 0});
     });
-    if (!ok)
+    if (!result)
         dataPointWriter_.reset();
-    return ok;
+    return result;
 }
 
-bool Database::deleteDataPoint(ValueStore::Kind kind, const std::string& id)
+StoreResult Database::deleteDataPoint(ValueStore::Kind kind, const std::string& id)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "deleteDataPoint", 3, [&] {
+    return write("deleteDataPoint", [&] {
         std::string i = id, k = kindText(kind);
         Statement st(session());
         st << "DELETE FROM tq_1_datapoints WHERE id=? AND kind=?", use(i), use(k), now;
     });
+}
+
+StoreResult Database::writeDataPointChanges(const std::vector<ValueStore::Change>& changes)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (changes.size() == 1) {
+        const ValueStore::Change& c = changes.front();
+        return c.event == ValueStore::Event::Removed ? deleteDataPoint(c.kind, c.dp.idText())
+                                                     : saveDataPoint(c.kind, c.dp);
+    }
+    StoreResult result;
+    const StoreResult opened = write("writeDataPointChanges", [&] {
+        Savepoint sp(*this);
+        for (const ValueStore::Change& c : changes) {
+            result &= c.event == ValueStore::Event::Removed ? deleteDataPoint(c.kind, c.dp.idText())
+                                                            : saveDataPoint(c.kind, c.dp);
+            if (!result)
+                return; // the savepoint takes back what went before
+        }
+        sp.release();
+    });
+    result &= opened;
+    return result;
 }
 
 void Database::loadGlobalVars(GlobalVars& vars)
@@ -201,10 +226,10 @@ void Database::loadGlobalVars(GlobalVars& vars)
     });
 }
 
-bool Database::saveGlobalVar(unsigned index, const std::string& name, const std::string& value)
+StoreResult Database::saveGlobalVar(unsigned index, const std::string& name, const std::string& value)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "saveGlobalVar", 3, [&] {
+    return write("saveGlobalVar", [&] {
         int idx = static_cast<int>(index);
         std::string n = name, v = value;
         Statement st(session());

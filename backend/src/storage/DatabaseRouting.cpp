@@ -3,6 +3,7 @@
 #include "storage/DatabasePreparedWrite.h"
 #include "storage/DatabaseSavepoint.h"
 #include "storage/DatabaseSupport.h"
+#include "storage/DatabaseWrite.h"
 
 #include <Poco/Data/Statement.h>
 
@@ -81,10 +82,10 @@ bool Database::loadRoutingGroup(const std::string& id, RoutingGroup& out)
     return ok && found;
 }
 
-bool Database::saveRoutingGroup(const RoutingGroup& group)
+StoreResult Database::saveRoutingGroup(const RoutingGroup& group)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "saveRoutingGroup", 3, [&] {
+    return write("saveRoutingGroup", [&] {
         std::string id = group.id, name = group.name, description = group.description;
         int isDefault = group.isDefault ? 1 : 0, logEnabled = group.logEnabled ? 1 : 0;
         Poco::Int64 createdAt = group.createdAt, updatedAt = group.updatedAt != 0 ? group.updatedAt : nowSeconds();
@@ -111,10 +112,10 @@ bool Database::saveRoutingGroup(const RoutingGroup& group)
     });
 }
 
-bool Database::deleteRoutingGroup(const std::string& id)
+StoreResult Database::deleteRoutingGroup(const std::string& id)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "deleteRoutingGroup", 3, [&] {
+    return write("deleteRoutingGroup", [&] {
         std::string i = id;
         Savepoint sp(*this);
         {
@@ -129,11 +130,11 @@ bool Database::deleteRoutingGroup(const std::string& id)
     });
 }
 
-bool Database::setRoutingGroupDefault(const std::string& id, bool flag)
+StoreResult Database::setRoutingGroupDefault(const std::string& id, bool flag)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     bool exists = false;
-    const bool ok = dbsupport::attempt(logger_, "setRoutingGroupDefault", 3, [&] {
+    const StoreResult result = write("setRoutingGroupDefault", [&] {
         std::string i = id;
         int count = 0;
         {
@@ -154,7 +155,9 @@ bool Database::setRoutingGroupDefault(const std::string& id, bool flag)
         st << "UPDATE tq_1_routing_groups SET is_default=? WHERE id=?", use(value), use(i), now;
         sp.release();
     });
-    return ok && exists;
+    if (result && !exists)
+        return StoreResult::failed("no such routing group");
+    return result;
 }
 
 namespace {
@@ -227,10 +230,10 @@ bool Database::loadScheduledTask(const std::string& id, ScheduledTask& out)
     return ok && found;
 }
 
-bool Database::saveScheduledTask(const ScheduledTask& task)
+StoreResult Database::saveScheduledTask(const ScheduledTask& task)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "saveScheduledTask", 3, [&] {
+    return write("saveScheduledTask", [&] {
         std::string id = task.id, name = task.name, cron = task.cron, action = taskActionName(task.action),
                     targetId = task.targetId, payload = task.payload;
         int enabled = task.enabled ? 1 : 0, logEnabled = task.logEnabled ? 1 : 0;
@@ -247,31 +250,25 @@ bool Database::saveScheduledTask(const ScheduledTask& task)
     });
 }
 
-bool Database::deleteScheduledTask(const std::string& id)
+StoreResult Database::deleteScheduledTask(const std::string& id)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    try {
+    return write("deleteScheduledTask", [&] {
         std::string i = id;
         Statement st(session());
         st << "DELETE FROM tq_1_scheduled_tasks WHERE id=?", use(i), now;
-        return true;
-    } catch (...) {
-        return false;
-    }
+    }, false); // its callers log a failure
 }
 
-bool Database::setTaskLastTriggered(const std::string& id, int64_t seconds)
+StoreResult Database::setTaskLastTriggered(const std::string& id, int64_t seconds)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    try {
+    return write("setTaskLastTriggered", [&] {
         std::string i = id;
         Poco::Int64 s = seconds;
         Statement st(session());
         st << "UPDATE tq_1_scheduled_tasks SET last_triggered=? WHERE id=?", use(s), use(i), now;
-        return true;
-    } catch (...) {
-        return false;
-    }
+    }, false); // once per firing: a line each time would flood the log
 }
 
 } // namespace tvq

@@ -3,6 +3,7 @@
 #include "automation/ScriptRule.h"
 #include "storage/Database.h"
 #include "storage/DatabaseSupport.h"
+#include "storage/DatabaseWrite.h"
 
 #include <Poco/Data/Statement.h>
 
@@ -11,11 +12,11 @@ using Poco::Data::Statement;
 
 namespace tvq {
 
-bool Database::saveRule(const std::string& id, const std::string& name, const std::string& language,
+StoreResult Database::saveRule(const std::string& id, const std::string& name, const std::string& language,
                         const std::string& code, const std::string& outputNodeId, const std::string& outputPath)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "saveRule", 3, [&] {
+    return write("saveRule", [&] {
         std::string i = id, n = name, l = language, c = code, on = outputNodeId, op = outputPath;
         Poco::Int64 updated = nowSeconds();
         Statement st(session());
@@ -53,10 +54,10 @@ void Database::loadRules(RuleEngine& engine)
     });
 }
 
-bool Database::deleteRule(const std::string& id)
+StoreResult Database::deleteRule(const std::string& id)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "deleteRule", 3, [&] {
+    return write("deleteRule", [&] {
         std::string i = id;
         Statement st(session());
         st << "DELETE FROM rules WHERE id=?", use(i), now;

@@ -1,6 +1,7 @@
 // Settings and log rows.
 #include "storage/Database.h"
 #include "storage/DatabaseSupport.h"
+#include "storage/DatabaseWrite.h"
 
 #include <Poco/Data/Statement.h>
 
@@ -22,10 +23,10 @@ std::string Database::getSetting(const std::string& key, const std::string& fall
     return ok && rows > 0 ? value : fallback;
 }
 
-bool Database::setSetting(const std::string& key, const std::string& value)
+StoreResult Database::setSetting(const std::string& key, const std::string& value)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return dbsupport::attempt(logger_, "setSetting('" + key + "')", 3, [&] {
+    return write("setSetting('" + key + "')", [&] {
         std::string k = key, v = value;
         Statement st(session());
         st << "INSERT INTO tq_1_settings(key,value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value",

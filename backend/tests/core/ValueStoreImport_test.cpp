@@ -121,7 +121,7 @@ TEST(ValueStoreImport, ChangedDestinationReplacesUnderSameId) {
     ASSERT_EQ(store.importEntry(Kind::Rule, ruleEntry(kRuleId, "r", "/p", "node://n2/x")), Result::Added);
     test::StoreRecorder rec(store);
     EXPECT_EQ(store.importEntry(Kind::Rule, ruleEntry(kRuleId, "r", "/p", "node://n2/y")), Result::Added);
-    EXPECT_EQ(rec.take(), (Lines{"sub- r", "persist removed rule r", "persist removed subscribe r", "sub+ r",
+    EXPECT_EQ(rec.take(), (Lines{"sub- r", "sub+ r", "persist removed rule r", "persist removed subscribe r",
                                  "persist added rule r", "persist added subscribe r", "listen rule r",
                                  "listen subscribe r"}));
     DataPoint dp;

@@ -178,7 +178,7 @@ TEST(ValueStore, SettersReportRealChangesOnly) {
     test::StoreRecorder rec(store);
 
     EXPECT_TRUE(store.setCode(Kind::Rule, kId1, "x"));
-    EXPECT_EQ(rec.take(), (Lines{"listen rule r", "persist updated rule r"}));
+    EXPECT_EQ(rec.take(), (Lines{"persist updated rule r", "listen rule r"}));
     EXPECT_FALSE(store.setCode(Kind::Rule, kId1, "x"));
     EXPECT_TRUE(rec.take().empty());
 
@@ -226,13 +226,13 @@ TEST(ValueStore, SettersNotifyLiveTemplates) {
                                 "${var00001}", false, false));
     test::StoreRecorder rec(store);
     EXPECT_TRUE(store.setActive(Kind::Rule, kId1, true));
-    EXPECT_EQ(rec.take(), (Lines{"listen rule tpl", "persist updated rule tpl", "templates tpl"}));
+    EXPECT_EQ(rec.take(), (Lines{"persist updated rule tpl", "listen rule tpl", "templates tpl"}));
     EXPECT_TRUE(store.setLogEnabled(Kind::Rule, kId1, true));
-    EXPECT_EQ(rec.take(), (Lines{"listen rule tpl", "persist updated rule tpl"}));
+    EXPECT_EQ(rec.take(), (Lines{"persist updated rule tpl", "listen rule tpl"}));
     EXPECT_TRUE(store.setCode(Kind::Rule, kId1, "${value}"));
     EXPECT_EQ(rec.take().back(), "templates tpl");
     EXPECT_TRUE(store.setMode(Kind::Rule, kId1, "lua"));  // no longer a live template
-    EXPECT_EQ(rec.take(), (Lines{"listen rule tpl", "persist updated rule tpl"}));
+    EXPECT_EQ(rec.take(), (Lines{"persist updated rule tpl", "listen rule tpl"}));
 }
 
 TEST(ValueStore, SetLogEnabledByName) {
@@ -242,8 +242,8 @@ TEST(ValueStore, SetLogEnabledByName) {
     ASSERT_TRUE(load(store, Kind::Rule, "44444444-4444-4444-8444-444444444444", "other", "/c"));
     test::StoreRecorder rec(store);
     EXPECT_EQ(store.setLogEnabledByName(Kind::Rule, "same", true), 2u);
-    EXPECT_EQ(rec.take(), (Lines{"listen rule same", "persist updated rule same", "listen rule same",
-                                 "persist updated rule same"}));
+    EXPECT_EQ(rec.take(), (Lines{"persist updated rule same", "persist updated rule same", "listen rule same",
+                                 "listen rule same"}));
     EXPECT_EQ(store.setLogEnabledByName(Kind::Rule, "same", true), 0u);
     EXPECT_EQ(store.setLogEnabledByName(Kind::Rule, "nobody", true), 0u);
     EXPECT_TRUE(rec.take().empty());

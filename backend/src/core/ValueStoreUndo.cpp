@@ -1,0 +1,76 @@
+// Undoing an edit the database did not store, so memory keeps what the database holds.
+#include "core/ValueStore.h"
+
+#include "core/ValueStoreImpl.h"
+
+namespace tvq {
+
+void ValueStore::undoAdded(const std::vector<std::pair<Kind, DataPoint>>& added) {
+    std::vector<DataPoint> unsubscribe;
+    {
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        noteChange();
+        for (const auto& [kind, dp] : added) {
+            const Impl::Seq seq = impl_->findId(kind, dp.id);
+            if (!seq) continue;
+            impl_->erase(kind, seq);
+            if (kind == Kind::Subscribe) unsubscribe.push_back(dp);
+        }
+    }
+    const auto h = hooks();
+    for (const DataPoint& dp : unsubscribe) callSafely(h->subscribeRemoved, dp);
+}
+
+void ValueStore::undoRemoved(const std::vector<std::pair<Kind, DataPoint>>& removed) {
+    std::vector<DataPoint> back;
+    std::vector<DataPoint> subscribe;
+    {
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        noteChange();
+        for (const auto& [kind, dp] : removed) {
+            if (impl_->findId(kind, dp.id)) continue;
+            impl_->append(kind, dp);
+            back.push_back(dp);
+            if (kind == Kind::Subscribe) subscribe.push_back(dp);
+        }
+    }
+    const auto h = hooks();
+    for (const DataPoint& dp : subscribe) callSafely(h->subscribeAdded, dp);
+    for (const DataPoint& dp : back)
+        for (const auto& [id, listener] : h->listeners) callSafely(listener, dp);
+}
+
+void ValueStore::undoChanged(const std::vector<std::pair<Kind, DataPoint>>& before) {
+    std::vector<DataPoint> restored;
+    {
+        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+        noteChange();
+        for (const auto& [kind, old] : before) {
+            const Impl::Seq seq = impl_->findId(kind, old.id);
+            DataPoint* dp = impl_->get(kind, seq);
+            if (!dp) continue;
+            if (kind == Kind::Rule) {
+                impl_->setRuleName(seq, old.name);
+                impl_->ruleChanged();
+            } else if (kind == Kind::Store) {
+                impl_->setStoreVariable(seq, old.variable);
+            }
+            dp->name = old.name;
+            dp->value = old.value;
+            dp->destination = old.destination;
+            dp->mode = old.mode;
+            dp->code = old.code;
+            dp->active = old.active;
+            dp->logEnabled = old.logEnabled;
+            dp->lastFired = old.lastFired;
+            dp->updatedAt = old.updatedAt;
+            dp->sentValue = old.sentValue;
+            restored.push_back(*dp);
+        }
+    }
+    const auto h = hooks();
+    for (const DataPoint& dp : restored)
+        for (const auto& [id, listener] : h->listeners) callSafely(listener, dp);
+}
+
+} // namespace tvq

@@ -1,0 +1,28 @@
+#pragma once
+// Internal to the Database implementation files.
+#include "storage/Database.h"
+#include "storage/DatabaseSupport.h"
+
+#include <exception>
+
+namespace tvq {
+
+template <class Body>
+StoreResult Database::write(const std::string& what, Body&& body, bool logged)
+{
+    try {
+        body();
+        return StoreResult::stored();
+    } catch (const std::exception& e) {
+        StoreResult failure = failureOf(e);
+        if (logged)
+            dbsupport::logAt(logger_, 3, what + " failed: " + failure.reason);
+        return failure;
+    } catch (...) {
+        if (logged)
+            dbsupport::logAt(logger_, 3, what + " failed");
+        return StoreResult::failed("unknown error");
+    }
+}
+
+} // namespace tvq
