@@ -19,8 +19,8 @@ std::size_t costOf(const WsText& text)
 } // namespace
 
 WsRegistry::Subscriber::Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id,
-                                   std::shared_ptr<WsSendBudget> budget)
-    : socket_(std::move(socket)), id_(id),
+                                   std::shared_ptr<WsSendBudget> budget, std::string session)
+    : socket_(std::move(socket)), id_(id), session_(std::move(session)),
       budget_(budget ? std::move(budget) : std::make_shared<WsSendBudget>())
 {
     budget_->subscriberJoined();
@@ -215,6 +215,26 @@ void WsRegistry::Subscriber::open()
     waker_.wake();
 }
 
+void WsRegistry::Subscriber::endLogin(const std::string& why)
+{
+    {
+        std::lock_guard lock(queueMutex_);
+        if (loginEnded_.load())
+            return;
+        loginEndedWhy_ = why;
+        loginEnded_.store(true);
+    }
+    waker_.wake();
+}
+
+std::string WsRegistry::Subscriber::loginEndedWhy() const
+{
+    if (!loginEnded_.load())
+        return {};
+    std::lock_guard lock(queueMutex_);
+    return loginEndedWhy_;
+}
+
 void WsRegistry::Subscriber::close()
 {
     if (closing_.exchange(true))
@@ -243,9 +263,9 @@ WsRegistry::~WsRegistry()
     stop();
 }
 
-WsRegistry::SubscriberPtr WsRegistry::add(std::unique_ptr<WsFrameSocket> socket)
+WsRegistry::SubscriberPtr WsRegistry::add(std::unique_ptr<WsFrameSocket> socket, const std::string& session)
 {
-    auto subscriber = std::make_shared<Subscriber>(std::move(socket), nextId_.fetch_add(1), budget_);
+    auto subscriber = std::make_shared<Subscriber>(std::move(socket), nextId_.fetch_add(1), budget_, session);
     {
         std::lock_guard lock(mutex_);
         subscribers_.insert(subscriber);
@@ -356,6 +376,26 @@ void WsRegistry::fanOut(const std::deque<Pending>& batch)
     // browser reconnects and starts again from fresh snapshots.
     for (const auto& s : failed)
         s->close();
+}
+
+void WsRegistry::endLogins(const std::string& session, const std::string& why)
+{
+    std::vector<SubscriberPtr> ended;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = subscribers_.begin(); it != subscribers_.end();) {
+            const std::string& own = (*it)->session();
+            if (own.empty() || (!session.empty() && own != session)) {
+                ++it;
+                continue;
+            }
+            // Out of the set at once: no broadcast reaches it from here on.
+            ended.push_back(*it);
+            it = subscribers_.erase(it);
+        }
+    }
+    for (const auto& s : ended)
+        s->endLogin(why);
 }
 
 bool WsRegistry::addTopic(const SubscriberPtr& subscriber, const std::string& topic)
