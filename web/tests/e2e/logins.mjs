@@ -62,15 +62,7 @@ const device = http.createServer((req, res) => {
 await new Promise((r) => device.listen(0, '127.0.0.1', r));
 
 const shot = (page, name) => page.screenshot({ path: path.join(artifacts, `logins-${name}.png`) }).catch(() => undefined);
-const step = (name, page, fn) =>
-  checks.step(name, async () => {
-    try {
-      await fn();
-    } catch (e) {
-      await shot(page, `fail-${checks.failures + 1}`);
-      throw e;
-    }
-  });
+const step = (name, page, fn) => checks.stepWithShot(name, page, shot, fn);
 const nodeNamed = async (name) => (await api('GET', '/api/nodes')).find((n) => n.name === name);
 const connectedAs = (id, name) => async () => (await api('GET', '/api/nodes')).some((n) => n.id === id && n.name === name && n.state === 'connected');
 
