@@ -103,6 +103,8 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const WsText*>& text
         std::lock_guard lock(queueMutex_);
         if (overflowed_)
             return false;
+        if (loginEnded_.load())
+            return true; // nothing more for a browser whose login ended; its thread closes it
         auto& target = open_ ? queue_ : held_;
         for (const WsText* text : texts) {
             const std::string& key = (*text)->key;
@@ -383,17 +385,14 @@ void WsRegistry::endLogins(const std::string& session, const std::string& why)
     std::vector<SubscriberPtr> ended;
     {
         std::lock_guard lock(mutex_);
-        for (auto it = subscribers_.begin(); it != subscribers_.end();) {
-            const std::string& own = (*it)->session();
-            if (own.empty() || (!session.empty() && own != session)) {
-                ++it;
-                continue;
-            }
-            // Out of the set at once: no broadcast reaches it from here on.
-            ended.push_back(*it);
-            it = subscribers_.erase(it);
+        for (const auto& s : subscribers_) {
+            const std::string& own = s->session();
+            if (!own.empty() && (session.empty() || own == session))
+                ended.push_back(s);
         }
     }
+    // They stay in the set until their threads end (so stop() still closes them), but take no
+    // broadcast from here on.
     for (const auto& s : ended)
         s->endLogin(why);
 }
