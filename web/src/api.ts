@@ -1,6 +1,7 @@
 // Thin client of the REST API. Errors carry the server's "error" text when it sent one, and
 // the app's own reason when no reply came at all.
 import { t } from './i18n';
+import { authReasonText } from './loginEnd';
 
 export class ApiError extends Error {
   constructor(
@@ -52,7 +53,8 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
           : `HTTP ${res.status}`;
     if ((res.status === 401 || res.status === 403) && (msg === 'login required' || msg === 'Set a password for LAN/WAN login') && !path.startsWith('/api/login'))
       unauthorizedHook?.();
-    throw new ApiError(res.status, msg, data);
+    // The service's fixed login texts in the user's language; the body keeps its own words.
+    throw new ApiError(res.status, authReasonText(msg), data);
   }
   return data as T;
 }

@@ -26,6 +26,7 @@ import { StaleSaveHost } from './components/StaleSave';
 import { refusalKind } from './logic/socketRefusal';
 import { anyUnsaved, mayLeave } from './unsaved';
 import { Relogin } from './screens/Login';
+import { loginEnded, moreTelling, onLoginEnded } from './loginEnd';
 
 export interface Me {
   authed: boolean;
@@ -70,7 +71,8 @@ function refusalPlain(reason: string): string {
 function ConnIndicator() {
   const l = useLive(['conn']);
   const closed = l.connReason ? `${t('conn_closed')}: ${t('conn_refused_short')}` : t('conn_closed');
-  const label = l.conn === 'open' ? t('conn_open') : l.conn === 'connecting' ? t('conn_connecting') : closed;
+  const label =
+    l.conn === 'open' ? t('conn_open') : l.conn === 'connecting' ? t('conn_connecting') : l.conn === 'ended' ? t('conn_login_ended') : closed;
   return (
     <span class={`conn conn-${l.conn}`} data-testid="conn" data-state={l.conn} title={label}>
       <span class="conn-dot" />
@@ -185,6 +187,8 @@ export function App() {
   const [menuOpen, setMenuOpen] = useState(false);
   // The login ended while a form held unsaved changes: the screen stays, a login is asked over it.
   const [relogin, setRelogin] = useState(false);
+  // Why the login ended, for the login page or the question over the screen; null while it lasts.
+  const [endedWhy, setEndedWhy] = useState<string | null>(null);
 
   const loadMe = async () => {
     try {
@@ -192,6 +196,7 @@ export function App() {
       const m = await api<Me>('GET', '/api/me');
       // Open the live connection before the screens mount, so they wait for its snapshot.
       rememberAuthed(m.authed);
+      if (m.authed) setEndedWhy(null);
       if (m.authed) {
         live.start();
         void live.loadNodes().catch(() => undefined);
@@ -203,11 +208,19 @@ export function App() {
   };
   useEffect(() => {
     loadMe();
-    onUnauthorized(() => {
+    // The login ended: the login page with why, or, over unsaved work, the login asked there.
+    onLoginEnded((why) => {
+      setEndedWhy((before) => moreTelling(before, why));
       if (anyUnsaved()) setRelogin(true);
       else void loadMe();
     });
-    return () => onUnauthorized(null);
+    live.onLoginEnded = loginEnded;
+    onUnauthorized(() => loginEnded(''));
+    return () => {
+      onUnauthorized(null);
+      onLoginEnded(null);
+      live.onLoginEnded = null;
+    };
   }, []);
 
   if (!me)
@@ -217,8 +230,8 @@ export function App() {
         {err ? <button onClick={loadMe}>{t('retry')}</button> : <p class="muted">{t('loading')}</p>}
       </div>
     );
-  if (me.needsPassword) return <ClosedScreen onRetry={loadMe} />;
-  if (!me.authed) return <LoginScreen onLoggedIn={loadMe} />;
+  if (me.needsPassword) return <ClosedScreen onRetry={loadMe} endedWhy={endedWhy} />;
+  if (!me.authed) return <LoginScreen onLoggedIn={loadMe} endedWhy={endedWhy} />;
 
   const current = path.replace(/\/+$/, '') || '/nodes';
   const isCurrent = (p: string) => current === p || (current === '/' && p === '/nodes');
@@ -226,6 +239,8 @@ export function App() {
   // Logging out drops what the forms hold: asked as leaving a screen is.
   const logout = async () => {
     if (!mayLeave()) return;
+    // This browser's own logout: the live connection it ends is not news to tell.
+    live.stop();
     try {
       await api('POST', '/api/logout');
     } finally {
@@ -318,6 +333,7 @@ export function App() {
       <StaleSaveHost />
       {relogin ? (
         <Relogin
+          endedWhy={endedWhy}
           onLoggedIn={() => {
             setRelogin(false);
             void loadMe();

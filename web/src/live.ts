@@ -13,7 +13,8 @@ import { TopicListeners } from './logic/topicListeners';
 import { RetryPause } from './logic/socketRefusal';
 import { oneAtATime } from './logic/oneAtATime';
 
-export type ConnState = 'connecting' | 'open' | 'closed';
+// 'ended': the service closed the connection because this browser's login ended.
+export type ConnState = 'connecting' | 'open' | 'closed' | 'ended';
 export type Topic = 'conn' | 'points' | 'nodes' | 'syslog' | 'log';
 const ALL_TOPICS: Topic[] = ['conn', 'points', 'nodes', 'syslog', 'log'];
 
@@ -28,6 +29,7 @@ export interface NodeInfo {
   transport: string;
   direction: string;
   options?: unknown;
+  hasPassword?: boolean; // a password or token is stored (the service never sends which)
 }
 
 type Listener = () => void;
@@ -69,6 +71,9 @@ class LiveState {
   get started(): boolean {
     return !this.stopped;
   }
+  // Called when the service ends the live connection because the login ended (logged out
+  // elsewhere, the password changed or cleared, the service restarted), with why.
+  onLoginEnded: ((why: string) => void) | null = null;
   // Called when something arrived that the snapshot cannot explain (a new node or entry).
   onNodesChanged: (() => void) | null = null;
 
@@ -207,11 +212,18 @@ class LiveState {
           this.pingTimer = window.setInterval(() => this.send({ type: 'tolvareen.ping' }), 25000);
           this.openHandlers.forEach((f) => f());
         },
-        onClose: (reason) => {
+        onClose: (reason, loginEnded) => {
           performance.mark('tvq-ws-close');
           if (this.ws === link) this.ws = null;
           else if (this.ws) return;
           window.clearInterval(this.pingTimer);
+          if (loginEnded !== undefined && !this.stopped) {
+            // No use trying again without a login: the app asks for one.
+            this.stop();
+            this.setConn('ended');
+            this.onLoginEnded?.(loginEnded);
+            return;
+          }
           // A try that never opened and got no reason (the service had room again when asked
           // why) keeps the refusal it had: it is still refused until a connection opens.
           const now = reason || (opened ? '' : this.connReason);

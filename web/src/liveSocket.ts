@@ -2,12 +2,14 @@
 // arrive merged, about once a frame), else on the page itself.
 import LiveSocketWorker from './liveSocket.worker?worker&inline';
 import type { StorePart } from './logic/snapshotParts';
-import { socketRefusal } from './logic/socketRefusal';
+import { loginEndedWhy, probeRefusedSocket } from './logic/socketRefusal';
 
 export interface SocketHandlers {
   onOpen(): void;
   // `reason`: why the service refused a connection that never opened, when it said so.
-  onClose(reason?: string): void;
+  // `loginEnded`: set when the service closed or refused it because the login ended (why, maybe
+  // empty): trying again is of no use until the user logs in.
+  onClose(reason?: string, loginEnded?: string): void;
   onText(text: string): void; // one message as the service sent it
   onUpdates(texts: string[], counts: [string, number][]): void; // merged store updates
   // The store snapshot in parts (from the worker): begin, the entries of a kind, end.
@@ -43,7 +45,7 @@ function sharedWorker(): Worker | null {
       else if (m.t === 'open') h.onOpen();
       else if (m.t === 'close') {
         handlersById.delete(m.id);
-        h.onClose(typeof m.reason === 'string' ? m.reason : '');
+        h.onClose(typeof m.reason === 'string' ? m.reason : '', typeof m.loginEnded === 'string' ? m.loginEnded : undefined);
       }
     };
   } catch {
@@ -81,9 +83,9 @@ export function openSocket(url: string, h: SocketHandlers): SocketLink {
     opened = true;
     h.onOpen();
   };
-  ws.onclose = () => {
-    if (opened) h.onClose('');
-    else void socketRefusal(url).then((reason) => h.onClose(reason));
+  ws.onclose = (ev) => {
+    if (opened) h.onClose('', loginEndedWhy(ev.code, ev.reason) ?? undefined);
+    else void probeRefusedSocket(url).then((p) => h.onClose(p.reason, p.loginRequired ? '' : undefined));
   };
   ws.onerror = () => {
     /* onclose follows */

@@ -8,7 +8,7 @@
 import { storeUpdateId } from './logic/updateBatch';
 import { oneAtATime } from './logic/oneAtATime';
 import { storeParts, storeSnapshotParts } from './logic/snapshotParts';
-import { socketRefusal } from './logic/socketRefusal';
+import { loginEndedWhy, probeRefusedSocket } from './logic/socketRefusal';
 
 declare const self: DedicatedWorkerGlobalScope;
 
@@ -54,13 +54,17 @@ function open(url: string, id: number): void {
     opened = true;
     self.postMessage({ t: 'open', id });
   };
-  s.onclose = () => {
+  s.onclose = (ev) => {
     if (ws === s) {
       flush();
       ws = null;
     }
-    if (opened) self.postMessage({ t: 'close', id, reason: '' });
-    else void socketRefusal(url).then((reason) => self.postMessage({ t: 'close', id, reason }));
+    // loginEnded: why the login ended (a text, maybe empty), or null when it did not.
+    if (opened) self.postMessage({ t: 'close', id, reason: '', loginEnded: loginEndedWhy(ev.code, ev.reason) });
+    else
+      void probeRefusedSocket(url).then((p) =>
+        self.postMessage({ t: 'close', id, reason: p.reason, loginEnded: p.loginRequired ? '' : null }),
+      );
   };
   s.onmessage = (ev) => {
     if (ws !== s || typeof ev.data !== 'string') return;

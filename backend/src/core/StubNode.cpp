@@ -82,6 +82,8 @@ Poco::JSON::Object::Ptr StubNode::toStatusJson() const {
         json->set("state", std::string(nodeStateText(state_.load())));
         json->set("transport", std::string(nodeTransportText(transport())));
         json->set("direction", std::string(nodeDirectionText(direction())));
+        // Whether a password or token is stored, never which: an edit form keeps it unless replaced.
+        json->set("hasPassword", !password_.empty());
         const std::string opts = options();
         if (!opts.empty()) {
             try {

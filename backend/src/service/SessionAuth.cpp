@@ -18,6 +18,8 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace tvq::SessionAuth {
 
@@ -30,6 +32,7 @@ struct State {
     std::string path;
     std::string record;
     std::map<std::string, Clock::time_point> sessions;  // token -> created
+    SessionsEndedListener listener;
 };
 
 State& state() {
@@ -86,6 +89,21 @@ bool persist(const std::string& path, const std::string& record) {
     return false;
 }
 
+// Tells the listener, outside the lock: it closes sockets, which takes other locks.
+void tellEnded(const std::string& token, const std::string& why) {
+    SessionsEndedListener listener;
+    {
+        State& st = state();
+        std::lock_guard<std::mutex> lock(st.mutex);
+        listener = st.listener;
+    }
+    if (!listener) return;
+    try {
+        listener(token, why);
+    } catch (...) {
+    }
+}
+
 std::string rtrimRecord(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
         s.pop_back();
@@ -130,7 +148,15 @@ bool passwordSet() {
     return !st.record.empty();
 }
 
-bool setPassword(const std::string& password) {
+void onSessionsEnded(SessionsEndedListener listener) {
+    State& st = state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    st.listener = std::move(listener);
+}
+
+namespace {
+
+bool replacePassword(const std::string& password) {
     State& st = state();
     std::lock_guard<std::mutex> lock(st.mutex);
     if (st.path.empty()) return false;
@@ -153,6 +179,14 @@ bool setPassword(const std::string& password) {
         log().information("UI password cleared -- remote login disabled");
     else
         log().information("UI password set -- remote access now requires login");
+    return true;
+}
+
+}  // namespace
+
+bool setPassword(const std::string& password) {
+    if (!replacePassword(password)) return false;
+    tellEnded({}, password.empty() ? kWhyPasswordCleared : kWhyPasswordChanged);
     return true;
 }
 
@@ -210,6 +244,11 @@ std::string sessionCookie(const Poco::Net::HTTPServerRequest& request) {
     }
 }
 
+std::string admittingSession(const Poco::Net::HTTPServerRequest& request) {
+    if (isLoopback(request) || proxyNamesKnownRole(request)) return {};
+    return sessionCookie(request);
+}
+
 bool hasValidSession(const Poco::Net::HTTPServerRequest& request) {
     return sessionLive(sessionCookie(request));
 }
@@ -230,28 +269,43 @@ bool sessionLive(const std::string& token) {
 std::string createSession() {
     const std::string token = randomHex() + randomHex();
     if (token.empty()) return token;
-    State& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
-    const auto now = Clock::now();
-    if (st.sessions.size() >= kMaxSessions) {
-        for (auto it = st.sessions.begin(); it != st.sessions.end();)
-            it = expired(it->second, now) ? st.sessions.erase(it) : std::next(it);
+    std::vector<std::pair<std::string, const char*>> ended;
+    {
+        State& st = state();
+        std::lock_guard<std::mutex> lock(st.mutex);
+        const auto now = Clock::now();
+        if (st.sessions.size() >= kMaxSessions) {
+            for (auto it = st.sessions.begin(); it != st.sessions.end();) {
+                if (!expired(it->second, now)) {
+                    ++it;
+                    continue;
+                }
+                ended.emplace_back(it->first, kWhyExpired);
+                it = st.sessions.erase(it);
+            }
+        }
+        while (st.sessions.size() >= kMaxSessions) {
+            auto oldest = st.sessions.begin();
+            for (auto it = st.sessions.begin(); it != st.sessions.end(); ++it)
+                if (it->second < oldest->second) oldest = it;
+            ended.emplace_back(oldest->first, kWhyTooManyLogins);
+            st.sessions.erase(oldest);
+        }
+        st.sessions[token] = now;
     }
-    while (st.sessions.size() >= kMaxSessions) {
-        auto oldest = st.sessions.begin();
-        for (auto it = st.sessions.begin(); it != st.sessions.end(); ++it)
-            if (it->second < oldest->second) oldest = it;
-        st.sessions.erase(oldest);
-    }
-    st.sessions[token] = now;
+    for (const auto& [gone, why] : ended) tellEnded(gone, why);
     return token;
 }
 
 void destroySession(const std::string& token) {
     if (token.empty()) return;
-    State& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
-    st.sessions.erase(token);
+    bool ended = false;
+    {
+        State& st = state();
+        std::lock_guard<std::mutex> lock(st.mutex);
+        ended = st.sessions.erase(token) > 0;
+    }
+    if (ended) tellEnded(token, kWhyLoggedOut);
 }
 
 bool parseStoredHash(const std::string& record, int& iterations, std::string& salt,

@@ -6,6 +6,7 @@
 
 #include <Poco/Net/HTTPServerRequest.h>
 
+#include <functional>
 #include <string>
 
 namespace tvq::SessionAuth {
@@ -39,10 +40,26 @@ bool hasValidSession(const Poco::Net::HTTPServerRequest& request);
 // The token names a live, unexpired session.
 bool sessionLive(const std::string& token);
 std::string sessionCookie(const Poco::Net::HTTPServerRequest& request);
+// The session a request is let in by: its cookie's token when it needs a login at all (neither
+// loopback nor vouched for by a proxy), else "".
+std::string admittingSession(const Poco::Net::HTTPServerRequest& request);
 
 // A new live token (64 hex characters), or "" when none could be made.
 std::string createSession();
+// Ends the session (a logout); the listener hears of it with the reason "logged out".
 void destroySession(const std::string& token);
+
+// Told whenever sessions end, so that what they opened (live sockets) ends with them: the token
+// of one session (logged out, or the oldest dropped past kMaxSessions), or "" for every session
+// (the password set or cleared), and why in a few words. Called after the sessions are gone,
+// outside the lock, on the thread that ended them; it must not block. One listener; null removes it.
+using SessionsEndedListener = std::function<void(const std::string& token, const std::string& why)>;
+void onSessionsEnded(SessionsEndedListener listener);
+constexpr const char* kWhyLoggedOut = "logged out";
+constexpr const char* kWhyPasswordChanged = "password changed";
+constexpr const char* kWhyPasswordCleared = "password cleared";
+constexpr const char* kWhyTooManyLogins = "too many logins";
+constexpr const char* kWhyExpired = "expired";
 
 // Splits "pbkdf2$<iterations>$<salt>$<hash>"; false for a malformed record.
 bool parseStoredHash(const std::string& record, int& iterations, std::string& salt,

@@ -83,6 +83,7 @@ struct Services {
         LogFeed::process().stop();
         if (devicePoller) devicePoller->stop();
         joinThreads();
+        SessionAuth::onSessionsEnded(nullptr);
         if (wsRegistry) wsRegistry->stop();
         monitor.reset();
         wsRegistry.reset();
@@ -247,6 +248,11 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
     installDiscoveryBridge(s.wsRegistry, *s.discovery);
     LogFeed::process().startPublishing([hub = std::weak_ptr<WsRegistry>(s.wsRegistry)](std::string text) {
         if (auto registry = hub.lock()) registry->broadcast(text);
+    });
+    // A login that ends (logout, password change) ends the browser connections it opened.
+    SessionAuth::onSessionsEnded([hub = std::weak_ptr<WsRegistry>(s.wsRegistry)](const std::string& token,
+                                                                                const std::string& why) {
+        if (auto registry = hub.lock()) registry->endLogins(token, why);
     });
     s.devicePoller = std::make_unique<DevicePoller>(s.wsRegistry, s.dante.get(), s.livewire.get());
     s.devicePoller->start();

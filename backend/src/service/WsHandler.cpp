@@ -8,6 +8,7 @@
 #include "service/WsRegistry.h"
 #include "service/WsSession.h"
 #include "service/AuthReplies.h"
+#include "service/SessionAuth.h"
 #include "service/LogFeed.h"
 #include "service/WsSnapshots.h"
 #include "service/WsStoreSnapshot.h"
@@ -178,7 +179,8 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
     } catch (...) {
     }
 
-    auto subscriber = registry_->add(std::move(ws));
+    // Its login ending ends it too; one that ended meanwhile is caught by its first check.
+    auto subscriber = registry_->add(std::move(ws), SessionAuth::admittingSession(request));
     subscriber->sendText(kWelcome);
     // The snapshots are built and queued on the connection's own thread: the store's may wait
     // for room, which must not hold an HTTP worker.

@@ -19,8 +19,8 @@ std::size_t costOf(const WsText& text)
 } // namespace
 
 WsRegistry::Subscriber::Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id,
-                                   std::shared_ptr<WsSendBudget> budget)
-    : socket_(std::move(socket)), id_(id),
+                                   std::shared_ptr<WsSendBudget> budget, std::string session)
+    : socket_(std::move(socket)), id_(id), session_(std::move(session)),
       budget_(budget ? std::move(budget) : std::make_shared<WsSendBudget>())
 {
     budget_->subscriberJoined();
@@ -103,6 +103,8 @@ bool WsRegistry::Subscriber::enqueueBatch(const std::vector<const WsText*>& text
         std::lock_guard lock(queueMutex_);
         if (overflowed_)
             return false;
+        if (loginEnded_.load())
+            return true; // nothing more for a browser whose login ended; its thread closes it
         auto& target = open_ ? queue_ : held_;
         for (const WsText* text : texts) {
             const std::string& key = (*text)->key;
@@ -215,6 +217,26 @@ void WsRegistry::Subscriber::open()
     waker_.wake();
 }
 
+void WsRegistry::Subscriber::endLogin(const std::string& why)
+{
+    {
+        std::lock_guard lock(queueMutex_);
+        if (loginEnded_.load())
+            return;
+        loginEndedWhy_ = why;
+        loginEnded_.store(true);
+    }
+    waker_.wake();
+}
+
+std::string WsRegistry::Subscriber::loginEndedWhy() const
+{
+    if (!loginEnded_.load())
+        return {};
+    std::lock_guard lock(queueMutex_);
+    return loginEndedWhy_;
+}
+
 void WsRegistry::Subscriber::close()
 {
     if (closing_.exchange(true))
@@ -243,9 +265,9 @@ WsRegistry::~WsRegistry()
     stop();
 }
 
-WsRegistry::SubscriberPtr WsRegistry::add(std::unique_ptr<WsFrameSocket> socket)
+WsRegistry::SubscriberPtr WsRegistry::add(std::unique_ptr<WsFrameSocket> socket, const std::string& session)
 {
-    auto subscriber = std::make_shared<Subscriber>(std::move(socket), nextId_.fetch_add(1), budget_);
+    auto subscriber = std::make_shared<Subscriber>(std::move(socket), nextId_.fetch_add(1), budget_, session);
     {
         std::lock_guard lock(mutex_);
         subscribers_.insert(subscriber);
@@ -356,6 +378,23 @@ void WsRegistry::fanOut(const std::deque<Pending>& batch)
     // browser reconnects and starts again from fresh snapshots.
     for (const auto& s : failed)
         s->close();
+}
+
+void WsRegistry::endLogins(const std::string& session, const std::string& why)
+{
+    std::vector<SubscriberPtr> ended;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& s : subscribers_) {
+            const std::string& own = s->session();
+            if (!own.empty() && (session.empty() || own == session))
+                ended.push_back(s);
+        }
+    }
+    // They stay in the set until their threads end (so stop() still closes them), but take no
+    // broadcast from here on.
+    for (const auto& s : ended)
+        s->endLogin(why);
 }
 
 bool WsRegistry::addTopic(const SubscriberPtr& subscriber, const std::string& topic)

@@ -58,7 +58,8 @@ public:
         // console at a time, so 16 leaves room for several open views and panels.
         static constexpr std::size_t kMaxTopics = 16;
 
-        Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id, std::shared_ptr<WsSendBudget> budget);
+        Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64_t id, std::shared_ptr<WsSendBudget> budget,
+                   std::string session = {});
         ~Subscriber();
 
         // Queues one final frame with the given opcode; false when the subscriber is not
@@ -70,6 +71,14 @@ public:
 
         uint64_t id() const { return id_; }
         bool alive() const { return alive_.load(); }
+        // The login session the browser presented when it connected; empty for one that needs
+        // none (loopback, a trusted proxy).
+        const std::string& session() const { return session_; }
+        // Its login ended: the connection thread sends nothing more of what is queued, closes with
+        // WsRegistry::kLoginEndedCode and the reason, and ends. Any thread.
+        void endLogin(const std::string& why);
+        // The reason given to endLogin; empty while the login lasts.
+        std::string loginEndedWhy() const;
 
         // ---- used by the connection thread ----
         struct Outgoing {
@@ -101,7 +110,9 @@ public:
         std::atomic<bool> alive_{true};
         std::atomic<bool> closing_{false};
         std::atomic<bool> wakePending_{false};
+        std::atomic<bool> loginEnded_{false};
         const uint64_t id_;
+        const std::string session_;
         SocketWaker waker_;
         // Before the queues: their items refund it when they go.
         const std::shared_ptr<WsSendBudget> budget_;
@@ -116,6 +127,7 @@ public:
         bool open_ = false;
         bool overflowed_ = false;
         std::string closeReason_;
+        std::string loginEndedWhy_;
         // Key -> position in queue_ of the keyed message still waiting there. The key is a view
         // of the waiting text's own key: no copy per subscriber.
         std::unordered_map<std::string_view, std::size_t> keyedAt_;
@@ -144,9 +156,17 @@ public:
     WsRegistry(const WsRegistry&) = delete;
     WsRegistry& operator=(const WsRegistry&) = delete;
 
-    // Registers a new subscriber (alive, no topics). Broadcasts are held for it until
-    // Subscriber::open(), so the caller's welcome and snapshots come first.
-    SubscriberPtr add(std::unique_ptr<WsFrameSocket> socket);
+    // Registers a new subscriber (alive, no topics) for a browser that presented the login
+    // `session` (empty: none). Broadcasts are held for it until Subscriber::open(), so the
+    // caller's welcome and snapshots come first.
+    SubscriberPtr add(std::unique_ptr<WsFrameSocket> socket, const std::string& session = {});
+
+    // The close code a browser gets when its login ended; the reason is "login ended: " and why.
+    static constexpr int kLoginEndedCode = 4401;
+    // Ends the connections of a login that ended: those that presented `session`, or, for an
+    // empty one, every connection that presented any. They get nothing more and are closed with
+    // kLoginEndedCode within moments; the others stay.
+    void endLogins(const std::string& session, const std::string& why);
     // Erases it from the set, marks it not alive and logs "gone", after the reason when it
     // was closed for falling behind. Null is ignored.
     void remove(const SubscriberPtr& subscriber);

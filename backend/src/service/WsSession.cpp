@@ -9,6 +9,7 @@
 #include "service/DhdLevelBridge.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
 #include "service/JsonFields.h"
+#include "service/SessionAuth.h"
 #include "service/WsClientFrames.h"
 #include "service/WsMonitorSignals.h"
 
@@ -138,6 +139,14 @@ void WsSession::run()
     }
     bool partial = false; // the frame begun has not all come: wait for the socket itself
     while (refusal_.empty() && subscriber_->alive() && !subscriber_->closing() && !registry_->stopping()) {
+        if (const std::string why = subscriber_->loginEndedWhy(); !why.empty()) {
+            endForLogin(why);
+            break;
+        }
+        if (!sessionStillLive()) {
+            endForLogin(SessionAuth::kWhyExpired);
+            break;
+        }
         if (!flush())
             break;
         const auto now = Clock::now();
@@ -155,6 +164,8 @@ void WsSession::run()
         auto wait = idleLimit - idle;
         if (messageEnd)
             wait = std::min<Clock::duration>(wait, *messageEnd - now);
+        if (!subscriber_->session().empty())
+            wait = std::min<Clock::duration>(wait, std::max<Clock::duration>(nextSessionCheck_ - now, {}));
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(wait);
         const Poco::Timespan waitSpan(std::max<long long>(left.count(), 1000));
         bool readable = false;
@@ -258,6 +269,29 @@ void WsSession::closeWith(int code, const std::string& reason)
     payload.append(reason, 0, std::min(reason.size(), kMaxReason));
     if (subscriber_->sendFrame(WsFrameSocket::OpClose, payload.data(), payload.size()))
         flush();
+}
+
+void WsSession::endForLogin(const std::string& why)
+{
+    // What was queued for a login that ended is not for its browser any more.
+    std::deque<WsRegistry::Subscriber::Outgoing> unsent;
+    if (subscriber_->takeQueued(unsent))
+        subscriber_->written(unsent);
+    logQuietly(logger_, Poco::Message::PRIO_INFORMATION,
+               "ws: subscriber #" + std::to_string(subscriber_->id()) + " closed: login ended (" + why + ")");
+    closeWith(WsRegistry::kLoginEndedCode, "login ended: " + why);
+}
+
+bool WsSession::sessionStillLive()
+{
+    const std::string& session = subscriber_->session();
+    if (session.empty())
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextSessionCheck_)
+        return true;
+    nextSessionCheck_ = now + std::chrono::seconds(kSessionCheckSeconds);
+    return SessionAuth::sessionLive(session);
 }
 
 void WsSession::subscribeLevels(const std::string& nodeId)

@@ -5,6 +5,7 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/Logger.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ public:
               WsCaller caller = {});
 
     void run();
+    // A connection that presented a login asks every this often whether it still lasts (its
+    // age may end it); logouts and password changes end it at once (WsRegistry::endLogins).
+    static constexpr int kSessionCheckSeconds = 60;
+
     // Instead of serving the browser, run() sends it a close frame "try again later" (1013) with
     // the reason (cut to what a close frame carries) and ends the connection.
     void refuse(const std::string& reason) { refusal_ = reason; }
@@ -66,6 +71,11 @@ private:
     void failConnection(int code);
     // The same with a reason.
     void closeWith(int code, const std::string& reason);
+    // Its login ended: drops what is queued and closes with WsRegistry::kLoginEndedCode.
+    void endForLogin(const std::string& why);
+    // Whether the login the connection presented still lasts, asked at most every
+    // kSessionCheckSeconds; the time of the next check is kept in nextSessionCheck_.
+    bool sessionStillLive();
     void handleMessage(const std::string& text);
     // Follows the level meters of a node id, or answers "tolvareen.dhd.levels.error" with the
     // bound it breaks (id length, ids per connection).
@@ -82,6 +92,7 @@ private:
     std::string pendingBytes_; // encoded frames waiting for one write
     bool toldTooDeep_ = false;  // a message nested past the JSON bound is logged once per connection
     std::string refusal_;       // when set, the connection is refused with it
+    std::chrono::steady_clock::time_point nextSessionCheck_ = std::chrono::steady_clock::now();
 };
 
 } // namespace tvq

@@ -106,9 +106,14 @@ TEST_F(NodeRoutesTest, ChangeKeepsKindAndStoredPassword) {
     EXPECT_EQ(stored.password, "secret");
     EXPECT_EQ(env_->nodeManager->getNode(id)->type(), "fake");
     EXPECT_EQ(env_->fakes.node(id)->host(), "h2");
+    // The list tells that one is stored, never what it is.
+    const std::string listed = env_->call("GET", "/api/nodes").body;
+    EXPECT_NE(listed.find(R"("hasPassword":true)"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("secret"), std::string::npos) << listed;
 
     EXPECT_EQ(env_->call("PUT", "/api/nodes/" + id, R"({"ip":"h2","password":""})").status, 200);
     EXPECT_EQ(row(id).password, "");
+    EXPECT_NE(env_->call("GET", "/api/nodes").body.find(R"("hasPassword":false)"), std::string::npos);
 }
 
 TEST_F(NodeRoutesTest, ChangeErrors) {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace tvq {
 namespace {
@@ -181,6 +183,24 @@ TEST(SessionAuthSessions, TokensAreUniqueLiveAndCapped) {
     for (std::size_t i = 0; i < SessionAuth::kMaxSessions; ++i) last = SessionAuth::createSession();
     EXPECT_FALSE(SessionAuth::sessionLive(first));
     EXPECT_TRUE(SessionAuth::sessionLive(last));
+}
+
+TEST_F(SessionAuthFileTest, EveryEndOfASessionIsTold) {
+    SessionAuth::init(path_);
+    std::vector<std::pair<std::string, std::string>> told;
+    SessionAuth::onSessionsEnded([&](const std::string& token, const std::string& why) { told.emplace_back(token, why); });
+    const std::string a = SessionAuth::createSession();
+    SessionAuth::destroySession(a);
+    SessionAuth::destroySession(a);  // a second logout ends nothing
+    ASSERT_TRUE(SessionAuth::setPassword("x"));
+    ASSERT_TRUE(SessionAuth::setPassword(""));
+    const std::string oldest = SessionAuth::createSession();
+    for (std::size_t i = 0; i < SessionAuth::kMaxSessions; ++i) SessionAuth::createSession();
+    SessionAuth::onSessionsEnded(nullptr);
+    SessionAuth::setPassword("");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {a, "logged out"}, {"", "password changed"}, {"", "password cleared"}, {oldest, "too many logins"}};
+    EXPECT_EQ(told, expected);
 }
 
 }  // namespace

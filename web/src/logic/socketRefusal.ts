@@ -1,17 +1,40 @@
 // Why the service did not take the live connection. A browser's WebSocket shows nothing of the
 // answer to a refused upgrade, so after a connection that never opened the same address is asked
 // once more as a plain request: a service that refuses browsers (too many at once, too many
-// from this address) answers it with the same JSON error. Anything else gives no reason.
-export async function socketRefusal(wsUrl: string, fetcher: typeof fetch = fetch): Promise<string> {
+// from this address) answers it with the same JSON error, and one that wants a login (the
+// session ended, the service restarted, the password changed) with 401 or 403. No answer at all
+// means the service cannot be reached.
+export interface SocketProbe {
+  reason: string; // the refusal's text, for the bounds on browsers; empty otherwise
+  loginRequired: boolean; // the service wants a login before it takes this browser
+}
+
+export async function probeRefusedSocket(wsUrl: string, fetcher: typeof fetch = fetch): Promise<SocketProbe> {
+  const none = { reason: '', loginRequired: false };
   try {
     const url = wsUrl.replace(/^ws(s?):/i, 'http$1:');
     const res = await fetcher(url, { credentials: 'same-origin', cache: 'no-store' });
-    if (res.status !== 503 && res.status !== 429) return '';
+    if (res.status === 401 || res.status === 403) return { reason: '', loginRequired: true };
+    if (res.status !== 503 && res.status !== 429) return none;
     const body = await res.json();
-    return body && typeof body.error === 'string' ? body.error : '';
+    return { reason: body && typeof body.error === 'string' ? body.error : '', loginRequired: false };
   } catch {
-    return '';
+    return none;
   }
+}
+
+export async function socketRefusal(wsUrl: string, fetcher: typeof fetch = fetch): Promise<string> {
+  return (await probeRefusedSocket(wsUrl, fetcher)).reason;
+}
+
+// The close code of a live connection whose login ended; its reason reads "login ended: " and why.
+export const LOGIN_ENDED_CODE = 4401;
+
+// Why the login ended, from a close's code and reason; null when the close is of another kind.
+export function loginEndedWhy(code: number, reason: string): string | null {
+  if (code !== LOGIN_ENDED_CODE) return null;
+  const m = /^login ended(?::\s*(.*))?$/.exec(reason || '');
+  return m ? (m[1] ?? '').trim() : '';
 }
 
 // What a refusal means for the user: the service's own words are about its limits and figures;

@@ -3,6 +3,7 @@ import { api, ApiError, errorText } from '../api';
 import { t } from '../i18n';
 import { Field, Notice } from '../components/ui';
 import { Dialog } from '../components/Dialog';
+import { loginEndText } from '../loginEnd';
 
 // The password and its check, shared by the login page and the login asked over a screen.
 function usePasswordLogin(onLoggedIn: () => void) {
@@ -30,13 +31,19 @@ function usePasswordLogin(onLoggedIn: () => void) {
   return { submit, field, err, busy };
 }
 
-export function LoginScreen(props: { onLoggedIn: () => void }) {
+// Why the login ended, when it did (null: the first login of this window).
+function EndedNotice(props: { endedWhy?: string | null }) {
+  return <Notice kind="warn" text={props.endedWhy == null ? null : loginEndText(props.endedWhy)} testId="login-ended-reason" />;
+}
+
+export function LoginScreen(props: { onLoggedIn: () => void; endedWhy?: string | null }) {
   const { submit, field, err, busy } = usePasswordLogin(props.onLoggedIn);
   return (
     <div class="center-page">
       <form class="card login-card" onSubmit={submit} data-testid="login">
         <img src="/norvelcom.svg" alt="Norvelcom" height={28} />
         <h1>{t('login_title')}</h1>
+        <EndedNotice endedWhy={props.endedWhy} />
         <p class="muted">{t('login_text')}</p>
         {field}
         <Notice kind="error" text={err} />
@@ -51,11 +58,12 @@ export function LoginScreen(props: { onLoggedIn: () => void }) {
 // The login ended while a form held unsaved changes: logging in again here keeps the screen and
 // what it holds; discarding goes to the login page; closing keeps the screen (the next request
 // that needs the login asks again).
-export function Relogin(props: { onLoggedIn: () => void; onDiscard: () => void; onClose: () => void }) {
+export function Relogin(props: { onLoggedIn: () => void; onDiscard: () => void; onClose: () => void; endedWhy?: string | null }) {
   const { submit, field, err, busy } = usePasswordLogin(props.onLoggedIn);
   return (
     <Dialog title={t('session_ended_title')} onClose={props.onClose} testId="relogin">
       <form class="form" onSubmit={submit}>
+        <EndedNotice endedWhy={props.endedWhy} />
         <p>{t('session_ended_text')}</p>
         {field}
         <Notice kind="error" text={err} />
@@ -72,12 +80,13 @@ export function Relogin(props: { onLoggedIn: () => void; onDiscard: () => void; 
   );
 }
 
-export function ClosedScreen(props: { onRetry: () => void }) {
+export function ClosedScreen(props: { onRetry: () => void; endedWhy?: string | null }) {
   return (
     <div class="center-page">
       <div class="card login-card" data-testid="closed">
         <img src="/norvelcom.svg" alt="Norvelcom" height={28} />
         <h1>{t('closed_title')}</h1>
+        <EndedNotice endedWhy={props.endedWhy} />
         <p>{t('closed_text')}</p>
         <button onClick={props.onRetry}>{t('retry')}</button>
       </div>

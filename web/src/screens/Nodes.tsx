@@ -18,6 +18,7 @@ import { plainText } from '../logic/plainText';
 import { nodeReason } from '../logic/outcomes';
 import { namesInShort, rulesUsingNode } from '../logic/nodeUsers';
 import { checkStale } from '../components/StaleSave';
+import { NodeSecretField, secretForBody } from '../components/NodeSecretField';
 
 // What the node form edits, as the service holds it (the password is never read back).
 type NodeRecord = { name: string; ip: string; port: string; fopts: FileOpts };
@@ -136,10 +137,11 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
   const [ip, setIp] = useState(props.node?.ip ?? '');
   const [port, setPort] = useState<string>(String(props.node?.port ?? props.types[0]?.defaultPort ?? 0));
   const [password, setPassword] = useState('');
+  const [removeSecret, setRemoveSecret] = useState(false);
   const [fopts, setFopts] = useState<FileOpts>(props.node ? fileOptsFrom(props.node.options) : { ...DEFAULT_FILE_OPTS });
   const [err, setErr] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
-  const fields = { type, name, ip, port, password, fopts };
+  const fields = { type, name, ip, port, password, removeSecret, fopts };
   const [opened, setOpened] = useState(fields);
   const close = useDialogDirty(formChanged(opened, fields), props.onCancel);
   const info = props.types.find((x) => x.type === type);
@@ -192,7 +194,8 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
           next = outcome.save;
         }
       }
-      const body: Record<string, unknown> = { name: next.name, ip: next.ip, port: Number(next.port) || 0, password };
+      // An edit sends no password unless one was typed or removed: the stored one stays.
+      const body: Record<string, unknown> = { name: next.name, ip: next.ip, port: Number(next.port) || 0, ...secretForBody(password, removeSecret) };
       if (isFile) body.options = fileOptsToJson(next.fopts);
       if (editing) await api('PUT', `/api/nodes/${encodeURIComponent(props.node!.id)}`, body);
       else await api('POST', '/api/nodes', { ...body, type });
@@ -238,9 +241,16 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
       {usbConsole ? <ConsoleDevicePicker console={usbConsole} value={ip} onPick={setIp} /> : null}
       {midi ? <MidiPortPicker value={ip} onPick={setIp} /> : null}
       {!local && kindUsesPassword(type) ? (
-        <Field label={passwordLabel(type)} hint={type === 'dhd-api' ? t('node_token_dhd_hint') : t('node_password_hint')} error={fe.password}>
-          <input name="password" type="password" autocomplete="new-password" value={password} onInput={(e) => setPassword(e.currentTarget.value)} />
-        </Field>
+        <NodeSecretField
+          label={passwordLabel(type)}
+          hint={type === 'dhd-api' ? t('node_token_dhd_hint') : t('node_password_hint')}
+          error={fe.password}
+          stored={editing && !!props.node!.hasPassword}
+          value={password}
+          onInput={setPassword}
+          removed={removeSecret}
+          onRemoved={setRemoveSecret}
+        />
       ) : null}
       {isFile ? (
         <fieldset class="fieldset">
@@ -368,7 +378,17 @@ export function NodesScreen() {
               return (
                 <tr key={n.id} data-node-id={n.id}>
                   <td>{n.name}</td>
-                  <td>{n.displayName || n.type}</td>
+                  <td>
+                    {n.displayName || n.type}
+                    {n.hasPassword ? (
+                      <>
+                        {' '}
+                        <span class="badge" data-testid="node-has-secret">
+                          {t('node_secret_badge')}
+                        </span>
+                      </>
+                    ) : null}
+                  </td>
                   <td class="mono">{n.ip}</td>
                   <td class="mono">{n.port}</td>
                   <td class="state-cell">

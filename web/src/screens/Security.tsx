@@ -3,6 +3,7 @@ import { api, errorText } from '../api';
 import { t, type Key } from '../i18n';
 import { Field, Notice } from '../components/ui';
 import type { Me } from '../app';
+import { CHANGED_HERE, CLEARED_HERE, loginEnded } from '../loginEnd';
 
 export function SecurityScreen(props: { me: Me }) {
   const [set, setSet] = useState<boolean | null>(null);
@@ -39,7 +40,9 @@ export function SecurityScreen(props: { me: Me }) {
       setPw('');
       setPw2('');
       setCurrent('');
-      setOk('saved');
+      // Every login over the network ended with it, this browser's own when it is one of them.
+      if (!props.me.local) loginEnded(password ? CHANGED_HERE : CLEARED_HERE);
+      else setOk('sec_saved_logins_ended');
     } catch (e) {
       setErr(errorText(e));
     }
@@ -62,6 +65,7 @@ export function SecurityScreen(props: { me: Me }) {
         }}
       >
         <h2>{t('sec_set')}</h2>
+        <p class="muted small" data-testid="sec-ends-logins">{t('sec_ends_logins')}</p>
         {needsCurrent ? (
           <Field label={t('password_current')}>
             <input
@@ -84,7 +88,7 @@ export function SecurityScreen(props: { me: Me }) {
           <button type="submit" class="primary" disabled={!pw}>
             {t('sec_set')}
           </button>
-          <button type="button" class="danger" disabled={!set} onClick={() => confirm(t('sec_clear') + '?') && submit('')}>
+          <button type="button" class="danger" disabled={!set} onClick={() => confirm(t('sec_clear_confirm')) && submit('')}>
             {t('sec_clear')}
           </button>
         </div>

@@ -51,15 +51,7 @@ function questions(page) {
 }
 
 const shot = (page, name) => page.screenshot({ path: path.join(artifacts, `keepwork-${name}.png`) }).catch(() => undefined);
-const step = (name, page, fn) =>
-  checks.step(name, async () => {
-    try {
-      await fn();
-    } catch (e) {
-      await shot(page, `fail-${checks.failures + 1}`);
-      throw e;
-    }
-  });
+const step = (name, page, fn) => checks.stepWithShot(name, page, shot, fn);
 
 // The dialog on screen fits a phone: nothing cut, nothing wider than the window.
 async function fitsPhone(page, what) {

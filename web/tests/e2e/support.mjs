@@ -182,6 +182,17 @@ export class Checks {
       this.check(name, false, String(e?.message ?? e).split('\n')[0]);
     }
   }
+  // A step whose failure also leaves a picture of the page: shot(page, name) takes it.
+  async stepWithShot(name, page, shot, fn) {
+    await this.step(name, async () => {
+      try {
+        await fn();
+      } catch (e) {
+        await shot(page, `fail-${this.failures + 1}`);
+        throw e;
+      }
+    });
+  }
   finish() {
     console.log(`${this.passed} passed, ${this.failures} failed`);
     process.exit(this.failures ? 1 : 0);

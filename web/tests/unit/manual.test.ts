@@ -48,4 +48,13 @@ describe('what the manuals say the app does', () => {
     const sentence = text.slice(text.lastIndexOf('.', at) + 1, at);
     expect(sentence).toContain(AND[file.replace(/^.*\//, '').replace('.html', '')]);
   });
+
+  // The app's own words for the login that ended and a stored node password, in German or English.
+  it.each(Object.keys(manuals))('%s: the "Login ended" dialog, what a password change does, a stored node password', (file) => {
+    const text = manuals[file];
+    const de = file.endsWith('de.html');
+    expect(text).toContain(de ? '<em>Anmeldung beendet</em>' : '<em>Login ended</em>');
+    expect(text).toContain(de ? '<em>Kennwort gespeichert</em>' : '<em>Password stored</em>');
+    expect(text).toContain(de ? '<em>Entfernen</em>' : '<em>Remove</em>');
+  });
 });

@@ -1,0 +1,237 @@
+// End-to-end test that a login ends everywhere at once and that an edit never drops a stored
+// secret. Node forms: renaming an MQTT node whose broker (a real mosquitto) needs a password keeps
+// it connected; renaming an HTTP node with a token, its next request to the device still carries
+// the token; removing the password explicitly sends none; the list tells which nodes have one.
+// Remote windows (an address of the namespace that is not loopback, so it has to log in): a
+// password change made elsewhere shows the login page within 10 s, without a click; with unsaved
+// work the "Login ended" question comes instead and the work is kept; after a restart of the
+// service the login page comes within 20 s; the admin who changes the password is told that this
+// ends every remote login, theirs included.
+//
+// usage: node logins.mjs --service <exe> --chromium <exe> --artifacts <dir>
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { rest } from './load.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, startService, waitFor, waitForLiveOpen } from './support.mjs';
+
+const REMOTE_IP = '10.77.0.1';
+// The issue's figures: the service ends the login's live connection at once, so only a hang
+// reaches them.
+const AFTER_PASSWORD_CHANGE_MS = 10_000;
+const AFTER_RESTART_MS = 20_000;
+const args = parseArgs();
+if (spawnSync('sh', ['-c', 'command -v mosquitto && command -v mosquitto_passwd']).status !== 0) {
+  console.log('SKIP: no mosquitto');
+  process.exit(SKIP);
+}
+reenterInNamespace('TVQ_E2E_NS', [`ip addr add ${REMOTE_IP}/32 dev lo`]);
+
+const { chromium } = await import('playwright-core');
+const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-logins'));
+fs.mkdirSync(artifacts, { recursive: true });
+const checks = new Checks();
+
+let service = await startService('logins', args.service, artifacts, ['host = 0.0.0.0']);
+const { tmp, port, base } = service;
+const remoteBase = `http://${REMOTE_IP}:${port}`;
+const api = (method, route, body) => rest(base, method, route, body);
+
+// A broker that takes only the user "tolvareen" with its password.
+const MQTT_SECRET = 'broker-secret';
+const brokerPort = await freePort();
+const passwords = path.join(tmp, 'mosquitto.passwd');
+spawnSync('mosquitto_passwd', ['-b', '-c', passwords, 'tolvareen', MQTT_SECRET]);
+const brokerConf = path.join(tmp, 'mosquitto-auth.conf');
+fs.writeFileSync(
+  brokerConf,
+  [`listener ${brokerPort} 127.0.0.1`, 'persistence false', 'log_dest none', 'allow_anonymous false', `password_file ${passwords}`, process.getuid() === 0 ? 'user root' : '', ''].join('\n'),
+);
+const broker = spawn('mosquitto', ['-c', brokerConf], { stdio: 'ignore' });
+
+// A web device that notes the Authorization header of every request.
+const TOKEN = 'scene-token-42';
+const seen = [];
+const device = http.createServer((req, res) => {
+  seen.push({ path: req.url, auth: req.headers.authorization ?? null });
+  req.resume();
+  res.end('ok');
+});
+await new Promise((r) => device.listen(0, '127.0.0.1', r));
+
+const shot = (page, name) => page.screenshot({ path: path.join(artifacts, `logins-${name}.png`) }).catch(() => undefined);
+const step = (name, page, fn) => checks.stepWithShot(name, page, shot, fn);
+const nodeNamed = async (name) => (await api('GET', '/api/nodes')).find((n) => n.name === name);
+const connectedAs = (id, name) => async () => (await api('GET', '/api/nodes')).some((n) => n.id === id && n.name === name && n.state === 'connected');
+
+// The body of the next PUT of a node the page sends.
+function nextNodePut(page) {
+  return page.waitForRequest((r) => r.method() === 'PUT' && r.url().includes('/api/nodes/'), { timeout: HANG_MS }).then((r) => JSON.parse(r.postData() || '{}'));
+}
+
+async function editNode(page, id) {
+  await page.locator(`[data-testid=nodes-table] tr[data-node-id="${id}"]`).getByRole('button', { name: /^Edit / }).click();
+  return page.locator('[data-testid=node-form]');
+}
+
+let browser;
+try {
+  await waitFor(async () => !service.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
+  const mqtt = (await api('POST', '/api/nodes', { type: 'mqtt', name: 'Desk broker', ip: '127.0.0.1', port: brokerPort, password: MQTT_SECRET })).id;
+  const web = (await api('POST', '/api/nodes', { type: 'http-rest', name: 'Scene server', ip: '127.0.0.1', port: device.address().port, password: TOKEN })).id;
+  await waitFor(connectedAs(mqtt, 'Desk broker'), HANG_MS, 'the MQTT node connected with its password');
+  await waitFor(connectedAs(web, 'Scene server'), HANG_MS, 'the HTTP node connected');
+
+  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  const local = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+  local.setDefaultTimeout(HANG_MS);
+  const page = await local.newPage();
+  await page.goto(base + '/nodes');
+  await waitForLiveOpen(page);
+
+  // --- node secrets ----------------------------------------------------------------------------
+  await step('the node list tells which nodes have a password stored, never the password', page, async () => {
+    for (const id of [mqtt, web]) await page.locator(`tr[data-node-id="${id}"] [data-testid=node-has-secret]`).waitFor({ timeout: HANG_MS });
+    const listed = JSON.stringify(await api('GET', '/api/nodes'));
+    if (listed.includes(MQTT_SECRET) || listed.includes(TOKEN)) throw new Error('the list holds a secret');
+  });
+
+  await step('renaming an MQTT node whose broker needs a password keeps it connected', page, async () => {
+    const form = await editNode(page, mqtt);
+    const hint = await form.locator('[data-testid=node-secret] .field-hint').textContent();
+    if (!/stored/.test(hint)) throw new Error(`the form says: ${hint}`);
+    await form.locator('input[name=name]').fill('Desk broker 2');
+    const put = nextNodePut(page);
+    await form.locator('button[type=submit]').click();
+    const body = await put;
+    if ('password' in body) throw new Error(`the form sent a password: ${JSON.stringify(body)}`);
+    await form.waitFor({ state: 'detached', timeout: HANG_MS });
+    await waitFor(connectedAs(mqtt, 'Desk broker 2'), HANG_MS, 'the renamed MQTT node connected');
+  });
+
+  await step('renaming an HTTP node with a token: its next request still carries the token', page, async () => {
+    const before = seen.length;
+    const form = await editNode(page, web);
+    await form.locator('input[name=name]').fill('Scene server 2');
+    await form.locator('button[type=submit]').click();
+    await form.waitFor({ state: 'detached', timeout: HANG_MS });
+    await waitFor(connectedAs(web, 'Scene server 2'), HANG_MS, 'the renamed HTTP node connected');
+    const next = seen.slice(before);
+    if (!next.length || next.some((r) => r.auth !== `Bearer ${TOKEN}`)) throw new Error(`requests since: ${JSON.stringify(next)}`);
+  });
+
+  await step('removing the password explicitly sends none, and the device gets none', page, async () => {
+    const form = await editNode(page, web);
+    await form.locator('[data-testid=node-secret-remove]').click();
+    await form.locator('[data-testid=node-secret-removed]').waitFor({ timeout: HANG_MS });
+    const before = seen.length;
+    const put = nextNodePut(page);
+    await form.locator('button[type=submit]').click();
+    const body = await put;
+    if (body.password !== '') throw new Error(`sent: ${JSON.stringify(body)}`);
+    await form.waitFor({ state: 'detached', timeout: HANG_MS });
+    await waitFor(async () => seen.length > before && (await nodeNamed('Scene server 2')).state === 'connected', HANG_MS, 'the HTTP node connected again');
+    const next = seen.slice(before);
+    if (next.some((r) => r.auth !== null)) throw new Error(`requests since: ${JSON.stringify(next)}`);
+    await page.locator(`tr[data-node-id="${web}"] [data-testid=node-has-secret]`).waitFor({ state: 'detached', timeout: HANG_MS });
+  });
+
+  // --- logins that end -------------------------------------------------------------------------
+  let password = 'first-password';
+  await api('POST', '/api/password', { password });
+  const remoteCtx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+  remoteCtx.setDefaultTimeout(HANG_MS);
+  const r = await remoteCtx.newPage();
+  r.on('dialog', (d) => void d.accept());
+  const login = async (where) => {
+    await where.locator('input[type=password]').fill(password);
+    await where.locator('button[type=submit]').click();
+  };
+  await r.goto(remoteBase + '/nodes');
+  await login(r.locator('[data-testid=login]'));
+  await waitForLiveOpen(r);
+
+  await step('a remote window shows the login within 10 s of a password change made elsewhere, without a click', r, async () => {
+    password = 'second-password';
+    await api('POST', '/api/password', { password });
+    await r.locator('[data-testid=login]').waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
+    const reason = await r.locator('[data-testid=login-ended-reason]').textContent();
+    if (!/password was changed/.test(reason)) throw new Error(`the login page says: ${reason}`);
+  });
+
+  await step('with unsaved work the "Login ended" question comes instead, and the work is kept', r, async () => {
+    await login(r.locator('[data-testid=login]'));
+    await waitForLiveOpen(r);
+    const form = await editNode(r, mqtt);
+    await form.locator('input[name=name]').fill('Typed, not saved');
+    password = 'third-password';
+    await api('POST', '/api/password', { password });
+    const dialog = r.locator('[data-testid=relogin]');
+    await dialog.waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
+    await shot(r, 'relogin');
+    if ((await form.locator('input[name=name]').inputValue()) !== 'Typed, not saved') throw new Error('the typed name is gone');
+    await login(dialog);
+    await dialog.waitFor({ state: 'detached', timeout: HANG_MS });
+    if ((await form.locator('input[name=name]').inputValue()) !== 'Typed, not saved') throw new Error('the typed name is gone after the login');
+    await waitForLiveOpen(r);
+    await form.locator('button', { hasText: 'Cancel' }).click();
+    await form.waitFor({ state: 'detached', timeout: HANG_MS });
+  });
+
+  await step('a remote window shows the login within 20 s of a service restart, without a click', r, async () => {
+    const reports = await service.stop();
+    if (reports.length) throw new Error(`sanitizer: ${reports.join(' | ')}`);
+    const again = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', fs.openSync(path.join(artifacts, 'logins-restarted-service-stdout.log'), 'w'), 'ignore'] });
+    service = { proc: again, exited: false, stop: async () => {
+      again.kill('SIGTERM');
+      await new Promise((done) => (service.exited ? done() : again.once('exit', done)));
+      return sanitizerReports(path.join(artifacts, 'logins-restarted-service-stdout.log'));
+    } };
+    again.on('exit', () => (service.exited = true));
+    await waitFor(async () => !service.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the restarted service');
+    await r.locator('[data-testid=login]').waitFor({ timeout: AFTER_RESTART_MS });
+  });
+
+  await step('the remote admin who changes the password is told that every remote login ends, theirs included', r, async () => {
+    await login(r.locator('[data-testid=login]'));
+    await waitForLiveOpen(r);
+    await r.click('a.nav-item[href="/security"]');
+    const form = r.locator('form.card');
+    const told = await form.locator('[data-testid=sec-ends-logins]').textContent();
+    if (!/every browser on the network must log in again/.test(told)) throw new Error(`the screen says: ${told}`);
+    await form.locator('input[autocomplete=current-password]').fill(password);
+    password = 'fourth-password';
+    await form.locator('input[autocomplete=new-password]').first().fill(password);
+    await form.locator('input[autocomplete=new-password]').last().fill(password);
+    await form.locator('button[type=submit]').click();
+    await r.locator('[data-testid=login]').waitFor({ timeout: HANG_MS });
+    const reason = await r.locator('[data-testid=login-ended-reason]').textContent();
+    if (!/You changed the password/.test(reason)) throw new Error(`the login page says: ${reason}`);
+  });
+
+  await step('on a German screen the login and its end are told in German', r, async () => {
+    await r.evaluate(() => localStorage.setItem('tvq.lang', 'de'));
+    await r.reload();
+    const form = r.locator('[data-testid=login]');
+    await form.locator('input[type=password]').fill('not the password');
+    await form.locator('button[type=submit]').click();
+    await form.locator('.notice-error', { hasText: 'Falsches Kennwort' }).waitFor({ timeout: HANG_MS });
+    await login(form);
+    await waitForLiveOpen(r);
+    password = 'fifth-password';
+    await api('POST', '/api/password', { password });
+    await r.locator('[data-testid=login-ended-reason]', { hasText: 'Das Kennwort wurde geändert' }).waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
+  });
+} catch (e) {
+  checks.check('logins e2e run', false, e.stack || String(e));
+} finally {
+  await browser?.close().catch(() => undefined);
+  broker.kill('SIGTERM');
+  device.close();
+  const reports = await service.stop();
+  checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
+  fs.rmSync(tmp, { recursive: true, force: true });
+}
+checks.finish();
