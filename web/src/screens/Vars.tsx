@@ -42,6 +42,8 @@ function SlotRow(props: { slot: Slot; row: number; draft: Draft | undefined; onD
 export function VarsScreen() {
   const [slots, setSlots] = useState<Map<number, Slot>>(new Map());
   const [all, setAll] = useState(false);
+  // A failed read and a failed save apart: the next read, a few seconds on, clears only its own.
+  const [readErr, setReadErr] = useState<string | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [note, setNote] = useState<{ kind: 'ok' | 'info' | 'warn'; text: string } | null>(null);
   const [drafts, setDrafts] = useState<Map<number, Draft>>(new Map());
@@ -76,9 +78,9 @@ export function VarsScreen() {
   const load = async () => {
     try {
       take(await read());
-      setErr(null);
+      setReadErr(null);
     } catch (e) {
-      setErr(errorText(e));
+      setReadErr(errorText(e));
     }
   };
   useEffect(() => {
@@ -129,6 +131,7 @@ export function VarsScreen() {
         </label>
         <button onClick={load}>{t('refresh')}</button>
       </div>
+      <Notice kind="error" text={readErr} />
       <Notice kind="error" text={err} />
       <Notice kind={note?.kind ?? 'ok'} text={note?.text ?? null} testId="vars-note" />
       <VirtualList
