@@ -10,18 +10,11 @@ import { Field, Notice, labelColumns } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
 import { dt } from './danteTexts';
-import { saveTask } from './taskSave';
+import { saveTask, type TaskFields } from './taskSave';
+import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
 
-interface Task {
-  id: string;
-  name: string;
-  enabled: boolean;
-  logEnabled: boolean;
-  cron: string;
-  action: string;
-  targetId: string;
-  payload: string;
+interface Task extends TaskFields {
   lastTriggered: number;
   createdAt: number;
   updatedAt: number;
@@ -32,9 +25,6 @@ interface Group {
   id: string;
   name: string;
 }
-
-// How often the task list is read again while the screen is in view.
-const TASKS_REREAD_MS = 2000;
 
 const EMPTY: Task = { id: '', name: '', enabled: true, logEnabled: false, cron: '0 6 * * 1-5', action: 'routing-group', targetId: '', payload: '', lastTriggered: 0, createdAt: 0, updatedAt: 0 };
 
@@ -229,18 +219,8 @@ export function ScheduleScreen() {
   // group deleted elsewhere show without a reload.
   useEffect(() => {
     void load();
-    const timer = window.setInterval(() => {
-      if (!document.hidden) void load();
-    }, TASKS_REREAD_MS);
-    const onShown = () => {
-      if (!document.hidden) void load();
-    };
-    document.addEventListener('visibilitychange', onShown);
-    return () => {
-      window.clearInterval(timer);
-      document.removeEventListener('visibilitychange', onShown);
-    };
   }, []);
+  useRereadWhileVisible(load);
   const remove = async (task: Task) => {
     if (!confirm(t('confirm_delete_task').replace('{name}', () => task.name))) return;
     setErr(null);

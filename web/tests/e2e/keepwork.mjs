@@ -14,7 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { misfits } from './fitCheck.mjs';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, stepsWithShots, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
 
 const REMOTE_IP = '10.77.0.1';
 const PASSWORD = 'keep-secret';
@@ -50,16 +50,7 @@ function questions(page) {
   return { asked, answer: (a) => (answer = a) };
 }
 
-const shot = (page, name) => page.screenshot({ path: path.join(artifacts, `keepwork-${name}.png`) }).catch(() => undefined);
-const step = (name, page, fn) =>
-  checks.step(name, async () => {
-    try {
-      await fn();
-    } catch (e) {
-      await shot(page, `fail-${checks.failures + 1}`);
-      throw e;
-    }
-  });
+const { shot, step } = stepsWithShots(checks, artifacts, 'keepwork');
 
 // The dialog on screen fits a phone: nothing cut, nothing wider than the window.
 async function fitsPhone(page, what) {

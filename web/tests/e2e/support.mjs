@@ -188,6 +188,22 @@ export class Checks {
   }
 }
 
+// Steps whose failure leaves a screenshot of the step's page (`<prefix>-fail-<n>.png`), and
+// screenshots named alike, in `artifacts`.
+export function stepsWithShots(checks, artifacts, prefix) {
+  const shot = (page, name) => page.screenshot({ path: path.join(artifacts, `${prefix}-${name}.png`) }).catch(() => undefined);
+  const step = (name, page, fn) =>
+    checks.step(name, async () => {
+      try {
+        await fn();
+      } catch (e) {
+        await shot(page, `fail-${checks.failures + 1}`);
+        throw e;
+      }
+    });
+  return { shot, step };
+}
+
 // Chromium as the tests launch it; `extra` adds flags.
 export function chromiumArgs(extra = []) {
   return ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run', ...extra];

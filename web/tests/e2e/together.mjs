@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, stepsWithShots, startService, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -39,16 +39,7 @@ async function openWindow(browser) {
   return { page, asked, answer: (...given) => answers.splice(0, answers.length, ...given) };
 }
 
-const shot = (page, name) => page.screenshot({ path: path.join(artifacts, `together-${name}.png`) }).catch(() => undefined);
-const step = (name, page, fn) =>
-  checks.step(name, async () => {
-    try {
-      await fn();
-    } catch (e) {
-      await shot(page, `fail-${checks.failures + 1}`);
-      throw e;
-    }
-  });
+const { shot, step } = stepsWithShots(checks, artifacts, 'together');
 
 const row = (rxChannel, txChannel) => ({ kind: 'dante', rxDevice: 'Stage-Box', rxChannel, txDevice: 'Desk', txChannel });
 // "in3<out3" for each stored row, sorted (the service keeps its own order).
