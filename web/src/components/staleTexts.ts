@@ -14,6 +14,7 @@ const T = {
     'Jemand anderes hat dies gelöscht. Ihre Eingaben bleiben stehen; „Speichern“ bietet an, es neu anzulegen.',
     'Someone else deleted this. What you typed stays; Save offers to create it again.',
   ],
+  gone_notice_plain: ['Jemand anderes hat dies gelöscht.', 'Someone else deleted this.'],
   gone_recreated: ['Neu angelegt.', 'Created again.'],
   gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
   rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],

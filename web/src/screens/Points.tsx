@@ -468,7 +468,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   return (
     <Dialog title={title} onClose={props.onClose} wide testId="point-dialog" dirty={dirty}>
       <div class="editor" data-testid="point-editor">
-        {gone ? <Notice kind="warn" text={st('gone_notice')} testId="editor-gone" /> : null}
+        {gone ? <Notice kind="warn" text={st(isRule ? 'gone_notice' : 'gone_notice_plain')} testId="editor-gone" /> : null}
         <dl class="facts">
           <dt>{t('source')}</dt>
           <dd>
