@@ -80,10 +80,10 @@ try {
   await step('two users each add a row to one group; the later answers Keep mine: both rows stored, the other window shows them', L.page, async () => {
     const edL = await openGroup(L.page, 'Studio A');
     const edR = await openGroup(R.page, 'Studio A');
+    await addRow(edL, 'in4', 'out1'); // typed before R's save: L's table keeps it and does not follow
     await addRow(edR, 'in3', 'out3');
     await edR.locator('[data-testid=group-save]').click();
     await edR.locator('[data-testid=group-message]', { hasText: 'Saved' }).waitFor();
-    await addRow(edL, 'in4', 'out1');
     await edL.locator('[data-testid=group-save]').click();
     await stale(L.page).waitFor();
     const note = await stale(L.page).locator('[data-testid=stale-note]').textContent();
