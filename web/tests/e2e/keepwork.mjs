@@ -233,8 +233,8 @@ try {
     const at = await rowsB.locator('input[data-field=rxChannel]').evaluateAll((l) => l.findIndex((i) => i.value === 'in3'));
     await rowsB.nth(at).getByRole('button', { name: 'Remove' }).click();
     await typeRow(a.page, 'Morning show', 'Stage', 'in6');
-    await saveGroup(a.page);
-    await groupMessage(a.page, 'Saved');
+    await saveGroup(a.page); // A's "Saved." of the last step may still be shown: the stored row is waited for
+    await waitFor(async () => (await groupRows(group.id)).includes('Stage:in6'), HANG_MS, 'A\'s row stored');
     await saveGroup(b.page);
     await stale(b.page).locator('[data-testid=stale-mine]').click();
     await groupMessage(b.page, 'Saved');
