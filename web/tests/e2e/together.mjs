@@ -170,8 +170,8 @@ try {
     const nameIn = (page, slot) => page.locator(`[data-slot="${slot}"] input`).first();
     const valueIn = (page, slot) => page.locator(`[data-slot="${slot}"] input`).nth(1);
     const saveIn = (page, slot) => page.locator(`[data-slot="${slot}"] button`);
-    await openScreen(L.page, '/vars');
-    await openScreen(R.page, '/vars');
+    await openScreen(L.page, '/variables');
+    await openScreen(R.page, '/variables');
     await nameIn(L.page, 0).fill('show_mode');
     await valueIn(L.page, 0).fill('live');
     // L's window out of view reads nothing meanwhile: its Save meets R's variable in slot 0.
