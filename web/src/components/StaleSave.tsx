@@ -3,11 +3,14 @@ import { t } from '../i18n';
 import { stalePlan } from '../logic/staleRecord';
 import { Dialog } from './Dialog';
 import { labelColumns } from './ui';
+import { st } from './staleTexts';
 
 // The question a Save asks when someone else saved the same record since the editor opened it:
-// keep mine, take theirs, or compare first. One host in the app's shell shows it for every editor.
+// keep mine, take theirs, or compare first; or, when someone else deleted it, create it again or
+// discard. One host in the app's shell shows it for every editor.
 
 type Choice = 'mine' | 'theirs' | 'cancel';
+export type GoneChoice = 'recreate' | 'discard' | 'cancel';
 
 interface Row {
   label: string;
@@ -19,20 +22,63 @@ interface Row {
 interface Question {
   what: string;
   rows: Row[];
+  // What "Keep mine" does where a sentence says it better than the table (a group's rows).
+  note?: string[];
   answer: (c: Choice) => void;
 }
 
-let post: ((q: Question | null) => void) | null = null;
+interface GoneQuestion {
+  gone: true;
+  what: string;
+  answer: (c: GoneChoice) => void;
+}
 
-function ask(what: string, rows: Row[]): Promise<Choice> {
+let post: ((q: Question | GoneQuestion | null) => void) | null = null;
+
+function ask(what: string, rows: Row[], note?: string[]): Promise<Choice> {
   return new Promise((resolve) => {
     if (!post) return resolve('cancel');
-    post({ what, rows, answer: resolve });
+    post({ what, rows, note, answer: resolve });
   });
 }
 
+// Before a Save of a record someone else deleted meanwhile: create it again from the form, drop
+// the form, or neither (the form stays as it is).
+export function askGone(what: string): Promise<GoneChoice> {
+  return new Promise((resolve) => {
+    if (!post) return resolve('cancel');
+    post({ gone: true, what, answer: resolve });
+  });
+}
+
+function GoneDialog(props: { q: GoneQuestion; done: () => void }) {
+  const answer = (c: GoneChoice) => {
+    props.done();
+    props.q.answer(c);
+  };
+  return (
+    <Dialog title={st('gone_title')} onClose={() => answer('cancel')} testId="gone-save">
+      <p>
+        <strong>{props.q.what}</strong>
+      </p>
+      <p>{st('gone_text')}</p>
+      <div class="row-actions">
+        <button class="primary" data-testid="gone-recreate" onClick={() => answer('recreate')}>
+          {st('gone_recreate')}
+        </button>
+        <button data-testid="gone-discard" onClick={() => answer('discard')}>
+          {st('gone_discard')}
+        </button>
+        <button data-testid="gone-cancel" onClick={() => answer('cancel')}>
+          {t('cancel')}
+        </button>
+      </div>
+    </Dialog>
+  );
+}
+
 export function StaleSaveHost() {
-  const [q, setQ] = useState<Question | null>(null);
+  const [q, setQ] = useState<Question | GoneQuestion | null>(null);
   const [comparing, setComparing] = useState(false);
   useEffect(() => {
     post = (next) => {
@@ -44,6 +90,7 @@ export function StaleSaveHost() {
     };
   }, []);
   if (!q) return null;
+  if ('gone' in q) return <GoneDialog q={q} done={() => setQ(null)} />;
   const answer = (c: Choice) => {
     setQ(null);
     q.answer(c);
@@ -55,6 +102,13 @@ export function StaleSaveHost() {
         <strong>{q.what}</strong>
       </p>
       <p>{t('stale_text')}</p>
+      {q.note?.length ? (
+        <ul data-testid="stale-note">
+          {q.note.map((line) => (
+            <li key={line}>{line}</li>
+          ))}
+        </ul>
+      ) : null}
       <div class="row-actions">
         <button class="primary" data-testid="stale-mine" onClick={() => answer('mine')}>
           {t('stale_keep_mine')}
@@ -110,6 +164,7 @@ export async function checkStale<T extends object>(opts: {
   fields: (keyof T)[];
   label: (f: keyof T) => string;
   show?: (f: keyof T, v: T[keyof T]) => string;
+  note?: string[];
 }): Promise<StaleOutcome<T>> {
   const plan = stalePlan(opts.opened, opts.stored, opts.form, opts.fields);
   if (plan.othersChanged.length === 0) return { save: plan.mine };
@@ -120,6 +175,6 @@ export async function checkStale<T extends object>(opts: {
     theirs: show(x.field, x.theirs),
     mine: show(x.field, x.mine),
   }));
-  const c = await ask(opts.what, rows);
+  const c = await ask(opts.what, rows, opts.note);
   return c === 'mine' ? { save: plan.mine } : c === 'theirs' ? { theirs: opts.stored } : { cancelled: true };
 }

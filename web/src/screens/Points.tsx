@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
 import { getLang, serviceReason, t, type Key } from '../i18n';
 import { live } from '../live';
@@ -22,7 +22,9 @@ import { luaProblem } from '../luaCheck';
 import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem } from '../logic/ruleModes';
 import { failureReason, failureStory, failureText } from '../logic/ruleFailure';
 import { SourceRefusal } from '../components/SourceRefusal';
-import { checkStale } from '../components/StaleSave';
+import { askGone, checkStale } from '../components/StaleSave';
+import { st } from '../components/staleTexts';
+import { recreateRule } from './ruleRecreate';
 import { fieldsToSend } from '../logic/staleRecord';
 
 // What the rule editor edits, as the entry holds it.
@@ -275,9 +277,15 @@ function OutcomeText(props: { outcome: RuleOutcome; rule: Pick<DataPoint, 'mode'
   );
 }
 
-function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
+function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreated: (id: string) => void }) {
   const l = useLive(['points', 'nodes', 'log']);
-  const p = l.points.get(props.kind, props.id);
+  const now = l.points.get(props.kind, props.id);
+  // An entry deleted elsewhere keeps its form on screen, as last seen, and says so.
+  const seen = useRef(now);
+  if (now) seen.current = now;
+  const p = now ?? seen.current;
+  // (Not while the editor waits for the entry it has just created again.)
+  const gone = !now && p?.id === props.id;
   const [mode, setMode] = useState(p?.mode || '1:1');
   const [code, setCode] = useState(p?.code ?? '');
   const [dest, setDest] = useState(p?.destination ?? '');
@@ -340,6 +348,16 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
           setFieldErr({ code: syntaxText(refused, code) });
           return;
         }
+      }
+      if (gone) {
+        const choice = await askGone(title);
+        if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
+        if (choice === 'discard') return void props.onClose();
+        const id = await recreateRule(p, form);
+        setOpened(form);
+        setBeforeSave(null);
+        props.onRecreated(id);
+        return st('gone_recreated');
       }
       // Someone else's save since the editor opened the rule is not undone without a question.
       const now = ruleForm(p);
@@ -450,6 +468,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void }) {
   return (
     <Dialog title={title} onClose={props.onClose} wide testId="point-dialog" dirty={dirty}>
       <div class="editor" data-testid="point-editor">
+        {gone ? <Notice kind="warn" text={st(isRule ? 'gone_notice' : 'gone_notice_plain')} testId="editor-gone" /> : null}
         <dl class="facts">
           <dt>{t('source')}</dt>
           <dd>
@@ -823,7 +842,7 @@ export function PointsScreen() {
           />
         </Dialog>
       ) : null}
-      {editing ? <Editor kind={kind} id={editing} onClose={() => setEditing(null)} /> : null}
+      {editing ? <Editor kind={kind} id={editing} onClose={() => setEditing(null)} onRecreated={setEditing} /> : null}
     </section>
   );
 }

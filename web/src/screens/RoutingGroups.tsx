@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { formChanged } from '../logic/dirty';
 import { mayLeave, useUnsavedMark } from '../unsaved';
 import { api, errorText } from '../api';
@@ -10,7 +10,11 @@ import { tasksUsingGroup } from '../logic/taskForm';
 import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
-import { checkStale } from '../components/StaleSave';
+import { askGone } from '../components/StaleSave';
+import { st } from '../components/staleTexts';
+import { isGone, useRereadWhileVisible } from '../reread';
+import { sameRowSet } from '../logic/rowMerge';
+import { applyQuestion, askRowMerge, rowText } from './groupStale';
 import { t } from '../i18n';
 import { checkRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
 
@@ -37,9 +41,7 @@ const FIELD_LABEL = { rxDevice: 'rx_device', rxChannel: 'rx_channel', txDevice: 
 
 // "row 3 (Stage-Box:in3 ⇦ Desk:out3)": a row as the user finds it on screen.
 function rowName(i: number, s: Sub): string {
-  const rx = `${s.rxDevice}:${s.rxChannel}`;
-  const tx = s.txDevice || s.txChannel ? ` ⇦ ${s.txDevice}:${s.txChannel}` : '';
-  return `${dt('row', { n: i + 1 })} (${rx}${tx})`;
+  return `${dt('row', { n: i + 1 })} (${rowText(s)})`;
 }
 
 // What each row that cannot be saved lacks, in one sentence per row.
@@ -68,7 +70,13 @@ function SubList(props: { title: string; subs: Sub[]; testId: string }) {
   );
 }
 
-function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () => void; onApplied: (commands: number) => void }) {
+function GroupEditor(props: {
+  id: string;
+  onChanged: () => void;
+  onDeleted: () => void;
+  onRecreated: (id: string) => void;
+  onApplied: (commands: number) => void;
+}) {
   const [group, setGroup] = useState<Group | null>(null);
   const [subs, setSubs] = useState<Sub[]>([]);
   const [diff, setDiff] = useState<Diff | null>(null);
@@ -78,6 +86,11 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
   const [err, setErr] = useState<string | null>(null);
   // Set by a Save or Apply that found half-filled rows: their missing fields are marked until filled.
   const [showMissing, setShowMissing] = useState(false);
+  // What another user did to the group while it is open here.
+  const [elsewhere, setElsewhere] = useState<'shown' | 'kept' | 'gone' | null>(null);
+  // A message for the group this editor turns to next (a group created again).
+  const carried = useRef<string | null>(null);
+  const busy = useRef(false);
 
   const load = async () => {
     try {
@@ -85,15 +98,18 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       setGroup(g);
       setSubs(g.subs ?? []);
       setErr(null);
+      setElsewhere(null);
     } catch (e) {
       setErr(errorText(e));
     }
   };
   useEffect(() => {
     setDiff(null);
-    setMsg(null);
+    setMsg(carried.current);
+    carried.current = null;
     setWarn(null);
     setShowMissing(false);
+    setElsewhere(null);
     load();
   }, [props.id]);
 
@@ -101,14 +117,41 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
   const dirty = !!group && formChanged(group.subs ?? [], subs);
   useUnsavedMark(dirty);
 
+  // Another user's save shows here: the saved rows replace the table unless it holds changes,
+  // which stay (a Save merges them). A group deleted elsewhere keeps its table and says so.
+  useRereadWhileVisible(async () => {
+    if (!group || busy.current) return;
+    let stored: Group;
+    try {
+      stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+    } catch (e) {
+      if (isGone(e) && !busy.current && elsewhere !== 'gone') {
+        setElsewhere('gone');
+        props.onChanged();
+      }
+      return;
+    }
+    if (busy.current || stored.id !== group.id) return;
+    if (sameRowSet(stored.subs ?? [], group.subs ?? [])) return;
+    if (dirty) return setElsewhere('kept');
+    setGroup(stored);
+    setSubs(stored.subs ?? []);
+    setDiff(null);
+    setMsg(null);
+    setElsewhere('shown');
+  });
+
   const run = async (f: () => Promise<void>) => {
     setErr(null);
     setMsg(null);
     setWarn(null);
+    busy.current = true;
     try {
       await f();
     } catch (e) {
       setErr(errorText(e));
+    } finally {
+      busy.current = false;
     }
   };
   const incompleteWarning = (names?: string[]) =>
@@ -125,16 +168,15 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
   // Saves what is on screen; blank rows (nothing typed) are left out and said so. Rows someone
   // else saved since the group was opened are not undone without a question; null: not saved.
   const saveRows = async (check: RowCheck): Promise<string | null> => {
-    const stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
-    const outcome = await checkStale({
-      what: group?.name ?? '',
-      opened: { subs: group?.subs ?? [] },
-      stored: { subs: stored.subs ?? [] },
-      form: { subs: check.ready },
-      fields: ['subs'],
-      label: () => dt('subs'),
-      show: (_f, rows) => rows.map((r) => `${r.rxDevice}:${r.rxChannel}${r.txDevice || r.txChannel ? ` ⇦ ${r.txDevice}:${r.txChannel}` : ''}`).join('\n'),
-    });
+    let stored: Group;
+    try {
+      stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+    } catch (e) {
+      if (!isGone(e)) throw e;
+      await saveGone(check);
+      return null;
+    }
+    const outcome = await askRowMerge(group?.name ?? '', group?.subs ?? [], stored.subs ?? [], check.ready);
     if ('theirs' in outcome) {
       setGroup(stored);
       setSubs(stored.subs ?? []);
@@ -147,9 +189,19 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       return null;
     }
     // The name and description are not edited here: kept as stored now.
-    await api('PUT', `/api/routing-groups/${props.id}`, { name: stored.name, description: stored.description, subs: outcome.save.subs });
+    await api('PUT', `/api/routing-groups/${props.id}`, { name: stored.name, description: stored.description, subs: outcome.save });
     setShowMissing(false);
     return check.blank.length ? `${dt('saved')} ${dt('blank_left_out', { n: check.blank.length })}` : dt('saved');
+  };
+  // The group was deleted elsewhere: created again from the screen (a new group), or let go.
+  const saveGone = async (check: RowCheck) => {
+    setElsewhere('gone');
+    const choice = await askGone(group?.name ?? '');
+    if (choice === 'cancel') return setWarn(t('stale_not_saved'));
+    if (choice === 'discard') return props.onDeleted();
+    const g = await api<Group>('POST', '/api/routing-groups', { name: group?.name, description: group?.description ?? '', subs: check.ready });
+    carried.current = st('gone_recreated');
+    props.onRecreated(g.id);
   };
   const save = () =>
     run(async () => {
@@ -208,10 +260,13 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       incompleteWarning(d.incomplete);
     });
   // Apply sends the saved group: changes on screen are saved first, after a question that names
-  // them, so nothing the user typed is left out without a word.
+  // them, so nothing the user typed is left out without a word. A saved group that is not what
+  // the table showed (another user saved it, or a merge brought their rows) is shown in the table
+  // and asked about before anything goes to the devices.
   const apply = () =>
     run(async () => {
       let saved = '';
+      let shown = group?.subs ?? [];
       if (dirty) {
         const check = checkRows(subs);
         if (refuseIncomplete(check, 'not_applied')) return;
@@ -224,9 +279,28 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
         const done = await saveRows(check);
         if (done === null) return;
         saved = done;
+        shown = check.ready;
         setDiff(null);
-        await load();
         props.onChanged();
+      }
+      let stored: Group;
+      try {
+        stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+      } catch (e) {
+        if (isGone(e)) setElsewhere('gone');
+        throw e;
+      }
+      setGroup(stored);
+      setSubs(stored.subs ?? []);
+      setElsewhere(null);
+      if (!sameRowSet(shown, stored.subs ?? [])) {
+        setDiff(null);
+        // The table shows the saved group before the question stops the page.
+        await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+        if (!confirm(applyQuestion(shown, stored.subs ?? []))) {
+          setMsg(saved ? `${saved} ${st('apply_not_sent')}` : st('apply_not_sent'));
+          return;
+        }
       }
       const r = await api<{ queued: number; removed: number }>('POST', `/api/routing-groups/${props.id}/apply`, { mode });
       const applied = dt('applied', { q: r.queued, r: r.removed });
@@ -267,6 +341,13 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       <Notice kind="error" text={err} />
       <Notice kind="warn" text={warn} testId="group-warning" />
       <Notice kind="ok" text={msg} testId="group-message" />
+      {elsewhere ? (
+        <Notice
+          kind={elsewhere === 'shown' ? 'info' : 'warn'}
+          text={st(elsewhere === 'shown' ? 'group_changed_shown' : elsewhere === 'kept' ? 'group_changed_kept' : 'gone_notice')}
+          testId="group-elsewhere"
+        />
+      ) : null}
       <h3>{dt('subs')}</h3>
       <div class="table-wrap">
         <table class="table stack" ref={labelColumns} data-testid="group-subs">
@@ -444,6 +525,10 @@ export function RoutingGroupsScreen() {
           onChanged={load}
           onDeleted={() => {
             setSelected(null);
+            load();
+          }}
+          onRecreated={(id) => {
+            setSelected(id);
             load();
           }}
           onApplied={(n) => setWait(n > 0 ? { w: new OutcomeWait(n) } : null)}

@@ -10,16 +10,11 @@ import { Field, Notice, labelColumns } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
 import { dt } from './danteTexts';
+import { saveTask, type TaskFields } from './taskSave';
+import { useRereadWhileVisible } from '../reread';
+import { st } from '../components/staleTexts';
 
-interface Task {
-  id: string;
-  name: string;
-  enabled: boolean;
-  logEnabled: boolean;
-  cron: string;
-  action: string;
-  targetId: string;
-  payload: string;
+interface Task extends TaskFields {
   lastTriggered: number;
   createdAt: number;
   updatedAt: number;
@@ -30,9 +25,6 @@ interface Group {
   id: string;
   name: string;
 }
-
-// How often the task list is read again while the screen is in view.
-const TASKS_REREAD_MS = 2000;
 
 const EMPTY: Task = { id: '', name: '', enabled: true, logEnabled: false, cron: '0 6 * * 1-5', action: 'routing-group', targetId: '', payload: '', lastTriggered: 0, createdAt: 0, updatedAt: 0 };
 
@@ -61,10 +53,12 @@ export function CronPreview(props: { cron: string }) {
 }
 
 // groups: null while the group list could not be read.
-function TaskForm(props: { task: Task; groups: Group[] | null; onDone: () => void; onCancel: () => void }) {
+// gone: the task is no longer in the list another read brought (deleted elsewhere).
+function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; onDone: () => void; onCancel: () => void }) {
   const groups = props.groups ?? [];
   const [d, setD] = useState<Task>(props.task);
-  const [opened] = useState(props.task);
+  const [opened, setOpened] = useState(props.task);
+  const [note, setNote] = useState<string | null>(null);
   const close = useDialogDirty(formChanged(opened, d), props.onCancel);
   const [err, setErr] = useState<string | null>(null);
   const up = (p: Partial<Task>) => {
@@ -88,10 +82,16 @@ function TaskForm(props: { task: Task; groups: Group[] | null; onDone: () => voi
     const empty = missingTaskFields(d, words) as Record<string, string>;
     setMissing(empty);
     if (Object.keys(empty).length) return;
-    const body = { name: d.name, cron: d.cron, enabled: d.enabled, logEnabled: d.logEnabled, action: d.action, targetId: d.targetId, payload: d.payload };
+    setNote(null);
     try {
-      if (d.id) await api('PUT', `/api/scheduled-tasks/${encodeURIComponent(d.id)}`, body);
-      else await api('POST', '/api/scheduled-tasks', body);
+      // Another user's save since the form opened the task is not undone without a question.
+      const outcome = await saveTask(opened, d, (id) => groups.find((g) => g.id === id)?.name ?? id);
+      if ('theirs' in outcome) {
+        setD(outcome.theirs);
+        setOpened(outcome.theirs);
+        return setNote(t('stale_took_theirs'));
+      }
+      if ('cancelled' in outcome) return setErr(t('stale_not_saved'));
       props.onDone();
     } catch (ex) {
       setErr(errorText(ex));
@@ -175,6 +175,8 @@ function TaskForm(props: { task: Task; groups: Group[] | null; onDone: () => voi
         </label>
       </div>
       <Notice kind="error" text={placed.form} />
+      <Notice kind="info" text={note} />
+      {props.gone ? <Notice kind="warn" text={st('gone_notice')} testId="task-gone" /> : null}
       <div class="row-actions">
         <button type="submit" class="primary" disabled={cronBlocks} data-testid="task-save">{t('save')}</button>
         <button type="button" onClick={close}>{t('cancel')}</button>
@@ -217,18 +219,8 @@ export function ScheduleScreen() {
   // group deleted elsewhere show without a reload.
   useEffect(() => {
     void load();
-    const timer = window.setInterval(() => {
-      if (!document.hidden) void load();
-    }, TASKS_REREAD_MS);
-    const onShown = () => {
-      if (!document.hidden) void load();
-    };
-    document.addEventListener('visibilitychange', onShown);
-    return () => {
-      window.clearInterval(timer);
-      document.removeEventListener('visibilitychange', onShown);
-    };
   }, []);
+  useRereadWhileVisible(load);
   const remove = async (task: Task) => {
     if (!confirm(t('confirm_delete_task').replace('{name}', () => task.name))) return;
     setErr(null);
@@ -312,7 +304,7 @@ export function ScheduleScreen() {
       {tasks.length === 0 ? <p class="muted">{t('tasks_none')}</p> : null}
       {form ? (
         <Dialog title={form.id ? `${t('edit')}: ${form.name}` : t('task_new')} onClose={() => setForm(null)} wide>
-          <TaskForm task={form} groups={groups} onCancel={() => setForm(null)} onDone={() => { setForm(null); void load(); }} />
+          <TaskForm task={form} groups={groups} gone={!!form.id && !tasks.some((x) => x.id === form.id)} onCancel={() => setForm(null)} onDone={() => { setForm(null); void load(); }} />
         </Dialog>
       ) : null}
     </section>

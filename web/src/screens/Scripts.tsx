@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { formChanged } from '../logic/dirty';
 import { useUnsavedMark } from '../unsaved';
 import { api, ApiError, errorText } from '../api';
@@ -9,7 +9,9 @@ import { Field, Notice } from '../components/ui';
 import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from '../logic/scriptCheck';
 import { plainText } from '../logic/plainText';
 import { luaProblem } from '../luaCheck';
-import { checkStale } from '../components/StaleSave';
+import { askGone, checkStale } from '../components/StaleSave';
+import { st } from '../components/staleTexts';
+import { useRereadWhileVisible } from '../reread';
 import type { Key } from '../i18n';
 
 interface Rule {
@@ -50,10 +52,14 @@ export function ScriptsScreen() {
   const [ok, setOk] = useState<string | null>(null);
   const [result, setResult] = useState<RunResult | null>(null);
 
+  // Every rule the list has shown: one of them missing from a later read was deleted elsewhere.
+  const listed = useRef(new Set<string>());
   const load = async () => {
     try {
       const list = await api<Rule[]>('GET', '/api/rules');
-      setRules((Array.isArray(list) ? list : []).sort((a, b) => a.name.localeCompare(b.name)));
+      const rules = (Array.isArray(list) ? list : []).sort((a, b) => a.name.localeCompare(b.name));
+      for (const r of rules) listed.current.add(r.id);
+      setRules(rules);
     } catch (e) {
       setErr(errorText(e));
     }
@@ -62,6 +68,9 @@ export function ScriptsScreen() {
     load();
     void live.loadNodes().catch(() => undefined);
   }, []);
+  // Other users' rules, changes and deletions show while the screen is in view.
+  useRereadWhileVisible(load);
+  const gone = !!sel?.id && listed.current.has(sel.id) && !rules.some((r) => r.id === sel.id);
 
   const save = async () => {
     if (!sel) return;
@@ -76,11 +85,23 @@ export function ScriptsScreen() {
       const refused = sel.language === 'lua' ? await luaProblem(sel.code) : null;
       if (refused) return shown(refused);
       let next = sel;
+      let recreated = false;
       if (sel.id) {
         // Someone else's save since the rule was opened is not undone without a question.
         const list = await api<Rule[]>('GET', '/api/rules');
         const stored = (Array.isArray(list) ? list : []).find((r) => r.id === sel.id);
-        if (stored) {
+        if (!stored) {
+          // Deleted elsewhere: created again (a new rule) or let go, as the user chooses.
+          const choice = await askGone(opened.name);
+          if (choice === 'cancel') return setErr(t('stale_not_saved'));
+          if (choice === 'discard') {
+            setSel(null);
+            setOk(null);
+            return load();
+          }
+          next = { ...sel, id: '' };
+          recreated = true;
+        } else {
           const outcome = await checkStale({ what: opened.name, opened, stored, form: sel, fields: FIELDS, label: (f) => t(LABELS[f]) });
           if ('theirs' in outcome) {
             setSel({ ...outcome.theirs });
@@ -93,11 +114,11 @@ export function ScriptsScreen() {
         }
       }
       const body = { name: next.name, language: next.language, code: next.code, outputNodeId: next.outputNodeId, outputPath: next.outputPath };
-      if (sel.id) await api('PUT', `/api/rules/${encodeURIComponent(sel.id)}`, body);
+      if (next.id) await api('PUT', `/api/rules/${encodeURIComponent(next.id)}`, body);
       else next = { ...next, id: (await api<{ id: string }>('POST', '/api/rules', body)).id };
       setSel(next);
       setOpened(next);
-      setOk(t('saved'));
+      setOk(recreated ? st('gone_recreated') : t('saved'));
       load();
     } catch (e) {
       const refused = e instanceof ApiError ? luaRefusalProblem(e.body) : null;
@@ -172,6 +193,7 @@ export function ScriptsScreen() {
                 </select>
               </Field>
             </div>
+            {gone ? <Notice kind="warn" text={st('gone_notice')} testId="script-gone" /> : null}
             {sel.language === 'javascript' ? <Notice kind="warn" text={t('js_stored_cannot_run')} testId="js-cannot-run" /> : null}
             <Field label={t('code')} error={codeErr} hint={sel.language === 'lua' ? t('lua_checked_on_save') : undefined}>
               <textarea class="code" rows={14} spellcheck={false} value={sel.code} onInput={(e) => up({ code: e.currentTarget.value })} />

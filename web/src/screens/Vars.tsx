@@ -3,34 +3,21 @@ import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { Notice, VirtualList } from '../components/ui';
 import { useUnsavedMark } from '../unsaved';
+import { useRereadWhileVisible } from '../reread';
+import { st } from '../components/staleTexts';
+import { emptySlot, isFree, moveTakenDrafts, SLOT_COUNT, type Draft, type Slot } from '../logic/varSlots';
+import { saveSlot } from './varSave';
 
-interface Slot {
-  idx: number;
-  name: string;
-  value: string;
-}
+// What was typed into a row and not saved yet is kept by the screen, not by the row: the list
+// draws only the rows in view, and a row scrolled out of it is gone with its state.
 
-// What was typed into a row and not saved yet. It is kept by the screen, not by the row: the
-// list draws only the rows in view, and a row scrolled out of it is gone with its state.
-interface Draft {
-  name: string;
-  value: string;
-}
-
-function SlotRow(props: { slot: Slot; row: number; draft: Draft | undefined; onDraft: (idx: number, d: Draft) => void; onSaved: (slot: Slot) => void; onError: (e: string) => void }) {
+function SlotRow(props: { slot: Slot; row: number; draft: Draft | undefined; onDraft: (idx: number, d: { name: string; value: string }) => void; onSave: (idx: number) => void }) {
   const name = props.draft?.name ?? props.slot.name;
   const value = props.draft?.value ?? props.slot.value;
   const dirty = name !== props.slot.name || value !== props.slot.value;
-  const save = async () => {
-    try {
-      await api('PUT', `/api/vars/${props.slot.idx}`, { name, value });
-      props.onSaved({ idx: props.slot.idx, name, value });
-    } catch (e) {
-      props.onError(errorText(e));
-    }
-  };
+  const save = () => props.onSave(props.slot.idx);
   return (
-    <div class="vcells vcols-vars" role="row" aria-rowindex={props.row + 2}>
+    <div class="vcells vcols-vars" role="row" aria-rowindex={props.row + 2} data-slot={props.slot.idx}>
       <span role="gridcell" class="mono">{props.slot.idx}</span>
       <span role="gridcell">
         <input aria-label={`${t('name')} ${props.slot.idx}`} value={name} onInput={(e) => props.onDraft(props.slot.idx, { name: e.currentTarget.value, value })} />
@@ -55,43 +42,84 @@ function SlotRow(props: { slot: Slot; row: number; draft: Draft | undefined; onD
 export function VarsScreen() {
   const [slots, setSlots] = useState<Map<number, Slot>>(new Map());
   const [all, setAll] = useState(false);
+  // A failed read and a failed save apart: the next read, a few seconds on, clears only its own.
+  const [readErr, setReadErr] = useState<string | null>(null);
   const [err, setErr] = useState<string | null>(null);
+  const [note, setNote] = useState<{ kind: 'ok' | 'info' | 'warn'; text: string } | null>(null);
   const [drafts, setDrafts] = useState<Map<number, Draft>>(new Map());
-  const slotOf = (idx: number) => slots.get(idx) ?? { idx, name: '', value: '' };
+  const slotOf = (idx: number) => slots.get(idx) ?? emptySlot(idx);
   const unsaved = [...drafts].some(([idx, d]) => d.name !== slotOf(idx).name || d.value !== slotOf(idx).value);
   useUnsavedMark(unsaved);
-  const setDraft = (idx: number, d: Draft) => setDrafts((cur) => new Map(cur).set(idx, d));
-  const saved = (slot: Slot) => {
-    setSlots((cur) => new Map(cur).set(slot.idx, slot));
+  const setDraft = (idx: number, d: { name: string; value: string }) =>
+    setDrafts((cur) => new Map(cur).set(idx, { ...d, base: cur.get(idx)?.base ?? slotOf(idx) }));
+  const dropDraft = (idx: number) =>
     setDrafts((cur) => {
       const next = new Map(cur);
-      next.delete(slot.idx);
+      next.delete(idx);
       return next;
     });
-    void load();
+
+  const read = async (): Promise<Map<number, Slot>> => {
+    const list = await api<Slot[]>('GET', '/api/vars');
+    const m = new Map<number, Slot>();
+    for (const s of Array.isArray(list) ? list : []) m.set(Number(s.idx), { idx: Number(s.idx), name: s.name ?? '', value: s.value ?? '' });
+    return m;
+  };
+  // Another user's variables show as they come; what this user typed into a slot they took
+  // since moves to the next free slot, and the screen says so.
+  const take = (m: Map<number, Slot>) => {
+    setSlots(m);
+    setDrafts((cur) => {
+      const { drafts: next, moved } = moveTakenDrafts(m, cur);
+      if (moved.length) setNote({ kind: 'warn', text: moved.map((x) => st('var_draft_moved', { from: x.from, to: x.to, other: x.other })).join(' ') });
+      return moved.length ? next : cur;
+    });
   };
   const load = async () => {
     try {
-      const list = await api<Slot[]>('GET', '/api/vars');
-      const m = new Map<number, Slot>();
-      for (const s of Array.isArray(list) ? list : []) m.set(Number(s.idx), { idx: Number(s.idx), name: s.name ?? '', value: s.value ?? '' });
-      setSlots(m);
+      take(await read());
+      setReadErr(null);
     } catch (e) {
-      setErr(errorText(e));
+      setReadErr(errorText(e));
     }
   };
   useEffect(() => {
-    load();
+    void load();
   }, []);
+  useRereadWhileVisible(load);
+
+  const save = async (idx: number) => {
+    const draft = drafts.get(idx);
+    if (!draft) return;
+    setErr(null);
+    setNote(null);
+    try {
+      const fresh = await read();
+      const outcome = await saveSlot(idx, draft, fresh, drafts);
+      if ('noFree' in outcome) setErr(st('var_no_free_slot'));
+      else if ('cancelled' in outcome) setErr(t('stale_not_saved'));
+      else {
+        dropDraft(idx);
+        if ('theirs' in outcome) setNote({ kind: 'info', text: t('stale_took_theirs') });
+        else if (outcome.to !== idx) setNote({ kind: 'warn', text: st('var_slot_taken', { from: idx, other: fresh.get(idx)?.name ?? '', name: draft.name, to: outcome.to }) });
+        else setNote({ kind: 'ok', text: st('var_saved', { n: idx }) });
+      }
+    } catch (e) {
+      setErr(errorText(e));
+    }
+    await load();
+  };
+
   const items = useMemo(() => {
     if (!all) {
-      const used = [...slots.values()].sort((a, b) => a.idx - b.idx);
-      const free = Array.from({ length: 1000 }, (_, i) => i).find((i) => !slots.has(i));
-      if (free !== undefined) used.push({ idx: free, name: '', value: '' });
-      return used.sort((a, b) => a.idx - b.idx);
+      const shown = [...slots.values()];
+      for (const idx of drafts.keys()) if (!slots.has(idx)) shown.push(emptySlot(idx));
+      const free = Array.from({ length: SLOT_COUNT }, (_, i) => i).find((i) => isFree(slots.get(i)) && !drafts.has(i));
+      if (free !== undefined) shown.push(emptySlot(free));
+      return shown.sort((a, b) => a.idx - b.idx);
     }
-    return Array.from({ length: 1000 }, (_, i) => slots.get(i) ?? { idx: i, name: '', value: '' });
-  }, [slots, all]);
+    return Array.from({ length: SLOT_COUNT }, (_, i) => slots.get(i) ?? emptySlot(i));
+  }, [slots, drafts, all]);
   return (
     <section class="screen screen-fill">
       <div class="screen-head">
@@ -103,7 +131,9 @@ export function VarsScreen() {
         </label>
         <button onClick={load}>{t('refresh')}</button>
       </div>
+      <Notice kind="error" text={readErr} />
       <Notice kind="error" text={err} />
+      <Notice kind={note?.kind ?? 'ok'} text={note?.text ?? null} testId="vars-note" />
       <VirtualList
         label={t('nav_vars')}
         items={items}
@@ -118,7 +148,7 @@ export function VarsScreen() {
             <span role="columnheader">{t('actions')}</span>
           </div>
         }
-        render={(s, i) => <SlotRow slot={s} row={i} draft={drafts.get(s.idx)} onDraft={setDraft} onSaved={saved} onError={setErr} />}
+        render={(s, i) => <SlotRow slot={s} row={i} draft={drafts.get(s.idx)} onDraft={setDraft} onSave={save} />}
       />
     </section>
   );

@@ -14,7 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { misfits } from './fitCheck.mjs';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, stepsWithShots, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
 
 const REMOTE_IP = '10.77.0.1';
 const PASSWORD = 'keep-secret';
@@ -50,8 +50,7 @@ function questions(page) {
   return { asked, answer: (a) => (answer = a) };
 }
 
-const shot = (page, name) => page.screenshot({ path: path.join(artifacts, `keepwork-${name}.png`) }).catch(() => undefined);
-const step = (name, page, fn) => checks.stepWithShot(name, page, shot, fn);
+const { shot, step } = stepsWithShots(checks, artifacts, 'keepwork');
 
 // The dialog on screen fits a phone: nothing cut, nothing wider than the window.
 async function fitsPhone(page, what) {
@@ -199,11 +198,12 @@ try {
     await saveGroup(a.page);
     await stale(a.page).waitFor({ timeout: HANG_MS });
     await stale(a.page).locator('[data-testid=stale-compare]').click();
+    // One line per row that differs, named by its receive channel: B's row stays with "Keep mine".
     const diff = stale(a.page).locator('[data-testid=stale-diff]');
-    const cell = async (col) => (await diff.locator(`td[data-col=${col}]`).first().textContent()).trim();
-    const [opened, theirs, mine] = [await cell('opened'), await cell('theirs'), await cell('mine')];
-    if (opened.includes('in5') || !theirs.includes('Stage:in5') || !mine.includes('Stage:in4') || mine.includes('in5'))
-      throw new Error(`compared: opened "${opened}", theirs "${theirs}", mine "${mine}"`);
+    const cells = async (rx) => (await diff.locator(`tr[data-field="${rx}"] td[data-col]`).allTextContents()).join(' | ');
+    const [in4, in5] = [await cells('Stage:in4'), await cells('Stage:in5')];
+    if (in4 !== '(no row) | (no row) | ⇦ (no transmitter)' || in5 !== '(no row) | ⇦ (no transmitter) | ⇦ (no transmitter)' || (await diff.locator('tr[data-field]').count()) !== 2)
+      throw new Error(`compared: in4 "${in4}", in5 "${in5}"`);
     await shot(a.page, 'group-compare');
     await fitsPhone(a.page, 'group-compare');
     await stale(a.page).locator('[data-testid=stale-cancel]').click();
@@ -228,14 +228,18 @@ try {
     if (rows.join(' ') !== 'Stage:in1 Stage:in3 Stage:in4 Stage:in5') throw new Error(`stored: ${rows.join(' ')}`);
   });
 
-  await step('routing group: Keep mine saves the screen\'s rows over the other\'s', a.page, async () => {
-    // B's editor still holds the group as it saved it: A's row is news to it.
-    await b.page.locator('[data-testid=group-subs] tbody tr').last().getByRole('button', { name: 'Remove' }).click();
+  await step('routing group: Keep mine removes only the row this user removed and keeps the row the other added', a.page, async () => {
+    const rowsB = b.page.locator('[data-testid=group-subs] tbody tr');
+    const at = await rowsB.locator('input[data-field=rxChannel]').evaluateAll((l) => l.findIndex((i) => i.value === 'in3'));
+    await rowsB.nth(at).getByRole('button', { name: 'Remove' }).click();
+    await typeRow(a.page, 'Morning show', 'Stage', 'in6');
+    await saveGroup(a.page); // A's "Saved." of the last step may still be shown: the stored row is waited for
+    await waitFor(async () => (await groupRows(group.id)).includes('Stage:in6'), HANG_MS, 'A\'s row stored');
     await saveGroup(b.page);
     await stale(b.page).locator('[data-testid=stale-mine]').click();
     await groupMessage(b.page, 'Saved');
     const rows = await groupRows(group.id);
-    if (rows.join(' ') !== 'Stage:in1 Stage:in3') throw new Error(`stored: ${rows.join(' ')}`);
+    if (rows.join(' ') !== 'Stage:in1 Stage:in4 Stage:in5 Stage:in6') throw new Error(`stored: ${rows.join(' ')}`);
   });
 
   const openRule = async (page) => {

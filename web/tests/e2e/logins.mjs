@@ -15,7 +15,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, startService, stepsWithShots, waitFor, waitForLiveOpen } from './support.mjs';
 
 const REMOTE_IP = '10.77.0.1';
 // The issue's figures: the service ends the login's live connection at once, so only a hang
@@ -61,8 +61,7 @@ const device = http.createServer((req, res) => {
 });
 await new Promise((r) => device.listen(0, '127.0.0.1', r));
 
-const shot = (page, name) => page.screenshot({ path: path.join(artifacts, `logins-${name}.png`) }).catch(() => undefined);
-const step = (name, page, fn) => checks.stepWithShot(name, page, shot, fn);
+const { shot, step } = stepsWithShots(checks, artifacts, 'logins');
 const nodeNamed = async (name) => (await api('GET', '/api/nodes')).find((n) => n.name === name);
 const connectedAs = (id, name) => async () => (await api('GET', '/api/nodes')).some((n) => n.id === id && n.name === name && n.state === 'connected');
 

@@ -182,21 +182,26 @@ export class Checks {
       this.check(name, false, String(e?.message ?? e).split('\n')[0]);
     }
   }
-  // A step whose failure also leaves a picture of the page: shot(page, name) takes it.
-  async stepWithShot(name, page, shot, fn) {
-    await this.step(name, async () => {
-      try {
-        await fn();
-      } catch (e) {
-        await shot(page, `fail-${this.failures + 1}`);
-        throw e;
-      }
-    });
-  }
   finish() {
     console.log(`${this.passed} passed, ${this.failures} failed`);
     process.exit(this.failures ? 1 : 0);
   }
+}
+
+// Steps whose failure leaves a screenshot of the step's page (`<prefix>-fail-<n>.png`), and
+// screenshots named alike, in `artifacts`.
+export function stepsWithShots(checks, artifacts, prefix) {
+  const shot = (page, name) => page.screenshot({ path: path.join(artifacts, `${prefix}-${name}.png`) }).catch(() => undefined);
+  const step = (name, page, fn) =>
+    checks.step(name, async () => {
+      try {
+        await fn();
+      } catch (e) {
+        await shot(page, `fail-${checks.failures + 1}`);
+        throw e;
+      }
+    });
+  return { shot, step };
 }
 
 // Chromium as the tests launch it; `extra` adds flags.

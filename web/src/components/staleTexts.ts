@@ -1,0 +1,70 @@
+// Texts of what the app says when another user saved or deleted what this user has open
+// (German, English).
+import { getLang } from '../i18n';
+
+const T = {
+  gone_title: ['Inzwischen anderswo gelöscht', 'Deleted elsewhere meanwhile'],
+  gone_text: [
+    'Jemand anderes hat dies gelöscht, seit Sie es geöffnet haben. Was Sie eingegeben haben, steht noch im Formular.',
+    'Someone else deleted this since you opened it. What you typed is still in the form.',
+  ],
+  gone_recreate: ['Neu anlegen', 'Create it again'],
+  gone_discard: ['Verwerfen', 'Discard'],
+  gone_notice: [
+    'Jemand anderes hat dies gelöscht. Ihre Eingaben bleiben stehen; „Speichern“ bietet an, es neu anzulegen.',
+    'Someone else deleted this. What you typed stays; Save offers to create it again.',
+  ],
+  gone_notice_plain: ['Jemand anderes hat dies gelöscht.', 'Someone else deleted this.'],
+  gone_recreated: ['Neu angelegt.', 'Created again.'],
+  gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
+  rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],
+  rows_their_removed: ['Diese Zeilen hat die andere Person entfernt; sie bleiben entfernt: {rows}.', 'The other user removed these rows; they stay removed: {rows}.'],
+  rows_their_changed: ['Diese Zeilen hat die andere Person geändert; ihre Fassung bleibt: {rows}.', 'The other user changed these rows; their version stays: {rows}.'],
+  rows_mine_removed: ['Diese Zeilen haben Sie entfernt; sie werden entfernt: {rows}.', 'You removed these rows; they go: {rows}.'],
+  rows_both_changed: [
+    'Diese Zeilen haben Sie beide geändert; „Meine behalten“ speichert Ihre, „Die andere übernehmen“ behält die gespeicherte: {rows}.',
+    'You both changed these rows; "Keep mine" saves yours, "Take theirs" keeps the saved one: {rows}.',
+  ],
+  rows_theirs_all: [
+    '„Die andere übernehmen“ zeigt die gespeicherte Gruppe und verwirft Ihre Änderungen an den Zeilen.',
+    '"Take theirs" shows the saved group and discards your changes to its rows.',
+  ],
+  row_absent: ['(keine Zeile)', '(no row)'],
+  row_no_sender: ['(kein Sender)', '(no transmitter)'],
+  group_changed_shown: [
+    'Jemand anderes hat diese Gruppe gespeichert; die Tabelle zeigt jetzt die gespeicherten Zeilen.',
+    'Someone else saved this group; the table now shows the saved rows.',
+  ],
+  group_changed_kept: [
+    'Jemand anderes hat diese Gruppe gespeichert, seit Sie sie geöffnet haben. Ihre Änderungen bleiben stehen; „Speichern“ führt beide zusammen und fragt vorher.',
+    'Someone else saved this group since you opened it. Your changes stay; Save merges both and asks first.',
+  ],
+  apply_saved_differs: [
+    'Die gespeicherte Gruppe ist nicht die, die Ihre Tabelle gezeigt hat: Jemand anderes hat sie inzwischen gespeichert. Die Tabelle zeigt jetzt die gespeicherte Gruppe; „Anwenden“ sendet genau diese {n} Zeilen an die Geräte.',
+    'The saved group is not the one your table showed: someone else saved it meanwhile. The table now shows the saved group; Apply sends exactly these {n} rows to the devices.',
+  ],
+  apply_added_rows: ['Hinzugekommen: {rows}.', 'Added: {rows}.'],
+  apply_removed_rows: ['Weggefallen: {rows}.', 'Removed: {rows}.'],
+  apply_changed_rows: ['Geändert: {rows}.', 'Changed: {rows}.'],
+  apply_now: ['Jetzt anwenden?', 'Apply now?'],
+  apply_not_sent: ['Nicht angewendet; die Tabelle zeigt die gespeicherte Gruppe.', 'Not applied; the table shows the saved group.'],
+  var_slot_taken: [
+    'Platz {from} hat inzwischen jemand anderes belegt („{other}“); „{name}“ ist auf Platz {to} gespeichert.',
+    'Slot {from} was taken by someone else meanwhile ("{other}"); "{name}" is saved in slot {to}.',
+  ],
+  var_draft_moved: [
+    'Platz {from} hat inzwischen jemand anderes belegt („{other}“); Ihre Eingabe steht jetzt auf Platz {to}.',
+    'Slot {from} was taken by someone else meanwhile ("{other}"); what you typed is now in slot {to}.',
+  ],
+  var_no_free_slot: ['Kein Platz ist mehr frei; nichts gespeichert.', 'No slot is free any more; nothing saved.'],
+  var_saved: ['Platz {n} gespeichert.', 'Slot {n} saved.'],
+  var_what: ['Globale Variable, Platz {n}', 'Global variable, slot {n}'],
+} as const;
+
+export type StaleKey = keyof typeof T;
+
+export function st(key: StaleKey, vars: Record<string, string | number> = {}): string {
+  let text: string = T[key][getLang() === 'de' ? 0 : 1];
+  for (const [k, v] of Object.entries(vars)) text = text.replace(`{${k}}`, () => String(v)); // a name with "$&" stays as typed
+  return text;
+}

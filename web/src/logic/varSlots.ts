@@ -1,0 +1,53 @@
+// The slots of the global variables as the screen holds them, and what was typed into slots and
+// not saved yet. A slot that was free when the user began typing into it may be taken by another
+// user before the Save: what was typed then goes to the next slot that is still free.
+
+export const SLOT_COUNT = 1000;
+
+export interface Slot {
+  idx: number;
+  name: string;
+  value: string;
+}
+
+export interface Draft {
+  name: string;
+  value: string;
+  // The slot as it was read when the user began typing into it.
+  base: Slot;
+}
+
+export const emptySlot = (idx: number): Slot => ({ idx, name: '', value: '' });
+export const isFree = (s: Slot | undefined): boolean => !s || (s.name === '' && s.value === '');
+
+// The first slot from `from` on (then from 0) that is stored empty and holds no draft but `own`.
+export function nextFreeSlot(slots: Map<number, Slot>, drafts: Map<number, Draft>, from: number, own?: number): number | undefined {
+  for (let step = 0; step < SLOT_COUNT; step++) {
+    const idx = (from + step) % SLOT_COUNT;
+    if (isFree(slots.get(idx)) && (idx === own || !drafts.has(idx))) return idx;
+  }
+  return undefined;
+}
+
+export interface Moved {
+  from: number;
+  to: number;
+  other: string; // the name the other user gave the slot
+}
+
+// Drafts begun in a free slot that someone else has taken since, moved to the next free slot;
+// a draft with no free slot left stays where it is (its Save says so).
+export function moveTakenDrafts(slots: Map<number, Slot>, drafts: Map<number, Draft>): { drafts: Map<number, Draft>; moved: Moved[] } {
+  const next = new Map(drafts);
+  const moved: Moved[] = [];
+  for (const [idx, d] of drafts) {
+    const now = slots.get(idx);
+    if (!isFree(d.base) || isFree(now)) continue;
+    const to = nextFreeSlot(slots, next, idx + 1);
+    if (to === undefined) continue;
+    next.delete(idx);
+    next.set(to, { ...d, base: emptySlot(to) });
+    moved.push({ from: idx, to, other: now!.name });
+  }
+  return { drafts: next, moved };
+}

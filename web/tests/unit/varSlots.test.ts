@@ -1,0 +1,33 @@
+import { describe, expect, it } from 'vitest';
+import { emptySlot, moveTakenDrafts, nextFreeSlot, SLOT_COUNT, type Draft, type Slot } from '../../src/logic/varSlots';
+
+const slots = (...taken: [number, string][]) => new Map<number, Slot>(taken.map(([idx, name]) => [idx, { idx, name, value: 'x' }]));
+const draft = (name: string, base: Slot): Draft => ({ name, value: 'v', base });
+
+describe('a new global variable goes to a slot that is free when it is saved', () => {
+  it.each([
+    ['the first free slot', slots([0, 'a']), [], 0, 1],
+    ['skips slots others took and slots holding another draft', slots([0, 'a'], [2, 'b']), [1], 0, 3],
+    ['wraps round to the start', slots([998, 'a'], [999, 'b']), [], 998, 0],
+  ])('%s', (_what, stored, drafted, from, expected) => {
+    const drafts = new Map(drafted.map((i) => [i, draft('d', emptySlot(i))] as [number, Draft]));
+    expect(nextFreeSlot(stored, drafts, from)).toBe(expected);
+  });
+
+  it('finds none when every slot is taken', () => {
+    const all = slots(...Array.from({ length: SLOT_COUNT }, (_, i) => [i, `v${i}`] as [number, string]));
+    expect(nextFreeSlot(all, new Map(), 0)).toBeUndefined();
+  });
+
+  it('moves what was typed into a slot another user took since, and only that', () => {
+    const drafts = new Map<number, Draft>([
+      [0, draft('show_mode', emptySlot(0))], // free when typed, taken since: moves
+      [1, draft('renamed', { idx: 1, name: 'old', value: 'x' })], // a rename: stays, its Save asks
+      [2, draft('clock', emptySlot(2))], // still free: stays
+    ]);
+    const { drafts: next, moved } = moveTakenDrafts(slots([0, 'studio_name'], [1, 'other']), drafts);
+    expect(moved).toEqual([{ from: 0, to: 3, other: 'studio_name' }]);
+    expect([...next.keys()].sort()).toEqual([1, 2, 3]);
+    expect(next.get(3)).toEqual({ name: 'show_mode', value: 'v', base: emptySlot(3) });
+  });
+});
