@@ -23,6 +23,7 @@ import { RavennaScreen } from './screens/Ravenna';
 import { RoutingGroupsScreen } from './screens/RoutingGroups';
 import { Notice } from './components/ui';
 import { StaleSaveHost } from './components/StaleSave';
+import { QuestionHost } from './components/Question';
 import { refusalKind } from './logic/socketRefusal';
 import { anyUnsaved, mayLeave } from './unsaved';
 import { Relogin } from './screens/Login';
@@ -316,6 +317,7 @@ export function App() {
         <Screen path={path} me={me} />
       </main>
       <StaleSaveHost />
+      <QuestionHost />
       {relogin ? (
         <Relogin
           onLoggedIn={() => {

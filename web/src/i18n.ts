@@ -243,7 +243,6 @@ const T = {
   fire: ['Auslösen', 'Fire'],
   fire_value: ['Wert (optional)', 'Value (optional)'],
   fired_n: ['Ausgelöste Regeln: ', 'Rules fired: '],
-  entries: ['Einträge', 'entries'],
   not_changed: ['Keine Änderung', 'Nothing changed'],
   pick_from_tree: ['Aus dem Parameterbaum eines Knotens wählen', 'Pick from a node parameter tree'],
   script_new: ['Neue Skript-Regel', 'New script rule'],
@@ -490,6 +489,36 @@ export function onLang(f: () => void): () => void {
 
 export function t(key: Key): string {
   return T[key][lang === 'de' ? 0 : 1];
+}
+
+// Counted nouns: "#" stands for the number; each language has the forms its plural rules name
+// (Intl.PluralRules: German and English have "one" and "other").
+type Forms = Partial<Record<Intl.LDMLPluralRule, string>> & { other: string };
+const COUNTED = {
+  entry: [{ one: '# Eintrag', other: '# Einträge' }, { one: '# entry', other: '# entries' }],
+  row: [{ one: '# Zeile', other: '# Zeilen' }, { one: '# row', other: '# rows' }],
+  subscription: [{ one: '# Abonnement', other: '# Abonnements' }, { one: '# subscription', other: '# subscriptions' }],
+  savedRow: [
+    { one: 'die # gespeicherte Zeile', other: 'die # gespeicherten Zeilen' },
+    { one: 'the # saved row', other: 'the # saved rows' },
+  ],
+  currentSub: [
+    { one: 'das # aktuelle Abonnement', other: 'die # aktuellen Abonnements' },
+    { one: 'the # current subscription', other: 'the # current subscriptions' },
+  ],
+  removal: [{ one: '# Aufhebung', other: '# Aufhebungen' }, { one: '# removal', other: '# removals' }],
+} satisfies Record<string, [Forms, Forms]>;
+
+export type Noun = keyof typeof COUNTED;
+
+const pluralRules = new Map<Lang, Intl.PluralRules>();
+
+// "1 entry", "2 entries", "1 Eintrag": the number with its noun in the form the language wants.
+export function counted(n: number, noun: Noun, l: Lang = lang): string {
+  let rules = pluralRules.get(l);
+  if (!rules) pluralRules.set(l, (rules = new Intl.PluralRules(l)));
+  const forms: Forms = COUNTED[noun][l === 'de' ? 0 : 1];
+  return (forms[rules.select(n)] ?? forms.other).replace('#', String(n));
 }
 
 // A reason in the service's own words, which are English: on a German screen the frame says

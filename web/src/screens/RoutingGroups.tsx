@@ -11,8 +11,9 @@ import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
 import { checkStale } from '../components/StaleSave';
-import { t } from '../i18n';
-import { checkRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
+import { askQuestion } from '../components/Question';
+import { counted, t } from '../i18n';
+import { checkRows, removedRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
 
 type Sub = GroupRow;
 
@@ -35,11 +36,15 @@ type Field = RowField;
 const FIELDS = ROW_FIELDS;
 const FIELD_LABEL = { rxDevice: 'rx_device', rxChannel: 'rx_channel', txDevice: 'tx_device', txChannel: 'tx_channel' } as const;
 
+// "Stage-Box:in3 ⇦ Desk:out3": a row by what it holds.
+function rowText(s: Sub): string {
+  const tx = s.txDevice || s.txChannel ? ` ⇦ ${s.txDevice}:${s.txChannel}` : '';
+  return `${s.rxDevice}:${s.rxChannel}${tx}`;
+}
+
 // "row 3 (Stage-Box:in3 ⇦ Desk:out3)": a row as the user finds it on screen.
 function rowName(i: number, s: Sub): string {
-  const rx = `${s.rxDevice}:${s.rxChannel}`;
-  const tx = s.txDevice || s.txChannel ? ` ⇦ ${s.txDevice}:${s.txChannel}` : '';
-  return `${dt('row', { n: i + 1 })} (${rx}${tx})`;
+  return `${dt('row', { n: i + 1 })} (${rowText(s)})`;
 }
 
 // What each row that cannot be saved lacks, in one sentence per row.
@@ -164,7 +169,9 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
     });
   // The capture replaces every saved row: the user is told what goes and what comes first,
   // the rows on screen that are not saved included, and with no device known nothing is sent
-  // (it would only empty the group).
+  // (it would only empty the group). Saved rows of devices that were not read would be dropped
+  // by the capture, which cannot see their subscriptions: the user decides, each answer saying
+  // how many rows it stores, and kept rows go into the group with the capture.
   const capture = () =>
     run(async () => {
       const listed = await api<DanteDevice[]>('GET', '/api/dante/devices');
@@ -174,28 +181,35 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
         setWarn(dt('capture_no_devices'));
         return;
       }
-      const unsaved = unsavedRows(group?.subs ?? [], subs);
-      let question = dt('capture_confirm', { name: group?.name ?? '', going: plan.going, coming: plan.coming });
-      if (unsaved.length) question += `\n\n${dt('capture_drops_unsaved', { rows: unsaved.map((i) => rowName(i, subs[i])).join('; ') })}`;
-      else if (dirty) question += `\n\n${dt('capture_drops_changes')}`;
-      if (!confirm(question)) {
+      const saved = group?.subs ?? [];
+      const unread = rowsOfUnreadDevices(saved, devices);
+      const kept = unread.map((i) => saved[i]);
+      const keeping = captureKeeping(kept, devices);
+      const text = [dt('capture_confirm', { name: group?.name ?? '', going: counted(plan.going, 'savedRow'), coming: counted(plan.coming, 'currentSub') })];
+      if (unread.length)
+        text.push(dt('capture_keep_unread', { names: unreadDeviceNames(saved, unread).join(', '), rows: unread.map((i) => rowName(i, saved[i])).join('; ') }));
+      const unsaved = unsavedRows(saved, subs);
+      if (unsaved.length) text.push(dt('capture_drops_unsaved', { rows: unsaved.map((i) => rowName(i, subs[i])).join('; ') }));
+      else if (dirty) text.push(dt('capture_drops_changes'));
+      const answers = unread.length
+        ? [
+            { id: 'keep', label: dt('capture_and_keep', { rows: counted(keeping.length, 'row') }), primary: true },
+            { id: 'drop', label: dt('capture_and_drop', { rows: counted(plan.coming, 'row') }) },
+          ]
+        : [{ id: 'drop', label: dt('capture'), primary: true }];
+      const answer = await askQuestion({ title: dt('capture_title', { name: group?.name ?? '' }), text, answers });
+      if (answer === null) {
         setMsg(dirty ? dt('capture_cancelled_kept') : dt('capture_cancelled'));
         return;
       }
       setDiff(null);
-      // Saved rows of devices that were not read would be dropped by the capture, which cannot see
-      // their subscriptions: the user decides, and kept rows go into the group with the capture.
-      const saved = group?.subs ?? [];
-      const unread = rowsOfUnreadDevices(saved, devices);
-      if (unread.length && confirm(dt('capture_keep_unread', { names: unreadDeviceNames(saved, unread).join(', '), rows: unread.map((i) => rowName(i, saved[i])).join('; ') }))) {
-        const kept = unread.map((i) => saved[i]);
-        const rows = captureKeeping(kept, devices);
-        await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: rows });
-        setMsg(`${dt('captured', { n: rows.length - kept.length })} ${dt('capture_kept_unread', { n: kept.length })}`);
+      if (answer === 'keep') {
+        await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: keeping });
+        setMsg(`${dt('captured', { subs: counted(keeping.length - kept.length, 'subscription') })} ${dt('capture_kept_unread', { rows: counted(kept.length, 'row') })}`);
         incompleteWarning(devices.filter((d) => !d.channelsLoaded).map((d) => d.name));
       } else {
         const r = await api<{ subCount: number; incomplete?: string[] }>('POST', `/api/routing-groups/${props.id}/capture`);
-        setMsg(dt('captured', { n: r.subCount }));
+        setMsg(dt('captured', { subs: counted(r.subCount, 'subscription') }));
         incompleteWarning(r.incomplete);
       }
       await load();
@@ -229,7 +243,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
         props.onChanged();
       }
       const r = await api<{ queued: number; removed: number }>('POST', `/api/routing-groups/${props.id}/apply`, { mode });
-      const applied = dt('applied', { q: r.queued, r: r.removed });
+      const applied = dt('applied', { subs: counted(r.queued, 'subscription'), removals: counted(r.removed, 'removal') });
       setMsg(saved ? `${saved} ${applied}` : applied);
       props.onApplied(r.queued + r.removed);
     });
@@ -250,9 +264,11 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
   // saved, the result says that they are not in it and which they are.
   const diffCaption = (): string => {
     if (!dirty) return dt('diff_of_saved');
-    const unsaved = unsavedRows(group?.subs ?? [], subs);
-    const which = unsaved.length ? unsaved.map((i) => rowName(i, subs[i])).join('; ') : dt('apply_changes_only');
-    return dt('diff_of_saved_not_screen', { rows: which });
+    const saved = group?.subs ?? [];
+    const changed = unsavedRows(saved, subs).map((i) => rowName(i, subs[i]));
+    const removed = removedRows(saved, subs).map((i) => rowText(saved[i]));
+    if (removed.length) changed.push(dt('removed_rows', { rows: removed.join('; ') }));
+    return dt('diff_of_saved_not_screen', { rows: changed.length ? changed.join('; ') : dt('apply_changes_only') });
   };
 
   const setField = (i: number, field: Field, value: string) =>
