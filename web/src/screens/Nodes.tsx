@@ -138,6 +138,8 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
   const [password, setPassword] = useState('');
   const [fopts, setFopts] = useState<FileOpts>(props.node ? fileOptsFrom(props.node.options) : { ...DEFAULT_FILE_OPTS });
   const [err, setErr] = useState<string | null>(null);
+  // What a save did that is no failure (the other version taken).
+  const [note, setNote] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const fields = { type, name, ip, port, password, fopts };
   const [opened, setOpened] = useState(fields);
@@ -162,6 +164,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
     e.preventDefault();
     setBusy(true);
     setErr(null);
+    setNote(null);
     try {
       let next: NodeRecord = { name, ip, port, fopts };
       if (editing) {
@@ -185,7 +188,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
             setPort(r.port);
             setFopts(r.fopts);
             setOpened({ ...fields, ...r });
-            setErr(t('stale_took_theirs'));
+            setNote(t('stale_took_theirs'));
             return;
           }
           if ('cancelled' in outcome) return setErr(t('stale_not_saved'));
@@ -278,6 +281,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
       ) : null}
       {!isFile && fe.options ? <Notice kind="error" text={fe.options} /> : null}
       <Notice kind="error" text={placed.form} />
+      <Notice kind="info" text={note} testId="node-form-note" />
       <div class="row-actions">
         <button type="submit" class="primary" disabled={busy || !type}>
           {editing ? t('save') : t('add')}
