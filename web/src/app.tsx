@@ -182,8 +182,18 @@ export function App() {
   const path = usePath();
   const [me, setMe] = useState<Me | null>(null);
   const [err, setErr] = useState<string | null>(null);
-  // Narrow windows: the navigation is a menu behind a button.
+  // Narrow windows: the navigation is a menu behind a button; Escape closes it.
   const [menuOpen, setMenuOpen] = useState(false);
+  useEffect(() => {
+    if (!menuOpen) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || document.querySelector('[role=dialog][aria-modal=true]')) return;
+      setMenuOpen(false);
+      document.querySelector<HTMLElement>('[data-testid=menu-button]')?.focus();
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [menuOpen]);
   // The login ended while a form held unsaved changes: the screen stays, a login is asked over it.
   const [relogin, setRelogin] = useState(false);
 
@@ -300,6 +310,8 @@ export function App() {
                 e.preventDefault();
                 setMenuOpen(false);
                 navigate(n.path);
+                // The keyboard goes on in the chosen screen, not through the rest of the navigation.
+                if (location.pathname === n.path) document.getElementById('main')?.focus({ preventScroll: true });
               }}
             >
               {t(n.key)}

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { formChanged } from '../logic/dirty';
 import { mayLeave, useUnsavedMark } from '../unsaved';
 import { api, errorText } from '../api';
@@ -271,6 +271,19 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
     return dt('diff_of_saved_not_screen', { rows: changed.length ? changed.join('; ') : dt('apply_changes_only') });
   };
 
+  // "Add row" takes the keyboard into the new row's first field.
+  const table = useRef<HTMLTableElement>(null);
+  const rowAdded = useRef(false);
+  useEffect(() => {
+    if (!rowAdded.current) return;
+    rowAdded.current = false;
+    table.current?.querySelector<HTMLInputElement>('tbody tr:last-child input')?.focus();
+  }, [subs.length]);
+  const addRow = () => {
+    rowAdded.current = true;
+    setSubs((list) => [...list, { kind: 'dante', rxDevice: '', rxChannel: '', txDevice: '', txChannel: '' }]);
+  };
+
   const setField = (i: number, field: Field, value: string) =>
     setSubs((list) => list.map((s, j) => (j === i ? { ...s, [field]: value } : s)));
 
@@ -285,7 +298,14 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
       <Notice kind="ok" text={msg} testId="group-message" />
       <h3>{dt('subs')}</h3>
       <div class="table-wrap">
-        <table class="table stack" ref={labelColumns} data-testid="group-subs">
+        <table
+          class="table stack"
+          ref={(el) => {
+            table.current = el;
+            labelColumns(el);
+          }}
+          data-testid="group-subs"
+        >
           <thead>
             <tr>
               {FIELDS.map((f) => (
@@ -321,7 +341,7 @@ function GroupEditor(props: { id: string; onChanged: () => void; onDeleted: () =
         </table>
       </div>
       <div class="row-actions">
-        <button onClick={() => setSubs((list) => [...list, { kind: 'dante', rxDevice: '', rxChannel: '', txDevice: '', txChannel: '' }])}>
+        <button onClick={addRow}>
           {dt('add_row')}
         </button>
         <button class="primary" data-testid="group-save" onClick={save}>

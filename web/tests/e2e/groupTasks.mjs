@@ -117,6 +117,8 @@ try {
   await step('Compare with an unsaved row says it compares the saved group and names the row', async () => {
     await editor.locator('button', { hasText: 'Add row' }).click();
     const row = rows.nth(1);
+    // The keyboard goes on in the new row.
+    await waitFor(() => row.locator('input[data-field=rxDevice]').evaluate((el) => el === document.activeElement), HANG_MS, 'the focus in the new row');
     for (const [field, value] of [['rxDevice', 'Stage-Box'], ['rxChannel', 'in2'], ['txDevice', 'Stage-Box'], ['txChannel', 'out2']]) await row.locator(`input[data-field=${field}]`).fill(value);
     await editor.locator('[data-testid=group-diff]').click();
     await waitFor(async () => (await editor.locator('[data-testid=diff-unchanged]').getAttribute('data-count')) === '1', HANG_MS, 'the comparison');
