@@ -40,7 +40,9 @@ const T = {
   conn_refused_detail: ['Meldung des Dienstes', 'The service said'],
   conn_try_now: ['Jetzt versuchen', 'Try now'],
   // syslog, discovery and Livewire screens
-  fac_enabled: ['Empfang ein', 'Receiving'],
+  fac_reception: ['Empfang', 'Reception'],
+  fac_receiving: ['Empfang ein', 'Receiving'],
+  fac_not_receiving: ['Empfang aus', 'Not receiving'],
   fac_port: ['UDP-Port', 'UDP port'],
   fac_all: ['Alle', 'All'],
   fac_severity: ['Schweregrad', 'Severity'],

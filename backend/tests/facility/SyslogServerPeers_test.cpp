@@ -63,6 +63,8 @@ TEST(SyslogServerPeers, LoggerMessagesInBothFormats) {
         EXPECT_EQ(field(entry, "severity"), c.severity) << c.options;
         // The source is the address the datagram came from, whatever name the sender claims.
         EXPECT_EQ(field(entry, "source"), "127.0.0.1") << c.options;
+        // The name it claims is kept beside it, in either format.
+        EXPECT_EQ(field(entry, "host"), host) << c.options;
     }
     auto first = server.entriesJson()->getObject(4);
     EXPECT_EQ(field(first, "app"), "mixer");
