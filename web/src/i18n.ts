@@ -64,6 +64,10 @@ const T = {
   ],
   fac_use_address: ['Verwenden', 'Use'],
   fac_clear: ['Leeren', 'Clear'],
+  disc_silent_switches: [
+    'Hier wird nur auf SAP- und Livewire-Ankündigungen gehört. MDNS und DANTE zeigen hier nichts: Dante-Geräte stehen auf der Seite „Dante“, mDNS-Dienste auf der Seite „RAVENNA“.',
+    'Only SAP and Livewire announcements are listened for here. MDNS and DANTE show nothing here: Dante devices are on the "Dante" page, mDNS services on the "RAVENNA" page.',
+  ],
   fac_packets_empty: ['Noch keine Ankündigungen empfangen.', 'No announcements received yet.'],
   fac_details: ['Inhalt', 'Contents'],
   fac_devices: ['Geräte', 'Devices'],

@@ -140,6 +140,11 @@ try {
 
   // Discovery: switches, live SAP summaries with channel counts, the interface choice.
   await page.goto(base + '/discovery');
+  check(
+    'the MDNS and DANTE switches, which show nothing here, cannot be switched and the screen says why',
+    (await page.locator('[data-testid=discovery-mdns]').isDisabled()) && (await page.locator('[data-testid=discovery-dante]').isDisabled()) &&
+      (await page.locator('[data-testid=discovery-silent]').textContent()).includes('Only SAP and Livewire'),
+  );
   await page.locator('label.switch', { has: page.locator('[data-testid=discovery-sap]') }).click();
   await waitFor(async () => (await (await fetch(`${base}/api/discovery`)).json()).sap, HANG_MS, 'SAP on');
   await new Promise((r) => setTimeout(r, 600)); // the listener joins its group
