@@ -317,6 +317,10 @@ const T = {
   upd_current: ['Installierte Version', 'Installed version'],
   upd_latest: ['Neueste Version', 'Latest version'],
   upd_available: ['Eine neue Version ist verfügbar.', 'A new version is available.'],
+  upd_not_configured: [
+    'Die Suche nach Aktualisierungen ist nicht eingerichtet: Der Dienst kennt keine Adresse, unter der er nach neuen Versionen fragen könnte.',
+    'The update check is not set up: the service knows no address to ask for new versions.',
+  ],
   upd_none: ['Der Dienst ist auf dem neuesten Stand.', 'The service is up to date.'],
   upd_install: ['Jetzt installieren', 'Install now'],
   upd_started: ['Das Installationsprogramm wurde gestartet.', 'The installer has been started.'],

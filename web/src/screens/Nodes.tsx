@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
-import { getLang, t, type Key } from '../i18n';
+import { getLang, serviceReason, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
 import { Field, Notice, StateBadge, labelColumns } from '../components/ui';
@@ -87,9 +87,10 @@ function FailureReason(props: { node: NodeInfo; state: string }) {
   if (state !== 'failed' && state !== 'connecting') return null;
   const logged = nodeReason(node, l.log);
   let text: string | undefined;
-  const loggedText = logged ? plainText(logged.text) : undefined;
+  // The service's reason is in its own words (English): a German screen says whose words they are.
+  const loggedText = logged ? serviceReason(plainText(logged.text)) : undefined;
   if (state === 'connecting') text = USB_CONSOLE_KINDS.includes(node.type) ? t('node_searching_usb') : loggedText;
-  else text = leaf || loggedText || (leaf === null ? undefined : t('node_failed_see_log'));
+  else text = (leaf && serviceReason(leaf)) || loggedText || (leaf === null ? undefined : t('node_failed_see_log'));
   // The app's own words first (a node this window never saw connected has not connected yet,
   // whatever the service's text calls it); the service's reason follows as it came.
   const headline = state === 'failed' ? t(live.nodeSeenConnected(node.id) ? 'node_connection_dropped' : 'node_not_connected_yet') : '';
