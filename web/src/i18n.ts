@@ -406,8 +406,14 @@ const T = {
   syntax_line: ['Zeile', 'Line'],
   tasks_none: ['Noch keine Aufgaben.', 'No tasks yet.'],
   task_action_not_carried_out: [
-    'Diese Version führt die Aktion „rule-destination“ nicht aus: Zur geplanten Zeit schreibt der Dienst nur eine Protokollzeile, dass sie noch nicht umgesetzt ist.',
-    'This version does not carry out the action "rule-destination": at the scheduled time the service only logs that it is not implemented yet.',
+    'Diese Version führt die Aktion „Ziel einer Regel setzen“ nicht aus: Zur geplanten Zeit schreibt der Dienst nur eine Protokollzeile, dass sie noch nicht umgesetzt ist.',
+    'This version does not carry out the action "Set a rule\'s destination": at the scheduled time the service only logs that it is not implemented yet.',
+  ],
+  task_action_routing_group: ['Routing-Gruppe anwenden', 'Apply a routing group'],
+  task_action_rule_destination: ['Ziel einer Regel setzen', 'Set a rule\'s destination'],
+  group_name_taken: [
+    'Eine Gruppe dieses Namens gibt es schon; Listen und Aufgaben unterscheiden die beiden dann an ihrer Beschreibung.',
+    'A group of this name exists already; lists and tasks then tell the two apart by their description.',
   ],
   task_not_carried_out: ['wird nicht ausgeführt', 'not carried out'],
   task_never_fires: ['löst nie aus', 'never fires'],

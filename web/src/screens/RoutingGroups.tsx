@@ -453,6 +453,7 @@ export function RoutingGroupsScreen() {
             {dt('create')}
           </button>
         </div>
+        {groups.some((g) => g.name === name.trim()) ? <Notice kind="warn" text={t('group_name_taken')} testId="group-name-taken" /> : null}
       </div>
       <div class="card" style="max-width: none">
         <h2>{dt('groups')}</h2>
