@@ -144,6 +144,13 @@ try {
     if (text !== 'Compared: the saved group with the devices as they are now.') throw new Error(text);
   });
 
+  await step('a new group named as an existing one is told so before it is created', async () => {
+    await page.locator('[data-testid=group-name]').fill('Show');
+    await page.locator('[data-testid=group-name-taken]').waitFor({ timeout: HANG_MS });
+    await page.locator('[data-testid=group-name]').fill('');
+    await page.locator('[data-testid=group-name-taken]').waitFor({ state: 'detached', timeout: HANG_MS });
+  });
+
   // --- deleting a group that tasks apply -----------------------------------------------------------
   const night = await rest('POST', '/api/routing-groups', { name: 'Night', subs: [] });
   for (const [name, targetId] of [['Nightly', night.id], ['Weekend', night.id], ['Morning', show.id]])
