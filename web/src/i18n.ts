@@ -188,6 +188,10 @@ const T = {
   node_tree: ['Parameterbaum', 'Parameter tree'],
   node_none: ['Noch keine Knoten.', 'No nodes yet.'],
   node_password_hint: ['leer lassen, wenn das Gerät keines braucht', 'leave empty when the device needs none'],
+  node_password_hint_mqtt: [
+    'wird mit dem Benutzernamen „tolvareen“ gesendet; leer lassen, wenn der Broker anonyme Clients annimmt (dann wird auch kein Benutzername gesendet)',
+    'sent with the user name "tolvareen"; leave empty when the broker takes anonymous clients (then no user name is sent either)',
+  ],
   node_token_dhd: ['Zugriffs-Token (Control API)', 'Access token (Control API)'],
   node_token_dhd_hint: ['das Token, das im Core für die Control API eingetragen ist', 'the token configured on the core for the Control API'],
   node_token_auron: ['Bearer-Token', 'Bearer token'],

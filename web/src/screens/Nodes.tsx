@@ -242,7 +242,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
       {usbConsole ? <ConsoleDevicePicker console={usbConsole} value={ip} onPick={setIp} /> : null}
       {midi ? <MidiPortPicker value={ip} onPick={setIp} /> : null}
       {!local && kindUsesPassword(type) ? (
-        <Field label={passwordLabel(type)} hint={type === 'dhd-api' ? t('node_token_dhd_hint') : t('node_password_hint')} error={fe.password}>
+        <Field label={passwordLabel(type)} hint={t(type === 'dhd-api' ? 'node_token_dhd_hint' : type === 'mqtt' ? 'node_password_hint_mqtt' : 'node_password_hint')} error={fe.password}>
           <input name="password" type="password" autocomplete="new-password" value={password} onInput={(e) => setPassword(e.currentTarget.value)} />
         </Field>
       ) : null}

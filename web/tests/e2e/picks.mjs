@@ -243,6 +243,9 @@ try {
       const n = await form.locator('input[name=password]').count();
       if ((n > 0) !== asks) throw new Error(`${kind}: password field ${n > 0 ? 'shown' : 'missing'}`);
     }
+    // The MQTT form names the user name the node sends with the password.
+    await form.locator('select[name=type]').selectOption('mqtt');
+    if (!(await form.innerText()).includes('sent with the user name "tolvareen"')) throw new Error('the MQTT form does not name the user name');
   });
   checks.check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
 } catch (e) {
