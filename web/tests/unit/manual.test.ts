@@ -48,4 +48,14 @@ describe('what the manuals say the app does', () => {
     const sentence = text.slice(text.lastIndexOf('.', at) + 1, at);
     expect(sentence).toContain(AND[file.replace(/^.*\//, '').replace('.html', '')]);
   });
+
+  // The question a Save asks over another user's save: its title and its four answers as the app shows them.
+  const STALE: Record<string, string[]> = {
+    de: ['Inzwischen anderswo gespeichert', 'Meine behalten', 'Die andere übernehmen', 'Vergleichen', 'Abbrechen'],
+    en: ['Saved elsewhere meanwhile', 'Keep mine', 'Take theirs', 'Compare', 'Cancel'],
+  };
+  it.each(Object.keys(manuals))('%s: describes the "Saved elsewhere meanwhile" question', (file) => {
+    const lang = file.replace(/^.*\//, '').replace('.html', '');
+    for (const words of STALE[lang] ?? STALE.en) expect(manuals[file]).toContain(`<em>${words}</em>`);
+  });
 });
