@@ -307,7 +307,8 @@ try {
     if ((await api('GET', '/api/rules')).find((x) => x.id === script).code !== 'return 3') throw new Error('stored all the same');
   });
 
-  await step('node: a Save over another\'s asks; Keep mine stores my port beside the other\'s name', a.page, async () => {
+  // A opens the node's form; B then renames the node and saves. A's form, still open, is given back.
+  const renamedWhileOpen = async (newName) => {
     const edit = async (page) => {
       await openScreen(page, '/nodes');
       await page.locator(`[data-testid=nodes-table] tr[data-node-id="${node}"]`).getByRole('button', { name: /^Edit / }).click();
@@ -315,9 +316,13 @@ try {
     };
     const formA = await edit(a.page);
     const formB = await edit(b.page);
-    await formB.locator('input[name=name]').fill('Playout B');
+    await formB.locator('input[name=name]').fill(newName);
     await formB.locator('button[type=submit]').click();
     await formB.waitFor({ state: 'detached', timeout: HANG_MS });
+    return formA;
+  };
+  await step('node: a Save over another\'s asks; Keep mine stores my port beside the other\'s name', a.page, async () => {
+    const formA = await renamedWhileOpen('Playout B');
     // The other's rename reaches this screen's list while the form is open, without a reload.
     const rowA = a.page.locator(`[data-testid=nodes-table] tr[data-node-id="${node}"]`);
     await waitFor(async () => (await rowA.textContent()).includes('Playout B'), HANG_MS, 'the rename on the other screen');
@@ -333,15 +338,7 @@ try {
   });
 
   await step('node: Take theirs says so as a note, not as a failure', a.page, async () => {
-    const edit = async (page) => {
-      await page.locator(`[data-testid=nodes-table] tr[data-node-id="${node}"]`).getByRole('button', { name: /^Edit / }).click();
-      return page.locator('[data-testid=node-form]');
-    };
-    const formA = await edit(a.page);
-    const formB = await edit(b.page);
-    await formB.locator('input[name=name]').fill('Playout C');
-    await formB.locator('button[type=submit]').click();
-    await formB.waitFor({ state: 'detached', timeout: HANG_MS });
+    const formA = await renamedWhileOpen('Playout C');
     await formA.locator('input[name=name]').fill('Playout A');
     await formA.locator('button[type=submit]').click();
     await stale(a.page).locator('[data-testid=stale-theirs]').click();
