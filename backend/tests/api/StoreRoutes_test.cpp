@@ -71,7 +71,7 @@ TEST_F(StoreRoutesTest, CreationErrors) {
 // that takes writes is taken as before.
 TEST_F(StoreRoutesTest, ADestinationThatTakesNoRuleWritesIsRefused) {
     const auto nodeId = [&](const std::string& body) {
-        return jsonObject(post("/api/nodes", body))->getValue<std::string>("id");
+        return jsonObject(post("/api/nodes", body, 201))->getValue<std::string>("id");
     };
     const std::string mqtt = nodeId(R"({"type":"mqtt","name":"Broker","ip":"127.0.0.1","port":1})");
     const std::string udp = nodeId(R"({"type":"udp-generic","name":"Out","ip":"127.0.0.1","port":9})");
