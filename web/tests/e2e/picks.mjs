@@ -138,7 +138,7 @@ try {
     const form = dlg.locator('[data-testid=point-form]');
     if ((await form.locator('input[name=path]').inputValue()) !== '/MQTT/studio/fader') throw new Error(`path: ${await form.locator('input[name=path]').inputValue()}`);
     const option = form.locator(`select[name=destinationNode] option[value="${desk}"]`);
-    if (!(await option.isDisabled()) || !(await option.textContent()).includes('takes no rule writes')) throw new Error(`MQTT offered as destination: ${await option.textContent()}`);
+    if (!(await option.evaluate((el) => el.disabled)) || !(await option.textContent()).includes('takes no rule writes')) throw new Error(`MQTT offered as destination: ${await option.textContent()}`);
     await shot(page, 'picks-mqtt-valued-folder.png');
     const web_ = await openTree(dlg, web);
     await web_.locator('[data-testid=tree-state-only-note]').waitFor();
