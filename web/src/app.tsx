@@ -23,6 +23,7 @@ import { RavennaScreen } from './screens/Ravenna';
 import { RoutingGroupsScreen } from './screens/RoutingGroups';
 import { Notice } from './components/ui';
 import { StaleSaveHost } from './components/StaleSave';
+import { QuestionHost } from './components/Question';
 import { refusalKind } from './logic/socketRefusal';
 import { anyUnsaved, mayLeave } from './unsaved';
 import { Relogin } from './screens/Login';
@@ -183,8 +184,18 @@ export function App() {
   const path = usePath();
   const [me, setMe] = useState<Me | null>(null);
   const [err, setErr] = useState<string | null>(null);
-  // Narrow windows: the navigation is a menu behind a button.
+  // Narrow windows: the navigation is a menu behind a button; Escape closes it.
   const [menuOpen, setMenuOpen] = useState(false);
+  useEffect(() => {
+    if (!menuOpen) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || document.querySelector('[role=dialog][aria-modal=true]')) return;
+      setMenuOpen(false);
+      document.querySelector<HTMLElement>('[data-testid=menu-button]')?.focus();
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [menuOpen]);
   // The login ended while a form held unsaved changes: the screen stays, a login is asked over it.
   const [relogin, setRelogin] = useState(false);
   // Why the login ended, for the login page or the question over the screen; null while it lasts.
@@ -314,6 +325,8 @@ export function App() {
                 e.preventDefault();
                 setMenuOpen(false);
                 navigate(n.path);
+                // The keyboard goes on in the chosen screen, not through the rest of the navigation.
+                if (location.pathname === n.path) document.getElementById('main')?.focus({ preventScroll: true });
               }}
             >
               {t(n.key)}
@@ -331,6 +344,7 @@ export function App() {
         <Screen path={path} me={me} />
       </main>
       <StaleSaveHost />
+      <QuestionHost />
       {relogin ? (
         <Relogin
           endedWhy={endedWhy}

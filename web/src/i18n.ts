@@ -43,7 +43,9 @@ const T = {
   conn_refused_detail: ['Meldung des Dienstes', 'The service said'],
   conn_try_now: ['Jetzt versuchen', 'Try now'],
   // syslog, discovery and Livewire screens
-  fac_enabled: ['Empfang ein', 'Receiving'],
+  fac_reception: ['Empfang', 'Reception'],
+  fac_receiving: ['Empfang ein', 'Receiving'],
+  fac_not_receiving: ['Empfang aus', 'Not receiving'],
   fac_port: ['UDP-Port', 'UDP port'],
   fac_all: ['Alle', 'All'],
   fac_severity: ['Schweregrad', 'Severity'],
@@ -65,6 +67,10 @@ const T = {
   ],
   fac_use_address: ['Verwenden', 'Use'],
   fac_clear: ['Leeren', 'Clear'],
+  disc_silent_switches: [
+    'Hier wird nur auf SAP- und Livewire-Ankündigungen gehört. MDNS und DANTE zeigen hier nichts: Dante-Geräte stehen auf der Seite „Dante“, mDNS-Dienste auf der Seite „RAVENNA“.',
+    'Only SAP and Livewire announcements are listened for here. MDNS and DANTE show nothing here: Dante devices are on the "Dante" page, mDNS services on the "RAVENNA" page.',
+  ],
   fac_packets_empty: ['Noch keine Ankündigungen empfangen.', 'No announcements received yet.'],
   fac_details: ['Inhalt', 'Contents'],
   fac_devices: ['Geräte', 'Devices'],
@@ -185,6 +191,10 @@ const T = {
   node_tree: ['Parameterbaum', 'Parameter tree'],
   node_none: ['Noch keine Knoten.', 'No nodes yet.'],
   node_password_hint: ['leer lassen, wenn das Gerät keines braucht', 'leave empty when the device needs none'],
+  node_password_hint_mqtt: [
+    'wird mit dem Benutzernamen „tolvareen“ gesendet; leer lassen, wenn der Broker anonyme Clients annimmt (dann wird auch kein Benutzername gesendet)',
+    'sent with the user name "tolvareen"; leave empty when the broker takes anonymous clients (then no user name is sent either)',
+  ],
   node_token_dhd: ['Zugriffs-Token (Control API)', 'Access token (Control API)'],
   node_token_dhd_hint: ['das Token, das im Core für die Control API eingetragen ist', 'the token configured on the core for the Control API'],
   node_token_auron: ['Bearer-Token', 'Bearer token'],
@@ -213,6 +223,11 @@ const T = {
   file_delimiter: ['Trennzeichen', 'Delimiter'],
   auto: ['automatisch', 'automatic'],
   tree_empty: ['Der Baum ist leer.', 'The tree is empty.'],
+  tree_state_only: ['nur Anzeige', 'display only'],
+  tree_state_only_note: [
+    'Dieser Baum zeigt nur den letzten Austausch des Knotens; nichts darin ist Quelle oder Ziel einer Regel. Als Ziel nimmt diese Art Pfade wie {form} an: Geben Sie einen im Feld „Pfad im Ziel“ ein.',
+    'This tree shows only the node’s last exchange; nothing in it is a rule’s source or destination. As a destination this kind takes paths like {form}: type one into "Destination path".',
+  ],
   tree_pick_source: ['als Quelle', 'as source'],
   tree_pick_dest: ['als Ziel', 'as destination'],
   tree_picked: ['Übernommen: ', 'Picked: '],
@@ -226,7 +241,8 @@ const T = {
   ip: ['Knoten / Host', 'Node / host'],
   node_typed: ['(Adresse eingeben)', '(type an address)'],
   destination_path: ['Pfad im Ziel', 'Destination path'],
-  destination_form: ['Diese Art nimmt Pfade wie', 'This kind takes paths like'],
+  destination_form: ['Diese Art nimmt Pfade wie {form} an.', 'This kind takes paths like {form}.'],
+  node_takes_no_rule_writes: ['nimmt keine Regel-Schreibvorgänge an', 'takes no rule writes'],
   destination_takes_no_writes: ['Diese Art nimmt keine Regel-Schreibvorgänge an.', 'This kind takes no rule writes.'],
   destination_address: ['Zieladresse', 'Destination address'],
   path: ['Pfad', 'Path'],
@@ -246,7 +262,6 @@ const T = {
   fire: ['Auslösen', 'Fire'],
   fire_value: ['Wert (optional)', 'Value (optional)'],
   fired_n: ['Ausgelöste Regeln: ', 'Rules fired: '],
-  entries: ['Einträge', 'entries'],
   not_changed: ['Keine Änderung', 'Nothing changed'],
   pick_from_tree: ['Aus dem Parameterbaum eines Knotens wählen', 'Pick from a node parameter tree'],
   script_new: ['Neue Skript-Regel', 'New script rule'],
@@ -309,6 +324,10 @@ const T = {
   upd_current: ['Installierte Version', 'Installed version'],
   upd_latest: ['Neueste Version', 'Latest version'],
   upd_available: ['Eine neue Version ist verfügbar.', 'A new version is available.'],
+  upd_not_configured: [
+    'Die Suche nach Aktualisierungen ist nicht eingerichtet: Der Dienst kennt keine Adresse, unter der er nach neuen Versionen fragen könnte.',
+    'The update check is not set up: the service knows no address to ask for new versions.',
+  ],
   upd_none: ['Der Dienst ist auf dem neuesten Stand.', 'The service is up to date.'],
   upd_install: ['Jetzt installieren', 'Install now'],
   upd_started: ['Das Installationsprogramm wurde gestartet.', 'The installer has been started.'],
@@ -394,8 +413,14 @@ const T = {
   syntax_line: ['Zeile', 'Line'],
   tasks_none: ['Noch keine Aufgaben.', 'No tasks yet.'],
   task_action_not_carried_out: [
-    'Diese Version führt die Aktion „rule-destination“ nicht aus: Zur geplanten Zeit schreibt der Dienst nur eine Protokollzeile, dass sie noch nicht umgesetzt ist.',
-    'This version does not carry out the action "rule-destination": at the scheduled time the service only logs that it is not implemented yet.',
+    'Diese Version führt die Aktion „Ziel einer Regel setzen“ nicht aus: Zur geplanten Zeit schreibt der Dienst nur eine Protokollzeile, dass sie noch nicht umgesetzt ist.',
+    'This version does not carry out the action "Set a rule\'s destination": at the scheduled time the service only logs that it is not implemented yet.',
+  ],
+  task_action_routing_group: ['Routing-Gruppe anwenden', 'Apply a routing group'],
+  task_action_rule_destination: ['Ziel einer Regel setzen', 'Set a rule\'s destination'],
+  group_name_taken: [
+    'Eine Gruppe dieses Namens gibt es schon; Listen und Aufgaben unterscheiden die beiden dann an ihrer Beschreibung.',
+    'A group of this name exists already; lists and tasks then tell the two apart by their description.',
   ],
   task_not_carried_out: ['wird nicht ausgeführt', 'not carried out'],
   task_never_fires: ['löst nie aus', 'never fires'],
@@ -493,6 +518,36 @@ export function onLang(f: () => void): () => void {
 
 export function t(key: Key): string {
   return T[key][lang === 'de' ? 0 : 1];
+}
+
+// Counted nouns: "#" stands for the number; each language has the forms its plural rules name
+// (Intl.PluralRules: German and English have "one" and "other").
+type Forms = Partial<Record<Intl.LDMLPluralRule, string>> & { other: string };
+const COUNTED = {
+  entry: [{ one: '# Eintrag', other: '# Einträge' }, { one: '# entry', other: '# entries' }],
+  row: [{ one: '# Zeile', other: '# Zeilen' }, { one: '# row', other: '# rows' }],
+  subscription: [{ one: '# Abonnement', other: '# Abonnements' }, { one: '# subscription', other: '# subscriptions' }],
+  savedRow: [
+    { one: 'die # gespeicherte Zeile', other: 'die # gespeicherten Zeilen' },
+    { one: 'the # saved row', other: 'the # saved rows' },
+  ],
+  currentSub: [
+    { one: 'das # aktuelle Abonnement', other: 'die # aktuellen Abonnements' },
+    { one: 'the # current subscription', other: 'the # current subscriptions' },
+  ],
+  removal: [{ one: '# Aufhebung', other: '# Aufhebungen' }, { one: '# removal', other: '# removals' }],
+} satisfies Record<string, [Forms, Forms]>;
+
+export type Noun = keyof typeof COUNTED;
+
+const pluralRules = new Map<Lang, Intl.PluralRules>();
+
+// "1 entry", "2 entries", "1 Eintrag": the number with its noun in the form the language wants.
+export function counted(n: number, noun: Noun, l: Lang = lang): string {
+  let rules = pluralRules.get(l);
+  if (!rules) pluralRules.set(l, (rules = new Intl.PluralRules(l)));
+  const forms: Forms = COUNTED[noun][l === 'de' ? 0 : 1];
+  return (forms[rules.select(n)] ?? forms.other).replace('#', String(n));
 }
 
 // A reason in the service's own words, which are English: on a German screen the frame says

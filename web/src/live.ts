@@ -311,7 +311,9 @@ class LiveState {
         if (typeof p.id === 'string') {
           const known = this.stateBook.fromMessage(p.id, String(p.state));
           this.nodeStateVersion++;
-          if (!known) {
+          // A node that starts connecting may be one edited elsewhere (an edit replaces the node,
+          // which then connects anew): its name and address are read again with the list.
+          if (!known || p.state === 'connecting') {
             this.onNodesChanged?.();
             void this.loadNodes().catch(() => undefined);
           }

@@ -5,6 +5,7 @@
 #include "api/ApiRoutes.h"
 #include "api/LuaCodeRefusal.h"
 #include "api/RouteSupport.h"
+#include "automation/DestinationNode.h"
 #include "core/InputChecks.h"
 #include "core/JsonTextWriter.h"
 #include "core/ValueStore.h"
@@ -62,6 +63,19 @@ bool refusedAsLuaRule(ApiRequest& r, const ValueStore& store, const std::string&
     return rule.mode == "lua" && refusedAsLua(r, jsonStringOr(body, "code", ""));
 }
 
+// A rule whose destination names a node of a kind that takes no rule writes would fail every
+// firing: refused with the reason (400) before anything is stored. A destination that names no
+// node now (a node added later, a script) is left to the firing to judge.
+bool refusedDestination(ApiRequest& r, const std::string& destination) {
+    if (destination.empty() || !r.services.nodeManager) return false;
+    const DestinationNode found = findDestinationNode(*r.services.nodeManager, destination);
+    if (!found.node || kindTakesRuleWrites(found.node->type())) return false;
+    sendError(r.response, 400,
+              "destination: " + found.node->displayName() +
+                  " nodes take no rule writes (they write nothing to their device); choose another destination");
+    return true;
+}
+
 // Rows mode, code, active and destination: one setting of one entry.
 void setSetting(ApiRequest& r, const std::string& setting) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
@@ -80,7 +94,11 @@ void setSetting(ApiRequest& r, const std::string& setting) {
     if (setting == "mode") changed = store.setMode(*kind, id, modeMember(body), &stored);
     else if (setting == "code") changed = store.setCode(*kind, id, jsonStringOr(body, "code", ""), &stored);
     else if (setting == "active") changed = store.setActive(*kind, id, boolMember(body, "active"), &stored);
-    else changed = store.setDestination(*kind, id, jsonStringOr(body, "destination", ""), &stored);
+    else {
+        const std::string destination = jsonStringOr(body, "destination", "");
+        if (*kind == Kind::Rule && refusedDestination(r, destination)) return;
+        changed = store.setDestination(*kind, id, destination, &stored);
+    }
     if (!persisted(r, stored, kNotStored)) return;
     replyOk(r, changed);
 }
@@ -177,6 +195,7 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
             return sendError(r.response, 409, "rule name '" + name + "' already in use by another source");
     }
 
+    if (*kind == Kind::Rule && refusedDestination(r, destination)) return;
     StoreResult stored;
     const std::string id = store.upsert(*kind, name, protocol, ip, path, valueMember(body), destination, &stored);
     if (!persisted(r, stored, kNotStored)) return;

@@ -1,6 +1,7 @@
 // Firing one rule: record it, compute the mode's result and write it to the destination.
 #include "automation/SubscriptionManager.h"
 
+#include "automation/DestinationNode.h"
 #include "automation/JsSandbox.h"
 #include "core/GatedDeviceCalls.h"
 #include "core/LogLine.h"
@@ -31,16 +32,6 @@ struct Endpoint {
 Endpoint parseEndpoint(const std::string& destination) {
     Poco::URI uri(destination);
     return {uri.getScheme(), uri.getHost(), uri.getPort(), uri.getPath()};
-}
-
-// "node://<id>/<path>": false when the id is missing or empty.
-bool splitNodeAddress(const std::string& destination, std::string& id, std::string& path) {
-    constexpr std::size_t kIdStart = 7;  // after "node://"
-    const auto slash = destination.find('/', kIdStart);
-    if (slash == std::string::npos || slash == kIdStart) return false;
-    id.assign(destination, kIdStart, slash - kIdStart);
-    path.assign(destination, slash);
-    return true;
 }
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -248,49 +239,17 @@ bool SubscriptionManager::writeDestination(const std::string& destination, const
     }
     if (destination == "tvq://dummy") return true;
 
-    NodeManager::NodePtr node;
-    std::string path;
-    if (startsWith(destination, "node://")) {
-        std::string nodeId;
-        if (!splitNodeAddress(destination, nodeId, path)) {
-            error = "node:// needs <id>/<path>";
-            return false;
-        }
-        if (!nodes_) {
-            error = "no NodeManager";
-            return false;
-        }
-        node = nodes_->getNode(nodeId);
-        if (!node) {
-            error = "no node with id " + nodeId;
-            return false;
-        }
-    } else {
-        Endpoint endpoint;
-        try {
-            endpoint = parseEndpoint(destination);
-        } catch (const Poco::Exception& e) {
-            error = e.displayText();
-            return false;
-        } catch (...) {
-            error = "URI parse";
-            return false;
-        }
-        if (!endpoint.complete()) {
-            error = "incomplete URL";
-            return false;
-        }
-        if (!nodes_) {
-            error = "no NodeManager";
-            return false;
-        }
-        node = nodes_->findByEndpoint(endpoint.scheme, endpoint.host, endpoint.port);
-        if (!node) {
-            error = "no matching node";
-            return false;
-        }
-        path = endpoint.path;
+    if (!nodes_) {
+        error = "no NodeManager";
+        return false;
     }
+    const DestinationNode found = findDestinationNode(*nodes_, destination);
+    if (!found.node) {
+        error = found.error;
+        return false;
+    }
+    const NodeManager::NodePtr& node = found.node;
+    const std::string& path = found.path;
     try {
         const SetRefusal heard;
         if (gatedSet(*node, path, value, error)) return true;

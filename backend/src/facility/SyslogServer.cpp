@@ -108,8 +108,9 @@ void SyslogServer::ingest(const Poco::Message& msg) {
     entry.message = msg.getText();
     entry.severity = severityText(msg.getPriority());
     // Any sender can claim any host name: the source is the address the datagram came from,
-    // the claimed name is kept beside it.
-    entry.host = propertyOr(msg, "host");
+    // the claimed name is kept beside it. The parser gives an RFC 5424 message's host name as a
+    // property and a BSD (RFC 3164) message's as the message's source.
+    entry.host = msg.has("host") ? msg.get("host") : msg.getSource();
     entry.source = propertyOr(msg, "addr");
     entry.app = propertyOr(msg, "app");
     entry.facility = propertyOr(msg, "facility");

@@ -66,6 +66,27 @@ TEST_F(StoreRoutesTest, CreationErrors) {
     for (const auto& c : cases) EXPECT_EQ(post(c.uri, c.body, c.status), c.reply) << c.uri << c.body;
 }
 
+// An MQTT node writes nothing to its broker: a rule that names one as its destination is refused
+// with the reason, on creation and on a change of destination, and nothing is stored; a node
+// that takes writes is taken as before.
+TEST_F(StoreRoutesTest, ADestinationThatTakesNoRuleWritesIsRefused) {
+    const auto nodeId = [&](const std::string& body) {
+        return jsonObject(post("/api/nodes", body, 201))->getValue<std::string>("id");
+    };
+    const std::string mqtt = nodeId(R"({"type":"mqtt","name":"Broker","ip":"127.0.0.1","port":1})");
+    const std::string udp = nodeId(R"({"type":"udp-generic","name":"Out","ip":"127.0.0.1","port":9})");
+    const std::string refusal =
+        R"({"error":"destination: MQTT nodes take no rule writes (they write nothing to their device); choose another destination","ok":false})";
+    EXPECT_EQ(post("/api/store/rule", R"({"name":"R","destination":"node://)" + mqtt + R"(/MQTT/studio/fader"})", 400),
+              refusal);
+    EXPECT_EQ(env_->call("GET", "/api/store").body, R"({"rule":[],"store":[],"subscribe":[]})");
+    const std::string id = create("rule", R"({"name":"R","destination":"node://)" + udp + R"(/UDP/send"})");
+    EXPECT_EQ(post("/api/store/destination",
+                   R"({"kind":"rule","id":")" + id + R"(","destination":"node://)" + mqtt + R"(/MQTT/a"})", 400),
+              refusal);
+    EXPECT_NE(env_->call("GET", "/api/store").body.find("node://" + udp + "/UDP/send"), std::string::npos);
+}
+
 TEST_F(StoreRoutesTest, SourcelessRuleNames) {
     auto reply = jsonObject(post("/api/store/rule", R"({"name":"R1"})"));
     EXPECT_EQ(reply->getValue<std::string>("protocol"), "manual");

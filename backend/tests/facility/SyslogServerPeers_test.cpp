@@ -63,6 +63,11 @@ TEST(SyslogServerPeers, LoggerMessagesInBothFormats) {
         EXPECT_EQ(field(entry, "severity"), c.severity) << c.options;
         // The source is the address the datagram came from, whatever name the sender claims.
         EXPECT_EQ(field(entry, "source"), "127.0.0.1") << c.options;
+        // The name it claims is kept beside it, in either format (logger sends the old format's
+        // name without its domain).
+        const std::string claimed(host);
+        const bool old = std::string(c.options).find("rfc3164") != std::string::npos;
+        EXPECT_EQ(field(entry, "host"), old ? claimed.substr(0, claimed.find('.')) : claimed) << c.options;
     }
     auto first = server.entriesJson()->getObject(4);
     EXPECT_EQ(field(first, "app"), "mixer");

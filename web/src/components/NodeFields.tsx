@@ -5,12 +5,15 @@ import { useLive } from '../hooks';
 import { Field } from './ui';
 import { addressLabel, chosenNode, nodeAddress, splitNodeAddress, type NodeNames } from '../logic/addresses';
 import { destinationHint } from '../logic/destinationHint';
+import { takesRuleWrites } from '../logic/treePaths';
 
 // Forms name a node by its name; the stored value stays the node's id. "Typed" keeps a free text
 // field for anything else (a host, another scheme, an id not in the list).
 const TYPED = ' typed';
 
-function NodeSelect(props: { name: string; value: string; onChange: (nodeId: string) => void }) {
+// For a rule's destination (`writes`), nodes of kinds that take no rule writes are listed but
+// cannot be chosen, and say why.
+function NodeSelect(props: { name: string; value: string; onChange: (nodeId: string) => void; writes?: boolean }) {
   const l = useLive(['nodes']);
   useEffect(() => {
     void live.loadNodes().catch(() => undefined);
@@ -18,11 +21,14 @@ function NodeSelect(props: { name: string; value: string; onChange: (nodeId: str
   return (
     <select name={props.name} value={props.value} onChange={(e) => props.onChange(e.currentTarget.value)}>
       <option value="">—</option>
-      {l.nodes.map((n) => (
-        <option value={n.id} key={n.id}>
-          {n.name || n.displayName || n.id} ({n.type})
-        </option>
-      ))}
+      {l.nodes.map((n) => {
+        const refused = !!props.writes && !takesRuleWrites(n.type);
+        return (
+          <option value={n.id} key={n.id} disabled={refused}>
+            {n.name || n.displayName || n.id} ({n.type}){refused ? ` – ${t('node_takes_no_rule_writes')}` : ''}
+          </option>
+        );
+      })}
       <option value={TYPED}>{t('node_typed')}</option>
     </select>
   );
@@ -46,7 +52,7 @@ export function DestinationField(props: { value: string; onChange: (address: str
   return (
     <div class="node-field">
       <Field label={t('destination')} error={nodeId ? props.error : undefined}>
-        <NodeSelect name="destinationNode" value={nodeId || (typed ? TYPED : '')} onChange={pick} />
+        <NodeSelect name="destinationNode" value={nodeId || (typed ? TYPED : '')} onChange={pick} writes />
       </Field>
       {nodeId ? (
         <Field label={t('destination_path')} hint={destinationHint(l.nodes.find((n) => n.id === nodeId)?.type)}>

@@ -3,7 +3,7 @@ import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { valueText } from '../logic/datapoints';
 import { live } from '../live';
-import { childAt, leafPick, takesCommands, takesRuleWrites } from '../logic/treePaths';
+import { childAt, destinationForm, leafPick, offeredAsLeaf, statusOnly, takesCommands, takesRuleWrites } from '../logic/treePaths';
 import { Notice } from './ui';
 
 interface TreeNode {
@@ -28,43 +28,23 @@ interface BranchProps {
   onPick: (path: string, as: PickUse) => void;
 }
 
-function Branch(props: BranchProps) {
+// A leaf's value and the picks it offers; a leaf that offers none says why.
+function LeafLine(props: BranchProps & { names: string; path: string }) {
   const { node } = props;
   const name = node.name ?? '';
-  const { path, names } = childAt({ names: props.parentNames, path: props.parent }, node);
-  const [open, setOpen] = useState(props.parent === '');
-  if (Array.isArray(node.children)) {
-    return (
-      <li class="tree-folder">
-        <button type="button" class="tree-toggle" onClick={() => setOpen(!open)} aria-expanded={open}>
-          {open ? '▾' : '▸'} {name} <span class="muted">{node.type}</span>
-        </button>
-        {open ? (
-          <ul>
-            {node.children.map((c, i) => (
-              <Branch key={i} node={c} parent={path} parentNames={names} kind={props.kind} uses={props.uses} onPick={props.onPick} />
-            ))}
-          </ul>
-        ) : null}
-      </li>
-    );
-  }
-  const pick = leafPick(props.kind, node, { names, path });
+  const pick = leafPick(props.kind, node, { names: props.names, path: props.path });
   const source = props.uses.includes('source') ? pick.source : undefined;
   const destination = props.uses.includes('destination') ? pick.destination : undefined;
-  if (node.type === 'info' || node.type === 'error')
-    return (
-      <li class={`tree-leaf tree-note ${node.type === 'error' ? 'level-error' : 'muted'}`} data-testid="tree-note">
-        {name}
-      </li>
-    );
+  const stateOnly = !pick.source && !pick.destination && statusOnly(props.kind);
   return (
-    <li class="tree-leaf">
-      <span class="tree-name" title={pick.source ?? pick.destination}>
-        {name}
-      </span>
+    <>
       <span class="tree-value">{valueText(node.value)}</span>
       {node.readonly ? <span class="badge">{t('readonly')}</span> : null}
+      {stateOnly ? (
+        <span class="small muted" data-testid="tree-state-only">
+          {t('tree_state_only')}
+        </span>
+      ) : null}
       <span class="tree-actions">
         {source ? (
           <button type="button" class="btn-small" onClick={() => props.onPick(source, 'source')} aria-label={`${name}: ${t('tree_pick_source')}`}>
@@ -77,6 +57,46 @@ function Branch(props: BranchProps) {
           </button>
         ) : null}
       </span>
+    </>
+  );
+}
+
+function Branch(props: BranchProps) {
+  const { node } = props;
+  const name = node.name ?? '';
+  const { path, names } = childAt({ names: props.parentNames, path: props.parent }, node);
+  const [open, setOpen] = useState(props.parent === '');
+  if (Array.isArray(node.children)) {
+    const valued = offeredAsLeaf(node);
+    return (
+      <li class={`tree-folder ${valued ? 'tree-valued' : ''}`}>
+        <button type="button" class="tree-toggle" onClick={() => setOpen(!open)} aria-expanded={open}>
+          {open ? '▾' : '▸'} {name} <span class="muted">{node.type}</span>
+        </button>
+        {valued ? <LeafLine {...props} names={names} path={path} /> : null}
+        {open ? (
+          <ul>
+            {node.children.map((c, i) => (
+              <Branch key={i} node={c} parent={path} parentNames={names} kind={props.kind} uses={props.uses} onPick={props.onPick} />
+            ))}
+          </ul>
+        ) : null}
+      </li>
+    );
+  }
+  if (node.type === 'info' || node.type === 'error')
+    return (
+      <li class={`tree-leaf tree-note ${node.type === 'error' ? 'level-error' : 'muted'}`} data-testid="tree-note">
+        {name}
+      </li>
+    );
+  const pick = leafPick(props.kind, node, { names, path });
+  return (
+    <li class="tree-leaf">
+      <span class="tree-name" title={pick.source ?? pick.destination}>
+        {name}
+      </span>
+      <LeafLine {...props} names={names} path={path} />
     </li>
   );
 }
@@ -115,6 +135,11 @@ export function TreeBrowser(props: { nodeId: string; uses?: readonly PickUse[]; 
       {kind && !takesRuleWrites(kind) ? (
         <p class="muted small" data-testid="tree-no-writes">
           {t(takesCommands(kind) ? 'tree_no_rule_writes' : 'tree_no_writes_at_all')}
+        </p>
+      ) : null}
+      {statusOnly(kind) ? (
+        <p class="muted small" data-testid="tree-state-only-note">
+          {t('tree_state_only_note').replace('{form}', () => destinationForm(kind))}
         </p>
       ) : null}
       {tree === null && !err ? <p class="muted">{t('loading')}</p> : null}

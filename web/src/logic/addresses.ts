@@ -32,9 +32,15 @@ export function addressLabel(address: string, names: NodeNames): AddressLabel {
 // data point or inside a text of the service.
 const SOURCELESS = /manual:\/\/\/rule\/[0-9A-Za-z-]*/g;
 
-// A text of the service with the addresses of rules without a source told in words.
-export function withSourcesNamed(text: string): string {
-  return text.replace(SOURCELESS, () => t('source_by_hand'));
+// A node's address inside a text: up to white space or a quote.
+const NODE_IN_TEXT = /node:\/\/([^/\s"'`]+)(\/[^\s"'`]*)?/g;
+
+// A text of the service with the addresses of rules without a source told in words and, given
+// the node names, every node's address with the node's name.
+export function withSourcesNamed(text: string, names?: NodeNames): string {
+  const told = text.replace(SOURCELESS, () => t('source_by_hand'));
+  if (!names) return told;
+  return told.replace(NODE_IN_TEXT, (whole: string, id: string, path?: string) => named(id, path ?? '', whole, names).text);
 }
 
 // The source of a data point: protocol "node" with the node's id as ip. A rule without a source

@@ -7,5 +7,5 @@ export function destinationHint(kind: string | undefined): string | undefined {
   if (!kind) return undefined;
   if (!takesRuleWrites(kind)) return t('destination_takes_no_writes');
   const form = destinationForm(kind);
-  return form ? `${t('destination_form')} ${form}` : undefined;
+  return form ? t('destination_form').replace('{form}', () => form) : undefined;
 }

@@ -29,6 +29,7 @@ export const POINT_FORM_ERRORS: FieldErrorRule[] = [
   [/^need protocol\+ip\+path$/, ['protocol', 'ip', 'path']],
   [/^sourceless rule needs a name$|^rule name '/, ['name']],
   [/^kind must be/, ['kind']],
+  [/^destination: /, ['destination']],
 ];
 
 export const SCRIPT_FORM_ERRORS: FieldErrorRule[] = [

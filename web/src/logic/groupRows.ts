@@ -83,3 +83,10 @@ export function unsavedRows(saved: GroupRow[], rows: GroupRow[]): number[] {
   });
   return unsaved;
 }
+
+// Saved rows (0-based) the screen no longer holds at all: no row on screen has their receive
+// channel (a row whose other fields changed is an unsaved row, not a removed one).
+export function removedRows(saved: GroupRow[], rows: GroupRow[]): number[] {
+  const onScreen = new Set(rows.filter((row) => !isBlank(row)).map(receiveKey));
+  return saved.flatMap((row, index) => (onScreen.has(receiveKey(row)) ? [] : [index]));
+}

@@ -69,10 +69,21 @@ export function backupFileName(path: string): string {
   return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }
 
+// A refusal of the service in the user's language where the app knows it (a file that is no
+// configuration of this service); any other stays in the service's words.
+const NOT_OURS = /^this is not a Tolvareen configuration file \((?:"format" is missing|format "([\s\S]*)")\)$/;
+
+export function refusalText(error: string, lang: Lang): string {
+  const notOurs = NOT_OURS.exec(error);
+  if (!notOurs || lang !== 'de') return error;
+  const why = notOurs[1] === undefined ? 'das Feld „format“ fehlt' : `ihr Format ist „${notOurs[1]}“`;
+  return `Diese Datei ist keine Konfigurationsdatei von Tolvareen (${why}).`;
+}
+
 // The headline of a refused import: the service's error is the first line of its error list when
 // it sends one, so the headline leaves it to the list instead of saying it twice.
-export function refusalHeadline(r: { error?: unknown; errors?: unknown }, failed: string): string {
+export function refusalHeadline(r: { error?: unknown; errors?: unknown }, failed: string, lang: Lang = 'en'): string {
   const error = typeof r?.error === 'string' ? r.error : '';
   const listed = Array.isArray(r?.errors) && r.errors.includes(error);
-  return listed || !error ? failed : `${failed} ${error}`;
+  return listed || !error ? failed : `${failed} ${refusalText(error, lang)}`;
 }

@@ -78,3 +78,11 @@ export function tasksUsingGroup<T extends { action: string; targetId: string }>(
 export function taskTargetGone(task: { action: string; targetId: string }, groups: { id: string }[] | null): boolean {
   return groups !== null && task.action === 'routing-group' && task.targetId !== '' && !groups.some((g) => g.id === task.targetId);
 }
+
+// What lists and selects call each routing group: its name, and where another group has the same
+// name, its description (else the start of its id) beside it, so the two can be told apart.
+export function groupLabels(groups: { id: string; name: string; description?: string }[]): Map<string, string> {
+  const count = new Map<string, number>();
+  for (const g of groups) count.set(g.name, (count.get(g.name) ?? 0) + 1);
+  return new Map(groups.map((g) => [g.id, (count.get(g.name) ?? 0) > 1 ? `${g.name} (${g.description?.trim() || g.id.slice(0, 8)})` : g.name]));
+}

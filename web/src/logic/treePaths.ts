@@ -10,6 +10,14 @@ export interface TreeLeaf {
   type?: string;
   path?: string;
   readonly?: boolean;
+  value?: unknown;
+  children?: unknown[];
+}
+
+// Whether an entry of a tree is offered as a leaf: every leaf, and a folder that holds a value of
+// its own (an MQTT topic with subtopics, "studio/fader" = 7 beside "studio/fader/gain").
+export function offeredAsLeaf(node: TreeLeaf): boolean {
+  return !Array.isArray(node.children) || node.value !== undefined;
 }
 
 // Where a leaf sits: `names` is the path of names from the tree's root ("/UDP/lastMessage"),
@@ -44,6 +52,8 @@ interface KindPaths {
   form?: string;
   // Takes no commands from scripts either.
   noActions?: boolean;
+  // The tree shows only the node's last exchange: nothing in it is a rule's source or destination.
+  statusOnly?: boolean;
 }
 
 const dashed = (names: string) => names.replace(/[ \t\r\n]+/g, '-');
@@ -55,8 +65,8 @@ const KINDS: Record<string, KindPaths> = {
   'udp-generic': { source: [re('/UDP/lastMessage')], destination: [re('/UDP/send')], form: '/UDP/send' },
   'ws-generic': { source: [re('/WebSocket/(lastMessage|count)'), re('/WebSocket/fields/.+')] },
   osc: { form: '/cart/3/play' },
-  'http-rest': { form: '/HTTP-REST/POST/scene (GET, POST, PUT, DELETE)' },
-  'rest-json': { form: '/REST-JSON/POST/scene (GET, POST, PUT, DELETE)' },
+  'http-rest': { form: '/HTTP-REST/POST/scene (GET, POST, PUT, DELETE)', statusOnly: true },
+  'rest-json': { form: '/REST-JSON/POST/scene (GET, POST, PUT, DELETE)', statusOnly: true },
   mail: {},
   file: {
     source: [re('/File/(revision|modified|format|content)'), re('/File/fields/.+')],
@@ -163,6 +173,11 @@ export function takesRuleWrites(kind: string): boolean {
 // Whether scripts can send the kind commands (tvq.node.send).
 export function takesCommands(kind: string): boolean {
   return !KINDS[kind]?.noActions;
+}
+
+// Whether the kind's tree shows only its last exchange, so that nothing in it can be picked.
+export function statusOnly(kind: string): boolean {
+  return !!KINDS[kind]?.statusOnly;
 }
 
 export function destinationForm(kind: string): string {

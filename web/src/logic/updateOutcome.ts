@@ -10,3 +10,14 @@ export function installOutcome(error: string | null): InstallOutcome {
   if (error.startsWith(NO_SESSION)) return { kind: 'left-for-admin' };
   return { kind: 'failed', reason: error };
 }
+
+// What a check's error says in the user's language: the service's known texts by their key;
+// any other is the service's own words.
+const CHECK_ERRORS: Record<string, 'upd_not_configured'> = { 'update check not configured': 'upd_not_configured' };
+
+export type CheckError = { key: 'upd_not_configured' } | { reason: string };
+
+export function checkError(error: string): CheckError {
+  const key = CHECK_ERRORS[error];
+  return key ? { key } : { reason: error };
+}

@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
 import { getLang, t } from '../i18n';
-import { backupFileName, backupSentence, refusalHeadline, removedSentence, REPORT_SECTIONS, sectionName, sectionSentence, settingsSentence } from '../logic/importReport';
+import { backupFileName, backupSentence, refusalHeadline, refusalText, removedSentence, REPORT_SECTIONS, sectionName, sectionSentence, settingsSentence } from '../logic/importReport';
 import { Notice } from '../components/ui';
 
 function Report(props: { report: any }) {
@@ -14,12 +14,12 @@ function Report(props: { report: any }) {
       {r.ok ? (
         <Notice kind="ok" text={r.mode === 'replace' ? t('import_done_replace') : t('import_done_append')} />
       ) : (
-        <Notice kind="error" text={refusalHeadline(r, t('import_failed'))} />
+        <Notice kind="error" text={refusalHeadline(r, t('import_failed'), lang)} />
       )}
       {Array.isArray(r.errors) && r.errors.length ? (
         <ul class="errors">
           {r.errors.map((e: string, i: number) => (
-            <li key={i}>{e}</li>
+            <li key={i}>{refusalText(e, lang)}</li>
           ))}
           {r.moreErrors ? <li>{t('import_more_errors')}</li> : null}
         </ul>

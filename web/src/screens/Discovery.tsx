@@ -31,6 +31,9 @@ interface Nic {
 
 const RING = 512;
 const SWITCHES: (keyof Flags)[] = ['sap', 'livewire', 'mdns', 'dante'];
+// The service listens for SAP and Livewire announcements only: these two switches never show
+// anything here (Dante devices are on the Dante screen, mDNS services on the RAVENNA screen).
+const SILENT: (keyof Flags)[] = ['mdns', 'dante'];
 const OTHER = '\u0000other';
 
 export function DiscoveryScreen() {
@@ -127,6 +130,8 @@ export function DiscoveryScreen() {
               role="switch"
               data-testid={`discovery-${name}`}
               checked={flags[name]}
+              disabled={SILENT.includes(name)}
+              aria-describedby={SILENT.includes(name) ? 'discovery-silent' : undefined}
               onChange={(e) => toggle(name, e.currentTarget.checked)}
             />
             <span class="switch-track" />
@@ -137,6 +142,9 @@ export function DiscoveryScreen() {
           {t('fac_clear')}
         </button>
       </div>
+      <p class="muted small" id="discovery-silent" data-testid="discovery-silent">
+        {t('disc_silent_switches')}
+      </p>
       <Notice kind="error" text={err} testId="discovery-error" />
       <Notice kind="warn" text={warn} testId="discovery-warning" />
       <div class="row-actions">

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
-import { getLang, t, type Key } from '../i18n';
+import { getLang, serviceReason, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
 import { Field, Notice, StateBadge, labelColumns } from '../components/ui';
@@ -88,9 +88,10 @@ function FailureReason(props: { node: NodeInfo; state: string }) {
   if (state !== 'failed' && state !== 'connecting') return null;
   const logged = nodeReason(node, l.log);
   let text: string | undefined;
-  const loggedText = logged ? plainText(logged.text) : undefined;
+  // The service's reason is in its own words (English): a German screen says whose words they are.
+  const loggedText = logged ? serviceReason(plainText(logged.text)) : undefined;
   if (state === 'connecting') text = USB_CONSOLE_KINDS.includes(node.type) ? t('node_searching_usb') : loggedText;
-  else text = leaf || loggedText || (leaf === null ? undefined : t('node_failed_see_log'));
+  else text = (leaf && serviceReason(leaf)) || loggedText || (leaf === null ? undefined : t('node_failed_see_log'));
   // The app's own words first (a node this window never saw connected has not connected yet,
   // whatever the service's text calls it); the service's reason follows as it came.
   const headline = state === 'failed' ? t(live.nodeSeenConnected(node.id) ? 'node_connection_dropped' : 'node_not_connected_yet') : '';
@@ -140,6 +141,8 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
   const [removeSecret, setRemoveSecret] = useState(false);
   const [fopts, setFopts] = useState<FileOpts>(props.node ? fileOptsFrom(props.node.options) : { ...DEFAULT_FILE_OPTS });
   const [err, setErr] = useState<string | null>(null);
+  // What a save did that is no failure (the other version taken).
+  const [note, setNote] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const fields = { type, name, ip, port, password, removeSecret, fopts };
   const [opened, setOpened] = useState(fields);
@@ -164,6 +167,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
     e.preventDefault();
     setBusy(true);
     setErr(null);
+    setNote(null);
     try {
       let next: NodeRecord = { name, ip, port, fopts };
       if (editing) {
@@ -187,7 +191,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
             setPort(r.port);
             setFopts(r.fopts);
             setOpened({ ...fields, ...r });
-            setErr(t('stale_took_theirs'));
+            setNote(t('stale_took_theirs'));
             return;
           }
           if ('cancelled' in outcome) return setErr(t('stale_not_saved'));
@@ -243,7 +247,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
       {!local && kindUsesPassword(type) ? (
         <NodeSecretField
           label={passwordLabel(type)}
-          hint={type === 'dhd-api' ? t('node_token_dhd_hint') : t('node_password_hint')}
+          hint={t(type === 'dhd-api' ? 'node_token_dhd_hint' : type === 'mqtt' ? 'node_password_hint_mqtt' : 'node_password_hint')}
           error={fe.password}
           stored={editing && !!props.node!.hasPassword}
           value={password}
@@ -288,6 +292,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
       ) : null}
       {!isFile && fe.options ? <Notice kind="error" text={fe.options} /> : null}
       <Notice kind="error" text={placed.form} />
+      <Notice kind="info" text={note} testId="node-form-note" />
       <div class="row-actions">
         <button type="submit" class="primary" disabled={busy || !type}>
           {editing ? t('save') : t('add')}

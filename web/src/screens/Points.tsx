@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
-import { getLang, serviceReason, t, type Key } from '../i18n';
+import { counted, getLang, serviceReason, t, type Key } from '../i18n';
 import { live } from '../live';
 import { PHONE_ROW, useLive, usePhoneWidth } from '../hooks';
 import { Field, Notice, pure, VirtualList } from '../components/ui';
@@ -827,7 +827,7 @@ export function PointsScreen() {
         )}
       />
       <p class="muted small">
-        {items.length} {t('entries')}
+        {counted(items.length, 'entry')}
       </p>
       {done ? <DoneNotice done={done} lang={lang} /> : null}
       {creating ? (

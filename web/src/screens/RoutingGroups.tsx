@@ -11,12 +11,13 @@ import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
 import { askGone } from '../components/StaleSave';
+import { askQuestion } from '../components/Question';
 import { st } from '../components/staleTexts';
 import { isGone, useRereadWhileVisible } from '../reread';
 import { sameRowSet } from '../logic/rowMerge';
 import { applyQuestion, askRowMerge, rowText } from './groupStale';
-import { t } from '../i18n';
-import { checkRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
+import { counted, t } from '../i18n';
+import { checkRows, removedRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
 
 type Sub = GroupRow;
 
@@ -216,7 +217,9 @@ function GroupEditor(props: {
     });
   // The capture replaces every saved row: the user is told what goes and what comes first,
   // the rows on screen that are not saved included, and with no device known nothing is sent
-  // (it would only empty the group).
+  // (it would only empty the group). Saved rows of devices that were not read would be dropped
+  // by the capture, which cannot see their subscriptions: the user decides, each answer saying
+  // how many rows it stores, and kept rows go into the group with the capture.
   const capture = () =>
     run(async () => {
       const listed = await api<DanteDevice[]>('GET', '/api/dante/devices');
@@ -226,28 +229,35 @@ function GroupEditor(props: {
         setWarn(dt('capture_no_devices'));
         return;
       }
-      const unsaved = unsavedRows(group?.subs ?? [], subs);
-      let question = dt('capture_confirm', { name: group?.name ?? '', going: plan.going, coming: plan.coming });
-      if (unsaved.length) question += `\n\n${dt('capture_drops_unsaved', { rows: unsaved.map((i) => rowName(i, subs[i])).join('; ') })}`;
-      else if (dirty) question += `\n\n${dt('capture_drops_changes')}`;
-      if (!confirm(question)) {
+      const saved = group?.subs ?? [];
+      const unread = rowsOfUnreadDevices(saved, devices);
+      const kept = unread.map((i) => saved[i]);
+      const keeping = captureKeeping(kept, devices);
+      const text = [dt('capture_confirm', { name: group?.name ?? '', going: counted(plan.going, 'savedRow'), coming: counted(plan.coming, 'currentSub') })];
+      if (unread.length)
+        text.push(dt('capture_keep_unread', { names: unreadDeviceNames(saved, unread).join(', '), rows: unread.map((i) => rowName(i, saved[i])).join('; ') }));
+      const unsaved = unsavedRows(saved, subs);
+      if (unsaved.length) text.push(dt('capture_drops_unsaved', { rows: unsaved.map((i) => rowName(i, subs[i])).join('; ') }));
+      else if (dirty) text.push(dt('capture_drops_changes'));
+      const answers = unread.length
+        ? [
+            { id: 'keep', label: dt('capture_and_keep', { rows: counted(keeping.length, 'row') }), primary: true },
+            { id: 'drop', label: dt('capture_and_drop', { rows: counted(plan.coming, 'row') }) },
+          ]
+        : [{ id: 'drop', label: dt('capture'), primary: true }];
+      const answer = await askQuestion({ title: dt('capture_title', { name: group?.name ?? '' }), text, answers });
+      if (answer === null) {
         setMsg(dirty ? dt('capture_cancelled_kept') : dt('capture_cancelled'));
         return;
       }
       setDiff(null);
-      // Saved rows of devices that were not read would be dropped by the capture, which cannot see
-      // their subscriptions: the user decides, and kept rows go into the group with the capture.
-      const saved = group?.subs ?? [];
-      const unread = rowsOfUnreadDevices(saved, devices);
-      if (unread.length && confirm(dt('capture_keep_unread', { names: unreadDeviceNames(saved, unread).join(', '), rows: unread.map((i) => rowName(i, saved[i])).join('; ') }))) {
-        const kept = unread.map((i) => saved[i]);
-        const rows = captureKeeping(kept, devices);
-        await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: rows });
-        setMsg(`${dt('captured', { n: rows.length - kept.length })} ${dt('capture_kept_unread', { n: kept.length })}`);
+      if (answer === 'keep') {
+        await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: keeping });
+        setMsg(`${dt('captured', { subs: counted(keeping.length - kept.length, 'subscription') })} ${dt('capture_kept_unread', { rows: counted(kept.length, 'row') })}`);
         incompleteWarning(devices.filter((d) => !d.channelsLoaded).map((d) => d.name));
       } else {
         const r = await api<{ subCount: number; incomplete?: string[] }>('POST', `/api/routing-groups/${props.id}/capture`);
-        setMsg(dt('captured', { n: r.subCount }));
+        setMsg(dt('captured', { subs: counted(r.subCount, 'subscription') }));
         incompleteWarning(r.incomplete);
       }
       await load();
@@ -303,7 +313,7 @@ function GroupEditor(props: {
         }
       }
       const r = await api<{ queued: number; removed: number }>('POST', `/api/routing-groups/${props.id}/apply`, { mode });
-      const applied = dt('applied', { q: r.queued, r: r.removed });
+      const applied = dt('applied', { subs: counted(r.queued, 'subscription'), removals: counted(r.removed, 'removal') });
       setMsg(saved ? `${saved} ${applied}` : applied);
       props.onApplied(r.queued + r.removed);
     });
@@ -324,9 +334,24 @@ function GroupEditor(props: {
   // saved, the result says that they are not in it and which they are.
   const diffCaption = (): string => {
     if (!dirty) return dt('diff_of_saved');
-    const unsaved = unsavedRows(group?.subs ?? [], subs);
-    const which = unsaved.length ? unsaved.map((i) => rowName(i, subs[i])).join('; ') : dt('apply_changes_only');
-    return dt('diff_of_saved_not_screen', { rows: which });
+    const saved = group?.subs ?? [];
+    const changed = unsavedRows(saved, subs).map((i) => rowName(i, subs[i]));
+    const removed = removedRows(saved, subs).map((i) => rowText(saved[i]));
+    if (removed.length) changed.push(dt('removed_rows', { rows: removed.join('; ') }));
+    return dt('diff_of_saved_not_screen', { rows: changed.length ? changed.join('; ') : dt('apply_changes_only') });
+  };
+
+  // "Add row" takes the keyboard into the new row's first field.
+  const table = useRef<HTMLTableElement>(null);
+  const rowAdded = useRef(false);
+  useEffect(() => {
+    if (!rowAdded.current) return;
+    rowAdded.current = false;
+    table.current?.querySelector<HTMLInputElement>('tbody tr:last-child input')?.focus();
+  }, [subs.length]);
+  const addRow = () => {
+    rowAdded.current = true;
+    setSubs((list) => [...list, { kind: 'dante', rxDevice: '', rxChannel: '', txDevice: '', txChannel: '' }]);
   };
 
   const setField = (i: number, field: Field, value: string) =>
@@ -350,7 +375,14 @@ function GroupEditor(props: {
       ) : null}
       <h3>{dt('subs')}</h3>
       <div class="table-wrap">
-        <table class="table stack" ref={labelColumns} data-testid="group-subs">
+        <table
+          class="table stack"
+          ref={(el) => {
+            table.current = el;
+            labelColumns(el);
+          }}
+          data-testid="group-subs"
+        >
           <thead>
             <tr>
               {FIELDS.map((f) => (
@@ -386,7 +418,7 @@ function GroupEditor(props: {
         </table>
       </div>
       <div class="row-actions">
-        <button onClick={() => setSubs((list) => [...list, { kind: 'dante', rxDevice: '', rxChannel: '', txDevice: '', txChannel: '' }])}>
+        <button onClick={addRow}>
           {dt('add_row')}
         </button>
         <button class="primary" data-testid="group-save" onClick={save}>
@@ -498,6 +530,7 @@ export function RoutingGroupsScreen() {
             {dt('create')}
           </button>
         </div>
+        {groups.some((g) => g.name === name.trim()) ? <Notice kind="warn" text={t('group_name_taken')} testId="group-name-taken" /> : null}
       </div>
       <div class="card" style="max-width: none">
         <h2>{dt('groups')}</h2>

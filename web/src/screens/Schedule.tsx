@@ -1,10 +1,10 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { oneAtATime } from '../logic/oneAtATime';
 import { api, errorText } from '../api';
-import { getLang, t } from '../i18n';
+import { getLang, t, type Key } from '../i18n';
 import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron, nextRuns } from '../logic/cron';
-import { actionCarriedOut, cronBlocksSave, groupApplyStrict, missingTaskFields, neverFiresReason, taskRefusal, taskTargetGone, type TaskWords } from '../logic/taskForm';
+import { actionCarriedOut, cronBlocksSave, groupApplyStrict, groupLabels, missingTaskFields, neverFiresReason, taskRefusal, taskTargetGone, type TaskWords } from '../logic/taskForm';
 import { navigate } from '../hooks';
 import { Field, Notice, labelColumns } from '../components/ui';
 import { Dialog, useDialogDirty } from '../components/Dialog';
@@ -24,7 +24,12 @@ interface Task extends TaskFields {
 interface Group {
   id: string;
   name: string;
+  description?: string;
 }
+
+// The actions in words; an action the app does not know stays as the service names it.
+const ACTION_WORDS: Record<string, Key> = { 'routing-group': 'task_action_routing_group', 'rule-destination': 'task_action_rule_destination' };
+const actionWords = (action: string): string => (ACTION_WORDS[action] ? t(ACTION_WORDS[action]) : action);
 
 const EMPTY: Task = { id: '', name: '', enabled: true, logEnabled: false, cron: '0 6 * * 1-5', action: 'routing-group', targetId: '', payload: '', lastTriggered: 0, createdAt: 0, updatedAt: 0 };
 
@@ -56,6 +61,7 @@ export function CronPreview(props: { cron: string }) {
 // gone: the task is no longer in the list another read brought (deleted elsewhere).
 function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; onDone: () => void; onCancel: () => void }) {
   const groups = props.groups ?? [];
+  const labels = groupLabels(groups);
   const [d, setD] = useState<Task>(props.task);
   const [opened, setOpened] = useState(props.task);
   const [note, setNote] = useState<string | null>(null);
@@ -109,8 +115,8 @@ function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; on
       <div class="grid2">
         <Field label={t('action')} error={fe.action}>
           <select name="action" value={d.action} onChange={(e) => up({ action: e.currentTarget.value })}>
-            <option value="routing-group">routing-group</option>
-            <option value="rule-destination">rule-destination</option>
+            <option value="routing-group">{actionWords('routing-group')}</option>
+            <option value="rule-destination">{actionWords('rule-destination')}</option>
           </select>
         </Field>
         <Field label={t('target')} error={fe.targetId}>
@@ -119,7 +125,7 @@ function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; on
               <option value="">{noGroups ? t('task_no_groups_option') : '—'}</option>
               {groups.map((g) => (
                 <option key={g.id} value={g.id}>
-                  {g.name}
+                  {labels.get(g.id)}
                 </option>
               ))}
               {d.targetId && !groups.some((g) => g.id === d.targetId) ? (
@@ -232,7 +238,8 @@ export function ScheduleScreen() {
     void load();
   };
   const lang = getLang();
-  const groupName = (id: string) => groups?.find((g) => g.id === id)?.name ?? id;
+  const labels = groupLabels(groups ?? []);
+  const groupName = (id: string) => labels.get(id) ?? id;
   return (
     <section class="screen">
       <div class="screen-head">
@@ -268,7 +275,7 @@ export function ScheduleScreen() {
                 ) : null}
               </td>
               <td>
-                {task.action}
+                {actionWords(task.action)}
                 {!actionCarriedOut(task.action) ? (
                   <>
                     {' '}

@@ -24,7 +24,7 @@ function time(ts: number): string {
 
 export function SyslogScreen() {
   const phone = usePhoneWidth();
-  const l = useLive(['syslog']);
+  const l = useLive(['syslog', 'nodes']);
   const entries = l.syslog as SyslogEntry[];
   const [enabled, setEnabled] = useState(false);
   const [port, setPort] = useState<number | null>(null);
@@ -63,9 +63,16 @@ export function SyslogScreen() {
         <h1>{t('nav_syslog')}</h1>
         <span class="spacer" />
         <label class="switch">
-          <input type="checkbox" role="switch" data-testid="syslog-enabled" checked={enabled} onChange={(e) => toggle(e.currentTarget.checked)} />
+          <input
+            type="checkbox"
+            role="switch"
+            data-testid="syslog-enabled"
+            aria-label={t('fac_reception')}
+            checked={enabled}
+            onChange={(e) => toggle(e.currentTarget.checked)}
+          />
           <span class="switch-track" />
-          {t('fac_enabled')}
+          <span data-testid="syslog-state">{t(enabled ? 'fac_receiving' : 'fac_not_receiving')}</span>
         </label>
         <span class="muted">
           {t('fac_port')} <span class="mono" data-testid="syslog-port">{port ?? ''}</span>
@@ -121,8 +128,8 @@ export function SyslogScreen() {
               <span role="gridcell" class="ellipsis mono">{e.source}</span>
               <span role="gridcell" class="ellipsis">{e.host ?? ''}</span>
               <span role="gridcell" class="ellipsis">{e.app}</span>
-              <span role="gridcell" class="ellipsis" title={withSourcesNamed(e.message)} data-testid="syslog-message">
-                {withSourcesNamed(e.message)}
+              <span role="gridcell" class="ellipsis" title={e.message} data-testid="syslog-message">
+                {withSourcesNamed(e.message, l.nodeNames)}
               </span>
             </div>
           )}

@@ -1,8 +1,8 @@
 import { useState } from 'preact/hooks';
 import { api, errorText } from '../api';
-import { t, type Key } from '../i18n';
+import { serviceReason, t, type Key } from '../i18n';
 import { Notice } from '../components/ui';
-import { installOutcome } from '../logic/updateOutcome';
+import { checkError, installOutcome } from '../logic/updateOutcome';
 
 interface UpdateInfo {
   available: boolean;
@@ -11,6 +11,11 @@ interface UpdateInfo {
   latest: string;
   sha256: string;
   url: string;
+}
+
+function checkErrorText(error: string): string {
+  const said = checkError(error);
+  return 'key' in said ? t(said.key) : serviceReason(said.reason);
 }
 
 export function UpdateScreen() {
@@ -64,7 +69,7 @@ export function UpdateScreen() {
             <dd class="mono">{info.latest || '—'}</dd>
           </dl>
         ) : null}
-        {info?.error ? <Notice kind="error" text={info.error} /> : null}
+        {info?.error ? <Notice kind="error" text={checkErrorText(info.error)} testId="update-check-error" /> : null}
         {info && !info.error ? <Notice kind="info" text={info.available ? t('upd_available') : t('upd_none')} /> : null}
         {info?.available && !info.error ? (
           <button onClick={install} disabled={busy}>

@@ -61,9 +61,10 @@ const T = {
     'Kein Dante-Gerät bekannt: Erfassen hätte die Gruppe geleert. Die Gruppe bleibt unverändert.',
     'No Dante device is known: capturing would empty the group. The group is left unchanged.',
   ],
+  capture_title: ['Gruppe „{name}“ erfassen', 'Capture group "{name}"'],
   capture_confirm: [
-    'Die {going} gespeicherten Zeilen der Gruppe „{name}“ durch die {coming} aktuellen Abonnements ersetzen? Die Gruppe wird sofort gespeichert.',
-    'Replace the {going} saved rows of group "{name}" by the {coming} current subscriptions? The group is saved at once.',
+    'In der Gruppe „{name}“ {going} durch {coming} ersetzen? Die Gruppe wird sofort gespeichert.',
+    'Replace {going} of group "{name}" by {coming}? The group is saved at once.',
   ],
   capture_drops_unsaved: [
     'Diese Zeilen auf dem Bildschirm sind nicht gespeichert und gehen dabei verloren: {rows}.',
@@ -75,12 +76,14 @@ const T = {
     'Nicht erfasst; die Gruppe und die Änderungen auf dem Bildschirm bleiben, wie sie sind.',
     'Not captured; the group and the changes on screen stay as they are.',
   ],
-  captured: ['Erfasst: {n} Abonnements.', 'Captured {n} subscriptions.'],
+  captured: ['Erfasst: {subs}.', 'Captured {subs}.'],
   capture_keep_unread: [
-    'Diese gespeicherten Zeilen gehören zu Geräten, die gerade nicht gelesen werden konnten ({names}); das Erfassen sieht ihre Abonnements nicht und würde sie verwerfen: {rows}. OK behält sie in der Gruppe, Abbrechen verwirft sie.',
-    'These saved rows belong to devices that could not be read now ({names}); the capture cannot see their subscriptions and would drop them: {rows}. OK keeps them in the group, Cancel drops them.',
+    'Diese gespeicherten Zeilen gehören zu Geräten, die gerade nicht gelesen werden konnten ({names}); das Erfassen sieht ihre Abonnements nicht und würde sie verwerfen: {rows}.',
+    'These saved rows belong to devices that could not be read now ({names}); the capture cannot see their subscriptions and would drop them: {rows}.',
   ],
-  capture_kept_unread: ['Behalten, da ihr Gerät nicht gelesen wurde: {n} Zeilen.', 'Kept because their device was not read: {n} rows.'],
+  capture_and_keep: ['Erfassen und diese Zeilen behalten (speichert {rows})', 'Capture and keep these rows (stores {rows})'],
+  capture_and_drop: ['Erfassen und diese Zeilen verwerfen (speichert {rows})', 'Capture and drop these rows (stores {rows})'],
+  capture_kept_unread: ['Behalten, da ihr Gerät nicht gelesen wurde: {rows}.', 'Kept because their device was not read: {rows}.'],
   diff_of_saved: ['Verglichen: die gespeicherte Gruppe mit den Geräten, wie sie jetzt sind.', 'Compared: the saved group with the devices as they are now.'],
   diff_of_saved_not_screen: [
     'Verglichen: die gespeicherte Gruppe mit den Geräten, wie sie jetzt sind. Die nicht gespeicherten Änderungen auf dem Bildschirm sind darin nicht enthalten ({rows}); speichern Sie, um sie zu vergleichen.',
@@ -88,11 +91,12 @@ const T = {
   ],
   diff: ['Vergleichen', 'Compare'],
   apply: ['Anwenden', 'Apply'],
-  applied: ['Angewendet: {q} Abonnements und {r} Aufhebungen in Auftrag gegeben.', 'Applied: {q} subscriptions and {r} removals queued.'],
+  applied: ['Angewendet: {subs} und {removals} in Auftrag gegeben.', 'Applied: {subs} and {removals} queued.'],
   apply_save_first: [
     'Anwenden nimmt die gespeicherte Gruppe. Die Änderungen auf dem Bildschirm speichern und mit ihnen anwenden? Noch nicht gespeichert: {rows}.',
     'Apply sends the saved group. Save the changes on screen and apply the group with them? Not saved yet: {rows}.',
   ],
+  removed_rows: ['entfernt: {rows}', 'removed: {rows}'],
   apply_changes_only: ['entfernte oder leere Zeilen', 'removed or empty rows'],
   apply_cancelled: [
     'Nicht angewendet; die Gruppe und die Änderungen auf dem Bildschirm bleiben, wie sie sind.',

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { DANTE_NETWORK, DEVICE_IP, startDanteRig } from './danteRig.mjs';
-import { Checks, chromiumArgs, HANG_MS, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
+import { answerQuestion, Checks, chromiumArgs, HANG_MS, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
 
@@ -115,7 +115,7 @@ try {
     for (let attempt = 1; ; attempt++) {
       const before = await results.count();
       await editor.locator('[data-testid=group-apply]').click();
-      await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Applied: 1 subscriptions and '), HANG_MS, 'applied');
+      await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Applied: 1 subscription and '), HANG_MS, 'applied');
       // A queued command runs no sooner than a discovery wait later: its outcome cannot be in yet.
       const pending = await page.locator('[data-testid=dante-pending]').textContent();
       if (!pending.includes('waiting for the devices to answer') || (await results.count()) !== before)
@@ -142,22 +142,18 @@ try {
     await editor.locator('[data-testid=group-save]').click();
     await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()) === 'Saved.', HANG_MS, 'saved');
   });
-  const questions = [];
-  await step('capture asks with the rows that go and come, and "no" keeps the group', async () => {
-    page.once('dialog', (d) => {
-      questions.push(d.message());
-      d.dismiss();
-    });
+  await step('capture asks with the rows that go and come, and Cancel keeps the group', async () => {
     await editor.locator('[data-testid=group-capture]').click();
+    const q = await answerQuestion(page, 'cancel');
     await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Not captured'), HANG_MS, 'the refusal said');
-    if (!/Replace the 2 saved rows of group "Show" by the 1 current subscriptions\?/.test(questions[0] ?? '')) throw new Error(`question: ${questions[0]}`);
-    if ((await rows.count()) !== 2) throw new Error(`${await rows.count()} rows after "no"`);
+    if (!q.text.includes('Replace the 2 saved rows of group "Show" by the 1 current subscription?')) throw new Error(`question: ${q.text}`);
+    if ((await rows.count()) !== 2) throw new Error(`${await rows.count()} rows after Cancel`);
   });
   await page.screenshot({ path: path.join(artifacts, 'routing-groups-capture-asked.png') });
-  await step('capture replaces the rows only after "yes"', async () => {
-    page.once('dialog', (d) => d.accept());
+  await step('capture replaces the rows only after "Capture"', async () => {
     await editor.locator('[data-testid=group-capture]').click();
-    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Captured 1 subscriptions'), HANG_MS, 'the capture');
+    await answerQuestion(page, 'drop');
+    await waitFor(async () => (await page.locator('[data-testid=group-message]').textContent()).includes('Captured 1 subscription'), HANG_MS, 'the capture');
     await waitFor(async () => (await rows.count()) === 1, HANG_MS, 'one row');
   });
 
@@ -191,12 +187,11 @@ try {
     if ((await rows.count()) !== 3 || (await savedRows()) !== 1) throw new Error(`${await rows.count()} rows shown, ${await savedRows()} saved`);
   });
   await page.screenshot({ path: path.join(artifacts, 'routing-groups-half-filled.png') });
-  await step('Capture names the unsaved rows it would replace, and "no" keeps them on screen', async () => {
-    answer(false);
+  await step('Capture names the unsaved rows it would replace, and Cancel keeps them on screen', async () => {
     await editor.locator('[data-testid=group-capture]').click();
+    const { text: q } = await answerQuestion(page, 'cancel');
     await waitFor(async () => (await message.textContent()).includes('Not captured; the group and the changes on screen stay'), HANG_MS, 'the refusal said');
-    const q = answers.at(-1);
-    if (!q.includes('Replace the 1 saved rows') || !q.includes('not saved and are lost with it: Row 2 (Stage-Box:in2 ⇦ Stage-Box:out1); Row 3 (Stage-Box: ⇦ Stage-Box:out2)'))
+    if (!q.includes('Replace the 1 saved row') || !q.includes('not saved and are lost with it: Row 2 (Stage-Box:in2 ⇦ Stage-Box:out1); Row 3 (Stage-Box: ⇦ Stage-Box:out2)'))
       throw new Error(`question: ${q}`);
     if ((await rows.count()) !== 3 || (await rows.nth(2).locator('input[data-field=txChannel]').inputValue()) !== 'out2') throw new Error('rows lost');
   });

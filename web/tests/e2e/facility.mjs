@@ -116,9 +116,11 @@ try {
   // Syslog: the switch, the port, a live alert stored as "emerg", filters, markup shown as text.
   await page.goto(base + '/syslog');
   await page.locator('[data-testid=syslog-port]', { hasText: String(syslogPort) }).waitFor();
+  check('the syslog switch says it is off while off', (await page.locator('[data-testid=syslog-state]').textContent()) === 'Not receiving');
   await page.locator('label.switch', { has: page.locator('[data-testid=syslog-enabled]') }).click();
   await waitFor(async () => (await (await fetch(`${base}/api/syslog/enabled`)).json()).enabled, HANG_MS, 'syslog on');
   check('syslog switch turns the receiver on', await page.locator('[data-testid=syslog-enabled]').isChecked());
+  await page.locator('[data-testid=syslog-state]', { hasText: /^Receiving$/ }).waitFor({ timeout: HANG_MS });
   const logger = (prio, text) =>
     spawnSync('logger', ['-n', '127.0.0.1', '-P', String(syslogPort), '-d', '--rfc5424', '-p', prio, '-t', 'mixer', text]);
   logger('local0.alert', '<b>fader</b> alarm');
@@ -127,6 +129,7 @@ try {
   const alertRow = page.locator('[data-testid=syslog-row]', { hasText: 'alarm' });
   check('logger alert shown live as emerg', (await alertRow.locator('[data-testid=syslog-severity-cell]').textContent()) === 'emerg');
   const msg = alertRow.locator('[data-testid=syslog-message]');
+  check('the message keeps the host name it carries', (await alertRow.locator('[role=gridcell]').nth(3).textContent()) === os.hostname());
   check('syslog text is not markup', (await msg.textContent()) === '<b>fader</b> alarm' && (await msg.locator('b').count()) === 0);
   await page.selectOption('[data-testid=syslog-severity]', 'emerg');
   check('severity filter', (await page.locator('[data-testid=syslog-row]').count()) === 1);
@@ -137,6 +140,11 @@ try {
 
   // Discovery: switches, live SAP summaries with channel counts, the interface choice.
   await page.goto(base + '/discovery');
+  check(
+    'the MDNS and DANTE switches, which show nothing here, cannot be switched and the screen says why',
+    (await page.locator('[data-testid=discovery-mdns]').isDisabled()) && (await page.locator('[data-testid=discovery-dante]').isDisabled()) &&
+      (await page.locator('[data-testid=discovery-silent]').textContent()).includes('Only SAP and Livewire'),
+  );
   await page.locator('label.switch', { has: page.locator('[data-testid=discovery-sap]') }).click();
   await waitFor(async () => (await (await fetch(`${base}/api/discovery`)).json()).sap, HANG_MS, 'SAP on');
   await new Promise((r) => setTimeout(r, 600)); // the listener joins its group

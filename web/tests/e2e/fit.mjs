@@ -170,6 +170,9 @@ try {
       await row.locator('[data-testid=fail-reason]').waitFor({ timeout: HANG_MS });
       const headline = (await row.locator('[data-testid=fail-headline]').textContent()).trim();
       if (headline !== (lang === 'de' ? 'Noch nicht verbunden' : 'Not connected yet')) throw new Error(headline);
+      // On a German screen the service's English reason is framed as its words, as on rules.
+      const reason = (await row.locator('[data-testid=fail-reason]').textContent()).trim();
+      if (lang === 'de' && !reason.startsWith('Meldung des Dienstes (englisch): „')) throw new Error(`reason: ${reason}`);
     });
 
     // --- every screen at both sizes, on the service's machine and from another one -------------

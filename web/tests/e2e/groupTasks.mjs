@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { DANTE_NETWORK, startDanteRig } from './danteRig.mjs';
 import { misfits } from './fitCheck.mjs';
-import { Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
+import { answerQuestion, Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', DANTE_NETWORK);
@@ -75,33 +75,40 @@ try {
   await rows.first().waitFor();
 
   // --- Capture and the saved row of a device that could not be read ------------------------------
-  await step('capture asks before dropping the saved row of an unread device, and keeps it on "OK"', async () => {
-    ask(true, true);
+  // The question answers with what each choice stores.
+  const captureAnswering = async (answer) => {
+    questions.length = 0;
     await editor.locator('[data-testid=group-capture]').click();
-    await waitFor(async () => (await message.textContent()).includes('Kept because their device was not read: 1 rows.'), HANG_MS, 'the capture that kept the row');
-    if (questions.length !== 2) throw new Error(`questions: ${questions.join(' | ')}`);
-    const q = questions[1];
-    if (!q.includes('could not be read now (Silent-Box)') || !q.includes('Row 1 (Silent-Box:1 ⇦ Stage-Box:out1)') || q.includes('Stage-Box:in2')) throw new Error(`question: ${q}`);
+    return answerQuestion(page, answer);
+  };
+  await step('capture asks in its own dialog before dropping the saved row of an unread device, and "keep" keeps it', async () => {
+    const q = await captureAnswering('keep');
+    await waitFor(async () => (await message.textContent()).includes('Kept because their device was not read: 1 row.'), HANG_MS, 'the capture that kept the row');
+    if (questions.length) throw new Error(`native questions: ${questions.join(' | ')}`);
+    if (!q.text.includes('Replace the 2 saved rows of group "Show" by the 1 current subscription?')) throw new Error(`question: ${q.text}`);
+    if (!q.text.includes('could not be read now (Silent-Box)') || !q.text.includes('Row 1 (Silent-Box:1 ⇦ Stage-Box:out1)') || q.text.includes('Stage-Box:in2')) throw new Error(`question: ${q.text}`);
+    if (q.labels.join(' | ') !== 'Capture and keep these rows (stores 2 rows) | Capture and drop these rows (stores 1 row) | Cancel') throw new Error(`answers: ${q.labels.join(' | ')}`);
     const saved = await savedSubs(show.id);
     if (saved.join(' ') !== 'Silent-Box:1<Stage-Box:out1 Stage-Box:in1<Other:out1') throw new Error(`saved: ${saved.join(' ')}`);
     await waitFor(async () => (await rows.count()) === 2, HANG_MS, 'two rows on screen');
-    if (!(await message.textContent()).startsWith('Captured 1 subscriptions.')) throw new Error(await message.textContent());
+    if (!(await message.textContent()).startsWith('Captured 1 subscription.')) throw new Error(await message.textContent());
   });
   await page.screenshot({ path: path.join(artifacts, 'capture-kept-unread.png') });
-  await step('"Cancel" to that question lets the capture drop the row, and the screen says why', async () => {
-    ask(true, false);
-    await editor.locator('[data-testid=group-capture]').click();
+  await step('Cancel changes nothing, and "drop" lets the capture drop the row, and the screen says why', async () => {
+    await captureAnswering('cancel');
+    await waitFor(async () => (await message.textContent()).startsWith('Not captured'), HANG_MS, 'the refusal said');
+    if ((await savedSubs(show.id)).length !== 2) throw new Error('the group changed on Cancel');
+    await captureAnswering('drop');
     await waitFor(async () => (await rows.count()) === 1, HANG_MS, 'one row');
-    if (questions.length !== 2 || !questions[1].includes('Silent-Box')) throw new Error(`questions: ${questions.join(' | ')}`);
     const saved = await savedSubs(show.id);
     if (saved.join(' ') !== 'Stage-Box:in1<Other:out1') throw new Error(`saved: ${saved.join(' ')}`);
     const warning = await editor.locator('[data-testid=group-warning]').textContent();
     if (!warning.includes('Not read completely, so not certain: Silent-Box')) throw new Error(warning);
   });
-  await step('with no saved row of an unread device the capture asks once', async () => {
-    ask(true);
-    await editor.locator('[data-testid=group-capture]').click();
-    await waitFor(async () => (await message.textContent()).startsWith('Captured 1 subscriptions.') && questions.length === 1, HANG_MS, 'the capture');
+  await step('with no saved row of an unread device the capture asks with one way to capture', async () => {
+    const q = await captureAnswering('drop');
+    await waitFor(async () => (await message.textContent()).startsWith('Captured 1 subscription.'), HANG_MS, 'the capture');
+    if (q.labels.join(' | ') !== 'Capture | Cancel' || q.text.includes('Silent-Box')) throw new Error(`question: ${q.text} (${q.labels.join(' | ')})`);
     await waitFor(async () => (await rows.count()) === 1, HANG_MS, 'one row');
   });
 
@@ -110,6 +117,8 @@ try {
   await step('Compare with an unsaved row says it compares the saved group and names the row', async () => {
     await editor.locator('button', { hasText: 'Add row' }).click();
     const row = rows.nth(1);
+    // The keyboard goes on in the new row.
+    await waitFor(() => row.locator('input[data-field=rxDevice]').evaluate((el) => el === document.activeElement), HANG_MS, 'the focus in the new row');
     for (const [field, value] of [['rxDevice', 'Stage-Box'], ['rxChannel', 'in2'], ['txDevice', 'Stage-Box'], ['txChannel', 'out2']]) await row.locator(`input[data-field=${field}]`).fill(value);
     await editor.locator('[data-testid=group-diff]').click();
     await waitFor(async () => (await editor.locator('[data-testid=diff-unchanged]').getAttribute('data-count')) === '1', HANG_MS, 'the comparison');
@@ -117,6 +126,12 @@ try {
     if (!text.includes('Compared: the saved group') || !text.includes('not in it (Row 2 (Stage-Box:in2 ⇦ Stage-Box:out2))')) throw new Error(text);
     if ((await editor.locator('[data-testid=diff-add]').getAttribute('data-count')) !== '0') throw new Error('the unsaved row was compared');
     if ((await rows.count()) !== 2) throw new Error('the unsaved row is gone');
+  });
+  await step('Compare after removing a saved row names the removed row too', async () => {
+    await rows.nth(0).locator('button', { hasText: 'Remove' }).click();
+    await editor.locator('[data-testid=group-diff]').click();
+    await waitFor(async () => (await caption.textContent()).includes('removed: Stage-Box:in1 ⇦ Other:out1'), HANG_MS, 'the removed row named');
+    if (!(await caption.textContent()).includes('not in it (Row 1 (Stage-Box:in2 ⇦ Stage-Box:out2); removed: Stage-Box:in1 ⇦ Other:out1)')) throw new Error(await caption.textContent());
   });
   await page.screenshot({ path: path.join(artifacts, 'compare-unsaved.png') });
   await step('after Save the old comparison goes, and Compare takes in the saved row', async () => {
@@ -127,6 +142,13 @@ try {
     await waitFor(async () => (await editor.locator('[data-testid=diff-add]').getAttribute('data-count')) === '1', HANG_MS, 'the comparison with the saved row');
     const text = await caption.textContent();
     if (text !== 'Compared: the saved group with the devices as they are now.') throw new Error(text);
+  });
+
+  await step('a new group named as an existing one is told so before it is created', async () => {
+    await page.locator('[data-testid=group-name]').fill('Show');
+    await page.locator('[data-testid=group-name-taken]').waitFor({ timeout: HANG_MS });
+    await page.locator('[data-testid=group-name]').fill('');
+    await page.locator('[data-testid=group-name-taken]').waitFor({ state: 'detached', timeout: HANG_MS });
   });
 
   // --- deleting a group that tasks apply -----------------------------------------------------------

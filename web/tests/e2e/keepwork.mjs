@@ -303,7 +303,8 @@ try {
     if ((await api('GET', '/api/rules')).find((x) => x.id === script).code !== 'return 3') throw new Error('stored all the same');
   });
 
-  await step('node: a Save over another\'s asks; Keep mine stores my port beside the other\'s name', a.page, async () => {
+  // A opens the node's form; B then renames the node and saves. A's form, still open, is given back.
+  const renamedWhileOpen = async (newName) => {
     const edit = async (page) => {
       await openScreen(page, '/nodes');
       await page.locator(`[data-testid=nodes-table] tr[data-node-id="${node}"]`).getByRole('button', { name: /^Edit / }).click();
@@ -311,9 +312,16 @@ try {
     };
     const formA = await edit(a.page);
     const formB = await edit(b.page);
-    await formB.locator('input[name=name]').fill('Playout B');
+    await formB.locator('input[name=name]').fill(newName);
     await formB.locator('button[type=submit]').click();
     await formB.waitFor({ state: 'detached', timeout: HANG_MS });
+    return formA;
+  };
+  await step('node: a Save over another\'s asks; Keep mine stores my port beside the other\'s name', a.page, async () => {
+    const formA = await renamedWhileOpen('Playout B');
+    // The other's rename reaches this screen's list while the form is open, without a reload.
+    const rowA = a.page.locator(`[data-testid=nodes-table] tr[data-node-id="${node}"]`);
+    await waitFor(async () => (await rowA.textContent()).includes('Playout B'), HANG_MS, 'the rename on the other screen');
     await formA.locator('input[name=port]').fill(String(portB));
     await formA.locator('button[type=submit]').click();
     await stale(a.page).locator('[data-testid=stale-compare]').click();
@@ -323,6 +331,19 @@ try {
     await formA.waitFor({ state: 'detached', timeout: HANG_MS });
     const stored = (await api('GET', '/api/nodes')).find((n) => n.id === node);
     if (stored.name !== 'Playout B' || stored.port !== portB) throw new Error(`stored: ${stored.name} ${stored.port}`);
+  });
+
+  await step('node: Take theirs says so as a note, not as a failure', a.page, async () => {
+    const formA = await renamedWhileOpen('Playout C');
+    await formA.locator('input[name=name]').fill('Playout A');
+    await formA.locator('button[type=submit]').click();
+    await stale(a.page).locator('[data-testid=stale-theirs]').click();
+    const note = formA.locator('[data-testid=node-form-note]');
+    await note.waitFor({ timeout: HANG_MS });
+    if (!(await note.getAttribute('class')).includes('notice-info') || (await formA.locator('.notice-error').count())) throw new Error(`shown as: ${await note.getAttribute('class')}`);
+    if ((await formA.locator('input[name=name]').inputValue()) !== 'Playout C') throw new Error('the other version is not in the form');
+    await a.page.keyboard.press('Escape');
+    await formA.waitFor({ state: 'detached', timeout: HANG_MS });
   });
 
   await step('Space on a rule\'s "active" switch keeps the focus on the switch', a.page, async () => {

@@ -65,8 +65,12 @@ try {
   const udp = (await api('POST', '/api/nodes', { type: 'udp-generic', name: 'Light desk', ip: '127.0.0.1', port: await freePort() })).id;
   const web = (await api('POST', '/api/nodes', { type: 'http-rest', name: 'Scene server', ip: '127.0.0.1', port: devicePort })).id;
   for (const [id, what] of [[desk, 'MQTT'], [udp, 'UDP'], [web, 'HTTP']]) await waitFor(connected(id), HANG_MS, `the ${what} node connected`);
-  if (!publish('studio/light', 'on')) throw new Error('mosquitto_pub failed');
-  await waitFor(async () => JSON.stringify(await api('GET', `/api/nodes/${desk}/tree`)).includes('studio/light'), HANG_MS, 'the topic in the MQTT tree');
+  for (const [topic, value] of [['studio/light', 'on'], ['studio/fader', '7'], ['studio/fader/gain', '3']])
+    if (!publish(topic, value)) throw new Error('mosquitto_pub failed');
+  await waitFor(async () => {
+    const tree = JSON.stringify(await api('GET', `/api/nodes/${desk}/tree`));
+    return tree.includes('studio/light') && tree.includes('studio/fader/gain');
+  }, HANG_MS, 'the topics in the MQTT tree');
 
   browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 950 } });
@@ -119,6 +123,35 @@ try {
     if (!publish('studio/light', 'off')) throw new Error('mosquitto_pub failed');
     await waitFor(async () => (await row.locator('[data-testid=point-value]').textContent()) === 'off', HANG_MS, 'the new value');
     if ((await row.getAttribute('data-source-refused')) !== null) throw new Error('marked as refused');
+  });
+
+  await step('a topic with a value and subtopics is offered as source and opens as a folder; MQTT is no destination', async () => {
+    await page.locator('[data-testid=point-add]').click();
+    const dlg = page.locator('[data-testid=point-new-dialog]');
+    const tree = await openTree(dlg, desk);
+    await tree.locator('button.tree-toggle', { hasText: 'studio' }).click();
+    const fader = tree.locator('li.tree-valued', { has: page.locator('button.tree-toggle', { hasText: 'fader' }) });
+    if ((await fader.locator(':scope > .tree-value').textContent()) !== '7') throw new Error('the topic\'s own value is not shown');
+    await fader.locator(':scope > button.tree-toggle').click();
+    await leafOf(fader, 'gain').waitFor();
+    await fader.locator(':scope > .tree-actions button', { hasText: 'as source' }).click();
+    const form = dlg.locator('[data-testid=point-form]');
+    if ((await form.locator('input[name=path]').inputValue()) !== '/MQTT/studio/fader') throw new Error(`path: ${await form.locator('input[name=path]').inputValue()}`);
+    const option = form.locator(`select[name=destinationNode] option[value="${desk}"]`);
+    if (!(await option.evaluate((el) => el.disabled)) || !(await option.textContent()).includes('takes no rule writes')) throw new Error(`MQTT offered as destination: ${await option.textContent()}`);
+    await shot(page, 'picks-mqtt-valued-folder.png');
+    const web_ = await openTree(dlg, web);
+    await web_.locator('[data-testid=tree-state-only-note]').waitFor();
+    if ((await web_.locator('[data-testid=tree-state-only]').count()) < 3) throw new Error('the HTTP tree\'s leaves do not say why they cannot be picked');
+    await shot(page, 'picks-http-state-only.png');
+    await page.keyboard.press('Escape');
+    await dlg.waitFor({ state: 'detached' });
+  });
+  await step('the service refuses a rule that writes to an MQTT node, with the reason', async () => {
+    const r = await fetch(`${base}/api/store/rule`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ name: 'To the broker', destination: `node://${desk}/MQTT/studio/fader` }) });
+    const body = await r.json();
+    if (r.status !== 400 || !/MQTT nodes take no rule writes/.test(body.error)) throw new Error(`${r.status} ${JSON.stringify(body)}`);
+    if (await ruleNamed('To the broker')) throw new Error('stored');
   });
 
   // --- the editor's tree changes the destination only -----------------------------------------------
@@ -193,7 +226,7 @@ try {
     await page.selectOption('select.lang', 'de');
     await rowOf('Light by path').click();
     const outcome = await ed.locator('[data-testid=editor-outcome]').innerText();
-    const want = "Nichts gesendet: Meldung des Dienstes (englisch): „UDP-Generic set: bad path '/light'“. Diese Art nimmt Pfade wie /UDP/send";
+    const want = "Nichts gesendet: Meldung des Dienstes (englisch): „UDP-Generic set: bad path '/light'“. Diese Art nimmt Pfade wie /UDP/send an.";
     if (!outcome.includes(want)) throw new Error(`outcome: ${outcome}`);
     await shot(page, 'picks-german-reason.png');
     await close();
@@ -210,6 +243,9 @@ try {
       const n = await form.locator('input[name=password]').count();
       if ((n > 0) !== asks) throw new Error(`${kind}: password field ${n > 0 ? 'shown' : 'missing'}`);
     }
+    // The MQTT form names the user name the node sends with the password.
+    await form.locator('select[name=type]').selectOption('mqtt');
+    if (!(await form.innerText()).includes('sent with the user name "tolvareen"')) throw new Error('the MQTT form does not name the user name');
   });
   checks.check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
 } catch (e) {

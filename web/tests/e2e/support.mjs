@@ -243,3 +243,15 @@ export async function waitForLiveOpen(page, action = null, ms = HANG_MS) {
     page.off('pageerror', onError);
   }
 }
+
+// Answers the app's own question dialog with the button `answer` ("cancel" for Cancel) once it is
+// shown, and gives back its text and its answers' labels.
+export async function answerQuestion(page, answer) {
+  const dialog = page.locator('[data-testid=question]');
+  await dialog.waitFor({ timeout: HANG_MS });
+  const text = await dialog.locator('.modal-body p').allTextContents();
+  const labels = await dialog.locator('[data-answer]').allTextContents();
+  await dialog.locator(`[data-answer=${answer}]`).click();
+  await dialog.waitFor({ state: 'detached', timeout: HANG_MS });
+  return { text: text.join('\n'), labels };
+}

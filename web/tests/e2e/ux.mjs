@@ -461,6 +461,20 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
     await shot('53-narrow-schedule.png');
     if (cut.length) throw new Error(`cut off: ${cut.join(', ')}`);
   });
+  await step('on a narrow window Escape closes the open menu, and a screen chosen by keyboard takes the keyboard', async () => {
+    await page.click('[data-testid=menu-button]');
+    await page.locator('.sidenav').waitFor();
+    await page.keyboard.press('Escape');
+    await page.locator('.sidenav').waitFor({ state: 'hidden' });
+    if (!(await page.evaluate(() => document.activeElement?.getAttribute('data-testid') === 'menu-button'))) throw new Error('the focus is not back on the menu button');
+    await page.keyboard.press('Enter');
+    await page.locator('a.nav-item[href="/nodes"]').focus();
+    await page.keyboard.press('Enter');
+    await screenShown(page, '/nodes');
+    if ((await page.evaluate(() => document.activeElement?.id)) !== 'main') throw new Error('the focus stays in the navigation');
+    await page.keyboard.press('Tab');
+    if (!(await page.evaluate(() => !!document.activeElement?.closest('#main')))) throw new Error('Tab leaves the screen');
+  });
   await page.setViewportSize({ width: 1400, height: 900 });
   page.off('dialog', onDialog);
 }

@@ -27,6 +27,12 @@ describe('addresses read with node names', () => {
     expect(sourceLabel({ protocol: 'manual', ip: '', path: '/rule/x' }, names).text).toBe(t('source_by_hand'));
     expect(sourceLabel({ protocol: '', ip: '', path: '' }, names).text).toBe('');
   });
+  it.each([
+    [`Rule fired: node://${ID}/UDP/send = 5`, 'Rule fired: UDP studio › /UDP/send = 5'],
+    [`Rule fired (set rejected): node://${ID}/light (FAIL: bad path)`, 'Rule fired (set rejected): UDP studio › /light (FAIL: bad path)'],
+    [`no node 'node://${ID}'`, "no node 'UDP studio › /'"],
+    ['Rule fired: node://unknown-id/x = 1', 'Rule fired: node://unknown-id/x = 1'],
+  ])('names the nodes in a text of the service: %s', (text, named) => expect(withSourcesNamed(text, names)).toBe(named));
 });
 
 describe('a rule without a source reads as what fires it, in both languages', () => {

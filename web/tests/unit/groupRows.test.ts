@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkRows, missingFields, rowMarks, unsavedRows, type GroupRow } from '../../src/logic/groupRows';
+import { checkRows, missingFields, removedRows, rowMarks, unsavedRows, type GroupRow } from '../../src/logic/groupRows';
 
 const row = (rxDevice: string, rxChannel: string, txDevice = '', txChannel = ''): GroupRow => ({ kind: 'dante', rxDevice, rxChannel, txDevice, txChannel });
 
@@ -33,5 +33,12 @@ describe('rows of a routing group in its editor', () => {
     expect(unsavedRows(saved, [saved[0], row('Box', 'in2', 'Desk', 'out9'), row('', '')])).toEqual([1]);
     // A row saved once counts once: its copy on screen is new.
     expect(unsavedRows(saved, [saved[0], saved[0]])).toEqual([1]);
+  });
+
+  it('names the saved rows the screen no longer holds: removed, not changed', () => {
+    const saved = [row('Box', 'in1', 'Desk', 'out1'), row('Box', 'in2', 'Desk', 'out2'), row('Box', 'in3', 'Desk', 'out3')];
+    expect(removedRows(saved, [...saved])).toEqual([]);
+    expect(removedRows(saved, [saved[2], row('Box', 'in1', 'Desk', 'out9')])).toEqual([1]);
+    expect(removedRows(saved, [row('', '')])).toEqual([0, 1, 2]);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { backupFileName, backupSentence, refusalHeadline, removedSentence, sectionSentence, settingsSentence } from '../../src/logic/importReport';
+import { backupFileName, backupSentence, refusalHeadline, refusalText, removedSentence, sectionSentence, settingsSentence } from '../../src/logic/importReport';
 
 describe('import report in sentences', () => {
   it.each([
@@ -40,5 +40,14 @@ describe('import report in sentences', () => {
     expect(refusalHeadline({ error: 'nodes[0]: bad', errors: ['nodes[0]: bad', 'rules[2]: bad'] }, 'Refused:')).toBe('Refused:');
     expect(refusalHeadline({ error: 'the file contains no configuration items' }, 'Refused:')).toBe('Refused: the file contains no configuration items');
     expect(refusalHeadline({}, 'Refused:')).toBe('Refused:');
+  });
+
+  it.each([
+    ['this is not a Tolvareen configuration file ("format" is missing)', 'Diese Datei ist keine Konfigurationsdatei von Tolvareen (das Feld „format“ fehlt).'],
+    ['this is not a Tolvareen configuration file (format "other-app")', 'Diese Datei ist keine Konfigurationsdatei von Tolvareen (ihr Format ist „other-app“).'],
+    ['nodes[0]: bad', 'nodes[0]: bad'],
+  ])('a refusal the app knows is said in German: %s', (error, german) => {
+    expect(refusalText(error, 'de')).toBe(german);
+    expect(refusalText(error, 'en')).toBe(error);
   });
 });

@@ -57,4 +57,14 @@ describe('what the manuals say the app does', () => {
     expect(text).toContain(de ? '<em>Kennwort gespeichert</em>' : '<em>Password stored</em>');
     expect(text).toContain(de ? '<em>Entfernen</em>' : '<em>Remove</em>');
   });
+
+  // The question a Save asks over another user's save: its title and its four answers as the app shows them.
+  const STALE: Record<string, string[]> = {
+    de: ['Inzwischen anderswo gespeichert', 'Meine behalten', 'Die andere übernehmen', 'Vergleichen', 'Abbrechen'],
+    en: ['Saved elsewhere meanwhile', 'Keep mine', 'Take theirs', 'Compare', 'Cancel'],
+  };
+  it.each(Object.keys(manuals))('%s: describes the "Saved elsewhere meanwhile" question', (file) => {
+    const lang = file.replace(/^.*\//, '').replace('.html', '');
+    for (const words of STALE[lang] ?? STALE.en) expect(manuals[file]).toContain(`<em>${words}</em>`);
+  });
 });

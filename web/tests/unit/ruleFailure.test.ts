@@ -54,6 +54,6 @@ describe('a refused write told as it happened', () => {
   // The tests run with the app's default language, German.
   it('on a German screen the English reason is framed as the service\'s words', () => {
     const story = failureStory("Rule fired (set rejected): node://n/light (FAIL: UDP-Generic set: bad path '/light')", {}, 'udp-generic');
-    expect(failureText(story)).toBe("Nichts gesendet: Meldung des Dienstes (englisch): „UDP-Generic set: bad path '/light'“. Diese Art nimmt Pfade wie /UDP/send");
+    expect(failureText(story)).toBe("Nichts gesendet: Meldung des Dienstes (englisch): „UDP-Generic set: bad path '/light'“. Diese Art nimmt Pfade wie /UDP/send an.");
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { tasksUsingGroup, taskTargetGone } from '../../src/logic/taskForm';
+import { groupLabels, tasksUsingGroup, taskTargetGone } from '../../src/logic/taskForm';
 import { captureKeeping, rowsOfUnreadDevices, unreadDeviceNames } from '../../src/logic/capturePlan';
 import { namesInShort, rulesUsingNode } from '../../src/logic/nodeUsers';
 
@@ -22,6 +22,17 @@ describe('scheduled tasks and the routing groups they apply', () => {
     ['another action', task('a', 'rule-destination', 'x'), [{ id: 'g1' }], false],
   ])('%s', (_, t, groups, gone) => {
     expect(taskTargetGone(t, groups)).toBe(gone);
+  });
+});
+
+describe('routing groups that share a name', () => {
+  it('are told apart by their description, else by the start of their id', () => {
+    const labels = groupLabels([
+      { id: 'aaaaaaaa-1', name: 'Studio A', description: 'morning' },
+      { id: 'bbbbbbbb-2', name: 'Studio A', description: '' },
+      { id: 'cccccccc-3', name: 'Studio B', description: 'only one' },
+    ]);
+    expect([...labels.values()]).toEqual(['Studio A (morning)', 'Studio A (bbbbbbbb)', 'Studio B']);
   });
 });
 

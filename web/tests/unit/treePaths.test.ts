@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { childAt, destinationForm, kindsWithTrees, leafPick, takesRuleWrites, type LeafAt, type LeafPick, type TreeLeaf } from '../../src/logic/treePaths';
+import { childAt, destinationForm, kindsWithTrees, leafPick, offeredAsLeaf, takesRuleWrites, type LeafAt, type LeafPick, type TreeLeaf } from '../../src/logic/treePaths';
 
 // Trees as each node kind builds them (a few leaves of each folder), and what every leaf gives a
 // rule: the path the kind's own checks take (named beside each kind), put where the kind takes
@@ -54,6 +54,11 @@ const TABLE: [kind: string, tree: Node[], picks: Record<string, LeafPick>][] = [
   ['mqtt', device('MQTT', [folder('studio', [{ name: 'light', type: 'topic', path: 'studio/light', value: 'on' }, { name: 'a b', type: 'topic', path: 'studio/a b' }], { path: 'studio' })]), {
     '/MQTT/studio/light': S('/MQTT/studio/light'),
     '/MQTT/studio/a b': S('/MQTT/studio/a b'),
+  }],
+  // A topic with a value and subtopics is a source as well as a folder.
+  ['mqtt', device('MQTT', [folder('studio', [folder('fader', [{ name: 'gain', type: 'topic', path: 'studio/fader/gain', value: '3' }], { path: 'studio/fader', value: '7' })], { path: 'studio' })]), {
+    '/MQTT/studio/fader': S('/MQTT/studio/fader'),
+    '/MQTT/studio/fader/gain': S('/MQTT/studio/fader/gain'),
   }],
   ['mqtt', device('MQTT', [info('(not connected)')]), {}],
   // EmberPlusImpl: addressed by names from the Ember+ root, white space runs as "-"; writes where the tree allows.
@@ -162,8 +167,8 @@ const TABLE: [kind: string, tree: Node[], picks: Record<string, LeafPick>][] = [
 function leaves(nodes: Node[], at: LeafAt, out: [Node, LeafAt][] = []): [Node, LeafAt][] {
   for (const n of nodes) {
     const here = childAt(at, n);
+    if (offeredAsLeaf(n)) out.push([n, here]);
     if (Array.isArray(n.children)) leaves(n.children, here, out);
-    else out.push([n, here]);
   }
   return out;
 }

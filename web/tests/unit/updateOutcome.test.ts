@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { installOutcome } from '../../src/logic/updateOutcome';
+import { checkError, installOutcome } from '../../src/logic/updateOutcome';
 
 describe('what an Install now reply means', () => {
   it.each([
@@ -11,4 +11,11 @@ describe('what an Install now reply means', () => {
     ['SHA-256 mismatch: expected aa got bb', { kind: 'failed', reason: 'SHA-256 mismatch: expected aa got bb' }],
     ['download failed: HTTP 404', { kind: 'failed', reason: 'download failed: HTTP 404' }],
   ])('%s', (error, outcome) => expect(installOutcome(error)).toEqual(outcome));
+});
+
+describe('what a check\'s error says', () => {
+  it.each([
+    ['update check not configured', { key: 'upd_not_configured' }],
+    ['fetch failed', { reason: 'fetch failed' }],
+  ])('%s', (error, said) => expect(checkError(error)).toEqual(said));
 });
