@@ -79,7 +79,7 @@ TEST(ValueStoreImport, AddThenUnchangedThenUpdated) {
     ValueStore store;
     test::StoreRecorder rec(store);
     EXPECT_EQ(store.importEntry(Kind::Store, storeEntry(kStoreId, "st", "/p", "var00004")), Result::Added);
-    EXPECT_EQ(rec.take(), (Lines{"sub+ st", "persist added store st", "persist added subscribe st",
+    EXPECT_EQ(rec.take(), (Lines{"persist added store st", "persist added subscribe st", "sub+ st",
                                  "listen store st", "listen subscribe st"}));
     DataPoint dp;
     ASSERT_TRUE(store.find(Kind::Store, kStoreId, dp));

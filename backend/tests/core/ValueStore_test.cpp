@@ -96,7 +96,7 @@ TEST(ValueStore, UpsertSubscribeAndStore) {
     ValueStore store;
     test::StoreRecorder rec(store);
     store.upsert(Kind::Subscribe, "s", "osc", "10.0.0.1:9000", "/x", std::string("a"));
-    EXPECT_EQ(rec.take(), (Lines{"sub+ s", "persist added subscribe s", "listen subscribe s"}));
+    EXPECT_EQ(rec.take(), (Lines{"persist added subscribe s", "sub+ s", "listen subscribe s"}));
     // The store entry finds the subscribe entry already there.
     const std::string id = store.upsert(Kind::Store, "st", "osc", "10.0.0.1:9000", "/x", std::string("a"));
     EXPECT_EQ(rec.take(), (Lines{"persist added store st", "listen store st"}));
