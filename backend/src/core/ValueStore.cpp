@@ -206,7 +206,7 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     bool added = false;
     bool hasDerived = false;
     uint64_t ticket = 0;
-    std::lock_guard<std::recursive_mutex> edit(editMutex_);
+    std::unique_lock<std::recursive_mutex> edit(editMutex_);
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
@@ -249,11 +249,6 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     }
 
     const auto h = hooks();
-    if (added && kind == Kind::Subscribe) callSafely(h->subscribeAdded, entry);
-    if (hasDerived) callSafely(h->subscribeAdded, derived);
-    // The subscribe just made may have been refused: the listeners hear that too.
-    if (added && (kind == Kind::Subscribe || hasDerived))
-        entry.subscribeError = derived.subscribeError = subscribeError(protocol, ip, path);
     const StoreResult result = persistThrough(ticket, *h);
     report(stored, result);
     if (!result) {
@@ -266,6 +261,13 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
         }
         return {};
     }
+    // Stored: the next edit may begin; a slow subscribe holds up no other source's edits.
+    edit.unlock();
+    if (added && kind == Kind::Subscribe) callSafely(h->subscribeAdded, entry);
+    if (hasDerived) callSafely(h->subscribeAdded, derived);
+    // The subscribe just made may have been refused: the listeners hear that too.
+    if (added && (kind == Kind::Subscribe || hasDerived))
+        entry.subscribeError = derived.subscribeError = subscribeError(protocol, ip, path);
     for (const auto& [id, listener] : h->listeners) {
         callSafely(listener, entry);
         if (hasDerived) callSafely(listener, derived);
@@ -330,7 +332,7 @@ bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplat
     DataPoint before;
     DataPoint copy;
     uint64_t ticket = 0;
-    std::lock_guard<std::recursive_mutex> edit(editMutex_);
+    std::unique_lock<std::recursive_mutex> edit(editMutex_);
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
@@ -350,6 +352,7 @@ bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplat
         undoChanged({{kind, before}});
         return false;
     }
+    edit.unlock();
     for (const auto& [lid, listener] : h->listeners) callSafely(listener, copy);
     if (notifyTemplates && kind == Kind::Rule && isLiveTemplate(copy)) notifyTemplateRules({copy.idText()});
     return true;
@@ -380,7 +383,7 @@ std::size_t ValueStore::setLogEnabledByName(Kind kind, const std::string& name, 
     std::vector<DataPoint> changed;
     std::vector<std::pair<Kind, DataPoint>> before;
     uint64_t ticket = 0;
-    std::lock_guard<std::recursive_mutex> edit(editMutex_);
+    std::unique_lock<std::recursive_mutex> edit(editMutex_);
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
@@ -403,6 +406,7 @@ std::size_t ValueStore::setLogEnabledByName(Kind kind, const std::string& name, 
         undoChanged(before);
         return 0;
     }
+    edit.unlock();
     for (const DataPoint& dp : changed)
         for (const auto& [lid, listener] : h->listeners) callSafely(listener, dp);
     return changed.size();
@@ -417,7 +421,7 @@ bool ValueStore::remove(Kind kind, const std::string& id, std::string* error, St
     DataPoint derived;
     bool hasDerived = false;
     uint64_t ticket = 0;
-    std::lock_guard<std::recursive_mutex> edit(editMutex_);
+    std::unique_lock<std::recursive_mutex> edit(editMutex_);
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
@@ -433,7 +437,7 @@ bool ValueStore::remove(Kind kind, const std::string& id, std::string* error, St
         addRemoval(changes, kind, erased, hasDerived ? &derived : nullptr);
         ticket = queuePersist(std::move(changes));
     }
-    const StoreResult result = deliverRemoval(kind, erased, hasDerived ? &derived : nullptr, ticket);
+    const StoreResult result = persistThrough(ticket, *hooks());
     report(stored, result);
     if (!result) {
         std::vector<std::pair<Kind, DataPoint>> undo{{kind, erased}};
@@ -441,6 +445,8 @@ bool ValueStore::remove(Kind kind, const std::string& id, std::string* error, St
         undoRemoved(undo);
         return false;
     }
+    edit.unlock();
+    tellUnsubscribed(kind, erased, hasDerived ? &derived : nullptr);
     return true;
 }
 
@@ -450,12 +456,10 @@ void ValueStore::addRemoval(std::vector<Change>& changes, Kind kind, const DataP
     if (derived) changes.push_back({Event::Removed, Kind::Subscribe, *derived});
 }
 
-StoreResult ValueStore::deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived,
-                                       uint64_t ticket) {
+void ValueStore::tellUnsubscribed(Kind kind, const DataPoint& erased, const DataPoint* derived) {
     const auto h = hooks();
     if (kind == Kind::Subscribe) callSafely(h->subscribeRemoved, erased);
     if (derived) callSafely(h->subscribeRemoved, *derived);
-    return persistThrough(ticket, *h);
 }
 
 } // namespace tvq

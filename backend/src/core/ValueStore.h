@@ -40,8 +40,9 @@ struct SourceView;
 //
 // Edits that are persisted (creating, the settings, removing, importing) run one at a time.
 // Each edit's changes go to the persist writer as one group; when it answers that the group
-// was not stored, the edit is undone in memory (listeners and subscriptions follow), so the
-// store keeps what the database holds, and the edit reports the failure through `stored`.
+// was not stored, the edit is undone in memory, so the store keeps what the database holds,
+// and the edit reports the failure through `stored`. Listeners and subscriptions hear an edit
+// only once it is stored (after the next edit may begin).
 class ValueStore {
 public:
     enum class Kind : int { Rule = 0, Store = 1, Subscribe = 2 };
@@ -213,12 +214,13 @@ private:
     StoreResult persistThrough(uint64_t ticket, const Hooks& hooks);
     // The removal of an entry and of its derived subscribe entry, as changes.
     static void addRemoval(std::vector<Change>& changes, Kind kind, const DataPoint& erased, const DataPoint* derived);
-    // Without the entry lock: the subscribe-removed callbacks, then the queued removals up to ticket.
-    StoreResult deliverRemoval(Kind kind, const DataPoint& erased, const DataPoint* derived, uint64_t ticket);
+    // Without the entry lock: the subscribe-removed callbacks of a stored removal.
+    void tellUnsubscribed(Kind kind, const DataPoint& erased, const DataPoint* derived);
     // ---- undoing an edit that was not stored (under the edit lock, without the entry lock) ----
-    // Takes the entries back out (and their subscriptions).
+    // Subscriptions follow an edit only once it is stored, so these touch none.
+    // Takes the entries back out.
     void undoAdded(const std::vector<std::pair<Kind, DataPoint>>& added);
-    // Puts removed entries back (and subscribes them again).
+    // Puts removed entries back.
     void undoRemoved(const std::vector<std::pair<Kind, DataPoint>>& removed);
     // Gives changed entries their settings as they were; listeners hear it.
     void undoChanged(const std::vector<std::pair<Kind, DataPoint>>& before);

@@ -32,7 +32,7 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
     bool replaced = false;
     bool hasReplacedDerived = false;
     uint64_t ticket = 0;
-    std::lock_guard<std::recursive_mutex> edit(editMutex_);
+    std::unique_lock<std::recursive_mutex> edit(editMutex_);
     {
         // Every check runs before anything changes, so a rejected entry loses nothing, and the
         // whole step is atomic towards other writers of the store.
@@ -140,12 +140,6 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
 
     const bool changed = result != ImportResult::Unchanged;
     const auto h = hooks();
-    if (replaced && hasReplacedDerived) callSafely(h->subscribeRemoved, replacedDerived);
-    if (hasDerived) {
-        callSafely(h->subscribeAdded, derived);
-        // The subscribe just made may have been refused: the listeners hear that too.
-        imported.subscribeError = derived.subscribeError = subscribeError(entry.protocol, entry.ip, entry.path);
-    }
     const StoreResult storedResult = persistThrough(ticket, *h);
     report(stored, storedResult);
     if (!storedResult) {
@@ -160,6 +154,13 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
         undoRemoved(removed);
         if (error) *error = "not stored: " + storedResult.reason;
         return ImportResult::Rejected;
+    }
+    edit.unlock();
+    if (replaced && hasReplacedDerived) callSafely(h->subscribeRemoved, replacedDerived);
+    if (hasDerived) {
+        callSafely(h->subscribeAdded, derived);
+        // The subscribe just made may have been refused: the listeners hear that too.
+        imported.subscribeError = derived.subscribeError = subscribeError(entry.protocol, entry.ip, entry.path);
     }
     for (const auto& [lid, listener] : h->listeners) {
         if (changed) callSafely(listener, imported);

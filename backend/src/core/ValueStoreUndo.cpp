@@ -6,24 +6,14 @@
 namespace tvq {
 
 void ValueStore::undoAdded(const std::vector<std::pair<Kind, DataPoint>>& added) {
-    std::vector<DataPoint> unsubscribe;
-    {
-        std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-        noteChange();
-        for (const auto& [kind, dp] : added) {
-            const Impl::Seq seq = impl_->findId(kind, dp.id);
-            if (!seq) continue;
-            impl_->erase(kind, seq);
-            if (kind == Kind::Subscribe) unsubscribe.push_back(dp);
-        }
-    }
-    const auto h = hooks();
-    for (const DataPoint& dp : unsubscribe) callSafely(h->subscribeRemoved, dp);
+    std::lock_guard<std::recursive_mutex> lock(entryMutex_);
+    noteChange();
+    for (const auto& [kind, dp] : added)
+        if (const Impl::Seq seq = impl_->findId(kind, dp.id)) impl_->erase(kind, seq);
 }
 
 void ValueStore::undoRemoved(const std::vector<std::pair<Kind, DataPoint>>& removed) {
     std::vector<DataPoint> back;
-    std::vector<DataPoint> subscribe;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
@@ -31,11 +21,9 @@ void ValueStore::undoRemoved(const std::vector<std::pair<Kind, DataPoint>>& remo
             if (impl_->findId(kind, dp.id)) continue;
             impl_->append(kind, dp);
             back.push_back(dp);
-            if (kind == Kind::Subscribe) subscribe.push_back(dp);
         }
     }
     const auto h = hooks();
-    for (const DataPoint& dp : subscribe) callSafely(h->subscribeAdded, dp);
     for (const DataPoint& dp : back)
         for (const auto& [id, listener] : h->listeners) callSafely(listener, dp);
 }

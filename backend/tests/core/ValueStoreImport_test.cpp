@@ -79,7 +79,7 @@ TEST(ValueStoreImport, AddThenUnchangedThenUpdated) {
     ValueStore store;
     test::StoreRecorder rec(store);
     EXPECT_EQ(store.importEntry(Kind::Store, storeEntry(kStoreId, "st", "/p", "var00004")), Result::Added);
-    EXPECT_EQ(rec.take(), (Lines{"sub+ st", "persist added store st", "persist added subscribe st",
+    EXPECT_EQ(rec.take(), (Lines{"persist added store st", "persist added subscribe st", "sub+ st",
                                  "listen store st", "listen subscribe st"}));
     DataPoint dp;
     ASSERT_TRUE(store.find(Kind::Store, kStoreId, dp));
@@ -121,8 +121,8 @@ TEST(ValueStoreImport, ChangedDestinationReplacesUnderSameId) {
     ASSERT_EQ(store.importEntry(Kind::Rule, ruleEntry(kRuleId, "r", "/p", "node://n2/x")), Result::Added);
     test::StoreRecorder rec(store);
     EXPECT_EQ(store.importEntry(Kind::Rule, ruleEntry(kRuleId, "r", "/p", "node://n2/y")), Result::Added);
-    EXPECT_EQ(rec.take(), (Lines{"sub- r", "sub+ r", "persist removed rule r", "persist removed subscribe r",
-                                 "persist added rule r", "persist added subscribe r", "listen rule r",
+    EXPECT_EQ(rec.take(), (Lines{"persist removed rule r", "persist removed subscribe r", "persist added rule r",
+                                 "persist added subscribe r", "sub- r", "sub+ r", "listen rule r",
                                  "listen subscribe r"}));
     DataPoint dp;
     ASSERT_TRUE(store.find(Kind::Rule, kRuleId, dp));
@@ -229,7 +229,7 @@ TEST(ValueStoreImport, UnchangedEntryGetsMissingSubscribe) {
                                 false));
     test::StoreRecorder rec(store);
     EXPECT_EQ(store.importEntry(Kind::Store, storeEntry(kStoreId, "st", "/p", "var00001")), Result::Unchanged);
-    EXPECT_EQ(rec.take(), (Lines{"sub+ st", "persist added subscribe st", "listen subscribe st"}));
+    EXPECT_EQ(rec.take(), (Lines{"persist added subscribe st", "sub+ st", "listen subscribe st"}));
 }
 
 TEST(ValueStoreImport, UpdatedVariableIsIndexed) {

@@ -37,7 +37,7 @@ TEST(ValueStore, UpsertRuleCreatesDerivedSubscribeOnce) {
     test::StoreRecorder rec(store);
 
     const std::string id = store.upsert(Kind::Rule, "r1", "node", "n1", "/fader", std::string("1"), "node://n2/x");
-    EXPECT_EQ(rec.take(), (Lines{"sub+ r1", "persist added rule r1", "persist added subscribe r1", "listen rule r1",
+    EXPECT_EQ(rec.take(), (Lines{"persist added rule r1", "persist added subscribe r1", "sub+ r1", "listen rule r1",
                                  "listen subscribe r1"}));
     DataPoint dp;
     ASSERT_TRUE(store.find(Kind::Rule, id, dp));
@@ -96,7 +96,7 @@ TEST(ValueStore, UpsertSubscribeAndStore) {
     ValueStore store;
     test::StoreRecorder rec(store);
     store.upsert(Kind::Subscribe, "s", "osc", "10.0.0.1:9000", "/x", std::string("a"));
-    EXPECT_EQ(rec.take(), (Lines{"sub+ s", "persist added subscribe s", "listen subscribe s"}));
+    EXPECT_EQ(rec.take(), (Lines{"persist added subscribe s", "sub+ s", "listen subscribe s"}));
     // The store entry finds the subscribe entry already there.
     const std::string id = store.upsert(Kind::Store, "st", "osc", "10.0.0.1:9000", "/x", std::string("a"));
     EXPECT_EQ(rec.take(), (Lines{"persist added store st", "listen store st"}));
@@ -270,7 +270,7 @@ TEST(ValueStore, RemovingLastRuleRemovesDerivedSubscribe) {
     EXPECT_EQ(store.subscribes().size(), 1u);
 
     EXPECT_TRUE(store.remove(Kind::Rule, r2));
-    EXPECT_EQ(rec.take(), (Lines{"sub- r1", "persist removed rule r2", "persist removed subscribe r1"}));
+    EXPECT_EQ(rec.take(), (Lines{"persist removed rule r2", "persist removed subscribe r1", "sub- r1"}));
     EXPECT_TRUE(store.subscribes().empty());
     EXPECT_FALSE(store.remove(Kind::Rule, r2));
     EXPECT_TRUE(rec.take().empty());
@@ -285,7 +285,7 @@ TEST(ValueStore, StoreEntryKeepsSubscribeOfItsRules) {
     const std::string sub = store.subscribes()[0].idText();
     test::StoreRecorder rec(store);
     ASSERT_TRUE(store.remove(Kind::Subscribe, sub));
-    EXPECT_EQ(rec.take(), (Lines{"sub- st", "persist removed subscribe st"}));
+    EXPECT_EQ(rec.take(), (Lines{"persist removed subscribe st", "sub- st"}));
 }
 
 TEST(ValueStore, RemoveRefusesVariableInUse) {
