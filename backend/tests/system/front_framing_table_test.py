@@ -96,7 +96,7 @@ def flood(port, source, head, piece, replies):
 
 
 def framing_floods(svc, tmp, connections=16):
-    row = Row(f"{connections} strangers flooding chunk framing (spaces, extensions)", "400 each, spool <= 8 MB")
+    row = Row(f"{connections} strangers flooding chunk framing (spaces, extensions)", "400 or 431 each, spool <= 8 MB")
     head = b"POST /api/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
     forms = [b"1" + b" " * 65536, b";" + b"a" * 65535]  # white space before ";" and an endless extension
     watch = SpoolWatch(svc.pid, os.path.join(data_root(tmp), "tmp"))
