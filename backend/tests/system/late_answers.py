@@ -41,7 +41,8 @@ KINDS = {"http-rest": "/HTTP-REST/POST/x", "rest-json": "/REST-JSON/POST/x"}
 class RecordingDevice:
     """An HTTP device on 127.0.0.1 that records every request's body when it arrives (with the
     time) and answers `answer` s later, each request on a thread of its own; `hold_next` holds
-    the next request that arrives `seconds` instead."""
+    the next request that arrives `seconds` instead; `hold_writes` holds every write (a request
+    with a body) until `answer_writes`, while checks (empty GETs) are answered as ever."""
 
     def __init__(self, answer=PROMPT):
         device = self
@@ -49,6 +50,8 @@ class RecordingDevice:
         self.lock = threading.Lock()
         self.arrivals = []   # (monotonic time, body)
         self.held = None     # seconds the next request is held
+        self.writes_answered = threading.Event()
+        self.writes_answered.set()
 
         class Handler(http.server.BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
@@ -62,6 +65,8 @@ class RecordingDevice:
                 with device.lock:
                     device.arrivals.append((time.monotonic(), body))
                     delay, device.held = (device.held, None) if device.held else (device.answer, None)
+                if body and not device.writes_answered.is_set():
+                    device.writes_answered.wait(HANG_SECONDS)  # far past the service's deadline
                 time.sleep(delay)  # the device's own answer time, not a wait for an event
                 try:
                     self.send_response(200)
@@ -85,6 +90,13 @@ class RecordingDevice:
         with self.lock:
             self.held = seconds
 
+    def hold_writes(self):
+        self.writes_answered.clear()
+
+    def answer_writes(self):
+        """Answers writes again, those held too."""
+        self.writes_answered.set()
+
     def bodies(self):
         """The bodies of the writes (not the checks' empty GETs), in the order they arrived."""
         with self.lock:
@@ -95,6 +107,7 @@ class RecordingDevice:
             return next((t for t, b in self.arrivals if b == body), None)
 
     def close(self):
+        self.writes_answered.set()
         self.server.shutdown()
         self.server.server_close()
 

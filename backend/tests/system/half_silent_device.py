@@ -1,0 +1,88 @@
+"""A device that answers its check but never its writes, beside a healthy device on one source
+(a row of late_answers_table_test).
+
+One UDP source writes each value to an HTTP device that answers `GET /` (the node's check) in
+0.05 s and holds every write far past the 5 s deadline, and then to a healthy device, once a
+second. The healthy device's writes lag at most two deadlines at every firing, the half-silent
+device's writes are refused with the reason once it is failing, and once it answers its writes
+again it is written again within seconds. TVQ_HALF_SILENT_FIRINGS gives the firings (20 here,
+30 for the full figures)."""
+import os
+import time
+
+from device_wait_bursts import add_http_node
+from late_answers import DEADLINE, KINDS, ONSET_MARGIN, WRITTEN_AGAIN_BOUND, RecordingDevice, Row, Sources, \
+    rejected, source_rule
+from running_service import HANG_SECONDS, call, service_output, wait_for
+
+FIRINGS = int(os.environ.get("TVQ_HALF_SILENT_FIRINGS", "20"))
+
+
+def refusal_lines(svc, node):
+    """The rule log's lines of writes to `node` refused because the device is failing."""
+    return [line for line in service_output(svc).splitlines()
+            if f"Rule fired (set rejected): node://{node}" in line and "(FAIL: the device is failing: " in line]
+
+
+def half_silent_row(rate=1.0, firings=FIRINGS):
+    def run(port, tmp, row):
+        half = RecordingDevice()
+        healthy = RecordingDevice(answer=0.0)
+        sources = Sources(port, 1)
+        try:
+            half_node = add_http_node(port, half.port, "half-silent")
+            healthy_node = add_http_node(port, healthy.port, "healthy")
+            source = sources.nodes[0][0]
+            to_half = source_rule(port, source, f"node://{half_node}{KINDS['http-rest']}", "to half-silent",
+                                  active=False)
+            source_rule(port, source, f"node://{healthy_node}{KINDS['http-rest']}", "to healthy")
+            sources.warm_up(0, healthy, "warm")
+            half.hold_writes()
+            assert call(port, "POST", "/api/store/active", {"kind": "rule", "id": to_half, "active": True})["ok"]
+            values = [f"v{n}" for n in range(firings)]
+            sent_at = {}
+            started = time.monotonic()
+            for n, value in enumerate(values):
+                time.sleep(max(0.0, started + n / rate - time.monotonic()))  # the case: `rate` a second
+                sent_at[value] = time.monotonic()
+                sources.send(0, value)
+            wait_for(lambda: set(values) <= set(healthy.bodies()), timeout=HANG_SECONDS + 2 * DEADLINE,
+                     what="every write at the healthy device")
+            wait_for(lambda: rejected(row.svc, half_node) >= firings, what="every write to the half-silent device ended")
+            lags = [healthy.arrived_at(v) - sent_at[v] for v in values]
+            refused = refusal_lines(row.svc, half_node)
+            waited = rejected(row.svc, half_node) - len(refused)
+
+            # The device answers its writes again: a value a second until one arrives.
+            half.answer_writes()
+            answers_at = time.monotonic()
+            again = None
+            n = 0
+            while again is None:
+                if time.monotonic() - answers_at > HANG_SECONDS:
+                    raise AssertionError("the device answers its writes again but is never written again")
+                sources.send(0, f"again{n}")
+                n += 1
+                until = time.monotonic() + 1 / rate
+                while again is None and time.monotonic() < until:
+                    arrived = [t for t in (half.arrived_at(f"again{i}") for i in range(n)) if t]
+                    if arrived:
+                        again = min(arrived) - answers_at
+                    time.sleep(0.05)
+            row.figures = (f"healthy lag per firing {' '.join(f'{lag:.1f}' for lag in lags)} s (at most "
+                           f"{max(lags):.2f} s, {max(lags) / DEADLINE:.2f} deadlines); half-silent: {waited} writes "
+                           f"waited, {len(refused)} refused with the reason; written again {again:.2f} s after it "
+                           f"answers again")
+            if max(lags) > 2 * DEADLINE + ONSET_MARGIN:
+                row.problems.append(f"the healthy writes lagged {max(lags):.2f} s")
+            if not refused:
+                row.problems.append("no write to the half-silent device was refused as failing")
+            elif "no answer within" not in refused[0]:
+                row.problems.append(f"a refusal without the device's reason: {refused[0][-300:]}")
+            if again > WRITTEN_AGAIN_BOUND:
+                row.problems.append(f"written again only {again:.2f} s after it answers again")
+        finally:
+            sources.close()
+            healthy.close()
+            half.close()
+    return Row(f"a source's rules to a device answering only its check and a healthy one at {rate:g}/s"), run
