@@ -10,10 +10,9 @@ again it is written again within seconds. TVQ_HALF_SILENT_FIRINGS gives the firi
 import os
 import time
 
-from device_wait_bursts import add_http_node
-from late_answers import DEADLINE, KINDS, ONSET_MARGIN, WRITTEN_AGAIN_BOUND, RecordingDevice, Row, Sources, \
-    rejected, source_rule
-from running_service import HANG_SECONDS, call, service_output, wait_for
+from late_answers import DEADLINE, ONSET_MARGIN, WRITTEN_AGAIN_BOUND, RecordingDevice, Row, Sources, fire_beside, \
+    rejected
+from running_service import HANG_SECONDS, service_output
 
 FIRINGS = int(os.environ.get("TVQ_HALF_SILENT_FIRINGS", "20"))
 
@@ -24,32 +23,16 @@ def refusal_lines(svc, node):
             if f"Rule fired (set rejected): node://{node}" in line and "(FAIL: the device is failing: " in line]
 
 
-def half_silent_row(rate=1.0, firings=FIRINGS):
+def half_silent_row(rate=1.0, count=FIRINGS):
+    """One source whose rules write to the half-silent and a healthy device at `rate` a second."""
     def run(port, tmp, row):
         half = RecordingDevice()
         healthy = RecordingDevice(answer=0.0)
         sources = Sources(port, 1)
         try:
-            half_node = add_http_node(port, half.port, "half-silent")
-            healthy_node = add_http_node(port, healthy.port, "healthy")
-            source = sources.nodes[0][0]
-            to_half = source_rule(port, source, f"node://{half_node}{KINDS['http-rest']}", "to half-silent",
-                                  active=False)
-            source_rule(port, source, f"node://{healthy_node}{KINDS['http-rest']}", "to healthy")
-            sources.warm_up(0, healthy, "warm")
             half.hold_writes()
-            assert call(port, "POST", "/api/store/active", {"kind": "rule", "id": to_half, "active": True})["ok"]
-            values = [f"v{n}" for n in range(firings)]
-            sent_at = {}
-            started = time.monotonic()
-            for n, value in enumerate(values):
-                time.sleep(max(0.0, started + n / rate - time.monotonic()))  # the case: `rate` a second
-                sent_at[value] = time.monotonic()
-                sources.send(0, value)
-            wait_for(lambda: set(values) <= set(healthy.bodies()), timeout=HANG_SECONDS + 2 * DEADLINE,
-                     what="every write at the healthy device")
-            wait_for(lambda: rejected(row.svc, half_node) >= firings, what="every write to the half-silent device ended")
-            lags = [healthy.arrived_at(v) - sent_at[v] for v in values]
+            half_node, firings = fire_beside(port, row, sources, healthy, half.port, "half-silent", rate, count)
+            lags = [lag for _, lag in firings]
             refused = refusal_lines(row.svc, half_node)
             waited = rejected(row.svc, half_node) - len(refused)
 
