@@ -62,7 +62,26 @@ bool DeviceCallGate::run(DeviceCallOrder order, CallRef call, std::string& refus
 bool DeviceCallGate::runAsTrial(DeviceCallOrder order, CallRef call, std::string& refusal, Refusal* why) {
     uint64_t seen = 0;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (trialRunning_ && healthOf(status_.load(std::memory_order_relaxed)) == Health::Failing) {
+            // A caller that comes while the trial runs waits for its outcome (at most the trial's
+            // own deadline), so a device that answers again refuses nobody; the stop ends the wait.
+            lock.unlock();
+            DeviceExchanges& exchanges = DeviceExchanges::process();
+            DeviceExchanges::Registration stopWatch(exchanges, [this] {
+                std::lock_guard<std::mutex> woken(mutex_);
+                changed_.notify_all();
+            });
+            lock.lock();
+            const auto decided = [&] {
+                return exchanges.stopping() || !trialRunning_ ||
+                       healthOf(status_.load(std::memory_order_relaxed)) != Health::Failing;
+            };
+            if (const std::optional<std::chrono::milliseconds> bound = callerWaitBound())
+                changed_.wait_for(lock, *bound, decided);
+            else
+                changed_.wait(lock, decided);
+        }
         seen = status_.load(std::memory_order_relaxed);
         if (healthOf(seen) == Health::Failing) {
             // A trial takes a free turn or none: the callers queued meanwhile are refused anyway.
@@ -230,7 +249,7 @@ void DeviceCallGate::noteCallEnded(CallEnd end, uint64_t seen, bool trial, const
             }
         }
     }
-    if (failed) changed_.notify_all();
+    if (failed || trial) changed_.notify_all(); // queued callers are refused; a trial's waiters learn its outcome
     if (!check) return;
     watched_.store(true);
     DeviceCallProbes::process().watch(*this);

@@ -30,8 +30,9 @@ namespace tvq {
 // While it is failing, callers are refused at once with the reason, also those queued for their
 // turn, and the check asks it again every second. Once a check (or a reconnect) found it
 // answering, the gate lets one call through at a time as a trial, no sooner than a second after
-// the last miss (so the calls that queued behind the miss are refused, not tried): the trial's
-// answer makes the device healthy, its miss keeps it failing until a check answers again. So a
+// the last miss (so the calls that queued behind the miss are refused, not tried); callers that
+// come meanwhile wait for its outcome. The trial's answer makes the device healthy (and lets
+// them through), its miss keeps it failing (and refuses them) until a check answers again. So a
 // device that does not answer its calls holds a source for at most two deadlines at its onset
 // and one per trial, never one per write. A call to a healthy device costs one atomic load and
 // takes no lock.

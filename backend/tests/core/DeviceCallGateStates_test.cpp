@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -127,38 +128,45 @@ TEST(DeviceCallGateStates, FollowCallsChecksAndReconnects) {
     }
 }
 
-// One trial at a time: callers that come while it runs are refused with the reason, also those
-// of a kind that serialises its calls; the trial's answer lets every caller through again.
+// One trial at a time: a caller that comes while it runs is not let through before its
+// outcome, also at a kind that serialises its calls. The trial's answer lets it through; the
+// trial's miss refuses it with the reason.
 TEST(DeviceCallGateStates, AFailingDeviceLetsOneTrialThroughAtATime) {
     using namespace gate_states;
     for (const DeviceCallOrder order : {DeviceCallOrder::SideBySide, DeviceCallOrder::OneAfterAnother}) {
-        DeviceCallGate gate(0ms);
-        std::string refusal;
-        for (int i = 0; i < 2; ++i) gate.run(order, [] { noteMissedDeadline(kLate); }, refusal);
-        gate.noteChecked(true, gate.checkStart());
-        ASSERT_TRUE(gate.trialOpen());
+        for (const bool answers : {true, false}) {
+            DeviceCallGate gate(0ms);
+            std::string refusal;
+            for (int i = 0; i < 2; ++i) gate.run(order, [] { noteMissedDeadline(kLate); }, refusal);
+            gate.noteChecked(true, gate.checkStart());
+            ASSERT_TRUE(gate.trialOpen());
 
-        std::promise<void> entered;
-        std::promise<void> release;
-        auto trial = std::async(std::launch::async, [&] {
-            std::string trialRefusal;
-            return gate.run(order, [&] {
-                entered.set_value();
-                release.get_future().wait_for(test::kHangDeadline);
-            }, trialRefusal);
-        });
-        ASSERT_EQ(entered.get_future().wait_for(test::kHangDeadline), std::future_status::ready);
-        EXPECT_FALSE(gate.trialOpen());
-        bool reached = false;
-        EXPECT_FALSE(gate.run(order, [&] { reached = true; }, refusal));
-        EXPECT_FALSE(reached);
-        EXPECT_EQ(refusal, DeviceCallGate::failingText(kLate));
+            std::promise<void> entered;
+            std::promise<void> release;
+            auto trial = std::async(std::launch::async, [&] {
+                std::string trialRefusal;
+                return gate.run(order, [&] {
+                    entered.set_value();
+                    release.get_future().wait_for(test::kHangDeadline);
+                    if (!answers) noteMissedDeadline(kLate);
+                }, trialRefusal);
+            });
+            ASSERT_EQ(entered.get_future().wait_for(test::kHangDeadline), std::future_status::ready);
+            EXPECT_FALSE(gate.trialOpen());
+            std::atomic<bool> reached{false};
+            auto waiting = std::async(std::launch::async, [&] {
+                std::string waitingRefusal;
+                const bool ran = gate.run(order, [&] { reached = true; }, waitingRefusal);
+                return ran ? std::string("ran") : waitingRefusal;
+            });
+            EXPECT_FALSE(reached.load());
 
-        release.set_value();
-        EXPECT_TRUE(trial.get());
-        EXPECT_EQ(gate.health(), DeviceCallGate::Health::Healthy);
-        EXPECT_TRUE(gate.run(order, [&] { reached = true; }, refusal));
-        EXPECT_TRUE(reached);
+            release.set_value();
+            EXPECT_TRUE(trial.get());
+            EXPECT_EQ(waiting.get(), answers ? "ran" : DeviceCallGate::failingText(kLate));
+            EXPECT_EQ(reached.load(), answers);
+            EXPECT_EQ(gate.health(), answers ? DeviceCallGate::Health::Healthy : DeviceCallGate::Health::Failing);
+        }
     }
 }
 

@@ -17,10 +17,9 @@ from running_service import HANG_SECONDS, service_output
 FIRINGS = int(os.environ.get("TVQ_HALF_SILENT_FIRINGS", "20"))
 
 
-def refusal_lines(svc, node):
-    """The rule log's lines of writes to `node` refused because the device is failing."""
-    return [line for line in service_output(svc).splitlines()
-            if f"Rule fired (set rejected): node://{node}" in line and "(FAIL: the device is failing: " in line]
+def refusal_lines(svc):
+    """The log's lines of writes refused because their device is failing (with the reason)."""
+    return [line for line in service_output(svc).splitlines() if "the device is failing: " in line]
 
 
 def half_silent_row(rate=1.0, count=FIRINGS):
@@ -33,7 +32,7 @@ def half_silent_row(rate=1.0, count=FIRINGS):
             half.hold_writes()
             half_node, firings = fire_beside(port, row, sources, healthy, half.port, "half-silent", rate, count)
             lags = [lag for _, lag in firings]
-            refused = refusal_lines(row.svc, half_node)
+            refused = refusal_lines(row.svc)  # the healthy device is never failing
             waited = rejected(row.svc, half_node) - len(refused)
 
             # The device answers its writes again: a value a second until one arrives.
