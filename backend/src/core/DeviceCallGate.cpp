@@ -22,7 +22,7 @@ void tell(DeviceCallGate::Refusal* why, DeviceCallGate::Refusal refusal) {
     if (why) *why = refusal;
 }
 
-// How often the device turned suspect, as the status word counts it.
+// How many misses the gate counted, as the status word keeps them.
 uint64_t spellOf(uint64_t status) { return status >> 2; }
 
 } // namespace
@@ -47,53 +47,95 @@ void DeviceCallGate::setProbe(std::function<bool()> probe) {
 bool DeviceCallGate::run(DeviceCallOrder order, CallRef call, std::string& refusal, Refusal* why) {
     refusal.clear();
     tell(why, Refusal::None);
-    uint64_t seen = status_.load(std::memory_order_acquire);
-    if (healthOf(seen) == Health::Failing) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        seen = status_.load(std::memory_order_relaxed);
-        if (healthOf(seen) == Health::Failing) {
-            refusal = failingText(reason_);
-            tell(why, Refusal::Failing);
-            return false;
-        }
-    }
+    const uint64_t seen = status_.load(std::memory_order_acquire);
+    if (healthOf(seen) == Health::Failing) return runAsTrial(order, call, refusal, why);
     if (DeviceExchanges::process().stopping()) {
         refusal = DeviceExchanges::stoppingText();
         tell(why, Refusal::Stopping);
         return false;
     }
     if (order == DeviceCallOrder::OneAfterAnother) return runInTurn(call, refusal, why);
-    runRecorded(call, seen);
+    runRecorded(call, seen, false);
     return true;
 }
 
-void DeviceCallGate::runRecorded(CallRef call, uint64_t seen) {
+bool DeviceCallGate::runAsTrial(DeviceCallOrder order, CallRef call, std::string& refusal, Refusal* why) {
+    uint64_t seen = 0;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (trialRunning_ && healthOf(status_.load(std::memory_order_relaxed)) == Health::Failing) {
+            // A caller that comes while the trial runs waits for its outcome (at most the trial's
+            // own deadline), so a device that answers again refuses nobody; the stop ends the wait.
+            lock.unlock();
+            DeviceExchanges& exchanges = DeviceExchanges::process();
+            DeviceExchanges::Registration stopWatch(exchanges, [this] {
+                std::lock_guard<std::mutex> woken(mutex_);
+                changed_.notify_all();
+            });
+            lock.lock();
+            const auto decided = [&] {
+                return exchanges.stopping() || !trialRunning_ ||
+                       healthOf(status_.load(std::memory_order_relaxed)) != Health::Failing;
+            };
+            if (const std::optional<std::chrono::milliseconds> bound = callerWaitBound())
+                changed_.wait_for(lock, *bound, decided);
+            else
+                changed_.wait(lock, decided);
+        }
+        seen = status_.load(std::memory_order_relaxed);
+        if (healthOf(seen) == Health::Failing) {
+            // A trial takes a free turn or none: the callers queued meanwhile are refused anyway.
+            const bool turnFree = order == DeviceCallOrder::SideBySide || (!turnTaken_ && queue_.empty());
+            if (!trialOpenLocked() || !turnFree || DeviceExchanges::process().stopping()) {
+                refusal = failingText(reason_);
+                tell(why, Refusal::Failing);
+                return false;
+            }
+            trialRunning_ = true;
+            if (order == DeviceCallOrder::OneAfterAnother) turnTaken_ = true;
+        }
+    }
+    if (healthOf(seen) != Health::Failing) return run(order, call, refusal, why); // healthy again meanwhile
+    if (order == DeviceCallOrder::OneAfterAnother)
+        runHoldingTurn(call, seen, true);
+    else
+        runRecorded(call, seen, true);
+    return true;
+}
+
+void DeviceCallGate::runRecorded(CallRef call, uint64_t seen, bool trial) {
     DeadlineRecordScope scope;
     try {
         call();
     } catch (...) {
         // An exception says nothing of whether the device answers; a missed deadline does.
-        if (scope.record().missed()) noteMissed(seen, scope.record().reason());
+        if (scope.record().missed())
+            noteCallEnded(CallEnd::Missed, seen, trial, scope.record().reason());
+        else if (trial)
+            noteCallEnded(CallEnd::Threw, seen, trial, std::string()); // the next caller may try
         throw;
     }
     if (scope.record().missed())
-        noteMissed(seen, scope.record().reason());
-    else if (healthOf(seen) != Health::Healthy)
-        noteAnswered(); // asked while suspect, and it answered
+        noteCallEnded(CallEnd::Missed, seen, trial, scope.record().reason());
+    else if (trial || healthOf(seen) != Health::Healthy)
+        noteCallEnded(CallEnd::Answered, seen, trial, std::string()); // asked while suspect, and it answered
 }
 
 bool DeviceCallGate::runInTurn(CallRef call, std::string& refusal, Refusal* why) {
     if (!takeTurn(refusal, why)) return false;
+    // What the call tells is about the device as it was when the call began, not when it came.
+    runHoldingTurn(call, status_.load(std::memory_order_acquire), false);
+    return true;
+}
+
+void DeviceCallGate::runHoldingTurn(CallRef call, uint64_t seen, bool trial) {
     struct LeaveTurn {
         DeviceCallGate& gate;
         ~LeaveTurn() { gate.leaveTurn(); }
     } leave{*this};
-    // What the call tells is about the device as it was when the call began, not when it came.
-    const uint64_t seen = status_.load(std::memory_order_acquire);
     // A miss is told before the turn is given on: the next caller runs as an ordinary call of
     // the suspect spell, or is refused when this was the second miss.
-    runRecorded(call, seen);
-    return true;
+    runRecorded(call, seen, trial);
 }
 
 bool DeviceCallGate::takeTurn(std::string& refusal, Refusal* why) {
@@ -166,48 +208,68 @@ void DeviceCallGate::leaveTurn() {
     changed_.notify_all();
 }
 
-void DeviceCallGate::noteMissed(uint64_t seen, const std::string& reason) {
+void DeviceCallGate::noteCallEnded(CallEnd end, uint64_t seen, bool trial, const std::string& reason) {
     const std::string why = reason.empty() ? "an exchange missed its deadline" : reason;
     bool check = false;
     bool failed = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (trial) trialRunning_ = false;
         const uint64_t now = status_.load(std::memory_order_relaxed);
-        switch (healthOf(now)) {
-        case Health::Healthy:
-            // One late answer: the device is suspect, and the check asks it at once.
-            reason_ = why;
-            status_.store(withHealth(now + 4, Health::Suspect), std::memory_order_release);
-            check = static_cast<bool>(probe_);
-            break;
-        case Health::Suspect:
-            // Asked again in the same suspect spell, and still no answer. A call that began
-            // before the device turned suspect tells nothing new.
-            if (healthOf(seen) == Health::Suspect && spellOf(seen) == spellOf(now)) {
+        if (end == CallEnd::Answered) {
+            // The device answers its calls: healthy, whatever the checks found.
+            if (healthOf(now) != Health::Healthy)
+                status_.store(withHealth(now, Health::Healthy), std::memory_order_release);
+        } else if (end == CallEnd::Missed) {
+            switch (healthOf(now)) {
+            case Health::Healthy:
+                // One late answer: the device is suspect, and the check asks it at once.
                 reason_ = why;
-                turnFailingLocked(now);
-                failed = true;
+                countMissLocked(now, Health::Suspect);
+                check = static_cast<bool>(probe_);
+                break;
+            case Health::Suspect:
+                // Asked again in the same suspect spell, and still no answer, whatever its
+                // check answered meanwhile. A call that began before the device turned suspect
+                // tells nothing new.
+                if (healthOf(seen) == Health::Suspect && spellOf(seen) == spellOf(now)) {
+                    reason_ = why;
+                    countMissLocked(now, Health::Failing);
+                    failed = true;
+                    check = static_cast<bool>(probe_); // its checks may have ended with an answer
+                }
+                break;
+            case Health::Failing:
+                // The trial missed: failing on, until a check answers again.
+                if (trial) {
+                    reason_ = why;
+                    countMissLocked(now, Health::Failing);
+                }
+                break;
             }
-            break;
-        case Health::Failing:
-            break;
         }
     }
-    if (failed) changed_.notify_all();
+    if (failed || trial) changed_.notify_all(); // queued callers are refused; a trial's waiters learn its outcome
     if (!check) return;
     watched_.store(true);
     DeviceCallProbes::process().watch(*this);
 }
 
-void DeviceCallGate::turnFailingLocked(uint64_t status) {
-    status_.store(withHealth(status, Health::Failing), std::memory_order_release);
+void DeviceCallGate::countMissLocked(uint64_t status, Health health) {
+    status_.store(withHealth(status + 4, health), std::memory_order_release);
+    lastMiss_ = Clock::now();
+    checkAnswered_ = false;
 }
 
-void DeviceCallGate::noteAnswered() {
+bool DeviceCallGate::trialOpenLocked() const {
+    return healthOf(status_.load(std::memory_order_relaxed)) == Health::Failing && checkAnswered_ && !trialRunning_ &&
+           Clock::now() - lastMiss_ >= trialSpacing_;
+}
+
+void DeviceCallGate::noteReconnected() {
     if (healthOf(status_.load(std::memory_order_acquire)) == Health::Healthy) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    const uint64_t now = status_.load(std::memory_order_relaxed);
-    if (healthOf(now) != Health::Healthy) status_.store(withHealth(now, Health::Healthy), std::memory_order_release);
+    if (healthOf(status_.load(std::memory_order_relaxed)) != Health::Healthy) checkAnswered_ = true;
 }
 
 bool DeviceCallGate::probe() {
@@ -224,26 +286,36 @@ bool DeviceCallGate::probe() {
     }
 }
 
-bool DeviceCallGate::noteChecked(bool answered, uint64_t startedAt) {
-    if (answered) {
-        noteAnswered();
-        return true;
-    }
+void DeviceCallGate::noteChecked(bool answered, uint64_t startedAt) {
     bool failed = false;
-    bool healthy = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const uint64_t now = status_.load(std::memory_order_relaxed);
-        // The check of a suspect spell found no answer: the device was asked again in vain. A
-        // spell that a call's answer ended meanwhile stays ended.
-        if (healthOf(now) == Health::Suspect && spellOf(now) == spellOf(startedAt)) {
-            turnFailingLocked(now);
+        if (answered) {
+            // The device answers, but not yet a call: a suspect one stays suspect, a failing one
+            // gets a trial. A check that began before the last miss found nothing about it.
+            if (healthOf(now) != Health::Healthy && spellOf(now) == spellOf(startedAt)) checkAnswered_ = true;
+        } else if (healthOf(now) == Health::Suspect && spellOf(now) == spellOf(startedAt)) {
+            // The check of a suspect spell found no answer: the device was asked again in vain.
+            // A spell that a call's answer ended meanwhile stays ended.
+            countMissLocked(now, Health::Failing);
             failed = true;
+        } else if (healthOf(now) == Health::Failing) {
+            checkAnswered_ = false; // silent again: no trial
         }
-        healthy = healthOf(now) == Health::Healthy;
     }
     if (failed) changed_.notify_all();
-    return healthy;
+}
+
+bool DeviceCallGate::checksDone() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Health health = healthOf(status_.load(std::memory_order_relaxed));
+    return health == Health::Healthy || (health == Health::Suspect && checkAnswered_);
+}
+
+bool DeviceCallGate::trialOpen() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return trialOpenLocked();
 }
 
 std::string DeviceCallGate::failingReason() const {

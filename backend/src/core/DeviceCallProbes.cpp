@@ -101,7 +101,9 @@ void DeviceCallProbes::checkUntilHealthy(Watch* watch) {
             changed_.wait_for(lock, interval_);
             continue;
         }
-        if (watch->gate->health() == DeviceCallGate::Health::Healthy) break; // a call's answer, a reconnect
+        // Decided under this lock: a miss changes the gate before it asks watch(), which waits
+        // for the lock, so a miss told while this watch ends starts the next one.
+        if (watch->gate->checksDone()) break; // healthy, or suspect and answering: a call tells
         const Clock::time_point now = Clock::now();
         if (now < watch->due) {
             changed_.wait_until(lock, watch->due);
@@ -114,16 +116,14 @@ void DeviceCallProbes::checkUntilHealthy(Watch* watch) {
         lock.unlock();
         const bool answered = gate->probe(); // may end the gate: forget() then marks the watch
         lock.lock();
-        bool healthy = false;
         if (!watch->forgotten) {
             // forget() from another thread waits while the watch is checking.
             lock.unlock();
-            healthy = gate->noteChecked(answered, startedAt);
+            gate->noteChecked(answered, startedAt);
             lock.lock();
         }
         watch->checking = false;
         changed_.notify_all();
-        if (healthy) break;
     }
     // Leave: the thread is joined by the next watch() or the end of the process's checks.
     ended_.push_back(std::move(watch->thread));

@@ -14,11 +14,13 @@ class DeviceCallGate;
 class DeviceExchanges;
 
 // Asks suspect and failing devices in the background whether they answer (DeviceCallGate's
-// check), so that no caller's write is spent on finding out: a suspect device at once, a failing
-// one then every second until it answers. Each device is checked on a thread of its own, started
-// when it turns suspect and ended when it is healthy again (so at most one per node): a silent
-// device's check takes its kind's deadline and never holds up another device's. While the
-// service stops, nothing is checked (and the stop ends a check's exchange in flight).
+// check), so that no caller's write is spent on a silent device: a suspect device at once and
+// then every second until it answers; a failing one every second until it is healthy again (an
+// answer lets a trial call through). Each device is checked on a thread of its own, started
+// when it turns suspect or failing and ended when the checks have nothing left to find (so at
+// most one per node): a silent device's check takes its kind's deadline and never holds up
+// another device's. While the service stops, nothing is checked (and the stop ends a check's
+// exchange in flight).
 class DeviceCallProbes {
 public:
     using Clock = std::chrono::steady_clock;
@@ -31,7 +33,7 @@ public:
     DeviceCallProbes(const DeviceCallProbes&) = delete;
     DeviceCallProbes& operator=(const DeviceCallProbes&) = delete;
 
-    // The gate turned suspect: check it at once, then until it is healthy again.
+    // The gate turned suspect or failing: check it at once, then until its checks are done.
     void watch(DeviceCallGate& gate);
     // The gate goes away: after this returns no check of it runs (but from within its own check,
     // where the gate's node may end with the probe's last hold of it).

@@ -19,8 +19,8 @@ std::string StubNode::name() const {
 void StubNode::setState(NodeState next) {
     const int32_t previous = state_.exchange(next);
     if (previous == next) return;
-    // A reconnect is an exchange that succeeded: calls need no trial to reach the device again.
-    if (next == Connected) callGate_.noteAnswered();
+    // A reconnect says the device answers, as its check does: a failing one gets a trial call.
+    if (next == Connected) callGate_.noteReconnected();
     std::shared_ptr<const StateCallback> callback;
     {
         std::lock_guard<std::mutex> lock(callbackMutex_);

@@ -216,13 +216,16 @@ public:
     bool ask() {
         const int n = ++asked_;
         events.note("probed");
-        return from_ > 0 && n >= from_;
+        const int from = from_.load();
+        return from > 0 && n >= from;
     }
+    // Answers from the next probe on.
+    void answerFromNowOn() { from_ = asked_.load() + 1; }
     int asked() const { return asked_.load(); }
     Events events;
 
 private:
-    const int from_;
+    std::atomic<int> from_;
     std::atomic<int> asked_{0};
 };
 
@@ -261,7 +264,7 @@ private:
 // One missed deadline makes the device suspect, not failing: the check asks it at once, and
 // calls meanwhile run as ordinary calls. Only when the check gets no answer either is the device
 // failing: every caller is then refused at once with the reason, no caller's write spent on a
-// trial, until a check finds it answering.
+// trial, until a check finds it answering; then one call goes through, and its answer heals.
 TEST(DeviceCallGate, AMissMakesTheDeviceSuspectAndOnlyAnEmptyCheckMakesItFailing) {
     HeldProbe probe;
     ScriptedNode node;
@@ -289,10 +292,11 @@ TEST(DeviceCallGate, AMissMakesTheDeviceSuspectAndOnlyAnEmptyCheckMakesItFailing
     EXPECT_EQ(answer->getValue<std::string>("error"), DeviceCallGate::failingText(kMissed));
 
     probe.answer(true);
-    ASSERT_TRUE(waitUntil([&] { return gate.health() == DeviceCallGate::Health::Healthy; }));
-    EXPECT_EQ(gate.failingReason(), "");
+    ASSERT_TRUE(waitUntil([&] { return gate.trialOpen(); }));
     EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
     EXPECT_EQ(refusal, "");
+    EXPECT_EQ(gate.health(), DeviceCallGate::Health::Healthy);
+    EXPECT_EQ(gate.failingReason(), "");
     EXPECT_EQ(node.reached(), (std::vector<std::string>{"miss", "after"}));
     ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
 }
@@ -340,12 +344,14 @@ TEST(DeviceCallGate, ASecondMissWhileSuspectMakesTheDeviceFailing) {
     EXPECT_FALSE(gatedSet(node, "/x", "refused", refusal));
     EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
     probe.answer(true);
-    ASSERT_TRUE(waitUntil([&] { return !gate.failing(); }));
+    ASSERT_TRUE(waitUntil([&] { return gate.trialOpen(); }));
+    EXPECT_TRUE(gatedSet(node, "/x", "trial", refusal));
+    EXPECT_FALSE(gate.failing());
     ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
 }
 
-// Failing devices are checked side by side: two whose checks hang (silent devices) never hold
-// up the check of a third, which finds it answering.
+// Suspect devices are checked side by side: two whose checks hang (silent devices) never hold
+// up the check of a third, which finds it answering (its next call tells the rest).
 TEST(DeviceCallGate, FailingDevicesAreCheckedSideBySide) {
     HeldProbe silent;
     std::atomic<int> answered{0};
@@ -361,11 +367,12 @@ TEST(DeviceCallGate, FailingDevicesAreCheckedSideBySide) {
         for (ScriptedNode* node : {&first, &second}) EXPECT_FALSE(gatedSet(*node, "/x", "miss", refusal));
         ASSERT_TRUE(silent.waitAsked(2));
         EXPECT_FALSE(gatedSet(third, "/x", "miss", refusal));
-        ASSERT_TRUE(waitUntil([&] { return answered.load() == 1; }));
-        ASSERT_TRUE(waitUntil([&] { return third.callGate()->health() == DeviceCallGate::Health::Healthy; }));
-        EXPECT_NE(first.callGate()->health(), DeviceCallGate::Health::Healthy);
-        EXPECT_NE(second.callGate()->health(), DeviceCallGate::Health::Healthy);
+        ASSERT_TRUE(waitUntil([&] { return third.callGate()->checksDone(); }));
+        EXPECT_EQ(answered.load(), 1);
+        EXPECT_FALSE(first.callGate()->checksDone());
+        EXPECT_FALSE(second.callGate()->checksDone());
         EXPECT_TRUE(gatedSet(third, "/x", "after", refusal));
+        EXPECT_EQ(third.callGate()->health(), DeviceCallGate::Health::Healthy);
         silent.answer(true);
         ASSERT_TRUE(waitUntil([&] { return !first.callGate()->failing() && !second.callGate()->failing(); }));
     }
@@ -385,8 +392,9 @@ TEST(DeviceCallGate, AProbeWithoutAnAnswerLeavesTheDeviceFailing) {
     EXPECT_FALSE(gatedSet(node, "/x", "refused", refusal));
     EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
     EXPECT_EQ(node.reached(), std::vector<std::string>{"miss"});
-    // A reconnect still ends the failing; the probes then stop.
-    node.reconnected();
+    // Once a check answers, a trial call heals the device; the probes then stop.
+    probe.answerFromNowOn();
+    ASSERT_TRUE(waitUntil([&] { return gate.trialOpen(); }));
     EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
     ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
 }
@@ -420,8 +428,9 @@ TEST(DeviceCallGate, TheStopEndsTheProbeInFlight) {
         EXPECT_EQ(refusal, DeviceCallGate::failingText(kMissed));
         answers = true;
         DeviceExchanges::process().resume();
-        ASSERT_TRUE(waitUntil([&] { return !gate.failing(); }));
+        ASSERT_TRUE(waitUntil([&] { return gate.trialOpen(); }));
         EXPECT_TRUE(gatedSet(node, "/x", "after", refusal));
+        EXPECT_FALSE(gate.failing());
         EXPECT_EQ(node.reached(), (std::vector<std::string>{"miss", "after"}));
     }
     ASSERT_TRUE(waitUntil([] { return DeviceCallProbes::process().watched() == 0; }));
@@ -594,19 +603,22 @@ TEST(DeviceCallGate, ExchangesOutsideAGatedCallMarkNothing) {
     EXPECT_EQ(node.callGate()->failingReason(), "");
 }
 
-// A reconnect is an exchange that succeeded: calls reach the device again side by side, with
-// no trial first.
-TEST(DeviceCallGate, AReconnectEndsTheFailing) {
+// A reconnect says the device answers, as its check does, not that it answers its calls: a
+// suspect device stays suspect, and calls reach it side by side meanwhile; a call's answer
+// heals it.
+TEST(DeviceCallGate, AReconnectLeavesASuspectDeviceToItsCalls) {
     ScriptedNode node;
     std::string refusal;
     EXPECT_FALSE(gatedSet(node, "/x", "miss", refusal));
     ASSERT_EQ(node.callGate()->missReason(), kMissed);
     node.reconnected();
-    EXPECT_EQ(node.callGate()->missReason(), "");
+    EXPECT_EQ(node.callGate()->missReason(), kMissed);
+    EXPECT_TRUE(node.callGate()->checksDone());
     auto held = setAsync(node, "hold");
     ASSERT_TRUE(node.events.waitFor("entered hold"));
     EXPECT_TRUE(gatedSet(node, "/x", "beside", refusal));
     EXPECT_EQ(refusal, "");
+    EXPECT_EQ(node.callGate()->missReason(), "");
     node.release();
     EXPECT_TRUE(held.get().sent);
 }

@@ -41,7 +41,8 @@ KINDS = {"http-rest": "/HTTP-REST/POST/x", "rest-json": "/REST-JSON/POST/x"}
 class RecordingDevice:
     """An HTTP device on 127.0.0.1 that records every request's body when it arrives (with the
     time) and answers `answer` s later, each request on a thread of its own; `hold_next` holds
-    the next request that arrives `seconds` instead."""
+    the next request that arrives `seconds` instead; `hold_writes` holds every write (a request
+    with a body) until `answer_writes`, while checks (empty GETs) are answered as ever."""
 
     def __init__(self, answer=PROMPT):
         device = self
@@ -49,6 +50,8 @@ class RecordingDevice:
         self.lock = threading.Lock()
         self.arrivals = []   # (monotonic time, body)
         self.held = None     # seconds the next request is held
+        self.writes_answered = threading.Event()
+        self.writes_answered.set()
 
         class Handler(http.server.BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
@@ -62,6 +65,8 @@ class RecordingDevice:
                 with device.lock:
                     device.arrivals.append((time.monotonic(), body))
                     delay, device.held = (device.held, None) if device.held else (device.answer, None)
+                if body and not device.writes_answered.is_set():
+                    device.writes_answered.wait(HANG_SECONDS)  # far past the service's deadline
                 time.sleep(delay)  # the device's own answer time, not a wait for an event
                 try:
                     self.send_response(200)
@@ -85,6 +90,13 @@ class RecordingDevice:
         with self.lock:
             self.held = seconds
 
+    def hold_writes(self):
+        self.writes_answered.clear()
+
+    def answer_writes(self):
+        """Answers writes again, those held too."""
+        self.writes_answered.set()
+
     def bodies(self):
         """The bodies of the writes (not the checks' empty GETs), in the order they arrived."""
         with self.lock:
@@ -95,6 +107,7 @@ class RecordingDevice:
             return next((t for t, b in self.arrivals if b == body), None)
 
     def close(self):
+        self.writes_answered.set()
         self.server.shutdown()
         self.server.server_close()
 
@@ -308,6 +321,30 @@ def six_silent_row(silent_count=6):
     return Row(f"a device that missed once, beside {silent_count} failing silent devices"), run
 
 
+def fire_beside(port, row, sources, healthy, device_port, name, rate, count, connects=True):
+    """One source whose rules write each value to the device on `device_port` and to `healthy`,
+    `count` values at `rate` a second; gives the device's node and [(sent at, lag at the healthy
+    device)] per firing once every write ended."""
+    node = add_http_node(port, device_port, name, connects=connects)
+    healthy_node = add_http_node(port, healthy.port, "healthy")
+    source = sources.nodes[0][0]
+    to_device = source_rule(port, source, f"node://{node}{KINDS['http-rest']}", f"to {name}", active=False)
+    source_rule(port, source, f"node://{healthy_node}{KINDS['http-rest']}", "to healthy")
+    sources.warm_up(0, healthy, "warm")
+    assert call(port, "POST", "/api/store/active", {"kind": "rule", "id": to_device, "active": True})["ok"]
+    values = [f"v{n}" for n in range(count)]
+    sent_at = {}
+    started = time.monotonic()
+    for n, value in enumerate(values):
+        time.sleep(max(0.0, started + n / rate - time.monotonic()))  # the case: `rate` a second
+        sent_at[value] = time.monotonic()
+        sources.send(0, value)
+    wait_for(lambda: set(values) <= set(healthy.bodies()), timeout=HANG_SECONDS + 2 * DEADLINE,
+             what="every write at the healthy device")
+    wait_for(lambda: rejected(row.svc, node) >= count, what=f"every write to the {name} device ended")
+    return node, [(sent_at[v], healthy.arrived_at(v) - sent_at[v]) for v in values]
+
+
 def onset_row(rate=5.0, seconds=18.0):
     """One source whose rules write to a silent and a healthy device at `rate` a second."""
     def run(port, tmp, row):
@@ -315,32 +352,15 @@ def onset_row(rate=5.0, seconds=18.0):
         healthy = RecordingDevice(answer=0.0)
         sources = Sources(port, 1)
         try:
-            silent_node = add_http_node(port, silent.port, "silent", connects=False)
-            healthy_node = add_http_node(port, healthy.port, "healthy")
-            source = sources.nodes[0][0]
-            to_silent = source_rule(port, source, f"node://{silent_node}{KINDS['http-rest']}", "to silent",
-                                    active=False)
-            source_rule(port, source, f"node://{healthy_node}{KINDS['http-rest']}", "to healthy")
-            sources.warm_up(0, healthy, "warm")
-            assert call(port, "POST", "/api/store/active", {"kind": "rule", "id": to_silent, "active": True})["ok"]
             count = int(rate * seconds)
-            values = [f"v{n}" for n in range(count)]
-            sent_at = {}
-            started = time.monotonic()
-            for n, value in enumerate(values):
-                time.sleep(max(0.0, started + n / rate - time.monotonic()))  # the case: `rate` a second
-                sent_at[value] = time.monotonic()
-                sources.send(0, value)
-            wait_for(lambda: set(values) <= set(healthy.bodies()), timeout=HANG_SECONDS + 2 * DEADLINE,
-                     what="every write at the healthy device")
-            wait_for(lambda: rejected(row.svc, silent_node) >= count, what="every write to the silent device ended")
-            lag = {v: healthy.arrived_at(v) - sent_at[v] for v in values}
-            onset = max(lag.values())
-            settled_from = started + 2 * DEADLINE + 1.0
-            after = [lag[v] for v in values if sent_at[v] >= settled_from]
+            silent_node, firings = fire_beside(port, row, sources, healthy, silent.port, "silent", rate, count,
+                                               connects=False)
+            onset = max(lag for _, lag in firings)
+            settled_from = firings[0][0] + 2 * DEADLINE + 1.0
+            after = [lag for sent, lag in firings if sent >= settled_from]
             median_after = statistics.median(after) if after else float("nan")
             waited = rejected(row.svc, silent_node) - refusals(row.svc)
-            row.figures = (f"healthy {len(values)}/{count}; onset holds it {onset:.2f} s at most "
+            row.figures = (f"healthy {len(firings)}/{count}; onset holds it {onset:.2f} s at most "
                            f"({onset / DEADLINE:.2f} deadlines), then median {median_after:.3f} s "
                            f"over {len(after)} writes; {waited} writes waited for the silent device")
             if onset > 2 * DEADLINE + ONSET_MARGIN:
