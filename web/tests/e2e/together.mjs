@@ -2,8 +2,8 @@
 // rows both added to one routing group are both kept ("Keep mine"), and the other window learns of
 // the save; Apply after another user's save shows the saved group and asks before it sends; a
 // task saved after another user's cron change keeps that cron; two users adding a global variable
-// at once keep both, and the second is told where it went; a script rule and a routing group
-// deleted elsewhere while open keep what was typed, say so, and can be created again.
+// at once keep both, and the second is told where it went; a rule, a script rule and a routing
+// group deleted elsewhere while open keep what was typed, say so, and can be created again.
 //
 // usage: node together.mjs --service <exe> --chromium <exe> --artifacts <dir>
 import fs from 'node:fs';
@@ -203,8 +203,30 @@ try {
   });
 
   // --- records deleted elsewhere ------------------------------------------------------------------
-  await step('a script rule deleted elsewhere while open keeps its code, says so, and Discard lets it go', L.page, async () => {
+  await step('a rule deleted elsewhere while open: Save stores nothing, keeps the typed destination, says so, and creates it again', L.page, async () => {
     L.answer(true); // leaving the variables drops the typed name
+    const rule = (await api('POST', '/api/store/rule', { name: 'Mic to light', protocol: 'e2e', ip: 'h', path: '/studio/mic', destination: 'e2e://h/light/red' })).id;
+    await openScreen(L.page, '/points');
+    await L.page.locator(`[data-point-id="${rule}"]`).click();
+    const editor = L.page.locator('[data-testid=point-editor]');
+    await editor.locator('input[name=destination]').fill('e2e://h/light/blue');
+    await api('DELETE', `/api/store/rule/${rule}`);
+    // No message tells this window of the removal: its Save finds it, stores nothing, and reads again.
+    await editor.locator('[data-testid=point-save]').click();
+    await editor.locator('[data-testid=editor-message]', { hasText: 'Not saved: the service did not change the rule' }).waitFor();
+    await editor.locator('[data-testid=editor-gone]', { hasText: 'Someone else deleted this' }).waitFor();
+    if ((await editor.locator('input[name=destination]').inputValue()) !== 'e2e://h/light/blue') throw new Error('the typed destination is gone');
+    await shot(L.page, 'rule-gone');
+    await editor.locator('[data-testid=point-save]').click();
+    await gone(L.page).locator('[data-testid=gone-recreate]').click();
+    await editor.locator('[data-testid=editor-message]', { hasText: 'Created again.' }).waitFor();
+    const again = (await api('GET', '/api/store')).rule.find((r) => r.name === 'Mic to light');
+    if (!again || again.destination !== 'e2e://h/light/blue' || again.path !== '/studio/mic') throw new Error(`stored: ${JSON.stringify(again)}`);
+    await editor.locator('[data-testid=editor-gone]').waitFor({ state: 'detached' });
+    await L.page.keyboard.press('Escape');
+  });
+
+  await step('a script rule deleted elsewhere while open keeps its code, says so, and Discard lets it go', L.page, async () => {
     const script = (await api('POST', '/api/rules', { name: 'Fader script', language: 'lua', code: 'return 1', outputNodeId: '', outputPath: '' })).id;
     await openScreen(L.page, '/scripts');
     await L.page.locator('.picklist button', { hasText: 'Fader script' }).click();
