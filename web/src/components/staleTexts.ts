@@ -15,6 +15,10 @@ const T = {
     'Someone else deleted this. What you typed stays; Save offers to create it again.',
   ],
   gone_notice_plain: ['Jemand anderes hat dies gelöscht.', 'Someone else deleted this.'],
+  rule_not_stored: [
+    'Nicht gespeichert: Der Dienst hat die Regel nicht geändert; vermutlich wurde sie anderswo gelöscht. Die Liste wird neu gelesen; Ihre Eingaben bleiben stehen.',
+    'Not saved: the service did not change the rule; most likely it was deleted elsewhere. The list is read again; what you typed stays.',
+  ],
   gone_recreated: ['Neu angelegt.', 'Created again.'],
   gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
   rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],

@@ -383,11 +383,23 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       const next = outcome.save;
       const send = new Set(fieldsToSend(stored, next, RULE_FIELDS));
       // A rule in Lua always holds code that compiles: the code goes first when switching to it.
-      if (send.has('mode') && next.mode !== 'lua') await api('POST', '/api/store/mode', { ...base, mode: next.mode });
-      if (send.has('code')) await api('POST', '/api/store/code', { ...base, code: next.code });
-      if (send.has('mode') && next.mode === 'lua') await api('POST', '/api/store/mode', { ...base, mode: next.mode });
-      if (send.has('dest')) await api('POST', '/api/store/destination', { ...base, destination: next.dest });
-      if (send.has('active')) await api('POST', '/api/store/active', { ...base, active: next.active });
+      // A field that differs from the entry as this page knows it and still "did not change" was
+      // not stored: the entry is most likely gone (removals are not pushed); the store is read again.
+      let missed = false;
+      const setting = async (what: string, body: object) => {
+        const r = await api<{ ok?: boolean }>('POST', `/api/store/${what}`, { ...base, ...body });
+        if (r && r.ok === false) missed = true;
+      };
+      if (send.has('mode') && next.mode !== 'lua') await setting('mode', { mode: next.mode });
+      if (send.has('code')) await setting('code', { code: next.code });
+      if (send.has('mode') && next.mode === 'lua') await setting('mode', { mode: next.mode });
+      if (send.has('dest')) await setting('destination', { destination: next.dest });
+      if (send.has('active')) await setting('active', { active: next.active });
+      if (missed) {
+        live.reloadPointsSoon();
+        setMsg({ kind: 'warn', text: st('rule_not_stored') });
+        return;
+      }
       if (send.has('logOn') || byName) await api('POST', '/api/store/log', { ...base, enabled: next.logOn, ...(byName ? { byName: true } : {}) });
       setBeforeSave(stored);
       setOpened(next);
