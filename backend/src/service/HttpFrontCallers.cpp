@@ -9,10 +9,9 @@ namespace tvq {
 
 bool admittedCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
 {
-    const bool proxy = isTrustedProxy(peer);
-    if (proxy && head.has("X-Norvelcom-Role"))
-        return true; // the proxy logged its user in; the handlers check the role it names
-    if (peer.isLoopback() && !proxy)
+    if (proxyNamesKnownRole(head, peer))
+        return true; // the proxy logged its user in; the handlers check what the role may do
+    if (peer.isLoopback() && !isTrustedProxy(peer))
         return true;
     if (!SessionAuth::passwordSet())
         return false;
