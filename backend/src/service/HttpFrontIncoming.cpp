@@ -57,7 +57,8 @@ std::size_t IncomingRequest::feed(const char* bytes, std::size_t size, Event& ev
         used = chunks_.feed(bytes, size);
     }
     if (!hold(bytes, used)) {
-        event = Event::Failed;
+        phase_ = Phase::Done;
+        event = bytes_.outOfRoom() ? Event::NoRoom : Event::Failed;
         return used;
     }
     if (bodyKind_ == BodyKind::Chunked && chunks_.carried() > maxBody_) {
@@ -88,6 +89,10 @@ IncomingRequest::Event IncomingRequest::startBody(std::uint64_t maxBody)
                     return Event::TooLarge;
                 }
                 bodyKind_ = BodyKind::Length;
+                if (!bytes_.expect(bytes_.size() + length_, error_)) {
+                    phase_ = Phase::Done;
+                    return Event::NoRoom;
+                }
                 return Event::More;
             }
         } catch (const Poco::Exception&) {

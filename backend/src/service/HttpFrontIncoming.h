@@ -25,6 +25,7 @@ public:
         TooLarge,     // the body carries more than the bound given: the rest is not read
         HeadTooLarge, // no end of the head within its bound
         Failed,       // the bytes could not be held (error())
+        NoRoom,       // the spool budget has no room for the body (error()): nothing more is read
     };
 
     IncomingRequest(std::size_t maxHead, std::size_t inMemory, std::string spoolFolder);
@@ -36,9 +37,12 @@ public:
     // The head parsed by the HTTP library, or null when it cannot be parsed (the worker's session
     // answers that as it would). Valid after HeadWhole.
     const Poco::Net::HTTPRequest* head() const { return head_.get(); }
+    // Before startBody: the body's bytes beyond those held in memory are charged to `charge`.
+    void chargeSpool(SpoolBudget::Charge charge) { bytes_.chargeTo(std::move(charge)); }
     // Starts on the body after HeadWhole: a body that carries more than maxBody bytes ends the
-    // reading with TooLarge (a declared length at once). Returns the event that follows (Whole for
-    // a request without a body, More while a body is to come).
+    // reading with TooLarge (a declared length at once), and one the spool budget has no room
+    // for with NoRoom (a declared length at once, before a byte of it is written). Returns the
+    // event that follows (Whole for a request without a body, More while a body is to come).
     Event startBody(std::uint64_t maxBody);
     // Bytes a declared length says are still to come (0 for a chunked body).
     std::uint64_t declaredLeft() const { return bodyKind_ == BodyKind::Length ? length_ - bodyBytes_ : 0; }

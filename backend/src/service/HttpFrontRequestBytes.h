@@ -2,9 +2,13 @@
 // The bytes of one request as the front received them (head and body, framing included): in
 // memory up to a size, the rest in a file of the spool folder that has no name (it is gone once
 // closed). A worker's HTTP session then reads them as if from the client. Written by the front,
-// read by one worker after it; never both at once.
+// read by one worker after it; never both at once. Once charged to a spool budget, no byte goes
+// to the file that the charge does not hold, and the charge ends with the file.
+
+#include "service/SpoolBudget.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,8 +24,16 @@ public:
     RequestBytes(const RequestBytes&) = delete;
     RequestBytes& operator=(const RequestBytes&) = delete;
 
-    // Adds bytes at the end; false and the reason when the spool file could not take them.
+    // Bytes beyond those in memory are charged to `charge` from now on.
+    void chargeTo(SpoolBudget::Charge charge);
+    // The request will hold `total` bytes in all: the charge holds room for what of them goes to
+    // the file, or false and the reason (nothing is held then).
+    bool expect(std::uint64_t total, std::string& error);
+    // Adds bytes at the end; false and the reason when the spool file could not take them (or the
+    // charge has no room for them).
     bool append(const char* bytes, std::size_t size, std::string& error);
+    // The last append or expect failed for want of room in the charge (not of the disk itself).
+    bool outOfRoom() const { return outOfRoom_; }
     std::size_t size() const { return memory_.size() + inFile_; }
     // Keeps the first `size` bytes only; for bytes still all in memory.
     void keepFirst(std::size_t size)
@@ -40,6 +52,7 @@ public:
 
 private:
     void closeFile();
+    bool holdForFile(std::size_t more, std::string& error);
 
     std::size_t limit_ = 0;
     std::string folder_;
@@ -47,6 +60,9 @@ private:
     int fd_ = -1;
     std::size_t inFile_ = 0;
     std::size_t readAt_ = 0;
+    SpoolBudget::Charge charge_;
+    bool charged_ = false;
+    bool outOfRoom_ = false;
 };
 
 } // namespace tvq
