@@ -44,5 +44,21 @@ TEST(HttpFrontCallers, AProxiedCallerIsKnownOnlyWithARoleTheHandlersAdmit) {
     setTrustedProxies({});
 }
 
+TEST(HttpFrontCallers, ASpooledBodyCountsAgainstTheProxysUserOrElseTheAddress) {
+    const Poco::Net::IPAddress proxy("10.77.0.1");
+    setTrustedProxies({proxy});
+    const auto callerOf = [&](const char* role, const char* user) {
+        Poco::Net::HTTPRequest head("POST", "/api/config/import", Poco::Net::HTTPMessage::HTTP_1_1);
+        head.set("X-Norvelcom-Role", role);
+        head.set("X-Norvelcom-User", user);
+        return spoolCaller(head, proxy);
+    };
+    EXPECT_NE(callerOf("admin", "ann").key, callerOf("admin", "bob").key) << "users behind one proxy";
+    EXPECT_EQ(callerOf("admin", "ann").label, "user \"ann\" via 10.77.0.1");
+    EXPECT_EQ(callerOf("none", "ann").key, callerOf("", "bob").key) << "not vouched for: the address";
+    EXPECT_EQ(callerOf("none", "ann").label, "10.77.0.1");
+    setTrustedProxies({});
+}
+
 } // namespace
 } // namespace tvq
