@@ -31,7 +31,7 @@ bool admittedCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddre
     return !liveSession(head).empty();
 }
 
-SpoolCaller spoolCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
+SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
 {
     const std::string address = peer.toString();
     try {

@@ -17,12 +17,6 @@ bool admittedCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddre
 
 // The caller a spooled body counts against: its live session (whatever address it comes
 // from), else the user a trusted proxy names for a role the handlers admit, else its address.
-// The key may hold a session's token and is never shown; the label names the caller in
-// refusals and in the log.
-struct SpoolCaller {
-    std::string key;
-    std::string label;
-};
-SpoolCaller spoolCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer);
+SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer);
 
 } // namespace tvq

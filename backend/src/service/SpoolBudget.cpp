@@ -3,6 +3,7 @@
 #include "service/SpoolFolder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tvq {
 
@@ -32,12 +33,12 @@ SpoolBudget::SpoolBudget(Limits limits, FreeSpace freeSpace, Poco::Logger& logge
 {
 }
 
-SpoolBudget::Charge SpoolBudget::charge(std::string caller, std::string label)
+SpoolBudget::Charge SpoolBudget::charge(Caller caller)
 {
     Charge c;
     c.budget_ = shared_from_this();
-    c.caller_ = std::move(caller);
-    c.label_ = std::move(label);
+    c.caller_ = std::move(caller.key);
+    c.label_ = std::move(caller.label);
     return c;
 }
 

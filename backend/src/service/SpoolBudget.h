@@ -63,9 +63,14 @@ public:
         std::uint64_t written_ = 0;
     };
 
-    // An empty charge of `caller` (the key it is counted under); `label` names it in the log
-    // and in refusals (never a secret: the key may be a session's token).
-    Charge charge(std::string caller, std::string label);
+    // Whom a charge counts against: the key may hold a session's token and is never shown; the
+    // label names the caller in refusals and in the log.
+    struct Caller {
+        std::string key;
+        std::string label;
+    };
+    // An empty charge of `caller`.
+    Charge charge(Caller caller);
 
     std::uint64_t bytesHeld() const;
     std::uint64_t heldBy(const std::string& caller) const;

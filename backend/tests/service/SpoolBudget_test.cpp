@@ -47,8 +47,8 @@ TEST(SpoolBudget, EachCallerHoldsItsOwnShareAndGetsItBackWhenItsBodiesEnd) {
     FakeDisk disk;
     auto budget = SpoolBudget::withFreeSpace(limits(100 * MiB, 100, 0), disk.reader(), log.logger());
     std::string why;
-    auto first = budget->charge("session a", "a session from 10.0.0.1");
-    auto second = budget->charge("session a", "a session from 10.0.0.2");
+    auto first = budget->charge({"session a", "a session from 10.0.0.1"});
+    auto second = budget->charge({"session a", "a session from 10.0.0.2"});
     ASSERT_TRUE(first.holdUpTo(64 * MiB, why)) << why;
     EXPECT_FALSE(second.holdUpTo(64 * MiB, why)) << "two 64 MiB bodies pass the caller's 100 MiB";
     EXPECT_NE(why.find("spool budget of a session from 10.0.0.2 is full"), std::string::npos) << why;
@@ -56,7 +56,7 @@ TEST(SpoolBudget, EachCallerHoldsItsOwnShareAndGetsItBackWhenItsBodiesEnd) {
     EXPECT_EQ(second.held(), 0u) << "a refused charge holds nothing";
     EXPECT_EQ(budget->heldBy("session a"), 64 * MiB);
 
-    auto other = budget->charge("address 10.0.0.9", "10.0.0.9");
+    auto other = budget->charge({"address 10.0.0.9", "10.0.0.9"});
     EXPECT_TRUE(other.holdUpTo(64 * MiB, why)) << "another caller is not refused for the first one's bodies: " << why;
 
     first.release();
@@ -74,14 +74,14 @@ TEST(SpoolBudget, AllCallersTogetherGetAShareOfTheFreeSpaceBeyondTheRoomKept) {
     // Half of what is free beyond 64 MiB: 100 MiB for all spool files.
     auto budget = SpoolBudget::withFreeSpace(limits(1024 * MiB, 50, 64 * MiB), disk.reader(), log.logger());
     std::string why;
-    auto a = budget->charge("a", "a");
-    auto b = budget->charge("b", "b");
+    auto a = budget->charge({"a", "a"});
+    auto b = budget->charge({"b", "b"});
     ASSERT_TRUE(a.holdUpTo(60 * MiB, why)) << why;
     // What is written leaves the free space read; it must not shrink the share.
     a.written(60 * MiB);
     disk.free = 204 * MiB;
     ASSERT_TRUE(b.holdUpTo(40 * MiB, why)) << why;
-    auto c = budget->charge("c", "c");
+    auto c = budget->charge({"c", "c"});
     EXPECT_FALSE(c.holdUpTo(1 * MiB, why));
     EXPECT_NE(why.find("the disk is too full for request bodies"), std::string::npos) << why;
 
@@ -100,7 +100,7 @@ TEST(SpoolBudget, TheFirstRefusalInAWhileIsLoggedWithItsReason) {
     FakeDisk disk;
     auto budget = SpoolBudget::withFreeSpace(limits(1 * MiB, 100, 0), disk.reader(), log.logger());
     std::string why;
-    auto c = budget->charge("x", "10.1.2.3");
+    auto c = budget->charge({"x", "10.1.2.3"});
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(c.holdUpTo(2 * MiB, why));
     EXPECT_EQ(log.count("request body refused"), 1u);
