@@ -4,6 +4,7 @@
 
 #include "service/HttpFront.h"
 
+#include "core/FreeMemory.h"
 #include "service/HttpFrontReplies.h"
 #include "service/PacedSocket.h"
 
@@ -41,6 +42,10 @@ constexpr int kAcceptPerTurn = 256;
 // lateness: it is not counted in any request's wait for a worker.
 constexpr auto kFrontLate = std::chrono::seconds(1);
 
+// Connections held at once from which their leaving gives memory back (CrowdLeft): a crowd's
+// heads and in-memory bodies stay with the allocator otherwise, hundreds of megabytes.
+constexpr std::size_t kCrowd = 256;
+
 } // namespace
 
 HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
@@ -50,6 +55,8 @@ HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Po
       reserve_(limits.reserve >= 0 ? std::min(limits.reserve, limits.workers - 1) : limits.workers / 4),
       largeBodies_(LargeBodyGate::Limits{}),
       logger_(logger),
+      spoolBudget_(SpoolBudget::forFolder(limits.spoolBudget, limits.spoolFolder, logger)),
+      crowdLeft_(kCrowd),
       readBuffer_(64 * 1024)
 {
     if (limits_.workers < 1)
@@ -274,6 +281,8 @@ void HttpFront::frontLoop()
             refuseOverdue();
             nextSweep_ = Clock::now() + kTurn;
         }
+        if (crowdLeft_.held(waiting_.size() + closing_.size()))
+            releaseFreeMemory();
     }
     for (auto& [fd, w] : waiting_) {
         resetQuietly(w.socket);
