@@ -42,10 +42,6 @@ constexpr int kAcceptPerTurn = 256;
 // lateness: it is not counted in any request's wait for a worker.
 constexpr auto kFrontLate = std::chrono::seconds(1);
 
-// Connections held at once from which their leaving gives memory back (CrowdLeft): a crowd's
-// heads and in-memory bodies stay with the allocator otherwise, hundreds of megabytes.
-constexpr std::size_t kCrowd = 256;
-
 } // namespace
 
 HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
@@ -56,7 +52,6 @@ HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Po
       largeBodies_(LargeBodyGate::Limits{}),
       logger_(logger),
       spoolBudget_(SpoolBudget::forFolder(limits.spoolBudget, limits.spoolFolder, logger)),
-      crowdLeft_(kCrowd),
       readBuffer_(64 * 1024)
 {
     if (limits_.workers < 1)

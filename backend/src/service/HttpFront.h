@@ -277,7 +277,9 @@ private:
     std::size_t otherDescriptors_ = 0; // open in the process besides the front's, counted once a second
     KnownCaller knownCaller_;
     SpoolCallerOf spoolCallerOf_;
-    CrowdLeft crowdLeft_;             // of the connections held: memory goes back once a crowd left
+    // Connections held at once from which their leaving gives memory back: a crowd's heads and
+    // in-memory bodies would stay with the allocator otherwise, hundreds of megabytes.
+    CrowdLeft crowdLeft_{256};
     Clock::time_point nextSweep_{};
     Clock::time_point lastTurn_{};
 

@@ -38,8 +38,9 @@ TEST(HttpFrontCallers, AProxiedCallerIsKnownOnlyWithARoleTheHandlersAdmit) {
         if (c.role)
             head.set("X-Norvelcom-Role", c.role);
         EXPECT_EQ(admittedCaller(head, c.peer), c.known) << c.what;
-        if (!c.peer.isLoopback() || isTrustedProxy(c.peer))
+        if (!c.peer.isLoopback() || isTrustedProxy(c.peer)) {
             EXPECT_EQ(proxyNamesKnownRole(head, c.peer), c.known) << c.what << ": the handlers' test agrees";
+        }
     }
     setTrustedProxies({});
 }
