@@ -124,7 +124,11 @@ def one_session_many_uploads(port, root):
     uploads = [Upload(port, crowd_address(i % 4), import_head(cookie)) for i in range(16)]
     peak = 0
     try:
-        holding = [u for u in uploads if u.send(b" " * (BODY - 1))]
+        # Side by side, a mebibyte each in turn: a body that waits 10 s for its next byte is cut.
+        holding = list(uploads)
+        for n in range(BODY // MIB):
+            piece = b" " * (MIB - 1 if n == BODY // MIB - 1 else MIB)
+            holding = [u for u in holding if u.send(piece)]
         peak = disk_used(root) - before
         refused = [u for u in uploads if u.status is not None]
         for u in refused:
