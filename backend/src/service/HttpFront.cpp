@@ -4,6 +4,7 @@
 
 #include "service/HttpFront.h"
 
+#include "core/FreeMemory.h"
 #include "service/HttpFrontReplies.h"
 #include "service/PacedSocket.h"
 
@@ -50,6 +51,7 @@ HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Po
       reserve_(limits.reserve >= 0 ? std::min(limits.reserve, limits.workers - 1) : limits.workers / 4),
       largeBodies_(LargeBodyGate::Limits{}),
       logger_(logger),
+      spoolBudget_(SpoolBudget::forFolder(limits.spoolBudget, limits.spoolFolder, logger)),
       readBuffer_(64 * 1024)
 {
     if (limits_.workers < 1)
@@ -274,6 +276,8 @@ void HttpFront::frontLoop()
             refuseOverdue();
             nextSweep_ = Clock::now() + kTurn;
         }
+        if (crowdLeft_.held(waiting_.size() + closing_.size()))
+            releaseFreeMemory();
     }
     for (auto& [fd, w] : waiting_) {
         resetQuietly(w.socket);

@@ -7,9 +7,11 @@
 // connection back, HttpFrontClosing.cpp refuses, lingers before a close and sheds connections near
 // the descriptor limit. Every bound is in HttpFrontLimits.
 
+#include "core/CrowdLeft.h"
 #include "core/TransferPace.h"
 #include "service/HttpFrontIncoming.h"
 #include "service/LargeBodyGate.h"
+#include "service/SpoolBudget.h"
 
 #include <Poco/Logger.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -70,6 +72,8 @@ struct HttpFrontLimits {
     std::size_t bodyInMemory = 64 * 1024;
     // Where spool files are made (unnamed, gone once closed). Empty: the system's temporary folder.
     std::string spoolFolder;
+    // The disk spool files may hold: per caller, and in all a share of the folder's free space.
+    SpoolBudget::Limits spoolBudget{};
     // Descriptors the process may open (0: its own limit) and how many of them the front keeps
     // free for everyone else (-1: a sixteenth of the limit, at least 16).
     int descriptorLimit = 0;
@@ -109,12 +113,18 @@ public:
     // against a stranger. Without it every caller is known (a front that knows no sessions). Before start.
     using KnownCaller = std::function<bool(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)>;
     void setKnownCaller(KnownCaller known) { knownCaller_ = std::move(known); }
+    // Whom a request's spooled body counts against. Without it, its address. Before start.
+    using SpoolCallerOf = std::function<SpoolBudget::Caller(const Poco::Net::HTTPRequest& head,
+                                                            const Poco::Net::IPAddress& peer)>;
+    void setSpoolCaller(SpoolCallerOf of) { spoolCallerOf_ = std::move(of); }
 
     // Connections held now: in the waiting room, waiting for a worker, or being served.
     std::size_t openConnections() const;
     // Bytes held by large bodies in flight, and large bodies waiting for room at the gate.
     std::size_t largeBodyBytesHeld() const { return largeBodies_.bytesHeld(); }
     std::size_t largeBodiesWaiting() const { return largeBodies_.waiting(); }
+    // Bytes spool files hold room for now.
+    std::uint64_t spooledBytesHeld() const { return spoolBudget_->bytesHeld(); }
     // Complete requests waiting for a worker.
     std::size_t requestsWaitingForWorker() const;
     // Worker threads running now, and workers waiting on a device for their client.
@@ -179,6 +189,7 @@ private:
     // A caller with a session sends its body too slowly: 408 and the connection ends.
     void cutSlowBody(int fd);
     bool knownCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const;
+    SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest* head, const Poco::Net::IPAddress& host) const;
     std::shared_ptr<IncomingRequest> newIncoming() const;
     // The descriptor `fd` is in the reserve, or none was left: closes the connections that have
     // sent least of a request, strangers first (never loopback, nor `keep`). How many it closed.
@@ -244,6 +255,7 @@ private:
     const int reserve_;
     LargeBodyGate largeBodies_;
     Poco::Logger& logger_;
+    const std::shared_ptr<SpoolBudget> spoolBudget_;
 
     int epoll_ = -1;
     int wakeFd_ = -1;
@@ -268,6 +280,10 @@ private:
     Clock::time_point nextCount_{};
     std::size_t otherDescriptors_ = 0; // open in the process besides the front's, counted once a second
     KnownCaller knownCaller_;
+    SpoolCallerOf spoolCallerOf_;
+    // Connections held at once from which their leaving gives memory back: a crowd's heads and
+    // in-memory bodies would stay with the allocator otherwise, hundreds of megabytes.
+    CrowdLeft crowdLeft_{256};
     Clock::time_point nextSweep_{};
     Clock::time_point lastTurn_{};
 

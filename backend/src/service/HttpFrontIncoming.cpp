@@ -36,7 +36,10 @@ std::size_t IncomingRequest::feed(const char* bytes, std::size_t size, Event& ev
         break;
     case RequestFraming::State::Refused:
         phase_ = Phase::Done;
-        event = tooLarge_ ? Event::TooLarge : !error_.empty() ? Event::Failed : Event::Refused;
+        event = tooLarge_           ? Event::TooLarge
+                : bytes_.outOfRoom() ? Event::NoRoom
+                : !error_.empty()    ? Event::Failed
+                                     : Event::Refused;
         break;
     case RequestFraming::State::Body:
     case RequestFraming::State::Done:
@@ -65,6 +68,10 @@ IncomingRequest::Event IncomingRequest::startBody(std::uint64_t maxBody, std::ui
     if (!chunked() && framing_.declaredLength() > maxBody) {
         phase_ = Phase::Done;
         return Event::TooLarge;
+    }
+    if (!chunked() && !bytes_.expect(framing_.declaredLength(), error_)) {
+        phase_ = Phase::Done;
+        return Event::NoRoom;
     }
     return Event::More;
 }

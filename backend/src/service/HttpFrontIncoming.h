@@ -25,6 +25,7 @@ public:
         TooLarge,  // the body carries more than the bound given: the rest is not read
         Refused,   // the request breaks the rules or its bounds: refusalStatus() and error()
         Failed,    // the bytes could not be held (error())
+        NoRoom,    // the spool budget has no room for the body (error()): nothing more is read
     };
 
     IncomingRequest(std::size_t maxHead, std::size_t inMemory, std::string spoolFolder);
@@ -35,10 +36,13 @@ public:
 
     // The head as parsed, without its framing fields. Valid after HeadWhole, else null.
     const Poco::Net::HTTPRequest* head() const { return headIn_ ? &framing_.head() : nullptr; }
+    // Before startBody: the body's bytes beyond those held in memory are charged to `charge`.
+    void chargeSpool(SpoolBudget::Charge charge) { bytes_.chargeTo(std::move(charge)); }
     // Starts on the body after HeadWhole: a body that carries more than maxBody bytes ends the
-    // reading with TooLarge (a declared length at once); chunk framing past maxFraming bytes and
-    // 1/framingShare of the data (0: no share) is refused. Returns the event that follows (Whole for
-    // a request without a body, More while a body is to come).
+    // reading with TooLarge (a declared length at once), and one the spool budget has no room for
+    // with NoRoom (a declared length at once, before a byte of it is written); chunk framing past
+    // maxFraming bytes and 1/framingShare of the data (0: no share) is refused. Returns the event
+    // that follows (Whole for a request without a body, More while a body is to come).
     Event startBody(std::uint64_t maxBody, std::uint64_t maxFraming, std::uint64_t framingShare);
     // Bytes a declared length says are still to come (0 for a chunked body).
     std::uint64_t declaredLeft() const

@@ -46,6 +46,17 @@ bool HttpFront::knownCaller(const Poco::Net::HTTPRequest& head, const Poco::Net:
     return true; // a front that knows no sessions: nobody is a stranger
 }
 
+SpoolBudget::Caller HttpFront::spoolCaller(const Poco::Net::HTTPRequest* head, const Poco::Net::IPAddress& host) const
+{
+    if (head && spoolCallerOf_) {
+        try {
+            return spoolCallerOf_(*head, host);
+        } catch (...) {
+        }
+    }
+    return {"address " + host.toString(), host.toString()};
+}
+
 void HttpFront::examine(int fd, bool shortReadEmpties)
 {
     auto it = waiting_.find(fd);
@@ -120,6 +131,13 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
                 refuse(done, done.in->refusalStatus(), done.in->error());
                 return;
             }
+            case IncomingRequest::Event::NoRoom: {
+                // The budget logs the first refusal in a while itself.
+                Waiting done = std::move(w);
+                removeWaiting(fd);
+                refuse(done, HTTPResponse::HTTP_INSUFFICIENT_STORAGE, done.in->error());
+                return;
+            }
             case IncomingRequest::Event::Failed:
             default: {
                 Waiting done = std::move(w);
@@ -153,6 +171,7 @@ IncomingRequest::Event HttpFront::beginBody(Waiting& w)
         w.deadline = Clock::time_point::max();
     w.pace = TransferPace(limits_.bodyPace);
     w.lastRead = clientTime_;
+    w.in->chargeSpool(spoolBudget_->charge(spoolCaller(head, w.host)));
     const IncomingRequest::Event event =
         w.stranger ? w.in->startBody(limits_.strangerBodyBytes, limits_.strangerFramingBytes, 0)
                    : w.in->startBody(limits_.maxBodyBytes, limits_.framingBytes, kFramingShare);

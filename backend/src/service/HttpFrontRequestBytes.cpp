@@ -1,35 +1,14 @@
 #include "service/HttpFrontRequestBytes.h"
 
-#include <fcntl.h>
+#include "service/SpoolFolder.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace tvq {
-
-namespace {
-
-// A file only this process can reach: unnamed where the file system allows it, else made and
-// unlinked at once.
-int openSpool(const std::string& folder)
-{
-    const std::string dir = folder.empty() ? std::string("/tmp") : folder;
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return fd;
-    std::string pattern = dir + (dir.back() == '/' ? "" : "/") + "request-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::unlink(name.data());
-    return fd;
-}
-
-} // namespace
 
 RequestBytes::RequestBytes(std::size_t inMemory, std::string spoolFolder)
     : limit_(inMemory), folder_(std::move(spoolFolder))
@@ -43,8 +22,8 @@ RequestBytes::~RequestBytes()
 
 RequestBytes::RequestBytes(RequestBytes&& other) noexcept
     : limit_(other.limit_), folder_(std::move(other.folder_)), head_(std::move(other.head_)),
-      memory_(std::move(other.memory_)), fd_(other.fd_),
-      inFile_(other.inFile_), readAt_(other.readAt_)
+      memory_(std::move(other.memory_)), fd_(other.fd_), inFile_(other.inFile_), readAt_(other.readAt_),
+      charge_(std::move(other.charge_)), charged_(other.charged_)
 {
     other.fd_ = -1;
     other.inFile_ = 0;
@@ -64,6 +43,8 @@ RequestBytes& RequestBytes::operator=(RequestBytes&& other) noexcept
         fd_ = other.fd_;
         inFile_ = other.inFile_;
         readAt_ = other.readAt_;
+        charge_ = std::move(other.charge_);
+        charged_ = other.charged_;
         other.fd_ = -1;
         other.inFile_ = 0;
         other.readAt_ = 0;
@@ -79,6 +60,30 @@ void RequestBytes::closeFile()
         ::close(fd_);
     fd_ = -1;
     inFile_ = 0;
+    charge_.release(); // after the close: the disk is free again
+}
+
+void RequestBytes::chargeTo(SpoolBudget::Charge charge)
+{
+    charge_ = std::move(charge);
+    charged_ = true;
+}
+
+bool RequestBytes::expect(std::uint64_t total, std::string& error)
+{
+    if (!charged_ || total <= limit_)
+        return true;
+    outOfRoom_ = !charge_.holdUpTo(total - limit_, error);
+    return !outOfRoom_;
+}
+
+bool RequestBytes::holdForFile(std::size_t more, std::string& error)
+{
+    if (!charged_)
+        return true;
+    // A body of unknown length is charged as it comes, before each write.
+    outOfRoom_ = !charge_.holdUpTo(std::uint64_t(inFile_) + more, error);
+    return !outOfRoom_;
 }
 
 bool RequestBytes::append(const char* bytes, std::size_t size, std::string& error)
@@ -91,12 +96,16 @@ bool RequestBytes::append(const char* bytes, std::size_t size, std::string& erro
         size -= here;
         if (size == 0)
             return true;
-        fd_ = openSpool(folder_);
+        if (!holdForFile(size, error))
+            return false;
+        fd_ = openSpoolFile(folder_);
         if (fd_ < 0) {
             error = std::string("no spool file for the request body: ") + std::strerror(errno);
             return false;
         }
     }
+    if (!holdForFile(size, error))
+        return false;
     while (size > 0) {
         const ssize_t n = ::pwrite(fd_, bytes, size, off_t(inFile_));
         if (n < 0 && errno == EINTR)
@@ -108,6 +117,7 @@ bool RequestBytes::append(const char* bytes, std::size_t size, std::string& erro
         bytes += n;
         size -= std::size_t(n);
         inFile_ += std::size_t(n);
+        charge_.written(std::uint64_t(n));
     }
     return true;
 }

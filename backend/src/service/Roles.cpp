@@ -20,7 +20,7 @@ std::mutex proxiesMutex;
 std::shared_ptr<const std::vector<Poco::Net::IPAddress>> trustedProxies =
     std::make_shared<const std::vector<Poco::Net::IPAddress>>();
 
-Role roleFromHeader(const Poco::Net::HTTPServerRequest& request) {
+Role roleFromHeader(const Poco::Net::HTTPRequest& request) {
     const std::string value = Poco::toLower(request.get("X-Norvelcom-Role", ""));
     if (value == "admin") return Role::Admin;
     if (value == "operator") return Role::Operator;
@@ -49,10 +49,17 @@ bool fromTrustedProxy(const Poco::Net::HTTPServerRequest& request) {
     }
 }
 
+bool proxyNamesKnownRole(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer) {
+    try {
+        return head.has("X-Norvelcom-Role") && isTrustedProxy(peer) && roleFromHeader(head) != Role::None;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool proxyNamesKnownRole(const Poco::Net::HTTPServerRequest& request) {
     try {
-        return request.has("X-Norvelcom-Role") && fromTrustedProxy(request) &&
-               roleFromHeader(request) != Role::None;
+        return proxyNamesKnownRole(request, request.clientAddress().host());
     } catch (...) {
         return false;
     }

@@ -6,6 +6,7 @@
 // no known role is not vouched for by its proxy: it is admitted like any remote client (see
 // SessionAuth).
 
+#include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/IPAddress.h>
@@ -31,7 +32,10 @@ std::vector<Poco::Net::IPAddress> parseProxyList(const std::string& text);
 bool isTrustedProxy(const Poco::Net::IPAddress& address);
 // The request's socket peer is a trusted proxy.
 bool fromTrustedProxy(const Poco::Net::HTTPServerRequest& request);
-// From a trusted proxy and naming "admin", "operator" or "viewer" (any case).
+// From a trusted proxy and naming "admin", "operator" or "viewer" (any case): the one test of
+// whether a proxy vouches for its caller, for the front (before any handler runs) and the
+// handlers alike. An empty or unknown role vouches for nobody.
+bool proxyNamesKnownRole(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer);
 bool proxyNamesKnownRole(const Poco::Net::HTTPServerRequest& request);
 
 Role requestRole(const Poco::Net::HTTPServerRequest& request);

@@ -405,6 +405,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // throttle them all together.
         server.setExempt([](const Poco::Net::IPAddress& host) { return isTrustedProxy(host); });
         server.setKnownCaller(admittedCaller);
+        server.setSpoolCaller(spoolCaller);
         try {
             server.start();
         } catch (const Poco::Exception& e) {

@@ -271,7 +271,7 @@ WsRegistry::SubscriberPtr WsRegistry::add(std::unique_ptr<WsFrameSocket> socket,
     {
         std::lock_guard lock(mutex_);
         subscribers_.insert(subscriber);
-        mostSinceRelease_ = std::max(mostSinceRelease_, subscribers_.size());
+        crowdLeft_.held(subscribers_.size());
     }
     try {
         logger_.information("ws: subscriber #" + std::to_string(subscriber->id()) + " connected");
@@ -288,7 +288,7 @@ void WsRegistry::remove(const SubscriberPtr& subscriber)
     {
         std::lock_guard lock(mutex_);
         if (subscribers_.erase(subscriber) > 0)
-            release = manyLeft(subscribers_.size());
+            release = crowdLeft_.held(subscribers_.size());
     }
     if (release)
         releaseFreeMemory();
@@ -415,17 +415,6 @@ void WsRegistry::removeTopic(const SubscriberPtr& subscriber, const std::string&
         return;
     std::lock_guard lock(mutex_);
     subscriber->topics_.erase(topic);
-}
-
-bool WsRegistry::manyLeft(std::size_t remaining)
-{
-    // Caller holds mutex_. The allocator keeps what the connections that left gave back; once
-    // half of the most connections since the last time are gone (all of them included), it is
-    // handed back to the system: a few times for a crowd leaving, never per connection.
-    if (remaining * 2 > mostSinceRelease_ || mostSinceRelease_ < kReleaseAfterLeaving)
-        return false;
-    mostSinceRelease_ = remaining;
-    return true;
 }
 
 std::size_t WsRegistry::size() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CrowdLeft.h"
 #include "nodes/common/SocketWaker.h"
 #include "service/BrowserBound.h"
 #include "poco-ws-fix/WsFrameSocket.h"
@@ -219,7 +220,6 @@ private:
     void fanOut(const std::deque<Pending>& batch);
     void reapFinished();
     std::vector<std::thread> takeFinished();
-    bool manyLeft(std::size_t remaining);
 
     Poco::Logger& logger_;
     const std::shared_ptr<WsSendBudget> budget_;
@@ -227,7 +227,7 @@ private:
     const std::shared_ptr<BrowserBound> browsers_;
     mutable std::mutex mutex_;
     std::set<SubscriberPtr> subscribers_;
-    std::size_t mostSinceRelease_ = 0; // the most subscribers at once since memory was last given back
+    CrowdLeft crowdLeft_{kReleaseAfterLeaving};
     std::atomic<uint64_t> nextId_{1};
     std::atomic<std::chrono::milliseconds> messageDeadline_{kMessageDeadline};
 

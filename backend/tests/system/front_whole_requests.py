@@ -59,7 +59,8 @@ def login(port, source):
 
 
 class Crowd:
-    """Connections from `sources` that each send `head` and then `piece` every `every` seconds
+    """Connections from `sources` that each send `head` (or, for a dict, the head of their source)
+    and then `piece` every `every` seconds
     (nothing when piece is empty), reading and dropping what comes, on one thread. With `reopen`,
     a connection the service closed is opened again at once. Records how long each lived: until
     the service's end of the connection was gone (a send failed, or a reset) or, for a crowd that
@@ -86,7 +87,7 @@ class Crowd:
             s.settimeout(HANG_SECONDS)
             s.bind((source, 0))
             s.connect(("127.0.0.1", self.port))
-            s.sendall(self.head)
+            s.sendall(self.head[source] if isinstance(self.head, dict) else self.head)
             s.setblocking(False)
         except OSError:
             s.close()

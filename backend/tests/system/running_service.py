@@ -82,18 +82,20 @@ def wait_for(predicate, timeout=HANG_SECONDS, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def in_private_network():
+def in_private_network(own_mounts=False):
     """Runs the calling test script again inside a new user and network namespace that has only
     loopback: the service joins multicast groups and asks for device announcements on every
-    interface it has, which must not reach the machine's real network. Returns None inside the
-    namespace, else the exit code of the inner run (77 when no namespace can be made here)."""
+    interface it has, which must not reach the machine's real network. With `own_mounts`, in a
+    mount namespace of its own too (a file system mounted there is the test's alone). Returns None
+    inside the namespace, else the exit code of the inner run (77 when no namespace can be made here)."""
     if os.environ.get("TVQ_IN_NETNS") == "1":
         return None
-    if shutil.which("unshare") is None or subprocess.run(["unshare", "-rn", "true"]).returncode != 0:
+    flags = "-rnm" if own_mounts else "-rn"
+    if shutil.which("unshare") is None or subprocess.run(["unshare", flags, "true"]).returncode != 0:
         print("skipped: no network namespace here")
         return 77
     inner = 'ip link set lo up && exec "$0" "$@"'
-    result = subprocess.run(["unshare", "-rn", "sh", "-c", inner, sys.executable, os.path.abspath(sys.argv[0]),
+    result = subprocess.run(["unshare", flags, "sh", "-c", inner, sys.executable, os.path.abspath(sys.argv[0]),
                              *sys.argv[1:]], env=dict(os.environ, TVQ_IN_NETNS="1"))
     return result.returncode
 

@@ -1,0 +1,129 @@
+// Spooled bodies are charged before they are written: per caller and, in all, a share of the
+// free disk beyond room kept; a refusal says why and is logged once in a while; the spool folder
+// comes back when it was removed.
+
+#include "service/SpoolBudget.h"
+#include "service/SpoolFolder.h"
+
+#include "support/LogCapture.h"
+
+#include <Poco/File.h>
+#include <Poco/TemporaryFile.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <unistd.h>
+
+namespace tvq {
+namespace {
+
+constexpr std::uint64_t MiB = 1024 * 1024;
+
+struct FakeDisk {
+    std::atomic<std::uint64_t> free{1024 * MiB};
+    bool known = true;
+    SpoolBudget::FreeSpace reader()
+    {
+        return [this]() -> std::optional<std::uint64_t> {
+            if (!known)
+                return std::nullopt;
+            return free.load();
+        };
+    }
+};
+
+SpoolBudget::Limits limits(std::uint64_t perCaller, unsigned share, std::uint64_t keep)
+{
+    SpoolBudget::Limits l;
+    l.perCaller = perCaller;
+    l.sharePercent = share;
+    l.keepFree = keep;
+    return l;
+}
+
+TEST(SpoolBudget, EachCallerHoldsItsOwnShareAndGetsItBackWhenItsBodiesEnd) {
+    test::LogCapture log;
+    FakeDisk disk;
+    auto budget = SpoolBudget::withFreeSpace(limits(100 * MiB, 100, 0), disk.reader(), log.logger());
+    std::string why;
+    auto first = budget->charge({"session a", "a session from 10.0.0.1"});
+    auto second = budget->charge({"session a", "a session from 10.0.0.2"});
+    ASSERT_TRUE(first.holdUpTo(64 * MiB, why)) << why;
+    EXPECT_FALSE(second.holdUpTo(64 * MiB, why)) << "two 64 MiB bodies pass the caller's 100 MiB";
+    EXPECT_NE(why.find("spool budget of a session from 10.0.0.2 is full"), std::string::npos) << why;
+    EXPECT_EQ(why.find("session a"), std::string::npos) << "the key is never shown: " << why;
+    EXPECT_EQ(second.held(), 0u) << "a refused charge holds nothing";
+    EXPECT_EQ(budget->heldBy("session a"), 64 * MiB);
+
+    auto other = budget->charge({"address 10.0.0.9", "10.0.0.9"});
+    EXPECT_TRUE(other.holdUpTo(64 * MiB, why)) << "another caller is not refused for the first one's bodies: " << why;
+
+    first.release();
+    EXPECT_TRUE(second.holdUpTo(64 * MiB, why)) << why;
+    other = SpoolBudget::Charge();
+    second = SpoolBudget::Charge();
+    EXPECT_EQ(budget->bytesHeld(), 0u);
+    EXPECT_EQ(budget->heldBy("session a"), 0u);
+}
+
+TEST(SpoolBudget, AllCallersTogetherGetAShareOfTheFreeSpaceBeyondTheRoomKept) {
+    test::LogCapture log;
+    FakeDisk disk;
+    disk.free = 264 * MiB;
+    // Half of what is free beyond 64 MiB: 100 MiB for all spool files.
+    auto budget = SpoolBudget::withFreeSpace(limits(1024 * MiB, 50, 64 * MiB), disk.reader(), log.logger());
+    std::string why;
+    auto a = budget->charge({"a", "a"});
+    auto b = budget->charge({"b", "b"});
+    ASSERT_TRUE(a.holdUpTo(60 * MiB, why)) << why;
+    // What is written leaves the free space read; it must not shrink the share.
+    a.written(60 * MiB);
+    disk.free = 204 * MiB;
+    ASSERT_TRUE(b.holdUpTo(40 * MiB, why)) << why;
+    auto c = budget->charge({"c", "c"});
+    EXPECT_FALSE(c.holdUpTo(1 * MiB, why));
+    EXPECT_NE(why.find("the disk is too full for request bodies"), std::string::npos) << why;
+
+    // A disk that others filled leaves no room beyond what is kept.
+    a.release();
+    b.release();
+    disk.free = 60 * MiB;
+    EXPECT_FALSE(c.holdUpTo(1, why));
+    disk.known = false;
+    EXPECT_FALSE(c.holdUpTo(1, why));
+    EXPECT_NE(why.find("could not be read"), std::string::npos) << why;
+}
+
+TEST(SpoolBudget, TheFirstRefusalInAWhileIsLoggedWithItsReason) {
+    test::LogCapture log;
+    FakeDisk disk;
+    auto budget = SpoolBudget::withFreeSpace(limits(1 * MiB, 100, 0), disk.reader(), log.logger());
+    std::string why;
+    auto c = budget->charge({"x", "10.1.2.3"});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(c.holdUpTo(2 * MiB, why));
+    EXPECT_EQ(log.count("request body refused"), 1u);
+    EXPECT_EQ(log.count("spool budget of 10.1.2.3 is full", Poco::Message::PRIO_WARNING), 1u);
+}
+
+TEST(SpoolFolder, ARemovedFolderIsMadeAgain) {
+    Poco::TemporaryFile parent;
+    const std::string folder = parent.path() + "/tmp";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 0) {
+            ASSERT_TRUE(spoolFolderFreeBytes(folder).has_value()) << "free space of a missing folder";
+        } else {
+            const int fd = openSpoolFile(folder);
+            ASSERT_GE(fd, 0) << "a spool file in a missing folder";
+            ASSERT_EQ(::write(fd, "x", 1), 1);
+            ::close(fd);
+        }
+        EXPECT_TRUE(Poco::File(folder).isDirectory());
+        Poco::File(folder).remove(true);
+    }
+}
+
+} // namespace
+} // namespace tvq
