@@ -128,7 +128,7 @@ export function SyslogScreen() {
               <span role="gridcell" class="ellipsis mono">{e.source}</span>
               <span role="gridcell" class="ellipsis">{e.host ?? ''}</span>
               <span role="gridcell" class="ellipsis">{e.app}</span>
-              <span role="gridcell" class="ellipsis" title={e.message} data-testid="syslog-message">
+              <span role="gridcell" class="ellipsis" title={withSourcesNamed(e.message, l.nodeNames)} data-testid="syslog-message">
                 {withSourcesNamed(e.message, l.nodeNames)}
               </span>
             </div>
