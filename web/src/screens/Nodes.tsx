@@ -388,7 +388,7 @@ export function NodesScreen() {
                     {n.hasPassword ? (
                       <>
                         {' '}
-                        <span class="badge" data-testid="node-has-secret">
+                        <span class="secret-mark" data-testid="node-has-secret">
                           {t('node_secret_badge')}
                         </span>
                       </>
