@@ -10,16 +10,14 @@ import http.client
 import json
 import os
 import selectors
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from front_slow_clients import MIB, call
 from front_whole_requests import PASSWORD, Probes, add_addresses, crowd_address, login
-from running_service import HANG_SECONDS, data_root, free_port, in_private_network, start_service, stop, wait_for
+from running_service import HANG_SECONDS, data_root, free_port, run_table, start_service, stop, wait_for
 
 PROXY = "10.79.0.5"
 OTHER = "10.79.0.6"
@@ -245,23 +243,15 @@ def table(rows):
     return "\n".join(lines)
 
 
-def main():
-    outer = in_private_network(own_mounts=True)
-    if outer is not None:
-        return outer
+def add_test_addresses():
     add_addresses(4)
     subprocess.run(["ip", "-batch", "-"], input=f"address add {PROXY}/32 dev lo\naddress add {OTHER}/32 dev lo\n".encode(),
                    check=True)
-    tmp = tempfile.mkdtemp(prefix="tvq-spool-budget-")
-    try:
-        rows = run_rows(sys.argv[1], tmp)
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print(table(rows))
-    failed = [r for r in rows if r.problems]
-    for r in failed:
-        print(f"FAILED: {r.name}: {r.problems}", file=sys.stderr)
-    return 1 if failed else 0
+
+
+def main():
+    return run_table(lambda tmp: run_rows(sys.argv[1], tmp), table, prefix="tvq-spool-budget-",
+                     before=add_test_addresses, own_mounts=True)
 
 
 if __name__ == "__main__":

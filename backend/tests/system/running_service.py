@@ -100,11 +100,11 @@ def in_private_network(own_mounts=False):
     return result.returncode
 
 
-def run_table(rows_of, table, prefix="tvq-table-", before=None):
+def run_table(rows_of, table, prefix="tvq-table-", before=None, own_mounts=False):
     """The whole of a table test's run: in a network namespace of its own (`before()` first
     there), `rows_of(tmp)` with a fresh temporary folder; prints `table(rows)` and every row with
     problems, and gives the exit code."""
-    outer = in_private_network()
+    outer = in_private_network(own_mounts=own_mounts)
     if outer is not None:
         return outer
     if before:
