@@ -15,6 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, setupUdpTraffic } from '../../web/tests/e2e/load.mjs';
 import { chromiumArgs, freePort, parseArgs, reenterInNamespace, waitFor } from '../../web/tests/e2e/support.mjs';
+import { closeBrowser, launchChromium } from '../../web/tests/e2e/browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_BENCH_NS', []);
@@ -89,7 +90,7 @@ try {
     fs.writeFileSync(wrapper, `#!/bin/sh\nexec taskset -c '${args.cpus.replace(/[^0-9,-]/g, '')}' '${executablePath}' "$@"\n`, { mode: 0o755 });
     executablePath = wrapper;
   }
-  browser = await chromium.launch({ executablePath, args: chromiumArgs() });
+  browser = await launchChromium(chromium, { executablePath, args: chromiumArgs() }, null);
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 900 } });
   const page = await ctx.newPage();
   await page.addInitScript(countWsMessages);
@@ -132,7 +133,7 @@ try {
   rows.push(['reconnects during the run', opens]);
   traffic.close();
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   svc.kill('SIGTERM');
   await new Promise((r) => svc.once('exit', r));
   fs.rmSync(tmp, { recursive: true, force: true });

@@ -11,6 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromiumArgs, freePort, parseArgs, reenterInNamespace, vethPair, WEBRTC_LOOPBACK } from '../../../web/tests/e2e/support.mjs';
+import { closeBrowser, launchChromium } from '../../../web/tests/e2e/browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_BENCH_NS', vethPair('tvq-mon-c', 'tvq-mon-d', '10.79.0'));
@@ -128,10 +129,10 @@ function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 }
 
-const browser = await chromium.launch({
+const browser = await launchChromium(chromium, {
   executablePath: args.chromium,
   args: chromiumArgs(WEBRTC_LOOPBACK),
-});
+}, null);
 const rows = [];
 try {
   const idle = await cpuPercent(10);
@@ -177,7 +178,7 @@ try {
   rows.push(['CPU % per session (1)', (one - idle).toFixed(1)]);
   rows.push(['CPU % per session (4, averaged)', ((four - idle) / 4).toFixed(1)]);
 } finally {
-  await browser.close().catch(() => undefined);
+  await closeBrowser(browser);
   sender.kill('SIGTERM');
   svc.kill('SIGTERM');
   await new Promise((r) => svc.once('exit', r));

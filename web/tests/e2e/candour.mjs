@@ -12,6 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
 import { appSettled, Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -60,7 +61,7 @@ let browser;
 const held = [];
 try {
   await waitFor(async () => !service.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
-  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  browser = await launchChromium(chromium, { executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() }, artifacts);
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 950 } });
   ctx.setDefaultTimeout(HANG_MS);
   const page = await ctx.newPage();
@@ -276,7 +277,7 @@ try {
   checks.check('candour e2e run', false, e.stack || String(e));
 } finally {
   held.forEach((s) => s.destroy());
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   const reports = await service.stop();
   checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
   fs.rmSync(tmp, { recursive: true, force: true });

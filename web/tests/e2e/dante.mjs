@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { DANTE_NETWORK, DEVICE_IP, startDanteRig } from './danteRig.mjs';
 import { answerQuestion, Checks, chromiumArgs, HANG_MS, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
 
@@ -42,10 +43,10 @@ const rxOf = (name) => fake.state.rx.find((c) => c.name === name);
 
 let browser;
 try {
-  browser = await chromium.launch({
+  browser = await launchChromium(chromium, {
     executablePath: args.chromium || '/usr/bin/chromium',
     args: chromiumArgs(),
-  });
+  }, artifacts);
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 1000 } })).newPage();
   page.setDefaultTimeout(HANG_MS);
   const pageErrors = [];
@@ -263,7 +264,7 @@ try {
 } catch (e) {
   check('dante e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   const reports = await rig.stop();
   checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
 }

@@ -11,6 +11,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { freePort, HANG_MS, sanitizerReports, waitFor } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -73,10 +74,10 @@ try {
   })).json();
   if (!added.id) throw new Error(`node not added: ${JSON.stringify(added)}`);
 
-  browser = await chromium.launch({
+  browser = await launchChromium(chromium, {
     executablePath: args.chromium || '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  }, artifacts);
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1400, height: 900 } })).newPage();
   page.setDefaultTimeout(HANG_MS);
   await page.goto(base + '/');
@@ -97,7 +98,7 @@ try {
 } catch (e) {
   console.log(`FAIL ${e && e.message ? e.message : e}`);
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   svc.kill('SIGTERM');
   provider.kill('SIGKILL');
   await new Promise((r) => (svc.exitCode !== null ? r() : svc.once('exit', r)));

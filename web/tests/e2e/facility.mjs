@@ -12,6 +12,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { misfits } from './fitCheck.mjs';
 import { HANG_MS, sanitizerReports } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const SKIP = 77;
 const ADDR = '10.79.0.1';
@@ -106,10 +107,10 @@ let browser;
 try {
   await waitFor(() => peerSaw('READY'), HANG_MS, 'the peer');
   await waitFor(async () => (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
-  browser = await chromium.launch({
+  browser = await launchChromium(chromium, {
     executablePath: args.chromium || '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  }, artifacts);
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1400, height: 900 } })).newPage();
   page.setDefaultTimeout(HANG_MS);
 
@@ -244,7 +245,7 @@ try {
 } catch (e) {
   check('facility screens', false, e && e.message ? e.message : String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   svc.kill('SIGTERM');
   peer.stdin.end();
   peer.kill('SIGTERM');

@@ -17,6 +17,7 @@ import readline from 'node:readline';
 import { misfits } from './fitCheck.mjs';
 import { rest } from './load.mjs';
 import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, sanitizerReports, screenShown, waitFor, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
 const REMOTE_IP = '10.77.0.1';
@@ -133,7 +134,7 @@ try {
     }
   };
 
-  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  browser = await launchChromium(chromium, { executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() }, artifacts);
   for (const lang of ['en', 'de']) {
     const ctx = await browser.newContext({ locale: lang === 'de' ? 'de-DE' : 'en-US', viewport: { width: 1280, height: 800 } });
     ctx.setDefaultTimeout(HANG_MS);
@@ -191,7 +192,7 @@ try {
 } catch (e) {
   checks.check('fit e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   svc.kill('SIGTERM');
   await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
   const reports = sanitizerReports(path.join(artifacts, 'fit-service-stdout.log'));

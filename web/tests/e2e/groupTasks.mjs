@@ -10,6 +10,7 @@ import path from 'node:path';
 import { DANTE_NETWORK, startDanteRig } from './danteRig.mjs';
 import { misfits } from './fitCheck.mjs';
 import { answerQuestion, Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', DANTE_NETWORK);
@@ -47,7 +48,7 @@ try {
     return named('Stage-Box')?.channelsLoaded && named('Silent-Box') && !named('Silent-Box').channelsLoaded;
   }, HANG_MS, 'Stage-Box read and Silent-Box listed unread');
 
-  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  browser = await launchChromium(chromium, { executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() }, artifacts);
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 1000 } })).newPage();
   page.setDefaultTimeout(HANG_MS);
   const pageErrors = [];
@@ -265,7 +266,7 @@ try {
 } catch (e) {
   checks.check('routing groups and tasks e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   const reports = await rig.stop();
   checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
 }

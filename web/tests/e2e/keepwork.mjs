@@ -15,6 +15,7 @@ import path from 'node:path';
 import { misfits } from './fitCheck.mjs';
 import { rest } from './load.mjs';
 import { Checks, chromiumArgs, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, stepsWithShots, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const REMOTE_IP = '10.77.0.1';
 const PASSWORD = 'keep-secret';
@@ -101,7 +102,7 @@ try {
   const node = (await api('POST', '/api/nodes', { type: 'casparcg', name: 'Playout A', ip: '127.0.0.1', port: portA })).id;
   await api('POST', '/api/password', { password: PASSWORD });
 
-  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  browser = await launchChromium(chromium, { executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() }, artifacts);
   const open = async (origin) => {
     const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
     ctx.setDefaultTimeout(HANG_MS);
@@ -376,7 +377,7 @@ try {
 } catch (e) {
   checks.check('keepwork e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   svc.kill('SIGTERM');
   await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
   const reports = sanitizerReports(path.join(artifacts, 'keepwork-service-stdout.log'));

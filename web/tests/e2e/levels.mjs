@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -46,10 +47,10 @@ try {
   const nodeId = added.id;
   check('DHD node added', typeof nodeId === 'string' && nodeId.length > 0);
 
-  browser = await chromium.launch({
+  browser = await launchChromium(chromium, {
     executablePath: args.chromium || '/usr/bin/chromium',
     args: chromiumArgs(),
-  });
+  }, artifacts);
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 900 } })).newPage();
   page.setDefaultTimeout(HANG_MS);
   const consoleErrors = [];
@@ -106,7 +107,7 @@ try {
 } catch (e) {
   check('levels e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   svc.kill('SIGTERM');
   await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
   const reports = sanitizerReports(path.join(artifacts, 'service-stdout.log'));

@@ -11,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 import { Checks, chromiumArgs, sanitizerReports, freePort, HANG_MS, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -57,7 +58,7 @@ try {
   check('10,000 store entries imported', report?.ok === true);
   const traffic = await setupUdpTraffic(base, waitFor);
 
-  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  browser = await launchChromium(chromium, { executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() }, artifacts);
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 900 } });
   ctx.setDefaultTimeout(HANG_MS);
   const page = await ctx.newPage();
@@ -106,7 +107,7 @@ try {
 } catch (e) {
   check('live run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   svc.kill('SIGTERM');
   await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
   const reports = sanitizerReports(path.join(artifacts, 'service-stdout.log'));

@@ -16,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
 import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, startService, stepsWithShots, waitFor, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const REMOTE_IP = '10.77.0.1';
 // The figures: the service ends the login's live connection at once, so only a hang
@@ -83,7 +84,7 @@ try {
   await waitFor(connectedAs(mqtt, 'Desk broker'), HANG_MS, 'the MQTT node connected with its password');
   await waitFor(connectedAs(web, 'Scene server'), HANG_MS, 'the HTTP node connected');
 
-  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  browser = await launchChromium(chromium, { executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() }, artifacts);
   const local = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
   local.setDefaultTimeout(HANG_MS);
   const page = await local.newPage();
@@ -226,7 +227,7 @@ try {
 } catch (e) {
   checks.check('logins e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   broker.kill('SIGTERM');
   device.close();
   const reports = await service.stop();

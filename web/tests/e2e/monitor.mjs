@@ -11,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { misfits } from './fitCheck.mjs';
 import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, vethPair, waitFor, waitForLiveOpen, WEBRTC_LOOPBACK } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const GROUP = '239.255.80.1';
 const RTP_PORT = 5004;
@@ -65,10 +66,10 @@ const logText = () => {
 let browser;
 try {
   await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
-  browser = await chromium.launch({
+  browser = await launchChromium(chromium, {
     executablePath: args.chromium || '/usr/bin/chromium',
     args: chromiumArgs(WEBRTC_LOOPBACK),
-  });
+  }, artifacts);
   const page = await (await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 1000 } })).newPage();
   page.setDefaultTimeout(HANG_MS);
   const pageErrors = [];
@@ -187,7 +188,7 @@ try {
 } catch (e) {
   check('monitor e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   svc.kill('SIGTERM');
   await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
   const reports = sanitizerReports(path.join(artifacts, 'service-stdout.log'));

@@ -16,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
 import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, startBroker, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
 if (spawnSync('sh', ['-c', 'command -v mosquitto']).status !== 0) {
@@ -72,7 +73,7 @@ try {
     return tree.includes('studio/light') && tree.includes('studio/fader/gain');
   }, HANG_MS, 'the topics in the MQTT tree');
 
-  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  browser = await launchChromium(chromium, { executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() }, artifacts);
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 950 } });
   ctx.setDefaultTimeout(HANG_MS);
   const page = await ctx.newPage();
@@ -251,7 +252,7 @@ try {
 } catch (e) {
   checks.check('picks e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   const reports = await service.stop();
   broker.kill('SIGTERM');
   for (const u of unanswered) u.res.destroy();

@@ -15,6 +15,7 @@ import { axeViolations, uxChecks } from './ux.mjs';
 import { truthChecks } from './truth.mjs';
 import { saveChecks } from './saves.mjs';
 import { appSettled, followRestCalls, sanitizerReports, HANG_MS, openScreen, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -137,10 +138,10 @@ try {
   check('gzip JS+CSS under 250 KB', gz < 250 * 1024);
 
   // --- the app in Chromium -------------------------------------------------------------------
-  browser = await chromium.launch({
+  browser = await launchChromium(chromium, {
     executablePath: args.chromium || '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  }, artifacts);
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1400, height: 900 } });
   ctx.setDefaultTimeout(HANG_MS);
   const page = await ctx.newPage();
@@ -389,7 +390,7 @@ try {
 } catch (e) {
   check('e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   svc.kill('SIGTERM');
   await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
   const reports = sanitizerReports(path.join(artifacts, 'service-stdout.log'));

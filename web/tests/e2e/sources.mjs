@@ -13,6 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
 import { Checks, chromiumArgs, followRestCalls, HANG_MS, openScreen, parseArgs, reenterInNamespace, SKIP, startBroker, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
 if (spawnSync('sh', ['-c', 'command -v mosquitto']).status !== 0) {
@@ -60,7 +61,7 @@ try {
   await waitFor(async () => (await api('GET', '/api/nodes')).some((n) => n.id === desk && n.state === 'connected'), HANG_MS, 'the MQTT node connected');
   if (!publish('studio/light', 'on')) throw new Error('mosquitto_pub failed');
 
-  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  browser = await launchChromium(chromium, { executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() }, artifacts);
   const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 950 } });
   ctx.setDefaultTimeout(HANG_MS);
   const page = await ctx.newPage();
@@ -193,7 +194,7 @@ try {
 } catch (e) {
   checks.check('sources e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   const reports = await service.stop();
   broker.kill('SIGTERM');
   checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));

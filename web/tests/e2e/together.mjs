@@ -11,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
 import { Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, stepsWithShots, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -72,7 +73,7 @@ let browser;
 try {
   await waitFor(async () => !service.exited && (await fetch(`${service.base}/health`)).ok, HANG_MS, 'the service');
   const group = await api('POST', '/api/routing-groups', { name: 'Studio A', subs: [row('in1', 'out1'), row('in2', 'out2')] });
-  browser = await chromium.launch({ executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() });
+  browser = await launchChromium(chromium, { executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() }, artifacts);
   const L = await openWindow(browser);
   const R = await openWindow(browser);
 
@@ -257,7 +258,7 @@ try {
 } catch (e) {
   checks.check('together e2e run', false, e.stack || String(e));
 } finally {
-  await browser?.close().catch(() => undefined);
+  await closeBrowser(browser);
   const reports = await service.stop();
   checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
   fs.rmSync(service.tmp, { recursive: true, force: true });
