@@ -6,14 +6,14 @@ import { oneAtATime } from './logic/oneAtATime';
 // the latest `read` of the component is the one called.
 export const REREAD_MS = 2000;
 
-export function useRereadWhileVisible(read: () => Promise<void>): void {
+export function useRereadWhileVisible(read: () => Promise<void>, everyMs = REREAD_MS): void {
   const latest = useRef(read);
   latest.current = read;
   useEffect(() => {
     const run = oneAtATime(() => latest.current());
     const timer = window.setInterval(() => {
       if (!document.hidden) void run();
-    }, REREAD_MS);
+    }, everyMs);
     const onShown = () => {
       if (!document.hidden) void run();
     };

@@ -20,9 +20,10 @@ import { existingEntry } from '../logic/datapoints';
 import { takePendingPick } from '../pick';
 import { luaProblem } from '../luaCheck';
 import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem } from '../logic/ruleModes';
-import { failureReason, failureStory, failureText } from '../logic/ruleFailure';
+import { failureHeadline, failureStory, failureText } from '../logic/ruleFailure';
 import { SourceRefusal } from '../components/SourceRefusal';
 import { askGone, checkStale } from '../components/StaleSave';
+import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
 import { recreateRule } from './ruleRecreate';
 import { fieldsToSend } from '../logic/staleRecord';
@@ -36,6 +37,9 @@ const ruleForm = (p: DataPoint): RuleForm => ({ mode: p.mode || '1:1', code: p.c
 const MODES = ['1:1', 'string', 'lua', 'js'];
 let firstRenderMarked = false;
 const ROW = 34;
+// How often an open editor reads the whole store again to learn of a removal (some MB with
+// 10,000 entries, so not at the screens' usual pace).
+const STORE_REREAD_MS = 5000;
 
 // A tree to pick a parameter from; it offers only what the form can take (`uses`).
 function NodePicker(props: { uses: readonly PickUse[]; onPick: (nodeId: string, path: string, as: PickUse) => void }) {
@@ -202,7 +206,7 @@ function quote(text: string, lang: string): string {
 
 // What a hand fire did, read from the entry's live updates and, for a failure, the live log
 // feed: a rule failure logged after the fire (a new feed entry) is this fire's.
-function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogEntry | undefined }) {
+function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogEntry | undefined; reasonAt: ReasonPlace }) {
   const l = useLive(['log']);
   const [, tick] = useState(0);
   const failure = l.log.rules.get(props.point.id);
@@ -222,7 +226,7 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
   if (outcome.kind === 'none') return <Notice kind="warn" text={t('fire_none')} testId="fire-result" />;
   if (outcome.kind === 'ran') return <Notice kind="ok" text={`${t('fire_script_ran')} (${when}).`} testId="fire-result" />;
   if (props.watch.inlineScript && failedNow)
-    return <Notice kind="warn" text={`${t('fire_script_failed')} (${when}): ${plainText(failedNow.text)}`} testId="fire-result" />;
+    return <Notice kind="warn" text={`${t('fire_script_failed')} (${when}). ${reasonSee(props.reasonAt)}`} testId="fire-result" />;
   if (outcome.kind === 'sent')
     return (
       <Notice
@@ -232,14 +236,24 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
       />
     );
   if (!props.watch.hasDestination) return <Notice kind="info" text={`${t('fire_no_destination')} (${when}).`} testId="fire-result" />;
-  // The sentence says what went out (nothing, or a value the device did not answer); the failure adds why.
+  // The sentence says what went out (nothing, or a value the device did not answer) and where the
+  // editor shows why.
   const story = failedNow ? ruleFailureStory(failedNow.text, props.point) : null;
-  const why = story ? plainText(failureReason(story)) : t('fire_no_reason_yet');
+  const why = story ? reasonSee(props.reasonAt) : t('fire_no_reason_yet');
   return <Notice kind="warn" text={`${t(story?.unanswered ? 'fire_sent_unanswered' : 'fire_nothing_sent')} ${when}. ${why}`} testId="fire-result" />;
 }
 
-// The last outcome of a rule in a few words: the sent value, or the failure's text.
-function OutcomeText(props: { outcome: RuleOutcome; rule: Pick<DataPoint, 'mode' | 'destination'>; full?: boolean }) {
+// Where the editor shows the reason of a rule's failure: under the field it concerns, else in the
+// outcome line. It stands in one place; the others say what happened and point there.
+type ReasonPlace = 'code' | 'destination' | 'outcome';
+
+function reasonSee(place: ReasonPlace): string {
+  return t('reason_see').replace('{place}', t(place));
+}
+
+// The last outcome of a rule in a few words: the sent value, or the failure's text (in the
+// editor, `reasonAt` a field: what happened, and that the reason stands under that field).
+function OutcomeText(props: { outcome: RuleOutcome; rule: Pick<DataPoint, 'mode' | 'destination'>; full?: boolean; reasonAt?: ReasonPlace }) {
   const o = props.outcome;
   const lang = getLang();
   if (o.kind === 'never') return <span class="muted">{t('outcome_never')}</span>;
@@ -267,7 +281,9 @@ function OutcomeText(props: { outcome: RuleOutcome; rule: Pick<DataPoint, 'mode'
         {props.full ? ` (${formatTime(o.time, lang)})` : null}
       </span>
     );
-  const text = plainText(failureText(ruleFailureStory(o.text, props.rule)));
+  const story = ruleFailureStory(o.text, props.rule);
+  const elsewhere = props.full && props.reasonAt && props.reasonAt !== 'outcome';
+  const text = elsewhere ? `${failureHeadline(story)}. ${reasonSee(props.reasonAt!)}` : plainText(failureText(story));
   return (
     <span class="outcome-failed" title={props.full ? undefined : `${formatTime(o.time, lang)}: ${text}`}>
       <span aria-hidden="true">✗ </span>
@@ -286,6 +302,11 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   const p = now ?? seen.current;
   // (Not while the editor waits for the entry it has just created again.)
   const gone = !now && p?.id === props.id;
+  // No message tells of a removal: while the editor is open the store is read again now and then
+  // (parsed off the page where it can be), so a deletion elsewhere shows before a Save.
+  useRereadWhileVisible(async () => {
+    if (now) live.reloadPointsSoon();
+  }, STORE_REREAD_MS);
   const [mode, setMode] = useState(p?.mode || '1:1');
   const [code, setCode] = useState(p?.code ?? '');
   const [dest, setDest] = useState(p?.destination ?? '');
@@ -467,6 +488,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       : undefined;
   const lastRunError = lastFailure('code', mode !== '1:1' && code === p.code);
   const lastDestinationError = lastFailure('destination', dest === p.destination);
+  const reasonAt: ReasonPlace = lastRunError ? 'code' : lastDestinationError ? 'destination' : 'outcome';
   // What the last firing sent: a value only once it went through; a failure sent nothing, whatever
   // the script or template made, unless the device took the request and did not answer.
   const sentText =
@@ -507,7 +529,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
               <dd>{formatTime(p.lastFired, lang)}</dd>
               <dt>{t('outcome')}</dt>
               <dd data-testid="editor-outcome" class={outcome?.kind === 'failed' ? 'outcome-failed' : undefined}>
-                <OutcomeText outcome={outcome!} rule={p} full />
+                <OutcomeText outcome={outcome!} rule={p} full reasonAt={reasonAt} />
               </dd>
             </>
           ) : null}
@@ -570,7 +592,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
                 {t('fire')}
               </button>
             </div>
-            {watch ? <FireResult watch={watch.w} logBefore={watch.logBefore} point={p} /> : null}
+            {watch ? <FireResult watch={watch.w} logBefore={watch.logBefore} point={p} reasonAt={reasonAt} /> : null}
           </div>
         ) : null}
         {p.protocol && p.protocol !== 'manual' ? (

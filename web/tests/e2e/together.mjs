@@ -204,7 +204,7 @@ try {
   });
 
   // --- records deleted elsewhere ------------------------------------------------------------------
-  await step('a rule deleted elsewhere while open: Save stores nothing, keeps the typed destination, says so, and creates it again', L.page, async () => {
+  await step('a rule deleted elsewhere while open says so without a Save, keeps the typed destination, and Save creates it again', L.page, async () => {
     L.answer(true); // leaving the variables drops the typed name
     const rule = (await api('POST', '/api/store/rule', { name: 'Mic to light', protocol: 'e2e', ip: 'h', path: '/studio/mic', destination: 'e2e://h/light/red' })).id;
     await openScreen(L.page, '/points');
@@ -212,9 +212,7 @@ try {
     const editor = L.page.locator('[data-testid=point-editor]');
     await editor.locator('input[name=destination]').fill('e2e://h/light/blue');
     await api('DELETE', `/api/store/rule/${rule}`);
-    // No message tells this window of the removal: its Save finds it, stores nothing, and reads again.
-    await editor.locator('[data-testid=point-save]').click();
-    await editor.locator('[data-testid=editor-message]', { hasText: 'Not saved: the service did not change the rule' }).waitFor();
+    // No message tells this window of the removal: the open editor learns it by reading again.
     await editor.locator('[data-testid=editor-gone]', { hasText: 'Someone else deleted this' }).waitFor();
     if ((await editor.locator('input[name=destination]').inputValue()) !== 'e2e://h/light/blue') throw new Error('the typed destination is gone');
     await shot(L.page, 'rule-gone');
