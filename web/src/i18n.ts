@@ -443,6 +443,7 @@ const T = {
   task_not_saved: ['Der Dienst konnte die Aufgabe nicht speichern; siehe Protokoll.', 'The service could not store the task; see the log.'],
   outcome: ['Letztes Ergebnis', 'Last outcome'],
   outcome_failed: ['Fehlgeschlagen', 'Failed'],
+  reason_see: ['Grund: siehe {place}', 'Reason: see {place}'],
   outcome_sent: ['Gesendet', 'Sent'],
   outcome_never: ['noch nicht ausgelöst', 'not fired yet'],
   outcome_last_run: ['Letzter Lauf', 'Last run'],

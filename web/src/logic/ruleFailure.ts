@@ -53,6 +53,11 @@ export function failureReason(story: FailureStory): string {
   return story.pathHint ? `${reason}. ${story.pathHint}` : reason;
 }
 
+// What the failure did, without why: nothing sent, sent without an answer, or failed.
+export function failureHeadline(story: FailureStory): string {
+  return t(story.unanswered ? 'outcome_sent_unanswered' : story.notSent ? 'outcome_not_sent' : 'outcome_failed');
+}
+
 // The failure in one line of words: a refused destination says that nothing was sent and why,
 // an unanswered one that the value went out.
 export function failureText(story: FailureStory): string {

@@ -190,7 +190,8 @@ try {
     await waitFor(async () => (await res.getAttribute('class')).includes('notice-warn'), HANG_MS, `the outcome of firing ${name}`);
     const outcome = ed.locator('[data-testid=editor-outcome]');
     await waitFor(async () => /✗/.test(await outcome.innerText()), HANG_MS, `the failure in the editor of ${name}`);
-    const said = { fire: await res.textContent(), outcome: await outcome.innerText(), sent: await ed.locator('[data-testid=editor-sent]').innerText() };
+    const under = (await ed.locator('.node-field .field-error').allInnerTexts()).join(' | ');
+    const said = { fire: await res.textContent(), outcome: await outcome.innerText(), sent: await ed.locator('[data-testid=editor-sent]').innerText(), under };
     return said;
   };
   const close = async () => {
@@ -204,12 +205,13 @@ try {
     ['Light by path', "UDP-Generic set: bad path '/light'", '/UDP/send'],
     ['Scene by path', "HTTP-REST set: bad path '/POST/scene'", '/HTTP-REST/POST/scene'],
   ]) {
-    await step(`a refused path shows the node's reason and the paths the kind takes (${name})`, async () => {
+    await step(`a refused path shows the node's reason and the paths the kind takes under the destination, once (${name})`, async () => {
       const said = await fire(name);
       const want = `Nothing sent: ${reason}. This kind takes paths like ${form}`;
-      if (!said.outcome.includes(want)) throw new Error(`outcome: ${said.outcome}`);
-      if (!said.fire.includes(reason) || !said.fire.includes(form)) throw new Error(`fire result: ${said.fire}`);
-      if (said.outcome.includes('did not take the value')) throw new Error('the reason is not the node\'s');
+      if (!said.under.includes(want)) throw new Error(`under the destination: ${said.under}`);
+      if (!said.outcome.includes('Nothing sent. Reason: see Destination') || said.outcome.includes(reason)) throw new Error(`outcome: ${said.outcome}`);
+      if (!said.fire.includes('Reason: see Destination') || said.fire.includes(reason)) throw new Error(`fire result: ${said.fire}`);
+      if (said.under.includes('did not take the value')) throw new Error('the reason is not the node\'s');
       await shot(page, `picks-refused-${name.replace(/ /g, '-')}.png`);
       await close();
     });
@@ -217,7 +219,8 @@ try {
   await step('a request the device took and never answered reads as sent, unanswered', async () => {
     const said = await fire('Scene unanswered');
     if (!/The rule sent the value, but the device did not answer in time/.test(said.fire)) throw new Error(`fire result: ${said.fire}`);
-    if (!/Sent, but the device did not answer: HTTP-REST POST \/scene: sent, no answer within 5 s/.test(said.outcome)) throw new Error(`outcome: ${said.outcome}`);
+    if (!/Sent, but the device did not answer: HTTP-REST POST \/scene: sent, no answer within 5 s/.test(said.under)) throw new Error(`under the destination: ${said.under}`);
+    if (!/Sent, but the device did not answer\. Reason: see Destination/.test(said.outcome)) throw new Error(`outcome: ${said.outcome}`);
     if (/Nothing sent|sent nothing|nothing/i.test(`${said.fire} ${said.outcome} ${said.sent}`)) throw new Error(`told as nothing sent: ${said.sent}`);
     if (!unanswered.some((u) => u.path === '/scene')) throw new Error('the device did not get the request');
     await shot(page, 'picks-unanswered.png');
@@ -226,9 +229,11 @@ try {
   await step('on a German screen the English reason is framed as the service\'s words', async () => {
     await page.selectOption('select.lang', 'de');
     await rowOf('Light by path').click();
-    const outcome = await ed.locator('[data-testid=editor-outcome]').innerText();
+    const under = (await ed.locator('.node-field .field-error').allInnerTexts()).join(' | ');
     const want = "Nichts gesendet: Meldung des Dienstes (englisch): „UDP-Generic set: bad path '/light'“. Diese Art nimmt Pfade wie /UDP/send an.";
-    if (!outcome.includes(want)) throw new Error(`outcome: ${outcome}`);
+    if (!under.includes(want)) throw new Error(`under the destination: ${under}`);
+    const outcome = await ed.locator('[data-testid=editor-outcome]').innerText();
+    if (!outcome.includes('Nichts gesendet. Grund: siehe Ziel')) throw new Error(`outcome: ${outcome}`);
     await shot(page, 'picks-german-reason.png');
     await close();
     await page.selectOption('select.lang', 'en');

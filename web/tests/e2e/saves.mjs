@@ -90,9 +90,10 @@ export async function saveChecks({ page, base, step: record, artifacts, waitFor 
       const success = shown.filter((s) => s.startsWith('sent') || s.includes('✓'));
       if (success.length) throw new Error(`a success was shown: ${success.join(' / ')}`);
       await jsRow.click();
-      const outcome = await page.locator('[data-testid=editor-outcome]').innerText();
-      if (outcome.includes('\\x0A')) throw new Error(`escapes shown: ${outcome}`);
-      if (!/boom once more\n@<rule>:1:/.test(outcome)) throw new Error(`not the line written: ${outcome}`);
+      // The script's error stands under its code, as written.
+      const under = await page.locator('[data-testid=point-editor] .field:has(textarea[name=code]) .field-error').innerText();
+      if (under.includes('\\x0A')) throw new Error(`escapes shown: ${under}`);
+      if (!/boom once more\n@<rule>:1:/.test(under)) throw new Error(`not the line written: ${under}`);
       await shot('71-js-error-plain.png');
       await page.keyboard.press('Escape');
     });

@@ -149,9 +149,10 @@ try {
     const res = ed.locator('[data-testid=fire-result]');
     await waitFor(async () => (await res.getAttribute('class')).includes('notice-warn'), HANG_MS, 'the outcome of the firing');
     const said = await res.textContent();
-    if (!/sent nothing/.test(said) || !/incomplete URL/.test(said)) throw new Error(said);
+    // The reason stands once, under the destination; the fire result and the outcome point there.
+    if (!/sent nothing/.test(said) || !/Reason: see Destination/.test(said) || /incomplete URL/.test(said)) throw new Error(said);
     const outcome = ed.locator('[data-testid=editor-outcome]');
-    await waitFor(async () => /Nothing sent: incomplete URL/.test(await outcome.innerText()), HANG_MS, 'the outcome in the editor');
+    await waitFor(async () => /Nothing sent\. Reason: see Destination/.test(await outcome.innerText()), HANG_MS, 'the outcome in the editor');
     const sent = await ed.locator('[data-testid=editor-sent]').innerText();
     if (sent.includes('24') || !/nothing/.test(sent)) throw new Error(`Sent: ${sent}`);
     const all = await ed.innerText();

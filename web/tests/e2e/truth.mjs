@@ -48,7 +48,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
       await luaRow.click();
       const ed = page.locator('[data-testid=point-editor]');
       const outcome = await ed.locator('[data-testid=editor-outcome]').textContent();
-      if (!outcome.includes('boom from lua')) throw new Error(`outcome: ${outcome}`);
+      if (!outcome.includes('Failed. Reason: see Code') || outcome.includes('boom from lua')) throw new Error(`outcome: ${outcome}`);
       const under = await ed.locator('.field-error').textContent();
       if (!under.includes('boom from lua')) throw new Error(`under the code: ${under}`);
       await shot('61-lua-error-under-code.png');
