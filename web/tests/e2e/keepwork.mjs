@@ -306,9 +306,17 @@ try {
 
   // A opens the node's form; B then renames the node and saves. A's form, still open, is given back.
   const renamedWhileOpen = async (newName) => {
+    // Each opens the form on the node as stored: a list that has not caught up with the last
+    // save yet would make its form's Save ask about that save, which is not what is tested here.
     const edit = async (page) => {
       await openScreen(page, '/nodes');
-      await page.locator(`[data-testid=nodes-table] tr[data-node-id="${node}"]`).getByRole('button', { name: /^Edit / }).click();
+      const row = page.locator(`[data-testid=nodes-table] tr[data-node-id="${node}"]`);
+      const stored = (await api('GET', '/api/nodes')).find((n) => n.id === node);
+      await waitFor(async () => {
+        const cells = await row.locator('td').allInnerTexts();
+        return cells[0] === stored.name && cells[3] === String(stored.port);
+      }, HANG_MS, 'the node as stored in the list');
+      await row.getByRole('button', { name: /^Edit / }).click();
       return page.locator('[data-testid=node-form]');
     };
     const formA = await edit(a.page);
