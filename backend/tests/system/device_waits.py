@@ -14,7 +14,7 @@ import threading
 import time
 from dataclasses import dataclass, field
 
-from running_service import HANG_SECONDS, STOP_SECONDS, call, check_service_end, free_port, run_each, start_service, wait_for
+from running_service import HANG_SECONDS, STOP_SECONDS, call, check_service_end, free_port, kill_after_stop_hung, run_each, start_service, wait_for
 from silent_device import SilentDevice
 from slow_devices import EmberNoDirectory, StartTlsMailServer, TricklingDevice, UdpDevice
 from tree_flood import HEALTH_SOURCE, SOURCES
@@ -304,8 +304,7 @@ def run_case(service, kind, peer, rounds=ROUNDS):
         try:
             svc.wait(timeout=STOP_SECONDS)
         except subprocess.TimeoutExpired:
-            svc.kill()
-            svc.wait()
+            kill_after_stop_hung(svc)
             killed = True
         result.stop_seconds = time.monotonic() - started
         try:

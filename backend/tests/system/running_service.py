@@ -178,6 +178,28 @@ def service_stacks(svc, frames=14):
     return "\n".join(lines)[-60000:]
 
 
+def kill_after_stop_hung(proc):
+    """Kills a service that did not end after SIGTERM, its threads' stacks kept first in
+    `<output>.stacks` (named by check_service_end), so that the hang shows where it waited."""
+    stacks = service_stacks(proc, frames=24)
+    if stacks and getattr(proc, "tvq_output", None):
+        with open(proc.tvq_output + ".stacks", "w") as f:
+            f.write(stacks)
+    proc.kill()
+    proc.wait()
+
+
+def main_thread_stack(stacks):
+    """The frames of the process's first thread (where a stop runs) in gdb's listing."""
+    frames, inside = [], False
+    for line in stacks.splitlines():
+        if line.startswith("Thread "):
+            inside = line.startswith("Thread 1 ")
+        elif inside:
+            frames.append(line.split(" in ", 1)[-1][:160])
+    return frames
+
+
 def check_service_end(proc, signalled, killed):
     """Raises when the service did not stop by itself, ended with another exit code than 0,
     or its output holds a sanitizer report; the output is part of the message. When the test
@@ -186,6 +208,11 @@ def check_service_end(proc, signalled, killed):
     problems = []
     if killed:
         problems.append(f"it did not stop within {STOP_SECONDS} seconds of SIGTERM and was killed")
+        stacks_file = proc.tvq_output + ".stacks"
+        if os.path.exists(stacks_file):
+            with open(stacks_file) as f:
+                main = main_thread_stack(f.read())
+            problems.append(f"its main thread then: {main[:12]} (every thread: {stacks_file})")
     elif proc.returncode != 0:
         when = "after SIGTERM" if signalled else "before it was stopped"
         problems.append(f"it ended with exit code {proc.returncode} {when}")
@@ -211,8 +238,7 @@ def stop(proc):
         try:
             proc.wait(timeout=STOP_SECONDS)
         except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+            kill_after_stop_hung(proc)
             killed = True
     if getattr(proc, "tvq_output", None):
         check_service_end(proc, signalled, killed)
