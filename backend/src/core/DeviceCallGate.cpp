@@ -6,6 +6,7 @@
 #include "core/DeviceExchanges.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 
 namespace tvq {
@@ -62,13 +63,15 @@ bool DeviceCallGate::run(DeviceCallOrder order, CallRef call, std::string& refus
 bool DeviceCallGate::runAsTrial(DeviceCallOrder order, CallRef call, std::string& refusal, Refusal* why) {
     uint64_t seen = 0;
     {
+        // Declared before the lock, so it ends after the lock is given back (see takeTurn).
+        std::optional<DeviceExchanges::Registration> stopWatch;
         std::unique_lock<std::mutex> lock(mutex_);
         if (trialRunning_ && healthOf(status_.load(std::memory_order_relaxed)) == Health::Failing) {
             // A caller that comes while the trial runs waits for its outcome (at most the trial's
             // own deadline), so a device that answers again refuses nobody; the stop ends the wait.
             lock.unlock();
             DeviceExchanges& exchanges = DeviceExchanges::process();
-            DeviceExchanges::Registration stopWatch(exchanges, [this] {
+            stopWatch.emplace(exchanges, [this] {
                 std::lock_guard<std::mutex> woken(mutex_);
                 changed_.notify_all();
             });
@@ -139,6 +142,11 @@ void DeviceCallGate::runHoldingTurn(CallRef call, uint64_t seen, bool trial) {
 }
 
 bool DeviceCallGate::takeTurn(std::string& refusal, Refusal* why) {
+    // The stop runs the watch's wake-up under the registry's lock, and the wake-up takes the
+    // gate's lock; the watch's end takes the registry's lock. So the watch must end with the
+    // gate's lock given back, or a stop that comes just then and this caller wait on each other
+    // for ever: it is declared before the lock, which is thus released first.
+    std::optional<DeviceExchanges::Registration> stopWatch;
     std::unique_lock<std::mutex> lock(mutex_);
     if (!turnTaken_ && queue_.empty()) {
         turnTaken_ = true;
@@ -148,7 +156,7 @@ bool DeviceCallGate::takeTurn(std::string& refusal, Refusal* why) {
     // The service's stop wakes the callers queued for their turn: the registry's stop runs this
     // notify, under the gate's lock so that no waiter misses it.
     DeviceExchanges& exchanges = DeviceExchanges::process();
-    DeviceExchanges::Registration stopWatch(exchanges, [this] {
+    stopWatch.emplace(exchanges, [this] {
         std::lock_guard<std::mutex> lock(mutex_);
         changed_.notify_all();
     });

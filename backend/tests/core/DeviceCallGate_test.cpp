@@ -563,6 +563,32 @@ TEST(DeviceCallGate, TheStopEndsQueuedWaitsAtOnce) {
     EXPECT_EQ(node.reached(), std::vector<std::string>{"hold"});
 }
 
+// A stop that comes just as a queued caller's turn comes (or as it finds the stop) ends both the
+// stop and the caller: the caller gives the gate back before it leaves the stop's registry, whose
+// stop wakes callers through the gate. Many rounds, since the two meet at a moment each time.
+TEST(DeviceCallGate, AStopAsAQueuedCallersTurnComesEndsBoth) {
+    for (int round = 0; round < 300; ++round) {
+        ScriptedNode node(DeviceCallOrder::OneAfterAnother);
+        auto first = setAsync(node, "hold");
+        ASSERT_TRUE(node.events.waitFor("entered hold"));
+        auto second = setAsync(node, "2");
+        ASSERT_TRUE(waitUntil([&] { return node.callGate()->queued() == 1; }));
+        // Detached, so that a stop that hangs fails the test instead of holding it.
+        auto stopped = std::make_shared<std::promise<void>>();
+        auto stopEnded = stopped->get_future();
+        std::thread([stopped] {
+            DeviceExchanges::process().stopAll();
+            stopped->set_value();
+        }).detach();
+        node.release();
+        ASSERT_EQ(stopEnded.wait_for(test::kHangDeadline), std::future_status::ready) << "the stop hung in round " << round;
+        ASSERT_EQ(second.wait_for(test::kHangDeadline), std::future_status::ready) << "the caller hung in round " << round;
+        first.get();
+        second.get();
+        DeviceExchanges::process().resume();
+    }
+}
+
 // Exceptions of the node reach the caller, and the gate is free again after them.
 TEST(DeviceCallGate, AThrowingCallLeavesTheGateFree) {
     ScriptedNode node(DeviceCallOrder::OneAfterAnother);
