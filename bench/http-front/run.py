@@ -84,7 +84,7 @@ def memory_crowds(executable, tmp, addresses, per_address, hold, rounds=3):
         for a in range(addresses):
             status, cookies[whole.crowd_address(a)] = whole.login(svc.port, whole.crowd_address(a))
             assert status == 200, status
-        unfinished = b"GET /health HTTP/1.1\r\nHost: x\r\nX-Pad: " + b"a" * 32000
+        unfinished = whole.unfinished_head()
         for kind in ("unfinished 32 KB heads", "spooled bodies"):
             for n in range(rounds):
                 probes = whole.Probes(svc.port)
@@ -146,7 +146,8 @@ def main():
         if not args.no_table:
             parts = max(4, -(-330 * 64 // (hard - 1000)))
             rows = whole.run_rows(args.service, tmp, chunked=16, silent=(40, 64), refused=(40, 64),
-                                  slow=(2, 1, 12, 20.0), descriptors=(20000, 330, 64, 60.0), crowd_parts=parts)
+                                  slow=(2, 1, 12, 20.0), descriptors=(20000, 330, 64, 60.0), crowd_parts=parts,
+                                  heads=(330, 64, 30.0))
             print(whole.table(rows))
             for r in rows:
                 if r.problems:

@@ -255,6 +255,8 @@ void HttpFront::frontLoop()
         // after all of theirs, and a new caller would wait in the listen queue meanwhile.
         if (!stopping_.load())
             acceptAll();
+        if (heldInMemory_ > limits_.requestsInMemory)
+            shedMemory();
         // The loop turns at least every 100 ms: a longer gap is time the front did not run.
         const auto turn = Clock::now();
         if (lastTurn_ != Clock::time_point{} && turn - lastTurn_ > kFrontLate)
@@ -414,6 +416,8 @@ void HttpFront::addWaiting(Waiting& waiting)
     }
     if (!waiting.in)
         waiting.in = newIncoming();
+    waiting.inMemory = 0;
+    noteHeld(waiting);
     if (waiting.since == Clock::time_point{})
         waiting.since = Clock::now();
     waiting_.emplace(fd, waiting);
@@ -422,7 +426,11 @@ void HttpFront::addWaiting(Waiting& waiting)
 void HttpFront::removeWaiting(int fd)
 {
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-    waiting_.erase(fd);
+    const auto it = waiting_.find(fd);
+    if (it == waiting_.end())
+        return;
+    heldInMemory_ -= std::min(heldInMemory_, it->second.inMemory);
+    waiting_.erase(it);
 }
 
 bool HttpFront::pauseSmallReads(int fd, std::size_t got, Clock::time_point& lastSmallRead, bool& paused)

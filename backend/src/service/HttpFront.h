@@ -70,6 +70,9 @@ struct HttpFrontLimits {
     std::size_t framingBytes = 64 * 1024;
     // A body up to this size is held in memory while it arrives; the rest goes to a spool file.
     std::size_t bodyInMemory = 64 * 1024;
+    // The memory all requests not yet whole may hold together (heads, bodies in memory): past it,
+    // the connections holding most are closed, strangers first, until a quarter of it is free.
+    std::size_t requestsInMemory = 32u * 1024 * 1024;
     // Where spool files are made (unnamed, gone once closed). Empty: the system's temporary folder.
     std::string spoolFolder;
     // The disk spool files may hold: per caller, and in all a share of the folder's free space.
@@ -149,6 +152,7 @@ private:
         Clock::duration lastRead{};                // on the front's own clock (clientTime_)
         Clock::time_point lastSmallRead{};         // of the request's reads that got a few bytes only
         bool paused = false;                       // its reads wait (see pauseSmallReads)
+        std::size_t inMemory = 0;                  // bytes of `in` held in memory, in heldInMemory_
     };
     // A connection whose reply is sent and whose sending side is shut: what the client still
     // sends is read and dropped until it closes too, so that the close never resets the
@@ -194,6 +198,10 @@ private:
     // The descriptor `fd` is in the reserve, or none was left: closes the connections that have
     // sent least of a request, strangers first (never loopback, nor `keep`). How many it closed.
     std::size_t shed(int keep);
+    // The bytes `waiting`'s request holds in memory now go into heldInMemory_.
+    void noteHeld(Waiting& waiting);
+    // Past requestsInMemory: closes the connections whose unfinished requests hold most (see there).
+    void shedMemory();
     // Whether a remote address, neither loopback nor exempt, holds many connections already.
     bool holdsMany(const Poco::Net::IPAddress& host) const;
     // Counts what the reserve closed (held connections shed, new ones refused); logs it now and then.
@@ -275,6 +283,9 @@ private:
     int descriptorLimit_ = 0;
     int descriptorReserve_ = 0;
     Clock::time_point shedLogged_{};
+    std::size_t heldInMemory_ = 0;    // by the requests of waiting_ (their inMemory)
+    Clock::time_point memoryShedLogged_{};
+    std::size_t memoryShedSinceLog_ = 0;
     std::size_t shedSinceLog_ = 0;
     std::size_t refusedSinceLog_ = 0;
     Clock::time_point nextCount_{};

@@ -6,7 +6,7 @@
 namespace tvq {
 
 IncomingRequest::IncomingRequest(std::size_t maxHead, std::size_t inMemory, std::string spoolFolder)
-    : framing_(maxHead), sink_([this](std::string_view data) { return hold(data); }),
+    : memoryCap_(maxHead + inMemory), framing_(maxHead), sink_([this](std::string_view data) { return hold(data); }),
       bytes_(inMemory, std::move(spoolFolder))
 {
 }

@@ -10,6 +10,7 @@
 
 #include <Poco/Net/HTTPRequest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,9 @@ public:
     bool chunked() const { return framing_.chunked(); }
     bool inBody() const { return phase_ == Phase::Body; }
 
+    // Bytes of this request held in memory: what came of its head, and of its body as much as
+    // is not spooled (an upper bound).
+    std::size_t bytesInMemory() const { return std::min(received(), memoryCap_); }
     // Bytes received for this request, framing included; bytes its body carries.
     std::size_t received() const { return std::size_t(framing_.received()); }
     std::uint64_t carried() const { return framing_.carried(); }
@@ -69,6 +73,7 @@ private:
 
     Phase phase_ = Phase::Head;
     bool headIn_ = false;
+    const std::size_t memoryCap_;
     RequestFraming framing_;
     RequestFraming::BodySink sink_;
     RequestBytes bytes_;

@@ -112,6 +112,7 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
             const bool inBody = w.in->inBody();
             IncomingRequest::Event event = IncomingRequest::Event::More;
             const std::size_t used = w.in->feed(data + at, size - at, event);
+            noteHeld(w);
             at += used;
             if (inBody)
                 toBody += used;

@@ -22,7 +22,7 @@ import threading
 import time
 
 from front_slow_clients import MIB, Service, big_code, call
-from running_service import HANG_SECONDS, wait_for
+from running_service import HANG_SECONDS, status_kb, wait_for
 
 PASSWORD = "whole-requests-pw"
 HEALTH_FROM = "10.79.0.1"
@@ -428,6 +428,46 @@ def descriptor_row(executable, tmp, limit, addresses, per_address, hold, crowd_p
     return row
 
 
+# What the front may hold for requests not yet whole (its default), and what a crowd holding that
+# much may add to the service's memory in all: the sockets and the rest of each connection beside.
+HEADS_BOUND_MB = 32
+HEADS_PEAK_OVER_IDLE_MB = 64
+
+
+def unfinished_head():
+    """A 32,000-byte head that never ends."""
+    return b"GET /health HTTP/1.1\r\nHost: x\r\nX-Pad: " + b"a" * 32000
+
+
+def unfinished_heads_row(executable, tmp, addresses, per_address, hold):
+    """Strangers from `addresses` addresses keep `per_address` connections each sending a long head
+    they never end, reopening what the service closes: the memory the service holds stays within the
+    front's bound for unfinished requests, and /health and logins keep answering."""
+    row = Row(f"{addresses} x {per_address} strangers holding unfinished 32,000-byte heads",
+              f"memory peak ≤ idle + {HEADS_PEAK_OVER_IDLE_MB} MB (bound {HEADS_BOUND_MB} MB), answers throughout")
+    svc = service_with_password(executable, tmp)
+    try:
+        idle = status_kb(svc.proc.pid, "VmRSS") / 1024
+        probes = Probes(svc.port)
+        sources = [crowd_address(i) for i in range(addresses) for _ in range(per_address)]
+        crowd = SplitCrowd(svc.port, sources, unfinished_head(), b"", 0.1, reopen=True, parts=2)
+        try:
+            time.sleep(hold)  # the crowd's span: the probes sample meanwhile
+        finally:
+            crowd.close()
+            probes.stop()
+        peak = status_kb(svc.proc.pid, "VmHWM") / 1024
+        row.probes = probes
+        row.got = (f"peak {peak - idle:+.0f} MB over idle ({idle:.0f} MB); "
+                   f"{len(crowd.lived)} connections closed by the service")
+        if peak - idle > HEADS_PEAK_OVER_IDLE_MB:
+            row.problems.append(f"memory rose {peak - idle:.0f} MB over idle")
+        row.problems += probes.failures[:5]
+    finally:
+        svc.stop()
+    return row
+
+
 def service_with_password(executable, tmp):
     svc = Service(executable, tmp, rules=1)
     status, _, _ = call(svc.port, "POST", "/api/password", {"password": PASSWORD})
@@ -436,7 +476,7 @@ def service_with_password(executable, tmp):
 
 
 def run_rows(executable, tmp, chunked=16, silent=(4, 16), refused=(4, 16), slow=(2, 2, 3, 5.0),
-             descriptors=(400, 8, 64, 10.0), crowd_parts=1):
+             descriptors=(400, 8, 64, 10.0), crowd_parts=1, heads=(48, 64, 10.0)):
     svc = service_with_password(executable, tmp)
     try:
         rows = [stopped_mid_body(svc, 12.0),
@@ -450,6 +490,9 @@ def run_rows(executable, tmp, chunked=16, silent=(4, 16), refused=(4, 16), slow=
     sub = os.path.join(tmp, "descriptors")
     os.makedirs(sub, exist_ok=True)
     rows.append(descriptor_row(executable, sub, limit, addresses, per_address, hold, crowd_parts))
+    sub = os.path.join(tmp, "heads")
+    os.makedirs(sub, exist_ok=True)
+    rows.append(unfinished_heads_row(executable, sub, *heads))
     return rows
 
 
