@@ -195,10 +195,14 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
         }
         if (count > 0) {
             std::string reason;
-            backupPath = writeSafetyCopy(text, reason);
-            if (backupPath.empty())
+            bool diskFull = false;
+            backupPath = writeSafetyCopy(text, reason, diskFull);
+            if (backupPath.empty()) {
+                if (diskFull && storedOut)
+                    *storedOut = StoreResult::diskFull();
                 return failure("backup", "the safety copy of the current configuration could not be written (" +
                                              reason + ") - nothing was changed");
+            }
             run.log(Poco::Message::PRIO_INFORMATION, "config import: safety copy written to " + backupPath);
         }
     }

@@ -59,8 +59,9 @@ public:
     static bool validateDocument(const ConfigSource& source, ImportDocument& doc, ValidationErrors& errors);
 
     // Writes text as a numbered safety copy below dataRoot/backup (owner-only), keeps the
-    // ten newest; returns the path, or empty text with reason filled in.
-    std::string writeSafetyCopy(const std::string& text, std::string& reason);
+    // ten newest; returns the path, or empty text with reason filled in (and diskFull set when
+    // the disk had no room). A copy not written whole is removed.
+    std::string writeSafetyCopy(const std::string& text, std::string& reason, bool& diskFull);
 
     const std::string& backupFolder() const { return backupFolder_; }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include <cerrno>
@@ -40,30 +41,34 @@ void writeOwnerOnly(const std::string& path, const std::string& text)
 {
     const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw Poco::FileException("cannot open file", path);
+        throw std::system_error(errno, std::generic_category(), "cannot open file " + path);
     ::fchmod(fd, 0600);
     std::size_t written = 0;
-    bool ok = true;
+    int error = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ok = false;
+            error = errno;
             break;
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0)
-        ok = false;
-    if (!ok)
-        throw std::runtime_error("the file could not be written completely");
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        // A copy cut short is no copy: it must never be taken for one to restore.
+        ::unlink(path.c_str());
+        throw std::system_error(error, std::generic_category(), "the file could not be written completely");
+    }
 }
 
 } // namespace
 
-std::string ConfigTransfer::writeSafetyCopy(const std::string& text, std::string& reason)
+std::string ConfigTransfer::writeSafetyCopy(const std::string& text, std::string& reason, bool& diskFull)
 {
+    diskFull = false;
     try {
         const fs::path folder(backupFolder_);
         fs::create_directories(folder);
@@ -111,6 +116,9 @@ std::string ConfigTransfer::writeSafetyCopy(const std::string& text, std::string
         return fullPath;
     } catch (const Poco::Exception& e) {
         reason = e.displayText();
+    } catch (const std::system_error& e) {
+        diskFull = e.code() == std::errc::no_space_on_device || e.code().value() == EDQUOT;
+        reason = diskFull ? std::string("the disk is full") : e.what();
     } catch (const std::exception& e) {
         reason = e.what();
     } catch (...) {

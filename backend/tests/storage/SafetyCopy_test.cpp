@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace tvq;
@@ -36,7 +39,8 @@ protected:
     std::string write(const std::string& text = "{}")
     {
         std::string reason;
-        const std::string path = transfer.writeSafetyCopy(text, reason);
+        bool diskFull = false;
+        const std::string path = transfer.writeSafetyCopy(text, reason, diskFull);
         EXPECT_FALSE(path.empty()) << reason;
         return path;
     }
@@ -122,8 +126,32 @@ TEST_F(SafetyCopyTest, FailuresGiveAReasonAndNoPath)
 {
     std::ofstream(folder()) << "a file where the folder belongs";
     std::string reason;
-    EXPECT_TRUE(transfer.writeSafetyCopy("{}", reason).empty());
+    bool diskFull = true;
+    EXPECT_TRUE(transfer.writeSafetyCopy("{}", reason, diskFull).empty());
     EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(diskFull);
+}
+
+// A copy the file system cut short (here: a file size limit) is removed, never left to be
+// restored later, and the reason is told.
+TEST_F(SafetyCopyTest, ACopyCutShortIsRemoved)
+{
+    write(); // the folder and one whole copy
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a short write instead of the signal
+    rlimit small = before;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string reason;
+    bool diskFull = true;
+    const std::string path = transfer.writeSafetyCopy(std::string(8192, 'x'), reason, diskFull);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(path.empty());
+    EXPECT_NE(reason.find("could not be written completely"), std::string::npos) << reason;
+    EXPECT_FALSE(diskFull);
+    EXPECT_EQ(names().size(), 1u) << "a cut copy was left";
 }
 
 } // namespace

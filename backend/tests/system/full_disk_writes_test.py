@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import HANG_SECONDS, call, free_port, request, start_service, stop
+from running_service import HANG_SECONDS, call, data_root, free_port, request, start_service, stop
 
 PASSWORD = "full-disk-pw"
 LOGIN_FROM = "10.79.5.1"
@@ -180,9 +180,25 @@ def changes(ids, round_name):
     return rows
 
 
+# Rows whose first write on a full disk is a file of its own (the import's safety copy): 507.
+MUST_SAY_FULL = ("import",)
+
 # Rows whose writes need pages of their own: on a full disk they must fail with the reason.
 NEED_PAGES = ("create store entry 0", "rule code", "create script rule", "global variable", "create routing group",
               "create task")
+
+
+def cut_safety_copies(tmp):
+    """Safety copies of the import that are not whole: a copy the disk cut short must not stay."""
+    folder = os.path.join(data_root(tmp), "backup")
+    found = []
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        try:
+            with open(os.path.join(folder, name)) as f:
+                json.load(f)
+        except ValueError:
+            found.append(f"the safety copy {name} is cut short")
+    return found
 
 
 def run_round(port, rows):
@@ -200,6 +216,8 @@ def run_round(port, rows):
             problems.append(f"{name}: answered {status} {reply!r:.200}")
         elif status == 507 and "the disk is full" not in reply["error"]:
             problems.append(f"{name}: 507 without the reason: {reply['error']}")
+        elif name in MUST_SAY_FULL and status != 507:
+            problems.append(f"{name}: {status} where a full disk is 507: {reply['error']}")
         elif seen(port):
             problems.append(f"{name}: refused ({status}) but listed as changed")
     return problems, stored
@@ -228,6 +246,7 @@ def main():
         for name in NEED_PAGES:
             if name in stored:
                 problems.append(f"full disk: {name} answered as stored, though it needs room")
+        problems += [f"full disk: {p}" for p in cut_safety_copies(tmp)]
         assert answer(port, "GET", "/health")[0] == 200, "/health on a full disk"
         login_and_read(port)
         for path in ("/api/store", "/api/rules", "/api/nodes", "/api/scheduled-tasks", "/api/routing-groups"):
