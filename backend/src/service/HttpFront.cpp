@@ -255,8 +255,7 @@ void HttpFront::frontLoop()
         // after all of theirs, and a new caller would wait in the listen queue meanwhile.
         if (!stopping_.load())
             acceptAll();
-        if (heldInMemory_ > limits_.requestsInMemory)
-            shedMemory();
+        boundMemory();
         // The loop turns at least every 100 ms: a longer gap is time the front did not run.
         const auto turn = Clock::now();
         if (lastTurn_ != Clock::time_point{} && turn - lastTurn_ > kFrontLate)
@@ -466,6 +465,8 @@ void HttpFront::resumeReads()
         if (!paused || !*paused)
             continue;
         *paused = false;
+        if (auto w = waiting_.find(fd); w != waiting_.end() && w->second.heldBack)
+            continue; // read again once memory is free (releaseHeldBack)
         // What came meanwhile wakes the loop at once: the watch sees the socket readable.
         epoll_event ev{};
         ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;

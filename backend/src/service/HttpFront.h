@@ -70,9 +70,12 @@ struct HttpFrontLimits {
     std::size_t framingBytes = 64 * 1024;
     // A body up to this size is held in memory while it arrives; the rest goes to a spool file.
     std::size_t bodyInMemory = 64 * 1024;
-    // The memory all requests not yet whole may hold together (heads, bodies in memory): past it,
-    // the connections holding most are closed, strangers first, until a quarter of it is free.
+    // The memory all requests not yet whole may hold together (heads, bodies in memory). Past it,
+    // a stranger's request (loopback's never) is read up to heldBackAbove bytes and then waits,
+    // unread, until three quarters of the bound are free again or its time runs out; past four
+    // times the bound, the connections holding most are closed, strangers first.
     std::size_t requestsInMemory = 32u * 1024 * 1024;
+    std::size_t heldBackAbove = 4096;
     // Where spool files are made (unnamed, gone once closed). Empty: the system's temporary folder.
     std::string spoolFolder;
     // The disk spool files may hold: per caller, and in all a share of the folder's free space.
@@ -153,6 +156,7 @@ private:
         Clock::time_point lastSmallRead{};         // of the request's reads that got a few bytes only
         bool paused = false;                       // its reads wait (see pauseSmallReads)
         std::size_t inMemory = 0;                  // bytes of `in` held in memory, in heldInMemory_
+        bool heldBack = false;                     // unread while memory is short (see holdBack)
     };
     // A connection whose reply is sent and whose sending side is shut: what the client still
     // sends is read and dropped until it closes too, so that the close never resets the
@@ -200,7 +204,15 @@ private:
     std::size_t shed(int keep);
     // The bytes `waiting`'s request holds in memory now go into heldInMemory_.
     void noteHeld(Waiting& waiting);
-    // Past requestsInMemory: closes the connections whose unfinished requests hold most (see there).
+    // Whether the connection is read only up to heldBackAbove while memory is short: a stranger's
+    // that is not loopback.
+    bool holdsBack(const Waiting& waiting) const;
+    // Its reads wait until memory is free again (releaseHeldBack) or its time runs out.
+    void holdBack(int fd, Waiting& waiting);
+    // Once a turn: holds back the strangers past heldBackAbove while memory is short, lets them
+    // read again once it is not, closes the connections holding most past four times the bound.
+    void boundMemory();
+    void releaseHeldBack();
     void shedMemory();
     // Whether a remote address, neither loopback nor exempt, holds many connections already.
     bool holdsMany(const Poco::Net::IPAddress& host) const;
@@ -284,6 +296,7 @@ private:
     int descriptorReserve_ = 0;
     Clock::time_point shedLogged_{};
     std::size_t heldInMemory_ = 0;    // by the requests of waiting_ (their inMemory)
+    std::vector<int> heldBack_;       // connections held back, some perhaps gone or read again
     Clock::time_point memoryShedLogged_{};
     std::size_t memoryShedSinceLog_ = 0;
     std::size_t shedSinceLog_ = 0;

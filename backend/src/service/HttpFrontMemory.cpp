@@ -1,11 +1,16 @@
 // The memory requests hold while they arrive, bounded in total: every connection's unfinished head
-// and in-memory body counts, and past the bound the connections holding most are closed, strangers
-// before callers with a session, never loopback. A crowd that sends long heads it never ends is
-// the fault the bound refuses; a caller whose request is small and whole is never held here.
+// and in-memory body counts. Past the bound, strangers (never loopback) are read only up to a small
+// head's worth and then wait unread, their bytes left with the kernel, until memory is free again
+// or their time runs out: a crowd that sends long heads it never ends holds little and gains
+// nothing by reconnecting, since none of its connections is closed early. Only past four times
+// the bound are the connections holding most closed. A caller whose request is small and whole
+// never waits here.
 
 #include "service/HttpFront.h"
 
 #include "service/HttpFrontReplies.h"
+
+#include <sys/epoll.h>
 
 #include <algorithm>
 #include <vector>
@@ -19,6 +24,57 @@ void HttpFront::noteHeld(Waiting& waiting)
     waiting.inMemory = now;
 }
 
+bool HttpFront::holdsBack(const Waiting& waiting) const
+{
+    return waiting.stranger && !waiting.host.isLoopback();
+}
+
+void HttpFront::holdBack(int fd, Waiting& waiting)
+{
+    if (waiting.heldBack)
+        return;
+    epoll_event ev{};
+    ev.data.fd = fd; // no events asked: only a hang-up or an error still wakes the loop
+    if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) != 0)
+        return;
+    waiting.heldBack = true;
+    heldBack_.push_back(fd);
+}
+
+void HttpFront::releaseHeldBack()
+{
+    std::vector<int> held;
+    held.swap(heldBack_);
+    for (int fd : held) {
+        // Gone meanwhile, its descriptor perhaps another connection's now: that one was not held.
+        const auto it = waiting_.find(fd);
+        if (it == waiting_.end() || !it->second.heldBack)
+            continue;
+        it->second.heldBack = false;
+        if (it->second.paused)
+            continue; // its trickle pause ends as usual (resumeReads)
+        // What came meanwhile wakes the loop at once: the watch sees the socket readable.
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+        ev.data.fd = fd;
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
+    }
+}
+
+void HttpFront::boundMemory()
+{
+    const std::size_t bound = limits_.requestsInMemory;
+    if (heldInMemory_ > bound) {
+        for (auto& [fd, w] : waiting_)
+            if (!w.heldBack && w.inMemory >= limits_.heldBackAbove && holdsBack(w))
+                holdBack(fd, w);
+        if (heldInMemory_ > 4 * bound)
+            shedMemory();
+    } else if (!heldBack_.empty() && heldInMemory_ <= bound / 4 * 3) {
+        releaseHeldBack();
+    }
+}
+
 void HttpFront::shedMemory()
 {
     struct Candidate {
@@ -29,13 +85,12 @@ void HttpFront::shedMemory()
     std::vector<Candidate> candidates;
     for (const auto& [fd, w] : waiting_)
         if (w.inMemory > 0 && !w.host.isLoopback())
-            candidates.push_back({w.in && w.in->inBody() && !w.stranger, w.inMemory, fd});
+            candidates.push_back({!w.stranger, w.inMemory, fd});
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.known != b.known ? !a.known : a.held > b.held;
     });
-    const std::size_t target = limits_.requestsInMemory / 4 * 3;
+    const std::size_t target = 3 * limits_.requestsInMemory;
     std::size_t closed = 0;
-    std::size_t freed = 0;
     for (const Candidate& c : candidates) {
         if (heldInMemory_ <= target)
             break;
@@ -44,7 +99,6 @@ void HttpFront::shedMemory()
         resetQuietly(w.socket);
         release(w.host);
         ++closed;
-        freed += c.held;
     }
     memoryShedSinceLog_ += closed;
     const auto now = Clock::now();
@@ -53,9 +107,8 @@ void HttpFront::shedMemory()
     memoryShedLogged_ = now;
     try {
         logger_.warning("HTTP front: unfinished requests held more than " +
-                        std::to_string(limits_.requestsInMemory / (1024 * 1024)) + " MB of memory: closed " +
-                        std::to_string(memoryShedSinceLog_) + " connections that held most (strangers first; " +
-                        std::to_string(freed / 1024) + " KB in the last turn)");
+                        std::to_string(4 * limits_.requestsInMemory / (1024 * 1024)) + " MB of memory: closed " +
+                        std::to_string(memoryShedSinceLog_) + " connections that held most (strangers first)");
     } catch (...) {
     }
     memoryShedSinceLog_ = 0;

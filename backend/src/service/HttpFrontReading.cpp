@@ -81,7 +81,16 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
                 readAgain_.push_back(fd);
                 return;
             }
-            const std::size_t asked = std::min(readBuffer_.size(), share);
+            std::size_t room = share;
+            if (heldInMemory_ > limits_.requestsInMemory && holdsBack(w)) {
+                // Memory is short: a stranger is read only up to a small head's worth, then waits.
+                room = std::min(share, limits_.heldBackAbove - std::min(limits_.heldBackAbove, w.inMemory));
+                if (room == 0) {
+                    holdBack(fd, w);
+                    return;
+                }
+            }
+            const std::size_t asked = std::min(readBuffer_.size(), room);
             const ssize_t n = ::recv(fd, readBuffer_.data(), asked, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;

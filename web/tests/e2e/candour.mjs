@@ -133,7 +133,9 @@ try {
   await step('an inline script that fails shows its error, not a sent value', async () => {
     const res = await fire(brokenRow);
     const text = await res.textContent();
-    if (!text.includes('The destination script failed') || !text.includes('bad inline')) throw new Error(text);
+    // The error stands once, under the destination (the script); the fire result points there.
+    if (!text.includes('The destination script failed') || !text.includes('Reason: see Destination')) throw new Error(text);
+    await ed.locator('.field-error', { hasText: 'bad inline' }).waitFor({ timeout: HANG_MS });
     await page.keyboard.press('Escape');
     await waitFor(async () => (await brokenRow.getAttribute('data-failed')) === 'true', HANG_MS, 'the row marked failed');
   });
