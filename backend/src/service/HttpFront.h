@@ -297,6 +297,7 @@ private:
     Clock::time_point shedLogged_{};
     std::size_t heldInMemory_ = 0;    // by the requests of waiting_ (their inMemory)
     std::vector<int> heldBack_;       // connections held back, some perhaps gone or read again
+    bool memoryShort_ = false;        // past requestsInMemory, until three quarters are free
     Clock::time_point memoryShedLogged_{};
     std::size_t memoryShedSinceLog_ = 0;
     std::size_t shedSinceLog_ = 0;

@@ -64,13 +64,20 @@ void HttpFront::releaseHeldBack()
 void HttpFront::boundMemory()
 {
     const std::size_t bound = limits_.requestsInMemory;
-    if (heldInMemory_ > bound) {
+    if (!memoryShort_ && heldInMemory_ > bound) {
+        // Once as memory becomes short: those past a small head's worth wait from now on; a
+        // connection that gets there later waits as it is read (examine).
+        memoryShort_ = true;
         for (auto& [fd, w] : waiting_)
             if (!w.heldBack && w.inMemory >= limits_.heldBackAbove && holdsBack(w))
                 holdBack(fd, w);
-        if (heldInMemory_ > 4 * bound)
-            shedMemory();
-    } else if (!heldBack_.empty() && heldInMemory_ <= bound / 4 * 3) {
+    }
+    if (!memoryShort_)
+        return;
+    if (heldInMemory_ > 4 * bound) {
+        shedMemory();
+    } else if (heldInMemory_ <= bound / 4 * 3) {
+        memoryShort_ = false;
         releaseHeldBack();
     }
 }

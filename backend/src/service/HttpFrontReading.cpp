@@ -82,7 +82,7 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
                 return;
             }
             std::size_t room = share;
-            if (heldInMemory_ > limits_.requestsInMemory && holdsBack(w)) {
+            if (memoryShort_ && holdsBack(w)) {
                 // Memory is short: a stranger is read only up to a small head's worth, then waits.
                 room = std::min(share, limits_.heldBackAbove - std::min(limits_.heldBackAbove, w.inMemory));
                 if (room == 0) {
