@@ -428,10 +428,10 @@ def descriptor_row(executable, tmp, limit, addresses, per_address, hold, crowd_p
     return row
 
 
-# What the front may hold for requests not yet whole (its default), and what a crowd holding that
-# much may add to the service's memory in all: the sockets and the rest of each connection beside.
+# What the front may hold for requests not yet whole (its default), and what each connection of a
+# crowd may add beside: the 4 KiB a stranger is read while memory is short, and its own bookkeeping.
 HEADS_BOUND_MB = 32
-HEADS_PEAK_OVER_IDLE_MB = 64
+HEADS_PER_CONNECTION_KB = 12
 
 
 def unfinished_head():
@@ -443,8 +443,10 @@ def unfinished_heads_row(executable, tmp, addresses, per_address, hold):
     """Strangers from `addresses` addresses keep `per_address` connections each sending a long head
     they never end, reopening what the service closes: the memory the service holds stays within the
     front's bound for unfinished requests, and /health and logins keep answering."""
+    allowed = HEADS_BOUND_MB + addresses * per_address * HEADS_PER_CONNECTION_KB / 1024
     row = Row(f"{addresses} x {per_address} strangers holding unfinished 32,000-byte heads",
-              f"memory peak ≤ idle + {HEADS_PEAK_OVER_IDLE_MB} MB (bound {HEADS_BOUND_MB} MB), answers throughout")
+              f"memory peak ≤ idle + {allowed:.0f} MB ({HEADS_BOUND_MB} MB and {HEADS_PER_CONNECTION_KB} KB a "
+              f"connection), answers throughout")
     svc = service_with_password(executable, tmp)
     try:
         idle = status_kb(svc.proc.pid, "VmRSS") / 1024
@@ -460,7 +462,7 @@ def unfinished_heads_row(executable, tmp, addresses, per_address, hold):
         row.probes = probes
         row.got = (f"peak {peak - idle:+.0f} MB over idle ({idle:.0f} MB); "
                    f"{len(crowd.lived)} connections closed by the service")
-        if peak - idle > HEADS_PEAK_OVER_IDLE_MB:
+        if peak - idle > allowed:
             row.problems.append(f"memory rose {peak - idle:.0f} MB over idle")
         row.problems += probes.failures[:5]
     finally:
