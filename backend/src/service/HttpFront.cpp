@@ -441,9 +441,7 @@ bool HttpFront::pauseSmallReads(int fd, std::size_t got, Clock::time_point& last
     lastSmallRead = now;
     if (!trickles)
         return false;
-    epoll_event ev{};
-    ev.data.fd = fd; // no events asked: only a hang-up or an error still wakes the loop
-    if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) != 0)
+    if (!watchReads(fd, false))
         return false;
     paused = true;
     pausedReads_.emplace_back(now + kTricklePause, fd);
@@ -468,11 +466,16 @@ void HttpFront::resumeReads()
         if (auto w = waiting_.find(fd); w != waiting_.end() && w->second.heldBack)
             continue; // read again once memory is free (releaseHeldBack)
         // What came meanwhile wakes the loop at once: the watch sees the socket readable.
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
-        ev.data.fd = fd;
-        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
+        watchReads(fd, true);
     }
+}
+
+bool HttpFront::watchReads(int fd, bool reads)
+{
+    epoll_event ev{};
+    ev.events = reads ? EPOLLIN | EPOLLRDHUP | EPOLLET : 0;
+    ev.data.fd = fd;
+    return ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) == 0;
 }
 
 void HttpFront::dropExpired()

@@ -190,6 +190,9 @@ private:
     // was the second such read in a short while and the connection's reads now pause.
     bool pauseSmallReads(int fd, std::size_t got, Clock::time_point& lastSmallRead, bool& paused);
     void resumeReads();
+    // Whether the loop is woken by the connection's bytes (edge-triggered) or, without reads, only
+    // by a hang-up or an error. False when the watch could not be changed.
+    bool watchReads(int fd, bool reads);
     // The head is in: who sends it, and how much of its body is read.
     IncomingRequest::Event beginBody(Waiting& waiting);
     // The request is whole (or its body is not to be read further): a worker takes it.

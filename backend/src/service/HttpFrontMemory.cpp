@@ -10,8 +10,6 @@
 
 #include "service/HttpFrontReplies.h"
 
-#include <sys/epoll.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -33,9 +31,7 @@ void HttpFront::holdBack(int fd, Waiting& waiting)
 {
     if (waiting.heldBack)
         return;
-    epoll_event ev{};
-    ev.data.fd = fd; // no events asked: only a hang-up or an error still wakes the loop
-    if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) != 0)
+    if (!watchReads(fd, false))
         return;
     waiting.heldBack = true;
     heldBack_.push_back(fd);
@@ -54,10 +50,7 @@ void HttpFront::releaseHeldBack()
         if (it->second.paused)
             continue; // its trickle pause ends as usual (resumeReads)
         // What came meanwhile wakes the loop at once: the watch sees the socket readable.
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
-        ev.data.fd = fd;
-        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
+        watchReads(fd, true);
     }
 }
 
