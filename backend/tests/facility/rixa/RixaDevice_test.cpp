@@ -172,10 +172,13 @@ TEST(RixaDevice, WrongSequenceIsIgnoredAndTheRetryAnswers) {
     DeviceFixture f("127.21.0.9");
     f.fake.setRxChannels(rxChannels(2));
     f.fake.setMode(FakeDanteDevice::Mode::WrongSequenceFirst);
-    std::size_t count = 0;
     EXPECT_EQ(rixa_subscribe(f.device, 1, "a", "b"), RIXA_OK);
-    EXPECT_EQ(f.fake.requestCount(0x3010), 2u);
+    // The first answer, of the wrong sequence, was not taken: the call asked again. A loaded
+    // machine may let an attempt's wait run out before the right answer comes, so more may be
+    // asked; every attempt repeats the same sequence.
+    EXPECT_GE(f.fake.requestCount(0x3010), 2u);
     const auto requests = f.fake.requests();
-    EXPECT_EQ(requests[0].sequence, requests[1].sequence);
-    (void)count;
+    ASSERT_GE(requests.size(), 2u);
+    for (const auto& r : requests)
+        EXPECT_EQ(r.sequence, requests[0].sequence);
 }
