@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
+import { useRereadWhileVisible } from '../reread';
 import { api, errorText } from '../api';
 import { getLang, serviceReason, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
@@ -338,6 +339,9 @@ export function NodesScreen() {
       live.onNodesChanged = null;
     };
   }, []);
+  // Another user's edit is pushed only as the node's new connection state, which a quick change of
+  // state may pass by: the list is also read again while the screen is in view.
+  useRereadWhileVisible(load);
 
   const remove = async (n: NodeInfo) => {
     const users = rulesUsingNode(live.points.list('rule'), n.id).map((r) => quotedName(r.name));
