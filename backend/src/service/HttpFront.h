@@ -35,6 +35,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tvq {
@@ -299,7 +300,7 @@ private:
     int descriptorReserve_ = 0;
     Clock::time_point shedLogged_{};
     std::size_t heldInMemory_ = 0;    // by the requests of waiting_ (their inMemory)
-    std::vector<int> heldBack_;       // connections held back, some perhaps gone or read again
+    std::unordered_set<int> heldBack_; // connections held back (each leaves it when it goes)
     bool memoryShort_ = false;        // past requestsInMemory, until three quarters are free
     Clock::time_point memoryShedLogged_{};
     std::size_t memoryShedSinceLog_ = 0;

@@ -34,15 +34,14 @@ void HttpFront::holdBack(int fd, Waiting& waiting)
     if (!watchReads(fd, false))
         return;
     waiting.heldBack = true;
-    heldBack_.push_back(fd);
+    heldBack_.insert(fd);
 }
 
 void HttpFront::releaseHeldBack()
 {
-    std::vector<int> held;
+    std::unordered_set<int> held;
     held.swap(heldBack_);
     for (int fd : held) {
-        // Gone meanwhile, its descriptor perhaps another connection's now: that one was not held.
         const auto it = waiting_.find(fd);
         if (it == waiting_.end() || !it->second.heldBack)
             continue;
