@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    static DhdRpcSubscription rpc("127.0.0.1", 1, "", nullptr);
+    static DhdRpcSubscription rpc("fuzz", "127.0.0.1", 1, "", nullptr);
     static bool subscribed = [] {
         rpc.subscribe("/audio/levels/1", "k", [](const std::string&, const std::string&) {});
         rpc.subscribe("/audio/", "k", [](const std::string&, const std::string&) {});
