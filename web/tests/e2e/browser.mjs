@@ -14,6 +14,7 @@ const LAUNCH_MS = 90_000;
 const FIRST_PAGE_MS = 60_000;
 const CLOSE_MS = 30_000;
 const ATTEMPTS = 3;
+const SHOT_MS = 20_000;
 
 let launches = 0;
 const started = new WeakMap();
@@ -101,4 +102,23 @@ export async function closeBrowser(browser) {
   }
   const launch = started.get(browser);
   if (launch) forget(launch);
+}
+
+// page.screenshot(options) for the artifacts. On a loaded two-core machine headless Chromium now
+// and then makes no frame for a capture (one held its 60 s while the next, taken at once after,
+// came in half a second). A picture is not the app under test: a capture that does not come is
+// asked again, and one that never comes is said, not failed; any other error is thrown.
+export async function screenshot(page, options) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await page.screenshot({ timeout: SHOT_MS, ...options });
+    } catch (e) {
+      if (e?.name !== 'TimeoutError') throw e;
+      const where = options?.path ? path.basename(options.path) : 'a screenshot';
+      if (attempt === ATTEMPTS) {
+        console.log(`INFO ${where} not taken: Chromium made no frame in ${ATTEMPTS} tries of ${SHOT_MS / 1000} s`);
+        return undefined;
+      }
+    }
+  }
 }

@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
 import { appSettled, Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, startService, waitFor, waitForLiveOpen } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -22,7 +22,7 @@ const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e
 fs.mkdirSync(artifacts, { recursive: true });
 const checks = new Checks();
 const step = (...a) => checks.step(...a);
-const shot = (page, name) => page.screenshot({ path: path.join(artifacts, name) });
+const shot = (page, name) => screenshot(page, { path: path.join(artifacts, name) });
 
 const service = await startService('candour', args.service, artifacts, ['[dante]', 'interface = 127.0.0.1']);
 const { tmp, port, base, proc: svc } = service;

@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { DANTE_NETWORK, DEVICE_IP, startDanteRig } from './danteRig.mjs';
 import { answerQuestion, Checks, chromiumArgs, HANG_MS, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
 
@@ -75,7 +75,7 @@ try {
   await step('clicking a set subscription removes it', () => waitFor(async () => rxOf('in2').txDevice === '', HANG_MS, 'in2 unsubscribed'));
   await step('the matrix then shows the removal', () =>
     waitFor(async () => !(await page.locator('[data-testid=dante-matrix] tr[data-rx=in2]').textContent()).includes('Stage-Box:out3'), HANG_MS, 'in2 without a subscription'));
-  await page.screenshot({ path: path.join(artifacts, 'dante.png') });
+  await screenshot(page, { path: path.join(artifacts, 'dante.png') });
 
   await page.goto(base + '/ravenna');
   await step('the RAVENNA list shows the announced session', () =>
@@ -121,7 +121,7 @@ try {
       const pending = await page.locator('[data-testid=dante-pending]').textContent();
       if (!pending.includes('waiting for the devices to answer') || (await results.count()) !== before)
         throw new Error(`pending: ${pending}`);
-      if (attempt === 1) await page.screenshot({ path: path.join(artifacts, 'routing-groups-pending.png') });
+      if (attempt === 1) await screenshot(page, { path: path.join(artifacts, 'routing-groups-pending.png') });
       await waitFor(async () => (await page.locator('[data-testid=dante-pending]').count()) === 0, HANG_MS, 'the pending line to go');
       await waitFor(async () => applied() || (await results.count()) > before, HANG_MS, 'an outcome of in1 ← Other:out2');
       const newest = (await results.first().textContent()) ?? '';
@@ -131,7 +131,7 @@ try {
   });
   await step('the routing-group screen shows the outcomes of the applied group', () =>
     waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-ok="1"]').count()) >= 1, HANG_MS, 'an ok result'));
-  await page.screenshot({ path: path.join(artifacts, 'routing-groups.png') });
+  await screenshot(page, { path: path.join(artifacts, 'routing-groups.png') });
 
   // Capture replaces the saved rows: it asks first, and a "no" leaves them.
   const rows = editor.locator('[data-testid=group-subs] tbody tr');
@@ -150,7 +150,7 @@ try {
     if (!q.text.includes('Replace the 2 saved rows of group "Show" by the 1 current subscription?')) throw new Error(`question: ${q.text}`);
     if ((await rows.count()) !== 2) throw new Error(`${await rows.count()} rows after Cancel`);
   });
-  await page.screenshot({ path: path.join(artifacts, 'routing-groups-capture-asked.png') });
+  await screenshot(page, { path: path.join(artifacts, 'routing-groups-capture-asked.png') });
   await step('capture replaces the rows only after "Capture"', async () => {
     await editor.locator('[data-testid=group-capture]').click();
     await answerQuestion(page, 'drop');
@@ -187,7 +187,7 @@ try {
     if ((await rows.nth(2).locator('input[data-field=rxChannel]').getAttribute('aria-invalid')) !== 'true') throw new Error('the field is not marked invalid');
     if ((await rows.count()) !== 3 || (await savedRows()) !== 1) throw new Error(`${await rows.count()} rows shown, ${await savedRows()} saved`);
   });
-  await page.screenshot({ path: path.join(artifacts, 'routing-groups-half-filled.png') });
+  await screenshot(page, { path: path.join(artifacts, 'routing-groups-half-filled.png') });
   await step('Capture names the unsaved rows it would replace, and Cancel keeps them on screen', async () => {
     await editor.locator('[data-testid=group-capture]').click();
     const { text: q } = await answerQuestion(page, 'cancel');
@@ -255,7 +255,7 @@ try {
   await page.locator('#sidenav a[href="/dante"]').click();
   await step('the Dante screen shows the outcomes that came before it was opened', () =>
     waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-rx="Gone-Box"][data-ok="0"]').count()) === 1, HANG_MS, 'kept results'));
-  await page.screenshot({ path: path.join(artifacts, 'dante-results.png') });
+  await screenshot(page, { path: path.join(artifacts, 'dante-results.png') });
   await step('the outcomes stay after a reload of the page', async () => {
     await page.reload();
     await waitFor(async () => (await page.locator('[data-testid=dante-results] li[data-rx="Gone-Box"][data-ok="0"]').count()) === 1, HANG_MS, 'the kept failure');

@@ -11,7 +11,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { freePort, HANG_MS, sanitizerReports, waitFor } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -91,7 +91,7 @@ try {
   await leaf.waitFor({ timeout: HANG_MS });
   const value = (await leaf.locator('.tree-value').textContent())?.trim();
   const title = await leaf.locator('.tree-name').getAttribute('title');
-  await page.screenshot({ path: path.join(artifacts, 'ember-tree.png') });
+  await screenshot(page, { path: path.join(artifacts, 'ember-tree.png') });
   // The leaf is offered by its readable path, the form a rule's source or destination takes.
   ok = value === 'Mic 1' && title === '/Ember+/Console/Fader-1/Name-With-Dashes';
   console.log(`${ok ? 'PASS' : 'FAIL'} Ember+ tree in the tree browser: value ${value}, path ${title}`);

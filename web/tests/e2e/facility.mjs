@@ -12,7 +12,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { misfits } from './fitCheck.mjs';
 import { HANG_MS, sanitizerReports } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const SKIP = 77;
 const ADDR = '10.79.0.1';
@@ -137,7 +137,7 @@ try {
   await page.selectOption('[data-testid=syslog-severity]', '');
   await page.selectOption('[data-testid=syslog-source]', '127.0.0.1');
   check('source filter by the real sender address', (await page.locator('[data-testid=syslog-row]').count()) === 2);
-  await page.screenshot({ path: path.join(artifacts, 'syslog.png') });
+  await screenshot(page, { path: path.join(artifacts, 'syslog.png') });
 
   // Discovery: switches, live SAP summaries with channel counts, the interface choice.
   await page.goto(base + '/discovery');
@@ -208,7 +208,7 @@ try {
   const pickerOptions = await page.locator('[data-testid=discovery-interface] option').allTextContents();
   check('the refused address is no choice of the picker', !pickerOptions.some((o) => o.includes(REFUSED)), pickerOptions.join(', '));
   check('the service kept its interface', (await (await fetch(`${base}/api/nics`)).json()).current === ADDR);
-  await page.screenshot({ path: path.join(artifacts, 'discovery.png') });
+  await screenshot(page, { path: path.join(artifacts, 'discovery.png') });
 
   // Livewire: a device from its advertisement, its destinations over LWRP, route and unroute.
   send(`lwadv ${ADDR} Desk_<u>7</u> 3 2`);
@@ -227,7 +227,7 @@ try {
   await page.click('[data-testid=route-clear]');
   await waitFor(() => peerSaw('LWRP DST 3 ADDR:""'), HANG_MS, 'the unroute command');
   check('unroute command', true);
-  await page.screenshot({ path: path.join(artifacts, 'livewire.png') });
+  await screenshot(page, { path: path.join(artifacts, 'livewire.png') });
 
   // The same screens with their rows, at a phone's and a laptop's size.
   for (const [width, height] of [[390, 844], [1280, 800]]) {
@@ -238,7 +238,7 @@ try {
       await page.locator('[data-testid=conn][data-state=open]').waitFor({ timeout: HANG_MS });
       await page.locator('[data-testid=syslog-row], [data-testid=discovery-row], [data-testid=livewire-devices] tbody tr').first().waitFor({ timeout: HANG_MS });
       for (const f of await page.evaluate(misfits)) found.push(`${screen}: ${f}`);
-      await page.screenshot({ path: path.join(artifacts, `fit-${width}${screen.replace('/', '-')}.png`) });
+      await screenshot(page, { path: path.join(artifacts, `fit-${width}${screen.replace('/', '-')}.png`) });
     }
     check(`at ${width}×${height} the syslog, discovery and Livewire screens fit, with no control cut`, found.length === 0, found.join(' | '));
   }

@@ -17,7 +17,7 @@ import readline from 'node:readline';
 import { misfits } from './fitCheck.mjs';
 import { rest } from './load.mjs';
 import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, sanitizerReports, screenShown, waitFor, waitForLiveOpen } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
 const REMOTE_IP = '10.77.0.1';
@@ -105,7 +105,7 @@ try {
       const findings = [];
       const look = async (where, file) => {
         for (const f of await page.evaluate(misfits)) findings.push(`${where}: ${f}`);
-        await page.screenshot({ path: path.join(artifacts, `fit-${who}-${lang}-${width}-${file}.png`) });
+        await screenshot(page, { path: path.join(artifacts, `fit-${who}-${lang}-${width}-${file}.png`) });
       };
       const go = async (href) => {
         // On a phone the navigation is a menu behind a button.
@@ -162,7 +162,7 @@ try {
       // The REST reply keeps the service's own text.
       const reply = await page.evaluate(async () => (await fetch('/api/update/run', { method: 'POST', body: '{}' })).json());
       if (!String(reply.error).startsWith('no interactive user session found')) throw new Error(JSON.stringify(reply));
-      await page.screenshot({ path: path.join(artifacts, `fit-${lang}-install-now.png`) });
+      await screenshot(page, { path: path.join(artifacts, `fit-${lang}-install-now.png`) });
     });
 
     await step(`${lang}: a node that never connected says so in the user's language, the service's reason after it`, async () => {

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { DANTE_NETWORK, startDanteRig } from './danteRig.mjs';
 import { misfits } from './fitCheck.mjs';
 import { answerQuestion, Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', DANTE_NETWORK);
@@ -94,7 +94,7 @@ try {
     await waitFor(async () => (await rows.count()) === 2, HANG_MS, 'two rows on screen');
     if (!(await message.textContent()).startsWith('Captured 1 subscription.')) throw new Error(await message.textContent());
   });
-  await page.screenshot({ path: path.join(artifacts, 'capture-kept-unread.png') });
+  await screenshot(page, { path: path.join(artifacts, 'capture-kept-unread.png') });
   await step('Cancel changes nothing, and "drop" lets the capture drop the row, and the screen says why', async () => {
     await captureAnswering('cancel');
     await waitFor(async () => (await message.textContent()).startsWith('Not captured'), HANG_MS, 'the refusal said');
@@ -134,7 +134,7 @@ try {
     await waitFor(async () => (await caption.textContent()).includes('removed: Stage-Box:in1 ⇦ Other:out1'), HANG_MS, 'the removed row named');
     if (!(await caption.textContent()).includes('not in it (Row 1 (Stage-Box:in2 ⇦ Stage-Box:out2); removed: Stage-Box:in1 ⇦ Other:out1)')) throw new Error(await caption.textContent());
   });
-  await page.screenshot({ path: path.join(artifacts, 'compare-unsaved.png') });
+  await screenshot(page, { path: path.join(artifacts, 'compare-unsaved.png') });
   await step('after Save the old comparison goes, and Compare takes in the saved row', async () => {
     await editor.locator('[data-testid=group-save]').click();
     await waitFor(async () => (await message.textContent()) === 'Saved.', HANG_MS, 'saved');
@@ -190,7 +190,7 @@ try {
     await form.locator('button', { hasText: 'Cancel' }).click();
     await form.waitFor({ state: 'detached' });
   });
-  await page.screenshot({ path: path.join(artifacts, 'task-group-gone.png') });
+  await screenshot(page, { path: path.join(artifacts, 'task-group-gone.png') });
 
   // --- times on screen follow the scheduler --------------------------------------------------------
   await page.evaluate(() => (window.__sameDocument = true));
@@ -248,7 +248,7 @@ try {
     await phone.goto(base + '/schedule');
     await phone.locator('tr[data-task="Nightly"] [data-testid=task-target-gone]', { hasText: 'Gruppe gelöscht' }).waitFor();
     const onSchedule = await phone.evaluate(misfits);
-    await phone.screenshot({ path: path.join(artifacts, 'task-group-gone-de-390.png'), fullPage: true });
+    await screenshot(phone, { path: path.join(artifacts, 'task-group-gone-de-390.png'), fullPage: true });
     await phone.goto(base + '/routing-groups');
     await phone.locator('[data-testid=groups] tr[data-group=Show] button').click();
     const phoneEditor = phone.locator('[data-testid=group-editor][data-group=Show]');
@@ -257,7 +257,7 @@ try {
     await phoneEditor.locator('[data-testid=group-diff]').click();
     await phoneEditor.locator('[data-testid=diff-caption]', { hasText: 'nicht enthalten' }).waitFor();
     const onEditor = await phone.evaluate(misfits);
-    await phone.screenshot({ path: path.join(artifacts, 'compare-unsaved-de-390.png'), fullPage: true });
+    await screenshot(phone, { path: path.join(artifacts, 'compare-unsaved-de-390.png'), fullPage: true });
     await phone.context().close();
     const found = [...onSchedule.map((f) => `schedule: ${f}`), ...onEditor.map((f) => `editor: ${f}`)];
     if (found.length) throw new Error(found.join('; '));

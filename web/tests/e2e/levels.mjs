@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -86,7 +86,7 @@ try {
   await step('a push moves the bars', () => waitFor(async () => Math.abs((await widthOf(1, 'L', 'bar')) - 90) < 0.5 && Math.abs((await widthOf(1, 'R', 'bar')) - 50) < 0.5, HANG_MS, 'bars at 90% and 50%'));
   pushLevels({ 1: { _left: -40 } });
   await step('the peak holds while the level falls', () => waitFor(async () => Math.abs((await widthOf(1, 'L', 'bar')) - 33.3) < 0.5 && Math.abs((await widthOf(1, 'L', 'peak')) - 90) < 0.5, HANG_MS, 'bar 33% with peak at 90%'));
-  await page.screenshot({ path: path.join(artifacts, 'levels.png') });
+  await screenshot(page, { path: path.join(artifacts, 'levels.png') });
   await step('the peak falls back after its hold time', () =>
     // The peak is judged on each reading: lower levels keep coming until one arrives after the hold.
     waitFor(async () => {

@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, setupUdpTraffic } from './load.mjs';
 import { Checks, chromiumArgs, sanitizerReports, freePort, HANG_MS, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
@@ -102,7 +102,7 @@ try {
   check('the live connection stayed up the whole run (no reconnect)', opens === 0, `${opens} reconnects`);
   check('updates kept arriving', rate > 0);
   check('no page errors', errors.length === 0, errors.join(' | '));
-  await page.screenshot({ path: path.join(artifacts, 'live10k.png') });
+  await screenshot(page, { path: path.join(artifacts, 'live10k.png') });
   traffic.close();
 } catch (e) {
   check('live run', false, e.stack || String(e));

@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { misfits } from './fitCheck.mjs';
 import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, vethPair, waitFor, waitForLiveOpen, WEBRTC_LOOPBACK } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const GROUP = '239.255.80.1';
 const RTP_PORT = 5004;
@@ -93,7 +93,7 @@ try {
     await page.click('[data-testid=monitor-play]');
     await waitFor(async () => (await errorText())?.includes('only 48 kHz sources supported'), HANG_MS, 'only 48 kHz sources supported');
   });
-  await page.screenshot({ path: path.join(artifacts, 'monitor-error.png') });
+  await screenshot(page, { path: path.join(artifacts, 'monitor-error.png') });
 
   const dbOf = async (side) => parseFloat(await page.locator(`[data-testid=monitor-meter] [data-side=${side}]`).getAttribute('data-db'));
   const packets = async () => Number(await page.locator('[data-testid=monitor-packets]').getAttribute('data-packets'));
@@ -125,7 +125,7 @@ try {
   check('the service joined the group', groupJoined());
   await step('left = 3 hears the tone on the left only', () =>
     waitFor(async () => (await dbOf('L')) > LOUD && (await dbOf('R')) < SILENT, HANG_MS, 'L loud, R silent'));
-  await page.screenshot({ path: path.join(artifacts, 'monitor-playing.png') });
+  await screenshot(page, { path: path.join(artifacts, 'monitor-playing.png') });
 
   await play(1, 2);
   await step('channels 1 and 2 are silent', async () => {
@@ -146,7 +146,7 @@ try {
     for (const [width, height] of [[390, 844], [1280, 800]]) {
       await page.setViewportSize({ width, height });
       for (const f of await page.evaluate(misfits)) found.push(`${width} px: ${f}`);
-      await page.screenshot({ path: path.join(artifacts, `monitor-fit-${width}.png`) });
+      await screenshot(page, { path: path.join(artifacts, `monitor-fit-${width}.png`) });
     }
     await page.setViewportSize({ width: 1200, height: 1000 });
     if (found.length) throw new Error(found.join(' | '));

@@ -16,7 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
 import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, startBroker, startService, waitFor, waitForLiveOpen } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
 if (spawnSync('sh', ['-c', 'command -v mosquitto']).status !== 0) {
@@ -30,7 +30,7 @@ const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e
 fs.mkdirSync(artifacts, { recursive: true });
 const checks = new Checks();
 const step = (...a) => checks.step(...a);
-const shot = (page, name) => page.screenshot({ path: path.join(artifacts, name) });
+const shot = (page, name) => screenshot(page, { path: path.join(artifacts, name) });
 
 const service = await startService('picks', args.service, artifacts);
 const { tmp, port, base } = service;

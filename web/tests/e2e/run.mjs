@@ -15,7 +15,7 @@ import { axeViolations, uxChecks } from './ux.mjs';
 import { truthChecks } from './truth.mjs';
 import { saveChecks } from './saves.mjs';
 import { appSettled, followRestCalls, sanitizerReports, HANG_MS, openScreen, waitForLiveOpen } from './support.mjs';
-import { closeBrowser, launchChromium } from './browser.mjs';
+import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const SKIP = 77;
 const args = Object.fromEntries(
@@ -156,14 +156,14 @@ try {
   await page.waitForSelector('.sidenav');
   check('app loads', true);
   await step('live connection opens', () => waitForLiveOpen(page));
-  await page.screenshot({ path: path.join(artifacts, '01-nodes-empty.png') });
+  await screenshot(page, { path: path.join(artifacts, '01-nodes-empty.png') });
 
   // Add a File node through the form; its state must change live.
   await page.click('[data-testid=node-add]');
   await page.selectOption('[data-testid=node-form] select[name=type]', 'file');
   await page.fill('[data-testid=node-form] input[name=name]', 'E2E file');
   await page.fill('[data-testid=node-form] input[name=ip]', 'e2e.txt');
-  await page.screenshot({ path: path.join(artifacts, '02-node-form.png') });
+  await screenshot(page, { path: path.join(artifacts, '02-node-form.png') });
   await page.click('[data-testid=node-form] button[type=submit]');
   const row = page.locator('[data-testid=nodes-table] tr', { hasText: 'E2E file' });
   await row.waitFor();
@@ -174,11 +174,11 @@ try {
       if (s) states.add(s);
       return s === 'connected';
     }, 15000, `the File node to connect (seen: ${[...states].join(', ')})`));
-  await page.screenshot({ path: path.join(artifacts, '03-nodes.png') });
+  await screenshot(page, { path: path.join(artifacts, '03-nodes.png') });
   await row.locator('button', { hasText: 'Parameter tree' }).click();
   await page.waitForSelector('[data-testid=tree] .tree-root > li');
   await appSettled(page);
-  await page.screenshot({ path: path.join(artifacts, '04-tree.png') });
+  await screenshot(page, { path: path.join(artifacts, '04-tree.png') });
   await page.keyboard.press('Escape');
 
   // The D&R console kinds offer the USB devices the service sees; hidapi finds none here.
@@ -197,7 +197,7 @@ try {
     await usbSelect.selectOption('AL-42');
     await waitFor(async () => (await nodeForm.locator('input[name=ip]').inputValue()) === 'AL-42', HANG_MS, 'the device field');
   });
-  await page.screenshot({ path: path.join(artifacts, '06-usb-picker.png') });
+  await screenshot(page, { path: path.join(artifacts, '06-usb-picker.png') });
   await nodeForm.locator('input[name=name]').fill('E2E Airlite');
   await nodeForm.locator('button[type=submit]').click();
   const airliteRow = page.locator('[data-testid=nodes-table] tr', { hasText: 'E2E Airlite' });
@@ -230,7 +230,7 @@ try {
     await waitFor(async () => (await midiForm.locator('input[name=ip]').inputValue()) === 'nanoKONTROL2:nanoKONTROL2 MIDI 1', HANG_MS, 'the device field');
     if (await midiForm.locator('[data-testid=midi-picker-note]').count()) throw new Error('the note stays with ports listed');
   });
-  await page.screenshot({ path: path.join(artifacts, '07-midi-picker.png') });
+  await screenshot(page, { path: path.join(artifacts, '07-midi-picker.png') });
   await page.keyboard.press('Escape');
   await page.unroute('**/api/midi/ports');
 
@@ -257,12 +257,12 @@ try {
   await ed.locator('[data-testid=point-fire]').click();
   await step('rule created, fired, sent value shown live', () =>
     waitFor(async () => (await ed.locator('[data-testid=editor-sent]').textContent())?.trim() === 'v=42', HANG_MS, 'the sent value'));
-  await page.screenshot({ path: path.join(artifacts, '05-rule-editor.png') });
+  await screenshot(page, { path: path.join(artifacts, '05-rule-editor.png') });
   await page.keyboard.press('Escape');
 
   for (const [i, p] of ['/points', '/scripts', '/variables', '/schedule', '/logs', '/config', '/security', '/update'].entries()) {
     await openScreen(page, p);
-    await page.screenshot({ path: path.join(artifacts, `${String(10 + i)}-${p.slice(1)}.png`) });
+    await screenshot(page, { path: path.join(artifacts, `${String(10 + i)}-${p.slice(1)}.png`) });
   }
   check('no console errors', consoleErrors.length === 0, consoleErrors.join(' | '));
   page.off('dialog', acceptQuestions);
@@ -324,7 +324,7 @@ try {
   console.log(results.at(-1));
   check('data point screen renders the 10,000 entries', Number.isFinite(firstMs));
   check('list is virtualised', rows > 0 && rows < 200);
-  await perf.screenshot({ path: path.join(artifacts, '20-points-10000.png') });
+  await screenshot(perf, { path: path.join(artifacts, '20-points-10000.png') });
 
   // --- 1,000 datagrams/s ----------------------------------------------------------------------
   const traffic = await setupUdpTraffic(base, waitFor);
@@ -370,7 +370,7 @@ try {
   check('remote client sees "remote access closed" while no password is set', true);
   const closedFindings = await axeViolations(rpage);
   check('axe-core: no serious or critical violation on the "remote access closed" page', closedFindings.length === 0, closedFindings.join(' | '));
-  await rpage.screenshot({ path: path.join(artifacts, '30-remote-closed.png') });
+  await screenshot(rpage, { path: path.join(artifacts, '30-remote-closed.png') });
   const setPw = await fetch(`${base}/api/password`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ password: 'e2e-secret' }) });
   check('password set from the machine itself', setPw.ok);
   await rpage.reload();
@@ -378,7 +378,7 @@ try {
   check('remote client sees the login page', true);
   const loginFindings = await axeViolations(rpage);
   check('axe-core: no serious or critical violation on the login page', loginFindings.length === 0, loginFindings.join(' | '));
-  await rpage.screenshot({ path: path.join(artifacts, '31-remote-login.png') });
+  await screenshot(rpage, { path: path.join(artifacts, '31-remote-login.png') });
   await rpage.fill('[data-testid=login] input[type=password]', 'wrong');
   await rpage.click('[data-testid=login] button[type=submit]');
   await rpage.waitForSelector('[data-testid=login] .notice-error');

@@ -4,6 +4,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { screenshot } from './browser.mjs';
 
 export const SKIP = 77;
 
@@ -191,7 +192,7 @@ export class Checks {
 // Steps whose failure leaves a screenshot of the step's page (`<prefix>-fail-<n>.png`), and
 // screenshots named alike, in `artifacts`.
 export function stepsWithShots(checks, artifacts, prefix) {
-  const shot = (page, name) => page.screenshot({ path: path.join(artifacts, `${prefix}-${name}.png`) }).catch(() => undefined);
+  const shot = (page, name) => screenshot(page, { path: path.join(artifacts, `${prefix}-${name}.png`) }).catch(() => undefined);
   const step = (name, page, fn) =>
     checks.step(name, async () => {
       try {

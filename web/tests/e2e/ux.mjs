@@ -6,6 +6,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { rest } from './load.mjs';
 import { appSettled, followRestCalls, HANG_MS, openScreen, screenShown } from './support.mjs';
+import { screenshot } from './browser.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -29,7 +30,7 @@ export async function axeViolations(page) {
 // Screenshots, steps and navigation for a run of checks on one page. A failed step leaves a
 // screenshot (prefix-N.png) and closes what it left open, so the next one starts clean.
 export function pageSteps(page, record, artifacts, prefix) {
-  const shot = (name) => page.screenshot({ path: path.join(artifacts, name) });
+  const shot = (name) => screenshot(page, { path: path.join(artifacts, name) });
   let failed = 0;
   const step = (name, fn) =>
     record(name, async () => {
