@@ -429,8 +429,6 @@ void HttpFront::removeWaiting(int fd)
     if (it == waiting_.end())
         return;
     heldInMemory_ -= std::min(heldInMemory_, it->second.inMemory);
-    if (it->second.heldBack)
-        heldBack_.erase(fd); // a crowd held back for hours leaves nothing behind
     waiting_.erase(it);
 }
 

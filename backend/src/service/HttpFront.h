@@ -35,7 +35,6 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace tvq {
@@ -300,7 +299,6 @@ private:
     int descriptorReserve_ = 0;
     Clock::time_point shedLogged_{};
     std::size_t heldInMemory_ = 0;    // by the requests of waiting_ (their inMemory)
-    std::unordered_set<int> heldBack_; // connections held back (each leaves it when it goes)
     bool memoryShort_ = false;        // past requestsInMemory, until three quarters are free
     Clock::time_point memoryShedLogged_{};
     std::size_t memoryShedSinceLog_ = 0;

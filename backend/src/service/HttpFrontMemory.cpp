@@ -34,19 +34,17 @@ void HttpFront::holdBack(int fd, Waiting& waiting)
     if (!watchReads(fd, false))
         return;
     waiting.heldBack = true;
-    heldBack_.insert(fd);
 }
 
 void HttpFront::releaseHeldBack()
 {
-    std::unordered_set<int> held;
-    held.swap(heldBack_);
-    for (int fd : held) {
-        const auto it = waiting_.find(fd);
-        if (it == waiting_.end() || !it->second.heldBack)
+    // Once as memory is free again, as holding back began once: the flag is the only record, so a
+    // connection that went meanwhile leaves nothing behind.
+    for (auto& [fd, w] : waiting_) {
+        if (!w.heldBack)
             continue;
-        it->second.heldBack = false;
-        if (it->second.paused)
+        w.heldBack = false;
+        if (w.paused)
             continue; // its trickle pause ends as usual (resumeReads)
         // What came meanwhile wakes the loop at once: the watch sees the socket readable.
         watchReads(fd, true);
