@@ -15,6 +15,7 @@ const FIRST_PAGE_MS = 60_000;
 const CLOSE_MS = 30_000;
 const ATTEMPTS = 3;
 const SHOT_MS = 20_000;
+const SHOT_ATTEMPTS = 3;
 
 let launches = 0;
 const started = new WeakMap();
@@ -115,8 +116,8 @@ export async function screenshot(page, options) {
     } catch (e) {
       if (e?.name !== 'TimeoutError') throw e;
       const where = options?.path ? path.basename(options.path) : 'a screenshot';
-      if (attempt === ATTEMPTS) {
-        console.log(`INFO ${where} not taken: Chromium made no frame in ${ATTEMPTS} tries of ${SHOT_MS / 1000} s`);
+      if (attempt === SHOT_ATTEMPTS) {
+        console.log(`INFO ${where} not taken: Chromium made no frame in ${SHOT_ATTEMPTS} tries of ${SHOT_MS / 1000} s`);
         return undefined;
       }
     }
