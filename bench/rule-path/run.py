@@ -42,6 +42,9 @@ import time
 import urllib.request
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
+from running_service import free_port  # noqa: E402
+
 RATES = [1000, 10000, 50000, 100000]
 SYSTEMS = ["socat", "ours 1:1", "ours js", "ours lua", "node-red", "node-red function"]
 BUFFER_BYTES = 8 * 1024 * 1024
@@ -65,12 +68,6 @@ def pinned(command, cpus=None):
 
 def probe_pinned(command):
     return pinned(command, PROBE_CPUS)
-
-
-def free_port(kind=socket.SOCK_DGRAM):
-    with socket.socket(socket.AF_INET, kind) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def cpu_ticks(pid):
@@ -266,7 +263,7 @@ def wait_http(port, proc, timeout=30, path="/health"):
 def run_ours(args, probe, mode, code, log_level, build=None):
     service = os.path.join(build or args.build, "backend", "norvelcom-tolvareen-svc")
     tmp = tempfile.mkdtemp(prefix="tvq-bench-")
-    http_port, send_from, recv_port = free_port(socket.SOCK_STREAM), free_port(), free_port()
+    http_port, send_from, recv_port = free_port(socket.SOCK_STREAM), free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_DGRAM)
     data_root = os.path.join(tmp, "Kestrabond", "Norvelcom", "Tolvareen")
     os.makedirs(os.path.join(data_root, "config"))
     with open(os.path.join(data_root, "config", "tolvareen.cfg"), "w") as f:
@@ -325,7 +322,7 @@ def install_node_red(workdir):
 
 def run_node_red(args, probe, red_js, with_function):
     tmp = tempfile.mkdtemp(prefix="tvq-bench-nr-")
-    ui_port, in_port, send_from, recv_port = free_port(socket.SOCK_STREAM), free_port(), free_port(), free_port()
+    ui_port, in_port, send_from, recv_port = free_port(socket.SOCK_STREAM), free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_DGRAM)
     function = ('{"id":"fn","type":"function","z":"tab","name":"","func":"return msg;","outputs":1,'
                 '"x":250,"y":100,"wires":[["out"]]},') if with_function else ""
     with open(os.path.join(tmp, "flows.json"), "w") as f:
@@ -351,7 +348,7 @@ def run_node_red(args, probe, red_js, with_function):
 
 
 def run_socat(args, probe, raise_buffers):
-    in_port, send_from, recv_port = free_port(), free_port(), free_port()
+    in_port, send_from, recv_port = free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_DGRAM)
     recv = f"UDP4-RECV:{in_port},bind=127.0.0.1"
     send = f"UDP4-SENDTO:127.0.0.1:{recv_port}"
     if raise_buffers:

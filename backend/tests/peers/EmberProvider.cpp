@@ -1,5 +1,7 @@
 #include "peers/EmberProvider.h"
 
+#include "support/ClosedPort.h"
+
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/Net/ServerSocket.h>
@@ -29,10 +31,7 @@ std::string EmberProvider::modulesDir() {
 }
 
 uint16_t EmberProvider::freePort() {
-    Poco::Net::ServerSocket probe(Poco::Net::SocketAddress("127.0.0.1", 0));
-    const uint16_t port = probe.address().port();
-    probe.close();
-    return port;
+    return closedTcpPort();
 }
 
 EmberProvider::EmberProvider(uint16_t port, const std::string& treeFile) : port_(port) {

@@ -1,5 +1,7 @@
 #include "peers/MosquittoBroker.h"
 
+#include "support/ClosedPort.h"
+
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/Net/ServerSocket.h>
@@ -15,10 +17,7 @@
 namespace tvq::test {
 
 uint16_t MosquittoBroker::freePort() {
-    Poco::Net::ServerSocket probe(Poco::Net::SocketAddress("127.0.0.1", 0));
-    const uint16_t port = probe.address().port();
-    probe.close();
-    return port;
+    return closedTcpPort();
 }
 
 MosquittoBroker::MosquittoBroker(const User& user) : port_(freePort()) {

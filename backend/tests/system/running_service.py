@@ -13,6 +13,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -32,10 +33,43 @@ def run_each(items, work, parallel):
         return list(pool.map(work, items))
 
 
+def _ports_below_ephemeral():
+    """The loopback ports a test may hand to a server it starts: below the range the kernel
+    takes local ports of outgoing connections from, so that no connection made meanwhile (by
+    the test, a peer or the service itself) holds a port before its server binds it."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low = int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        low = 32768
+    first = max(1024, low - 12000)
+    return range(first, low) if low - first >= 1000 else None
+
+
+_PORTS = _ports_below_ephemeral()
+# Each process walks the range from a place of its own, so that two tests outside a namespace
+# of their own seldom meet, and one test never hands out one port twice.
+_next_port = [_PORTS.start + os.getpid() * 97 % len(_PORTS)] if _PORTS else None
+_port_lock = threading.Lock()
+
+
 def free_port(kind=socket.SOCK_STREAM):
-    with socket.socket(socket.AF_INET, kind) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A loopback port no socket holds now and no outgoing connection will take."""
+    if _PORTS is None:
+        with socket.socket(socket.AF_INET, kind) as s:
+            s.bind(("127.0.0.1", 0))
+            return s.getsockname()[1]
+    for _ in range(len(_PORTS)):
+        with _port_lock:
+            port = _next_port[0]
+            _next_port[0] = _PORTS.start + (port + 1 - _PORTS.start) % len(_PORTS)
+        try:
+            with socket.socket(socket.AF_INET, kind) as s:
+                s.bind(("127.0.0.1", port))
+            return port
+        except OSError:
+            continue
+    raise OSError("no free loopback port below the ephemeral range")
 
 
 def request(port, method, path, body=None):

@@ -6,12 +6,11 @@
 // usage: node facility.mjs --service <exe> --chromium <exe> --peer <facility_peer.py> --artifacts <dir>
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { misfits } from './fitCheck.mjs';
-import { HANG_MS, sanitizerReports } from './support.mjs';
+import { freePort, HANG_MS, sanitizerReports } from './support.mjs';
 import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const SKIP = 77;
@@ -49,18 +48,6 @@ const { chromium } = await import('playwright-core');
 const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-facility'));
 fs.mkdirSync(artifacts, { recursive: true });
 
-function freePort(udp = false) {
-  if (udp) return 15000 + Math.floor(Math.random() * 1000);
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
-  });
-}
-
 async function waitFor(fn, ms, what) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
@@ -87,7 +74,7 @@ const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-facility-'));
 const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
 fs.mkdirSync(path.join(root, 'config'), { recursive: true });
 const port = await freePort();
-const syslogPort = freePort(true);
+const syslogPort = await freePort(true);
 fs.writeFileSync(
   path.join(root, 'config', 'tolvareen.cfg'),
   ['[http]', 'host = 127.0.0.1', `port = ${port}`, '[syslog]', `port = ${syslogPort}`, 'maxEntries = 50', '[livewire]', 'password = e2e-pw', ''].join('\n'),

@@ -5,7 +5,6 @@
 // usage: node run.mjs --service <exe> --chromium <exe> --artifacts <dir>
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -14,7 +13,7 @@ import { countWsMessages, importStoreEntries, mainThreadBusy, sendDatagrams, set
 import { axeViolations, uxChecks } from './ux.mjs';
 import { truthChecks } from './truth.mjs';
 import { saveChecks } from './saves.mjs';
-import { appSettled, followRestCalls, sanitizerReports, HANG_MS, openScreen, waitForLiveOpen } from './support.mjs';
+import { appSettled, followRestCalls, freePort, sanitizerReports, HANG_MS, openScreen, waitForLiveOpen } from './support.mjs';
 import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const SKIP = 77;
@@ -48,17 +47,6 @@ function check(name, ok, detail = '') {
   results.push(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''}`);
   console.log(results.at(-1));
   if (!ok) failures++;
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
-  });
 }
 
 // A step whose failure is recorded while the run goes on.

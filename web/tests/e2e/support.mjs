@@ -1,5 +1,6 @@
 // Helpers shared by the browser tests and the drivers that run the service in a private network.
 import { spawn, spawnSync } from 'node:child_process';
+import dgram from 'node:dgram';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -55,15 +56,51 @@ export function vethPair(a, b, net24) {
   ];
 }
 
-export function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
+// The loopback ports a test hands to a server it starts lie below the range the kernel takes the
+// local ports of outgoing connections from: a connection made meanwhile (by the test, a peer or
+// the service itself) never holds one before its server binds it. Each process walks the range
+// from a place of its own and never hands out one port twice.
+function portsBelowEphemeral() {
+  let low = 32768;
+  try {
+    low = Number(fs.readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').split(/\s+/)[0]) || low;
+  } catch {
+    // not Linux: the default range
+  }
+  const first = Math.max(1024, low - 12000);
+  return low - first >= 1000 ? { first, count: low - first } : null;
+}
+const PORTS = portsBelowEphemeral();
+let nextPort = PORTS ? PORTS.first + ((process.pid * 97) % PORTS.count) : 0;
+
+function bindsAt(port, udp) {
+  return new Promise((resolve) => {
+    const s = udp ? dgram.createSocket('udp4') : net.createServer();
+    s.once('error', () => resolve(false));
+    const bound = () => (udp ? (s.close(), resolve(true)) : s.close(() => resolve(true)));
+    if (udp) s.bind(port, '127.0.0.1', bound);
+    else s.listen(port, '127.0.0.1', bound);
   });
+}
+
+// A loopback port (TCP, or UDP with `udp`) no socket holds now and no outgoing connection will take.
+export async function freePort(udp = false) {
+  if (!PORTS) {
+    return new Promise((resolve, reject) => {
+      const s = net.createServer();
+      s.once('error', reject);
+      s.listen(0, '127.0.0.1', () => {
+        const p = s.address().port;
+        s.close(() => resolve(p));
+      });
+    });
+  }
+  for (let tries = 0; tries < PORTS.count; tries++) {
+    const port = nextPort;
+    nextPort = PORTS.first + ((port + 1 - PORTS.first) % PORTS.count);
+    if (await bindsAt(port, udp)) return port;
+  }
+  throw new Error('no free loopback port below the ephemeral range');
 }
 
 // The service of one browser test: a data root of its own in a fresh temporary folder, HTTP on
