@@ -1,5 +1,5 @@
 import { Fragment } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { api, errorText, onUnauthorized } from './api';
 import { getLang, setLang, t, type Key } from './i18n';
 import { live } from './live';
@@ -184,18 +184,22 @@ export function App() {
   const path = usePath();
   const [me, setMe] = useState<Me | null>(null);
   const [err, setErr] = useState<string | null>(null);
-  // Narrow windows: the navigation is a menu behind a button; Escape closes it.
+  // Narrow windows: the navigation is a menu behind a button; Escape closes it. The key is
+  // listened for all along: a listener added once the menu shows would miss an Escape pressed
+  // before the effect that adds it ran.
   const [menuOpen, setMenuOpen] = useState(false);
+  const menuShown = useRef(false);
+  menuShown.current = menuOpen;
   useEffect(() => {
-    if (!menuOpen) return;
     const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape' || document.querySelector('[role=dialog][aria-modal=true]')) return;
+      if (e.key !== 'Escape' || !menuShown.current || document.querySelector('[role=dialog][aria-modal=true]')) return;
+      menuShown.current = false;
       setMenuOpen(false);
       document.querySelector<HTMLElement>('[data-testid=menu-button]')?.focus();
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);
-  }, [menuOpen]);
+  }, []);
   // The login ended while a form held unsaved changes: the screen stays, a login is asked over it.
   const [relogin, setRelogin] = useState(false);
   // Why the login ended, for the login page or the question over the screen; null while it lasts.

@@ -10,6 +10,7 @@ import { OUTCOME_SETTLE_MS } from './outcomes';
 
 export interface FireWatch {
   updatesBefore: number; // live updates of the entry before the fire request
+  lastFiredBefore?: unknown; // the entry's `lastFired` as shown before the fire request
   firedAt: number; // ms, browser clock
   hasDestination: boolean;
   inlineScript?: boolean;
@@ -20,10 +21,14 @@ export type FireOutcome = { kind: 'waiting' } | { kind: 'sent' } | { kind: 'ran'
 // Longer than a script may run (200 ms) plus the way to the browser on a busy service.
 export const FIRE_SETTLE_MS = 2000;
 
-// `wentThrough`: the log feed reported this rule's firing as good since the fire request.
-export function fireOutcome(w: FireWatch, updatesNow: number, now: number, wentThrough = false): FireOutcome {
+// `feed`: what the log feed reported of this rule since the fire request. The feed and the
+// entry's updates travel apart, so a failure may come before the firing's stamp: the outcome
+// waits until the entry as shown carries a new `lastFired` (`stamped`), whose time the sentence
+// tells. A firing in the same second as the one before changes no stamp; it is told once settled.
+export function fireOutcome(w: FireWatch, updatesNow: number, now: number, feed?: 'through' | 'failed', stamped = false): FireOutcome {
   const n = updatesNow - w.updatesBefore;
-  const settled = wentThrough || now - w.firedAt >= OUTCOME_SETTLE_MS;
+  if (feed === 'failed') return stamped || now - w.firedAt >= FIRE_SETTLE_MS ? { kind: 'nothing' } : { kind: 'waiting' };
+  const settled = feed === 'through' || now - w.firedAt >= OUTCOME_SETTLE_MS;
   if (w.inlineScript) {
     if (n >= 1 && settled) return { kind: 'ran' };
     if (now - w.firedAt < FIRE_SETTLE_MS) return { kind: 'waiting' };

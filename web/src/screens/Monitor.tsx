@@ -5,6 +5,7 @@ import { live } from '../live';
 import { useLangRefresh, useLive } from '../hooks';
 import { Field, Notice } from '../components/ui';
 import { MonitorLink, type MonitorState } from '../logic/monitorLink';
+import { MonitorPlayer, type PlayerReport } from '../logic/monitorPlayer';
 import { startRequest, streamsFromPackets, type DiscoveryPacket, type MonitorStream } from '../logic/monitorStreams';
 
 const TEXT = {
@@ -37,6 +38,7 @@ const TEXT = {
   err_channels: ['1 bis 64 Kanäle.', '1 to 64 channels.'],
   err_service: ['Der Dienst meldet: ', 'The service reports: '],
   err_lost: ['Die Verbindung zum Dienst ist abgerissen.', 'The connection to the service was lost.'],
+  err_play: ['Der Browser spielt den Ton nicht ab (neuer Versuch folgt): ', 'The browser does not play the audio (it is tried again): '],
 } as const;
 type TextKey = keyof typeof TEXT;
 const tm = (k: TextKey) => TEXT[k][getLang() === 'de' ? 0 : 1];
@@ -52,18 +54,20 @@ function rmsDb(buf: Float32Array): number {
 }
 
 // Plays the received stream and measures each side; ends with the component or the stream.
-function useStereoMeter(stream: MediaStream | null): [number, number] {
+function useStereoMeter(stream: MediaStream | null): [[number, number], PlayerReport | null] {
   const [levels, setLevels] = useState<[number, number]>([FLOOR_DB, FLOOR_DB]);
+  const [played, setPlayed] = useState<PlayerReport | null>(null);
   const audio = useRef<HTMLAudioElement | null>(null);
   useEffect(() => {
     if (!stream) {
       setLevels([FLOOR_DB, FLOOR_DB]);
+      setPlayed(null);
       return;
     }
     // The element plays the audio; without it Chrome hands WebAudio no samples of a remote track.
     const el = audio.current ?? (audio.current = new Audio());
-    el.srcObject = stream;
-    void el.play().catch(() => undefined);
+    const player = new MonitorPlayer(el, stream, setPlayed);
+    player.start();
     const ctx = new AudioContext();
     void ctx.resume().catch(() => undefined);
     const source = ctx.createMediaStreamSource(stream);
@@ -85,10 +89,10 @@ function useStereoMeter(stream: MediaStream | null): [number, number] {
     return () => {
       window.clearInterval(timer);
       void ctx.close().catch(() => undefined);
-      el.srcObject = null;
+      player.stop();
     };
   }, [stream]);
-  return levels;
+  return [levels, played];
 }
 
 function Meter(props: { side: 'L' | 'R'; db: number }) {
@@ -132,7 +136,7 @@ export function MonitorScreen() {
   const [packets, setPackets] = useState(0);
   const [energy, setEnergy] = useState(0);
   const link = useRef<MonitorLink | null>(null);
-  const levels = useStereoMeter(media);
+  const [levels, played] = useStereoMeter(media);
 
   if (!link.current)
     link.current = new MonitorLink({
@@ -293,9 +297,10 @@ export function MonitorScreen() {
             </span>
           </div>
           <Notice kind="error" text={error ? tm('err_service') + error : null} testId="monitor-error" />
+          <Notice kind="warn" text={played?.state === 'refused' ? tm('err_play') + played.reason : null} testId="monitor-play-refused" />
         </div>
       </div>
-      <div class="card meters" data-testid="monitor-meter">
+      <div class="card meters" data-testid="monitor-meter" data-audio={played?.state ?? 'none'} data-attached={played?.attached ?? 0}>
         <Meter side="L" db={levels[0]} />
         <Meter side="R" db={levels[1]} />
       </div>

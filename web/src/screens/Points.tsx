@@ -212,9 +212,8 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
   const failure = l.log.rules.get(props.point.id);
   const newNow = failure && failure !== props.logBefore ? failure : undefined;
   const failedNow = newNow?.failed ? newNow : undefined;
-  const outcome = failedNow
-    ? { kind: 'nothing' as const }
-    : fireOutcome(props.watch, live.updateCount(props.point.id), Date.now(), !!newNow && !newNow.failed);
+  const stamped = props.point.lastFired !== props.watch.lastFiredBefore;
+  const outcome = fireOutcome(props.watch, live.updateCount(props.point.id), Date.now(), newNow ? (newNow.failed ? 'failed' : 'through') : undefined, stamped);
   useEffect(() => {
     if (outcome.kind !== 'waiting') return;
     const timer = window.setTimeout(() => tick((x) => x + 1), 250);
@@ -458,6 +457,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
     run(async () => {
       setWatch(null);
       const before = live.updateCount(p.id);
+      const lastFiredBefore = p.lastFired;
       const logBefore = live.log.rules.get(p.id);
       const r = await api<{ fired: number }>('POST', '/api/store/rule/run', fireVal !== '' ? { name: p.name, value: fireVal } : { name: p.name });
       const fired = r?.fired ?? 0;
@@ -466,7 +466,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
         return;
       }
       setWatch({
-        w: { updatesBefore: before, firedAt: Date.now(), hasDestination: !!p.destination, inlineScript: isInlineScriptRule(p.mode, p.destination) },
+        w: { updatesBefore: before, lastFiredBefore, firedAt: Date.now(), hasDestination: !!p.destination, inlineScript: isInlineScriptRule(p.mode, p.destination) },
         logBefore,
       });
       if (fired > 1) return `${t('fired_n')}${fired}`;

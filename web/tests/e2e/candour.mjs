@@ -11,7 +11,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { appSettled, Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { appSettled, Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, startService, waitFor, waitForLiveOpen } from './support.mjs';
 import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
@@ -75,8 +75,7 @@ try {
     questions.push(d.message());
     void (answer === 'accept' ? d.accept() : d.dismiss());
   });
-  await page.goto(base + '/routing-groups');
-  await waitForLiveOpen(page);
+  await openApp(page, base + '/routing-groups');
 
   // --- Capture with no Dante device known -------------------------------------------------------
   const subs = [

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { DANTE_NETWORK, DEVICE_IP, startDanteRig } from './danteRig.mjs';
-import { answerQuestion, Checks, chromiumArgs, HANG_MS, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
+import { answerQuestion, Checks, chromiumArgs, HANG_MS, openApp, parseArgs, reenterInNamespace, waitFor } from './support.mjs';
 import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
@@ -51,8 +51,7 @@ try {
   page.setDefaultTimeout(HANG_MS);
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
-  await page.goto(base + '/dante');
-  await waitForLiveOpen(page);
+  await openApp(page, base + '/dante');
 
   const device = page.locator('[data-testid=dante-devices] tr[data-device="Stage-Box"]');
   await step('the announced device is listed with manufacturer and model', () =>

@@ -16,7 +16,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { misfits } from './fitCheck.mjs';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, sanitizerReports, screenShown, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, sanitizerReports, screenShown, waitFor, waitForLiveOpen } from './support.mjs';
 import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
@@ -143,8 +143,7 @@ try {
     const pageErrors = [];
     page.on('pageerror', (e) => pageErrors.push(String(e)));
     page.on('dialog', (d) => void d.accept());
-    await page.goto(base + '/nodes');
-    await waitForLiveOpen(page);
+    await openApp(page, base + '/nodes');
     const hrefs = await page.locator('nav a.nav-item').evaluateAll((as) => as.map((a) => a.getAttribute('href')));
 
     // --- Install now ---------------------------------------------------------------------------

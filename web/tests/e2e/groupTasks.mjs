@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { DANTE_NETWORK, startDanteRig } from './danteRig.mjs';
 import { misfits } from './fitCheck.mjs';
-import { answerQuestion, Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
+import { answerQuestion, Checks, chromiumArgs, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, waitFor, waitForLiveOpen } from './support.mjs';
 import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
@@ -67,8 +67,7 @@ try {
   };
 
   const show = await rest('POST', '/api/routing-groups', { name: 'Show', subs: [sub('Silent-Box', '1', 'Stage-Box', 'out1'), sub('Stage-Box', 'in2', 'Stage-Box', 'out3')] });
-  await page.goto(base + '/routing-groups');
-  await waitForLiveOpen(page);
+  await openApp(page, base + '/routing-groups');
   await page.locator('[data-testid=groups] tr[data-group=Show] button').click();
   const editor = page.locator('[data-testid=group-editor][data-group=Show]');
   const rows = editor.locator('[data-testid=group-subs] tbody tr');

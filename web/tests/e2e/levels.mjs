@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, openApp, parseArgs, reenterInNamespace, sanitizerReports, waitFor } from './support.mjs';
 import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
@@ -55,8 +55,7 @@ try {
   page.setDefaultTimeout(HANG_MS);
   const consoleErrors = [];
   page.on('pageerror', (e) => consoleErrors.push(String(e)));
-  await page.goto(base + '/');
-  await waitForLiveOpen(page);
+  await openApp(page, base + '/');
   const row = page.locator(`[data-testid=nodes-table] tr[data-node-id="${nodeId}"]`);
   await step('the DHD node connects', () => waitFor(async () => (await row.locator('.badge').textContent())?.trim() === 'connected', HANG_MS, 'connected'));
   await step('the node form names the token', async () => {

@@ -15,7 +15,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, startService, stepsWithShots, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, openApp, parseArgs, reenterInNamespace, sanitizerReports, SKIP, startService, stepsWithShots, waitFor, waitForLiveOpen } from './support.mjs';
 import { closeBrowser, launchChromium } from './browser.mjs';
 
 const REMOTE_IP = '10.77.0.1';
@@ -88,8 +88,7 @@ try {
   const local = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
   local.setDefaultTimeout(HANG_MS);
   const page = await local.newPage();
-  await page.goto(base + '/nodes');
-  await waitForLiveOpen(page);
+  await openApp(page, base + '/nodes');
 
   // --- node secrets ----------------------------------------------------------------------------
   await step('the node list tells which nodes have a password stored, never the password', page, async () => {

@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { misfits } from './fitCheck.mjs';
-import { Checks, chromiumArgs, freePort, HANG_MS, parseArgs, reenterInNamespace, sanitizerReports, SKIP, vethPair, waitFor, waitForLiveOpen, WEBRTC_LOOPBACK } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, openApp, parseArgs, reenterInNamespace, sanitizerReports, SKIP, vethPair, waitFor, WEBRTC_LOOPBACK } from './support.mjs';
 import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const GROUP = '239.255.80.1';
@@ -74,8 +74,7 @@ try {
   page.setDefaultTimeout(HANG_MS);
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
-  await page.goto(base + '/monitor');
-  await waitForLiveOpen(page);
+  await openApp(page, base + '/monitor');
   await page.waitForSelector('[data-testid=monitor-screen]');
   check('the pick list falls back to the typed form', (await page.locator('[data-testid=monitor-no-streams]').count()) === 1);
 
@@ -98,6 +97,15 @@ try {
   const dbOf = async (side) => parseFloat(await page.locator(`[data-testid=monitor-meter] [data-side=${side}]`).getAttribute('data-db'));
   const packets = async () => Number(await page.locator('[data-testid=monitor-packets]').getAttribute('data-packets'));
   const energy = async () => Number(await page.locator('[data-testid=monitor-packets]').getAttribute('data-energy'));
+  // How the page's audio element fares: its state and how often the stream was attached to it.
+  const audioState = async () => {
+    const meter = page.locator('[data-testid=monitor-meter]');
+    return `audio ${await meter.getAttribute('data-audio')}, attached ${await meter.getAttribute('data-attached')}`;
+  };
+  // A wait whose timeout says how the audio element fared meanwhile.
+  const withAudio = (wait) => wait.catch(async (e) => {
+    throw new Error(`${e.message} (${await audioState()})`);
+  });
   const play = async (left, right) => {
     // by value: the labels count channels from 1
     await page.selectOption('[data-testid=monitor-left]', { value: String(left - 1) });
@@ -116,16 +124,17 @@ try {
     waitFor(async () => (await page.locator('[data-testid=monitor-state]').getAttribute('data-state')) === 'connected', HANG_MS, 'connected'));
   // How soon the sound comes is a figure, not a check: a busy machine may take longer.
   await step('packets with audio energy arrive', async () => {
-    await waitFor(async () => (await packets()) > 0 && (await energy()) > 0, HANG_MS, 'energy').catch(async (e) => {
+    await withAudio(waitFor(async () => (await packets()) > 0 && (await energy()) > 0, HANG_MS, 'energy')).catch(async (e) => {
       throw new Error(`${e.message} (packets ${await packets()}, energy ${await energy()})`);
     });
-    console.log(`INFO audio energy ${Date.now() - started} ms after play`);
+    console.log(`INFO audio energy ${Date.now() - started} ms after play (${await audioState()})`);
   });
   check('no error shown while playing', (await page.locator('[data-testid=monitor-error]').count()) === 0);
   check('the service joined the group', groupJoined());
   await step('left = 3 hears the tone on the left only', () =>
-    waitFor(async () => (await dbOf('L')) > LOUD && (await dbOf('R')) < SILENT, HANG_MS, 'L loud, R silent'));
+    withAudio(waitFor(async () => (await dbOf('L')) > LOUD && (await dbOf('R')) < SILENT, HANG_MS, 'L loud, R silent')));
   await screenshot(page, { path: path.join(artifacts, 'monitor-playing.png') });
+  console.log(`INFO first session: ${await audioState()}`);
 
   await play(1, 2);
   await step('channels 1 and 2 are silent', async () => {
@@ -139,7 +148,30 @@ try {
   });
   await play(2, 3);
   await step('right = 3 hears the tone on the right only', () =>
-    waitFor(async () => (await dbOf('R')) > LOUD && (await dbOf('L')) < SILENT, HANG_MS, 'R loud, L silent'));
+    withAudio(waitFor(async () => (await dbOf('R')) > LOUD && (await dbOf('L')) < SILENT, HANG_MS, 'R loud, L silent')));
+
+  // The browser refuses the next two play() calls: the screen says so with the browser's words,
+  // asks again, and the tone then plays.
+  await page.evaluate(() => {
+    const play = HTMLMediaElement.prototype.play;
+    let refusals = 2;
+    HTMLMediaElement.prototype.play = function () {
+      if (refusals-- > 0) return Promise.reject(new DOMException('play() refused by the test', 'NotAllowedError'));
+      return play.call(this);
+    };
+  });
+  await play(3, 1);
+  await step('a refused play() is shown with its reason and tried again until the tone plays', async () => {
+    const refusedNotice = page.locator('[data-testid=monitor-play-refused]');
+    await waitFor(async () => (await refusedNotice.textContent())?.includes('NotAllowedError: play() refused by the test'), HANG_MS, 'the refusal on screen');
+    await screenshot(page, { path: path.join(artifacts, 'monitor-play-refused.png') });
+    const meter = page.locator('[data-testid=monitor-meter]');
+    await withAudio(waitFor(async () => (await meter.getAttribute('data-audio')) === 'playing', HANG_MS, 'playing'));
+    if ((await refusedNotice.count()) !== 0) throw new Error('the refusal is still shown while the audio plays');
+    await withAudio(waitFor(async () => (await dbOf('L')) > LOUD && (await dbOf('R')) < SILENT, HANG_MS, 'L loud, R silent'));
+    const attached = Number(await meter.getAttribute('data-attached'));
+    if (attached < 3) throw new Error(`attached ${attached} times, expected at least 3 (two refusals, then playing)`);
+  });
 
   await step('while playing, the monitor fits a phone and a laptop with no control cut', async () => {
     const found = [];
@@ -182,7 +214,7 @@ try {
     waitFor(async () => {
       const text = logText();
       const begun = text.split(`monitor RX ${GROUP}:`).length - 1;
-      return begun === 3 && text.split(`monitor RX stopped ${GROUP}`).length - 1 === begun;
+      return begun === 4 && text.split(`monitor RX stopped ${GROUP}`).length - 1 === begun;
     }, HANG_MS, 'as many "monitor RX stopped" as sessions'));
   check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
 } catch (e) {

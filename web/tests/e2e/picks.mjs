@@ -15,7 +15,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, parseArgs, reenterInNamespace, SKIP, startBroker, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, followRestCalls, freePort, HANG_MS, openApp, parseArgs, reenterInNamespace, SKIP, startBroker, startService, waitFor } from './support.mjs';
 import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
@@ -81,8 +81,7 @@ try {
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   page.on('dialog', (d) => void d.accept());
-  await page.goto(base + '/points');
-  await waitForLiveOpen(page);
+  await openApp(page, base + '/points');
   await page.selectOption('select.lang', 'en');
   const rowOf = (name) => page.locator('[data-testid=points-list] [role=row]', { hasText: name });
   const ed = page.locator('[data-testid=point-editor]');

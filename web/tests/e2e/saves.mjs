@@ -88,7 +88,7 @@ export async function saveChecks({ page, base, step: record, artifacts, waitFor 
       }
       const shown = await page.evaluate(() => window.__shownOutcomes);
       const success = shown.filter((s) => s.startsWith('sent') || s.includes('✓'));
-      if (success.length) throw new Error(`a success was shown: ${success.join(' / ')}`);
+      if (success.length) throw new Error(`a success was shown: ${success.join(' / ')}; every outcome shown, in order: ${shown.join(' / ')}`);
       await jsRow.click();
       // The script's error stands under its code, as written.
       const under = await page.locator('[data-testid=point-editor] .field:has(textarea[name=code]) .field-error').innerText();

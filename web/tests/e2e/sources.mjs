@@ -12,7 +12,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, followRestCalls, HANG_MS, openScreen, parseArgs, reenterInNamespace, SKIP, startBroker, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, followRestCalls, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, SKIP, startBroker, startService, waitFor } from './support.mjs';
 import { closeBrowser, launchChromium, screenshot } from './browser.mjs';
 
 const args = parseArgs();
@@ -69,8 +69,7 @@ try {
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   page.on('dialog', (d) => void d.accept());
-  await page.goto(base + '/points');
-  await waitForLiveOpen(page);
+  await openApp(page, base + '/points');
   const ed = page.locator('[data-testid=point-editor]');
   const rowOf = (name) => page.locator('[data-testid=points-list] [role=row]', { hasText: name });
   const tab = (name) => page.locator('[role=tab]', { hasText: name });

@@ -250,6 +250,13 @@ export function chromiumArgs(extra = []) {
 // What a WebRTC peer on loopback needs.
 export const WEBRTC_LOOPBACK = ['--allow-loopback-in-peer-connection', '--disable-features=WebRtcHideLocalIpsWithMdns', '--autoplay-policy=no-user-gesture-required'];
 
+// Opens the app at `url` and waits until its live connection is open: the event a test needs, and
+// no wait for the browser's load event, which a starved renderer on a busy machine may fire long
+// after the app runs.
+export function openApp(page, url, ms = HANG_MS) {
+  return waitForLiveOpen(page, () => page.goto(url, { waitUntil: 'commit', timeout: ms }), ms);
+}
+
 // Waits until the page shows its live connection open, after `action` (a reload, say) if given.
 // A timeout says what the indicator showed, whether the page ever got the socket's open, and the
 // page's console messages meanwhile, so a failure tells why.

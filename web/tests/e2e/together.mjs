@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, HANG_MS, openScreen, parseArgs, reenterInNamespace, stepsWithShots, startService, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, startService, stepsWithShots, waitFor } from './support.mjs';
 import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
@@ -35,8 +35,7 @@ async function openWindow(browser) {
     asked.push(d.message());
     void (answers.shift() ? d.accept() : d.dismiss());
   });
-  await page.goto(service.base + '/nodes');
-  await waitForLiveOpen(page);
+  await openApp(page, service.base + '/nodes');
   return { page, asked, answer: (...given) => answers.splice(0, answers.length, ...given) };
 }
 

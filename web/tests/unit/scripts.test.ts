@@ -65,8 +65,15 @@ describe('outcome of a hand fire', () => {
     expect(fireOutcome(w, updates, now).kind).toBe(kind);
   });
   it('the log feed saying the rule went through settles it at once', () => {
-    expect(fireOutcome(w, 7, 1100, true).kind).toBe('sent');
-    expect(fireOutcome(w, 6, 1100, true).kind).toBe('waiting');
+    expect(fireOutcome(w, 7, 1100, 'through').kind).toBe('sent');
+    expect(fireOutcome(w, 6, 1100, 'through').kind).toBe('waiting');
+  });
+  it.each([
+    [6, 1100, false, 'waiting'], // the failure came before the entry as shown carries the firing's stamp
+    [5, 1100, true, 'nothing'],
+    [6, 3100, false, 'nothing'], // a stamp that never changes (same second) does not hold it back
+  ])('the log feed saying the rule failed, %i updates at %i ms (stamped: %s): %s', (updates, now, stamped, kind) => {
+    expect(fireOutcome(w, updates, now, 'failed', stamped).kind).toBe(kind);
   });
   it.each([
     [6, 1100, false, 'waiting'], // fired; its failure may still be on its way
@@ -75,7 +82,7 @@ describe('outcome of a hand fire', () => {
     [7, 3000, false, 'ran'], // a later save is no value sent
     [5, 3100, false, 'none'],
   ])('an inline script destination, %i updates at %i ms (went through: %s): %s', (updates, now, through, kind) => {
-    expect(fireOutcome({ ...w, inlineScript: true }, updates, now, through).kind).toBe(kind);
+    expect(fireOutcome({ ...w, inlineScript: true }, updates, now, through ? 'through' : undefined).kind).toBe(kind);
   });
   it('a rule without destination sends nothing as soon as it fired', () => {
     expect(fireOutcome({ ...w, hasDestination: false }, 6, 1001).kind).toBe('nothing');
