@@ -13,7 +13,16 @@ export interface MonitorEvents {
   state(s: MonitorState): void;
   error(text: string): void;
   stream(s: MediaStream): void;
+  // The browser's own connection failed and the session was asked for again (`count` times in a
+  // row without the browser's connection coming up in between).
+  restarted?(count: number): void;
 }
+
+// A session whose connection fails in the browser (a consent check not answered in time on a
+// starved machine, say) is asked for again after this long, at most MONITOR_RESTARTS times in a
+// row without the browser's connection coming up; then it stays failed.
+export const MONITOR_RESTART_MS = 1000;
+export const MONITOR_RESTARTS = 5;
 
 // Chrome decodes Opus as mono unless its own description asks for stereo.
 export function withStereo(sdp: string): string {
@@ -27,12 +36,21 @@ export class MonitorLink {
   private pending: RTCIceCandidateInit[] = [];
   private offs: (() => void)[] = [];
   private active = false;
+  private request: Record<string, unknown> | null = null;
+  private restarts = 0;
+  private restartTimer: ReturnType<typeof setTimeout> | undefined;
 
   constructor(private ev: MonitorEvents) {}
 
   start(request: Record<string, unknown>): void {
+    this.restarts = 0;
+    this.open(request);
+  }
+
+  private open(request: Record<string, unknown>): void {
     this.close(false);
     this.active = true;
+    this.request = request;
     this.offs = [
       live.onType('tolvareen.monitor.offer', (m) => void this.onOffer(String(m.sdp ?? ''))),
       live.onType('tolvareen.monitor.ice', (m) => this.onRemoteCandidate({ candidate: String(m.candidate ?? ''), sdpMid: m.mid || 'audio' })),
@@ -73,7 +91,9 @@ export class MonitorLink {
       if (e.candidate && e.candidate.candidate) live.send({ type: 'tolvareen.monitor.ice', candidate: e.candidate.candidate, mid: e.candidate.sdpMid ?? '' });
     };
     pc.onconnectionstatechange = () => {
-      if (this.pc === pc && pc.connectionState === 'failed') this.ev.state('failed');
+      if (this.pc !== pc) return;
+      if (pc.connectionState === 'connected') this.restarts = 0;
+      if (pc.connectionState === 'failed') this.onBrowserFailure(pc);
     };
     try {
       await pc.setRemoteDescription({ type: 'offer', sdp });
@@ -88,6 +108,21 @@ export class MonitorLink {
     }
   }
 
+  private onBrowserFailure(pc: RTCPeerConnection): void {
+    if (!this.active || !this.request || this.restarts >= MONITOR_RESTARTS) {
+      this.ev.state('failed');
+      return;
+    }
+    this.restarts++;
+    this.ev.restarted?.(this.restarts);
+    this.ev.state('starting');
+    const request = this.request;
+    this.restartTimer = setTimeout(() => {
+      this.restartTimer = undefined;
+      if (this.active && this.pc === pc) this.open(request);
+    }, MONITOR_RESTART_MS);
+  }
+
   private onRemoteCandidate(c: RTCIceCandidateInit): void {
     if (!this.active || !c.candidate) return;
     if (this.pc?.remoteDescription) void this.pc.addIceCandidate(c).catch(() => undefined);
@@ -96,6 +131,8 @@ export class MonitorLink {
 
   private close(tellService: boolean): void {
     if (tellService && this.active) live.send({ type: 'tolvareen.monitor.stop' });
+    clearTimeout(this.restartTimer);
+    this.restartTimer = undefined;
     this.active = false;
     this.offs.forEach((f) => f());
     this.offs = [];

@@ -38,6 +38,8 @@ const TEXT = {
   err_channels: ['1 bis 64 Kanäle.', '1 to 64 channels.'],
   err_service: ['Der Dienst meldet: ', 'The service reports: '],
   err_lost: ['Die Verbindung zum Dienst ist abgerissen.', 'The connection to the service was lost.'],
+  err_restarted: ['Die Verbindung ist im Browser abgerissen und wird neu aufgebaut (Versuch {n}).', 'The connection failed in the browser and is set up again (try {n}).'],
+  err_browser_failed: ['Die Verbindung ist im Browser abgerissen.', 'The connection failed in the browser.'],
   err_play: ['Der Browser spielt den Ton nicht ab (neuer Versuch folgt): ', 'The browser does not play the audio (it is tried again): '],
 } as const;
 type TextKey = keyof typeof TEXT;
@@ -131,6 +133,7 @@ export function MonitorScreen() {
   const [right, setRight] = useState(1);
   const [state, setState] = useState<MonitorState>('idle');
   const [error, setError] = useState<string | null>(null);
+  const [restarted, setRestarted] = useState(0);
   const [formError, setFormError] = useState<'group' | 'port' | 'channels' | null>(null);
   const [media, setMedia] = useState<MediaStream | null>(null);
   const [packets, setPackets] = useState(0);
@@ -149,6 +152,7 @@ export function MonitorScreen() {
         setMedia(null);
       },
       stream: (s) => setMedia(s),
+      restarted: (n) => setRestarted(n),
     });
 
   // The pick list: what discovery has heard so far, then each new announcement.
@@ -206,6 +210,7 @@ export function MonitorScreen() {
   const play = () => {
     const r = startRequest({ group, port, codec, sampleRate: rate, channels, left, right });
     setError(null);
+    setRestarted(0);
     if ('error' in r) {
       setFormError(r.error);
       return;
@@ -297,6 +302,8 @@ export function MonitorScreen() {
             </span>
           </div>
           <Notice kind="error" text={error ? tm('err_service') + error : null} testId="monitor-error" />
+          <Notice kind="warn" text={restarted > 0 && state === 'starting' ? tm('err_restarted').replace('{n}', String(restarted)) : null} testId="monitor-restarted" />
+          <Notice kind="error" text={state === 'failed' && !error ? tm('err_browser_failed') : null} testId="monitor-browser-failed" />
           <Notice kind="warn" text={played?.state === 'refused' ? tm('err_play') + played.reason : null} testId="monitor-play-refused" />
         </div>
       </div>
