@@ -151,7 +151,10 @@ try {
     withAudio(waitFor(async () => (await dbOf('R')) > LOUD && (await dbOf('L')) < SILENT, HANG_MS, 'R loud, L silent')));
 
   // The browser refuses the next two play() calls: the screen says so with the browser's words,
-  // asks again, and the tone then plays.
+  // asks again, and the tone then plays. The session before is stopped first, so that no check of
+  // its player (a stalled element is attached afresh) takes the refusals.
+  await page.click('[data-testid=monitor-stop]');
+  await waitFor(async () => (await page.locator('[data-testid=monitor-meter]').getAttribute('data-audio')) === 'none', HANG_MS, 'the player of the session before to end');
   await page.evaluate(() => {
     const play = HTMLMediaElement.prototype.play;
     let refusals = 2;
