@@ -217,7 +217,7 @@ try {
     waitFor(async () => {
       const text = logText();
       const begun = text.split(`monitor RX ${GROUP}:`).length - 1;
-      // At least the four sessions played here; a session the browser lost is asked for again.
+      // At least one session for each play here; a session the browser lost is asked for again.
       return begun >= 4 && text.split(`monitor RX stopped ${GROUP}`).length - 1 === begun;
     }, HANG_MS, 'as many "monitor RX stopped" as sessions'));
   check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
