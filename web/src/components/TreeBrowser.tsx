@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { valueText } from '../logic/datapoints';
@@ -108,24 +108,29 @@ const BOTH: readonly PickUse[] = ['source', 'destination'];
 // only as what the place that opened the tree can take (`uses`).
 export function TreeBrowser(props: { nodeId: string; uses?: readonly PickUse[]; onPick: (path: string, as: PickUse) => void }) {
   const uses = props.uses ?? BOTH;
-  const [tree, setTree] = useState<TreeNode[] | null>(null);
+  // A tree is kept with the node it was read from: right after another node is chosen, and when
+  // an answer for a node chosen before comes late, no leaf of one node is offered under another.
+  const [loaded, setLoaded] = useState<{ nodeId: string; tree: TreeNode[] } | null>(null);
   const [err, setErr] = useState<string | null>(null);
+  const chosen = useRef(props.nodeId);
+  chosen.current = props.nodeId;
   const kind = live.nodes.find((n) => n.id === props.nodeId)?.type ?? '';
   const load = async () => {
+    const nodeId = props.nodeId;
     setErr(null);
     try {
-      const data = await api<TreeNode[]>('GET', `/api/nodes/${encodeURIComponent(props.nodeId)}/tree`);
-      setTree(Array.isArray(data) ? data : []);
+      const data = await api<TreeNode[]>('GET', `/api/nodes/${encodeURIComponent(nodeId)}/tree`);
+      if (chosen.current === nodeId) setLoaded({ nodeId, tree: Array.isArray(data) ? data : [] });
     } catch (e) {
-      setErr(errorText(e));
+      if (chosen.current === nodeId) setErr(errorText(e));
     }
   };
   useEffect(() => {
-    setTree(null);
     load();
   }, [props.nodeId]);
+  const tree = loaded && loaded.nodeId === props.nodeId ? loaded.tree : null;
   return (
-    <div class="tree" data-testid="tree">
+    <div class="tree" data-testid="tree" data-tree-of={tree ? props.nodeId : undefined}>
       <div class="row-actions">
         <button type="button" class="btn-small" onClick={load}>
           {t('refresh')}

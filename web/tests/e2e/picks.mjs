@@ -91,8 +91,9 @@ try {
     const picker = scope.locator('details.picker');
     if (!(await picker.evaluate((d) => d.open))) await picker.locator('summary').click();
     await picker.locator('select[aria-label="Node"]').selectOption(nodeId);
-    await picker.locator('[data-testid=tree] .tree-root').waitFor();
-    return picker.locator('[data-testid=tree]');
+    const tree = picker.locator(`[data-testid=tree][data-tree-of="${nodeId}"]`);
+    await tree.locator('.tree-root').waitFor();
+    return tree;
   };
 
   // --- a topic picked as source --------------------------------------------------------------------
@@ -142,7 +143,9 @@ try {
     await shot(page, 'picks-mqtt-valued-folder.png');
     const web_ = await openTree(dlg, web);
     await web_.locator('[data-testid=tree-state-only-note]').waitFor();
-    if ((await web_.locator('[data-testid=tree-state-only]').count()) < 3) throw new Error('the HTTP tree\'s leaves do not say why they cannot be picked');
+    const stateOnly = web_.locator('[data-testid=tree-state-only]');
+    await stateOnly.first().waitFor();
+    if ((await stateOnly.count()) < 3) throw new Error(`the HTTP tree's leaves do not say why they cannot be picked (${await stateOnly.count()} do)`);
     await shot(page, 'picks-http-state-only.png');
     await page.keyboard.press('Escape');
     await dlg.waitFor({ state: 'detached' });
