@@ -172,8 +172,22 @@ public:
     // ---- configuration import ----
     // Imports one store entry or rule under the document's id. On Rejected, *error (when
     // given) says why; an entry that was not stored is Rejected with *stored saying so.
+    // What one imported entry changed in memory, kept by an import that may yet be rolled back.
+    struct ImportUndo {
+        Kind kind = Kind::Store;
+        ImportResult result = ImportResult::Unchanged;
+        DataPoint imported;        // its id (Added)
+        DataPoint before;          // as it was (Updated)
+        std::optional<DataPoint> derived;         // the subscribe entry it made
+        std::optional<DataPoint> replaced;        // the entry of another source it took the place of
+        std::optional<DataPoint> replacedDerived; // and that entry's subscribe entry
+    };
     ImportResult importEntry(Kind kind, const DataPointEntry& entry, std::string* error = nullptr,
-                             StoreResult* stored = nullptr);
+                             StoreResult* stored = nullptr, ImportUndo* undo = nullptr);
+    // For an import whose database writes were rolled back: takes back in memory what its
+    // entries did (the newest first), then puts the entries it removed back; subscriptions
+    // follow. Writes nothing, so memory is again what the database holds.
+    void takeBackImport(const std::vector<ImportUndo>& steps, const std::vector<std::pair<Kind, DataPoint>>& removed);
 
     // ---- hooks ----
     // Listeners stay for the store's life; ids start at 1 and are never reused. `wanted`,
@@ -220,8 +234,8 @@ private:
     // Subscriptions follow an edit only once it is stored, so these touch none.
     // Takes the entries back out.
     void undoAdded(const std::vector<std::pair<Kind, DataPoint>>& added);
-    // Puts removed entries back.
-    void undoRemoved(const std::vector<std::pair<Kind, DataPoint>>& removed);
+    // Puts removed entries back; returns those that were missing and are back.
+    std::vector<std::pair<Kind, DataPoint>> undoRemoved(const std::vector<std::pair<Kind, DataPoint>>& removed);
     // Gives changed entries their settings as they were; listeners hear it.
     void undoChanged(const std::vector<std::pair<Kind, DataPoint>>& before);
     static void report(StoreResult* stored, const StoreResult& result) {

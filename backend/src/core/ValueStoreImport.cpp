@@ -7,7 +7,7 @@
 namespace tvq {
 
 ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry& entry, std::string* error,
-                                                StoreResult* stored) {
+                                                StoreResult* stored, ImportUndo* undo) {
     const auto reject = [&](const std::string& message) {
         if (error) *error = message;
         return ImportResult::Rejected;
@@ -154,6 +154,15 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
         undoRemoved(removed);
         if (error) *error = "not stored: " + storedResult.reason;
         return ImportResult::Rejected;
+    }
+    if (undo) {
+        undo->kind = kind;
+        undo->result = result;
+        undo->imported.id = imported.id; // taking an addition back needs its id only
+        if (result == ImportResult::Updated) undo->before = before;
+        if (hasDerived) undo->derived = derived;
+        if (replaced) undo->replaced = replacedEntry;
+        if (hasReplacedDerived) undo->replacedDerived = replacedDerived;
     }
     edit.unlock();
     if (replaced && hasReplacedDerived) callSafely(h->subscribeRemoved, replacedDerived);

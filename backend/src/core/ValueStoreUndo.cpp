@@ -12,20 +12,22 @@ void ValueStore::undoAdded(const std::vector<std::pair<Kind, DataPoint>>& added)
         if (const Impl::Seq seq = impl_->findId(kind, dp.id)) impl_->erase(kind, seq);
 }
 
-void ValueStore::undoRemoved(const std::vector<std::pair<Kind, DataPoint>>& removed) {
-    std::vector<DataPoint> back;
+std::vector<std::pair<ValueStore::Kind, DataPoint>> ValueStore::undoRemoved(
+    const std::vector<std::pair<Kind, DataPoint>>& removed) {
+    std::vector<std::pair<Kind, DataPoint>> back;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
         for (const auto& [kind, dp] : removed) {
             if (impl_->findId(kind, dp.id)) continue;
             impl_->append(kind, dp);
-            back.push_back(dp);
+            back.emplace_back(kind, dp);
         }
     }
     const auto h = hooks();
-    for (const DataPoint& dp : back)
+    for (const auto& [kind, dp] : back)
         for (const auto& [id, listener] : h->listeners) callSafely(listener, dp);
+    return back;
 }
 
 void ValueStore::undoChanged(const std::vector<std::pair<Kind, DataPoint>>& before) {
@@ -59,6 +61,35 @@ void ValueStore::undoChanged(const std::vector<std::pair<Kind, DataPoint>>& befo
     const auto h = hooks();
     for (const DataPoint& dp : restored)
         for (const auto& [id, listener] : h->listeners) callSafely(listener, dp);
+}
+
+void ValueStore::takeBackImport(const std::vector<ImportUndo>& steps,
+                                const std::vector<std::pair<Kind, DataPoint>>& removed) {
+    std::vector<DataPoint> unsubscribe;
+    std::vector<std::pair<Kind, DataPoint>> back;
+    {
+        std::lock_guard<std::recursive_mutex> edit(editMutex_);
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            std::vector<std::pair<Kind, DataPoint>> added;
+            if (step->result == ImportResult::Added) added.emplace_back(step->kind, step->imported);
+            if (step->derived) {
+                added.emplace_back(Kind::Subscribe, *step->derived);
+                unsubscribe.push_back(*step->derived);
+            }
+            undoAdded(added);
+            if (step->result == ImportResult::Updated) undoChanged({{step->kind, step->before}});
+            std::vector<std::pair<Kind, DataPoint>> replaced;
+            if (step->replaced) replaced.emplace_back(step->kind, *step->replaced);
+            if (step->replacedDerived) replaced.emplace_back(Kind::Subscribe, *step->replacedDerived);
+            for (auto& entry : undoRemoved(replaced)) back.push_back(std::move(entry));
+        }
+        for (auto& entry : undoRemoved(removed)) back.push_back(std::move(entry));
+    }
+    // Subscriptions follow once memory is whole again, as after any stored edit.
+    const auto h = hooks();
+    for (const DataPoint& dp : unsubscribe) callSafely(h->subscribeRemoved, dp);
+    for (const auto& [kind, dp] : back)
+        if (kind == Kind::Subscribe) callSafely(h->subscribeAdded, dp);
 }
 
 } // namespace tvq

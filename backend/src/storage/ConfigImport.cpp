@@ -6,6 +6,7 @@
 #include "storage/ConfigTransfer.h"
 #include "storage/Database.h"
 #include "storage/ImportMutex.h"
+#include "storage/ImportTakeBack.h"
 
 #include <Poco/JSON/Array.h>
 #include <Poco/Message.h>
@@ -212,22 +213,24 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
 
     // One transaction for all database writes of this import (other writers may join it).
     Database::Batch batch(*database_);
-    // A write the database did not take ends the import and takes back what it wrote; what
-    // runs already is told apart from what is stored by the answer.
+    // A write the database did not take ends the import: its writes are rolled back, and what
+    // it changed in the running service is taken back, so both are as before the import.
+    ImportTakeBack takeBack;
     const auto notStored = [&] {
         batch.rollBack();
+        takeBack.run(*nodeManager_, *valueStore_, *globalVars_, logger_);
         if (storedOut)
             *storedOut = run.stored;
         run.log(Poco::Message::PRIO_ERROR, "config import: not stored: " + run.stored.reason);
         return failure("store", "the configuration was not stored: " + run.stored.reason +
-                                    " - the stored configuration is as before the import");
+                                    " - the configuration is as before the import");
     };
 
-    // Stored passwords, read before anything is removed: an entry without a password keeps
-    // the one its node already has.
-    std::map<std::string, std::string> storedPasswords;
-    for (const NodeRow& row : database_->loadNodeRows())
-        storedPasswords[row.id] = row.password;
+    // The stored nodes, read before anything is removed: an entry without a password keeps
+    // the one its node already has, and a node the import removes or changes can be put back.
+    std::map<std::string, NodeRow> rowsBefore;
+    for (NodeRow& row : database_->loadNodeRows())
+        rowsBefore.emplace(row.id, std::move(row));
 
     Object::Ptr removed;
     if (mode == ImportMode::Replace) {
@@ -235,23 +238,30 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
         for (const std::string& id : nodeManager_->nodeIds()) {
             if (!run.keep(database_->deleteNode(id)))
                 return notStored();
-            if (nodeManager_->removeNode(id))
+            if (nodeManager_->removeNode(id)) {
                 ++nodes;
+                if (const auto row = rowsBefore.find(id); row != rowsBefore.end())
+                    takeBack.nodeRemoved(row->second);
+            }
         }
         for (const NodeRow& row : database_->loadNodeRows())
             if (!run.keep(database_->deleteNode(row.id)))
                 return notStored();
         StoreResult removal;
+        // Removing a rule or store entry may remove its source's subscribe entry with it.
+        takeBack.entriesRemoved(ValueStore::Kind::Subscribe, valueStore_->subscribes());
         for (const DataPoint& dp : valueStore_->rules())
-            if (valueStore_->remove(ValueStore::Kind::Rule, dp.idText(), nullptr, &removal))
+            if (valueStore_->remove(ValueStore::Kind::Rule, dp.idText(), nullptr, &removal)) {
                 ++rules;
-            else if (!run.keep(removal))
+                takeBack.entriesRemoved(ValueStore::Kind::Rule, {dp});
+            } else if (!run.keep(removal))
                 return notStored();
         for (const DataPoint& dp : valueStore_->stores()) {
             std::string error;
-            if (valueStore_->remove(ValueStore::Kind::Store, dp.idText(), &error, &removal))
+            if (valueStore_->remove(ValueStore::Kind::Store, dp.idText(), &error, &removal)) {
                 ++variables;
-            else if (!run.keep(removal))
+                takeBack.entriesRemoved(ValueStore::Kind::Store, {dp});
+            } else if (!run.keep(removal))
                 return notStored();
             else
                 run.warnings->add("variable " + dp.variable + " could not be removed: " + error);
@@ -275,6 +285,7 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
                 continue;
             if (!run.keep(database_->saveGlobalVar(static_cast<unsigned>(i), "", "")))
                 return notStored();
+            takeBack.globalVarSet(i, globalVars_->getName(i), globalVars_->getValue(i));
             globalVars_->setValue(i, "");
             globalVars_->setName(i, "");
             ++vars;
@@ -305,8 +316,8 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
         std::string normalized, optionsError;
         std::string password = e.password;
         if (!e.hasPassword) {
-            auto it = storedPasswords.find(e.id);
-            password = it != storedPasswords.end() ? it->second : std::string();
+            auto it = rowsBefore.find(e.id);
+            password = it != rowsBefore.end() ? it->second.password : std::string();
         }
         if (!isKnownType(e.type)) {
             reason = "unknown node type '" + e.type + "'";
@@ -323,6 +334,8 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
                     it->second.options == normalized) {
                     bump(run.nodes, "unchanged");
                 } else if (nodeManager_->updateNode(e.id, e.name, e.ip, e.port, password, normalized)) {
+                    if (it != rows.end())
+                        takeBack.nodeUpdated(it->second);
                     if (!run.keep(database_->updateNode(e.id, e.name, e.ip, e.port, password, normalized)))
                         return notStored();
                     bump(run.nodes, "updated");
@@ -333,11 +346,10 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
         } else if (nodeManager_->addNodeWithId(e.id, e.type, e.name, e.ip, e.port, password, normalized)) {
             // A row left by a node that is not running is taken over.
             const bool hasRow = rows.count(e.id) != 0;
+            takeBack.nodeAdded(e.id);
             if (!run.keep(hasRow ? database_->updateNode(e.id, e.name, e.ip, e.port, password, normalized)
-                                 : database_->saveNode(e.id, e.type, e.name, e.ip, e.port, password, normalized))) {
-                nodeManager_->removeNode(e.id);
+                                 : database_->saveNode(e.id, e.type, e.name, e.ip, e.port, password, normalized)))
                 return notStored();
-            }
             bump(run.nodes, "added");
         } else {
             reason = "the node could not be created";
@@ -356,7 +368,9 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
             const bool existed = valueStore_->find(kind, e.id, before);
             std::string error;
             StoreResult entryStored;
-            const ValueStore::ImportResult result = valueStore_->importEntry(kind, e, &error, &entryStored);
+            ValueStore::ImportUndo undo;
+            const ValueStore::ImportResult result = valueStore_->importEntry(kind, e, &error, &entryStored, &undo);
+            takeBack.entryImported(std::move(undo));
             if (!run.keep(entryStored))
                 return false;
             switch (result) {
@@ -428,6 +442,7 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
             continue;
         if (!run.keep(database_->saveGlobalVar(static_cast<unsigned>(v.index), v.name, v.value)))
             return notStored();
+        takeBack.globalVarSet(index, globalVars_->getName(index), globalVars_->getValue(index));
         globalVars_->setValue(index, v.value);
         globalVars_->setName(index, v.name);
         ++varsSet;

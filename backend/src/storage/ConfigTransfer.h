@@ -49,8 +49,8 @@ public:
     // reference frees the parsed document before the import needs its own memory.
     Poco::JSON::Object::Ptr importConfig(Poco::JSON::Object::Ptr document, ImportMode mode);
     // The same for a document in any form; the source is let go once it has been checked.
-    // A write the database did not take ends it with phase "store", nothing of it stored
-    // (what it changed in the running service is not taken back), and *stored (when given) says why.
+    // A write the database did not take ends it with phase "store", nothing of it stored and
+    // the running service taken back to what is stored, and *stored (when given) says why.
     Poco::JSON::Object::Ptr importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode,
                                              StoreResult* stored = nullptr);
 
