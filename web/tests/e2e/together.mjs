@@ -187,7 +187,8 @@ try {
     if (vars !== '0:studio_name=Studio A 1:show_mode=live') throw new Error(`stored: ${vars}`);
     // R's window follows without a Refresh; L's shows both.
     await waitFor(async () => (await nameIn(R.page, 1).inputValue()) === 'show_mode', HANG_MS, 'R\'s list showing slot 1');
-    if ((await nameIn(L.page, 0).inputValue()) !== 'studio_name') throw new Error('L\'s list does not show slot 0');
+    // The note comes before the list is read again: the slot is waited for, not read at once.
+    await waitFor(async () => (await nameIn(L.page, 0).inputValue()) === 'studio_name', HANG_MS, 'L\'s list showing slot 0');
   });
 
   await step('renaming a variable another user renamed since asks', L.page, async () => {
