@@ -167,8 +167,11 @@ try {
     await other.locator('[data-testid=logout]').click();
     await other.locator('[data-testid=login]').waitFor({ timeout: HANG_MS });
     await other.close();
-    // The screen may have met the ended login already; else the Save does.
-    if (!(await r.locator('[data-testid=relogin]').count())) await saveGroup(r);
+    // The screen may have met the ended login already; else the Save does. Looked at and clicked
+    // in one turn of the page: a question that comes between the two would cover Save.
+    await r.evaluate(() => {
+      if (!document.querySelector('[data-testid=relogin]')) document.querySelector('[data-testid=group-save]').click();
+    });
     const dialog = r.locator('[data-testid=relogin]');
     await dialog.waitFor({ timeout: HANG_MS });
     await shot(r, 'relogin');
