@@ -120,6 +120,8 @@ try {
   };
   await step('an inline "lua:" rule fired shows that its script ran, and nothing contradicts it', async () => {
     const res = await fire(row);
+    // Until the firing's live update is in, the result may say that none was reported yet.
+    await waitFor(async () => (await res.textContent()).includes('The destination script ran'), HANG_MS, 'the script\'s run in the fire result');
     const text = await res.textContent();
     if (!(await res.getAttribute('class')).includes('notice-ok') || !text.includes('The destination script ran')) throw new Error(text);
     await waitFor(async () => (await ed.locator('[data-testid=editor-outcome]').textContent()).includes('script ran'), HANG_MS, 'the outcome in the editor');
@@ -131,6 +133,8 @@ try {
   });
   await step('an inline script that fails shows its error, not a sent value', async () => {
     const res = await fire(brokenRow);
+    // The failure comes by the log feed, apart from the firing's live update: waited for.
+    await waitFor(async () => (await res.textContent()).includes('The destination script failed'), HANG_MS, 'the script\'s failure in the fire result');
     const text = await res.textContent();
     // The error stands once, under the destination (the script); the fire result points there.
     if (!text.includes('The destination script failed') || !text.includes('Reason: see Destination')) throw new Error(text);
