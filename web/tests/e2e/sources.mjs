@@ -147,6 +147,9 @@ try {
     await ed.locator('[data-testid=point-fire]').click();
     const res = ed.locator('[data-testid=fire-result]');
     await waitFor(async () => (await res.getAttribute('class')).includes('notice-warn'), HANG_MS, 'the outcome of the firing');
+    // The reason comes by the log feed, apart from the firing's live updates: until it is in, the
+    // result says that none was reported yet.
+    await waitFor(async () => /Reason: see Destination/.test(await res.textContent()), HANG_MS, 'the reason in the fire result');
     const said = await res.textContent();
     // The reason stands once, under the destination; the fire result and the outcome point there.
     if (!/sent nothing/.test(said) || !/Reason: see Destination/.test(said) || /incomplete URL/.test(said)) throw new Error(said);
