@@ -70,6 +70,18 @@ readline.createInterface({ input: peer.stdout }).on('line', (l) => peerLines.pus
 const send = (cmd) => peer.stdin.write(cmd + '\n');
 const peerSaw = (prefix) => peerLines.some((l) => l.startsWith(prefix));
 
+// Whether a socket of this network namespace has joined the multicast `group` on `device`, as the
+// kernel lists it (the address as one hexadecimal word, last byte first).
+function joinedGroup(group, device) {
+  const word = group.split('.').reverse().map((b) => Number(b).toString(16).padStart(2, '0')).join('').toUpperCase();
+  let on = '';
+  for (const line of fs.readFileSync('/proc/net/igmp', 'utf8').split('\n').slice(1)) {
+    if (/^\d/.test(line)) on = line.split(/[\s:]+/)[1]; // a long name runs into its colon
+    else if (on === device && line.trim().split(/\s+/)[0] === word) return true;
+  }
+  return false;
+}
+
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-facility-'));
 const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
 fs.mkdirSync(path.join(root, 'config'), { recursive: true });
@@ -107,8 +119,9 @@ try {
   check('the syslog switch says it is off while off', (await page.locator('[data-testid=syslog-state]').textContent()) === 'Not receiving');
   await page.locator('label.switch', { has: page.locator('[data-testid=syslog-enabled]') }).click();
   await waitFor(async () => (await (await fetch(`${base}/api/syslog/enabled`)).json()).enabled, HANG_MS, 'syslog on');
-  check('syslog switch turns the receiver on', await page.locator('[data-testid=syslog-enabled]').isChecked());
+  // The page shows the switch on once its own request is answered, which may come after the service took it.
   await page.locator('[data-testid=syslog-state]', { hasText: /^Receiving$/ }).waitFor({ timeout: HANG_MS });
+  check('syslog switch turns the receiver on', await page.locator('[data-testid=syslog-enabled]').isChecked());
   const logger = (prio, text) =>
     spawnSync('logger', ['-n', '127.0.0.1', '-P', String(syslogPort), '-d', '--rfc5424', '-p', prio, '-t', 'mixer', text]);
   logger('local0.alert', '<b>fader</b> alarm');
@@ -135,7 +148,7 @@ try {
   );
   await page.locator('label.switch', { has: page.locator('[data-testid=discovery-sap]') }).click();
   await waitFor(async () => (await (await fetch(`${base}/api/discovery`)).json()).sap, HANG_MS, 'SAP on');
-  await new Promise((r) => setTimeout(r, 600)); // the listener joins its group
+  await waitFor(() => joinedGroup('239.255.255.255', 'tvq-disc-e2ea'), HANG_MS, 'the SAP listener in its group');
   send('sap <i>Studio</i>_A 239.69.1.10 8');
   send('sap <i>Studio</i>_A 239.69.1.10 8 del typed');
   const newRow = page.locator('[data-testid=discovery-row]', { hasText: '[NEW]' });
@@ -150,6 +163,8 @@ try {
   check('SAP deletion shown', true);
   const stored = await (await fetch(`${base}/api/discovery`)).json();
   check('SAP switch stored', stored.sap === true && stored.packets.length === 2);
+  // The interfaces are read apart from the announcements: the list is waited for.
+  await page.locator('[data-testid=discovery-interface] option', { hasText: ADDR }).first().waitFor({ state: 'attached', timeout: HANG_MS });
   const options = await page.locator('[data-testid=discovery-interface] option').allTextContents();
   check('interface choice lists the veth address', options.some((o) => o.includes(ADDR)), options.join(', '));
   check('interface choice leaves the link-local address out', !options.some((o) => o.includes(LINK_LOCAL)), options.join(', '));
@@ -172,7 +187,7 @@ try {
   await page.reload();
   await waitFor(
     async () => (await page.locator('[data-testid=discovery-interface]').inputValue()) === ADDR,
-    30000,
+    HANG_MS,
     'the chosen interface shown after a reload',
   );
   check('interface choice shown after a reload', true);
