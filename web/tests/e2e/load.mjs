@@ -82,7 +82,7 @@ export async function setupUdpTraffic(base, waitFor) {
   await waitFor(async () => {
     localPort = Number(await treeLeaf(base, id, 'localPort'));
     return localPort > 0;
-  }, 10000, 'the UDP node to bind');
+  }, HANG_MS, 'the UDP node to bind');
   const source = { protocol: 'node', ip: id, path: '/UDP/lastMessage' };
   await rest(base, 'POST', '/api/store/subscribe', { name: 'udp in', ...source });
   await rest(base, 'POST', '/api/store/store', { name: 'udp last', ...source });

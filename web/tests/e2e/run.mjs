@@ -161,7 +161,7 @@ try {
       const s = (await row.locator('.badge').textContent())?.trim();
       if (s) states.add(s);
       return s === 'connected';
-    }, 15000, `the File node to connect (seen: ${[...states].join(', ')})`));
+    }, HANG_MS, `the File node to connect (seen: ${[...states].join(', ')})`));
   await screenshot(page, { path: path.join(artifacts, '03-nodes.png') });
   await row.locator('button', { hasText: 'Parameter tree' }).click();
   await page.waitForSelector('[data-testid=tree] .tree-root > li');

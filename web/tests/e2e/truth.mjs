@@ -150,7 +150,7 @@ export async function truthChecks({ page, base, step: record, artifacts, waitFor
       const st = (await row.locator('.badge').textContent()).trim();
       const reason = (await row.locator('[data-testid=fail-reason]').count()) ? await row.locator('[data-testid=fail-reason]').textContent() : '';
       return st === 'connecting' ? reason.includes('searching for the USB console') : st === 'failed' && reason && !/service log/.test(reason);
-    }, 30000, 'the searching note (or a reason)');
+    }, HANG_MS, 'the searching note (or a reason)');
     await shot('64-usb-searching.png');
   });
   await step('level meters of a DHD console that is not connected say so', async () => {
