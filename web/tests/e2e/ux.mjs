@@ -179,6 +179,9 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
       await ed.locator('[data-testid=point-fire]').click();
       const res = ed.locator('[data-testid=fire-result]');
       await waitFor(async () => (await res.getAttribute('class'))?.includes('notice-warn'), HANG_MS, 'the warning');
+      // The reason comes by the log feed, apart from the firing's live updates: until it is in, the
+      // warning says that none was reported yet.
+      await waitFor(async () => /Reason: see Code/.test(await res.textContent()), HANG_MS, 'the reason in the warning');
       const text = await res.textContent();
       // The service's own words for the failure, from the live log feed, stand under the code.
       if (!/sent nothing/.test(text) || !/Reason: see Code/.test(text)) throw new Error(`outcome: ${text}`);
