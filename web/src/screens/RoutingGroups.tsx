@@ -92,16 +92,24 @@ function GroupEditor(props: {
   // A message for the group this editor turns to next (a group created again).
   const carried = useRef<string | null>(null);
   const busy = useRef(false);
+  // Counts Saves, Applies and the like begun here: a background read begun before one of them
+  // may answer with rows older than those it stored, and is then dropped.
+  const edits = useRef(0);
 
+  // The group open now: an answer for one opened before is dropped.
+  const openId = useRef(props.id);
+  openId.current = props.id;
   const load = async () => {
+    const id = props.id;
     try {
-      const g = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+      const g = await api<Group>('GET', `/api/routing-groups/${id}`);
+      if (openId.current !== id) return;
       setGroup(g);
       setSubs(g.subs ?? []);
       setErr(null);
       setElsewhere(null);
     } catch (e) {
-      setErr(errorText(e));
+      if (openId.current === id) setErr(errorText(e));
     }
   };
   useEffect(() => {
@@ -122,17 +130,18 @@ function GroupEditor(props: {
   // which stay (a Save merges them). A group deleted elsewhere keeps its table and says so.
   useRereadWhileVisible(async () => {
     if (!group || busy.current) return;
+    const editsBefore = edits.current;
     let stored: Group;
     try {
       stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
     } catch (e) {
-      if (isGone(e) && !busy.current && elsewhere !== 'gone') {
+      if (isGone(e) && !busy.current && edits.current === editsBefore && elsewhere !== 'gone') {
         setElsewhere('gone');
         props.onChanged();
       }
       return;
     }
-    if (busy.current || stored.id !== group.id) return;
+    if (busy.current || edits.current !== editsBefore || stored.id !== group.id) return;
     if (sameRowSet(stored.subs ?? [], group.subs ?? [])) return;
     if (dirty) return setElsewhere('kept');
     setGroup(stored);
@@ -147,6 +156,7 @@ function GroupEditor(props: {
     setMsg(null);
     setWarn(null);
     busy.current = true;
+    edits.current += 1;
     try {
       await f();
     } catch (e) {
