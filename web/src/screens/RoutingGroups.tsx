@@ -192,6 +192,7 @@ function GroupEditor(props: {
       setGroup(stored);
       setSubs(stored.subs ?? []);
       setShowMissing(false);
+      setElsewhere(null); // the table is the saved group now
       setMsg(t('stale_took_theirs'));
       return null;
     }

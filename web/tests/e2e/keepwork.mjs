@@ -193,12 +193,16 @@ try {
   await waitForLiveOpen(a.page);
   await waitForLiveOpen(b.page);
   const stale = (page) => page.locator('[data-testid=stale-save]');
+  // The note a background read puts over the table when someone else saved the open group. It
+  // pushes the buttons down as it comes, so a click is aimed only once it stands.
+  const elsewhere = (page, text) => page.locator('[data-testid=group-elsewhere]', { hasText: text }).waitFor({ timeout: HANG_MS });
 
   await step('routing group: a Save over another\'s save asks; Cancel saves nothing and keeps the typed row', a.page, async () => {
     await typeRow(a.page, 'Morning show', 'Stage', 'in4'); // A opened the group before B saved
     await typeRow(b.page, 'Morning show', 'Stage', 'in5');
     await saveGroup(b.page);
     await groupMessage(b.page, 'Saved');
+    await elsewhere(a.page, 'Your changes stay');
     await saveGroup(a.page);
     await stale(a.page).waitFor({ timeout: HANG_MS });
     await stale(a.page).locator('[data-testid=stale-compare]').click();
@@ -234,6 +238,8 @@ try {
 
   await step('routing group: Keep mine removes only the row this user removed and keeps the row the other added', a.page, async () => {
     const rowsB = b.page.locator('[data-testid=group-subs] tbody tr');
+    // B's table shows A's save (a background read) before B edits it.
+    await elsewhere(b.page, 'the table now shows the saved rows');
     const at = await rowsB.locator('input[data-field=rxChannel]').evaluateAll((l) => l.findIndex((i) => i.value === 'in3'));
     await rowsB.nth(at).getByRole('button', { name: 'Remove' }).click();
     await typeRow(a.page, 'Morning show', 'Stage', 'in6');
