@@ -110,6 +110,9 @@ try {
     await addRow(edR, 'in5', 'out5');
     await edR.locator('[data-testid=group-save]').click();
     await edR.locator('[data-testid=group-message]', { hasText: 'Saved' }).waitFor();
+    // L's window holds a change: a background read says R saved, and its note pushes the buttons
+    // down as it comes; Apply is clicked once it stands.
+    await edL.locator('[data-testid=group-elsewhere]', { hasText: 'Your changes stay' }).waitFor();
     const before = L.asked.length;
     L.answer(true, false); // save first: yes; apply the saved group: not yet
     await edL.locator('[data-testid=group-apply]').click();
