@@ -170,8 +170,6 @@ public:
     std::string subscribeError(const std::string& protocol, const std::string& ip, const std::string& path) const;
 
     // ---- configuration import ----
-    // Imports one store entry or rule under the document's id. On Rejected, *error (when
-    // given) says why; an entry that was not stored is Rejected with *stored saying so.
     // What one imported entry changed in memory, kept by an import that may yet be rolled back.
     struct ImportUndo {
         Kind kind = Kind::Store;
@@ -182,6 +180,9 @@ public:
         std::optional<DataPoint> replaced;        // the entry of another source it took the place of
         std::optional<DataPoint> replacedDerived; // and that entry's subscribe entry
     };
+    // Imports one store entry or rule under the document's id. On Rejected, *error (when
+    // given) says why; an entry that was not stored is Rejected with *stored saying so. A stored
+    // one fills *undo (when given) with what it changed.
     ImportResult importEntry(Kind kind, const DataPointEntry& entry, std::string* error = nullptr,
                              StoreResult* stored = nullptr, ImportUndo* undo = nullptr);
     // For an import whose database writes were rolled back: takes back in memory what its
