@@ -9,7 +9,7 @@
 #include "core/NodeManager.h"
 #include "core/StubNode.h"
 #include "core/ValueStore.h"
-#include "service/Roles.h"
+#include "service/sessions/Roles.h"
 #include "storage/Database.h"
 #include "WrkDriver.h"
 

@@ -4,10 +4,10 @@
 // for one client while another loopback address (127.0.0.2) holds idle and half-sent
 // connections: the target is under 100 ms beside 1,000 of them.
 
-#include "service/HttpFront.h"
-#include "service/Logging.h"
+#include "service/front/HttpFront.h"
+#include "service/logging/Logging.h"
 #include "service/RequestHandlerFactory.h"
-#include "service/SessionAuth.h"
+#include "service/sessions/SessionAuth.h"
 #include "WrkDriver.h"
 
 #include <Poco/AutoPtr.h>

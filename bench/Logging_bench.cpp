@@ -5,8 +5,8 @@
 // through a Poco::Message or as a plain line (logLine: no message, no process-id system call).
 // One thread or four log at once; the figures are per line on a logging thread.
 #include "core/LogLine.h"
-#include "service/AsyncLogChannel.h"
-#include "service/Logging.h"
+#include "service/logging/AsyncLogChannel.h"
+#include "service/logging/Logging.h"
 
 #include <Poco/AsyncChannel.h>
 #include <Poco/AutoPtr.h>

@@ -5,8 +5,8 @@
 #include "core/ValueStore.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
 #include "poco-ws-fix/WsHandshake.h"
-#include "service/WsHandler.h"
-#include "service/WsRegistry.h"
+#include "service/live/WsHandler.h"
+#include "service/live/WsRegistry.h"
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>

@@ -2,7 +2,7 @@
 // split where the input says, must give one outcome however they are split, and a request the
 // front takes whole must be, for the worker's HTTP library, exactly that request: the same method,
 // target, version and fields, a body of the length the front read, and nothing after it.
-#include "service/HttpFrontIncoming.h"
+#include "service/front/HttpFrontIncoming.h"
 
 #include <Poco/MemoryStream.h>
 #include <Poco/Net/HTTPRequest.h>

@@ -2,8 +2,8 @@
 // REST request targets.
 
 #include "api/ApiReply.h"
-#include "service/RequestChecks.h"
-#include "service/SessionAuth.h"
+#include "service/front/RequestChecks.h"
+#include "service/sessions/SessionAuth.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Arbitrary frame header sequences and text payloads from a browser: the frame checks must
 // never crash, and the UTF-8 check must agree with a plain decoder.
-#include "service/WsClientFrames.h"
+#include "service/live/WsClientFrames.h"
 
 #include <cstddef>
 #include <cstdint>

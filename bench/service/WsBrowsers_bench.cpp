@@ -7,9 +7,9 @@
 #include "core/ValueStore.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
 #include "poco-ws-fix/WsHandshake.h"
-#include "service/LogFeed.h"
-#include "service/WsHandler.h"
-#include "service/WsRegistry.h"
+#include "service/logging/LogFeed.h"
+#include "service/live/WsHandler.h"
+#include "service/live/WsRegistry.h"
 
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPClientSession.h>

@@ -6,7 +6,7 @@
 #include "automation/HeapAccounting.h"
 #include "core/FreeMemory.h"
 #include "core/OutsideJson.h"
-#include "service/Roles.h"
+#include "service/sessions/Roles.h"
 
 #include <Poco/Exception.h>
 

@@ -5,7 +5,7 @@
 
 #include "api/ApiRequest.h"
 #include "api/ApiServices.h"
-#include "service/LargeBodyGate.h"
+#include "service/front/LargeBodyGate.h"
 
 #include <Poco/Logger.h>
 #include <Poco/Net/HTTPRequestHandler.h>

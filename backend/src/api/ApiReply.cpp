@@ -2,8 +2,8 @@
 
 #include "core/InputChecks.h"
 #include "core/OutsideJson.h"
-#include "service/LargeBodyGate.h"
-#include "service/PacedSocket.h"
+#include "service/front/LargeBodyGate.h"
+#include "service/front/PacedSocket.h"
 
 #include <Poco/Net/HTTPResponse.h>
 

@@ -3,9 +3,9 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "service/JsonFields.h"
-#include "service/PasswordAttempts.h"
-#include "service/Roles.h"
-#include "service/SessionAuth.h"
+#include "service/sessions/PasswordAttempts.h"
+#include "service/sessions/Roles.h"
+#include "service/sessions/SessionAuth.h"
 
 #include <Poco/JSON/Object.h>
 

@@ -1,6 +1,6 @@
 #include "service/ForbiddenHandler.h"
 
-#include "service/AuthReplies.h"
+#include "service/sessions/AuthReplies.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/Net/HTTPServerRequest.h>

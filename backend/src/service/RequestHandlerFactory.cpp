@@ -1,18 +1,18 @@
 #include "service/RequestHandlerFactory.h"
 
 #include "api/ApiHandler.h"
-#include "service/Cors.h"
+#include "service/front/Cors.h"
 #include "service/EmbeddedAssets.h"
 #include "service/ForbiddenHandler.h"
 #include "service/HealthHandler.h"
-#include "service/LoginHandler.h"
-#include "service/LogoutHandler.h"
+#include "service/sessions/LoginHandler.h"
+#include "service/sessions/LogoutHandler.h"
 #include "service/ManifestHandler.h"
 #include "service/NotFoundHandler.h"
-#include "service/RequestChecks.h"
-#include "service/SessionAuth.h"
-#include "service/UnauthorizedHandler.h"
-#include "service/WsStoreSnapshot.h"
+#include "service/front/RequestChecks.h"
+#include "service/sessions/SessionAuth.h"
+#include "service/sessions/UnauthorizedHandler.h"
+#include "service/live/WsStoreSnapshot.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPServerRequest.h>

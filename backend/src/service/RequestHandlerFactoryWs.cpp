@@ -3,7 +3,7 @@
 
 #include "service/NotFoundHandler.h"
 #include "service/RequestHandlerFactory.h"
-#include "service/WsHandler.h"
+#include "service/live/WsHandler.h"
 
 namespace tvq {
 

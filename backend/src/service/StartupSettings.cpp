@@ -1,6 +1,6 @@
 #include "service/StartupSettings.h"
 
-#include "service/Roles.h"
+#include "service/sessions/Roles.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>

@@ -1,7 +1,7 @@
 // Entry point of the service executable.
 
 #include "core/FreeMemory.h"
-#include "service/Logging.h"
+#include "service/logging/Logging.h"
 #include "service/TolvareenApp.h"
 
 #include <Poco/Exception.h>

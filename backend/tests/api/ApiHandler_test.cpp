@@ -7,8 +7,8 @@
 
 #include "api/ApiHandler.h"
 #include "api/ApiReply.h"
-#include "service/Roles.h"
-#include "service/SessionAuth.h"
+#include "service/sessions/Roles.h"
+#include "service/sessions/SessionAuth.h"
 
 #include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>

@@ -16,7 +16,7 @@
 #include "core/ValueStore.h"
 #include "nodes/NodeFactory.h"
 #include "service/AppPaths.h"
-#include "service/Roles.h"
+#include "service/sessions/Roles.h"
 #include "storage/DataPointPersistence.h"
 #include "storage/Database.h"
 

@@ -1,4 +1,4 @@
-#include "service/DhdLevelBridge.h"
+#include "service/live/DhdLevelBridge.h"
 
 #include "nodes/NodeFactory.h"
 #include "nodes/console/DhdControlImpl.h"

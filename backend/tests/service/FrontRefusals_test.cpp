@@ -6,7 +6,7 @@
 #include "support/RawSocketText.h"
 #include "support/LogCapture.h"
 
-#include "service/HttpFront.h"
+#include "service/front/HttpFront.h"
 
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPRequestHandler.h>

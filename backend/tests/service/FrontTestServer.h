@@ -2,8 +2,8 @@
 // The HTTP front on an ephemeral port of a given local address, with no service objects behind
 // it, and a small client that returns status, headers and body of one request.
 
-#include "service/Cors.h"
-#include "service/HttpFront.h"
+#include "service/front/Cors.h"
+#include "service/front/HttpFront.h"
 #include "service/RequestHandlerFactory.h"
 #include "support/HangDeadline.h"
 

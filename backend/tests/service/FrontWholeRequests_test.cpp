@@ -7,7 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/RawSocketText.h"
 
-#include "service/HttpFront.h"
+#include "service/front/HttpFront.h"
 
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>

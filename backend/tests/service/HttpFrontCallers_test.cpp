@@ -1,8 +1,8 @@
 // The front times a proxied caller as known only when the role its proxy names is one the
 // handlers admit: the same test the handlers use.
 
-#include "service/HttpFrontCallers.h"
-#include "service/Roles.h"
+#include "service/front/HttpFrontCallers.h"
+#include "service/sessions/Roles.h"
 
 #include <gtest/gtest.h>
 

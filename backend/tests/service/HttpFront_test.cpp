@@ -4,10 +4,10 @@
 #include "FrontTestServer.h"
 #include "support/LogCapture.h"
 
-#include "service/Cors.h"
-#include "service/RequestChecks.h"
-#include "service/Roles.h"
-#include "service/SessionAuth.h"
+#include "service/front/Cors.h"
+#include "service/front/RequestChecks.h"
+#include "service/sessions/Roles.h"
+#include "service/sessions/SessionAuth.h"
 
 #include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "PrivateNetwork.h"
 #include "support/LogCapture.h"
 
-#include "service/SessionAuth.h"
+#include "service/sessions/SessionAuth.h"
 
 #include <Poco/Net/NetException.h>
 #include <Poco/TemporaryFile.h>

@@ -1,7 +1,7 @@
 // A worker waiting for room in the large-body budget gives its place back for the wait, and the
 // room it found is its own even while it takes its place again.
 
-#include "service/LargeBodyGate.h"
+#include "service/front/LargeBodyGate.h"
 
 #include "core/WorkerPlace.h"
 #include "support/HangDeadline.h"

@@ -1,4 +1,4 @@
-#include "service/LiveBridges.h"
+#include "service/live/LiveBridges.h"
 
 #include "facility/DiscoveryService.h"
 #include "facility/LivewireController.h"

@@ -3,8 +3,8 @@
 
 #include "core/LogLine.h"
 #include "core/LogSubject.h"
-#include "service/LogFeed.h"
-#include "service/LogFeedChannel.h"
+#include "service/logging/LogFeed.h"
+#include "service/logging/LogFeedChannel.h"
 #include "support/HangDeadline.h"
 
 #include <Poco/AutoPtr.h>

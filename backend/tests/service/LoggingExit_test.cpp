@@ -1,7 +1,7 @@
 // Lines still queued when the process ends are written out: on exit, on return from main's
 // caller and on std::terminate. Each case runs in a child process of its own.
 
-#include "service/Logging.h"
+#include "service/logging/Logging.h"
 #include "support/ReadFile.h"
 
 #include <Poco/AutoPtr.h>

@@ -1,9 +1,9 @@
 // The log file: place, line format, level and rotation; the queue in front of it.
 
 #include "automation/SubscriptionManager.h"
-#include "service/AsyncLogChannel.h"
-#include "service/LogLineFormat.h"
-#include "service/Logging.h"
+#include "service/logging/AsyncLogChannel.h"
+#include "service/logging/LogLineFormat.h"
+#include "service/logging/Logging.h"
 #include "support/FakeNode.h"
 #include "support/HangDeadline.h"
 #include "support/ReadFile.h"

@@ -1,4 +1,4 @@
-#include "service/LoginThrottle.h"
+#include "service/sessions/LoginThrottle.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "PrivateNetwork.h"
 #include "support/LogCapture.h"
 
-#include "service/LoginThrottle.h"
-#include "service/Roles.h"
-#include "service/SessionAuth.h"
+#include "service/sessions/LoginThrottle.h"
+#include "service/sessions/Roles.h"
+#include "service/sessions/SessionAuth.h"
 
 #include <Poco/File.h>
 #include <Poco/FileStream.h>

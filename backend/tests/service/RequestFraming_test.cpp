@@ -2,7 +2,7 @@
 // the head as parsed with the length of what its body carried, and that data; a request framed
 // against the rules is refused with its reason and nothing of it is run. Every split of the bytes
 // gives the same outcome.
-#include "service/HttpFrontIncoming.h"
+#include "service/front/HttpFrontIncoming.h"
 
 #include <gtest/gtest.h>
 

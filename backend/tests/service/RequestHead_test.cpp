@@ -1,8 +1,8 @@
 // How the HTTP front holds requests before a handler gets them, and the gate that lets large
 // bodies share a budget of bytes (a body that does not fit waits for room; a wait ends with room,
 // its own bound or a stop).
-#include "service/HttpFrontRequestBytes.h"
-#include "service/LargeBodyGate.h"
+#include "service/front/HttpFrontRequestBytes.h"
+#include "service/front/LargeBodyGate.h"
 
 #include "support/HangDeadline.h"
 

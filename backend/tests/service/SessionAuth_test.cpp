@@ -1,6 +1,6 @@
 // The password record, its file and the session set.
 
-#include "service/SessionAuth.h"
+#include "service/sessions/SessionAuth.h"
 #include "support/ReadFile.h"
 
 #include <Poco/File.h>

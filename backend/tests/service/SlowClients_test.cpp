@@ -7,8 +7,8 @@
 #include "support/LogCapture.h"
 
 #include "api/ApiReply.h"
-#include "service/HttpFront.h"
-#include "service/LargeBodyGate.h"
+#include "service/front/HttpFront.h"
+#include "service/front/LargeBodyGate.h"
 
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>

@@ -2,8 +2,8 @@
 // free disk beyond room kept; a refusal says why and is logged once in a while; the spool folder
 // comes back when it was removed.
 
-#include "service/SpoolBudget.h"
-#include "service/SpoolFolder.h"
+#include "service/front/SpoolBudget.h"
+#include "service/front/SpoolFolder.h"
 
 #include "support/LogCapture.h"
 

@@ -3,7 +3,7 @@
 
 #include "support/HangDeadline.h"
 
-#include "service/TcpSendState.h"
+#include "service/front/TcpSendState.h"
 
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>

@@ -3,8 +3,8 @@
 // number and by the descriptors and threads the process may still take, whoever the clients
 // are; a refusal says which bound and by how much, and a connection that ends gives its place
 // back.
-#include "service/BrowserBound.h"
-#include "service/WsAddressCount.h"
+#include "service/live/BrowserBound.h"
+#include "service/live/WsAddressCount.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "service/WsClientFrames.h"
+#include "service/live/WsClientFrames.h"
 
 #include <gtest/gtest.h>
 

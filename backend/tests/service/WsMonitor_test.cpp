@@ -4,7 +4,7 @@
 #include "support/Eventually.h"
 #include "support/WsTestHub.h"
 #include "service/ProcessLimits.h"
-#include "service/Roles.h"
+#include "service/sessions/Roles.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "core/LogSubject.h"
 #include "core/NodeManager.h"
 #include "nodes/NodeFactory.h"
-#include "service/LogFeed.h"
-#include "service/WsRegistry.h"
-#include "service/WsSession.h"
+#include "service/logging/LogFeed.h"
+#include "service/live/WsRegistry.h"
+#include "service/live/WsSession.h"
 #include "support/LogCapture.h"
 #include "support/WsTestHub.h"
 

@@ -1,4 +1,4 @@
-#include "service/WsSnapshots.h"
+#include "service/live/WsSnapshots.h"
 
 #include "core/DataPoint.h"
 #include "core/JsonTextWriter.h"

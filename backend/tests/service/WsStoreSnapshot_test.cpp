@@ -2,7 +2,7 @@
 // snapshots held count against a budget of bytes, a browser that finds no room waits up to its
 // bound and is then closed with the reason.
 #include "core/ValueStore.h"
-#include "service/WsStoreSnapshot.h"
+#include "service/live/WsStoreSnapshot.h"
 #include "support/HangDeadline.h"
 #include "support/WsTestHub.h"
 

@@ -8,8 +8,8 @@
 #include "nodes/common/WsMessageBuffer.h"
 #include "poco-ws-fix/WsFrameBuffer.h"
 #include "poco-ws-fix/WsHandshake.h"
-#include "service/WsHandler.h"
-#include "service/WsRegistry.h"
+#include "service/live/WsHandler.h"
+#include "service/live/WsRegistry.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/Net/HTTPClientSession.h>

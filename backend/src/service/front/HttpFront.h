@@ -1,0 +1,335 @@
+#pragma once
+// The service's HTTP server. A connection waits in one waiting room, on one thread, until its
+// request is whole, head and body; only then does a worker take it and run the HTTP library's
+// handling over the bytes read, so an idle or slow client holds no worker. Its parts, as a request
+// flows: HttpFront.cpp accepts and keeps the waiting room, HttpFrontReading.cpp reads a request
+// (framing, spooling, who sends it), HttpFrontWorkers.cpp hands it to a worker and takes the
+// connection back, HttpFrontClosing.cpp refuses, lingers before a close and sheds connections near
+// the descriptor limit. Every bound is in HttpFrontLimits.
+
+#include "core/CrowdLeft.h"
+#include "core/TransferPace.h"
+#include "service/front/HttpFrontIncoming.h"
+#include "service/front/LargeBodyGate.h"
+#include "service/front/SpoolBudget.h"
+
+#include <Poco/Logger.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/IPAddress.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/Timespan.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace tvq {
+
+class PacedSocketImpl;
+
+struct HttpFrontLimits {
+    int workers = 16;            // threads that run requests ("http.threads")
+    // How long a complete request waits for a worker at most; past that it is answered 503. Each
+    // request's own wait counts, never how many others wait, and time in which the front itself
+    // did not run (a stopped or starved process) is not counted in it.
+    std::chrono::milliseconds readyWait{30000};
+    Poco::Timespan headTimeout{10, 0};  // from accept (or the first byte after keep-alive) to a whole head
+    std::size_t maxHeadBytes = 32768;   // a longer head is answered 431
+    int maxConnectionsPerAddress = 64;  // open connections of one remote address; more are refused
+    // Workers one address may hold at once, so that others always find one; its further
+    // requests wait. 0: three quarters of the workers (at least one).
+    int maxBusyPerAddress = 0;
+    // Workers kept for loopback and for addresses that hold none: a remote address that holds
+    // a worker already gets another only while more than this many are free. -1: a quarter of
+    // the workers.
+    int reserve = -1;
+    // Pace of a request body: whole within 20 s + 1 s per 500 bytes of waiting on the client, no
+    // gap over 10 s (TransferPace's defaults). A body at any pace of a few kbit/s or more passes;
+    // a byte a second is cut after about 20 s. A stranger's request is timed as a whole instead:
+    // whole within headTimeout.
+    TransferPace::Limits bodyPace{};
+    // The largest body a caller without a session sends (a login's); the front reads no more of it.
+    std::size_t strangerBodyBytes = 4096;
+    // Chunk framing (chunk lines, extensions, trailer fields) a stranger's body may have at most;
+    // a known caller's, this and a sixteenth of the data its body carries. More is refused (400).
+    std::size_t strangerFramingBytes = 4096;
+    std::size_t framingBytes = 64 * 1024;
+    // A body up to this size is held in memory while it arrives; the rest goes to a spool file.
+    std::size_t bodyInMemory = 64 * 1024;
+    // The memory all requests not yet whole may hold together (heads, bodies in memory). Past it,
+    // a stranger's request (loopback's never) is read up to heldBackAbove bytes and then waits,
+    // unread, until three quarters of the bound are free again or its time runs out; past four
+    // times the bound, the connections holding most are closed, strangers first.
+    std::size_t requestsInMemory = 32u * 1024 * 1024;
+    std::size_t heldBackAbove = 4096;
+    // Where spool files are made (unnamed, gone once closed). Empty: the system's temporary folder.
+    std::string spoolFolder;
+    // The disk spool files may hold: per caller, and in all a share of the folder's free space.
+    SpoolBudget::Limits spoolBudget{};
+    // Descriptors the process may open (0: its own limit) and how many of them the front keeps
+    // free for everyone else (-1: a sixteenth of the limit, at least 16).
+    int descriptorLimit = 0;
+    int descriptorReserve = -1;
+    // Pace of a reply: ended once the client took nothing for 10 s, or for longer in all than
+    // 10 s + 1 s per 32 KiB sent; only time the kernel shows the client's window closed counts.
+    TransferPace::Limits replyPace{std::chrono::seconds(10), 32 * 1024, std::chrono::seconds(10)};
+    // The largest body any handler takes (the configuration import): a longer one is not read
+    // (its handler refuses it by its length, or it is cut where it passes this).
+    std::size_t maxBodyBytes = 64u * 1024 * 1024;
+    // A standby thread beyond the workers and the places given back ends once idle this long.
+    std::chrono::milliseconds idleThreadEnds{30000};
+};
+
+class HttpFront {
+public:
+    // The socket must be bound and listening. The keep-alive timeout, the receive timeout
+    // of a request body and the server name come from params.
+    HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
+              Poco::Net::HTTPServerParams::Ptr params, HttpFrontLimits limits, Poco::Logger& logger);
+    ~HttpFront();
+
+    HttpFront(const HttpFront&) = delete;
+    HttpFront& operator=(const HttpFront&) = delete;
+
+    void start();
+    // Stops accepting, closes waiting connections, ends requests in progress by closing
+    // their connections and joins every thread. Idempotent.
+    void stop();
+
+    Poco::UInt16 port() const { return socket_.address().port(); }
+
+    // Addresses exempt from the per-address caps besides loopback (trusted reverse proxies,
+    // whose every client shares their address). Any thread.
+    void setExempt(std::function<bool(const Poco::Net::IPAddress&)> exempt);
+    // Whether a request head comes from a caller with a session (or one trusted without it), as
+    // against a stranger. Without it every caller is known (a front that knows no sessions). Before start.
+    using KnownCaller = std::function<bool(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)>;
+    void setKnownCaller(KnownCaller known) { knownCaller_ = std::move(known); }
+    // Whom a request's spooled body counts against. Without it, its address. Before start.
+    using SpoolCallerOf = std::function<SpoolBudget::Caller(const Poco::Net::HTTPRequest& head,
+                                                            const Poco::Net::IPAddress& peer)>;
+    void setSpoolCaller(SpoolCallerOf of) { spoolCallerOf_ = std::move(of); }
+
+    // Connections held now: in the waiting room, waiting for a worker, or being served.
+    std::size_t openConnections() const;
+    // Bytes held by large bodies in flight, and large bodies waiting for room at the gate.
+    std::size_t largeBodyBytesHeld() const { return largeBodies_.bytesHeld(); }
+    std::size_t largeBodiesWaiting() const { return largeBodies_.waiting(); }
+    // Bytes spool files hold room for now.
+    std::uint64_t spooledBytesHeld() const { return spoolBudget_->bytesHeld(); }
+    // Complete requests waiting for a worker.
+    std::size_t requestsWaitingForWorker() const;
+    // Worker threads running now, and workers waiting on a device for their client.
+    int threads() const;
+    int parkedOnDevices() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Waiting {
+        Poco::Net::StreamSocket socket;
+        Poco::Net::IPAddress host;
+        Clock::time_point deadline;  // of the head, and of a stranger's whole request
+        Clock::time_point since;     // accepted, or back after a request
+        bool keptAlive = false;  // back after a request: the head clock starts with its first byte
+        bool started = false;
+        bool closing = false;    // back to be closed after its reply (closeAfterReply)
+        std::size_t bodyLeft = 0; // closing: bytes of a refused body still to come
+        std::shared_ptr<IncomingRequest> in; // the request as it arrives
+        bool stranger = true;    // no session: timed as a whole (known once the head is in)
+        TransferPace pace{TransferPace::Limits{}}; // of the body of a caller with a session
+        Clock::duration lastRead{};                // on the front's own clock (clientTime_)
+        Clock::time_point lastSmallRead{};         // of the request's reads that got a few bytes only
+        bool paused = false;                       // its reads wait (see pauseSmallReads)
+        std::size_t inMemory = 0;                  // bytes of `in` held in memory, in heldInMemory_
+        bool heldBack = false;                     // unread while memory is short (see holdBack)
+    };
+    // A connection whose reply is sent and whose sending side is shut: what the client still
+    // sends is read and dropped until it closes too, so that the close never resets the
+    // connection before the client has read the reply. The rest of a refused body is read for a
+    // few seconds and a few megabytes at most; after that, or with no body left, for a short
+    // while and a few bytes more.
+    struct Closing {
+        Poco::Net::StreamSocket socket;
+        Poco::Net::IPAddress host;
+        bool counted = true;       // holds a place in open_ (a refused connection never did)
+        std::size_t bodyLeft = 0;  // bytes of a refused body still to come
+        std::size_t budget = 0;    // bytes still read before the connection is cut
+        Clock::time_point deadline;
+        Clock::time_point lastSmallRead{};
+        bool paused = false;
+    };
+    struct Ready {
+        Poco::Net::StreamSocket socket;
+        Poco::Net::IPAddress host;
+        Clock::time_point waitEnds{};
+    };
+
+    void frontLoop();
+    void acceptAll();
+    // Reads what the connection sent and takes it on; until the socket is empty, or, with
+    // `shortReadEmpties` (woken by bytes alone), until a read gives less than it asked.
+    void examine(int fd, bool shortReadEmpties = false);
+    // A request timed as a whole, or a refusal's lingering close, that comes a few bytes at a time
+    // is read only every so often: its bytes wait in the socket meanwhile, so a crowd of
+    // tricklers costs a read per pause each, not one per byte. True when the read of `got` bytes
+    // was the second such read in a short while and the connection's reads now pause.
+    bool pauseSmallReads(int fd, std::size_t got, Clock::time_point& lastSmallRead, bool& paused);
+    void resumeReads();
+    // Whether the loop is woken by the connection's bytes (edge-triggered) or, without reads, only
+    // by a hang-up or an error. False when the watch could not be changed.
+    bool watchReads(int fd, bool reads);
+    // The head is in: who sends it, and how much of its body is read.
+    IncomingRequest::Event beginBody(Waiting& waiting);
+    // The request is whole (or its body is not to be read further): a worker takes it.
+    void complete(int fd, Waiting& waiting, IncomingRequest::Event event, std::string carry);
+    // A caller with a session sends its body too slowly: 408 and the connection ends.
+    void cutSlowBody(int fd);
+    bool knownCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const;
+    SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest* head, const Poco::Net::IPAddress& host) const;
+    std::shared_ptr<IncomingRequest> newIncoming() const;
+    // The descriptor `fd` is in the reserve, or none was left: closes the connections that have
+    // sent least of a request, strangers first (never loopback, nor `keep`). How many it closed.
+    std::size_t shed(int keep);
+    // The bytes `waiting`'s request holds in memory now go into heldInMemory_.
+    void noteHeld(Waiting& waiting);
+    // Whether the connection is read only up to heldBackAbove while memory is short: a stranger's
+    // that is not loopback.
+    bool holdsBack(const Waiting& waiting) const;
+    // Its reads wait until memory is free again (releaseHeldBack) or its time runs out.
+    void holdBack(int fd, Waiting& waiting);
+    // Once a turn: holds back the strangers past heldBackAbove while memory is short, lets them
+    // read again once it is not, closes the connections holding most past four times the bound.
+    void boundMemory();
+    void releaseHeldBack();
+    void shedMemory();
+    // Whether a remote address, neither loopback nor exempt, holds many connections already.
+    bool holdsMany(const Poco::Net::IPAddress& host) const;
+    // Counts what the reserve closed (held connections shed, new ones refused); logs it now and then.
+    void logAtLimit(std::size_t shed, std::size_t refused);
+    // Descriptors of connections the front holds (front thread, or under no lock of the caller).
+    std::size_t descriptorsHeld() const;
+    void dropExpired();
+    // Answers 503 to the requests whose wait for a worker ran out.
+    void refuseOverdue();
+    // The front did not run for `gap` (its process stopped or starved): no request's wait counts it.
+    void excuseLateness(Clock::duration gap);
+    void admit(Waiting& waiting);
+    void addWaiting(Waiting& waiting);
+    void removeWaiting(int fd);
+    void dispatch(Waiting& waiting);
+    // Sends a short refusal (the reason as the API gives its errors) to a connection no worker
+    // read from, then closes it as closeAfterReply does.
+    void refuse(Waiting& waiting, int status, const std::string& reason, bool counted = true);
+    void closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool counted,
+                         std::size_t bodyLeft = 0);
+    // Reads what came; false when the connection is to end (closed, broken, over its budget).
+    bool drain(int fd, Closing& closing);
+    void drainClosing(int fd);
+    void endClosing(int fd);
+    void workerLoop();
+    bool takeReady(Ready& out);
+    bool stallBegins(const Poco::Net::IPAddress& host);
+    void stallEnds(const Poco::Net::IPAddress& host);
+    // A worker waits on a device for its client: its place goes to a standby thread meanwhile.
+    class ServedPlace;
+    bool parkBegins(const Poco::Net::IPAddress& host);
+    void parkEnds(const Poco::Net::IPAddress& host);
+    // The worker gave its place back (stalled or parked): the address's share and the place go
+    // to others, and a standby thread starts when none is left. False, nothing changed, when no
+    // thread can start.
+    bool placeGivenLocked(const Poco::Net::IPAddress& host, int& count);
+    void placeRetakenLocked(const Poco::Net::IPAddress& host, int& count);
+    // Threads that hold no place given back; at least as many as there are workers.
+    int unparkedLocked() const { return threads_ - stalled_ - parked_; }
+    void startThreadLocked();
+    void joinRetiredLocked();
+    // Serves the connection; calls finishServing before it lets go of it and sets `finished`.
+    void serve(Ready& ready, bool& finished);
+    // Answers (a body too slow: 408) and ends a connection the session cut off.
+    void endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host);
+    // The worker's bookkeeping of a connection it served: its address's share, the stop list.
+    void finishServing(const Poco::Net::SocketImpl* socket, const Poco::Net::IPAddress& host);
+    void giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool closing = false,
+                  std::size_t bodyLeft = 0);
+    void release(const Poco::Net::IPAddress& host);
+    bool exemptLocked(const Poco::Net::IPAddress& host) const; // mutex_ held
+    void wake();
+
+    Poco::Net::HTTPRequestHandlerFactory::Ptr factory_;
+    Poco::Net::ServerSocket socket_;
+    Poco::Net::HTTPServerParams::Ptr params_;
+    const HttpFrontLimits limits_;
+    const int busyCap_;
+    const int reserve_;
+    LargeBodyGate largeBodies_;
+    Poco::Logger& logger_;
+    const std::shared_ptr<SpoolBudget> spoolBudget_;
+
+    int epoll_ = -1;
+    int wakeFd_ = -1;
+    std::atomic<bool> stopping_{false};
+    bool started_ = false;
+    std::thread front_;
+
+    // front thread only
+    std::unordered_map<int, Waiting> waiting_;
+    std::unordered_map<int, Closing> closing_;
+    std::size_t closingUncounted_ = 0;                    // of closing_: refused past an address's cap
+    std::vector<char> readBuffer_;
+    std::vector<int> readAgain_;      // connections with more to read than one turn's share
+    std::deque<std::pair<Clock::time_point, int>> pausedReads_; // in the order they resume
+    Clock::duration clientTime_{};    // time the front ran, its own stalls left out: the clients' clock
+    Clock::time_point clientMark_{};
+    int descriptorLimit_ = 0;
+    int descriptorReserve_ = 0;
+    Clock::time_point shedLogged_{};
+    std::size_t heldInMemory_ = 0;    // by the requests of waiting_ (their inMemory)
+    bool memoryShort_ = false;        // past requestsInMemory, until three quarters are free
+    Clock::time_point memoryShedLogged_{};
+    std::size_t memoryShedSinceLog_ = 0;
+    std::size_t shedSinceLog_ = 0;
+    std::size_t refusedSinceLog_ = 0;
+    Clock::time_point nextCount_{};
+    std::size_t otherDescriptors_ = 0; // open in the process besides the front's, counted once a second
+    KnownCaller knownCaller_;
+    SpoolCallerOf spoolCallerOf_;
+    // Connections held at once from which their leaving gives memory back: a crowd's heads and
+    // in-memory bodies would stay with the allocator otherwise, hundreds of megabytes.
+    CrowdLeft crowdLeft_{256};
+    Clock::time_point nextSweep_{};
+    Clock::time_point lastTurn_{};
+
+    mutable std::mutex mutex_;
+    std::condition_variable readyChanged_;
+    std::deque<Ready> ready_;
+    std::vector<Waiting> returned_;                      // kept-alive connections for the front
+    std::map<Poco::Net::IPAddress, int> open_;           // per address: every connection held
+    std::map<Poco::Net::IPAddress, int> busy_;           // per address: connections on a worker, not stalled
+    int active_ = 0;                                     // workers serving, not stalled on a reply
+    int stalled_ = 0;                                    // workers waiting on a client that does not read
+    int parked_ = 0;                                     // workers waiting on a device for their client
+    int threads_ = 0;                                    // worker threads running (of workers_)
+    std::list<std::thread> workers_;                     // every worker thread started and not joined
+    std::vector<std::thread::id> retired_;               // of workers_: ended after a while idle
+    std::map<Poco::Net::IPAddress, Clock::time_point> refusedLogged_;
+    std::vector<Poco::Net::StreamSocket> serving_;       // to close at stop
+    std::size_t total_ = 0;
+    std::function<bool(const Poco::Net::IPAddress&)> exempt_;
+};
+
+} // namespace tvq

@@ -1,0 +1,51 @@
+#include "service/front/HttpFrontCallers.h"
+
+#include "core/Utf8Cut.h"
+#include "service/sessions/Roles.h"
+#include "service/sessions/SessionAuth.h"
+
+#include <Poco/Net/NameValueCollection.h>
+
+namespace tvq {
+
+namespace {
+
+std::string liveSession(const Poco::Net::HTTPRequest& head)
+{
+    if (!SessionAuth::passwordSet())
+        return {};
+    Poco::Net::NameValueCollection cookies;
+    head.getCookies(cookies);
+    const std::string token = cookies.get(SessionAuth::kCookieName, "");
+    return SessionAuth::sessionLive(token) ? token : std::string();
+}
+
+} // namespace
+
+bool admittedCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
+{
+    if (proxyNamesKnownRole(head, peer))
+        return true; // the proxy logged its user in; the handlers check what the role may do
+    if (peer.isLoopback() && !isTrustedProxy(peer))
+        return true;
+    return !liveSession(head).empty();
+}
+
+SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
+{
+    const std::string address = peer.toString();
+    try {
+        if (const std::string token = liveSession(head); !token.empty())
+            return {"session " + token, "a session from " + address};
+        if (proxyNamesKnownRole(head, peer)) {
+            // Every user behind a proxy shares its address.
+            const std::string user = head.get("X-Norvelcom-User", "");
+            const std::string shown = user.substr(0, utf8CutLength(user, 64));
+            return {"proxy " + address + " user " + user, "user \"" + shown + "\" via " + address};
+        }
+    } catch (...) {
+    }
+    return {"address " + address, address};
+}
+
+} // namespace tvq

@@ -1,0 +1,227 @@
+#include "service/front/PacedSocket.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/StreamSocket.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace tvq {
+
+namespace {
+
+Poco::Timespan timespanOf(std::chrono::steady_clock::duration d)
+{
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    return Poco::Timespan(us > 0 ? us : 1);
+}
+
+} // namespace
+
+void PacedSocketImpl::startRequest(const TransferPace::Limits& request, const TransferPace::Limits& reply,
+                                   StallHooks hooks)
+{
+    requestPace_ = TransferPace(request);
+    replyPace_ = TransferPace(reply);
+    hooks_ = std::move(hooks);
+    cut_ = Cut::None;
+    paced_ = true;
+}
+
+void PacedSocketImpl::stopPacing()
+{
+    paced_ = false;
+    hooks_ = StallHooks{};
+}
+
+bool PacedSocketImpl::poll(const Poco::Timespan& timeout, int mode)
+{
+    if ((mode & SELECT_READ) && (delivering_ ? delivered_.unread() > 0 : !carry_.empty()))
+        return true;
+    return StreamSocketImpl::poll(timeout, mode);
+}
+
+int PacedSocketImpl::available()
+{
+    // Bytes read already (a request being delivered, or what came after it, such as the first
+    // frames of a WebSocket sent with its upgrade) count before the kernel's.
+    if (delivering_)
+        return int(std::min<std::size_t>(delivered_.unread(), std::size_t(std::numeric_limits<int>::max())));
+    if (!carry_.empty())
+        return int(std::min<std::size_t>(carry_.size(), std::size_t(std::numeric_limits<int>::max())));
+    return StreamSocketImpl::available();
+}
+
+int PacedSocketImpl::receiveBytes(void* buffer, int length, int flags)
+{
+    if (delivering_)
+        return length > 0 ? int(delivered_.read(static_cast<char*>(buffer), std::size_t(length))) : 0;
+    if (!carry_.empty() && length > 0) {
+        const std::size_t n = std::min(carry_.size(), std::size_t(length));
+        std::memcpy(buffer, carry_.data(), n);
+        carry_.erase(0, n);
+        return int(n);
+    }
+    if (!paced_)
+        return StreamSocketImpl::receiveBytes(buffer, length, flags);
+    if (cut_ != Cut::None)
+        throw Poco::TimeoutException("the request was cut off");
+    const auto wait = requestPace_.nextWait();
+    const auto start = Clock::now();
+    const bool ready = wait > Clock::duration{} && poll(timespanOf(wait), SELECT_READ | SELECT_ERROR);
+    // A thread woken late (the machine busy, the process stopped) took longer than it asked for:
+    // the time past the wait is the service's own, not the client's.
+    const auto waited = std::min<Clock::duration>(Clock::now() - start, std::max(wait, Clock::duration{}));
+    if (!ready) {
+        requestPace_.record(waited, 0);
+        cut_ = Cut::RequestTooSlow;
+        throw Poco::TimeoutException("the request came too slowly");
+    }
+    const int n = StreamSocketImpl::receiveBytes(buffer, length, flags); // readable: no wait
+    requestPace_.record(waited, n > 0 ? std::size_t(n) : 0);
+    return n;
+}
+
+int PacedSocketImpl::sendBytes(const void* buffer, int length, int flags)
+{
+    if (!paced_)
+        return StreamSocketImpl::sendBytes(buffer, length, flags);
+    if (cut_ != Cut::None)
+        throw Poco::TimeoutException("the reply was cut off"); // the handler stops writing
+    const char* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    bool mayStall = bool(hooks_.begins);
+    bool stalled = false;
+    const auto endStall = [&] {
+        if (stalled && hooks_.ends)
+            hooks_.ends();
+        stalled = false;
+    };
+    while (done < std::size_t(length)) {
+        const ssize_t n = ::send(sockfd(), bytes + done, std::size_t(length) - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            done += std::size_t(n);
+            replyPace_.record({}, std::size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            endStall();
+            throw Poco::Net::ConnectionResetException("the client went away");
+        }
+        try {
+            waitForClient(mayStall, stalled);
+        } catch (...) {
+            endStall();
+            throw;
+        }
+    }
+    endStall();
+    return length;
+}
+
+void PacedSocketImpl::waitForClient(bool& mayStall, bool& stalled)
+{
+    // The socket's buffer is full. The client is charged only with what the kernel shows it
+    // doing: at two looks in a row its receive window was closed and it had taken no byte in
+    // between, and then with no more than the look asked to wait. A thread that woke late, a
+    // process that was stopped, bytes lost and retransmitted while the window is open: none of
+    // that is the client's. The reply is cut once the client took nothing for the whole gap, or
+    // has taken nothing for longer in all than its bytes earned, and a last look still shows it so.
+    TcpSendState before = TcpSendState::of(sockfd());
+    Clock::duration takingNothing{};
+    for (;;) {
+        auto wait = Clock::duration(kProgressCheck);
+        if (mayStall && !stalled)
+            wait = std::min<Clock::duration>(wait, kStallAfter);
+        const auto start = Clock::now();
+        const bool writable = poll(timespanOf(wait), SELECT_WRITE | SELECT_ERROR);
+        const auto looked = std::min<Clock::duration>(Clock::now() - start, wait);
+        if (writable)
+            return;
+        const TcpSendState now = TcpSendState::of(sockfd());
+        if (takesNothing(before, now)) {
+            takingNothing += looked;
+            replyPace_.record(looked, 0);
+        } else if (now.queued < before.queued) {
+            takingNothing = {}; // the client took bytes
+        }
+        before = now;
+        const auto gap = std::chrono::duration_cast<Clock::duration>(replyPace_.limits().gap);
+        if ((takingNothing >= gap || replyPace_.left() <= Clock::duration{}) &&
+            takesNothing(before, TcpSendState::of(sockfd()))) {
+            cut_ = Cut::ReplyNotRead;
+            throw Poco::TimeoutException("the client does not read the reply");
+        }
+        if (mayStall && !stalled) {
+            stalled = hooks_.begins();
+            mayStall = stalled; // no room: wait on as an ordinary worker
+        }
+    }
+}
+
+bool PacedSocketImpl::takesNothing(const TcpSendState& before, const TcpSendState& now)
+{
+    if (now.queued == 0 || now.queued < before.queued)
+        return false;
+    return !now.detailed || (before.windowClosed && now.windowClosed);
+}
+
+void PacedSocketImpl::sendNow(const std::string& bytes)
+{
+    (void)::send(sockfd(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+std::istream& FrontRequest::stream()
+{
+    if (!getChunkedTransferEncoding() && !hasContentLength())
+        return empty_;
+    if (metered_)
+        return *metered_;
+    return HTTPServerRequestImpl::stream();
+}
+
+void FrontRequest::meterBody(MeteredBody::Meter meter)
+{
+    metered_ = std::make_unique<MeteredBody>(HTTPServerRequestImpl::stream(), std::move(meter));
+}
+
+WaitingAside::WaitingAside(Poco::Net::HTTPServerRequest& request)
+{
+    try {
+        if (auto* plain = dynamic_cast<Poco::Net::HTTPServerRequestImpl*>(&request))
+            if (auto* paced = dynamic_cast<PacedSocketImpl*>(plain->socket().impl()); paced && paced->stepAside())
+                paced_ = paced;
+    } catch (...) {
+    }
+}
+
+WaitingAside::~WaitingAside()
+{
+    if (paced_)
+        paced_->stepBack();
+}
+
+void abandonReply(Poco::Net::HTTPServerRequest& request)
+{
+    try {
+        auto* plain = dynamic_cast<Poco::Net::HTTPServerRequestImpl*>(&request);
+        if (!plain)
+            return;
+        if (auto* paced = dynamic_cast<PacedSocketImpl*>(plain->socket().impl())) {
+            paced->breakReply();
+        } else {
+            plain->socket().setLinger(true, 0);
+            plain->socket().shutdown();
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace tvq

@@ -1,0 +1,162 @@
+#pragma once
+// The socket of an HTTP connection as the front serves it. The front reads each request whole
+// before a worker takes it (deliver): the worker's reads come from those bytes and never wait on
+// the client; past them the request ends. While the front runs a request,
+// every read waits on the client only under the request's TransferPace and every send only
+// under the reply's, so a client that trickles its request or stops reading its reply is cut
+// off instead of holding a worker. A reply is cut only on the kernel's evidence that the client
+// takes nothing (TcpSendState); a reply whose bytes are all in the socket is never cut. Every byte of the connection passes here, so the HTTP
+// library's head, body and chunk reading are all covered. After a cut every further read or
+// send fails, and the front answers (408) or resets the connection. Outside a request (a
+// connection upgraded to a WebSocket) the socket behaves as the library's own.
+
+#include "core/TransferPace.h"
+#include "service/front/HttpFrontRequestBytes.h"
+#include "service/front/MeteredBody.h"
+#include "service/front/TcpSendState.h"
+
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
+#include <Poco/Net/HTTPServerResponseImpl.h>
+#include <Poco/Net/StreamSocketImpl.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace tvq {
+
+class PacedSocketImpl : public Poco::Net::StreamSocketImpl {
+public:
+    enum class Cut { None, RequestTooSlow, ReplyNotRead, ReplyBroken };
+
+    // Called when a reply has waited on its client for kStallAfter and again when the wait is
+    // over: the worker may give its place to another meanwhile. begins answers whether it was
+    // given.
+    struct StallHooks {
+        std::function<bool()> begins;
+        std::function<void()> ends;
+    };
+    static constexpr std::chrono::milliseconds kStallAfter{200};
+    // How often a waiting reply looks whether its client took bytes out of the socket's buffer.
+    static constexpr std::chrono::milliseconds kProgressCheck{500};
+
+    explicit PacedSocketImpl(poco_socket_t fd) : StreamSocketImpl(fd) {}
+
+    // The request the front read (head and body, or the head alone when its body is not read):
+    // until endDelivery every read comes from it, and ends with it. `whole`: its body was read
+    // to its end; `bodyUnread`: bytes of the body the client may still send when not.
+    void deliver(RequestBytes request, bool whole, std::size_t bodyUnread)
+    {
+        delivered_ = std::move(request);
+        delivering_ = true;
+        whole_ = whole;
+        bodyUnread_ = whole ? 0 : bodyUnread;
+    }
+    void endDelivery()
+    {
+        delivered_ = RequestBytes();
+        delivering_ = false;
+    }
+    bool requestWhole() const { return whole_; }
+    std::size_t bodyUnread() const { return bodyUnread_; }
+    // Bytes the front received past the request delivered: the start of the next one. Read by the
+    // front when the connection comes back, or by whoever reads the connection after the request.
+    std::string& carry() { return carry_; }
+
+    // The front serves a request now: both clocks start again.
+    void startRequest(const TransferPace::Limits& request, const TransferPace::Limits& reply, StallHooks hooks);
+    // The front lets go (a WebSocket took over, or the connection waits for a next request).
+    void stopPacing();
+
+    Cut cut() const { return cut_; }
+    bool replyStarted() const { return replyPace_.bytes() > 0; }
+    const TransferPace& requestPace() const { return requestPace_; }
+    const TransferPace& replyPace() const { return replyPace_; }
+    // The handler could not finish its reply: nothing more is sent and the front resets the
+    // connection.
+    void breakReply()
+    {
+        if (cut_ == Cut::None)
+            cut_ = Cut::ReplyBroken;
+    }
+    // The worker waits on something else than its client (a result shared by many callers):
+    // it may give its place meanwhile, as on a reply that is not read. True when given.
+    bool stepAside()
+    {
+        return paced_ && hooks_.begins && hooks_.begins();
+    }
+    void stepBack()
+    {
+        if (hooks_.ends)
+            hooks_.ends();
+    }
+    // Sends what fits now, never waiting and past a cut (a last short answer).
+    void sendNow(const std::string& bytes);
+
+    // Readable at once while bytes the front read wait here.
+    bool poll(const Poco::Timespan& timeout, int mode) override;
+    int available() override;
+    int receiveBytes(void* buffer, int length, int flags = 0) override;
+    int sendBytes(const void* buffer, int length, int flags = 0) override;
+    using StreamSocketImpl::receiveBytes;
+    using StreamSocketImpl::sendBytes;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // Waits until the socket takes bytes again, or cuts the reply (throws) on evidence that the
+    // client takes nothing. mayStall and stalled: whether the worker may give, or has given, its
+    // place meanwhile.
+    void waitForClient(bool& mayStall, bool& stalled);
+    // Between two looks the client took nothing: bytes wait unacknowledged, none was taken, and
+    // (where the kernel tells) the client's receive window was closed at both.
+    static bool takesNothing(const TcpSendState& before, const TcpSendState& now);
+
+    bool paced_ = false;
+    RequestBytes delivered_;
+    bool delivering_ = false;
+    bool whole_ = true;
+    std::size_t bodyUnread_ = 0;
+    std::string carry_;
+    TransferPace requestPace_{TransferPace::Limits{}};
+    TransferPace replyPace_{TransferPace::Limits{}};
+    StallHooks hooks_;
+    Cut cut_ = Cut::None;
+};
+
+// The library's request, except that a request with neither a length nor chunked framing has an
+// empty body (HTTP/1.1), where the library would read until the client closes; a body may be read
+// through a meter (see MeteredBody).
+class FrontRequest : public Poco::Net::HTTPServerRequestImpl {
+public:
+    using HTTPServerRequestImpl::HTTPServerRequestImpl;
+    std::istream& stream() override;
+    // From now on the body is read through `meter`.
+    void meterBody(MeteredBody::Meter meter);
+
+private:
+    std::istringstream empty_;
+    std::unique_ptr<MeteredBody> metered_;
+};
+
+// While alive, the worker of the request counts as waiting aside (PacedSocketImpl::stepAside):
+// another request may take its place. For a wait that many callers may make at once.
+class WaitingAside {
+public:
+    explicit WaitingAside(Poco::Net::HTTPServerRequest& request);
+    ~WaitingAside();
+    WaitingAside(const WaitingAside&) = delete;
+    WaitingAside& operator=(const WaitingAside&) = delete;
+
+private:
+    PacedSocketImpl* paced_ = nullptr;
+};
+
+// Ends the request's reply as broken, so that its client sees it cut rather than whole: the
+// connection is reset. Never throws.
+void abandonReply(Poco::Net::HTTPServerRequest& request);
+
+} // namespace tvq

@@ -1,0 +1,64 @@
+#include "service/sessions/AuthReplies.h"
+
+#include "core/OutsideJson.h"
+
+#include <Poco/JSON/Object.h>
+#include <Poco/Net/HTTPResponse.h>
+
+#include <istream>
+
+namespace tvq {
+
+void drainRequestBody(Poco::Net::HTTPServerRequest& request) {
+    try {
+        std::istream& in = request.stream();
+        char buf[8192];
+        std::size_t drained = 0;
+        while (drained < kMaxDrainBody && (in.read(buf, sizeof buf) || in.gcount() > 0))
+            drained += static_cast<std::size_t>(in.gcount());
+    } catch (...) {
+    }
+}
+
+void sendAuthJson(Poco::Net::HTTPServerResponse& response, int status, const std::string& text) {
+    try {
+        response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
+        response.setContentType("application/json; charset=utf-8");
+        response.send() << text;
+    } catch (...) {
+    }
+}
+
+std::string readLoginPassword(Poco::Net::HTTPServerRequest& request, bool& tooLarge) {
+    tooLarge = false;
+    std::string body;
+    try {
+        if (request.hasContentLength() &&
+            request.getContentLength64() > static_cast<Poco::Int64>(kMaxLoginBody)) {
+            tooLarge = true;
+            return {};
+        }
+        std::istream& in = request.stream();
+        char buf[8192];
+        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+            body.append(buf, static_cast<std::size_t>(in.gcount()));
+            if (body.size() > kMaxLoginBody) {
+                tooLarge = true;
+                return {};
+            }
+        }
+    } catch (...) {
+        return {};
+    }
+    if (body.empty()) return {};
+    try {
+        Poco::Dynamic::Var root = parseOutsideJson(body);
+        Poco::JSON::Object::Ptr obj = root.extract<Poco::JSON::Object::Ptr>();
+        if (!obj || !obj->has("password")) return {};
+        return obj->get("password").convert<std::string>();
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace tvq

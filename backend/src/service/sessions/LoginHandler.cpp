@@ -1,0 +1,79 @@
+#include "service/sessions/LoginHandler.h"
+
+#include "service/sessions/AuthReplies.h"
+#include "service/sessions/PasswordAttempts.h"
+#include "service/sessions/SessionAuth.h"
+
+#include <Poco/Net/HTTPCookie.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+
+namespace tvq {
+
+namespace {
+
+std::string clientText(const Poco::Net::HTTPServerRequest& request) {
+    try {
+        return request.clientAddress().toString();
+    } catch (...) {
+        return "?";
+    }
+}
+
+}  // namespace
+
+void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
+                                 Poco::Net::HTTPServerResponse& response) {
+    bool tooLarge = false;
+    const std::string password = readLoginPassword(request, tooLarge);
+    if (tooLarge) {
+        response.set("Connection", "close");
+        sendAuthJson(response, 413,
+                     "{\"ok\":false,\"error\":\"request body too large (at most " + std::to_string(kMaxLoginBody) +
+                         " bytes)\"}");
+        return;
+    }
+    if (SessionAuth::blockedWithoutPassword(request)) {
+        sendAuthJson(response, 403, R"({"ok":false,"error":"Set a password for LAN/WAN login"})");
+        return;
+    }
+    const PasswordAttempt attempt = attemptPassword(request, password, logger_);
+    if (attempt.retryAfter > 0) {
+        sendLockedOut(response, attempt.retryAfter);
+        return;
+    }
+    if (!attempt.ok) {
+        try {
+            logger_.warning("Failed UI login from " + clientText(request));
+        } catch (...) {
+        }
+        sendAuthJson(response, 401, R"({"ok":false,"error":"wrong password"})");
+        return;
+    }
+    const std::string token = SessionAuth::createSession();
+    if (token.empty()) {
+        sendAuthJson(response, 500, R"({"ok":false,"error":"session create failed"})");
+        return;
+    }
+    try {
+        Poco::Net::HTTPCookie cookie(SessionAuth::kCookieName, token);
+        cookie.setPath("/");
+        cookie.setHttpOnly(true);
+        cookie.setSameSite(Poco::Net::HTTPCookie::SAME_SITE_LAX);
+        cookie.setMaxAge(SessionAuth::kSessionLifetimeSeconds);
+        response.addCookie(cookie);
+    } catch (const Poco::Exception& e) {
+        try {
+            logger_.warning("Set session cookie failed: " + e.displayText());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    try {
+        logger_.information("Login ok from " + clientText(request));
+    } catch (...) {
+    }
+    sendAuthJson(response, 200, R"({"ok":true})");
+}
+
+}  // namespace tvq
