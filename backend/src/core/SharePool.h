@@ -1,0 +1,79 @@
+#pragma once
+// One shared place (live-socket slots, password checks, spool bytes, lock-out records) that many
+// callers draw on. Each key (a session, a user a trusted proxy names, the client address a trusted
+// proxy forwards, a stranger's address) may hold at most its share, and the last places of the
+// total are a reserve that only privileged callers (loopback, admins) may take, so no user,
+// session or guesser can take what the administrator needs to mend things. Privileged callers
+// keep a share of their own too: the reserve is for the administrator, not for one of its tabs.
+// Any thread.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tvq {
+
+class SharePool : public std::enable_shared_from_this<SharePool> {
+public:
+    struct Limits {
+        std::uint64_t total = 0;   // places in all
+        std::uint64_t perKey = 0;  // places one key may hold at once
+        std::uint64_t reserve = 0; // of the total, places only privileged callers may take
+    };
+    struct Holder {
+        std::string key;         // may hold a session's token: never shown
+        bool privileged = false; // loopback or an admin
+    };
+
+    // Places held by one key, given back when it ends. An empty claim (false) holds nothing.
+    class Claim {
+    public:
+        Claim() = default;
+        Claim(Claim&& other) noexcept;
+        Claim& operator=(Claim&& other) noexcept;
+        Claim(const Claim&) = delete;
+        Claim& operator=(const Claim&) = delete;
+        ~Claim() { release(); }
+        explicit operator bool() const { return pool_ != nullptr; }
+        std::uint64_t held() const { return held_; }
+        // `more` places beside those held, under the same bounds; false (nothing more held)
+        // and the reason in `refusal` when a bound would be passed.
+        bool grow(std::uint64_t more, std::string& refusal);
+        void release();
+
+    private:
+        friend class SharePool;
+        std::shared_ptr<SharePool> pool_;
+        Holder holder_;
+        std::uint64_t held_ = 0;
+    };
+
+    // What stood in the way of a take: the holder's own share, or the pool (its reserve).
+    enum class Refusal { None, Share, Pool };
+
+    static std::shared_ptr<SharePool> create(Limits limits);
+
+    // `places` for `holder`: a claim holding them, or an empty claim with the reason in `refusal`
+    // (and, when asked, which bound refused) when its share or the places it may take run out.
+    Claim take(Holder holder, std::uint64_t places, std::string& refusal, Refusal* why = nullptr);
+
+    // A new total (a spool whose file system filled); what is held stays held.
+    void setTotal(std::uint64_t total);
+    Limits limits() const;
+    std::uint64_t inUse() const;
+    std::uint64_t heldBy(const std::string& key) const;
+
+private:
+    explicit SharePool(Limits limits) : limits_(limits) {}
+    bool admit(const Holder& holder, std::uint64_t places, std::string& refusal, Refusal* why);
+    void giveBack(const std::string& key, std::uint64_t places);
+
+    mutable std::mutex mutex_;
+    Limits limits_;
+    std::uint64_t inUse_ = 0;
+    std::map<std::string, std::uint64_t> byKey_;
+};
+
+} // namespace tvq
