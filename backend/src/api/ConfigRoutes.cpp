@@ -214,6 +214,10 @@ void importConfig(ApiRequest& r) {
     try {
         if (report->getValue<bool>("ok")) status = 200;
         else if (stored.outcome == StoreResult::Outcome::DiskFull) status = 507;
+        else if (stored.outcome == StoreResult::Outcome::Busy) {
+            status = 503;
+            r.response.set("Retry-After", "1");
+        }
         else status = jsonStringOr(report, "phase", "") == "validate" ? 400 : 500;
     } catch (...) {
         status = 500;

@@ -42,9 +42,12 @@ void logQuietly(const ApiRequest& r, int priority, const std::string& text) {
 bool storedOrRefused(ApiRequest& r, const StoreResult& result, const std::string& text) {
     if (result) return true;
     const bool full = result.outcome == StoreResult::Outcome::DiskFull;
-    const std::string message = full ? text + ": " + result.reason : text;
-    logQuietly(r, Poco::Message::PRIO_ERROR, message + (full ? "" : " (" + result.reason + ")"));
-    sendError(r.response, full ? 507 : 500, message);
+    const bool busy = result.outcome == StoreResult::Outcome::Busy;
+    const std::string message = full || busy ? text + ": " + result.reason : text;
+    logQuietly(r, busy ? Poco::Message::PRIO_WARNING : Poco::Message::PRIO_ERROR,
+               message + (full || busy ? "" : " (" + result.reason + ")"));
+    if (busy) r.response.set("Retry-After", "1");
+    sendError(r.response, full ? 507 : busy ? 503 : 500, message);
     return false;
 }
 

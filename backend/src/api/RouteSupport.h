@@ -28,8 +28,9 @@ std::optional<bool> jsonBool(const Poco::JSON::Object::Ptr& obj, const std::stri
 void logQuietly(const ApiRequest& r, int priority, const std::string& text);
 
 // What a write to the database did, as every route answers it: when it was not stored, logs
-// it and answers 507 when the disk is full, else 500, with text (and ": " and the reason for a
-// full disk). Returns true when stored (nothing done then).
+// it and answers 507 when the disk is full, 503 with Retry-After when the database was busy
+// past the write's wait, else 500, with text (and ": " and the reason for a full disk or a busy
+// database). Returns true when stored (nothing done then).
 bool storedOrRefused(ApiRequest& r, const StoreResult& result, const std::string& text);
 
 // The same with the text "database write failed: " and what.

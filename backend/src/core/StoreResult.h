@@ -6,9 +6,10 @@ namespace tvq {
 
 // What a write to the service's own database did. A failed write carries its reason, and a
 // full disk is told apart from any other failure: the caller answers it as such (507), and
-// freeing room mends it.
+// freeing room mends it. A write that waited its full time for another writer (an import
+// under way, another process holding the file) is busy: asking again later mends it (503).
 struct StoreResult {
-    enum class Outcome { Stored, DiskFull, Failed };
+    enum class Outcome { Stored, DiskFull, Failed, Busy };
 
     Outcome outcome = Outcome::Stored;
     std::string reason; // empty when stored
@@ -16,6 +17,7 @@ struct StoreResult {
     static StoreResult stored() { return {}; }
     static StoreResult diskFull() { return {Outcome::DiskFull, "the disk is full"}; }
     static StoreResult failed(std::string reason) { return {Outcome::Failed, std::move(reason)}; }
+    static StoreResult busy() { return {Outcome::Busy, "the database is busy with another change - try again"}; }
 
     bool ok() const { return outcome == Outcome::Stored; }
     explicit operator bool() const { return ok(); }

@@ -85,7 +85,17 @@ void ValueStore::setPersistCallback(PersistCallback callback) {
 }
 
 void ValueStore::setPersistCallback(PersistWriter writer) {
-    updateHooks([&](Hooks& h) { h.persist = std::move(writer); });
+    updateHooks([&](Hooks& h) {
+        h.persist = std::move(writer);
+        h.gate.reset();
+    });
+}
+
+void ValueStore::setPersistCallback(Persistence persistence) {
+    updateHooks([&](Hooks& h) {
+        h.persist = std::move(persistence.write);
+        h.gate = std::move(persistence.gate);
+    });
 }
 
 void ValueStore::setTemplateListener(TemplateListener listener) {
@@ -206,7 +216,11 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     bool added = false;
     bool hasDerived = false;
     uint64_t ticket = 0;
-    std::unique_lock<std::recursive_mutex> edit(editMutex_);
+    EditTurn edit(*this);
+    if (!edit) {
+        report(stored, StoreResult::busy());
+        return {};
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
@@ -332,7 +346,11 @@ bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplat
     DataPoint before;
     DataPoint copy;
     uint64_t ticket = 0;
-    std::unique_lock<std::recursive_mutex> edit(editMutex_);
+    EditTurn edit(*this);
+    if (!edit) {
+        report(stored, StoreResult::busy());
+        return false;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
@@ -383,7 +401,11 @@ std::size_t ValueStore::setLogEnabledByName(Kind kind, const std::string& name, 
     std::vector<DataPoint> changed;
     std::vector<std::pair<Kind, DataPoint>> before;
     uint64_t ticket = 0;
-    std::unique_lock<std::recursive_mutex> edit(editMutex_);
+    EditTurn edit(*this);
+    if (!edit) {
+        report(stored, StoreResult::busy());
+        return 0;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();
@@ -421,7 +443,11 @@ bool ValueStore::remove(Kind kind, const std::string& id, std::string* error, St
     DataPoint derived;
     bool hasDerived = false;
     uint64_t ticket = 0;
-    std::unique_lock<std::recursive_mutex> edit(editMutex_);
+    EditTurn edit(*this);
+    if (!edit) {
+        report(stored, StoreResult::busy());
+        return false;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
         noteChange();

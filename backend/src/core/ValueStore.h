@@ -24,6 +24,7 @@
 namespace tvq {
 
 class JsonTextWriter;
+class WriteGate;
 struct SourceView;
 
 // In-memory owner of every data point: rules, stored values (with their variable names) and
@@ -59,6 +60,13 @@ public:
     };
     // Stores one edit's changes together (all or none) and says what it did.
     using PersistWriter = std::function<StoreResult(const std::vector<Change>&)>;
+    // A writer with the gate its database's writes pass: each persisted edit takes its share
+    // of the gate before the edit lock, so while another thread's transaction holds the gate
+    // alone the edit waits for it (or is refused as busy) before it changes anything.
+    struct Persistence {
+        PersistWriter write;
+        std::shared_ptr<WriteGate> gate;
+    };
     using TemplateListener = std::function<void(const std::vector<std::string>&)>;
     using SubscribeCallback = std::function<void(const DataPoint&)>;
 
@@ -187,7 +195,8 @@ public:
                              StoreResult* stored = nullptr, ImportUndo* undo = nullptr);
     // For an import whose database writes were rolled back: takes back in memory what its
     // entries did (the newest first), then puts the entries it removed back; subscriptions
-    // follow. Writes nothing, so memory is again what the database holds.
+    // follow. Writes nothing, so memory is again what the database holds. An entry it changed
+    // gets back only the settings the import set: values that arrived meanwhile stay.
     void takeBackImport(const std::vector<ImportUndo>& steps, const std::vector<std::pair<Kind, DataPoint>>& removed);
 
     // ---- hooks ----
@@ -202,6 +211,7 @@ public:
     // A callback that never fails (its changes count as stored), or a writer that may.
     void setPersistCallback(PersistCallback callback);
     void setPersistCallback(PersistWriter writer);
+    void setPersistCallback(Persistence persistence);
     void setTemplateListener(TemplateListener listener);
     void setSubscribeCallbacks(SubscribeCallback added, SubscribeCallback removed);
     // Hands a non-empty list of live-template rule ids to the template listener.
@@ -212,6 +222,7 @@ private:
     struct Hooks;
     class WantedListeners;
     class PersistQueue;
+    class EditTurn;
 
     std::shared_ptr<const Hooks> hooks() const;
     void updateHooks(const std::function<void(Hooks&)>& change);
@@ -237,8 +248,9 @@ private:
     void undoAdded(const std::vector<std::pair<Kind, DataPoint>>& added);
     // Puts removed entries back; returns those that were missing and are back.
     std::vector<std::pair<Kind, DataPoint>> undoRemoved(const std::vector<std::pair<Kind, DataPoint>>& removed);
-    // Gives changed entries their settings as they were; listeners hear it.
-    void undoChanged(const std::vector<std::pair<Kind, DataPoint>>& before);
+    // Gives changed entries their settings as they were; listeners hear it. With
+    // settingsOnly, the value, the last firing and the sent value stay as they are now.
+    void undoChanged(const std::vector<std::pair<Kind, DataPoint>>& before, bool settingsOnly = false);
     static void report(StoreResult* stored, const StoreResult& result) {
         if (stored) *stored = result;
     }

@@ -2,6 +2,7 @@
 // Internal state of ValueStore, shared by its source files only.
 #include "core/TemplatePlaceholder.h"
 #include "core/ValueStore.h"
+#include "core/WriteGate.h"
 
 #include <Poco/UUID.h>
 
@@ -140,6 +141,7 @@ struct ValueStore::Hooks {
     std::map<uint64_t, ListenerWanted> listenerWanted;  // only listeners added with one
     RuleTrigger ruleTrigger;
     PersistWriter persist;
+    std::shared_ptr<WriteGate> gate; // the persist writer's; none: edits wait for nothing
     TemplateListener templateListener;
     SubscribeCallback subscribeAdded;
     SubscribeCallback subscribeRemoved;
@@ -171,6 +173,27 @@ private:
     std::map<uint64_t, StoreResult> failures_; // groups not stored whose edit has not asked yet
     std::mutex deliverMutex_; // one deliverer at a time; guards delivered_
     uint64_t delivered_ = 0;
+};
+
+// A persisted edit's turn: a share of the persist writer's gate, then the edit lock. The share
+// comes first, so an edit that waits for another thread's transaction holds no lock that the
+// transaction's own edits need. False when the gate's wait ran out: nothing is held then.
+class ValueStore::EditTurn {
+public:
+    explicit EditTurn(ValueStore& store) : hooks_(store.hooks()), share_(hooks_->gate.get()) {
+        if (share_) edit_ = std::unique_lock<std::recursive_mutex>(store.editMutex_);
+    }
+    explicit operator bool() const { return edit_.owns_lock(); }
+    // The edit is stored: the next one may begin.
+    void unlock() {
+        edit_.unlock();
+        share_.release();
+    }
+
+private:
+    std::shared_ptr<const Hooks> hooks_; // keeps the gate alive
+    WriteGate::Share share_;
+    std::unique_lock<std::recursive_mutex> edit_;
 };
 
 // The listeners one arriving value or rule firing goes to: those without a `wanted` test

@@ -32,7 +32,12 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
     bool replaced = false;
     bool hasReplacedDerived = false;
     uint64_t ticket = 0;
-    std::unique_lock<std::recursive_mutex> edit(editMutex_);
+    EditTurn edit(*this);
+    if (!edit) {
+        const StoreResult busy = StoreResult::busy();
+        report(stored, busy);
+        return reject("not stored: " + busy.reason);
+    }
     {
         // Every check runs before anything changes, so a rejected entry loses nothing, and the
         // whole step is atomic towards other writers of the store.

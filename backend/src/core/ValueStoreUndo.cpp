@@ -30,7 +30,7 @@ std::vector<std::pair<ValueStore::Kind, DataPoint>> ValueStore::undoRemoved(
     return back;
 }
 
-void ValueStore::undoChanged(const std::vector<std::pair<Kind, DataPoint>>& before) {
+void ValueStore::undoChanged(const std::vector<std::pair<Kind, DataPoint>>& before, bool settingsOnly) {
     std::vector<DataPoint> restored;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
@@ -46,15 +46,17 @@ void ValueStore::undoChanged(const std::vector<std::pair<Kind, DataPoint>>& befo
                 impl_->setStoreVariable(seq, old.variable);
             }
             dp->name = old.name;
-            dp->value = old.value;
             dp->destination = old.destination;
             dp->mode = old.mode;
             dp->code = old.code;
             dp->active = old.active;
             dp->logEnabled = old.logEnabled;
-            dp->lastFired = old.lastFired;
             dp->updatedAt = old.updatedAt;
-            dp->sentValue = old.sentValue;
+            if (!settingsOnly) {
+                dp->value = old.value;
+                dp->lastFired = old.lastFired;
+                dp->sentValue = old.sentValue;
+            }
             restored.push_back(*dp);
         }
     }
@@ -77,7 +79,7 @@ void ValueStore::takeBackImport(const std::vector<ImportUndo>& steps,
                 unsubscribe.push_back(*step->derived);
             }
             undoAdded(added);
-            if (step->result == ImportResult::Updated) undoChanged({{step->kind, step->before}});
+            if (step->result == ImportResult::Updated) undoChanged({{step->kind, step->before}}, true);
             std::vector<std::pair<Kind, DataPoint>> replaced;
             if (step->replaced) replaced.emplace_back(step->kind, *step->replaced);
             if (step->replacedDerived) replaced.emplace_back(Kind::Subscribe, *step->replacedDerived);

@@ -211,7 +211,9 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     for (const std::string& w : doc.warnings)
         run.warnings->add(w);
 
-    // One transaction for all database writes of this import (other writers may join it).
+    // One transaction for all database writes of this import, which holds the database's write
+    // gate alone until the import has ended (taken back included): another caller's write waits
+    // for it, and is then stored on its own, so a rollback here touches only the import's rows.
     Database::Batch batch(*database_);
     // A write the database did not take ends the import: its writes are rolled back, and what
     // it changed in the running service is taken back, so both are as before the import.
@@ -225,6 +227,8 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
         return failure("store", "the configuration was not stored: " + run.stored.reason +
                                     " - the configuration is as before the import");
     };
+    if (!run.keep(batch.opened()))
+        return notStored();
 
     // The stored nodes, read before anything is removed: an entry without a password keeps
     // the one its node already has, and a node the import removes or changes can be put back.
@@ -285,7 +289,7 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
                 continue;
             if (!run.keep(database_->saveGlobalVar(static_cast<unsigned>(i), "", "")))
                 return notStored();
-            takeBack.globalVarSet(i, globalVars_->getName(i), globalVars_->getValue(i));
+            takeBack.globalVarSet(i, globalVars_->getName(i), globalVars_->getValue(i), "", "");
             globalVars_->setValue(i, "");
             globalVars_->setName(i, "");
             ++vars;
@@ -442,7 +446,7 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
             continue;
         if (!run.keep(database_->saveGlobalVar(static_cast<unsigned>(v.index), v.name, v.value)))
             return notStored();
-        takeBack.globalVarSet(index, globalVars_->getName(index), globalVars_->getValue(index));
+        takeBack.globalVarSet(index, globalVars_->getName(index), globalVars_->getValue(index), v.name, v.value);
         globalVars_->setValue(index, v.value);
         globalVars_->setName(index, v.name);
         ++varsSet;

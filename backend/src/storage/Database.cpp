@@ -164,16 +164,16 @@ bool Database::initSchema()
     return false;
 }
 
-Database::Batch::Batch(Database& db) : db_(db)
+// The gate first, then the mutex: writers of other threads wait at the gate holding nothing.
+Database::Batch::Batch(Database& db) : db_(db), sole_(db.gate_)
 {
     std::lock_guard<std::recursive_mutex> lock(db_.mutex_);
-    try {
-        if (db_.session_ && db_.savepointDepth_ == 0) {
-            *db_.session_ << "SAVEPOINT tvq_batch", now;
-            ++db_.savepointDepth_;
-            open_ = true;
-        }
-    } catch (...) {
+    if (db_.savepointDepth_ != 0)
+        return; // inside this thread's own transaction already: its writes join that one
+    opened_ = db_.write("batch begin", [&] { db_.session() << "SAVEPOINT tvq_batch", now; });
+    if (opened_) {
+        ++db_.savepointDepth_;
+        open_ = true;
     }
 }
 
@@ -221,6 +221,9 @@ StoreResult Database::failureOf(const std::exception& e)
     const auto* poco = dynamic_cast<const Poco::Exception*>(&e);
     // SQLite answers a write that found no room with SQLITE_FULL; an I/O error or a file it
     // could not create may have the same cause, which only the system's error number tells.
+    if (dynamic_cast<const Poco::Data::SQLite::DBLockedException*>(&e) ||
+        dynamic_cast<const Poco::Data::SQLite::TableLockedException*>(&e))
+        return StoreResult::busy(); // another connection held the file past the busy timeout
     bool full = dynamic_cast<const Poco::Data::SQLite::DatabaseFullException*>(&e) != nullptr;
     if (!full && (dynamic_cast<const Poco::Data::SQLite::IOErrorException*>(&e) ||
                   dynamic_cast<const Poco::Data::SQLite::CantOpenDBFileException*>(&e))) {
@@ -233,6 +236,13 @@ StoreResult Database::failureOf(const std::exception& e)
     if (full)
         return StoreResult::diskFull();
     return StoreResult::failed(poco ? poco->displayText() : std::string(e.what()));
+}
+
+StoreResult Database::refusedAsBusy(const std::string& what)
+{
+    StoreResult busy = StoreResult::busy();
+    dbsupport::logAt(logger_, 4, what + " failed: " + busy.reason);
+    return busy;
 }
 
 } // namespace tvq

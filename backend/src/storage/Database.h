@@ -2,6 +2,7 @@
 #include "core/DataPoint.h"
 #include "core/StoreResult.h"
 #include "core/ValueStore.h"
+#include "core/WriteGate.h"
 #include "storage/LogRow.h"
 #include "storage/NodeRow.h"
 #include "storage/RoutingGroup.h"
@@ -10,6 +11,7 @@
 #include <Poco/Data/Session.h>
 #include <Poco/Logger.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,11 @@ class RuleEngine;
 // SQL), logs a failure with the operation's name and returns its failure value instead of
 // throwing; a write returns what it did (StoreResult), a full disk told apart. Build it,
 // call open() once, then use it from any thread.
+//
+// Every write first takes a share of the write gate, before the mutex: while a Batch (an
+// import) holds the gate alone, the writes of other threads wait for it to end and are then
+// committed on their own, or are refused as busy when the gate's wait runs out. A write of
+// another thread therefore never joins the batch's transaction nor is rolled back with it.
 class Database {
 public:
     Database(std::string path, Poco::Logger& logger);
@@ -39,6 +46,11 @@ public:
     bool open();
     bool initSchema();
     const std::string& path() const { return path_; }
+
+    // The gate every write passes (the value store's edits take their share of it before their
+    // own lock), and how long a write waits at it for another thread's batch.
+    WriteGate& writeGate() { return gate_; }
+    void setWriteWait(std::chrono::milliseconds wait) { gate_.setWait(wait); }
 
     // ---- nodes, data points, global variables, script rules ----
     void loadNodes(NodeManager& nodes);
@@ -84,13 +96,18 @@ public:
     StoreResult deleteScheduledTask(const std::string& id);
     StoreResult setTaskLastTriggered(const std::string& id, int64_t seconds);
 
-    // Groups many writes into one transaction (one disk sync) while it lives. Other
-    // operations keep working meanwhile; nested transactions of single operations stay
-    // atomic on their own. The writes are committed by commit(), or when the batch ends.
+    // Groups many writes of this thread into one transaction (one disk sync) while it lives,
+    // and holds the write gate alone meanwhile: writes of other threads wait until the batch
+    // has ended (reads go on). Nested transactions of single operations stay atomic on their
+    // own. The writes are committed by commit(), or when the batch ends; the gate is let go
+    // only when the batch ends, so what the caller takes back in memory after rollBack() is
+    // done before any other writer goes on.
     class Batch {
     public:
         explicit Batch(Database& db);
         ~Batch();
+        // Whether the transaction began (stored) or what kept it from beginning.
+        const StoreResult& opened() const { return opened_; }
         // Commits the writes so far; what it did. A second call does nothing and succeeds.
         StoreResult commit();
         // Undoes every write of the batch so far (after one of them failed).
@@ -102,7 +119,9 @@ public:
         void endQuietly(const char* first);
 
         Database& db_;
+        WriteGate::Sole sole_;
         bool open_ = false;
+        StoreResult opened_;
     };
 
 private:
@@ -113,8 +132,10 @@ private:
     // as "<what> failed: ..." (defined in DatabaseWrite.h, for the implementation files).
     template <class Body>
     StoreResult write(const std::string& what, Body&& body, bool logged = true);
-    // What the exception a write raised says: a full disk or another failure.
+    // What the exception a write raised says: a full disk, a busy file or another failure.
     StoreResult failureOf(const std::exception& e);
+    // A write whose share of the gate was refused: logged as "<what> failed: ..." (warning).
+    StoreResult refusedAsBusy(const std::string& what);
 
     bool runSchemaStep(const std::string& sql);
     void copyLegacyNodesOnce();
@@ -123,6 +144,7 @@ private:
 
     const std::string path_;
     Poco::Logger& logger_;
+    WriteGate gate_;
     std::recursive_mutex mutex_;
     std::unique_ptr<Poco::Data::Session> session_;
     int savepointDepth_ = 0;

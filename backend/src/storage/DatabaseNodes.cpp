@@ -79,6 +79,9 @@ std::vector<NodeRow> Database::loadNodeRows()
 StoreResult Database::saveNode(const std::string& id, const std::string& type, const std::string& name,
                         const std::string& ip, uint16_t port, const std::string& password, const std::string& options)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("saveNode");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     const StoreResult result = write("saveNode", [&] {
         if (!nodeWriter_)
@@ -95,6 +98,9 @@ StoreResult Database::saveNode(const std::string& id, const std::string& type, c
 StoreResult Database::updateNode(const std::string& id, const std::string& name, const std::string& ip, uint16_t port,
                           const std::string& password, const std::string& options)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("updateNode");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("updateNode", [&] {
         std::string i = id, n = name, h = ip, pw = password, o = options;
@@ -107,6 +113,9 @@ StoreResult Database::updateNode(const std::string& id, const std::string& name,
 
 StoreResult Database::deleteNode(const std::string& id)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("deleteNode");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("deleteNode", [&] {
         std::string i = id;
@@ -150,6 +159,9 @@ void Database::loadDataPoints(ValueStore& store)
 
 StoreResult Database::saveDataPoint(ValueStore::Kind kind, const DataPoint& dp)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("saveDataPoint");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     const StoreResult result = write("saveDataPoint", [&] {
         const std::string id = dp.idText(), k = kindText(kind), value = valueText(dp.value),
@@ -174,6 +186,9 @@ StoreResult Database::saveDataPoint(ValueStore::Kind kind, const DataPoint& dp)
 
 StoreResult Database::deleteDataPoint(ValueStore::Kind kind, const std::string& id)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("deleteDataPoint");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("deleteDataPoint", [&] {
         std::string i = id, k = kindText(kind);
@@ -184,6 +199,9 @@ StoreResult Database::deleteDataPoint(ValueStore::Kind kind, const std::string& 
 
 StoreResult Database::writeDataPointChanges(const std::vector<ValueStore::Change>& changes)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("writeDataPointChanges");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (changes.size() == 1) {
         const ValueStore::Change& c = changes.front();
@@ -228,6 +246,9 @@ void Database::loadGlobalVars(GlobalVars& vars)
 
 StoreResult Database::saveGlobalVar(unsigned index, const std::string& name, const std::string& value)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("saveGlobalVar");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("saveGlobalVar", [&] {
         int idx = static_cast<int>(index);

@@ -84,6 +84,9 @@ bool Database::loadRoutingGroup(const std::string& id, RoutingGroup& out)
 
 StoreResult Database::saveRoutingGroup(const RoutingGroup& group)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("saveRoutingGroup");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("saveRoutingGroup", [&] {
         std::string id = group.id, name = group.name, description = group.description;
@@ -114,6 +117,9 @@ StoreResult Database::saveRoutingGroup(const RoutingGroup& group)
 
 StoreResult Database::deleteRoutingGroup(const std::string& id)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("deleteRoutingGroup");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("deleteRoutingGroup", [&] {
         std::string i = id;
@@ -132,6 +138,9 @@ StoreResult Database::deleteRoutingGroup(const std::string& id)
 
 StoreResult Database::setRoutingGroupDefault(const std::string& id, bool flag)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("setRoutingGroupDefault");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     bool exists = false;
     const StoreResult result = write("setRoutingGroupDefault", [&] {
@@ -232,6 +241,9 @@ bool Database::loadScheduledTask(const std::string& id, ScheduledTask& out)
 
 StoreResult Database::saveScheduledTask(const ScheduledTask& task)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("saveScheduledTask");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("saveScheduledTask", [&] {
         std::string id = task.id, name = task.name, cron = task.cron, action = taskActionName(task.action),
@@ -252,6 +264,9 @@ StoreResult Database::saveScheduledTask(const ScheduledTask& task)
 
 StoreResult Database::deleteScheduledTask(const std::string& id)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("deleteScheduledTask");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("deleteScheduledTask", [&] {
         std::string i = id;
@@ -262,6 +277,9 @@ StoreResult Database::deleteScheduledTask(const std::string& id)
 
 StoreResult Database::setTaskLastTriggered(const std::string& id, int64_t seconds)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("setTaskLastTriggered");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("setTaskLastTriggered", [&] {
         std::string i = id;

@@ -15,6 +15,9 @@ namespace tvq {
 StoreResult Database::saveRule(const std::string& id, const std::string& name, const std::string& language,
                         const std::string& code, const std::string& outputNodeId, const std::string& outputPath)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("saveRule");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("saveRule", [&] {
         std::string i = id, n = name, l = language, c = code, on = outputNodeId, op = outputPath;
@@ -56,6 +59,9 @@ void Database::loadRules(RuleEngine& engine)
 
 StoreResult Database::deleteRule(const std::string& id)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("deleteRule");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("deleteRule", [&] {
         std::string i = id;

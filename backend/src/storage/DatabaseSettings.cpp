@@ -25,6 +25,9 @@ std::string Database::getSetting(const std::string& key, const std::string& fall
 
 StoreResult Database::setSetting(const std::string& key, const std::string& value)
 {
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy("setSetting");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return write("setSetting('" + key + "')", [&] {
         std::string k = key, v = value;

@@ -10,6 +10,11 @@ namespace tvq {
 template <class Body>
 StoreResult Database::write(const std::string& what, Body&& body, bool logged)
 {
+    // Each write operation takes its share before the mutex (then this one passes at once);
+    // one that did not is still kept out of another thread's batch.
+    const WriteGate::Share turn(&gate_);
+    if (!turn)
+        return refusedAsBusy(what);
     try {
         body();
         return StoreResult::stored();

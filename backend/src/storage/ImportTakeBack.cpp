@@ -24,8 +24,10 @@ void ImportTakeBack::entryImported(ValueStore::ImportUndo step)
 void ImportTakeBack::run(NodeManager& nodes, ValueStore& store, GlobalVars& globalVars, Poco::Logger& logger) const
 {
     for (auto step = globalVars_.rbegin(); step != globalVars_.rend(); ++step) {
-        globalVars.setValue(step->index, step->value);
-        globalVars.setName(step->index, step->name);
+        if (globalVars.getValue(step->index) == step->setValue)
+            globalVars.setValue(step->index, step->value);
+        if (globalVars.getName(step->index) == step->setName)
+            globalVars.setName(step->index, step->name);
     }
     // Entries before nodes: a node that comes back subscribes the entries of its sources.
     store.takeBackImport(entries_, removedEntries_);

@@ -29,13 +29,16 @@ public:
     // What the store's import of one entry changed (kept only when it changed something).
     void entryImported(ValueStore::ImportUndo step);
 
-    // A global variable as it was before the import set it.
-    void globalVarSet(std::size_t index, std::string name, std::string value)
+    // A global variable as it was before the import set it, and what the import set.
+    void globalVarSet(std::size_t index, std::string name, std::string value, std::string setName,
+                      std::string setValue)
     {
-        globalVars_.push_back({index, std::move(name), std::move(value)});
+        globalVars_.push_back({index, std::move(name), std::move(value), std::move(setName), std::move(setValue)});
     }
 
-    // Takes everything back, the newest change first.
+    // Takes everything back, the newest change first. A global variable's name or value gets
+    // back what it was only while it still holds what the import set: a script's change
+    // made meanwhile stays.
     void run(NodeManager& nodes, ValueStore& store, GlobalVars& globalVars, Poco::Logger& logger) const;
 
 private:
@@ -47,6 +50,8 @@ private:
         std::size_t index;
         std::string name;
         std::string value;
+        std::string setName;
+        std::string setValue;
     };
     std::vector<NodeStep> nodes_;
     std::vector<ValueStore::ImportUndo> entries_;

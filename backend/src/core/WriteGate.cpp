@@ -1,0 +1,101 @@
+#include "core/WriteGate.h"
+
+#include <utility>
+#include <vector>
+
+namespace tvq {
+
+namespace {
+
+// The shares this thread holds, per gate (a thread rarely holds shares of more than one).
+thread_local std::vector<std::pair<const WriteGate*, std::size_t>> sharesHere;
+
+} // namespace
+
+std::size_t& WriteGate::mySharesLocked()
+{
+    for (auto& [gate, count] : sharesHere)
+        if (gate == this)
+            return count;
+    sharesHere.emplace_back(this, 0);
+    return sharesHere.back().second;
+}
+
+void WriteGate::setWait(std::chrono::milliseconds wait)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    wait_ = wait;
+}
+
+bool WriteGate::heldAloneHere() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return soleDepth_ > 0 && soleOwner_ == std::this_thread::get_id();
+}
+
+bool WriteGate::enterShare()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::size_t& mine = mySharesLocked();
+    const bool passes = mine > 0 || (soleDepth_ > 0 && soleOwner_ == std::this_thread::get_id());
+    if (!passes) {
+        const bool free = changed_.wait_for(lock, wait_, [&] { return soleDepth_ == 0 && soleWanted_ == 0; });
+        if (!free)
+            return false;
+    }
+    ++mine;
+    ++shares_;
+    return true;
+}
+
+void WriteGate::leaveShare()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    --mySharesLocked();
+    --shares_;
+    changed_.notify_all();
+}
+
+WriteGate::Share::Share(WriteGate* gate) : gate_(gate)
+{
+    granted_ = !gate_ || gate_->enterShare();
+}
+
+WriteGate::Share::~Share()
+{
+    release();
+}
+
+void WriteGate::Share::release()
+{
+    if (gate_ && granted_)
+        gate_->leaveShare();
+    granted_ = false;
+    gate_ = nullptr;
+}
+
+WriteGate::Sole::Sole(WriteGate& gate) : gate_(gate)
+{
+    std::unique_lock<std::mutex> lock(gate_.mutex_);
+    const std::thread::id me = std::this_thread::get_id();
+    if (gate_.soleDepth_ > 0 && gate_.soleOwner_ == me) {
+        ++gate_.soleDepth_;
+        return;
+    }
+    const std::size_t mine = gate_.mySharesLocked();
+    ++gate_.soleWanted_;
+    gate_.changed_.wait(lock, [&] { return gate_.soleDepth_ == 0 && gate_.shares_ == mine; });
+    --gate_.soleWanted_;
+    gate_.soleOwner_ = me;
+    gate_.soleDepth_ = 1;
+}
+
+WriteGate::Sole::~Sole()
+{
+    std::lock_guard<std::mutex> lock(gate_.mutex_);
+    if (--gate_.soleDepth_ == 0)
+        gate_.soleOwner_ = std::thread::id();
+    gate_.changed_.notify_all();
+}
+
+} // namespace tvq

@@ -1,0 +1,76 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+
+namespace tvq {
+
+// Who may write to the service's database now: many writers of one change each, or one
+// transaction of many writes alone. A transaction (an import) holds the gate alone from its
+// first write until it is committed or rolled back and what it changed in memory is taken
+// back, so no other caller's write joins it or sees it half done; other writers wait for it,
+// up to the gate's wait, and are then refused as busy without having changed anything.
+//
+// A writer takes its share before any lock of its own (the value store's edit lock, the
+// database's), so that a transaction waiting for the gate never waits for a writer that waits
+// for the transaction. Shares and the sole hold are per thread and nest: the thread that holds
+// the gate alone passes its own shares, and a thread with a share passes a second one.
+class WriteGate {
+public:
+    static constexpr std::chrono::milliseconds kDefaultWait{20000};
+
+    explicit WriteGate(std::chrono::milliseconds wait = kDefaultWait) : wait_(wait) {}
+    WriteGate(const WriteGate&) = delete;
+    WriteGate& operator=(const WriteGate&) = delete;
+
+    // How long a writer waits for a transaction of another thread before it is refused.
+    void setWait(std::chrono::milliseconds wait);
+
+    // One writer's turn; false when the gate's wait ran out (then nothing is held).
+    class Share {
+    public:
+        explicit Share(WriteGate* gate); // no gate: granted at once
+        ~Share();
+        Share(const Share&) = delete;
+        Share& operator=(const Share&) = delete;
+        explicit operator bool() const { return granted_; }
+        void release();
+
+    private:
+        WriteGate* gate_;
+        bool granted_ = false;
+    };
+
+    // The gate alone for as long as it lives; waits for the shares of other threads to end.
+    class Sole {
+    public:
+        explicit Sole(WriteGate& gate);
+        ~Sole();
+        Sole(const Sole&) = delete;
+        Sole& operator=(const Sole&) = delete;
+
+    private:
+        WriteGate& gate_;
+    };
+
+    // Whether this thread holds the gate alone.
+    bool heldAloneHere() const;
+
+private:
+    bool enterShare();
+    void leaveShare();
+    // Shares of this thread on this gate.
+    std::size_t& mySharesLocked();
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::chrono::milliseconds wait_;
+    std::size_t shares_ = 0;      // shares of all threads
+    std::size_t soleWanted_ = 0;  // transactions waiting for the gate: new shares wait behind them
+    std::thread::id soleOwner_{}; // the thread that holds it alone, if any
+    std::size_t soleDepth_ = 0;
+};
+
+} // namespace tvq
