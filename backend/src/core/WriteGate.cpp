@@ -33,13 +33,21 @@ bool WriteGate::heldAloneHere() const
     return soleDepth_ > 0 && soleOwner_ == std::this_thread::get_id();
 }
 
+std::size_t WriteGate::waitingWriters() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_;
+}
+
 bool WriteGate::enterShare()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     std::size_t& mine = mySharesLocked();
     const bool passes = mine > 0 || (soleDepth_ > 0 && soleOwner_ == std::this_thread::get_id());
     if (!passes) {
+        ++waiting_;
         const bool free = changed_.wait_for(lock, wait_, [&] { return soleDepth_ == 0 && soleWanted_ == 0; });
+        --waiting_;
         if (!free)
             return false;
     }

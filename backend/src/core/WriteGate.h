@@ -57,6 +57,8 @@ public:
 
     // Whether this thread holds the gate alone.
     bool heldAloneHere() const;
+    // How many writers wait for a transaction now.
+    std::size_t waitingWriters() const;
 
 private:
     bool enterShare();
@@ -68,6 +70,7 @@ private:
     std::condition_variable changed_;
     std::chrono::milliseconds wait_;
     std::size_t shares_ = 0;      // shares of all threads
+    std::size_t waiting_ = 0;     // writers waiting for their share
     std::size_t soleWanted_ = 0;  // transactions waiting for the gate: new shares wait behind them
     std::thread::id soleOwner_{}; // the thread that holds it alone, if any
     std::size_t soleDepth_ = 0;
