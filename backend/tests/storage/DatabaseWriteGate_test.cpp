@@ -25,7 +25,7 @@ using Kind = ValueStore::Kind;
 
 namespace {
 
-int countOf(const std::string& path, const std::string& sql)
+int countIn(const std::string& path, const std::string& sql)
 {
     auto s = rawSession(path);
     int n = 0;
@@ -59,7 +59,7 @@ std::vector<OtherWrite> otherWrites()
     return {
         {"global variable", [](Database& db, ValueStore&) { return db.saveGlobalVar(5, "other", "v"); },
          [](const std::string& path, const ValueStore&) {
-             return countOf(path, "SELECT COUNT(*) FROM vars WHERE idx=5 AND name='other'") == 1;
+             return countIn(path, "SELECT COUNT(*) FROM vars WHERE idx=5 AND name='other'") == 1;
          }},
         {"scheduled task",
          [](Database& db, ValueStore&) {
@@ -71,12 +71,12 @@ std::vector<OtherWrite> otherWrites()
              return db.saveScheduledTask(task);
          },
          [](const std::string& path, const ValueStore&) {
-             return countOf(path, "SELECT COUNT(*) FROM tq_1_scheduled_tasks WHERE id='" + kOtherTask + "'") == 1;
+             return countIn(path, "SELECT COUNT(*) FROM tq_1_scheduled_tasks WHERE id='" + kOtherTask + "'") == 1;
          }},
         {"script rule",
          [](Database& db, ValueStore&) { return db.saveRule(kOtherRule, "other", "lua", "return 1", "", ""); },
          [](const std::string& path, const ValueStore&) {
-             return countOf(path, "SELECT COUNT(*) FROM rules WHERE id='" + kOtherRule + "'") == 1;
+             return countIn(path, "SELECT COUNT(*) FROM rules WHERE id='" + kOtherRule + "'") == 1;
          }},
         {"routing group with its rows",
          [](Database& db, ValueStore&) {
@@ -93,13 +93,13 @@ std::vector<OtherWrite> otherWrites()
              return db.saveRoutingGroup(group);
          },
          [](const std::string& path, const ValueStore&) {
-             return countOf(path, "SELECT COUNT(*) FROM tq_1_routing_group_subs WHERE group_id='" + kOtherGroup +
+             return countIn(path, "SELECT COUNT(*) FROM tq_1_routing_group_subs WHERE group_id='" + kOtherGroup +
                                       "'") == 2;
          }},
         {"node",
          [](Database& db, ValueStore&) { return db.saveNode(kOtherNode, "osc", "other", "127.0.0.1", 9, "", ""); },
          [](const std::string& path, const ValueStore&) {
-             return countOf(path, "SELECT COUNT(*) FROM tq_1_nodes WHERE id='" + kOtherNode + "'") == 1;
+             return countIn(path, "SELECT COUNT(*) FROM tq_1_nodes WHERE id='" + kOtherNode + "'") == 1;
          }},
         {"data point",
          [](Database&, ValueStore& store) {
@@ -108,7 +108,7 @@ std::vector<OtherWrite> otherWrites()
              return stored;
          },
          [](const std::string& path, const ValueStore& live) {
-             return countOf(path, "SELECT COUNT(*) FROM tq_1_datapoints WHERE path='/other' AND kind='store'") == 1 &&
+             return countIn(path, "SELECT COUNT(*) FROM tq_1_datapoints WHERE path='/other' AND kind='store'") == 1 &&
                     hasStoreEntry(live, "/other");
          }},
     };
@@ -143,9 +143,9 @@ struct BatchWrites {
 
     static bool anyStored(const std::string& path)
     {
-        return countOf(path, "SELECT COUNT(*) FROM tq_1_scheduled_tasks WHERE name='imported'") +
-                   countOf(path, "SELECT COUNT(*) FROM tq_1_datapoints WHERE path='/imported'") +
-                   countOf(path, "SELECT COUNT(*) FROM vars WHERE idx=6") >
+        return countIn(path, "SELECT COUNT(*) FROM tq_1_scheduled_tasks WHERE name='imported'") +
+                   countIn(path, "SELECT COUNT(*) FROM tq_1_datapoints WHERE path='/imported'") +
+                   countIn(path, "SELECT COUNT(*) FROM vars WHERE idx=6") >
                0;
     }
 };
