@@ -1,0 +1,85 @@
+// The write gate: a transaction waits for the writers under way and then holds the gate alone;
+// a writer already under way passes again (an edit whose persist writer writes), and so does
+// the transaction's own thread, so neither waits for itself.
+#include "core/WriteGate.h"
+
+#include "support/HangDeadline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace tvq;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(WriteGate, ATransactionWaitsForTheWriterUnderWayWhichPassesAgainMeanwhile) {
+    WriteGate gate;
+    std::atomic<bool> soleHeld{false};
+    auto share = std::make_unique<WriteGate::Share>(&gate);
+    ASSERT_TRUE(*share);
+    std::thread transaction([&] {
+        WriteGate::Sole sole(gate);
+        soleHeld = true;
+    });
+    // Once the transaction wants the gate, new writers wait behind it (and are refused here,
+    // past a short wait) while a writer under way still passes its second share.
+    gate.setWait(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waitFor([&] {
+        bool refused = false;
+        std::thread newcomer([&] { refused = !WriteGate::Share(&gate); });
+        newcomer.join();
+        return refused;
+    }));
+    EXPECT_FALSE(soleHeld);
+    {
+        WriteGate::Share nested(&gate);
+        EXPECT_TRUE(nested);
+    }
+    EXPECT_FALSE(soleHeld);
+    share.reset();
+    EXPECT_TRUE(waitFor([&] { return soleHeld.load(); }));
+    transaction.join();
+}
+
+TEST(WriteGate, WhileATransactionHoldsItOthersWaitItsOwnThreadPassesAndPastTheWaitOthersAreRefused) {
+    WriteGate gate(std::chrono::milliseconds(20));
+    {
+        WriteGate::Sole sole(gate);
+        EXPECT_TRUE(gate.heldAloneHere());
+        WriteGate::Share own(&gate);
+        EXPECT_TRUE(own);
+        WriteGate::Sole nested(gate);
+        bool refused = false;
+        std::thread other([&] { refused = !WriteGate::Share(&gate); });
+        other.join();
+        EXPECT_TRUE(refused);
+    }
+    EXPECT_FALSE(gate.heldAloneHere());
+
+    gate.setWait(test::kHangDeadline);
+    bool granted = false;
+    {
+        auto sole = std::make_unique<WriteGate::Sole>(gate);
+        std::thread other([&] { granted = static_cast<bool>(WriteGate::Share(&gate)); });
+        EXPECT_TRUE(waitFor([&] { return gate.waitingWriters() == 1; }));
+        sole.reset();
+        other.join();
+    }
+    EXPECT_TRUE(granted);
+    EXPECT_TRUE(WriteGate::Share(nullptr)) << "no gate: nothing to wait for";
+}
+
+} // namespace
