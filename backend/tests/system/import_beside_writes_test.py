@@ -74,6 +74,7 @@ class Writers:
         self.next_slot = next_slot  # shared across rounds: [next global variable slot]
         self.done = threading.Event()
         self.made = []  # (kind, key, status, reply)
+        self.slowest = 0.0  # seconds: the longest a change waited for its answer
         self.lock = threading.Lock()
         self.threads = [threading.Thread(target=self.run, args=(kind,)) for kind in
                         ("data point", "scheduled task", "global variable", "script rule")]
@@ -96,12 +97,14 @@ class Writers:
     def run(self, kind):
         i = 0
         while not self.done.is_set():
+            began = time.monotonic()
             try:
                 key, (status, reply) = self.change(kind, i)
             except OSError as e:
                 key, status, reply = f"{self.tag}-{kind}-{i}", 0, str(e)
             with self.lock:
                 self.made.append((kind, key, status, reply))
+                self.slowest = max(self.slowest, time.monotonic() - began)
             i += 1
             time.sleep(PACE)
 
@@ -180,7 +183,7 @@ def run_import(port, tag, group, next_slot, marker, count, disk=None):
             os.remove(filler)
     stored = sum(1 for m in writers.made if 200 <= m[2] < 300)
     print(f"  {tag}: import {status} {str(reply.get('error', '') if isinstance(reply, dict) else reply)[:100]}; "
-          f"{len(writers.made)} changes beside it, {stored} answered 2xx")
+          f"{len(writers.made)} changes beside it, {stored} answered 2xx, the slowest in {writers.slowest:.2f} s")
     return status, reply, writers.made
 
 
