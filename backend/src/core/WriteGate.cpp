@@ -33,7 +33,7 @@ bool WriteGate::heldAloneHere() const
     return soleDepth_ > 0 && soleOwner_ == std::this_thread::get_id();
 }
 
-std::size_t WriteGate::waitingWriters() const
+std::size_t WriteGate::waitingCallers() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return waiting_;

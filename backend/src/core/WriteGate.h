@@ -11,7 +11,8 @@ namespace tvq {
 // transaction of many writes alone. A transaction (an import) holds the gate alone from its
 // first write until it is committed or rolled back and what it changed in memory is taken
 // back, so no other caller's write joins it or sees it half done; other writers wait for it,
-// up to the gate's wait, and are then refused as busy without having changed anything.
+// up to the gate's wait, and are then refused as busy without having changed anything. A reader
+// that must not see a transaction half done takes a share as well.
 //
 // A writer takes its share before any lock of its own (the value store's edit lock, the
 // database's), so that a transaction waiting for the gate never waits for a writer that waits
@@ -57,8 +58,8 @@ public:
 
     // Whether this thread holds the gate alone.
     bool heldAloneHere() const;
-    // How many writers wait for a transaction now.
-    std::size_t waitingWriters() const;
+    // How many callers (writers, and readers that take a share) wait for a transaction now.
+    std::size_t waitingCallers() const;
 
 private:
     bool enterShare();
@@ -70,7 +71,7 @@ private:
     std::condition_variable changed_;
     std::chrono::milliseconds wait_;
     std::size_t shares_ = 0;      // shares of all threads
-    std::size_t waiting_ = 0;     // writers waiting for their share
+    std::size_t waiting_ = 0;     // callers waiting for their share
     std::size_t soleWanted_ = 0;  // transactions waiting for the gate: new shares wait behind them
     std::thread::id soleOwner_{}; // the thread that holds it alone, if any
     std::size_t soleDepth_ = 0;

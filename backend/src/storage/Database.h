@@ -35,6 +35,8 @@ class RuleEngine;
 // import) holds the gate alone, the writes of other threads wait for it to end and are then
 // committed on their own, or are refused as busy when the gate's wait runs out. A write of
 // another thread therefore never joins the batch's transaction nor is rolled back with it.
+// Reads of other threads wait for the batch as well (past the same wait they read what the
+// connection shows), so a change built on a read never builds on rows a rollback takes back.
 class Database {
 public:
     Database(std::string path, Poco::Logger& logger);
@@ -97,8 +99,8 @@ public:
     StoreResult setTaskLastTriggered(const std::string& id, int64_t seconds);
 
     // Groups many writes of this thread into one transaction (one disk sync) while it lives,
-    // and holds the write gate alone meanwhile: writes of other threads wait until the batch
-    // has ended (reads go on). Nested transactions of single operations stay atomic on their
+    // and holds the write gate alone meanwhile: writes and reads of other threads wait until
+    // the batch has ended. Nested transactions of single operations stay atomic on their
     // own. The writes are committed by commit(), or when the batch ends; the gate is let go
     // only when the batch ends, so what the caller takes back in memory after rollBack() is
     // done before any other writer goes on.

@@ -30,6 +30,7 @@ const char* kindText(ValueStore::Kind kind)
 
 void Database::loadNodes(NodeManager& nodes)
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     dbsupport::attempt(logger_, "loadNodes", 3, [&] {
         std::string id, type, name, ip;
@@ -51,6 +52,7 @@ void Database::loadNodes(NodeManager& nodes)
 
 std::vector<NodeRow> Database::loadNodeRows()
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<NodeRow> rows;
     dbsupport::attempt(logger_, "loadNodeRows", 3, [&] {
@@ -126,6 +128,7 @@ StoreResult Database::deleteNode(const std::string& id)
 
 void Database::loadDataPoints(ValueStore& store)
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     dbsupport::attempt(logger_, "loadDataPoints", 3, [&] {
         std::string id, kind, name, protocol, ip, path, variable, mode;
@@ -225,6 +228,7 @@ StoreResult Database::writeDataPointChanges(const std::vector<ValueStore::Change
 
 void Database::loadGlobalVars(GlobalVars& vars)
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     dbsupport::attempt(logger_, "loadGlobalVars", 3, [&] {
         int idx = 0;

@@ -14,6 +14,7 @@ namespace tvq {
 
 std::vector<RoutingGroup> Database::loadRoutingGroups()
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<RoutingGroup> groups;
     dbsupport::attempt(logger_, "loadRoutingGroups", 4, [&] {
@@ -44,6 +45,7 @@ std::vector<RoutingGroup> Database::loadRoutingGroups()
 
 bool Database::loadRoutingGroup(const std::string& id, RoutingGroup& out)
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     bool found = false;
     const bool ok = dbsupport::attempt(logger_, "loadRoutingGroup('" + id + "')", 4, [&] {
@@ -195,6 +197,7 @@ struct TaskColumns {
 
 std::vector<ScheduledTask> Database::loadScheduledTasks()
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<ScheduledTask> tasks;
     dbsupport::attempt(logger_, "loadScheduledTasks", 4, [&] {
@@ -220,6 +223,7 @@ std::vector<ScheduledTask> Database::loadScheduledTasks()
 
 bool Database::loadScheduledTask(const std::string& id, ScheduledTask& out)
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     bool found = false;
     const bool ok = dbsupport::attempt(logger_, "loadScheduledTask", 4, [&] {

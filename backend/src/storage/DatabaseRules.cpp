@@ -33,6 +33,7 @@ StoreResult Database::saveRule(const std::string& id, const std::string& name, c
 
 void Database::loadRules(RuleEngine& engine)
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     dbsupport::attempt(logger_, "loadRules", 3, [&] {
         std::string id, name, language, outputNodeId, outputPath;

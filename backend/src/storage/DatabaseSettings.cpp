@@ -12,6 +12,7 @@ namespace tvq {
 
 std::string Database::getSetting(const std::string& key, const std::string& fallback)
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string k = key, value;
     std::size_t rows = 0;
@@ -39,6 +40,7 @@ StoreResult Database::setSetting(const std::string& key, const std::string& valu
 
 std::vector<LogRow> Database::recentLogs(unsigned limitCount)
 {
+    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<LogRow> rows;
     dbsupport::attempt(logger_, "recentLogs", 3, [&] {

@@ -36,8 +36,8 @@ TEST(WritesBusyBesideImport, EveryKindOfChangeIsAnswered503WithTheReasonAndStore
 
     env.database->setWriteWait(std::chrono::milliseconds(20));
     {
-        Database::Batch import(*env.database); // this thread's: the routes run on the server's
-        ASSERT_TRUE(import.opened());
+        Database::Batch importing(*env.database); // this thread's: the routes run on the server's
+        ASSERT_TRUE(importing.opened());
         for (const BusyChange& c : changes) {
             const auto r = env.call(c.method, c.uri, c.body);
             EXPECT_EQ(r.status, 503) << c.uri;

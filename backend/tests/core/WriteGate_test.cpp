@@ -74,7 +74,7 @@ TEST(WriteGate, WhileATransactionHoldsItOthersWaitItsOwnThreadPassesAndPastTheWa
     {
         auto sole = std::make_unique<WriteGate::Sole>(gate);
         std::thread other([&] { granted = static_cast<bool>(WriteGate::Share(&gate)); });
-        EXPECT_TRUE(waitFor([&] { return gate.waitingWriters() == 1; }));
+        EXPECT_TRUE(waitFor([&] { return gate.waitingCallers() == 1; }));
         sole.reset();
         other.join();
     }

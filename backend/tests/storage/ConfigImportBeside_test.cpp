@@ -159,10 +159,10 @@ TEST(ConfigImportBeside, ChangesStoredWhileAnImportRunsStayWhetherItIsRefusedOrS
             // A value arrives for an entry the import changes: it stays when the import is taken back.
             stack.store->ingest("udp", "10.0.0.1:9000", "/lvl", std::string("42"));
             const auto deadline = std::chrono::steady_clock::now() + kHangDeadline;
-            while (stack.db->writeGate().waitingWriters() < OtherChanges::kCount &&
+            while (stack.db->writeGate().waitingCallers() < OtherChanges::kCount &&
                    std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            allWaited = stack.db->writeGate().waitingWriters() == OtherChanges::kCount;
+            allWaited = stack.db->writeGate().waitingCallers() == OtherChanges::kCount;
         });
 
         const auto report = stack.import(document, ImportMode::Append);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 using namespace Poco::Data::Keywords;
@@ -202,7 +203,7 @@ TEST_F(DatabaseWriteGateTest, AWriteMadeWhileAnotherCallersBatchIsOpenSurvivesIt
             mine.write(*db, *store);
             batchOpen = true;
             // The other write is made now, while the batch is open.
-            EXPECT_TRUE(waitFor([&] { return db->writeGate().waitingWriters() == 1 || answered; }));
+            EXPECT_TRUE(waitFor([&] { return db->writeGate().waitingCallers() == 1 || answered; }));
             EXPECT_FALSE(answered) << "answered before the batch ended";
             batch.rollBack();
             store->takeBackImport(mine.undo, {});
@@ -215,6 +216,27 @@ TEST_F(DatabaseWriteGateTest, AWriteMadeWhileAnotherCallersBatchIsOpenSurvivesIt
         EXPECT_FALSE(BatchWrites::anyStored(path));
         EXPECT_FALSE(hasStoreEntry(*store, "/imported"));
     }
+}
+
+TEST_F(DatabaseWriteGateTest, AReadOfAnotherThreadWaitsForTheBatchAndSeesOnlyWhatIsStored)
+{
+    std::atomic<bool> rolledBack{false}, readAfterRollback{false};
+    std::vector<ScheduledTask> read{ScheduledTask{}};
+    auto batch = std::make_unique<Database::Batch>(*db);
+    BatchWrites mine;
+    mine.write(*db, *store);
+    std::thread reader([&] {
+        read = db->loadScheduledTasks();
+        readAfterRollback = rolledBack.load();
+    });
+    EXPECT_TRUE(waitFor([&] { return db->writeGate().waitingCallers() == 1; }));
+    batch->rollBack();
+    store->takeBackImport(mine.undo, {});
+    rolledBack = true;
+    batch.reset();
+    reader.join();
+    EXPECT_TRUE(readAfterRollback);
+    EXPECT_TRUE(read.empty()) << "read the batch's task";
 }
 
 TEST_F(DatabaseWriteGateTest, AWriteThatWaitedPastTheGatesWaitIsRefusedAsBusyAndChangesNothing)
