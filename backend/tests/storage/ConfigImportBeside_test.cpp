@@ -1,7 +1,7 @@
 // Other callers change records while an import is being stored. Their changes wait for the
 // import and are stored on their own: whether the import is refused (and taken back) or stored,
 // every change that was answered as stored is in the file and in the running service, and a
-// value that arrived meanwhile stays.
+// value that arrived meanwhile stays. Both modes: a replace removes everything first.
 #include "ConfigTransferSupport.h"
 
 #include "../support/HangDeadline.h"
@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Poco::Data::Keywords;
@@ -141,8 +142,9 @@ TEST(ConfigImportBeside, ChangesStoredWhileAnImportRunsStayWhetherItIsRefusedOrS
                   R"("routingGroups":[{"id":"88888888-8888-4888-8888-888888888888","name":"imported"}],)"
                   R"("globalVars":[{"index":0,"name":"studio","value":"B"}],)"
                   R"("settings":{"syslog.enabled":"1"}})";
-    for (const bool refused : {true, false}) {
-        SCOPED_TRACE(refused ? "refused import" : "stored import");
+    for (const auto& [mode, refused] : {std::pair{ImportMode::Append, true}, std::pair{ImportMode::Append, false},
+                                        std::pair{ImportMode::Replace, true}, std::pair{ImportMode::Replace, false}}) {
+        SCOPED_TRACE(std::string(importModeName(mode)) + (refused ? ", refused" : ", stored"));
         TempDir dir;
         Poco::AutoPtr<LogCapture> capture;
         StorageStack stack{dir, capturingLogger(capture)};
@@ -165,7 +167,7 @@ TEST(ConfigImportBeside, ChangesStoredWhileAnImportRunsStayWhetherItIsRefusedOrS
             allWaited = stack.db->writeGate().waitingCallers() == OtherChanges::kCount;
         });
 
-        const auto report = stack.import(document, ImportMode::Append);
+        const auto report = stack.import(document, mode);
         others.join();
         EXPECT_TRUE(allWaited) << "the other changes did not wait for the import";
         ASSERT_EQ(report->getValue<bool>("ok"), !refused);
@@ -173,7 +175,8 @@ TEST(ConfigImportBeside, ChangesStoredWhileAnImportRunsStayWhetherItIsRefusedOrS
 
         const std::optional<DataPoint> level = storeEntry(stack.store->stores(), "/lvl");
         ASSERT_TRUE(level);
-        EXPECT_EQ(level->value.toString(), "42");
+        if (mode == ImportMode::Append) // a replace has removed the entry before the value came
+            EXPECT_EQ(level->value.toString(), "42");
         const std::string path = stack.db->path();
         const int imported = rowsIn(path, "SELECT COUNT(*) FROM tq_1_scheduled_tasks WHERE name='imported'") +
                              rowsIn(path, "SELECT COUNT(*) FROM tq_1_routing_groups WHERE name='imported'") +
