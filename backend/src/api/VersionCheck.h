@@ -1,0 +1,34 @@
+#pragma once
+// The check that a save is based on the record as it is stored: a write may carry the version
+// it was based on ("version" in the body, "?version=" for a DELETE); when the record moved on
+// meanwhile the route answers 409 with the record as it is now and stores nothing. Every REST
+// write of a kind holds that kind's lock from its check to the end of its write, versioned or
+// not, so no other save slips between them. A write that sends no version is not checked.
+
+#include "api/ApiRequest.h"
+
+#include <Poco/JSON/Object.h>
+
+#include <mutex>
+#include <string>
+
+namespace tvq {
+
+enum class EditedRecord { RoutingGroup, ScheduledTask, GlobalVariable, Node, ScriptRule, DataPoint };
+
+// Held from the version check to the end of the write.
+std::unique_lock<std::mutex> holdRecordWrites(EditedRecord kind);
+
+// The "version" member of a write's body; "" when the body sends none (or an empty one).
+std::string sentVersion(const Poco::JSON::Object::Ptr& body);
+// The "version" query parameter of the request target; "" when there is none.
+std::string sentVersion(const ApiRequest& r);
+
+constexpr const char* kStaleVersion = "saved elsewhere meanwhile: this is the record as it is now";
+
+// True (nothing answered) when no version was sent or it is the current one; otherwise answers
+// 409 {"current": current, "error": kStaleVersion, "ok": false} and returns false.
+bool versionStillCurrent(ApiRequest& r, const std::string& sent, const std::string& current,
+                         const Poco::JSON::Object::Ptr& currentRecord);
+
+}  // namespace tvq
