@@ -9,9 +9,25 @@
 
 namespace tvq {
 
+namespace {
+
+constexpr std::size_t kKinds = static_cast<std::size_t>(EditedRecord::DataPoint) + 1;
+
+std::array<std::mutex, kKinds>& recordLocks() {
+    static std::array<std::mutex, kKinds> locks;
+    return locks;
+}
+
+}  // namespace
+
 std::unique_lock<std::mutex> holdRecordWrites(EditedRecord kind) {
-    static std::array<std::mutex, 6> locks;
-    return std::unique_lock<std::mutex>(locks.at(static_cast<std::size_t>(kind)));
+    return std::unique_lock<std::mutex>(recordLocks().at(static_cast<std::size_t>(kind)));
+}
+
+std::vector<std::unique_lock<std::mutex>> holdAllRecordWrites() {
+    std::vector<std::unique_lock<std::mutex>> held;
+    for (std::mutex& lock : recordLocks()) held.emplace_back(lock);
+    return held;
 }
 
 std::string sentVersion(const Poco::JSON::Object::Ptr& body) {

@@ -11,6 +11,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tvq {
 
@@ -18,6 +19,10 @@ enum class EditedRecord { RoutingGroup, ScheduledTask, GlobalVariable, Node, Scr
 
 // Held from the version check to the end of the write.
 std::unique_lock<std::mutex> holdRecordWrites(EditedRecord kind);
+
+// Every kind's lock, taken in one order: held by a write of many records at once (an import),
+// so no versioned save lands between its check and the import, nor the other way round.
+std::vector<std::unique_lock<std::mutex>> holdAllRecordWrites();
 
 // The "version" member of a write's body; "" when the body sends none (or an empty one).
 std::string sentVersion(const Poco::JSON::Object::Ptr& body);
