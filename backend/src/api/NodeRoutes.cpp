@@ -137,7 +137,8 @@ void changeNode(ApiRequest& r, const std::string& id) {
     NodeManager& nodes = *r.services.nodeManager;
     Database& db = *r.services.database;
     const std::string sent = sentVersion(body);
-    const auto hold = holdRecordWrites(EditedRecord::Node);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::Node, hold)) return;
     NodeManager::NodePtr node = nodes.getNode(id);
     if (!node) return sendError(r.response, 404, "updateNode failed (id unknown?)");
     NodeRow row;
@@ -168,7 +169,8 @@ void changeNode(ApiRequest& r, const std::string& id) {
 
 void removeNode(ApiRequest& r, const std::string& id) {
     const std::string sent = sentVersion(r);
-    const auto hold = holdRecordWrites(EditedRecord::Node);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::Node, hold)) return;
     if (!r.services.nodeManager->getNode(id)) return sendJsonText(r.response, 404, kNodeGone);
     NodeRow row;
     storedRow(*r.services.database, id, row);

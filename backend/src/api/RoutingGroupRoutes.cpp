@@ -190,7 +190,8 @@ void changeGroup(ApiRequest& r, const std::string& id) {
     std::string error;
     if (body->has("subs") && !subsFromBody(body, subs, error)) return sendError(r.response, 400, error);
     const std::string sent = sentVersion(body);
-    const auto hold = holdRecordWrites(EditedRecord::RoutingGroup);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
     RoutingGroup g;
     if (!loadCurrentGroup(r, id, sent, g)) return;
     if (body->has("name")) g.name = jsonStringOr(body, "name", "");
@@ -205,7 +206,8 @@ void changeGroup(ApiRequest& r, const std::string& id) {
 
 void captureGroup(ApiRequest& r, const std::string& id) {
     const std::string sent = sentVersion(r);
-    const auto hold = holdRecordWrites(EditedRecord::RoutingGroup);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
     RoutingGroup g;
     if (!loadCurrentGroup(r, id, sent, g)) return;
     g.subs = currentSubs(r.services.danteController);
@@ -272,7 +274,8 @@ void applyGroup(ApiRequest& r, const std::string& id) {
     // The rows applied are the rows of the version checked: read once, under the lock saves take.
     RoutingGroup g;
     {
-        const auto hold = holdRecordWrites(EditedRecord::RoutingGroup);
+        RecordWriteHold hold;
+        if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
         if (!loadCurrentGroup(r, id, sent, g)) return;
     }
     int queued = 0, removed = 0;
@@ -311,7 +314,8 @@ void applyGroup(ApiRequest& r, const std::string& id) {
 // that sends none succeeds also for an id that does not exist.
 void deleteGroup(ApiRequest& r, const std::string& id) {
     const std::string sent = sentVersion(r);
-    const auto hold = holdRecordWrites(EditedRecord::RoutingGroup);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
     RoutingGroup g;
     if (!sent.empty() && !loadCurrentGroup(r, id, sent, g)) return;
     if (storedOrRefused(r, r.services.database->deleteRoutingGroup(id), "delete failed"))

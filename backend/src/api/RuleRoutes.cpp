@@ -94,7 +94,8 @@ void updateRule(ApiRequest& r, const std::string& id) {
     if (rule.language == ScriptLanguage::Lua && refusedAsLua(r, rule.code)) return;
     // Stored first, then run: a rule the database did not take stays as it was.
     const std::string sent = sentVersion(body);
-    const auto hold = holdRecordWrites(EditedRecord::ScriptRule);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::ScriptRule, hold)) return;
     ScriptRule stored;
     if (!r.services.ruleEngine->find(id, stored)) return sendJsonText(r.response, 404, kRuleGone);
     if (!versionStillCurrent(r, sent, ruleVersion(stored), listedRule(stored))) return;
@@ -106,7 +107,8 @@ void updateRule(ApiRequest& r, const std::string& id) {
 
 void removeRule(ApiRequest& r, const std::string& id) {
     const std::string sent = sentVersion(r);
-    const auto hold = holdRecordWrites(EditedRecord::ScriptRule);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::ScriptRule, hold)) return;
     ScriptRule stored;
     if (!r.services.ruleEngine->find(id, stored)) return sendJsonText(r.response, 404, kRuleGone);
     if (!versionStillCurrent(r, sent, ruleVersion(stored), listedRule(stored))) return;
@@ -181,7 +183,8 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     const std::string sent = sentVersion(body);
     body = nullptr; // a value of megabytes is held once from here
     GlobalVars& vars = *r.services.globalVars;
-    const auto hold = holdRecordWrites(EditedRecord::GlobalVariable);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::GlobalVariable, hold)) return;
     const std::string currentName = vars.getName(index);
     if (!sent.empty()) {
         const std::string currentValue = vars.getValue(index);

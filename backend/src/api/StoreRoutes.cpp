@@ -143,7 +143,8 @@ void setSetting(ApiRequest& r, const std::string& setting) {
         return sendError(r.response, 400, bad);
     ValueStore& store = *r.services.valueStore;
     const std::string sent = sentVersion(body);
-    const auto hold = holdRecordWrites(EditedRecord::DataPoint);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
     if (!entryStillCurrent(r, *kind, id, sent)) return;
     if (*kind == Kind::Rule && (setting == "mode" || setting == "code") && refusedAsLuaRule(r, store, id, setting, body))
         return;
@@ -181,7 +182,8 @@ void setLog(ApiRequest& r) {
     if (id.empty()) return sendError(r.response, 400, "id required");
     ValueStore& store = *r.services.valueStore;
     const std::string sent = sentVersion(body);
-    const auto hold = holdRecordWrites(EditedRecord::DataPoint);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
     if (!entryStillCurrent(r, *kind, id, sent)) return;
     std::size_t count = 0;
     StoreResult stored;
@@ -259,7 +261,8 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
 
     if (*kind == Kind::Rule && refusedDestination(r, destination)) return;
     // A version is checked against the entry the caller names by "id" (the one it saw).
-    const auto hold = holdRecordWrites(EditedRecord::DataPoint);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
     const std::string named = jsonStringOr(body, "id", "");
     const std::string sent = named.empty() ? std::string() : sentVersion(body);
     if (!entryStillCurrent(r, *kind, named, sent)) return;
@@ -279,7 +282,8 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
 void removeEntry(ApiRequest& r, const std::string& kindText, const std::string& id) {
     const std::optional<Kind> kind = kindOf(kindText);
     if (!kind) return sendError(r.response, 400, kBadKind);
-    const auto hold = holdRecordWrites(EditedRecord::DataPoint);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
     if (!entryStillCurrent(r, *kind, id, sentVersion(r))) return;
     std::string error;
     StoreResult stored;

@@ -104,7 +104,8 @@ void changeTask(ApiRequest& r, const std::string& id) {
     if (!body) return sendError(r.response, 400, "json body required");
     Database& db = *r.services.database;
     const std::string sent = sentVersion(body);
-    const auto hold = holdRecordWrites(EditedRecord::ScheduledTask);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::ScheduledTask, hold)) return;
     ScheduledTask task;
     if (!db.loadScheduledTask(id, task)) return sendError(r.response, 404, "task not found");
     if (!versionStillCurrent(r, sent, taskVersion(task), scheduledTaskJson(task))) return;
@@ -126,7 +127,8 @@ void changeTask(ApiRequest& r, const std::string& id) {
 // sends none succeeds also for an id that does not exist.
 void deleteTask(ApiRequest& r, const std::string& id) {
     const std::string sent = sentVersion(r);
-    const auto hold = holdRecordWrites(EditedRecord::ScheduledTask);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::ScheduledTask, hold)) return;
     if (!sent.empty()) {
         ScheduledTask task;
         if (!r.services.database->loadScheduledTask(id, task)) return sendError(r.response, 404, "task not found");

@@ -6,6 +6,8 @@
 #include <Poco/URI.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 
 namespace tvq {
 
@@ -13,22 +15,31 @@ namespace {
 
 constexpr std::size_t kKinds = static_cast<std::size_t>(EditedRecord::DataPoint) + 1;
 
-std::array<std::mutex, kKinds>& recordLocks() {
-    static std::array<std::mutex, kKinds> locks;
+std::array<std::timed_mutex, kKinds>& recordLocks() {
+    static std::array<std::timed_mutex, kKinds> locks;
     return locks;
 }
 
+std::atomic<std::int64_t> waitMilliseconds{10000};
+
 }  // namespace
 
-std::unique_lock<std::mutex> holdRecordWrites(EditedRecord kind) {
-    return std::unique_lock<std::mutex>(recordLocks().at(static_cast<std::size_t>(kind)));
+bool holdRecordWrites(ApiRequest& r, EditedRecord kind, RecordWriteHold& hold) {
+    hold = RecordWriteHold(recordLocks().at(static_cast<std::size_t>(kind)),
+                           std::chrono::milliseconds(waitMilliseconds.load()));
+    if (hold.owns_lock()) return true;
+    r.response.set("Retry-After", "2");
+    sendError(r.response, 503, kRecordWritesBusy);
+    return false;
 }
 
-std::vector<std::unique_lock<std::mutex>> holdAllRecordWrites() {
-    std::vector<std::unique_lock<std::mutex>> held;
-    for (std::mutex& lock : recordLocks()) held.emplace_back(lock);
+std::vector<RecordWriteHold> holdAllRecordWrites() {
+    std::vector<RecordWriteHold> held;
+    for (std::timed_mutex& lock : recordLocks()) held.emplace_back(lock);
     return held;
 }
+
+void setRecordWriteWait(std::chrono::milliseconds wait) { waitMilliseconds.store(wait.count()); }
 
 std::string sentVersion(const Poco::JSON::Object::Ptr& body) {
     if (!body) return {};

@@ -9,6 +9,7 @@
 
 #include <Poco/JSON/Object.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,12 +18,22 @@ namespace tvq {
 
 enum class EditedRecord { RoutingGroup, ScheduledTask, GlobalVariable, Node, ScriptRule, DataPoint };
 
-// Held from the version check to the end of the write.
-std::unique_lock<std::mutex> holdRecordWrites(EditedRecord kind);
+using RecordWriteHold = std::unique_lock<std::timed_mutex>;
+
+// Takes the kind's lock, held from the version check to the end of the write. Another save of
+// the kind holds it for a moment, an import for as long as it runs: past a bounded wait the
+// write is refused with 503, the reason and Retry-After (nothing done), and false is returned.
+bool holdRecordWrites(ApiRequest& r, EditedRecord kind, RecordWriteHold& hold);
 
 // Every kind's lock, taken in one order: held by a write of many records at once (an import),
 // so no versioned save lands between its check and the import, nor the other way round.
-std::vector<std::unique_lock<std::mutex>> holdAllRecordWrites();
+std::vector<RecordWriteHold> holdAllRecordWrites();
+
+// How long a save waits for its kind's lock (10 s); tests shorten it.
+void setRecordWriteWait(std::chrono::milliseconds wait);
+
+constexpr const char* kRecordWritesBusy =
+    "busy: another save of this kind of record or a configuration import is in progress; try again";
 
 // The "version" member of a write's body; "" when the body sends none (or an empty one).
 std::string sentVersion(const Poco::JSON::Object::Ptr& body);
