@@ -147,7 +147,7 @@ TEST(RequestFraming, EachRequestIsReadOnceByStrictRulesAtEverySplit)
         {"HTTP/1.1 without Host", "GET / HTTP/1.1\r\nX: 1\r\n\r\n", Event::Refused, 400, ""},
         {"two Host fields", "GET / HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", Event::Refused, 400, ""},
         {"HTTP/1.0 with two Host fields", "GET / HTTP/1.0\r\nHost: x\r\nhost: x\r\n\r\n", Event::Refused, 400, ""},
-        {"HTTP/1.0 without Host", "GET / HTTP/1.0\r\n\r\n", Event::Whole, 0, "GET / HTTP/1.0\r\nConnection: close\r\n\r\n"},
+        {"HTTP/1.0 without Host", "GET / HTTP/1.0\r\n\r\n", Event::Whole, 0, "GET / HTTP/1.0\r\n\r\n"},
         // Connection as a token list (RFC 9112 9.3): the worker's library reads one field's whole value
         {"close among other tokens", "GET / HTTP/1.1\r\nHost: x\r\nConnection: close, foo\r\n\r\n", Event::Whole, 0,
          "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"},

@@ -191,8 +191,9 @@ bool RequestFraming::finishHead()
         return false;
     }
     // The parser reads Connection as a token list: "close" among them wins, and HTTP/1.0 stays
-    // open only on "keep-alive". The worker's library looks at the first field's whole value, so
-    // it gets one field that says the same: "close", or the tokens of all of them.
+    // open only on "keep-alive". The worker's library looks at the first field's whole value (and
+    // closes an HTTP/1.0 request without one), so it gets one field that says the same: "close",
+    // or the tokens of all of them. The head it reads has no more fields than the client sent.
     const bool keepAlive = parser_->keep_alive();
     bool connectionAdded = false;
     for (auto& [name, value] : fields_) {
@@ -203,8 +204,6 @@ bool RequestFraming::finishHead()
             connectionAdded = true;
         }
     }
-    if (!keepAlive && !connectionAdded)
-        head_.add("Connection", "close");
     std::vector<std::pair<std::string, std::string>>().swap(fields_);
     return true;
 }
