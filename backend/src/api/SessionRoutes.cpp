@@ -21,12 +21,14 @@ void logInfo(const ApiRequest& r, const std::string& text) {
 }
 
 void replyMe(ApiRequest& r) {
+    const bool authed = SessionAuth::isAuthorized(r.request);
     Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
-    obj->set("authed", SessionAuth::isAuthorized(r.request));
+    obj->set("authed", authed);
     obj->set("local", SessionAuth::isLoopback(r.request));
     obj->set("loginRequired", SessionAuth::passwordSet());
     obj->set("needsPassword", SessionAuth::blockedWithoutPassword(r.request));
-    obj->set("role", std::string(roleName(requestRole(r.request))));
+    // A caller who is not let in has no role here, whatever the default for those who are.
+    obj->set("role", std::string(roleName(authed ? requestRole(r.request) : Role::None)));
     obj->set("user", requestUser(r.request));
     sendJsonObject(r.response, 200, obj);
 }

@@ -254,7 +254,8 @@ TEST_F(HttpFrontTest, ALoopbackProxyDoesNotMakeItsClientsLocal) {
     EXPECT_EQ(get("/api/health", {{"X-Norvelcom-Role", "unknown"}}).status, 403);
     auto me = get("/api/me");
     EXPECT_EQ(me.body,
-              R"({"authed":false,"local":false,"loginRequired":false,"needsPassword":true,"role":"admin","user":""})");
+              R"({"authed":false,"local":false,"loginRequired":false,"needsPassword":true,"role":"none","user":""})")
+        << "a caller not let in has no role";
     auto vouched = get("/api/health", {{"X-Norvelcom-Role", "viewer"}, {"Host", "hub.example"}});
     EXPECT_EQ(vouched.status, 200) << "the proxy's public name is fine";
     EXPECT_EQ(call("POST", "/api/health", "{}", {{"X-Norvelcom-Role", "viewer"}}).status, 403);

@@ -147,6 +147,7 @@ TEST_F(IdleClientsTest, KeptAliveConnectionsWaitWithoutAWorker) {
         session->setTimeout(Poco::Timespan(10, 0));
         session->setKeepAlive(true);
         Poco::Net::HTTPRequest req("GET", "/api/manifest", Poco::Net::HTTPMessage::HTTP_1_1);
+        req.setHost(server_->host(), server_->port()); // a session made from a socket names none
         req.setKeepAlive(true);
         session->sendRequest(req);
         Poco::Net::HTTPResponse resp;
@@ -159,6 +160,7 @@ TEST_F(IdleClientsTest, KeptAliveConnectionsWaitWithoutAWorker) {
     EXPECT_EQ(health().status, 200);
     for (auto& session : sessions) {
         Poco::Net::HTTPRequest req("GET", "/api/manifest", Poco::Net::HTTPMessage::HTTP_1_1);
+        req.setHost(server_->host(), server_->port());
         session->sendRequest(req);
         Poco::Net::HTTPResponse resp;
         std::string body;

@@ -83,7 +83,7 @@ TEST_F(RemoteAccessTest, ClosedUntilPasswordIsSet) {
     auto me = remote("GET", "/api/me");
     EXPECT_EQ(me.status, 200);
     EXPECT_EQ(me.body,
-              R"({"authed":false,"local":false,"loginRequired":false,"needsPassword":true,"role":"admin","user":""})");
+              R"({"authed":false,"local":false,"loginRequired":false,"needsPassword":true,"role":"none","user":""})");
 
     // Public paths and the embedded app need no login.
     EXPECT_EQ(remote("GET", "/health").status, 200);

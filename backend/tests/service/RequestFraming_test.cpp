@@ -59,6 +59,14 @@ Outcome frame(const std::string& bytes, std::size_t step, bool stranger = false)
 }
 
 const std::string kPost = "POST / HTTP/1.1\r\nHost: x\r\n";
+
+std::string fields(std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += "F" + std::to_string(i) + ": v\r\n";
+    return text;
+}
 const std::string kChunked = kPost + "Transfer-Encoding: chunked\r\n\r\n";
 
 TEST(RequestFraming, EachRequestIsReadOnceByStrictRulesAtEverySplit)
@@ -131,6 +139,30 @@ TEST(RequestFraming, EachRequestIsReadOnceByStrictRulesAtEverySplit)
         {"trailer fields past the head's bound", kChunked + "0\r\nX: " + std::string(kMaxHead, 'x') + "\r\n\r\n",
          Event::Refused, 431, ""},
         {"HTTP/2's preface", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", Event::Refused, 400, ""},
+        {"as many fields as the bound", "GET / HTTP/1.1\r\nHost: x\r\n" + fields(RequestFraming::kMaxFields - 1) + "\r\n",
+         Event::Whole, 0, "GET / HTTP/1.1\r\nHost: x\r\n" + fields(RequestFraming::kMaxFields - 1) + "\r\n"},
+        {"a field past the bound", "GET / HTTP/1.1\r\nHost: x\r\n" + fields(RequestFraming::kMaxFields) + "\r\n",
+         Event::Refused, 431, ""},
+        // Host (RFC 9112 3.2)
+        {"HTTP/1.1 without Host", "GET / HTTP/1.1\r\nX: 1\r\n\r\n", Event::Refused, 400, ""},
+        {"two Host fields", "GET / HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", Event::Refused, 400, ""},
+        {"HTTP/1.0 with two Host fields", "GET / HTTP/1.0\r\nHost: x\r\nhost: x\r\n\r\n", Event::Refused, 400, ""},
+        {"HTTP/1.0 without Host", "GET / HTTP/1.0\r\n\r\n", Event::Whole, 0, "GET / HTTP/1.0\r\n\r\n"},
+        // Connection as a token list (RFC 9112 9.3): the worker's library reads one field's whole value
+        {"close among other tokens", "GET / HTTP/1.1\r\nHost: x\r\nConnection: close, foo\r\n\r\n", Event::Whole, 0,
+         "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"},
+        {"keep-alive, then close", "GET / HTTP/1.1\r\nHost: x\r\nConnection: keep-alive, close\r\n\r\n", Event::Whole,
+         0, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"},
+        {"close in a second Connection field",
+         "GET / HTTP/1.1\r\nHost: x\r\nConnection: foo\r\nConnection: Close\r\n\r\n", Event::Whole, 0,
+         "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"},
+        {"two Connection fields as one list",
+         "GET / HTTP/1.1\r\nHost: x\r\nConnection: foo\r\nConnection: Upgrade\r\n\r\n", Event::Whole, 0,
+         "GET / HTTP/1.1\r\nHost: x\r\nConnection: foo, Upgrade\r\n\r\n"},
+        {"HTTP/1.0 with another token", "GET / HTTP/1.0\r\nConnection: foo\r\n\r\n", Event::Whole, 0,
+         "GET / HTTP/1.0\r\nConnection: close\r\n\r\n"},
+        {"HTTP/1.0 with keep-alive", "GET / HTTP/1.0\r\nConnection: foo, Keep-Alive\r\n\r\n", Event::Whole, 0,
+         "GET / HTTP/1.0\r\nConnection: foo, Keep-Alive\r\n\r\n"},
     };
     for (const auto& c : cases) {
         for (const std::size_t step : {c.bytes.size() + next.size(), std::size_t(1), std::size_t(7)}) {
@@ -147,6 +179,21 @@ TEST(RequestFraming, EachRequestIsReadOnceByStrictRulesAtEverySplit)
                 EXPECT_EQ(out.used, c.bytes.size()) << where << ": the next request is left to the caller";
         }
     }
+}
+
+TEST(RequestFraming, FieldsAreCountedAsTheyArriveAndAHeadPastTheBoundIsRefusedAtOnce)
+{
+    // A head of thousands of small fields, a byte at a time and without its end: refused as the
+    // field past the bound comes, not once the head is whole (nor at its byte limit).
+    const std::string head = "GET / HTTP/1.1\r\nHost: x\r\n" + fields(6200);
+    RequestFraming framing(64 * 1024);
+    std::size_t at = 0;
+    while (at < head.size() && framing.state() == RequestFraming::State::Head)
+        at += framing.feed(head.data() + at, 1, {});
+    EXPECT_EQ(framing.state(), RequestFraming::State::Refused);
+    EXPECT_EQ(framing.refusalStatus(), 431);
+    const std::string bound = "GET / HTTP/1.1\r\nHost: x\r\n" + fields(RequestFraming::kMaxFields);
+    EXPECT_EQ(at, bound.size()) << "refused at the line end of the field past the bound";
 }
 
 } // namespace tvq::framing_table

@@ -42,6 +42,40 @@ TEST(WsClientFrames, FrameSequences)
     }
 }
 
+TEST(WsClientFrames, AClientsCloseIsAnsweredWithItsCodeOrAProtocolError)
+{
+    const int bad = WsClientFrames::kProtocolError;
+    const struct {
+        const char* what;
+        std::string payload;
+        int answer;
+    } cases[] = {
+        {"no payload", "", WsClientFrames::kOk},
+        {"one byte", "\x03", bad},
+        {"1000 normal", "\x03\xE8", 1000},
+        {"1001 going away with a reason", "\x03\xE9" "bye", 1001},
+        {"1003", "\x03\xEB", 1003},
+        {"1004 reserved", "\x03\xEC", bad},
+        {"1005 never sent", "\x03\xED", bad},
+        {"1006 never sent", "\x03\xEE", bad},
+        {"1007", "\x03\xEF", 1007},
+        {"1011", "\x03\xF3", 1011},
+        {"1014", "\x03\xF6", 1014},
+        {"1015 never sent", "\x03\xF7", bad},
+        {"1016 unassigned", "\x03\xF8", bad},
+        {"999", "\x03\xE7", bad},
+        {"0", std::string("\0\0", 2), bad},
+        {"2999", "\x0B\xB7", bad},
+        {"3000", "\x0B\xB8", 3000},
+        {"4999", "\x13\x87", 4999},
+        {"5000", "\x13\x88", bad},
+        {"65535", "\xFF\xFF", bad},
+        {"a reason that is no UTF-8", "\x03\xE8\xC3\x28", WsClientFrames::kInvalidPayload},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WsClientFrames::closeAnswer(c.payload), c.answer) << c.what;
+}
+
 TEST(WsClientFrames, BinaryFragmentsAreNotText)
 {
     WsClientFrames rules;

@@ -154,16 +154,30 @@ TEST(WsHubTest, FrameAboveTheLimitEndsTheConnection)
     EXPECT_TRUE(hub.waitForSize(0));
 }
 
-TEST(WsHubTest, CloseFromTheBrowserGetsNoCloseBack)
+TEST(WsHubTest, CloseFromTheBrowserIsAnsweredWithACloseThenTheConnectionEnds)
 {
-    Hub hub;
-    Browser b(hub.port());
-    b.skipWelcome();
-    ASSERT_TRUE(hub.waitForSize(1));
-    b.send("", WsFrameSocket::FrameFin | WsFrameSocket::OpClose);
-    EXPECT_TRUE(b.ended());
-    EXPECT_EQ(b.lastFlags, 0) << "the connection just ends";
-    EXPECT_TRUE(hub.waitForSize(0));
+    const struct {
+        const char* what;
+        std::string payload;
+        std::string answer; // the payload of the Close sent back
+    } cases[] = {
+        {"no code", "", ""},
+        {"1000 with a reason", "\x03\xE8" "done", "\x03\xE8"},
+        {"4000", "\x0F\xA0", "\x0F\xA0"},
+        {"1005, which no endpoint sends", "\x03\xED", "\x03\xEA"},
+        {"a one-byte payload", "\x03", "\x03\xEA"},
+    };
+    for (const auto& c : cases) {
+        Hub hub;
+        Browser b(hub.port());
+        b.skipWelcome();
+        ASSERT_TRUE(hub.waitForSize(1)) << c.what;
+        b.send(c.payload, WsFrameSocket::FrameFin | WsFrameSocket::OpClose);
+        EXPECT_EQ(b.frame(), c.answer) << c.what;
+        EXPECT_EQ(b.lastFlags, 0x88) << c.what;
+        EXPECT_TRUE(b.ended()) << c.what;
+        EXPECT_TRUE(hub.waitForSize(0)) << c.what;
+    }
 }
 
 TEST(WsHubTest, ProtocolErrorsCloseWithTheirCode)

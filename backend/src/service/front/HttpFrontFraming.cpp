@@ -78,7 +78,8 @@ private:
     RequestFraming& owner_;
 };
 
-RequestFraming::RequestFraming(std::size_t maxHead) : maxHead_(maxHead), parser_(std::make_unique<Parser>(*this))
+RequestFraming::RequestFraming(std::size_t maxHead, std::size_t maxFields)
+    : maxHead_(maxHead), parser_(std::make_unique<Parser>(*this)), maxFields_(maxFields)
 {
     parser_->header_limit(std::uint32_t(std::min<std::size_t>(maxHead, UINT32_MAX)));
     // Bounds are the reader's, per caller in bytes carried. (No limit, boost::none, would refuse
@@ -142,7 +143,68 @@ bool RequestFraming::checkField(std::string_view name, std::string_view value)
         chunked_ = true;
         return true;
     }
-    head_.add(std::string(name), std::string(value));
+    if (fields_.size() >= maxFields_) { // counted as the lines came already; kept as a bound of its own
+        refuse(431, "the request head has more than " + std::to_string(maxFields_) + " fields");
+        return false;
+    }
+    // Kept in order, not yet in the library's request: its list looks through every field before
+    // it on each one added, a cost that grows with the square of their number.
+    fields_.emplace_back(name, value);
+    return true;
+}
+
+bool RequestFraming::countLines()
+{
+    for (; scanned_ < pending_.size() && !headEndSeen_; ++scanned_) {
+        const char c = pending_[scanned_];
+        if (c == '\n') {
+            headEndSeen_ = !lineStarted_; // the parser refuses the bare and lone line ends it stops at
+            lines_ += lineStarted_ ? 1 : 0;
+            lineStarted_ = false;
+        } else if (c != '\r') {
+            lineStarted_ = true;
+        }
+    }
+    if (lines_ > maxFields_ + 1) { // the request line and the fields
+        refuse(431, "the request head has more than " + std::to_string(maxFields_) + " fields");
+        return false;
+    }
+    return true;
+}
+
+bool RequestFraming::finishHead()
+{
+    std::size_t hosts = 0;
+    std::string connection; // every Connection field's tokens, as one list
+    for (const auto& [name, value] : fields_) {
+        if (Poco::icompare(name, "Host") == 0)
+            ++hosts;
+        else if (Poco::icompare(name, "Connection") == 0 && !value.empty())
+            connection += (connection.empty() ? "" : ", ") + value;
+    }
+    if (hosts > 1) {
+        refuse(400, "the request has more than one Host");
+        return false;
+    }
+    if (hosts == 0 && head_.getVersion() == Poco::Net::HTTPMessage::HTTP_1_1) {
+        refuse(400, "the HTTP/1.1 request has no Host");
+        return false;
+    }
+    // The parser reads Connection as a token list: "close" among them wins, and HTTP/1.0 stays
+    // open only on "keep-alive". The worker's library looks at the first field's whole value (and
+    // closes an HTTP/1.0 request without one), so it gets one field that says the same: "close",
+    // or the tokens of all of them. The head it reads has no more fields than the client sent.
+    const bool keepAlive = parser_->keep_alive();
+    bool connectionAdded = false;
+    for (auto& [name, value] : fields_) {
+        if (Poco::icompare(name, "Connection") != 0) {
+            head_.add(std::move(name), std::move(value));
+        } else if (!connectionAdded) {
+            head_.add(std::move(name), keepAlive ? connection : std::string("close"));
+            connectionAdded = true;
+        }
+    }
+    std::vector<std::pair<std::string, std::string>>().swap(fields_);
     return true;
 }
 
@@ -173,6 +235,8 @@ std::size_t RequestFraming::feedHead(const char* bytes, std::size_t size)
             return take;
         }
     }
+    if (!countLines())
+        return take;
     error_code ec;
     headUsed_ += parser_->put(boost::asio::buffer(pending_.data() + headUsed_, pending_.size() - headUsed_), ec);
     if (ec == http::error::need_more) {
@@ -192,6 +256,8 @@ std::size_t RequestFraming::feedHead(const char* bytes, std::size_t size)
         refuse(400, "the request head folds a field over lines");
         return take;
     }
+    if (!finishHead())
+        return take;
     length_ = chunked_ ? 0 : parser_->content_length().value_or(0);
     // What follows the head came with this call's bytes: the head ends within them.
     const std::size_t rest = pending_.size() - headUsed_;

@@ -2,9 +2,13 @@
 // Frames one HTTP/1.1 request as its bytes arrive, by the strict rules that keep two readers of a
 // connection from disagreeing on where a request ends (request smuggling): Boost.Beast's parser,
 // with CRLF line ends only, no obsolete line folding, one plain decimal Content-Length or one
-// Transfer-Encoding ending in chunked (never both), hex chunk sizes. Trailer fields are read
+// Transfer-Encoding ending in chunked (never both), hex chunk sizes; exactly one Host in an
+// HTTP/1.1 request, none or one before; `Connection` read as a token list. Trailer fields are read
 // as header fields and dropped. The head is handed on as the HTTP library's request (the one
 // parse the worker then reads, written again by the library); the body as the data it carries.
+// A head costs in proportion to its bytes, once: bytes already looked at are not looked at again
+// when more come, its lines are counted as they come (more fields than the bound: 431 at once),
+// and its fields are kept in arrival order, handed to the library's request once the head is whole.
 
 #include <Poco/Net/HTTPRequest.h>
 
@@ -14,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tvq {
 
@@ -28,8 +34,11 @@ public:
     // Takes the data a body carries, piece by piece; false stops the reading (it could not be held).
     using BodySink = std::function<bool(std::string_view)>;
 
-    // maxHead: bytes of the head at most, and of its trailer fields at most.
-    explicit RequestFraming(std::size_t maxHead);
+    // Fields of a head at most: the worker's HTTP library reads no more either.
+    static constexpr std::size_t kMaxFields = 100;
+
+    // maxHead: bytes of the head at most, and of its trailer fields at most; maxFields: its fields.
+    explicit RequestFraming(std::size_t maxHead, std::size_t maxFields = kMaxFields);
     ~RequestFraming();
     RequestFraming(const RequestFraming&) = delete;
     RequestFraming& operator=(const RequestFraming&) = delete;
@@ -70,6 +79,10 @@ private:
     // Rules the parser does not apply itself, checked on each field of the head.
     bool checkField(std::string_view name, std::string_view value);
     std::size_t feedHead(const char* bytes, std::size_t size);
+    // Counts the head's lines in the bytes not looked at yet; false past the bound of fields.
+    bool countLines();
+    // Once the head is whole: the rules on its fields taken together, then the library's request.
+    bool finishHead();
     std::size_t feedBody(const char* bytes, std::size_t size, const BodySink& sink);
 
     const std::size_t maxHead_;
@@ -77,6 +90,12 @@ private:
     State state_ = State::Head;
     std::string pending_;          // bytes the parser needs again with more (a head, a chunk line)
     std::size_t headUsed_ = 0;     // of pending_ while in the head: what the parser took already
+    const std::size_t maxFields_;
+    std::size_t scanned_ = 0;      // of pending_ while in the head: bytes whose lines are counted
+    std::size_t lines_ = 0;        // the head's lines so far, its request line included
+    bool lineStarted_ = false;     // the line being counted has a byte other than CR
+    bool headEndSeen_ = false;     // the empty line that ends the head was counted
+    std::vector<std::pair<std::string, std::string>> fields_; // in arrival order, framing fields left out
     Poco::Net::HTTPRequest head_;
     bool sawLength_ = false;
     bool sawCoding_ = false;

@@ -42,6 +42,24 @@ int WsClientFrames::check(int flags, bool masked, std::size_t payloadLength)
     return kOk;
 }
 
+int WsClientFrames::closeAnswer(std::string_view payload)
+{
+    if (payload.empty())
+        return kOk;
+    if (payload.size() == 1)
+        return kProtocolError;
+    const int code = (static_cast<unsigned char>(payload[0]) << 8) | static_cast<unsigned char>(payload[1]);
+    // Codes defined for endpoints to send (1004-1006 and 1015 are reserved, never sent), and
+    // those registered for libraries (3000-3999) and applications (4000-4999).
+    const bool sendable = (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) ||
+                          (code >= 3000 && code <= 4999);
+    if (!sendable)
+        return kProtocolError;
+    if (!validUtf8(payload.substr(2)))
+        return kInvalidPayload;
+    return code;
+}
+
 bool WsClientFrames::validUtf8(std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());

@@ -21,6 +21,11 @@ public:
     // The data frame just checked belongs to a text message (not binary).
     bool inText() const { return text_; }
 
+    // The close code to answer a client's Close frame with (RFC 6455 5.5.1, 7.4): its own code
+    // back, 0 for a Close without one (answered likewise), kProtocolError for a one-byte payload
+    // or a code no endpoint may send, kInvalidPayload for a reason that is not UTF-8.
+    static int closeAnswer(std::string_view payload);
+
     // Complete text messages must be valid UTF-8.
     static bool validUtf8(std::string_view text);
 

@@ -211,8 +211,10 @@ void WsSession::run()
             fragmented = !(flags & WsFrameSocket::FrameFin);
         if (!fragmented) // whole: the next message gets its own deadline
             messageEnd.reset();
-        if (opcode == WsFrameSocket::OpClose)
+        if (opcode == WsFrameSocket::OpClose) {
+            answerClose(std::string_view(frames.data(), std::size_t(n)));
             break;
+        }
         if (opcode == WsFrameSocket::OpPing) {
             if (!subscriber_->sendFrame(WsFrameSocket::OpPong, frames.data(), std::size_t(n)))
                 break;
@@ -254,6 +256,16 @@ void WsSession::run()
     // crowd that leaves lets go of the texts they all held: give them back.
     if (subscriber_->peakBytes() >= kReleaseAfterBytes || registry_->size() == 0)
         releaseFreeMemory();
+}
+
+void WsSession::answerClose(std::string_view payload)
+{
+    // The browser's Close is answered with a Close, then the connection ends.
+    if (const int code = WsClientFrames::closeAnswer(payload)) {
+        closeWith(code, {});
+    } else if (subscriber_->sendFrame(WsFrameSocket::OpClose, "", 0)) {
+        flush();
+    }
 }
 
 void WsSession::failConnection(int code)

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tvq {
 
@@ -20,7 +21,8 @@ class MonitorService;
 // browser's messages. A frame is taken as its bytes come, never waited for whole, so what is
 // queued goes on being sent while a browser sends a long message slowly. Ends on close, network or frame errors, a message above 1 MiB or a
 // frame above 256 KiB, a message not whole within WsRegistry::messageDeadline() of its first
-// byte (logged), and with a close frame (1002, 1007) on a frame that breaks the
+// byte (logged), with a close frame back on the browser's close frame (its code, or 1002 for an
+// invalid one), and with a close frame (1002, 1007) on a frame that breaks the
 // protocol or a text message that is not UTF-8; then removes the subscriber and closes
 // the connection. Level meters are followed by node id, at most
 // WsRegistry::Subscriber::kMaxTopics ids per connection; an id that names no DHD node is
@@ -67,6 +69,8 @@ public:
 private:
     bool flush();
     bool writeBatch(const std::deque<WsRegistry::Subscriber::Outgoing>& batch);
+    // Answers the browser's close frame (its payload) with one of the service's.
+    void answerClose(std::string_view payload);
     // Sends a close frame with the code and what was queued before it.
     void failConnection(int code);
     // The same with a reason.
