@@ -64,16 +64,17 @@ TEST_F(LoginThrottleTest, ManyAddressesStayBounded)
     EXPECT_GT(throttle_.retryAfter(a_), 0);
 }
 
-TEST_F(LoginThrottleTest, ABusyRefusalHoldsTheClientOffAndRanksItBack)
+TEST_F(LoginThrottleTest, ABusyRefusalHoldsTheClientOffAndImpatienceOrAWrongPasswordRanksItBack)
 {
     const std::string guesser = "client 10.9.0.5 via 10.77.0.1";
     const std::string user = "client 10.9.0.6 via 10.77.0.1";
     EXPECT_EQ(throttle_.rank(guesser), 0);
     throttle_.refusedBusy(guesser, 1s);
     throttle_.failed(guesser);
+    EXPECT_EQ(throttle_.rank(guesser), 1) << "wrong passwords count, busy refusals do not";
     EXPECT_EQ(throttle_.heldOff(guesser), 1);
     EXPECT_EQ(throttle_.retryAfter(guesser), 0) << "held off, not locked out";
-    EXPECT_EQ(throttle_.rank(guesser), 2);
+    EXPECT_EQ(throttle_.rank(guesser), 2) << "a try while held off counts";
     EXPECT_EQ(throttle_.rank(user), 0) << "another client behind the same proxy";
     EXPECT_EQ(throttle_.heldOff(user), 0);
     now_ += 1s;

@@ -57,15 +57,20 @@ int LoginThrottle::heldOff(const std::string& key)
 {
     std::lock_guard lock(mutex_);
     const auto now = now_();
-    const Record* r = liveRecord(key, now);
-    return r ? wholeSecondsUntil(r->heldUntil, now) : 0;
+    if (!liveRecord(key, now))
+        return 0;
+    Record& r = *records_.find(key);
+    const int left = wholeSecondsUntil(r.heldUntil, now);
+    if (left > 0)
+        r.early = std::min(r.early + 1, 1 << 20);
+    return left;
 }
 
 int LoginThrottle::rank(const std::string& key)
 {
     std::lock_guard lock(mutex_);
     const Record* r = liveRecord(key, now_());
-    return r ? r->failures + r->busyRefusals : 0;
+    return r ? r->failures + r->early : 0;
 }
 
 LoginThrottle::Record* LoginThrottle::recordOf(const std::string& key, Clock::time_point now)
@@ -106,7 +111,6 @@ void LoginThrottle::refusedBusy(const std::string& key, std::chrono::seconds hol
     if (!r)
         return;
     r->last = now;
-    r->busyRefusals = std::min(r->busyRefusals + 1, 1 << 20);
     r->heldUntil = std::max(r->heldUntil, now + hold);
 }
 

@@ -3,7 +3,8 @@
 // wait before it may try again, twice as long after each further failure, up to a minute.
 // A right password clears the client's record; a quiet quarter of an hour forgets it. A client
 // turned away because the password checks were busy is held off for the "Retry-After" it was
-// told, and ranks behind clients that have not been turned away when checks are scarce.
+// told. When checks are scarce, a client that has guessed wrong, or came back before it was told
+// to, ranks behind one that has not.
 // A client is a key (see LoginThrottleKey.h); the records are capped, so a crowd of addresses
 // cannot grow them without end.
 
@@ -38,10 +39,12 @@ public:
     // Whole seconds (rounded up) the client must still wait after wrong passwords; 0 when it
     // may try now.
     int retryAfter(const std::string& key);
-    // Whole seconds left of the hold after a busy refusal; 0 when none.
+    // Whole seconds left of the hold after a busy refusal; 0 when none. A try while held off
+    // (the "Retry-After" ignored) counts against the client's rank.
     int heldOff(const std::string& key);
-    // How far back the client stands when checks are scarce: 0 for one without a record, more
-    // for each wrong password and each busy refusal since its record began.
+    // How far back the client stands when checks are scarce: its wrong passwords and its tries
+    // while held off since its record began (0 without one). Busy refusals themselves do not
+    // count: a user turned away beside a crowd of guessers would soon stand as far back as they.
     int rank(const std::string& key);
     // Records a wrong password. Returns the length in seconds of the lock-out it starts,
     // 0 when it starts none.
@@ -60,7 +63,7 @@ public:
 private:
     struct Record {
         int failures = 0;
-        int busyRefusals = 0;
+        int early = 0; // tries while held off
         Clock::time_point last{};
         Clock::time_point lockedUntil{};
         Clock::time_point heldUntil{};

@@ -5,7 +5,7 @@
 // time, and the last place is kept for privileged callers (loopback, a caller with a session), so
 // they never wait behind guessers. A check that finds no place waits a short, bounded time in a
 // short line ordered by rank: privileged callers first, then clients with the fewest wrong
-// passwords and busy refusals, oldest first; a newcomer that ranks ahead of the last in a full
+// passwords, oldest first; a newcomer that ranks ahead of the last in a full
 // line takes its place (that one is refused). Who is refused has run no hash. stop() refuses
 // every wait and every later check. Any thread.
 
