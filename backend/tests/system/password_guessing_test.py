@@ -4,7 +4,8 @@ Behind a trusted proxy, the throttle keys on the client the proxy forwards: a gu
 locked out while a user beside it logs in. A caller that is no trusted proxy cannot pick its key
 with "X-Forwarded-For". While a crowd of addresses guesses back to back, password checks are
 turned away busy (503 with Retry-After) rather than run, loopback's /health and login are
-answered, and a right login from a fresh address gets in, each busy refusal an answer.
+answered, and a right login from a fresh address gets in, each busy refusal an answer; the
+service then stops in its usual time while the crowd still guesses.
 Usage: password_guessing_test.py <service executable>
 """
 import shutil
@@ -61,7 +62,8 @@ def stranger_naming_clients(port):
     assert logs_in(a), ("the client the stranger named is not locked out", a)
 
 
-def beside_a_crowd(port):
+def beside_a_crowd(port, stop_service):
+    """Ends with the service stopped while the crowd still guesses: every wait ends with it."""
     crowd = Guessers(port, [(source, None) for source in CROWD for _ in range(2)])
     try:
         wait_for(lambda: crowd.seen("busy") > 0, what=f"a busy refusal among the guessers ({crowd.counts})")
@@ -77,6 +79,7 @@ def beside_a_crowd(port):
             tries.append(a)
             if a.busy:
                 time.sleep(float(a.retry_after))  # the client's pace: it comes back when told
+        stop_service()
     finally:
         crowd.close()
     assert crowd.seen(200) == 0, crowd.counts
@@ -96,9 +99,11 @@ def main():
         assert ask(port, "POST", "/api/password", {"password": PASSWORD}).status == 200
         behind_the_proxy(port)
         stranger_naming_clients(port)
-        beside_a_crowd(port)
+        stopped = []
+        beside_a_crowd(port, lambda: stopped.append(stop(svc)))
     finally:
-        stop(svc)
+        if not stopped:
+            stop(svc)
         shutil.rmtree(tmp, ignore_errors=True)
     print("guessers were refused before the hash; other clients got in")
     return 0
