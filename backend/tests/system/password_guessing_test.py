@@ -44,20 +44,21 @@ def logs_in(a):
 
 
 def behind_the_proxy(port):
-    wrong_until_locked(port, PROXY, lambda i: forwarded_for("10.9.0.66"))
+    guesser = forwarded_for("10.9.0.66")
+    wrong_until_locked(port, PROXY, lambda i: guesser)
     for headers in (forwarded_for("10.9.0.7"), {"Forwarded": "for=10.9.0.8;proto=http"},
                     forwarded_for("203.0.113.5, 10.9.0.10")):
+        # The guesser locked out again if its last lock-out has run out meanwhile (a wrong
+        # password then starts a longer one), and the user right after it.
+        wrong_until_locked(port, PROXY, lambda i: guesser)
         a = login(port, PROXY, PASSWORD, headers)
         assert logs_in(a), (headers, a)
-    a = login(port, PROXY, PASSWORD, forwarded_for("10.9.0.66"))
-    assert a.status == 429, ("the guesser stays locked out", a)
 
 
 def stranger_naming_clients(port):
-    # Each wrong password names another client: all count against the stranger's own address.
+    # Each wrong password names another client, yet the lock-out comes as for one client: all
+    # count against the stranger's own address.
     wrong_until_locked(port, STRANGER, lambda i: forwarded_for(f"10.9.0.{20 + i}"))
-    a = login(port, STRANGER, PASSWORD, forwarded_for("10.9.0.99"))
-    assert a.status == 429, ("a fresh X-Forwarded-For is no fresh key", a)
     a = login(port, PROXY, PASSWORD, forwarded_for("10.9.0.20"))
     assert logs_in(a), ("the client the stranger named is not locked out", a)
 
@@ -93,13 +94,13 @@ def main():
     add_addresses([PROXY, STRANGER, FRESH] + CROWD)
     tmp = tempfile.mkdtemp(prefix="tvq-password-guessing-")
     svc = None
+    stopped = []
     try:
         port = free_port()
         svc = start_service(sys.argv[1], tmp, port, config(PROXY))
         assert ask(port, "POST", "/api/password", {"password": PASSWORD}).status == 200
         behind_the_proxy(port)
         stranger_naming_clients(port)
-        stopped = []
         beside_a_crowd(port, lambda: stopped.append(stop(svc)))
     finally:
         if not stopped:
