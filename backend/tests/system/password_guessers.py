@@ -25,8 +25,9 @@ def config(proxy):
 
 
 class Answer:
-    def __init__(self, status, retry_after, body, seconds):
+    def __init__(self, status, retry_after, body, seconds, cookie=""):
         self.status, self.retry_after, self.body, self.seconds = status, retry_after, body, seconds
+        self.cookie = cookie  # "name=value" of a Set-Cookie, or ""
 
     def __repr__(self):
         return f"{self.status} Retry-After={self.retry_after} {self.body} in {self.seconds:.2f} s"
@@ -49,7 +50,8 @@ def ask(port, method, path, body=None, source="127.0.0.1", headers=None, timeout
             answer = json.loads(raw or b"null")
         except ValueError:
             answer = raw[:200]
-        return Answer(r.status, r.getheader("Retry-After"), answer, time.monotonic() - t0)
+        cookie = (r.getheader("Set-Cookie") or "").split(";", 1)[0]
+        return Answer(r.status, r.getheader("Retry-After"), answer, time.monotonic() - t0, cookie)
     finally:
         c.close()
 
@@ -68,6 +70,7 @@ class Guessers:
 
     def __init__(self, port, callers, pause=0.0):
         self.counts = {}
+        self.busy_answer = None  # the first busy refusal's answer
         self._lock = threading.Lock()
         self._stop = threading.Event()
         self._threads = [threading.Thread(target=self._guess, args=(port, source, headers, pause), daemon=True)
@@ -83,6 +86,8 @@ class Guessers:
         while not self._stop.is_set():
             try:
                 a = login(port, source, WRONG, headers)
+                if a.busy and self.busy_answer is None:
+                    self.busy_answer = a
                 self._count("busy" if a.busy else a.status)
             except OSError:
                 self._count("error")

@@ -4,8 +4,8 @@ Behind a trusted proxy, the throttle keys on the client the proxy forwards: a gu
 locked out while a user beside it logs in. A caller that is no trusted proxy cannot pick its key
 with "X-Forwarded-For". While a crowd of addresses guesses back to back, password checks are
 turned away busy (503 with Retry-After) rather than run, loopback's /health and login are
-answered, and a right login from a fresh address gets in, each busy refusal an answer; the
-service then stops in its usual time while the crowd still guesses.
+answered, a right login from a fresh address gets in, each busy refusal an answer, and that
+session's password change is checked at once; the service then stops in its usual time while the crowd still guesses.
 Usage: password_guessing_test.py <service executable>
 """
 import shutil
@@ -68,6 +68,8 @@ def beside_a_crowd(port, stop_service):
     crowd = Guessers(port, [(source, None) for source in CROWD for _ in range(2)])
     try:
         wait_for(lambda: crowd.seen("busy") > 0, what=f"a busy refusal among the guessers ({crowd.counts})")
+        busy = crowd.busy_answer
+        assert busy.body["error"].startswith("password checks are busy") and int(busy.retry_after) >= 1, busy
         health = ask(port, "GET", "/health")
         assert health.status == 200, health
         a = login(port, "127.0.0.1", PASSWORD)
@@ -80,6 +82,11 @@ def beside_a_crowd(port, stop_service):
             tries.append(a)
             if a.busy:
                 time.sleep(float(a.retry_after))  # the client's pace: it comes back when told
+        # A caller with a session changes the password (to the same one) beside the crowd: its
+        # check takes the place kept for privileged callers.
+        a = ask(port, "POST", "/api/password", {"password": PASSWORD, "currentPassword": PASSWORD}, FRESH,
+                {"Cookie": tries[-1].cookie})
+        assert a.status == 200, ("a session never waits behind guessers", a)
         stop_service()
     finally:
         crowd.close()
