@@ -5,7 +5,8 @@ locked out while a user beside it logs in. A caller that is no trusted proxy can
 with "X-Forwarded-For". While a crowd of addresses guesses back to back, password checks are
 turned away busy (503 with Retry-After) rather than run, loopback's /health and login are
 answered, a right login from a fresh address gets in, each busy refusal an answer, and that
-session's password change is checked at once; the service then stops in its usual time while the crowd still guesses.
+session's password change is checked at once; the service then stops in its usual time while
+the crowd still guesses.
 Usage: password_guessing_test.py <service executable>
 """
 import shutil
