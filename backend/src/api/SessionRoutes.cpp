@@ -58,7 +58,7 @@ void changePassword(ApiRequest& r) {
         Poco::Logger& logger = r.services.logger ? *r.services.logger : Poco::Logger::get("Application");
         const PasswordAttempt attempt = attemptPassword(r.request, current, logger);
         if (attempt.retryAfter > 0) {
-            sendLockedOut(r.response, attempt.retryAfter);
+            sendAttemptRefused(r.response, attempt);
             return;
         }
         if (!attempt.ok) {

@@ -27,6 +27,7 @@
 #include "service/front/HttpFrontCallers.h"
 #include "service/ProcessLimits.h"
 #include "service/RequestHandlerFactory.h"
+#include "service/sessions/PasswordCheckPool.h"
 #include "service/sessions/Roles.h"
 #include "service/sessions/SessionAuth.h"
 #include "service/StartupSettings.h"
@@ -436,6 +437,8 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // Device exchanges in progress end now, and any that would start: the HTTP workers and
         // the rule dispatch joined below must not wait on a device first.
         DeviceExchanges::process().stopAll();
+        // Password checks waiting for a place end now too.
+        PasswordCheckPool::shared().stop();
         try {
             // Closes open connections and waits for the threads that served them.
             server.stop();

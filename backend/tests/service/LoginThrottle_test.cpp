@@ -64,5 +64,41 @@ TEST_F(LoginThrottleTest, ManyAddressesStayBounded)
     EXPECT_GT(throttle_.retryAfter(a_), 0);
 }
 
+TEST_F(LoginThrottleTest, ABusyRefusalHoldsTheClientOffAndImpatienceOrAWrongPasswordRanksItBack)
+{
+    const std::string guesser = "client 10.9.0.5 via 10.77.0.1";
+    const std::string user = "client 10.9.0.6 via 10.77.0.1";
+    EXPECT_EQ(throttle_.rank(guesser), 0);
+    throttle_.refusedBusy(guesser, 1s);
+    throttle_.failed(guesser);
+    EXPECT_EQ(throttle_.rank(guesser), 1) << "wrong passwords count, busy refusals do not";
+    EXPECT_EQ(throttle_.heldOff(guesser), 1);
+    EXPECT_EQ(throttle_.retryAfter(guesser), 0) << "held off, not locked out";
+    EXPECT_EQ(throttle_.rank(guesser), 2) << "a try while held off counts";
+    EXPECT_EQ(throttle_.rank(user), 0) << "another client behind the same proxy";
+    EXPECT_EQ(throttle_.heldOff(user), 0);
+    now_ += 1s;
+    EXPECT_EQ(throttle_.heldOff(guesser), 0);
+    throttle_.succeeded(guesser);
+    EXPECT_EQ(throttle_.rank(guesser), 0);
+}
+
+TEST_F(LoginThrottleTest, ACrowdOfClientsStaysWithinTheCap)
+{
+    for (std::size_t i = 0; i < 3 * LoginThrottle::kMaxAddresses; ++i) {
+        now_ += 1ms;
+        const std::string key = "client 10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) +
+                                "." + std::to_string(i % 256) + " via 10.77.0.1";
+        if (i % 2)
+            throttle_.failed(key);
+        else
+            throttle_.refusedBusy(key, 1s);
+    }
+    EXPECT_LE(throttle_.records(), LoginThrottle::kMaxAddresses);
+    EXPECT_EQ(throttle_.rank(std::string(LoginThrottle::kMaxKeyBytes + 1, 'k')), 0);
+    throttle_.failed(std::string(LoginThrottle::kMaxKeyBytes + 1, 'k'));
+    EXPECT_LE(throttle_.records(), LoginThrottle::kMaxAddresses) << "a key past its size is not kept";
+}
+
 } // namespace
 } // namespace tvq

@@ -39,7 +39,7 @@ void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
     }
     const PasswordAttempt attempt = attemptPassword(request, password, logger_);
     if (attempt.retryAfter > 0) {
-        sendLockedOut(response, attempt.retryAfter);
+        sendAttemptRefused(response, attempt);
         return;
     }
     if (!attempt.ok) {

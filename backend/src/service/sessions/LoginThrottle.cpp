@@ -4,7 +4,30 @@
 
 namespace tvq {
 
-LoginThrottle::LoginThrottle(std::function<Clock::time_point()> now) : now_(std::move(now)) {}
+namespace {
+
+int wholeSecondsUntil(LoginThrottle::Clock::time_point until, LoginThrottle::Clock::time_point now)
+{
+    if (until <= now)
+        return 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+    return int((left.count() + 999) / 1000);
+}
+
+CapLimits recordLimits()
+{
+    CapLimits limits;
+    limits.maxEntries = LoginThrottle::kMaxAddresses;
+    limits.maxKeyBytes = LoginThrottle::kMaxKeyBytes;
+    return limits;
+}
+
+} // namespace
+
+LoginThrottle::LoginThrottle(std::function<Clock::time_point()> now)
+    : now_(std::move(now)), records_("login throttle records", recordLimits())
+{
+}
 
 LoginThrottle& LoginThrottle::shared()
 {
@@ -12,63 +35,115 @@ LoginThrottle& LoginThrottle::shared()
     return throttle;
 }
 
-int LoginThrottle::retryAfter(const Poco::Net::IPAddress& address)
+const LoginThrottle::Record* LoginThrottle::liveRecord(const std::string& key, Clock::time_point now)
 {
-    std::lock_guard lock(mutex_);
-    auto it = records_.find(address);
-    if (it == records_.end())
-        return 0;
-    const auto now = now_();
-    if (it->second.lockedUntil <= now)
-        return 0;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.lockedUntil - now);
-    return int((left.count() + 999) / 1000);
+    const Record* r = records_.find(key);
+    if (r && now - r->last >= kForgetAfter && r->lockedUntil <= now && r->heldUntil <= now) {
+        records_.erase(key);
+        return nullptr;
+    }
+    return r;
 }
 
-int LoginThrottle::failed(const Poco::Net::IPAddress& address)
+int LoginThrottle::retryAfter(const std::string& key)
 {
     std::lock_guard lock(mutex_);
     const auto now = now_();
-    auto it = records_.find(address);
-    if (it == records_.end()) {
-        makeRoom(now);
-        it = records_.emplace(address, Record{}).first;
+    const Record* r = liveRecord(key, now);
+    return r ? wholeSecondsUntil(r->lockedUntil, now) : 0;
+}
+
+int LoginThrottle::heldOff(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    const auto now = now_();
+    if (!liveRecord(key, now))
+        return 0;
+    Record& r = *records_.find(key);
+    const int left = wholeSecondsUntil(r.heldUntil, now);
+    if (left > 0)
+        r.early = std::min(r.early + 1, 1 << 20);
+    return left;
+}
+
+int LoginThrottle::rank(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    const Record* r = liveRecord(key, now_());
+    return r ? r->failures + r->early : 0;
+}
+
+LoginThrottle::Record* LoginThrottle::recordOf(const std::string& key, Clock::time_point now)
+{
+    if (Record* r = records_.find(key)) {
+        if (now - r->last >= kForgetAfter)
+            *r = Record{};
+        return r;
     }
-    Record& r = it->second;
-    if (r.failures > 0 && now - r.last >= kForgetAfter)
-        r = Record{};
-    r.last = now;
-    if (++r.failures <= kFreeFailures)
+    makeRoom(now);
+    if (!records_.put(key, Record{}))
+        return nullptr;
+    return records_.find(key);
+}
+
+int LoginThrottle::failed(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    const auto now = now_();
+    Record* r = recordOf(key, now);
+    if (!r)
+        return 0;
+    r->last = now;
+    if (++r->failures <= kFreeFailures)
         return 0;
     // 1, 2, 4, ... seconds; the shift stops growing long before it could overflow.
-    const int doublings = std::min(r.failures - kFreeFailures - 1, 16);
+    const int doublings = std::min(r->failures - kFreeFailures - 1, 16);
     const auto lockout = std::min<std::chrono::seconds>(kFirstLock * (1 << doublings), kMaxLock);
-    r.lockedUntil = now + lockout;
+    r->lockedUntil = now + lockout;
     return int(lockout.count());
 }
 
-void LoginThrottle::succeeded(const Poco::Net::IPAddress& address)
+void LoginThrottle::refusedBusy(const std::string& key, std::chrono::seconds hold)
 {
     std::lock_guard lock(mutex_);
-    records_.erase(address);
+    const auto now = now_();
+    Record* r = recordOf(key, now);
+    if (!r)
+        return;
+    r->last = now;
+    r->heldUntil = std::max(r->heldUntil, now + hold);
+}
+
+void LoginThrottle::succeeded(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    records_.erase(key);
+}
+
+std::size_t LoginThrottle::records()
+{
+    std::lock_guard lock(mutex_);
+    return records_.size();
 }
 
 void LoginThrottle::makeRoom(Clock::time_point now)
 {
     if (records_.size() < kMaxAddresses)
         return;
-    for (auto it = records_.begin(); it != records_.end();)
-        it = now - it->second.last >= kForgetAfter ? records_.erase(it) : std::next(it);
+    records_.eraseIf([&](const std::string&, const Record& r) {
+        return now - r.last >= kForgetAfter && r.lockedUntil <= now && r.heldUntil <= now;
+    });
     if (records_.size() < kMaxAddresses)
         return;
-    // Still full: forget the address that failed longest ago and is not locked out.
-    auto victim = records_.end();
-    for (auto it = records_.begin(); it != records_.end(); ++it)
-        if (it->second.lockedUntil <= now && (victim == records_.end() || it->second.last < victim->second.last))
+    // Still full: forget the client that was heard of longest ago and is not locked out.
+    const auto& items = records_.items();
+    auto victim = items.end();
+    for (auto it = items.begin(); it != items.end(); ++it)
+        if (it->second.lockedUntil <= now && (victim == items.end() || it->second.last < victim->second.last))
             victim = it;
-    if (victim == records_.end())
-        victim = records_.begin();
-    records_.erase(victim);
+    if (victim == items.end())
+        victim = items.begin();
+    records_.erase(std::string(victim->first));
 }
 
 } // namespace tvq

@@ -2,35 +2,89 @@
 
 #include "service/sessions/AuthReplies.h"
 #include "service/sessions/LoginThrottle.h"
+#include "service/sessions/LoginThrottleKey.h"
+#include "service/sessions/PasswordCheckPool.h"
 #include "service/sessions/SessionAuth.h"
 
+#include <Poco/JSON/Object.h>
+
+#include <atomic>
+#include <sstream>
+
 namespace tvq {
+
+namespace {
+
+std::string keyOf(const Poco::Net::HTTPServerRequest& request)
+{
+    try {
+        return loginThrottleKey(request, request.clientAddress().host());
+    } catch (...) {
+        return "?";
+    }
+}
+
+void warnQuietly(Poco::Logger& logger, const std::string& text)
+{
+    try {
+        logger.warning(text);
+    } catch (...) {
+    }
+}
+
+// One line when the checks start turning clients away, then quiet for a minute: a crowd of
+// guessers must not fill the log either.
+void logBusy(Poco::Logger& logger, const std::string& refusal)
+{
+    static std::atomic<long long> lastLogged{0};
+    const long long now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    long long last = lastLogged.load();
+    if (now - last < 60 || !lastLogged.compare_exchange_strong(last, now))
+        return;
+    warnQuietly(logger, "Password checks turn clients away: " + refusal);
+}
+
+} // namespace
 
 PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, const std::string& password,
                                 Poco::Logger& logger)
 {
     PasswordAttempt result;
-    Poco::Net::IPAddress address;
-    try {
-        address = request.clientAddress().host();
-    } catch (...) {
-    }
+    const std::string key = keyOf(request);
     LoginThrottle& throttle = LoginThrottle::shared();
-    result.retryAfter = throttle.retryAfter(address);
+    result.retryAfter = throttle.retryAfter(key);
     if (result.retryAfter > 0)
-        return result; // no hashing for a locked-out address either
-    result.ok = SessionAuth::verifyPassword(password);
-    if (result.ok) {
-        throttle.succeeded(address);
-        return result;
-    }
-    if (const int seconds = throttle.failed(address)) {
-        try {
-            logger.warning("Login locked for " + address.toString() + " for " + std::to_string(seconds) +
-                           " s after repeated wrong passwords");
-        } catch (...) {
+        return result; // no hashing for a locked-out client either
+    const bool privileged = SessionAuth::isAuthorized(request);
+    if (!privileged) {
+        // Told to come back later and back already: refused again before anything runs.
+        if (const int held = throttle.heldOff(key); held > 0) {
+            result.retryAfter = held;
+            result.busy = true;
+            result.refusal = "password checks are busy; try again shortly";
+            return result;
         }
     }
+    PasswordCheckPool::Turn turn =
+        PasswordCheckPool::shared().enter({key, privileged, privileged ? 0 : throttle.rank(key)}, result.refusal);
+    if (!turn) {
+        result.retryAfter = kBusyRetryAfterSeconds;
+        result.busy = true;
+        if (!privileged)
+            throttle.refusedBusy(key, std::chrono::seconds(kBusyRetryAfterSeconds));
+        logBusy(logger, result.refusal);
+        return result;
+    }
+    result.ok = SessionAuth::verifyPassword(password);
+    turn.end();
+    if (result.ok) {
+        throttle.succeeded(key);
+        return result;
+    }
+    if (const int seconds = throttle.failed(key))
+        warnQuietly(logger, "Login locked for " + key + " for " + std::to_string(seconds) +
+                                " s after repeated wrong passwords");
     return result;
 }
 
@@ -41,6 +95,26 @@ void sendLockedOut(Poco::Net::HTTPServerResponse& response, int retryAfter)
     } catch (...) {
     }
     sendAuthJson(response, 429, R"({"ok":false,"error":"too many failed attempts"})");
+}
+
+void sendAttemptRefused(Poco::Net::HTTPServerResponse& response, const PasswordAttempt& attempt)
+{
+    if (!attempt.busy) {
+        sendLockedOut(response, attempt.retryAfter);
+        return;
+    }
+    std::string text = R"({"ok":false,"error":"password checks are busy"})";
+    try {
+        response.set("Retry-After", std::to_string(attempt.retryAfter));
+        Poco::JSON::Object body;
+        body.set("ok", false);
+        body.set("error", attempt.refusal);
+        std::ostringstream out;
+        body.stringify(out);
+        text = out.str();
+    } catch (...) {
+    }
+    sendAuthJson(response, 503, text);
 }
 
 } // namespace tvq

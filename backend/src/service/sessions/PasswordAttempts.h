@@ -1,6 +1,7 @@
 #pragma once
-// The UI password checked for a request under the shared login throttle: the login route
-// and the password change of a remote session both go through here.
+// The UI password checked for a request under the shared login throttle and the shared places
+// for password checks: the login route and the password change of a remote session both go
+// through here. A client refused by either has run no hash.
 
 #include <Poco/Logger.h>
 #include <Poco/Net/HTTPServerRequest.h>
@@ -12,15 +13,25 @@ namespace tvq {
 
 struct PasswordAttempt {
     bool ok = false;
-    int retryAfter = 0; // > 0: the address is locked out and the password was not checked
+    int retryAfter = 0; // > 0: the password was not checked: the client is locked out, or busy
+    bool busy = false;  // the checks were busy (or the service stopping), not a lock-out
+    std::string refusal;
 };
 
-// Checks the password unless the client's address is locked out. A wrong password counts
-// against the address (its lock-out is logged once, when it starts); a right one clears it.
+// How long a client refused because the checks were busy is told to wait, and held off.
+constexpr int kBusyRetryAfterSeconds = 1;
+
+// Checks the password unless the client is locked out or no place for the check came within a
+// short wait. A wrong password counts against the client (its lock-out is logged once, when it
+// starts); a right one clears it. The client is its throttle key (LoginThrottleKey.h).
 PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, const std::string& password,
                                 Poco::Logger& logger);
 
 // 429 with "Retry-After" and {"ok":false,"error":"too many failed attempts"}. Never throws.
 void sendLockedOut(Poco::Net::HTTPServerResponse& response, int retryAfter);
+
+// The answer to an attempt that was not checked: the lock-out's 429, or 503 with "Retry-After"
+// and the busy reason. Never throws.
+void sendAttemptRefused(Poco::Net::HTTPServerResponse& response, const PasswordAttempt& attempt);
 
 } // namespace tvq

@@ -1,0 +1,175 @@
+// The places for password checks: a few at once, one per client, the last kept for privileged
+// callers; a short line ordered by rank; every wait bounded and ended by stop().
+
+#include "service/sessions/PasswordCheckPool.h"
+
+#include "support/HangDeadline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace tvq {
+namespace {
+
+using Caller = PasswordCheckPool::Caller;
+using namespace std::chrono_literals;
+
+PasswordCheckPool::Limits limits(std::size_t checks, std::size_t reserve, std::size_t waiting,
+                                 std::chrono::milliseconds maxWait = test::kHangDeadline)
+{
+    PasswordCheckPool::Limits l;
+    l.checks = checks;
+    l.reserve = reserve;
+    l.waiting = waiting;
+    l.maxWait = maxWait;
+    return l;
+}
+
+// A check asked for on a thread of its own, as an HTTP worker would.
+struct Asked {
+    PasswordCheckPool::Turn turn;
+    std::string refusal;
+    std::atomic<bool> done{false};
+    std::thread thread;
+    ~Asked()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    bool granted() const { return done && static_cast<bool>(turn); }
+};
+
+std::unique_ptr<Asked> ask(PasswordCheckPool& pool, Caller caller)
+{
+    auto asked = std::make_unique<Asked>();
+    asked->thread = std::thread([&pool, caller, a = asked.get()] {
+        a->turn = pool.enter(caller, a->refusal);
+        a->done = true;
+    });
+    return asked;
+}
+
+template <class Predicate>
+bool eventually(Predicate holds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+PasswordCheckPool::Turn enterNow(PasswordCheckPool& pool, Caller caller)
+{
+    std::string refusal;
+    auto turn = pool.enter(caller, refusal);
+    EXPECT_TRUE(turn) << caller.key << ": " << refusal;
+    return turn;
+}
+
+TEST(PasswordCheckPool, AtMostTheOpenPlacesRunAndTheNextWaitsForOne)
+{
+    PasswordCheckPool pool(limits(2, 1, 8));
+    auto a = enterNow(pool, {"a"});
+    auto b = enterNow(pool, {"b"});
+    auto c = ask(pool, {"c"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    EXPECT_FALSE(c->done);
+    EXPECT_EQ(pool.running(), 2u);
+    a.end();
+    ASSERT_TRUE(eventually([&] { return c->done.load(); }));
+    EXPECT_TRUE(c->granted()) << c->refusal;
+    EXPECT_EQ(pool.running(), 2u);
+}
+
+TEST(PasswordCheckPool, PrivilegedCallersTakeTheReserveAndStandFirst)
+{
+    PasswordCheckPool pool(limits(2, 1, 8));
+    auto a = enterNow(pool, {"a"});
+    auto b = enterNow(pool, {"b"});
+    auto guesser = ask(pool, {"guesser"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    auto admin = enterNow(pool, {"127.0.0.1", true}); // the reserve, at once
+    auto session = ask(pool, {"session", true});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 2; }));
+    a.end();
+    ASSERT_TRUE(eventually([&] { return session->done.load(); }));
+    EXPECT_TRUE(session->granted()) << "came after the guesser, goes before it";
+    EXPECT_FALSE(guesser->done);
+    // Privileged callers count first against the places: the guesser's comes once two of the
+    // three are free.
+    b.end();
+    admin.end();
+    ASSERT_TRUE(eventually([&] { return guesser->granted(); }));
+}
+
+TEST(PasswordCheckPool, LowerRankGoesFirstAndAFullLineTurnsTheLastAway)
+{
+    PasswordCheckPool pool(limits(1, 0, 2));
+    auto a = enterNow(pool, {"a"});
+    auto often = ask(pool, {"often wrong", false, 5});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    auto seldom = ask(pool, {"seldom wrong", false, 3});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 2; }));
+
+    std::string refusal;
+    EXPECT_FALSE(pool.enter({"worse", false, 9}, refusal)) << "ranks behind everyone in a full line";
+    EXPECT_NE(refusal.find("busy"), std::string::npos) << refusal;
+
+    auto fresh = ask(pool, {"fresh", false, 0});
+    ASSERT_TRUE(eventually([&] { return often->done.load(); }));
+    EXPECT_FALSE(often->granted()) << "the last in line made room for the fresh client";
+    EXPECT_NE(often->refusal.find("busy"), std::string::npos) << often->refusal;
+
+    a.end();
+    ASSERT_TRUE(eventually([&] { return fresh->done.load(); }));
+    EXPECT_TRUE(fresh->granted()) << fresh->refusal;
+    EXPECT_FALSE(seldom->done);
+    fresh->turn.end();
+    ASSERT_TRUE(eventually([&] { return seldom->granted(); }));
+}
+
+TEST(PasswordCheckPool, OneClientRunsOneCheckAtATime)
+{
+    PasswordCheckPool pool(limits(2, 0, 8));
+    auto first = enterNow(pool, {"x"});
+    auto second = ask(pool, {"x"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    auto other = enterNow(pool, {"y"}); // the free place passes a client whose own check runs
+    other.end();
+    EXPECT_FALSE(second->done);
+    first.end();
+    ASSERT_TRUE(eventually([&] { return second->granted(); }));
+}
+
+TEST(PasswordCheckPool, AWaitEndsAtItsBoundOrWhenTheServiceStops)
+{
+    {
+        PasswordCheckPool pool(limits(1, 0, 8, 20ms));
+        auto a = enterNow(pool, {"a"});
+        std::string refusal;
+        EXPECT_FALSE(pool.enter({"b"}, refusal));
+        EXPECT_NE(refusal.find("busy"), std::string::npos) << refusal;
+        EXPECT_EQ(pool.waiting(), 0u);
+    }
+    PasswordCheckPool pool(limits(1, 0, 8));
+    auto a = enterNow(pool, {"a"});
+    auto waiting = ask(pool, {"b"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    pool.stop();
+    ASSERT_TRUE(eventually([&] { return waiting->done.load(); }));
+    EXPECT_FALSE(waiting->granted());
+    EXPECT_EQ(waiting->refusal, "the service is stopping");
+    a.end();
+    std::string refusal;
+    EXPECT_FALSE(pool.enter({"c", true}, refusal));
+    EXPECT_EQ(refusal, "the service is stopping");
+}
+
+} // namespace
+} // namespace tvq

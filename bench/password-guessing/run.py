@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Password guessers against the whole service, in a network namespace of its own.
+Crowd: 300 addresses x 2 connections send wrong passwords back to back (ignoring Retry-After) for
+--seconds (40); meanwhile /health from loopback every 0.1 s, and a right-password login from a
+fresh remote address every ~2 s (a busy refusal with Retry-After counts as answered). Targets:
+/health p99 <= 0.5 s; every login answered within 2 s; logged in at least one time in four.
+Proxy: a guesser behind the trusted proxy sends a wrong password each time its lock-out ends,
+a user behind the same proxy (another forwarded address) logs in every 3 s for --proxy-seconds
+(60); target: >= 90 % of the user's logins succeed. Prints markdown for bench/RESULTS.md.
+Usage: run.py [--service PATH] [--seconds S] [--addresses N] [--proxy-seconds S] [--no-crowd] [--no-proxy]"""
+import argparse
+import multiprocessing
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
+sys.dont_write_bytecode = True
+from password_guessers import (PASSWORD, WRONG, Guessers, add_addresses, ask, config,  # noqa: E402
+                               forwarded_for, login)
+from running_service import free_port, in_private_network, start_service, stop  # noqa: E402
+
+PROXY = "10.79.0.1"
+FRESH = "10.79.0.3"
+
+
+def crowd_address(i):
+    return f"10.80.{i // 250}.{i % 250 + 1}"
+
+
+def guess_in_process(port, sources, seconds, counts):
+    crowd = Guessers(port, [(s, None) for s in sources])
+    time.sleep(seconds)
+    crowd.close()
+    counts.update(crowd.counts)
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * p))] if ordered else float("nan")
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def crowd_case(executable, addresses, seconds):
+    tmp = tempfile.mkdtemp(prefix="tvq-bench-guessing-")
+    svc = None
+    try:
+        port = free_port()
+        svc = start_service(executable, tmp, port, config(PROXY))
+        assert ask(port, "POST", "/api/password", {"password": PASSWORD}).status == 200
+        sources = [crowd_address(i) for i in range(addresses) for _ in range(2)]
+        manager = multiprocessing.Manager()
+        counts = [manager.dict() for _ in range(2)]
+        # Two processes of guessers, so that their own interpreter does not pace them.
+        halves = [multiprocessing.Process(target=guess_in_process, args=(port, sources[k::2], seconds, counts[k]))
+                  for k in range(2)]
+        ticks0, t0 = cpu_ticks(svc.pid), time.monotonic()
+        for p in halves:
+            p.start()
+        health, logins = [], []
+        stop_probes = threading.Event()
+
+        def probe_health():
+            while not stop_probes.is_set():
+                try:
+                    health.append(ask(port, "GET", "/health", timeout=30).seconds)
+                except OSError:
+                    health.append(30.0)
+                stop_probes.wait(0.1)
+
+        prober = threading.Thread(target=probe_health)
+        prober.start()
+        time.sleep(2)  # the crowd under way
+        while time.monotonic() - t0 < seconds - 2:
+            started = time.monotonic()
+            try:
+                logins.append(login(port, FRESH, PASSWORD, timeout=30))
+            except OSError as e:
+                logins.append(e)
+            time.sleep(max(0.0, 2.0 - (time.monotonic() - started)))
+        stop_probes.set()
+        prober.join()
+        cpu = (cpu_ticks(svc.pid) - ticks0) / os.sysconf("SC_CLK_TCK") / (time.monotonic() - t0) * 100
+        for p in halves:
+            p.join()
+        guesses = {}
+        for c in counts:
+            for k, v in c.items():
+                guesses[k] = guesses.get(k, 0) + v
+        return health, logins, cpu, guesses
+    finally:
+        stop(svc)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def proxy_case(executable, seconds):
+    tmp = tempfile.mkdtemp(prefix="tvq-bench-proxy-")
+    svc = None
+    try:
+        port = free_port()
+        svc = start_service(executable, tmp, port, config(PROXY))
+        assert ask(port, "POST", "/api/password", {"password": PASSWORD}).status == 200
+        done = threading.Event()
+        guesses = {}
+
+        def guesser():
+            while not done.is_set():
+                a = login(port, PROXY, WRONG, forwarded_for("10.9.0.66"))
+                guesses[a.status] = guesses.get(a.status, 0) + 1
+                done.wait(float(a.retry_after) if a.retry_after else 0.0)  # back as the lock-out ends
+
+        g = threading.Thread(target=guesser)
+        g.start()
+        user = []
+        t0 = time.monotonic()
+        while time.monotonic() - t0 < seconds:
+            started = time.monotonic()
+            user.append(login(port, PROXY, PASSWORD, forwarded_for("10.9.0.7")))
+            time.sleep(max(0.0, 3.0 - (time.monotonic() - started)))
+        done.set()
+        g.join()
+        return user, guesses
+    finally:
+        stop(svc)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--service", default=os.path.join(ROOT, "build", "backend", "norvelcom-tolvareen-svc"))
+    parser.add_argument("--seconds", type=float, default=40)
+    parser.add_argument("--addresses", type=int, default=300)
+    parser.add_argument("--proxy-seconds", type=float, default=60)
+    parser.add_argument("--no-crowd", action="store_true")
+    parser.add_argument("--no-proxy", action="store_true")
+    args = parser.parse_args()
+    outer = in_private_network()
+    if outer is not None:
+        return outer
+    add_addresses([PROXY, FRESH] + [crowd_address(i) for i in range(args.addresses)])
+    print(f"Load average before: {' '.join(open('/proc/loadavg').read().split()[:3])}; {os.cpu_count()} cores\n")
+    print("| case | measure | target | figure |\n|---|---|---|---|")
+    if not args.no_crowd:
+        health, logins, cpu, guesses = crowd_case(args.service, args.addresses, args.seconds)
+        answered = [a for a in logins if not isinstance(a, Exception)]
+        inside = [a for a in answered if a.seconds <= 2.0 and (a.status == 200 or a.busy)]
+        ok = [a for a in answered if a.status == 200]
+        name = f"{args.addresses} addresses x 2 guessing {args.seconds:.0f} s"
+        print(f"| {name} | /health from loopback p50 / p99 / max | p99 <= 0.5 s | "
+              f"{percentile(health, 0.5):.3f} / {percentile(health, 0.99):.3f} / {max(health):.3f} s "
+              f"({len(health)} probes) |")
+        print(f"| {name} | right login from a fresh address every ~2 s: answered within 2 s | every time | "
+              f"{len(inside)} of {len(logins)} (slowest {max(a.seconds for a in answered):.2f} s) |")
+        print(f"| {name} | ... logged in | >= 1 in 4 | {len(ok)} of {len(logins)} |")
+        refused = sorted({f"{a.status} {a.body}" for a in answered if a.status != 200})
+        print(f"| {name} | ... answers other than 200 | - | {'; '.join(refused) or 'none'} |")
+        print(f"| {name} | service CPU | - | {cpu:.0f} % of a core |")
+        print(f"| {name} | guessers' answers | - | {dict(sorted(guesses.items(), key=str))} |")
+    if not args.no_proxy:
+        user, guesses = proxy_case(args.service, args.proxy_seconds)
+        ok = sum(1 for a in user if a.status == 200)
+        print(f"| guesser and user behind one trusted proxy, {args.proxy_seconds:.0f} s | user's right logins "
+              f"that succeed | >= 90 % | {ok} of {len(user)} ({100 * ok / len(user):.0f} %); guesser's answers "
+              f"{dict(sorted(guesses.items()))} |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
