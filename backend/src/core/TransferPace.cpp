@@ -9,6 +9,7 @@ void TransferPace::restart()
 {
     bytes_ = 0;
     waited_ = Duration{};
+    left_ = std::chrono::duration_cast<Duration>(limits_.grace);
 }
 
 TransferPace::Duration TransferPace::allowanceFor(const Limits& limits, std::size_t bytes)
@@ -20,7 +21,7 @@ TransferPace::Duration TransferPace::allowanceFor(const Limits& limits, std::siz
 
 TransferPace::Duration TransferPace::left() const
 {
-    return allowanceFor(limits_, bytes_) - waited_;
+    return left_;
 }
 
 TransferPace::Duration TransferPace::nextWait() const
@@ -30,9 +31,14 @@ TransferPace::Duration TransferPace::nextWait() const
 
 void TransferPace::record(Duration waited, std::size_t bytes)
 {
-    if (waited > Duration{})
+    if (waited > Duration{}) {
         waited_ += waited;
+        left_ -= waited;
+    }
     bytes_ += bytes;
+    left_ += allowanceFor(limits_, bytes) - std::chrono::duration_cast<Duration>(limits_.grace);
+    if (limits_.banked.count() > 0)
+        left_ = std::min(left_, std::chrono::duration_cast<Duration>(limits_.banked));
 }
 
 std::string TransferPace::progressText(long long expectedBytes) const
