@@ -16,7 +16,7 @@ namespace tvq {
 // thread, two descriptors and its buffers for as long as it lasts; they come out of the same
 // process budget as the nodes' (NodeLimits), so neither can take what the other needs to
 // stay reachable. Each user (the user a trusted proxy names, else the session, else the address;
-// loopback is one user) holds at most its share of the places, and the last places are kept for
+// each loopback address one user) holds at most its share of the places, and the last places are kept for
 // loopback and admins: one user's tabs, however many, never lock the administrator out. A
 // browser past a bound is refused with the reason.
 class BrowserBound {
@@ -39,7 +39,7 @@ public:
     static constexpr std::size_t kMaxBrowsers = 3000;
     // Connections one user may hold at once (setting "ws.max_per_user"): a tab holds one or two,
     // so dozens of tabs and screens of one user fit; a user past it is refused, not the others.
-    static constexpr std::size_t kDefaultPerUser = 64;
+    static constexpr std::size_t kDefaultPerUser = 100;
     // Of kMaxBrowsers, places only loopback and admins may take.
     static constexpr std::size_t kAdminReserve = 100;
 

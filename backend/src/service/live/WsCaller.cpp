@@ -50,8 +50,10 @@ BrowserBound::Caller liveShareOf(const Poco::Net::HTTPServerRequest& request) {
             return caller;
         }
         if (SessionAuth::isLoopback(request)) {
-            caller.key = "loopback";
-            caller.label = "this machine";
+            // Each loopback address its own user: local tools and a local proxy that names no
+            // users are told apart by the address they use.
+            caller.key = "loopback " + address;
+            caller.label = "this machine (" + address + ")";
             return caller;
         }
     } catch (...) {

@@ -20,7 +20,7 @@ WsCaller wsCallerOf(const Poco::Net::HTTPServerRequest& request);
 
 // Whose share of the live connections an upgrade request takes: the user a trusted proxy names,
 // else the session it is let in by, else the callers of a proxy with that role and no name, else
-// this machine (loopback) or the address. Loopback and admins may take the reserve.
+// this loopback address or the remote address. Loopback and admins may take the reserve.
 BrowserBound::Caller liveShareOf(const Poco::Net::HTTPServerRequest& request);
 
 } // namespace tvq
