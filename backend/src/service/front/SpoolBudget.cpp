@@ -70,12 +70,14 @@ bool SpoolBudget::take(Charge& charge, std::uint64_t more, std::string& refusal)
                                                                           more, poolWhy, &why));
     if (taken)
         return true;
-    if (why == SharePool::Refusal::Share) {
+    const std::uint64_t open =
+        charge.caller_.privileged ? bounds.total : bounds.total - std::min(bounds.total, bounds.reserve);
+    // On a small disk the share may be all there is: a body that fits in no share is the disk's fault.
+    if (why == SharePool::Refusal::Share && places_->inUse() + more <= open) {
         refusal = "the spool budget of " + charge.caller_.label + " is full: its request bodies on disk hold " +
                   mib(places_->heldBy(charge.caller_.key)) + " of " + mib(bounds.perKey) + ", this one needs " +
                   mib(more) + " more";
     } else {
-        const std::uint64_t open = charge.caller_.privileged ? bounds.total : bounds.total - std::min(bounds.total, bounds.reserve);
         refusal = "the disk is too full for request bodies: " + mib(*free) + " free, spooled bodies hold " +
                   mib(places_->inUse()) + " of the " + mib(open) + " they may use, this one needs " + mib(more) +
                   " more";
