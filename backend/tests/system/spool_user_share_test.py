@@ -157,9 +157,12 @@ def main():
         assert request(port, "POST", "/api/password", {"password": PASSWORD})[0] == 200
         doc = two_mb_import(port)
         refused_before_the_body(port, doc)
+        empty = disk_used(root)
         held = one_user_takes_its_share(port, root, doc)
         for up in held:
             up.close()
+        # The spool of closed uploads is given back once the service sees them close.
+        wait_for(lambda: disk_used(root) < empty + MIB, what="the closed uploads' spool given back")
         cut = trickle_is_cut(port, root)
         freed = logout_ends_the_upload(port, root)
         print(f"{len(held)} of alice's 60 MiB uploads held; a trickle cut after {cut:.1f} s; "
