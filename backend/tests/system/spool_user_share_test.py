@@ -7,8 +7,8 @@
   and another user's upload is taken beside them, as is an admin's 2 MB import;
 - an upload sent fast but for its last 4 KiB, which then come a byte every 8 s, is cut (408) and
   its spool given back;
-- a session's logout ends its upload in flight (401) and gives its spool back.
-Prints how long the cut and the logout took to give the spool back (figures, not checked).
+- a session's logout, and a password change, end its upload in flight (401) and give its spool back.
+Prints how long the cut, the logout and the password change took to give the spool back (figures, not checked).
 Usage: spool_user_share_test.py <service executable>"""
 import http.client
 import json
@@ -119,7 +119,8 @@ def trickle_is_cut(port, root):
     return cut
 
 
-def logout_ends_the_upload(port, root):
+def login_end_ends_the_upload(port, root, end):
+    """A session's upload in flight, then `end(cookie)` ends its login: 401 and its spool given back."""
     status, _, cookie = post(port, SESSION_FROM, "/api/login", json.dumps({"password": PASSWORD}))
     assert status == 200, status
     cookie = cookie.split(";")[0]
@@ -128,16 +129,28 @@ def logout_ends_the_upload(port, root):
     try:
         assert up.send(b" " * (30 * MIB)), (up.status, up.answer[:300])
         wait_for(lambda: disk_used(root) > before + 29 * MIB, what="the upload spooled")
-        status, _, _ = post(port, SESSION_FROM, "/api/logout", b"", {"Cookie": cookie})
-        assert status == 200, status
+        end(cookie)
         started = time.monotonic()
-        wait_for(lambda: disk_used(root) < before + MIB, what="the logged-out upload's spool given back")
+        wait_for(lambda: disk_used(root) < before + MIB, what="the ended login's upload spool given back")
         freed = time.monotonic() - started
         up.read_answer()
         assert up.status == 401, (up.status, up.answer[:300])
         return freed
     finally:
         up.close()
+
+
+def logout(port):
+    def end(cookie):
+        status, _, _ = post(port, SESSION_FROM, "/api/logout", b"", {"Cookie": cookie})
+        assert status == 200, status
+    return end
+
+
+def password_change(port):
+    def end(cookie):
+        assert request(port, "POST", "/api/password", {"password": PASSWORD + "-2"})[0] == 200
+    return end
 
 
 def main():
@@ -164,9 +177,10 @@ def main():
         # The spool of closed uploads is given back once the service sees them close.
         wait_for(lambda: disk_used(root) < empty + MIB, what="the closed uploads' spool given back")
         cut = trickle_is_cut(port, root)
-        freed = logout_ends_the_upload(port, root)
-        print(f"{len(held)} of alice's 60 MiB uploads held; a trickle cut after {cut:.1f} s; "
-              f"a logout gave its upload's spool back in {freed:.3f} s")
+        freed = [(what, login_end_ends_the_upload(port, root, end(port)))
+                 for what, end in (("a logout", logout), ("a password change", password_change))]
+        print(f"{len(held)} of alice's 60 MiB uploads held; a trickle cut after {cut:.1f} s; " +
+              "; ".join(f"{what} gave its upload's spool back in {s:.3f} s" for what, s in freed))
     finally:
         stop(svc)
         subprocess.run(["umount", root])
