@@ -37,8 +37,9 @@ void TransferPace::record(Duration waited, std::size_t bytes)
     }
     bytes_ += bytes;
     left_ += allowanceFor(limits_, bytes) - std::chrono::duration_cast<Duration>(limits_.grace);
+    // Never less than the grace: a peer may always be as far behind as it may be at the start.
     if (limits_.banked.count() > 0)
-        left_ = std::min(left_, std::chrono::duration_cast<Duration>(limits_.banked));
+        left_ = std::min(left_, std::chrono::duration_cast<Duration>(std::max(limits_.banked, limits_.grace)));
 }
 
 std::string TransferPace::progressText(long long expectedBytes) const

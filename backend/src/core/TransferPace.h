@@ -27,8 +27,9 @@ public:
         std::size_t minBytesPerSecond = 500;
         // Longest single wait with no byte moved.
         std::chrono::milliseconds gap{10000};
-        // Most waiting time the peer may have earned and not yet used (0: no such bound). What
-        // it earns beyond is lost, so a burst of bytes never buys hours to trickle the rest in.
+        // Most waiting time the peer may have earned and not yet used (0: no such bound; never
+        // less than the grace). What it earns beyond is lost, so a burst of bytes never buys
+        // hours to trickle the rest in.
         std::chrono::milliseconds banked{0};
     };
 
