@@ -65,11 +65,14 @@ bool SpoolBudget::take(Charge& charge, std::uint64_t more, std::string& refusal)
     }
     SharePool::Refusal why = SharePool::Refusal::None;
     std::string poolWhy;
-    const bool taken = charge.place_ ? charge.place_.grow(more, poolWhy, &why)
-                                     : bool(charge.place_ = places_->take({charge.caller_.key, charge.caller_.privileged},
-                                                                          more, poolWhy, &why));
-    if (taken)
-        return true;
+    if (charge.place_) {
+        if (charge.place_.grow(more, poolWhy, &why))
+            return true;
+    } else {
+        charge.place_ = places_->take({charge.caller_.key, charge.caller_.privileged}, more, poolWhy, &why);
+        if (charge.place_)
+            return true;
+    }
     const std::uint64_t open =
         charge.caller_.privileged ? bounds.total : bounds.total - std::min(bounds.total, bounds.reserve);
     // On a small disk the share may be all there is: a body that fits in no share is the disk's fault.

@@ -15,10 +15,10 @@ namespace tvq {
 // same host every remote browser arrives from one of those addresses. Each connection holds a
 // thread, two descriptors and its buffers for as long as it lasts; they come out of the same
 // process budget as the nodes' (NodeLimits), so neither can take what the other needs to
-// stay reachable. Each user (the user a trusted proxy names, else the session, else the address;
-// each loopback address one user) holds at most its share of the places, and the last places are kept for
-// loopback and admins: one user's tabs, however many, never lock the administrator out. A
-// browser past a bound is refused with the reason.
+// stay reachable. Each user (the user a trusted proxy names, else the session, else the
+// address; each loopback address one user) holds at most its share of the places, and the last
+// places are kept for loopback and admins: one user's tabs, however many, never lock the
+// administrator out. A browser past a bound is refused with the reason.
 class BrowserBound {
 public:
     // Descriptors of one connection: its socket and its wake-up socket (SocketWaker).
