@@ -17,12 +17,12 @@ SharePool::Claim& SharePool::Claim::operator=(Claim&& other) noexcept {
     return *this;
 }
 
-bool SharePool::Claim::grow(std::uint64_t more, std::string& refusal) {
+bool SharePool::Claim::grow(std::uint64_t more, std::string& refusal, Refusal* why) {
     if (!pool_) {
         refusal = "nothing held";
         return false;
     }
-    if (!pool_->admit(holder_, more, refusal, nullptr)) return false;
+    if (!pool_->admit(holder_, more, refusal, why)) return false;
     held_ += more;
     return true;
 }
@@ -82,6 +82,11 @@ void SharePool::giveBack(const std::string& key, std::uint64_t places) {
 void SharePool::setTotal(std::uint64_t total) {
     std::lock_guard<std::mutex> lock(mutex_);
     limits_.total = total;
+}
+
+void SharePool::setLimits(Limits limits) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    limits_ = limits;
 }
 
 SharePool::Limits SharePool::limits() const {

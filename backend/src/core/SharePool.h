@@ -22,6 +22,8 @@ public:
         std::uint64_t perKey = 0;  // places one key may hold at once
         std::uint64_t reserve = 0; // of the total, places only privileged callers may take
     };
+    // What stood in the way of a take: the holder's own share, or the pool (its reserve).
+    enum class Refusal { None, Share, Pool };
     struct Holder {
         std::string key;         // may hold a session's token: never shown
         bool privileged = false; // loopback or an admin
@@ -39,8 +41,8 @@ public:
         explicit operator bool() const { return pool_ != nullptr; }
         std::uint64_t held() const { return held_; }
         // `more` places beside those held, under the same bounds; false (nothing more held)
-        // and the reason in `refusal` when a bound would be passed.
-        bool grow(std::uint64_t more, std::string& refusal);
+        // and the reason in `refusal` when a bound would be passed (and, when asked, which bound in `why`).
+        bool grow(std::uint64_t more, std::string& refusal, Refusal* why = nullptr);
         void release();
 
     private:
@@ -50,9 +52,6 @@ public:
         std::uint64_t held_ = 0;
     };
 
-    // What stood in the way of a take: the holder's own share, or the pool (its reserve).
-    enum class Refusal { None, Share, Pool };
-
     static std::shared_ptr<SharePool> create(Limits limits);
 
     // `places` for `holder`: a claim holding them, or an empty claim with the reason in `refusal`
@@ -61,6 +60,8 @@ public:
 
     // A new total (a spool whose file system filled); what is held stays held.
     void setTotal(std::uint64_t total);
+    // New bounds all at once (shares that follow the total); what is held stays held.
+    void setLimits(Limits limits);
     Limits limits() const;
     std::uint64_t inUse() const;
     std::uint64_t heldBy(const std::string& key) const;

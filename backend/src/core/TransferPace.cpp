@@ -9,6 +9,7 @@ void TransferPace::restart()
 {
     bytes_ = 0;
     waited_ = Duration{};
+    left_ = std::chrono::duration_cast<Duration>(limits_.grace);
 }
 
 TransferPace::Duration TransferPace::allowanceFor(const Limits& limits, std::size_t bytes)
@@ -20,7 +21,7 @@ TransferPace::Duration TransferPace::allowanceFor(const Limits& limits, std::siz
 
 TransferPace::Duration TransferPace::left() const
 {
-    return allowanceFor(limits_, bytes_) - waited_;
+    return left_;
 }
 
 TransferPace::Duration TransferPace::nextWait() const
@@ -30,9 +31,15 @@ TransferPace::Duration TransferPace::nextWait() const
 
 void TransferPace::record(Duration waited, std::size_t bytes)
 {
-    if (waited > Duration{})
+    if (waited > Duration{}) {
         waited_ += waited;
+        left_ -= waited;
+    }
     bytes_ += bytes;
+    left_ += allowanceFor(limits_, bytes) - std::chrono::duration_cast<Duration>(limits_.grace);
+    // Never less than the grace: a peer may always be as far behind as it may be at the start.
+    if (limits_.banked.count() > 0)
+        left_ = std::min(left_, std::chrono::duration_cast<Duration>(std::max(limits_.banked, limits_.grace)));
 }
 
 std::string TransferPace::progressText(long long expectedBytes) const

@@ -27,9 +27,13 @@ public:
         std::size_t minBytesPerSecond = 500;
         // Longest single wait with no byte moved.
         std::chrono::milliseconds gap{10000};
+        // Most waiting time the peer may have earned and not yet used (0: no such bound; never
+        // less than the grace). What it earns beyond is lost, so a burst of bytes never buys
+        // hours to trickle the rest in.
+        std::chrono::milliseconds banked{0};
     };
 
-    explicit TransferPace(Limits limits) : limits_(limits) {}
+    explicit TransferPace(Limits limits) : limits_(limits), left_(limits.grace) {}
 
     const Limits& limits() const { return limits_; }
 
@@ -58,6 +62,7 @@ private:
     Limits limits_;
     std::size_t bytes_ = 0;
     Duration waited_{};
+    Duration left_{}; // earned and not yet used
 };
 
 } // namespace tvq

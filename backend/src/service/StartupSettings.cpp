@@ -1,5 +1,6 @@
 #include "service/StartupSettings.h"
 
+#include "service/live/BrowserBound.h"
 #include "service/sessions/Roles.h"
 
 #include <Poco/Exception.h>
@@ -32,6 +33,19 @@ void applyAuthSettings(const Poco::Util::AbstractConfiguration& cfg, Poco::Logge
     } catch (const Poco::Exception& e) {
         logger.warning("Read auth.trusted_proxies failed: " + e.displayText());
     }
+}
+
+std::size_t readLiveConnectionsPerUser(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger) {
+    const std::size_t fallback = BrowserBound::kDefaultPerUser;
+    try {
+        const Poco::UInt64 value = cfg.getUInt64("ws.max_per_user", fallback);
+        if (value >= 1 && value <= BrowserBound::kMaxBrowsers) return std::size_t(value);
+        logger.warning("ws.max_per_user must be 1 to " + std::to_string(BrowserBound::kMaxBrowsers) + ", not " +
+                       std::to_string(value) + ": " + std::to_string(fallback) + " kept");
+    } catch (const Poco::Exception& e) {
+        logger.warning("Read ws.max_per_user failed: " + e.displayText());
+    }
+    return fallback;
 }
 
 std::string resolveDatabasePath(const Poco::Util::AbstractConfiguration& cfg,

@@ -5,6 +5,7 @@
 #include <Poco/Logger.h>
 #include <Poco/Util/AbstractConfiguration.h>
 
+#include <cstddef>
 #include <string>
 
 namespace tvq {
@@ -25,6 +26,10 @@ HttpSettings readHttpSettings(const Poco::Util::AbstractConfiguration& cfg, Poco
 // "auth.standalone_admin" and the trusted proxies of the role headers ("auth.trusted_proxies",
 // a comma-separated address list, empty by default); both take effect at once.
 void applyAuthSettings(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger);
+
+// "ws.max_per_user": live connections one user (a proxy's user, a session, this machine, an
+// address) may hold at once; the default when missing, and when not a number of at least 1.
+std::size_t readLiveConnectionsPerUser(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger);
 
 // "database.dir" (relative to the data root) and "database.path" (an absolute path is used
 // unchanged). Creates the folder and copies a database from an older location beside the

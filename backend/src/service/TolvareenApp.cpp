@@ -30,6 +30,7 @@
 #include "service/sessions/PasswordCheckPool.h"
 #include "service/sessions/Roles.h"
 #include "service/sessions/SessionAuth.h"
+#include "service/RefusedByHead.h"
 #include "service/StartupSettings.h"
 #include "service/UpdateCheck.h"
 #include "service/live/WsRegistry.h"
@@ -242,7 +243,10 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
     s.subscriptions->setSyslog(s.syslog.get());
     if (s.scheduler) s.scheduler->setSyslog(s.syslog.get());
 
-    s.wsRegistry = std::make_shared<WsRegistry>(log);
+    s.wsRegistry = std::make_shared<WsRegistry>(
+        log, WsSendBudget::kDefaultBytes,
+        BrowserBound::create(BrowserBound::kMaxBrowsers, {},
+                             BrowserBound::Shares{readLiveConnectionsPerUser(cfg, log), BrowserBound::kAdminReserve}));
     s.monitor = std::make_unique<MonitorService>(log);
     s.monitor->setConfig(cfg.getString("audio.stun", ""), cfg.getString("audio.interface", ""));
     installLiveBridges(s.wsRegistry, *s.valueStore, *s.nodeManager, s.syslog.get(), s.dante.get());
@@ -407,6 +411,14 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         server.setExempt([](const Poco::Net::IPAddress& host) { return isTrustedProxy(host); });
         server.setKnownCaller(admittedCaller);
         server.setSpoolCaller(spoolCaller);
+        server.setRefusedByHead(refusedByHead);
+        // A login that ends ends its uploads still arriving as well as its browser connections.
+        SessionAuth::onSessionsEnded([hub = std::weak_ptr<WsRegistry>(s.wsRegistry),
+                                      uploads = server.callersChangedSignal()](const std::string& token,
+                                                                               const std::string& why) {
+            if (auto registry = hub.lock()) registry->endLogins(token, why);
+            uploads();
+        });
         try {
             server.start();
         } catch (const Poco::Exception& e) {

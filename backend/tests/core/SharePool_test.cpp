@@ -60,5 +60,24 @@ TEST(SharePool, ALowerTotalRefusesNewTakesAndKeepsWhatIsHeld) {
     EXPECT_TRUE(pool->take(user("b"), 4, why));
 }
 
+// Shares that follow the total (a spool on a disk that fills) change all bounds at once; a claim
+// that grows says which bound refused it.
+TEST(SharePool, NewLimitsBindTheNextGrowthWhichSaysWhatRefusedIt) {
+    auto pool = SharePool::create({100, 50, 20});
+    std::string why;
+    auto a = pool->take(user("a"), 30, why);
+    ASSERT_TRUE(a);
+    pool->setLimits({40, 35, 10});
+    SharePool::Refusal bound = SharePool::Refusal::None;
+    EXPECT_FALSE(a.grow(10, why, &bound));
+    EXPECT_EQ(bound, SharePool::Refusal::Share);
+    EXPECT_EQ(a.held(), 30u) << "a refused growth holds nothing more";
+    EXPECT_FALSE(a.grow(5, why, &bound)) << "30 + 5 pass the 30 open beside the reserve";
+    EXPECT_EQ(bound, SharePool::Refusal::Pool);
+    auto admin1 = pool->take(admin("z"), 10, why);
+    EXPECT_TRUE(admin1) << why;
+    EXPECT_EQ(pool->limits().perKey, 35u);
+}
+
 } // namespace
 } // namespace tvq

@@ -78,5 +78,37 @@ TEST(TransferPace, NoSingleWaitIsLongerThanTheGapAndRestartForgets) {
     EXPECT_EQ(pace.progressText(100), "0 of 100 bytes after 0.0 s of waiting");
 }
 
+// A body sent fast but for its last bytes, which then trickle, is cut about as soon as a trickle
+// from the start, however much it sent before; a healthy link still never runs out.
+TEST(TransferPace, WhatIsBankedIsBoundedSoABurstBuysNoHours) {
+    TransferPace::Limits limits;
+    limits.banked = 20s;
+    const struct {
+        const char* name;
+        std::size_t burst; // sent at once first
+        std::chrono::milliseconds every;
+        std::size_t bytes;
+        double cutBefore; // seconds of waiting, at most
+    } cases[] = {
+        {"60 MiB, then a byte every 8 s", 60u << 20, 8000ms, 1, 24.5},
+        {"60 MiB, then a byte a second", 60u << 20, 1000ms, 1, 20.5},
+        {"nothing first, a byte every 5 s", 0, 5000ms, 1, 20.5},
+    };
+    for (const auto& c : cases) {
+        TransferPace pace{limits};
+        pace.record(0s, c.burst);
+        EXPECT_EQ(pace.left(), std::chrono::duration_cast<TransferPace::Duration>(20s)) << c.name;
+        while (pace.nextWait() >= c.every) pace.record(c.every, c.bytes);
+        EXPECT_LE(seconds(pace.waited()), c.cutBefore) << c.name;
+    }
+    // 1 MB at 8 kbit/s after a burst: never runs out.
+    TransferPace pace{limits};
+    pace.record(0s, 10u << 20);
+    for (std::size_t moved = 0; moved < 1'000'000; moved += 1000) {
+        ASSERT_GE(pace.nextWait(), 1s) << moved;
+        pace.record(1s, 1000);
+    }
+}
+
 }  // namespace
 }  // namespace tvq

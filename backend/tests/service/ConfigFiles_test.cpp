@@ -130,6 +130,25 @@ TEST(StartupSettings, HttpKeysFallBackFromTheFailingKeyOn) {
     }
 }
 
+TEST(StartupSettings, LiveConnectionsPerUserKeepTheDefaultUnlessAUsableNumber) {
+    const struct {
+        const char* value; // nullptr: the key is missing
+        std::size_t perUser;
+        bool warned;
+    } cases[] = {
+        {nullptr, 100, false}, {"8", 8, false},   {"3000", 3000, false},
+        {"0", 100, true},      {"3001", 100, true}, {"many", 100, true}, {"-1", 100, true},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        Poco::AutoPtr<Poco::Util::MapConfiguration> cfg(new Poco::Util::MapConfiguration);
+        if (c.value) cfg->setString("ws.max_per_user", c.value);
+        EXPECT_EQ(readLiveConnectionsPerUser(*cfg, log.logger()), c.perUser) << (c.value ? c.value : "missing");
+        EXPECT_EQ(log.count("ws.max_per_user", Poco::Message::PRIO_WARNING), c.warned ? 1u : 0u)
+            << (c.value ? c.value : "missing");
+    }
+}
+
 TEST(StartupSettings, DatabasePathAndOneTimeMigration) {
     Poco::TemporaryFile dir;
     dir.createDirectories();

@@ -58,6 +58,13 @@ TEST(HttpFrontCallers, ASpooledBodyCountsAgainstTheProxysUserOrElseTheAddress) {
     EXPECT_EQ(callerOf("admin", "ann").label, "user \"ann\" via 10.77.0.1");
     EXPECT_EQ(callerOf("none", "ann").key, callerOf("", "bob").key) << "not vouched for: the address";
     EXPECT_EQ(callerOf("none", "ann").label, "10.77.0.1");
+    // The spool's reserve is for admins and loopback only.
+    EXPECT_TRUE(callerOf("admin", "ann").privileged);
+    EXPECT_FALSE(callerOf("operator", "ann").privileged);
+    EXPECT_FALSE(callerOf("none", "ann").privileged);
+    Poco::Net::HTTPRequest head("POST", "/api/config/import", Poco::Net::HTTPMessage::HTTP_1_1);
+    head.set("X-Norvelcom-Role", "viewer");
+    EXPECT_TRUE(spoolCaller(head, Poco::Net::IPAddress("127.0.0.1")).privileged) << "loopback";
     setTrustedProxies({});
 }
 

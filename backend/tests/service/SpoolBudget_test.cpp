@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 #include <unistd.h>
 
 namespace tvq {
@@ -39,6 +40,9 @@ SpoolBudget::Limits limits(std::uint64_t perCaller, unsigned share, std::uint64_
     l.perCaller = perCaller;
     l.sharePercent = share;
     l.keepFree = keep;
+    // The caller's share of the whole and the reserve have tests of their own.
+    l.callerPercent = 100;
+    l.reservePercent = 0;
     return l;
 }
 
@@ -105,6 +109,46 @@ TEST(SpoolBudget, TheFirstRefusalInAWhileIsLoggedWithItsReason) {
         EXPECT_FALSE(c.holdUpTo(2 * MiB, why));
     EXPECT_EQ(log.count("request body refused"), 1u);
     EXPECT_EQ(log.count("spool budget of 10.1.2.3 is full", Poco::Message::PRIO_WARNING), 1u);
+}
+
+// Each user holds at most a share of the spool budget (never less than the largest body while
+// there is that much), and the last part is kept for loopback and admins: one user's uploads,
+// however many, leave another user and the administrator room.
+TEST(SpoolBudget, OneUserTakesItsShareAndTheReserveStaysForTheAdministrator) {
+    test::LogCapture log;
+    FakeDisk disk;
+    disk.free = 864 * MiB; // half of what is free beyond 64 MiB: 400 MiB for all spool files
+    SpoolBudget::Limits l; // the service's own: a quarter each, at least 64 MiB, a quarter kept
+    auto budget = SpoolBudget::withFreeSpace(l, disk.reader(), log.logger());
+    const SpoolBudget::Caller viewer{"proxy 10.0.0.5 user v", "user \"v\" via 10.0.0.5", false};
+    const SpoolBudget::Caller other{"proxy 10.0.0.5 user w", "user \"w\" via 10.0.0.5", false};
+    const SpoolBudget::Caller admin{"session s", "a session from 10.0.0.7", true};
+    std::string why;
+    std::vector<SpoolBudget::Charge> held;
+    const auto hold = [&](const SpoolBudget::Caller& who, std::uint64_t bytes) {
+        auto c = budget->charge(who);
+        const bool ok = c.holdUpTo(bytes, why);
+        held.push_back(std::move(c));
+        return ok;
+    };
+    EXPECT_TRUE(hold(viewer, 60 * MiB)) << why;
+    EXPECT_FALSE(hold(viewer, 60 * MiB)) << "a second 60 MiB body passes the user's 100 MiB";
+    EXPECT_NE(why.find("spool budget of user \"v\" via 10.0.0.5 is full"), std::string::npos) << why;
+    EXPECT_TRUE(hold(viewer, 40 * MiB)) << why;
+    EXPECT_TRUE(hold(other, 100 * MiB)) << "another user is not refused for the first one's bodies: " << why;
+    EXPECT_TRUE(hold(SpoolBudget::Caller{"address 10.0.0.9", "10.0.0.9", false}, 100 * MiB)) << why;
+    // 300 of 400 MiB held: the rest is the reserve.
+    EXPECT_FALSE(hold(SpoolBudget::Caller{"address 10.0.0.8", "10.0.0.8", false}, 1 * MiB));
+    EXPECT_NE(why.find("kept for loopback and admins"), std::string::npos) << why;
+    EXPECT_TRUE(hold(admin, 64 * MiB)) << "the administrator's import: " << why;
+    EXPECT_EQ(budget->bytesHeld(), 364 * MiB);
+    held.clear();
+    EXPECT_EQ(budget->bytesHeld(), 0u);
+
+    // A small disk: the share is still the largest body, as long as there is that much.
+    disk.free = 224 * MiB; // 80 MiB for all
+    auto small = budget->charge(viewer);
+    EXPECT_TRUE(small.holdUpTo(60 * MiB, why)) << why;
 }
 
 TEST(SpoolFolder, ARemovedFolderIsMadeAgain) {

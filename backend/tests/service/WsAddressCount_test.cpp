@@ -155,6 +155,41 @@ TEST(BrowserBound, ClaimsOutliveTheirBound) {
     claim = BrowserBound::Claim();
 }
 
+// Each user holds at most its share of the connections, loopback and admins included, and the last
+// places are kept for them: one user's tabs never lock out another user or the administrator.
+TEST(BrowserBound, EachUserHoldsItsShareAndTheLastPlacesAreKeptForAdmins) {
+    auto bound = BrowserBound::create(10, [] { return usageOf(0, SIZE_MAX, 0, SIZE_MAX); }, {3, 2});
+    const BrowserBound::Caller viewer{"proxy p user v", "user \"v\" via 10.0.0.5", false};
+    const BrowserBound::Caller loopback{"loopback", "this machine", true};
+    std::vector<BrowserBound::Claim> held;
+    std::string refusal;
+    BrowserBound::Refusal why = BrowserBound::Refusal::None;
+    const auto open = [&](const BrowserBound::Caller& who) {
+        auto claim = bound->claim(who, refusal, nullptr, &why);
+        const bool ok = bool(claim);
+        held.push_back(std::move(claim));
+        return ok;
+    };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(open(viewer)) << refusal;
+    EXPECT_FALSE(open(viewer));
+    EXPECT_EQ(why, BrowserBound::Refusal::Share);
+    EXPECT_EQ(refusal, "too many live connections of user \"v\" via 10.0.0.5: 3 open, at most 3 per user "
+                       "(setting ws.max_per_user)");
+    for (int user = 0; user < 6; ++user)
+        open({"session " + std::to_string(user), "a session", false});
+    EXPECT_EQ(bound->open(), 8u) << "non-privileged users fill all but the reserve";
+    EXPECT_EQ(why, BrowserBound::Refusal::Pool);
+    EXPECT_EQ(refusal, "too many browser connections: 8 open, at most 10, of which the last 2 are kept for "
+                       "loopback and admins");
+    EXPECT_TRUE(open(loopback)) << refusal;
+    EXPECT_TRUE(open({"proxy p user a", "user \"a\"", true})) << refusal;
+    EXPECT_FALSE(open(loopback));
+    EXPECT_EQ(why, BrowserBound::Refusal::Pool);
+    held.clear();
+    EXPECT_EQ(bound->open(), 0u) << "closed connections give their places back";
+}
+
 TEST(BrowserBound, TheProcessItselfHasRoomForABrowser) {
     auto bound = BrowserBound::create();
     std::string refusal;

@@ -273,6 +273,8 @@ void HttpFront::frontLoop()
             nextCount_ = turn + std::chrono::seconds(1);
         }
         if (turn >= nextSweep_) {
+            if (callersChanged_->exchange(false))
+                cutUnadmittedBodies();
             dropExpired();
             refuseOverdue();
             nextSweep_ = Clock::now() + kTurn;

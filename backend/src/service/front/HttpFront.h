@@ -59,9 +59,11 @@ struct HttpFrontLimits {
     int reserve = -1;
     // Pace of a request body: whole within 20 s + 1 s per 500 bytes of waiting on the client, no
     // gap over 10 s (TransferPace's defaults). A body at any pace of a few kbit/s or more passes;
-    // a byte a second is cut after about 20 s. A stranger's request is timed as a whole instead:
-    // whole within headTimeout.
-    TransferPace::Limits bodyPace{};
+    // a byte a second is cut after about 20 s. Waiting time earned and not used is kept up to 20 s,
+    // so a body sent fast but for its last bytes, which then trickle (holding its spool file), is
+    // cut within about half a minute. A stranger's request is timed as a whole instead: whole
+    // within headTimeout.
+    TransferPace::Limits bodyPace{std::chrono::seconds(20), 500, std::chrono::seconds(10), std::chrono::seconds(20)};
     // The largest body a caller without a session sends (a login's); the front reads no more of it.
     std::size_t strangerBodyBytes = 4096;
     // Chunk framing (chunk lines, extensions, trailer fields) a stranger's body may have at most;
@@ -123,6 +125,17 @@ public:
     using SpoolCallerOf = std::function<SpoolBudget::Caller(const Poco::Net::HTTPRequest& head,
                                                             const Poco::Net::IPAddress& peer)>;
     void setSpoolCaller(SpoolCallerOf of) { spoolCallerOf_ = std::move(of); }
+    // Whether the handler will refuse a request whatever its body (told by its head alone): its
+    // body is then not read, neither into memory nor into a spool file. Before start.
+    using RefusedByHead = std::function<bool(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)>;
+    void setRefusedByHead(RefusedByHead refused) { refusedByHead_ = std::move(refused); }
+    // Logins ended (a logout, a password changed or cleared): bodies still arriving from a caller
+    // no longer admitted are cut within a turn of the front (401) and their spool given back. What
+    // to call then, from any thread; it may outlive the front.
+    std::function<void()> callersChangedSignal() const
+    {
+        return [flag = callersChanged_] { flag->store(true); };
+    }
 
     // Connections held now: in the waiting room, waiting for a worker, or being served.
     std::size_t openConnections() const;
@@ -199,7 +212,10 @@ private:
     void complete(int fd, Waiting& waiting, IncomingRequest::Event event, std::string carry);
     // A caller with a session sends its body too slowly: 408 and the connection ends.
     void cutSlowBody(int fd);
+    // After callersChanged: cuts the bodies of callers no longer admitted.
+    void cutUnadmittedBodies();
     bool knownCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const;
+    bool refusedByHead(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const;
     SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest* head, const Poco::Net::IPAddress& host) const;
     std::shared_ptr<IncomingRequest> newIncoming() const;
     // The descriptor `fd` is in the reserve, or none was left: closes the connections that have
@@ -308,6 +324,8 @@ private:
     std::size_t otherDescriptors_ = 0; // open in the process besides the front's, counted once a second
     KnownCaller knownCaller_;
     SpoolCallerOf spoolCallerOf_;
+    RefusedByHead refusedByHead_;
+    const std::shared_ptr<std::atomic<bool>> callersChanged_ = std::make_shared<std::atomic<bool>>(false);
     // Connections held at once from which their leaving gives memory back: a crowd's heads and
     // in-memory bodies would stay with the allocator otherwise, hundreds of megabytes.
     CrowdLeft crowdLeft_{256};

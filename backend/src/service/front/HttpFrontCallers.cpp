@@ -34,18 +34,21 @@ bool admittedCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddre
 SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
 {
     const std::string address = peer.toString();
+    // Loopback and admins may use the spool's reserve.
+    const bool privileged = (peer.isLoopback() && !isTrustedProxy(peer)) || headRole(head, peer) == Role::Admin;
     try {
-        if (const std::string token = liveSession(head); !token.empty())
-            return {"session " + token, "a session from " + address};
         if (proxyNamesKnownRole(head, peer)) {
-            // Every user behind a proxy shares its address.
+            // Every user behind a proxy shares its address: its user is the caller, whatever
+            // session its browser may also carry.
             const std::string user = head.get("X-Norvelcom-User", "");
             const std::string shown = user.substr(0, utf8CutLength(user, 64));
-            return {"proxy " + address + " user " + user, "user \"" + shown + "\" via " + address};
+            return {"proxy " + address + " user " + user, "user \"" + shown + "\" via " + address, privileged};
         }
+        if (const std::string token = liveSession(head); !token.empty())
+            return {"session " + token, "a session from " + address, privileged};
     } catch (...) {
     }
-    return {"address " + address, address};
+    return {"address " + address, address, privileged};
 }
 
 } // namespace tvq

@@ -182,9 +182,13 @@ IncomingRequest::Event HttpFront::beginBody(Waiting& w)
     w.pace = TransferPace(limits_.bodyPace);
     w.lastRead = clientTime_;
     w.in->chargeSpool(spoolBudget_->charge(spoolCaller(head, w.host)));
+    // A request its handler will refuse anyway is handed over with none of its body read (as one
+    // past the largest body is): it holds neither memory nor spool, whoever sends it.
+    const bool refused = head && refusedByHead(*head, w.host);
     const IncomingRequest::Event event =
-        w.stranger ? w.in->startBody(limits_.strangerBodyBytes, limits_.strangerFramingBytes, 0)
-                   : w.in->startBody(limits_.maxBodyBytes, limits_.framingBytes, kFramingShare);
+        refused      ? w.in->startBody(0, limits_.strangerFramingBytes, 0)
+        : w.stranger ? w.in->startBody(limits_.strangerBodyBytes, limits_.strangerFramingBytes, 0)
+                     : w.in->startBody(limits_.maxBodyBytes, limits_.framingBytes, kFramingShare);
     if (event == IncomingRequest::Event::More && head &&
         Poco::icompare(head->get("Expect", ""), "100-continue") == 0) {
         // The client waits for this before it sends the body the front is about to read.
@@ -192,6 +196,37 @@ IncomingRequest::Event HttpFront::beginBody(Waiting& w)
         (void)::send(w.socket.impl()->sockfd(), goOn.data(), goOn.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     }
     return event;
+}
+
+bool HttpFront::refusedByHead(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const
+{
+    try {
+        return refusedByHead_ && refusedByHead_(head, host);
+    } catch (...) {
+        return false;
+    }
+}
+
+void HttpFront::cutUnadmittedBodies()
+{
+    std::vector<int> cut;
+    for (const auto& [fd, w] : waiting_) {
+        const Poco::Net::HTTPRequest* head = w.in ? w.in->head() : nullptr;
+        if (head && !w.stranger && w.in->inBody() && !knownCaller(*head, w.host))
+            cut.push_back(fd);
+    }
+    for (int fd : cut) {
+        Waiting done = std::move(waiting_.at(fd));
+        removeWaiting(fd);
+        try {
+            logger_.information("HTTP front: request body from " + done.host.toString() +
+                                " cut: its login ended while it arrived");
+        } catch (...) {
+        }
+        refuse(done, HTTPResponse::HTTP_UNAUTHORIZED, "login required: the login of this request ended");
+        // Its spool file and its charge go with it, now.
+        done.in.reset();
+    }
 }
 
 void HttpFront::complete(int fd, Waiting& w, IncomingRequest::Event event, std::string carry)

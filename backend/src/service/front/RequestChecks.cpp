@@ -64,7 +64,7 @@ bool isWebSocketUpgrade(const Poco::Net::HTTPServerRequest& request) {
     }
 }
 
-bool originAllowed(const Poco::Net::HTTPServerRequest& request) {
+bool originAllowed(const Poco::Net::HTTPRequest& request) {
     if (!request.has("Origin")) return true;
     const std::string origin = request.get("Origin");
     if (cors::isAllowedOrigin(origin)) return true;

@@ -16,7 +16,7 @@ bool isStateChangingMethod(const std::string& method);
 bool isWebSocketUpgrade(const Poco::Net::HTTPServerRequest& request);
 
 // No Origin header, one of the two development origins, or the request's own host.
-bool originAllowed(const Poco::Net::HTTPServerRequest& request);
+bool originAllowed(const Poco::Net::HTTPRequest& request);
 
 // The host part of a Host header value, lower-cased, without port and brackets.
 std::string hostOnly(const std::string& hostHeader);

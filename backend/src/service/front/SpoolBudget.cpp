@@ -29,7 +29,7 @@ std::shared_ptr<SpoolBudget> SpoolBudget::withFreeSpace(Limits limits, FreeSpace
 }
 
 SpoolBudget::SpoolBudget(Limits limits, FreeSpace freeSpace, Poco::Logger& logger)
-    : limits_(limits), freeSpace_(std::move(freeSpace)), logger_(logger)
+    : limits_(limits), freeSpace_(std::move(freeSpace)), logger_(logger), places_(SharePool::create({}))
 {
 }
 
@@ -37,40 +37,55 @@ SpoolBudget::Charge SpoolBudget::charge(Caller caller)
 {
     Charge c;
     c.budget_ = shared_from_this();
-    c.caller_ = std::move(caller.key);
-    c.label_ = std::move(caller.label);
+    c.caller_ = std::move(caller);
     return c;
 }
 
-bool SpoolBudget::take(const std::string& caller, const std::string& label, std::uint64_t more,
-                       std::string& refusal)
+bool SpoolBudget::take(Charge& charge, std::uint64_t more, std::string& refusal)
 {
     // Read before the lock: a file system may be slow to answer, and the reading only grows
     // stale by what others write meanwhile, which their own charges already hold.
     const std::optional<std::uint64_t> free = freeSpace_ ? freeSpace_() : std::nullopt;
+    if (!free) {
+        refusal = "the free space of the spool folder could not be read";
+        logRefusal(refusal);
+        return false;
+    }
+    SharePool::Limits bounds;
     {
         std::lock_guard lock(mutex_);
-        const std::uint64_t mine = callers_.count(caller) ? callers_[caller] : 0;
-        if (mine + more > limits_.perCaller) {
-            refusal = "the spool budget of " + label + " is full: its request bodies on disk hold " + mib(mine) +
-                      " of " + mib(limits_.perCaller) + ", this one needs " + mib(more) + " more";
-        } else if (!free) {
-            refusal = "the free space of the spool folder could not be read";
-        } else {
-            // The spool's own bytes on disk are no longer in the free space read: counted back.
-            const std::uint64_t usable = *free + written_;
-            const std::uint64_t allowed =
-                usable > limits_.keepFree ? (usable - limits_.keepFree) / 100 * limits_.sharePercent : 0;
-            if (held_ + more > allowed) {
-                refusal = "the disk is too full for request bodies: " + mib(*free) + " free, spooled bodies hold " +
-                          mib(held_) + " of the " + mib(allowed) + " they may use, this one needs " + mib(more) +
-                          " more";
-            } else {
-                callers_[caller] = mine + more;
-                held_ += more;
-                return true;
-            }
-        }
+        // The spool's own bytes on disk are no longer in the free space read: counted back.
+        const std::uint64_t usable = *free + written_;
+        bounds.total = usable > limits_.keepFree ? (usable - limits_.keepFree) * limits_.sharePercent / 100 : 0;
+        const std::uint64_t share = bounds.total * limits_.callerPercent / 100;
+        bounds.perKey =
+            std::min(limits_.perCaller, std::max(share, std::min(limits_.callerAtLeast, bounds.total)));
+        bounds.reserve = bounds.total * limits_.reservePercent / 100;
+        places_->setLimits(bounds);
+    }
+    SharePool::Refusal why = SharePool::Refusal::None;
+    std::string poolWhy;
+    if (charge.place_) {
+        if (charge.place_.grow(more, poolWhy, &why))
+            return true;
+    } else {
+        charge.place_ = places_->take({charge.caller_.key, charge.caller_.privileged}, more, poolWhy, &why);
+        if (charge.place_)
+            return true;
+    }
+    const std::uint64_t open =
+        charge.caller_.privileged ? bounds.total : bounds.total - std::min(bounds.total, bounds.reserve);
+    // On a small disk the share may be all there is: a body that fits in no share is the disk's fault.
+    if (why == SharePool::Refusal::Share && places_->inUse() + more <= open) {
+        refusal = "the spool budget of " + charge.caller_.label + " is full: its request bodies on disk hold " +
+                  mib(places_->heldBy(charge.caller_.key)) + " of " + mib(bounds.perKey) + ", this one needs " +
+                  mib(more) + " more";
+    } else {
+        refusal = "the disk is too full for request bodies: " + mib(*free) + " free, spooled bodies hold " +
+                  mib(places_->inUse()) + " of the " + mib(open) + " they may use, this one needs " + mib(more) +
+                  " more";
+        if (!charge.caller_.privileged)
+            refusal += " (" + mib(bounds.reserve) + " more are kept for loopback and admins)";
     }
     logRefusal(refusal);
     return false;
@@ -93,17 +108,10 @@ void SpoolBudget::logRefusal(const std::string& refusal)
                     (before ? " (and " + std::to_string(before) + " more refused since the last such line)" : ""));
 }
 
-void SpoolBudget::give(const std::string& caller, std::uint64_t held, std::uint64_t written)
+void SpoolBudget::unwritten(std::uint64_t written)
 {
     std::lock_guard lock(mutex_);
-    held_ -= std::min(held_, held);
     written_ -= std::min(written_, written);
-    auto it = callers_.find(caller);
-    if (it == callers_.end())
-        return;
-    it->second -= std::min(it->second, held);
-    if (it->second == 0)
-        callers_.erase(it);
 }
 
 void SpoolBudget::noteWritten(std::uint64_t bytes)
@@ -114,20 +122,17 @@ void SpoolBudget::noteWritten(std::uint64_t bytes)
 
 std::uint64_t SpoolBudget::bytesHeld() const
 {
-    std::lock_guard lock(mutex_);
-    return held_;
+    return places_->inUse();
 }
 
 std::uint64_t SpoolBudget::heldBy(const std::string& caller) const
 {
-    std::lock_guard lock(mutex_);
-    auto it = callers_.find(caller);
-    return it == callers_.end() ? 0 : it->second;
+    return places_->heldBy(caller);
 }
 
 SpoolBudget::Charge::Charge(Charge&& other) noexcept
-    : budget_(std::move(other.budget_)), caller_(std::move(other.caller_)), label_(std::move(other.label_)),
-      held_(std::exchange(other.held_, 0)), written_(std::exchange(other.written_, 0))
+    : budget_(std::move(other.budget_)), caller_(std::move(other.caller_)), place_(std::move(other.place_)),
+      written_(std::exchange(other.written_, 0))
 {
 }
 
@@ -137,8 +142,7 @@ SpoolBudget::Charge& SpoolBudget::Charge::operator=(Charge&& other) noexcept
         release();
         budget_ = std::move(other.budget_);
         caller_ = std::move(other.caller_);
-        label_ = std::move(other.label_);
-        held_ = std::exchange(other.held_, 0);
+        place_ = std::move(other.place_);
         written_ = std::exchange(other.written_, 0);
     }
     return *this;
@@ -146,22 +150,19 @@ SpoolBudget::Charge& SpoolBudget::Charge::operator=(Charge&& other) noexcept
 
 bool SpoolBudget::Charge::holdUpTo(std::uint64_t bytes, std::string& refusal)
 {
-    if (bytes <= held_)
+    if (bytes <= held())
         return true;
     if (!budget_) {
         refusal = "no spool budget";
         return false;
     }
-    if (!budget_->take(caller_, label_, bytes - held_, refusal))
-        return false;
-    held_ = bytes;
-    return true;
+    return budget_->take(*this, bytes - held(), refusal);
 }
 
 void SpoolBudget::Charge::written(std::uint64_t bytes)
 {
     // Only what is held counts: a writer never passes its charge.
-    bytes = std::min(bytes, held_ - std::min(held_, written_));
+    bytes = std::min(bytes, held() - std::min(held(), written_));
     if (!budget_ || bytes == 0)
         return;
     written_ += bytes;
@@ -170,9 +171,10 @@ void SpoolBudget::Charge::written(std::uint64_t bytes)
 
 void SpoolBudget::Charge::release()
 {
-    if (budget_ && held_ > 0)
-        budget_->give(caller_, held_, written_);
-    held_ = written_ = 0;
+    if (budget_ && written_ > 0)
+        budget_->unwritten(written_);
+    place_.release();
+    written_ = 0;
     budget_.reset();
 }
 

@@ -1,17 +1,20 @@
 #pragma once
-// Disk for spooled request bodies. Each caller (its session, else its address) may hold so much
-// in spool files at once, and all callers together a share of what the spool folder's file
-// system has free beyond room kept for the database and the log. A body is charged before a
+// Disk for spooled request bodies. All callers together may hold a share of what the spool
+// folder's file system has free beyond room kept for the database and the log; each caller (its
+// session, the user a trusted proxy names, else its address) a share of that, and the last part of
+// it is kept for loopback and admins, so one user's uploads never take the disk another user or the
+// administrator needs. A body is charged before a
 // byte of it is written (a declared length whole, a chunked body a step ahead of what arrived),
 // so a request that would pass a bound is refused at once with the reason and nothing of it is
 // written. The first refusal in a while is logged. Any thread.
+
+#include "core/SharePool.h"
 
 #include <Poco/Logger.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +27,12 @@ public:
     struct Limits {
         // Two of the largest bodies (the configuration import) at once, and a crowd of uploads.
         std::uint64_t perCaller = 128ull * 1024 * 1024;
+        // A caller's share of what all spool files may hold (percent), though never less than
+        // callerAtLeast while that much is there: the largest body (an import) always fits.
+        unsigned callerPercent = 25;
+        std::uint64_t callerAtLeast = 64ull * 1024 * 1024;
+        // Of what all spool files may hold, the part only loopback and admins may take (percent).
+        unsigned reservePercent = 25;
         // Of the free space beyond keepFree, what all spool files together may hold (percent).
         unsigned sharePercent = 50;
         // Never given to spool files: room for the database, its safety copies and the log.
@@ -35,6 +44,15 @@ public:
     // The free space of `folder`'s file system (statvfs), the folder made again when missing.
     static std::shared_ptr<SpoolBudget> forFolder(Limits limits, std::string folder, Poco::Logger& logger);
     static std::shared_ptr<SpoolBudget> withFreeSpace(Limits limits, FreeSpace freeSpace, Poco::Logger& logger);
+
+    // Whom a charge counts against: the key may hold a session's token and is never shown; the
+    // label names the caller in refusals and in the log. A privileged caller (loopback, an admin)
+    // may take the reserve.
+    struct Caller {
+        std::string key;
+        std::string label;
+        bool privileged = false;
+    };
 
     // Bytes of the budget held for one request's spool file, given back when it ends.
     class Charge {
@@ -51,24 +69,17 @@ public:
         bool holdUpTo(std::uint64_t bytes, std::string& refusal);
         // `bytes` more of what is held are now on disk (they count against the free space read).
         void written(std::uint64_t bytes);
-        std::uint64_t held() const { return held_; }
+        std::uint64_t held() const { return place_.held(); }
         void release();
 
     private:
         friend class SpoolBudget;
         std::shared_ptr<SpoolBudget> budget_;
-        std::string caller_;
-        std::string label_;
-        std::uint64_t held_ = 0;
+        Caller caller_;
+        SharePool::Claim place_;
         std::uint64_t written_ = 0;
     };
 
-    // Whom a charge counts against: the key may hold a session's token and is never shown; the
-    // label names the caller in refusals and in the log.
-    struct Caller {
-        std::string key;
-        std::string label;
-    };
     // An empty charge of `caller`.
     Charge charge(Caller caller);
 
@@ -81,18 +92,17 @@ public:
 
 private:
     SpoolBudget(Limits limits, FreeSpace freeSpace, Poco::Logger& logger);
-    bool take(const std::string& caller, const std::string& label, std::uint64_t more, std::string& refusal);
-    void give(const std::string& caller, std::uint64_t held, std::uint64_t written);
+    bool take(Charge& charge, std::uint64_t more, std::string& refusal);
+    void unwritten(std::uint64_t written);
     void noteWritten(std::uint64_t bytes);
     void logRefusal(const std::string& refusal);
 
     const Limits limits_;
     const FreeSpace freeSpace_;
     Poco::Logger& logger_;
+    const std::shared_ptr<SharePool> places_; // bytes; its bounds follow the free space read
     mutable std::mutex mutex_;
-    std::map<std::string, std::uint64_t> callers_;
-    std::uint64_t held_ = 0;
-    std::uint64_t written_ = 0; // of held_: on disk, and so no longer in the free space read
+    std::uint64_t written_ = 0; // of what is held: on disk, and so no longer in the free space read
     std::chrono::steady_clock::time_point loggedAt_{};
     std::size_t unlogged_ = 0;
 };

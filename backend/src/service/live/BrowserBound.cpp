@@ -2,6 +2,7 @@
 
 #include "core/ProcessBudget.h"
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -27,78 +28,82 @@ std::string budgetRefusal(const char* name, const char* reserveFor, const char* 
 
 } // namespace
 
-BrowserBound::Claim::Claim(Claim&& other) noexcept : owner_(std::move(other.owner_)) {}
-
-BrowserBound::Claim& BrowserBound::Claim::operator=(Claim&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        owner_ = std::move(other.owner_);
-    }
-    return *this;
-}
-
-void BrowserBound::Claim::release()
-{
-    if (owner_)
-        owner_->release();
-    owner_.reset();
-}
-
 std::shared_ptr<BrowserBound> BrowserBound::create(std::size_t maxBrowsers, UsageReader usage)
 {
-    std::shared_ptr<BrowserBound> bound(new BrowserBound(maxBrowsers, std::move(usage)));
-    bound->self_ = bound;
-    return bound;
+    return create(maxBrowsers, std::move(usage), Shares{});
 }
 
-BrowserBound::BrowserBound(std::size_t maxBrowsers, UsageReader usage)
-    : max_(maxBrowsers), usage_(usage ? std::move(usage) : UsageReader(NodeLimits::Usage::current))
+std::shared_ptr<BrowserBound> BrowserBound::create(std::size_t maxBrowsers, UsageReader usage, Shares shares)
+{
+    return std::shared_ptr<BrowserBound>(new BrowserBound(maxBrowsers, std::move(usage), shares));
+}
+
+BrowserBound::BrowserBound(std::size_t maxBrowsers, UsageReader usage, Shares shares)
+    : max_(maxBrowsers), shares_(shares), usage_(usage ? std::move(usage) : UsageReader(NodeLimits::Usage::current)),
+      places_(SharePool::create({maxBrowsers, shares.perUser, shares.reserve}))
 {
 }
 
 BrowserBound::Claim BrowserBound::claim(std::string& refusal, bool* firstRefused)
 {
+    // Its own key: a caller that is no user of a share (the bound's own tests, a tool).
+    static std::atomic<std::uint64_t> next{0};
+    return claim(Caller{"own " + std::to_string(++next), "this caller", true}, refusal, firstRefused);
+}
+
+BrowserBound::Claim BrowserBound::claim(const Caller& caller, std::string& refusal, bool* firstRefused, Refusal* why)
+{
     refusal.clear();
     if (firstRefused)
         *firstRefused = false;
+    if (why)
+        *why = Refusal::None;
     Claim claim;
     // One claim at a time: the usage read below must not be shared by two newcomers.
     std::lock_guard lock(mutex_);
-    if (open_ >= max_) {
-        refusal = "too many browser connections: " + std::to_string(open_) + " open, at most " + std::to_string(max_);
+    const std::size_t open = places_->inUse();
+    std::string poolWhy;
+    Refusal bound = Refusal::None;
+    claim.place_ = places_->take({caller.key, caller.privileged}, 1, poolWhy, &bound);
+    if (bound == Refusal::Share) {
+        // The caller's own share: its further tabs wait, nobody else is refused; not the whole
+        // service's news, so never logged as such.
+        refusal = "too many live connections of " + caller.label + ": " + std::to_string(places_->heldBy(caller.key)) +
+                  " open, at most " + std::to_string(shares_.perUser) + " per user (setting ws.max_per_user)";
+        if (why)
+            *why = bound;
+        return claim;
+    }
+    if (bound == Refusal::Pool) {
+        refusal = "too many browser connections: " + std::to_string(open) + " open, at most " + std::to_string(max_);
+        if (!caller.privileged)
+            refusal += ", of which the last " + std::to_string(shares_.reserve) + " are kept for loopback and admins";
     } else {
         const NodeLimits::Usage usage = usage_();
         refusal = budgetRefusal("descriptor", "the HTTP front, the database, the log and the nodes' reconnects",
                                 "open", {usage.openDescriptors, usage.descriptorLimit, kDescriptorReserve},
-                                kDescriptorsPerBrowser, open_);
+                                kDescriptorsPerBrowser, open);
         if (refusal.empty())
             refusal = budgetRefusal("thread", "the service's own threads", "running",
-                                    {usage.threads, usage.threadLimit, kThreadReserve}, kThreadsPerBrowser, open_);
+                                    {usage.threads, usage.threadLimit, kThreadReserve}, kThreadsPerBrowser, open);
+        if (!refusal.empty())
+            claim.place_.release();
     }
     if (!refusal.empty()) {
+        if (why)
+            *why = Refusal::Pool;
         if (firstRefused)
             *firstRefused = !refusing_;
         refusing_ = true;
         return claim;
     }
     refusing_ = false;
-    ++open_;
-    claim.owner_ = self_.lock();
     return claim;
 }
 
 std::size_t BrowserBound::open() const
 {
-    std::lock_guard lock(mutex_);
-    return open_;
-}
-
-void BrowserBound::release()
-{
-    std::lock_guard lock(mutex_);
-    if (open_ > 0)
-        --open_;
+    return places_->inUse();
 }
 
 } // namespace tvq

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/NodeLimits.h"
+#include "core/SharePool.h"
 
 #include <cstddef>
 #include <functional>
@@ -14,7 +15,10 @@ namespace tvq {
 // same host every remote browser arrives from one of those addresses. Each connection holds a
 // thread, two descriptors and its buffers for as long as it lasts; they come out of the same
 // process budget as the nodes' (NodeLimits), so neither can take what the other needs to
-// stay reachable. A browser past the bound is refused with the reason.
+// stay reachable. Each user (the user a trusted proxy names, else the session, else the
+// address; each loopback address one user) holds at most its share of the places, and the last
+// places are kept for loopback and admins: one user's tabs, however many, never lock the
+// administrator out. A browser past a bound is refused with the reason.
 class BrowserBound {
 public:
     // Descriptors of one connection: its socket and its wake-up socket (SocketWaker).
@@ -33,44 +37,59 @@ public:
     // stack pages, its buffers), so 3,000 browsers add well under 100 MB and 3,000 threads: far
     // more than a facility has screens, even behind one proxy.
     static constexpr std::size_t kMaxBrowsers = 3000;
+    // Connections one user may hold at once (setting "ws.max_per_user"): a tab holds one or two,
+    // so dozens of tabs and screens of one user fit; a user past it is refused, not the others.
+    static constexpr std::size_t kDefaultPerUser = 100;
+    // Of kMaxBrowsers, places only loopback and admins may take.
+    static constexpr std::size_t kAdminReserve = 100;
+
+    struct Shares {
+        std::size_t perUser = kDefaultPerUser;
+        std::size_t reserve = kAdminReserve;
+    };
+    // Whom a connection counts against: the key may hold a session's token and is never shown.
+    struct Caller {
+        std::string key;
+        std::string label;       // names the user in refusals
+        bool privileged = false; // loopback or an admin: may take the reserve
+    };
+    // Which bound refused a claim: the caller's share (429) or all places (503).
+    using Refusal = SharePool::Refusal;
 
     using UsageReader = std::function<NodeLimits::Usage()>;
 
     // Held while its connection lasts; an empty one (false) was refused.
     class Claim {
     public:
-        Claim() = default;
-        Claim(Claim&& other) noexcept;
-        Claim& operator=(Claim&& other) noexcept;
-        Claim(const Claim&) = delete;
-        Claim& operator=(const Claim&) = delete;
-        ~Claim() { release(); }
-        explicit operator bool() const { return owner_ != nullptr; }
+        explicit operator bool() const { return bool(place_); }
 
     private:
         friend class BrowserBound;
-        void release();
-        std::shared_ptr<BrowserBound> owner_;
+        SharePool::Claim place_;
     };
 
     static std::shared_ptr<BrowserBound> create(std::size_t maxBrowsers = kMaxBrowsers, UsageReader usage = {});
+    static std::shared_ptr<BrowserBound> create(std::size_t maxBrowsers, UsageReader usage, Shares shares);
 
-    // One more connection; an empty claim and the reason in `refusal` when it passes the bound.
-    // `firstRefused` tells the first refusal after an admitted connection: a crowd of browsers
-    // retrying is worth one log line, not one per try.
+    // One more connection of `caller`; an empty claim, the reason in `refusal` and which bound in
+    // `why` when it passes a bound. `firstRefused` tells the first refusal by all places or the
+    // process after an admitted connection: a crowd of browsers retrying is worth one log line,
+    // not one per try.
+    Claim claim(const Caller& caller, std::string& refusal, bool* firstRefused = nullptr, Refusal* why = nullptr);
+    // One more connection of a privileged caller of its own.
     Claim claim(std::string& refusal, bool* firstRefused = nullptr);
     std::size_t open() const;
     std::size_t maxBrowsers() const { return max_; }
+    const Shares& shares() const { return shares_; }
 
 private:
-    BrowserBound(std::size_t maxBrowsers, UsageReader usage);
-    void release();
+    BrowserBound(std::size_t maxBrowsers, UsageReader usage, Shares shares);
 
-    std::weak_ptr<BrowserBound> self_;
     const std::size_t max_;
+    const Shares shares_;
     const UsageReader usage_;
+    const std::shared_ptr<SharePool> places_;
     mutable std::mutex mutex_;
-    std::size_t open_ = 0;
     bool refusing_ = false;
 };
 

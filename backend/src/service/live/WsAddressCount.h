@@ -1,11 +1,11 @@
 #pragma once
+#include "core/SharePool.h"
+
 #include <Poco/Net/IPAddress.h>
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 
 namespace tvq {
 
@@ -24,20 +24,12 @@ public:
     // Held while its connection lasts; an empty one (false) was refused.
     class Claim {
     public:
-        Claim() = default;
-        Claim(Claim&& other) noexcept;
-        Claim& operator=(Claim&& other) noexcept;
-        Claim(const Claim&) = delete;
-        Claim& operator=(const Claim&) = delete;
-        ~Claim() { release(); }
-        explicit operator bool() const { return granted_; }
+        explicit operator bool() const { return uncapped_ || bool(place_); }
 
     private:
         friend class WsAddressCount;
-        void release();
-        std::shared_ptr<WsAddressCount> owner_; // null for an uncapped address
-        Poco::Net::IPAddress host_;
-        bool granted_ = false;
+        SharePool::Claim place_; // empty for an uncapped address
+        bool uncapped_ = false; // loopback or exempt: holds no place
     };
 
     static std::shared_ptr<WsAddressCount> create(std::size_t maxPerAddress = kMaxPerAddress,
@@ -49,13 +41,10 @@ public:
 
 private:
     WsAddressCount(std::size_t maxPerAddress, std::function<bool(const Poco::Net::IPAddress&)> exempt);
-    void release(const Poco::Net::IPAddress& host);
 
-    std::weak_ptr<WsAddressCount> self_;
     const std::size_t max_;
     const std::function<bool(const Poco::Net::IPAddress&)> exempt_;
-    std::mutex mutex_;
-    std::map<Poco::Net::IPAddress, std::size_t> open_; // capped addresses with a connection
+    const std::shared_ptr<SharePool> places_; // a share per address, no bound in all
 };
 
 } // namespace tvq

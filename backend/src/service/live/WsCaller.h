@@ -1,4 +1,5 @@
 #pragma once
+#include "service/live/BrowserBound.h"
 #include "service/sessions/Roles.h"
 
 #include <Poco/Net/HTTPServerRequest.h>
@@ -16,5 +17,10 @@ struct WsCaller {
 };
 
 WsCaller wsCallerOf(const Poco::Net::HTTPServerRequest& request);
+
+// Whose share of the live connections an upgrade request takes: the user a trusted proxy names,
+// else the session it is let in by, else the callers of a proxy with that role and no name, else
+// this loopback address or the remote address. Loopback and admins may take the reserve.
+BrowserBound::Caller liveShareOf(const Poco::Net::HTTPServerRequest& request);
 
 } // namespace tvq

@@ -5,6 +5,7 @@
 #include "facility/LivewireController.h"
 #include "facility/SyslogServer.h"
 #include "poco-ws-fix/WsHandshake.h"
+#include "service/live/WsCaller.h"
 #include "service/live/WsRegistry.h"
 #include "service/live/WsSession.h"
 #include "service/sessions/AuthReplies.h"
@@ -112,7 +113,7 @@ WsHandler::WsHandler(std::shared_ptr<WsRegistry> registry, std::shared_ptr<WsSto
 void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
 {
     // Counted from before the upgrade until the connection ends: the connections of this
-    // address, and all browser connections together.
+    // address, and all browser connections together with the user's share of them.
     struct Claims {
         WsAddressCount::Claim address;
         BrowserBound::Claim browser;
@@ -130,10 +131,15 @@ void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::
     }
     std::string refusal;
     bool firstRefused = false;
+    BrowserBound::Refusal bound = BrowserBound::Refusal::Pool;
     try {
-        claim->browser = registry_->browsers().claim(refusal, &firstRefused);
+        claim->browser = registry_->browsers().claim(liveShareOf(request), refusal, &firstRefused, &bound);
     } catch (...) {
         refusal = "browser connection not counted";
+    }
+    if (!claim->browser && bound == BrowserBound::Refusal::Share) {
+        refuse(response, Poco::Net::HTTPResponse::HTTP_TOO_MANY_REQUESTS, refusal);
+        return;
     }
     if (!claim->browser) {
         if (firstRefused) {

@@ -106,6 +106,15 @@ Role requestRole(const Poco::Net::HTTPServerRequest& request) {
     }
 }
 
+Role headRole(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer) {
+    try {
+        if (head.has("X-Norvelcom-Role") && isTrustedProxy(peer)) return roleFromHeader(head);
+        return standaloneAdmin.load() ? Role::Admin : Role::None;
+    } catch (...) {
+        return Role::None;
+    }
+}
+
 std::string requestUser(const Poco::Net::HTTPServerRequest& request) {
     try {
         if (!fromTrustedProxy(request)) return {};

@@ -39,6 +39,8 @@ bool proxyNamesKnownRole(const Poco::Net::HTTPRequest& head, const Poco::Net::IP
 bool proxyNamesKnownRole(const Poco::Net::HTTPServerRequest& request);
 
 Role requestRole(const Poco::Net::HTTPServerRequest& request);
+// The same from a request head and its socket peer, before any handler runs.
+Role headRole(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer);
 std::string requestUser(const Poco::Net::HTTPServerRequest& request);
 
 // True for the admin role; otherwise the request has been answered 403 and the caller stops.
