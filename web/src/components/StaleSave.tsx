@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { t } from '../i18n';
 import { stalePlan } from '../logic/staleRecord';
+import { conflictCurrent, versionOf } from '../logic/versions';
 import { Dialog } from './Dialog';
 import { labelColumns } from './ui';
 import { st } from './staleTexts';
@@ -177,4 +178,35 @@ export async function checkStale<T extends object>(opts: {
   }));
   const c = await ask(opts.what, rows, opts.note);
   return c === 'mine' ? { save: plan.mine } : c === 'theirs' ? { theirs: opts.stored } : { cancelled: true };
+}
+
+// A Save against the record as stored now: the question when someone else saved it since the
+// editor opened it, then the write, based on the version the answer was computed against. When
+// the service refuses that write because the record was saved again meanwhile (while the
+// question was open, say), the question is asked again with the newer record: a save made
+// meanwhile is never undone without the user seeing it.
+export async function saveAsked<T>(opts: {
+  stored: T;
+  ask: (stored: T) => Promise<StaleOutcome<T>>;
+  // Writes `record`, sending the version of `basedOn`.
+  write: (record: T, basedOn: T) => Promise<void>;
+  // The record a refusal carries, in the editor's shape.
+  current: (fromConflict: unknown) => T;
+}): Promise<StaleOutcome<T>> {
+  let stored = opts.stored;
+  for (;;) {
+    const outcome = await opts.ask(stored);
+    if (!('save' in outcome)) return outcome;
+    try {
+      await opts.write(outcome.save, stored);
+      return outcome;
+    } catch (e) {
+      const current = conflictCurrent(e);
+      // A refusal that names no newer record cannot be asked about again.
+      if (current === undefined) throw e;
+      const next = opts.current(current);
+      if (versionOf(next) === undefined || versionOf(next) === versionOf(stored)) throw e;
+      stored = next;
+    }
+  }
 }

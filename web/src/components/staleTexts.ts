@@ -61,7 +61,20 @@ const T = {
     'Slot {from} was taken by someone else meanwhile ("{other}"); what you typed is now in slot {to}.',
   ],
   var_no_free_slot: ['Kein Platz ist mehr frei; nichts gespeichert.', 'No slot is free any more; nothing saved.'],
+  secret_none: ['(keines)', '(none)'],
+  secret_stored: ['gespeichert', 'stored'],
+  secret_saved_since: [
+    'gespeichert – der Knoten wurde seitdem gespeichert, vielleicht mit einem neuen',
+    'stored — the node was saved since, perhaps with a new one',
+  ],
+  secret_new: ['neu eingegeben', 'new one typed'],
+  secret_removed: ['wird entfernt', 'removed'],
   var_saved: ['Platz {n} gespeichert.', 'Slot {n} saved.'],
+  var_cleared: ['Platz {n} geleert; er ist wieder frei.', 'Slot {n} cleared; it is free again.'],
+  var_stored_otherwise: [
+    'Platz {n}: Der Dienst hat etwas anderes gespeichert als gesendet – Name „{name}“, Wert „{value}“. Das steht jetzt in der Zeile.',
+    'Slot {n}: the service stored something other than was sent: name "{name}", value "{value}". The row shows that now.',
+  ],
   var_what: ['Globale Variable, Platz {n}', 'Global variable, slot {n}'],
 } as const;
 

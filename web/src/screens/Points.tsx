@@ -22,6 +22,7 @@ import { luaProblem } from '../luaCheck';
 import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem } from '../logic/ruleModes';
 import { failureHeadline, failureStory, failureText } from '../logic/ruleFailure';
 import { SourceRefusal } from '../components/SourceRefusal';
+import { conflictCurrent, versionOf, withVersion } from '../logic/versions';
 import { askGone, checkStale } from '../components/StaleSave';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
@@ -381,46 +382,63 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       }
       // Someone else's save since the editor opened the rule is not undone without a question.
       const now = ruleForm(p);
-      const stored = beforeSave && !formChanged(beforeSave, now) ? opened! : now;
-      const outcome = await checkStale({
-        what: title,
-        opened: opened ?? stored,
-        stored,
-        form,
-        fields: RULE_FIELDS,
-        label: (f) => t(RULE_LABELS[f]),
-        show: (_f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : String(v)),
-      });
-      if ('theirs' in outcome) {
-        showForm(outcome.theirs);
-        setOpened(outcome.theirs);
-        return t('stale_took_theirs');
+      let stored = beforeSave && !formChanged(beforeSave, now) ? opened! : now;
+      // The writes are based on the entry's version as this page knows it, each on the one the
+      // write before it gave back; saved again meanwhile, the service refuses the write with the
+      // entry as stored now, and the question is asked again with it.
+      let storedVersion = versionOf(p);
+      let next: RuleForm;
+      for (;;) {
+        const outcome = await checkStale({
+          what: title,
+          opened: opened ?? stored,
+          stored,
+          form,
+          fields: RULE_FIELDS,
+          label: (f) => t(RULE_LABELS[f]),
+          show: (_f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : String(v)),
+        });
+        if ('theirs' in outcome) {
+          showForm(outcome.theirs);
+          setOpened(outcome.theirs);
+          return t('stale_took_theirs');
+        }
+        if ('cancelled' in outcome) {
+          setMsg({ kind: 'warn', text: t('stale_not_saved') });
+          return;
+        }
+        next = outcome.save;
+        const send = new Set(fieldsToSend(stored, next, RULE_FIELDS));
+        // A rule in Lua always holds code that compiles: the code goes first when switching to it.
+        // A field that differs from the entry as this page knows it and still "did not change" was
+        // not stored: the entry is most likely gone (removals are not pushed); the store is read again.
+        let missed = false;
+        let version = storedVersion;
+        const setting = async (what: string, body: object) => {
+          const r = await api<{ ok?: boolean }>('POST', `/api/store/${what}`, withVersion({ ...base, ...body }, { version }));
+          if (r && r.ok === false) missed = true;
+          version = versionOf(r);
+        };
+        try {
+          if (send.has('mode') && next.mode !== 'lua') await setting('mode', { mode: next.mode });
+          if (send.has('code')) await setting('code', { code: next.code });
+          if (send.has('mode') && next.mode === 'lua') await setting('mode', { mode: next.mode });
+          if (send.has('dest')) await setting('destination', { destination: next.dest });
+          if (send.has('active')) await setting('active', { active: next.active });
+          if (missed) {
+            live.reloadPointsSoon();
+            setMsg({ kind: 'warn', text: st('rule_not_stored') });
+            return;
+          }
+          if (send.has('logOn') || byName) await setting('log', { enabled: next.logOn, ...(byName ? { byName: true } : {}) });
+          break;
+        } catch (e) {
+          const current = conflictCurrent(e) as DataPoint | undefined;
+          if (!current || versionOf(current) === undefined || versionOf(current) === storedVersion) throw e;
+          storedVersion = versionOf(current);
+          stored = ruleForm(current);
+        }
       }
-      if ('cancelled' in outcome) {
-        setMsg({ kind: 'warn', text: t('stale_not_saved') });
-        return;
-      }
-      const next = outcome.save;
-      const send = new Set(fieldsToSend(stored, next, RULE_FIELDS));
-      // A rule in Lua always holds code that compiles: the code goes first when switching to it.
-      // A field that differs from the entry as this page knows it and still "did not change" was
-      // not stored: the entry is most likely gone (removals are not pushed); the store is read again.
-      let missed = false;
-      const setting = async (what: string, body: object) => {
-        const r = await api<{ ok?: boolean }>('POST', `/api/store/${what}`, { ...base, ...body });
-        if (r && r.ok === false) missed = true;
-      };
-      if (send.has('mode') && next.mode !== 'lua') await setting('mode', { mode: next.mode });
-      if (send.has('code')) await setting('code', { code: next.code });
-      if (send.has('mode') && next.mode === 'lua') await setting('mode', { mode: next.mode });
-      if (send.has('dest')) await setting('destination', { destination: next.dest });
-      if (send.has('active')) await setting('active', { active: next.active });
-      if (missed) {
-        live.reloadPointsSoon();
-        setMsg({ kind: 'warn', text: st('rule_not_stored') });
-        return;
-      }
-      if (send.has('logOn') || byName) await api('POST', '/api/store/log', { ...base, enabled: next.logOn, ...(byName ? { byName: true } : {}) });
       setBeforeSave(stored);
       setOpened(next);
       showForm(next);

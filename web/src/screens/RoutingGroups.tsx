@@ -10,7 +10,8 @@ import { tasksUsingGroup } from '../logic/taskForm';
 import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
-import { askGone } from '../components/StaleSave';
+import { askGone, saveAsked } from '../components/StaleSave';
+import { conflictCurrent, versionOf, withVersion } from '../logic/versions';
 import { askQuestion } from '../components/Question';
 import { st } from '../components/staleTexts';
 import { isGone, useRereadWhileVisible } from '../reread';
@@ -27,6 +28,7 @@ interface Group {
   description: string;
   subCount: number;
   subs?: Sub[];
+  version?: string;
 }
 
 interface Diff {
@@ -179,18 +181,29 @@ function GroupEditor(props: {
   // Saves what is on screen; blank rows (nothing typed) are left out and said so. Rows someone
   // else saved since the group was opened are not undone without a question; null: not saved.
   const saveRows = async (check: RowCheck): Promise<string | null> => {
-    let stored: Group;
+    let outcome;
     try {
-      stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+      const stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+      outcome = await saveAsked<Group>({
+        stored,
+        ask: async (now) => {
+          const o = await askRowMerge(group?.name ?? '', group?.subs ?? [], now.subs ?? [], check.ready);
+          return 'save' in o ? { save: { ...now, subs: o.save } } : 'theirs' in o ? { theirs: now } : o;
+        },
+        // The name and description are not edited here: kept as stored now. The version sent is
+        // that of the rows the merge was made with: a save made since is asked about again.
+        write: (next, basedOn) =>
+          api('PUT', `/api/routing-groups/${props.id}`, withVersion({ name: basedOn.name, description: basedOn.description, subs: next.subs }, basedOn)),
+        current: (c) => c as Group,
+      });
     } catch (e) {
       if (!isGone(e)) throw e;
       await saveGone(check);
       return null;
     }
-    const outcome = await askRowMerge(group?.name ?? '', group?.subs ?? [], stored.subs ?? [], check.ready);
     if ('theirs' in outcome) {
-      setGroup(stored);
-      setSubs(stored.subs ?? []);
+      setGroup(outcome.theirs);
+      setSubs(outcome.theirs.subs ?? []);
       setShowMissing(false);
       setElsewhere(null); // the table is the saved group now
       setMsg(t('stale_took_theirs'));
@@ -200,8 +213,6 @@ function GroupEditor(props: {
       setWarn(t('stale_not_saved'));
       return null;
     }
-    // The name and description are not edited here: kept as stored now.
-    await api('PUT', `/api/routing-groups/${props.id}`, { name: stored.name, description: stored.description, subs: outcome.save });
     setShowMissing(false);
     return check.blank.length ? `${dt('saved')} ${dt('blank_left_out', { n: check.blank.length })}` : dt('saved');
   };
@@ -263,7 +274,7 @@ function GroupEditor(props: {
       }
       setDiff(null);
       if (answer === 'keep') {
-        await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: keeping });
+        await api('PUT', `/api/routing-groups/${props.id}`, withVersion({ name: group?.name, description: group?.description, subs: keeping }, group));
         setMsg(`${dt('captured', { subs: counted(keeping.length - kept.length, 'subscription') })} ${dt('capture_kept_unread', { rows: counted(kept.length, 'row') })}`);
         incompleteWarning(devices.filter((d) => !d.channelsLoaded).map((d) => d.name));
       } else {
@@ -311,19 +322,31 @@ function GroupEditor(props: {
         if (isGone(e)) setElsewhere('gone');
         throw e;
       }
-      setGroup(stored);
-      setSubs(stored.subs ?? []);
-      setElsewhere(null);
-      if (!sameRowSet(shown, stored.subs ?? [])) {
-        setDiff(null);
-        // The table shows the saved group before the question stops the page.
-        await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
-        if (!confirm(applyQuestion(shown, stored.subs ?? []))) {
-          setMsg(saved ? `${saved} ${st('apply_not_sent')}` : st('apply_not_sent'));
-          return;
+      // Apply sends the rows of the version the table shows; saved again since (while the
+      // question was open, say), the service refuses it and the newer rows are shown and asked about.
+      let r: { queued: number; removed: number } | null = null;
+      while (!r) {
+        setGroup(stored);
+        setSubs(stored.subs ?? []);
+        setElsewhere(null);
+        if (!sameRowSet(shown, stored.subs ?? [])) {
+          setDiff(null);
+          // The table shows the saved group before the question stops the page.
+          await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+          if (!confirm(applyQuestion(shown, stored.subs ?? []))) {
+            setMsg(saved ? `${saved} ${st('apply_not_sent')}` : st('apply_not_sent'));
+            return;
+          }
+        }
+        try {
+          r = await api<{ queued: number; removed: number }>('POST', `/api/routing-groups/${props.id}/apply`, withVersion({ mode }, stored));
+        } catch (e) {
+          const current = conflictCurrent(e) as Group | undefined;
+          if (!current || versionOf(current) === versionOf(stored)) throw e;
+          shown = stored.subs ?? [];
+          stored = current;
         }
       }
-      const r = await api<{ queued: number; removed: number }>('POST', `/api/routing-groups/${props.id}/apply`, { mode });
       const applied = dt('applied', { subs: counted(r.queued, 'subscription'), removals: counted(r.removed, 'removal') });
       setMsg(saved ? `${saved} ${applied}` : applied);
       props.onApplied(r.queued + r.removed);

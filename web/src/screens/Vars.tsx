@@ -62,7 +62,7 @@ export function VarsScreen() {
   const read = async (): Promise<Map<number, Slot>> => {
     const list = await api<Slot[]>('GET', '/api/vars');
     const m = new Map<number, Slot>();
-    for (const s of Array.isArray(list) ? list : []) m.set(Number(s.idx), { idx: Number(s.idx), name: s.name ?? '', value: s.value ?? '' });
+    for (const s of Array.isArray(list) ? list : []) m.set(Number(s.idx), { idx: Number(s.idx), name: s.name ?? '', value: s.value ?? '', version: s.version });
     return m;
   };
   // Another user's variables show as they come; what this user typed into a slot they took
@@ -101,8 +101,17 @@ export function VarsScreen() {
       else {
         dropDraft(idx);
         if ('theirs' in outcome) setNote({ kind: 'info', text: t('stale_took_theirs') });
-        else if (outcome.to !== idx) setNote({ kind: 'warn', text: st('var_slot_taken', { from: idx, other: fresh.get(idx)?.name ?? '', name: draft.name, to: outcome.to }) });
-        else setNote({ kind: 'ok', text: st('var_saved', { n: idx }) });
+        else {
+          // What the screen says is what the service stored, read back after the write.
+          const after = await read();
+          take(after);
+          const kept = after.get(outcome.to) ?? emptySlot(outcome.to);
+          if (kept.name !== outcome.sent.name || kept.value !== outcome.sent.value)
+            setNote({ kind: 'warn', text: st('var_stored_otherwise', { n: outcome.to, name: kept.name, value: kept.value }) });
+          else if (outcome.to !== idx) setNote({ kind: 'warn', text: st('var_slot_taken', { from: idx, other: fresh.get(idx)?.name ?? '', name: draft.name, to: outcome.to }) });
+          else setNote({ kind: 'ok', text: st(isFree(kept) ? 'var_cleared' : 'var_saved', { n: idx }) });
+          return;
+        }
       }
     } catch (e) {
       setErr(errorText(e));
