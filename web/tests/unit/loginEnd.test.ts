@@ -37,7 +37,8 @@ describe('a live connection the service ends or refuses for the login', () => {
     expect(moreTelling(null, '')).toBe('');
     expect(moreTelling('logged out', 'password changed')).toBe('password changed');
     expect(loginEndText('password changed')).toBe(t('login_ended_password_changed'));
-    expect(loginEndText('expired')).toBe(t('login_ended_other'));
+    expect(loginEndText('expired')).toBe(t('login_ended_expired'));
+    expect(loginEndText('restarted')).toBe(t('login_ended_restarted'));
     expect(loginEndText('')).toBe(t('login_ended_other'));
   });
 
