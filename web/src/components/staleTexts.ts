@@ -19,6 +19,10 @@ const T = {
     'Nicht gespeichert: Der Dienst hat die Regel nicht geändert; vermutlich wurde sie anderswo gelöscht. Die Liste wird neu gelesen; Ihre Eingaben bleiben stehen.',
     'Not saved: the service did not change the rule; most likely it was deleted elsewhere. The list is read again; what you typed stays.',
   ],
+  asked_again: [
+    'Während diese Frage offen war, hat jemand anderes erneut gespeichert; nichts davon ist überschrieben. Hier steht jetzt diese neuere Fassung.',
+    'Someone else saved again while this question was open; nothing of it was overwritten. This now shows their newer save.',
+  ],
   gone_recreated: ['Neu angelegt.', 'Created again.'],
   gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
   rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],

@@ -214,8 +214,9 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
       if (!now) return await recreate();
       const outcome = await saveAsked<NodeInfo>({
         stored: now,
-        ask: async (cur) => {
+        ask: async (cur, again) => {
           const o = await checkStale({
+            again,
             what: base!.name,
             opened: nodeRecord(base!),
             stored: storedRecord(cur, base!, secretTouched),

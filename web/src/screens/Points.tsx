@@ -388,8 +388,9 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       // entry as stored now, and the question is asked again with it.
       let storedVersion = versionOf(p);
       let next: RuleForm;
-      for (;;) {
+      for (let again = false; ; again = true) {
         const outcome = await checkStale({
+          again,
           what: title,
           opened: opened ?? stored,
           stored,

@@ -186,8 +186,8 @@ function GroupEditor(props: {
       const stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
       outcome = await saveAsked<Group>({
         stored,
-        ask: async (now) => {
-          const o = await askRowMerge(group?.name ?? '', group?.subs ?? [], now.subs ?? [], check.ready);
+        ask: async (now, again) => {
+          const o = await askRowMerge(group?.name ?? '', group?.subs ?? [], now.subs ?? [], check.ready, again);
           return 'save' in o ? { save: { ...now, subs: o.save } } : 'theirs' in o ? { theirs: now } : o;
         },
         // The name and description are not edited here: kept as stored now. The version sent is

@@ -109,7 +109,7 @@ export function ScriptsScreen() {
           // the service refuses it and the question is asked again with the newer rule.
           const outcome = await saveAsked<Rule>({
             stored,
-            ask: (now) => checkStale({ what: opened.name, opened, stored: now, form: sel, fields: FIELDS, label: (f) => t(LABELS[f]) }),
+            ask: (now, again) => checkStale({ again, what: opened.name, opened, stored: now, form: sel, fields: FIELDS, label: (f) => t(LABELS[f]) }),
             write: (rec, basedOn) => api('PUT', `/api/rules/${encodeURIComponent(sel.id)}`, withVersion(ruleBody(rec), basedOn)),
             current: (c) => c as Rule,
           });

@@ -44,8 +44,9 @@ export async function saveTask<T extends TaskFields>(opened: T, form: T, groupNa
     const stored = { ...opened, ...(await api<T>('GET', path)) };
     const outcome = await saveAsked<T>({
       stored,
-      ask: (now) =>
+      ask: (now, again) =>
         checkStale<T>({
+          again,
           what: opened.name,
           opened,
           stored: now,

@@ -29,8 +29,9 @@ export async function saveSlot(idx: number, draft: Draft, fresh: Map<number, Slo
   let sent = typed;
   const outcome = await saveAsked<Slot>({
     stored: now,
-    ask: async (stored) => {
+    ask: async (stored, again) => {
       const o = await checkStale({
+        again,
         what: st('var_what', { n: idx }),
         opened,
         stored: { name: stored.name, value: stored.value },
