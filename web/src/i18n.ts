@@ -198,6 +198,11 @@ const T = {
   node_token_dhd: ['Zugriffs-Token (Control API)', 'Access token (Control API)'],
   node_token_dhd_hint: ['das Token, das im Core für die Control API eingetragen ist', 'the token configured on the core for the Control API'],
   node_token_auron: ['Bearer-Token', 'Bearer token'],
+  node_token_http: ['Token (Bearer)', 'Token (Bearer)'],
+  node_token_http_hint: [
+    'wird bei jeder Anfrage als „Authorization: Bearer …“ gesendet; leer lassen, wenn das Gerät keines verlangt',
+    'sent with every request as "Authorization: Bearer …"; leave empty when the device asks for none',
+  ],
   node_levels: ['Pegel', 'Levels'],
   levels_waiting: ['Warte auf Pegel vom Pult …', 'Waiting for levels from the console …'],
   file_options: ['Datei-Optionen', 'File options'],

@@ -130,6 +130,7 @@ function FailureReason(props: { node: NodeInfo; state: string }) {
 function passwordLabel(type: string): string {
   if (type === 'dhd-api') return t('node_token_dhd');
   if (type === 'dr-auron') return t('node_token_auron');
+  if (type === 'http-rest') return t('node_token_http');
   return t('password');
 }
 
@@ -296,7 +297,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
       {!local && kindUsesPassword(type) ? (
         <NodeSecretField
           label={passwordLabel(type)}
-          hint={t(type === 'dhd-api' ? 'node_token_dhd_hint' : type === 'mqtt' ? 'node_password_hint_mqtt' : 'node_password_hint')}
+          hint={t(type === 'dhd-api' ? 'node_token_dhd_hint' : type === 'http-rest' ? 'node_token_http_hint' : type === 'mqtt' ? 'node_password_hint_mqtt' : 'node_password_hint')}
           error={fe.password}
           stored={editing && !!base!.hasPassword}
           value={password}
