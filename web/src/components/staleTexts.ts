@@ -23,6 +23,10 @@ const T = {
     'Während diese Frage offen war, hat jemand anderes erneut gespeichert; nichts davon ist überschrieben. Hier steht jetzt diese neuere Fassung.',
     'Someone else saved again while this question was open; nothing of it was overwritten. This now shows their newer save.',
   ],
+  delete_changed_meanwhile: [
+    'Nicht gelöscht: Jemand anderes hat dies gespeichert, seit es hier gezeigt wurde. Es steht jetzt so da, wie es gespeichert ist; löschen Sie erneut, wenn Sie es weiterhin wollen.',
+    'Not deleted: someone else saved this since it was shown here. It now shows as saved; delete it again if you still mean to.',
+  ],
   gone_recreated: ['Neu angelegt.', 'Created again.'],
   gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
   rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],

@@ -26,3 +26,9 @@ export function conflictCurrent(e: unknown): unknown {
   const current = body && typeof body === 'object' ? (body as { current?: unknown }).current : undefined;
   return current && typeof current === 'object' ? current : undefined;
 }
+
+// A DELETE based on the record as the user saw it: its version rides in the query.
+export function deletePath(path: string, basedOn: unknown): string {
+  const version = versionOf(basedOn);
+  return version === undefined ? path : `${path}?version=${encodeURIComponent(version)}`;
+}

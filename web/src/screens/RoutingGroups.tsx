@@ -11,7 +11,7 @@ import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
 import { askGone, saveAsked } from '../components/StaleSave';
-import { conflictCurrent, versionOf, withVersion } from '../logic/versions';
+import { conflictCurrent, deletePath, versionOf, withVersion } from '../logic/versions';
 import { askQuestion } from '../components/Question';
 import { st } from '../components/staleTexts';
 import { isGone, useRereadWhileVisible } from '../reread';
@@ -360,7 +360,14 @@ function GroupEditor(props: {
       let question = dt('confirm_delete', { name: group?.name ?? '' });
       if (users.length) question += `\n\n${dt('delete_used_by_tasks', { tasks: users.map((task) => dt('quoted', { name: task.name })).join(', ') })}`;
       if (!confirm(question)) return;
-      await api('DELETE', `/api/routing-groups/${props.id}`);
+      try {
+        await api('DELETE', deletePath(`/api/routing-groups/${props.id}`, group));
+      } catch (e) {
+        if (!conflictCurrent(e)) throw e;
+        // Saved elsewhere since the table showed it: shown as saved now, deleted only when asked again.
+        await load();
+        return setErr(st('delete_changed_meanwhile'));
+      }
       props.onDeleted();
     });
 

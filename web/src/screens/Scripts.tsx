@@ -10,7 +10,7 @@ import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from 
 import { plainText } from '../logic/plainText';
 import { luaProblem } from '../luaCheck';
 import { askGone, checkStale, saveAsked } from '../components/StaleSave';
-import { withVersion } from '../logic/versions';
+import { conflictCurrent, deletePath, withVersion } from '../logic/versions';
 import { st } from '../components/staleTexts';
 import { useRereadWhileVisible } from '../reread';
 import type { Key } from '../i18n';
@@ -147,11 +147,12 @@ export function ScriptsScreen() {
   const remove = async () => {
     if (!sel?.id || !confirm(`${t('confirm_delete')}\n${sel.name}`)) return;
     try {
-      await api('DELETE', `/api/rules/${encodeURIComponent(sel.id)}`);
+      // Based on the rule as the list shows it stored (this form's own saves included).
+      await api('DELETE', deletePath(`/api/rules/${encodeURIComponent(sel.id)}`, rules.find((r) => r.id === sel.id)));
       setSel(null);
       load();
     } catch (e) {
-      setErr(errorText(e));
+      setErr(conflictCurrent(e) ? st('delete_changed_meanwhile') : errorText(e));
     }
   };
   const up = (p: Partial<Rule>) => sel && setSel({ ...sel, ...p });
