@@ -97,8 +97,8 @@ const T = {
   logout: ['Abmelden', 'Log out'],
   session_ended_title: ['Anmeldung beendet', 'Login ended'],
   session_ended_text: [
-    'Ihre Anmeldung ist beendet (abgemeldet oder abgelaufen). Melden Sie sich wieder an, um Ihre ungespeicherten Änderungen zu behalten und zu speichern.',
-    'Your login has ended (logged out or expired). Log in again to keep your unsaved changes and save them.',
+    'Melden Sie sich wieder an, um Ihre ungespeicherten Änderungen zu behalten und zu speichern.',
+    'Log in again to keep your unsaved changes and save them.',
   ],
   session_discard: ['Änderungen verwerfen', 'Discard changes'],
   wrong_password: ['Falsches Kennwort', 'Wrong password'],
@@ -321,6 +321,7 @@ const T = {
   sec_state_set: ['Ein Kennwort ist gesetzt: Zugriff aus dem Netzwerk nach Anmeldung.', 'A password is set: network access after login.'],
   sec_state_unset: ['Kein Kennwort gesetzt: nur Zugriff vom Rechner selbst.', 'No password set: access from the machine itself only.'],
   sec_set: ['Kennwort setzen', 'Set password'],
+  sec_change: ['Kennwort ändern', 'Change password'],
   sec_clear: ['Kennwort löschen (Fernzugriff schließen)', 'Clear password (close remote access)'],
   sec_mismatch: ['Die Kennwörter stimmen nicht überein.', 'The passwords do not match.'],
   sec_you: ['Sie sind', 'You are'],
