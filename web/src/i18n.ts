@@ -393,8 +393,8 @@ const T = {
     'This list shows log lines that other programs wrote into the database table "logs"; the service itself writes none there.',
   ],
   logs_empty_rules: [
-    'Regeln mit gesetztem Protokoll-Schalter melden jedes Auslösen als interne Syslog-Meldung.',
-    'Rules with their log switch on report each firing as an internal syslog message.',
+    'Regeln mit gesetztem Protokoll-Schalter melden jedes Auslösen als interne Syslog-Meldung; diese Meldungen stehen auf der Seite',
+    'Rules with their log switch on report each firing as an internal syslog message; those messages are on the screen',
   ],
   logs_empty_service: [
     'Warnungen und Fehler des Dienstes stehen dort, wo sie hingehören: die einer Regel unter „Letztes Ergebnis“ bei den Datenpunkten, die eines Knotens neben seinem Zustand bei den Knoten.',
