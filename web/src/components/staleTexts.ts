@@ -28,6 +28,10 @@ const T = {
     'Not deleted: someone else saved this since it was shown here. It now shows as saved; delete it again if you still mean to.',
   ],
   gone_recreated: ['Neu angelegt.', 'Created again.'],
+  group_recreated_tasks: [
+    'Es ist eine neue Gruppe: Die Aufgaben {tasks} wenden noch die gelöschte an; wählen Sie bei ihnen unter „Zeitplan“ diese Gruppe.',
+    'It is a new group: the tasks {tasks} still apply the deleted one; choose this group for them on the Schedule screen.',
+  ],
   gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
   rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],
   rows_their_removed: ['Diese Zeilen hat die andere Person entfernt; sie bleiben entfernt: {rows}.', 'The other user removed these rows; they stay removed: {rows}.'],

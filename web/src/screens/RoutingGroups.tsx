@@ -223,7 +223,12 @@ function GroupEditor(props: {
     if (choice === 'cancel') return setWarn(t('stale_not_saved'));
     if (choice === 'discard') return props.onDeleted();
     const g = await api<Group>('POST', '/api/routing-groups', { name: group?.name, description: group?.description ?? '', subs: check.ready });
-    carried.current = st('gone_recreated');
+    // A group created again is a new group: tasks that applied the deleted one do not follow.
+    const tasks = await api<{ name: string; action: string; targetId: string }[]>('GET', '/api/scheduled-tasks').catch(() => []);
+    const users = tasksUsingGroup(Array.isArray(tasks) ? tasks : [], props.id);
+    carried.current = users.length
+      ? `${st('gone_recreated')} ${st('group_recreated_tasks', { tasks: users.map((task) => dt('quoted', { name: task.name })).join(', ') })}`
+      : st('gone_recreated');
     props.onRecreated(g.id);
   };
   const save = () =>
