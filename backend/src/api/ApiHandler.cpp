@@ -58,6 +58,7 @@ constexpr RouteFamily kFamilies[] = {
     &handleDeviceRoutes,
     &handleRoutingGroupRoutes,
     &handleTaskRoutes,
+    &handleTimeRoutes,
     &handleConfigRoutes,
     &handleNodeRoutes,
     &handleRuleRoutes,

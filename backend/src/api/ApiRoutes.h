@@ -20,7 +20,10 @@ bool handleDeviceRoutes(ApiRequest& r);
 bool handleDiscoveryRoutes(ApiRequest& r);
 bool handleLivewireRoutes(ApiRequest& r);
 bool handleRoutingGroupRoutes(ApiRequest& r);
+// scheduled tasks, and when a cron expression fires next
 bool handleTaskRoutes(ApiRequest& r);
+// the service's time zone and offset (GET /api/time)
+bool handleTimeRoutes(ApiRequest& r);
 // configuration export and import
 bool handleConfigRoutes(ApiRequest& r);
 bool handleNodeRoutes(ApiRequest& r);

@@ -3,6 +3,7 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
+#include "api/VersionCheck.h"
 #include "api/SharedExport.h"
 #include "core/ChunkedText.h"
 #include "core/InputChecks.h"
@@ -201,6 +202,7 @@ void importConfig(ApiRequest& r) {
     Poco::JSON::Object::Ptr report;
     StoreResult stored;
     try {
+        const auto held = holdAllRecordWrites();  // no versioned save between a record's check and its write
         report = makeTransfer(r).importConfigFrom(std::move(document), mode, &stored);
     } catch (const Poco::Exception& e) {
         return sendError(r.response, 500, "import failed: " + e.displayText());

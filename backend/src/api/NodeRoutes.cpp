@@ -2,7 +2,9 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
+#include "api/VersionCheck.h"
 #include "core/InputChecks.h"
 #include "core/NodeManager.h"
 #include "core/FreeMemory.h"
@@ -10,6 +12,8 @@
 #include "storage/Database.h"
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 namespace tvq {
 
@@ -20,12 +24,68 @@ uint16_t portFromBody(const Poco::JSON::Object::Ptr& body) {
     return static_cast<uint16_t>(jsonIntOr(body, "port", 0));
 }
 
-// The password stored for the node; the browser never sees it, so a change that leaves it
-// out keeps it.
-std::string storedPassword(Database& db, const std::string& id) {
-    for (const NodeRow& row : db.loadNodeRows())
-        if (row.id == id) return row.password;
-    return {};
+constexpr const char* kNodeGone = R"({"error":"node not found","ok":false})";
+
+// The node's stored row; false when the database holds none for it.
+bool storedRow(Database& db, const std::string& id, NodeRow& out) {
+    for (NodeRow& row : db.loadNodeRows())
+        if (row.id == id) {
+            out = std::move(row);
+            return true;
+        }
+    return false;
+}
+
+// Over the stored row, the password included: a credential changed elsewhere changes the
+// version, though the browser never sees the credential itself.
+std::string nodeVersion(const NodeRow& row) {
+    return RecordVersion()
+        .text(row.id)
+        .text(row.type)
+        .text(row.name)
+        .text(row.ip)
+        .number(row.port)
+        .text(row.password)
+        .text(row.options)
+        .digest();
+}
+
+// The node list, each node with the version of its stored row.
+Poco::JSON::Array::Ptr nodesWithVersions(NodeManager& nodes, Database& db) {
+    Poco::JSON::Array::Ptr list = nodes.listInstancesJson();
+    std::map<std::string, std::string> versions;
+    for (const NodeRow& row : db.loadNodeRows()) versions[row.id] = nodeVersion(row);
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        Poco::JSON::Object::Ptr node = list->getObject(static_cast<unsigned>(i));
+        if (!node) continue;
+        auto it = versions.find(node->optValue<std::string>("id", ""));
+        if (it != versions.end()) node->set("version", it->second);
+    }
+    return list;
+}
+
+// The node as the list shows it, with its version; an object with the id alone when the list
+// no longer holds it.
+Poco::JSON::Object::Ptr listedNode(NodeManager& nodes, const std::string& id, const std::string& version) {
+    Poco::JSON::Array::Ptr list = nodes.listInstancesJson();
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        Poco::JSON::Object::Ptr node = list->getObject(static_cast<unsigned>(i));
+        if (node && node->optValue<std::string>("id", "") == id) {
+            node->set("version", version);
+            return node;
+        }
+    }
+    Poco::JSON::Object::Ptr node = new Poco::JSON::Object;
+    node->set("id", id);
+    node->set("version", version);
+    return node;
+}
+
+// Checks the version the caller sent against the stored row; false when it answered 409.
+bool nodeStillCurrent(ApiRequest& r, const std::string& id, const std::string& sent, const NodeRow& row) {
+    if (sent.empty()) return true;
+    const std::string current = nodeVersion(row);
+    return versionStillCurrent(r, sent, current, listedNode(*r.services.nodeManager, id, current));
 }
 
 void addNode(ApiRequest& r) {
@@ -76,8 +136,14 @@ void changeNode(ApiRequest& r, const std::string& id) {
 
     NodeManager& nodes = *r.services.nodeManager;
     Database& db = *r.services.database;
+    const std::string sent = sentVersion(body);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::Node, hold)) return;
     NodeManager::NodePtr node = nodes.getNode(id);
     if (!node) return sendError(r.response, 404, "updateNode failed (id unknown?)");
+    NodeRow row;
+    const bool stored = storedRow(db, id, row);
+    if (!nodeStillCurrent(r, id, sent, row)) return;
 
     bool present = false;
     std::string options, error, normalized;
@@ -86,21 +152,31 @@ void changeNode(ApiRequest& r, const std::string& id) {
     if (!nodes.validateNodeOptions(node->type(), candidate, normalized, error))
         return sendError(r.response, 400, error);
 
+    // The browser never sees the password, so a change that leaves it out keeps it.
     const std::string password =
-        body->has("password") ? jsonStringOr(body, "password", "") : storedPassword(db, id);
+        body->has("password") ? jsonStringOr(body, "password", "") : (stored ? row.password : std::string());
     // Stored first: a change the database did not take leaves the node as it runs.
     if (!persisted(r, db.updateNode(id, name, ip, port, password, normalized), "updateNode"))
         return;
     if (!nodes.updateNode(id, name, ip, port, password, normalized))
         return sendError(r.response, 404, "updateNode failed (id unknown?)");
-    sendJsonText(r.response, 200, R"({"ok":true})");
+    if (sent.empty()) return sendJsonText(r.response, 200, R"({"ok":true})");
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("ok", true);
+    reply->set("version", nodeVersion(NodeRow{id, node->type(), name, ip, port, password, normalized}));
+    sendJsonObject(r.response, 200, reply);
 }
 
 void removeNode(ApiRequest& r, const std::string& id) {
-    if (!r.services.nodeManager->getNode(id)) return sendJsonText(r.response, 404, R"({"ok":false})");
+    const std::string sent = sentVersion(r);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::Node, hold)) return;
+    if (!r.services.nodeManager->getNode(id)) return sendJsonText(r.response, 404, kNodeGone);
+    NodeRow row;
+    storedRow(*r.services.database, id, row);
+    if (!nodeStillCurrent(r, id, sent, row)) return;
     if (!persisted(r, r.services.database->deleteNode(id), "deleteNode")) return;
-    if (!r.services.nodeManager->removeNode(id))
-        return sendJsonText(r.response, 404, R"({"ok":false})");
+    if (!r.services.nodeManager->removeNode(id)) return sendJsonText(r.response, 404, kNodeGone);
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
@@ -115,7 +191,7 @@ bool handleNodeTypeRoutes(ApiRequest& r) {
 bool handleNodeRoutes(ApiRequest& r) {
     if (!r.at(1, "nodes")) return false;
     if (r.count() == 2 && r.is("GET")) {
-        sendJsonArray(r.response, 200, r.services.nodeManager->listInstancesJson());
+        sendJsonArray(r.response, 200, nodesWithVersions(*r.services.nodeManager, *r.services.database));
         return true;
     }
     if (r.count() == 2 && r.is("POST")) {

@@ -4,15 +4,19 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/CapturedSubs.h"
+#include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
+#include "api/VersionCheck.h"
 #include "core/InputChecks.h"
 #include "facility/DanteController.h"
 #include "facility/SyslogServer.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace tvq {
@@ -37,6 +41,22 @@ Poco::JSON::Object::Ptr subJson(const RoutingGroupSub& s) {
     return routingSubJson(s.kind, s.rxDevice, s.rxChannel, s.txDevice, s.txChannel);
 }
 
+// Over the rows in stored order (by receiving device, then channel), whatever order a body
+// gave them in.
+std::string groupVersion(const RoutingGroup& g) {
+    RecordVersion version;
+    version.text(g.id).text(g.name).text(g.description).flag(g.isDefault).flag(g.logEnabled);
+    std::vector<const RoutingGroupSub*> rows;
+    for (const RoutingGroupSub& s : g.subs) rows.push_back(&s);
+    std::sort(rows.begin(), rows.end(), [](const RoutingGroupSub* a, const RoutingGroupSub* b) {
+        return std::tie(a->rxDevice, a->rxChannel) < std::tie(b->rxDevice, b->rxChannel);
+    });
+    for (const RoutingGroupSub* s : rows)
+        version.text(s->kind).text(s->rxDevice).text(s->rxChannel).text(s->txDevice).text(s->txChannel);
+    return version.digest();
+}
+
+// The list is read without the rows, so only a group read whole carries its version.
 Poco::JSON::Object::Ptr routingGroupJson(const RoutingGroup& g, bool withSubs) {
     Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
     obj->set("createdAt", g.createdAt);
@@ -52,6 +72,7 @@ Poco::JSON::Object::Ptr routingGroupJson(const RoutingGroup& g, bool withSubs) {
         obj->set("subs", subs);
     }
     obj->set("updatedAt", g.updatedAt);
+    if (withSubs) obj->set("version", groupVersion(g));
     return obj;
 }
 
@@ -133,6 +154,11 @@ bool loadGroup(ApiRequest& r, const std::string& id, RoutingGroup& group) {
     return false;
 }
 
+// Loads the group and checks the version the caller sent; false when it answered (404, 409).
+bool loadCurrentGroup(ApiRequest& r, const std::string& id, const std::string& sent, RoutingGroup& group) {
+    return loadGroup(r, id, group) && versionStillCurrent(r, sent, groupVersion(group), routingGroupJson(group, true));
+}
+
 void createGroup(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
@@ -163,8 +189,11 @@ void changeGroup(ApiRequest& r, const std::string& id) {
     std::vector<RoutingGroupSub> subs;
     std::string error;
     if (body->has("subs") && !subsFromBody(body, subs, error)) return sendError(r.response, 400, error);
+    const std::string sent = sentVersion(body);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
     RoutingGroup g;
-    if (!loadGroup(r, id, g)) return;
+    if (!loadCurrentGroup(r, id, sent, g)) return;
     if (body->has("name")) g.name = jsonStringOr(body, "name", "");
     if (body->has("description")) g.description = jsonStringOr(body, "description", "");
     if (auto flag = jsonBool(body, "logEnabled")) g.logEnabled = *flag;
@@ -176,8 +205,11 @@ void changeGroup(ApiRequest& r, const std::string& id) {
 }
 
 void captureGroup(ApiRequest& r, const std::string& id) {
+    const std::string sent = sentVersion(r);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
     RoutingGroup g;
-    if (!loadGroup(r, id, g)) return;
+    if (!loadCurrentGroup(r, id, sent, g)) return;
     g.subs = currentSubs(r.services.danteController);
     g.updatedAt = nowUnixSeconds();
     if (!storedOrRefused(r, r.services.database->saveRoutingGroup(g), "save failed")) return;
@@ -185,6 +217,7 @@ void captureGroup(ApiRequest& r, const std::string& id) {
     markIncomplete(r.services.danteController, reply);
     reply->set("ok", true);
     reply->set("subCount", static_cast<Poco::UInt64>(g.subs.size()));
+    if (!sent.empty()) reply->set("version", groupVersion(g));
     sendJsonObject(r.response, 200, reply);
 }
 
@@ -232,12 +265,19 @@ void applyGroup(ApiRequest& r, const std::string& id) {
         throw;
     } catch (...) {
     }
+    std::string sent;
     if (body) {
         const std::string given = jsonStringOr(body, "mode", "");
         if (!given.empty()) mode = given;
+        sent = sentVersion(body);
     }
+    // The rows applied are the rows of the version checked: read once, under the lock saves take.
     RoutingGroup g;
-    if (!loadGroup(r, id, g)) return;
+    {
+        RecordWriteHold hold;
+        if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
+        if (!loadCurrentGroup(r, id, sent, g)) return;
+    }
     int queued = 0, removed = 0;
     if (DanteController* dante = r.services.danteController) {
         for (const RoutingGroupSub& s : g.subs)
@@ -266,7 +306,20 @@ void applyGroup(ApiRequest& r, const std::string& id) {
     reply->set("ok", true);
     reply->set("queued", queued);
     reply->set("removed", removed);
+    if (!sent.empty()) reply->set("version", groupVersion(g));
     sendJsonObject(r.response, 200, reply);
+}
+
+// A delete that sends the version it saw is refused when the group changed or is gone; one
+// that sends none succeeds also for an id that does not exist.
+void deleteGroup(ApiRequest& r, const std::string& id) {
+    const std::string sent = sentVersion(r);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
+    RoutingGroup g;
+    if (!sent.empty() && !loadCurrentGroup(r, id, sent, g)) return;
+    if (storedOrRefused(r, r.services.database->deleteRoutingGroup(id), "delete failed"))
+        sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
 }  // namespace
@@ -292,8 +345,7 @@ bool handleRoutingGroupRoutes(ApiRequest& r) {
         } else if (r.is("PUT")) {
             changeGroup(r, id);
         } else if (r.is("DELETE")) {
-            if (storedOrRefused(r, r.services.database->deleteRoutingGroup(id), "delete failed"))
-                sendJsonText(r.response, 200, R"({"ok":true})");
+            deleteGroup(r, id);
         } else {
             return false;
         }

@@ -3,7 +3,9 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/LuaCodeRefusal.h"
+#include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
+#include "api/VersionCheck.h"
 #include "automation/RuleEngine.h"
 #include "core/GlobalVars.h"
 #include "core/InputChecks.h"
@@ -33,6 +35,35 @@ ScriptRule ruleFromBody(const Poco::JSON::Object::Ptr& body, const std::string& 
     return rule;
 }
 
+constexpr const char* kRuleGone = R"({"error":"rule not found","ok":false})";
+
+std::string ruleVersion(const ScriptRule& rule) {
+    return RecordVersion()
+        .text(rule.id)
+        .text(rule.name)
+        .text(scriptLanguageName(rule.language))
+        .text(rule.code)
+        .text(rule.outputNodeId)
+        .text(rule.outputPath)
+        .digest();
+}
+
+// The rule as the list shows it, with its version.
+Poco::JSON::Object::Ptr listedRule(const ScriptRule& rule) {
+    Poco::JSON::Object::Ptr obj = RuleEngine::ruleToJson(rule);
+    obj->set("version", ruleVersion(rule));
+    return obj;
+}
+
+// {"id" (for a new rule), "ok": true} and, to a caller that sent the version it saw, the new one.
+void replyStored(ApiRequest& r, int status, const ScriptRule& rule, bool withId, bool withVersion) {
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    if (withId) reply->set("id", rule.id);
+    reply->set("ok", true);
+    if (withVersion) reply->set("version", ruleVersion(rule));
+    sendJsonObject(r.response, status, reply);
+}
+
 bool saveRule(ApiRequest& r, const ScriptRule& rule) {
     return persisted(r,
                      r.services.database->saveRule(rule.id, rule.name, scriptLanguageName(rule.language),
@@ -52,10 +83,7 @@ void createRule(ApiRequest& r) {
         r.services.ruleEngine->remove(rule.id); // not stored: not run either
         return;
     }
-    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
-    reply->set("id", rule.id);
-    reply->set("ok", true);
-    sendJsonObject(r.response, 201, reply);
+    replyStored(r, 201, rule, true, false);
 }
 
 void updateRule(ApiRequest& r, const std::string& id) {
@@ -65,18 +93,27 @@ void updateRule(ApiRequest& r, const std::string& id) {
     const ScriptRule rule = ruleFromBody(body, id);
     if (rule.language == ScriptLanguage::Lua && refusedAsLua(r, rule.code)) return;
     // Stored first, then run: a rule the database did not take stays as it was.
+    const std::string sent = sentVersion(body);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::ScriptRule, hold)) return;
     ScriptRule stored;
-    if (!r.services.ruleEngine->find(id, stored)) return sendJsonText(r.response, 404, R"({"ok":false})");
+    if (!r.services.ruleEngine->find(id, stored)) return sendJsonText(r.response, 404, kRuleGone);
+    if (!versionStillCurrent(r, sent, ruleVersion(stored), listedRule(stored))) return;
     if (!saveRule(r, rule)) return;
-    if (!r.services.ruleEngine->update(id, rule)) return sendJsonText(r.response, 404, R"({"ok":false})");
-    sendJsonText(r.response, 200, R"({"ok":true})");
+    if (!r.services.ruleEngine->update(id, rule)) return sendJsonText(r.response, 404, kRuleGone);
+    if (sent.empty()) return sendJsonText(r.response, 200, R"({"ok":true})");
+    replyStored(r, 200, rule, false, true);
 }
 
 void removeRule(ApiRequest& r, const std::string& id) {
+    const std::string sent = sentVersion(r);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::ScriptRule, hold)) return;
     ScriptRule stored;
-    if (!r.services.ruleEngine->find(id, stored)) return sendJsonText(r.response, 404, R"({"ok":false})");
+    if (!r.services.ruleEngine->find(id, stored)) return sendJsonText(r.response, 404, kRuleGone);
+    if (!versionStillCurrent(r, sent, ruleVersion(stored), listedRule(stored))) return;
     if (!persisted(r, r.services.database->deleteRule(id), "deleteRule")) return;
-    if (!r.services.ruleEngine->remove(id)) return sendJsonText(r.response, 404, R"({"ok":false})");
+    if (!r.services.ruleEngine->remove(id)) return sendJsonText(r.response, 404, kRuleGone);
     sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
@@ -110,6 +147,22 @@ void runRule(ApiRequest& r, const std::string& id) {
     sendJsonObject(r.response, 200, result);
 }
 
+std::string variableVersion(std::size_t index, const std::string& name, const std::string& value) {
+    return RecordVersion().number(static_cast<int64_t>(index)).text(name).text(value).digest();
+}
+
+Poco::JSON::Object::Ptr listedVariable(std::size_t index, const std::string& name, const std::string& value) {
+    Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
+    obj->set("idx", static_cast<Poco::UInt64>(index));
+    obj->set("name", name);
+    obj->set("value", value);
+    obj->set("version", variableVersion(index, name, value));
+    return obj;
+}
+
+constexpr const char* kNameNotEmptied =
+    "a variable's name cannot be emptied; leave \"name\" out to keep it and change only the value";
+
 void setVariable(ApiRequest& r, const std::string& segment) {
     // Decimal conversion as the C library reads it: leading blanks skipped, stops at the
     // first non-numeral ("7x" is slot 7).
@@ -126,15 +179,35 @@ void setVariable(ApiRequest& r, const std::string& segment) {
         return sendError(r.response, 400, bad);
     const std::string name = jsonStringOr(body, "name", "");
     const std::string value = jsonStringOr(body, "value", "");
+    const bool emptiesName = body->has("name") && name.empty();
+    const std::string sent = sentVersion(body);
+    body = nullptr; // a value of megabytes is held once from here
     GlobalVars& vars = *r.services.globalVars;
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::GlobalVariable, hold)) return;
+    const std::string currentName = vars.getName(index);
+    if (!sent.empty()) {
+        const std::string currentValue = vars.getValue(index);
+        if (!versionStillCurrent(r, sent, variableVersion(index, currentName, currentValue),
+                                 listedVariable(index, currentName, currentValue)))
+            return;
+    }
+    // A slot's name stays once given: an empty name would be kept, not stored, so it is
+    // refused rather than answered as saved.
+    if (emptiesName && !currentName.empty()) return sendError(r.response, 400, kNameNotEmptied);
     // Stored first: a variable the database did not take keeps its name and value.
-    const std::string storedName = name.empty() ? vars.getName(index) : name;
+    const std::string storedName = name.empty() ? currentName : name;
     if (!persisted(r, r.services.database->saveGlobalVar(static_cast<unsigned>(index), storedName, value),
                    "saveGlobalVar"))
         return;
     if (!name.empty()) vars.setName(index, name);
     vars.setValue(index, value);
-    sendJsonText(r.response, 200, R"({"ok":true})");
+    if (sent.empty()) return sendJsonText(r.response, 200, R"({"ok":true})");
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("name", storedName);
+    reply->set("ok", true);
+    reply->set("version", variableVersion(index, storedName, value));
+    sendJsonObject(r.response, 200, reply);
 }
 
 // One rule at a time, so callers listing large rules at once hold one rule each, not all.
@@ -148,7 +221,7 @@ void listRules(ApiRequest& r) {
         while (next < ids.size()) {
             // A rule removed since the ids were taken is left out.
             if (!engine.find(ids[next++], rule)) continue;
-            RuleEngine::writeRule(rule, text);
+            RuleEngine::writeRule(rule, text, ruleVersion(rule));
             text.moveTo(entry);
             return true;
         }
@@ -171,6 +244,8 @@ void listVariables(ApiRequest& r) {
         text.text(name);
         text.key("value");
         text.text(value);
+        text.key("version");
+        text.text(variableVersion(index - 1, name, value));
         text.endObject();
         text.moveTo(entry);
         return true;

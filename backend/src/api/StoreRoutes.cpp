@@ -4,12 +4,16 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/LuaCodeRefusal.h"
+#include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
+#include "api/VersionCheck.h"
 #include "automation/DestinationNode.h"
 #include "core/InputChecks.h"
 #include "core/JsonTextWriter.h"
 #include "core/ValueStore.h"
 #include "service/JsonFields.h"
+
+#include <Poco/JSON/Parser.h>
 
 #include <optional>
 
@@ -39,9 +43,60 @@ Poco::Dynamic::Var valueMember(const Poco::JSON::Object::Ptr& body) {
     return {};
 }
 
-void replyOk(ApiRequest& r, bool ok) {
+constexpr const char* kEntryGone = "data point not found";
+
+// What a user sets on an entry; not its value, its firings or its update time, which the
+// devices and rules move on their own.
+std::string entryVersion(Kind kind, const DataPoint& dp) {
+    return RecordVersion()
+        .text(ValueStore::kindName(kind))
+        .text(dp.idText())
+        .text(dp.name)
+        .text(dp.protocol)
+        .text(dp.ip)
+        .text(dp.path)
+        .text(dp.variable)
+        .text(dp.destination)
+        .text(dp.mode)
+        .text(dp.code)
+        .flag(dp.active)
+        .flag(dp.logEnabled)
+        .digest();
+}
+
+// The entry as the list shows it, with its version.
+Poco::JSON::Object::Ptr listedEntry(Kind kind, const DataPoint& dp) {
+    Poco::JSON::Object::Ptr obj = Poco::JSON::Parser().parse(dataPointJson(dp)).extract<Poco::JSON::Object::Ptr>();
+    obj->set("version", entryVersion(kind, dp));
+    return obj;
+}
+
+// With a version sent: the entry must still be the one the caller saw (404 when it is gone,
+// 409 when it changed). False when it answered.
+bool entryStillCurrent(ApiRequest& r, Kind kind, const std::string& id, const std::string& sent) {
+    if (sent.empty()) return true;
+    DataPoint dp;
+    if (!r.services.valueStore->find(kind, id, dp)) {
+        sendError(r.response, 404, kEntryGone);
+        return false;
+    }
+    return versionStillCurrent(r, sent, entryVersion(kind, dp), listedEntry(kind, dp));
+}
+
+// To a caller that sent the version it saw: the entry's version after the write, when the
+// entry is still there.
+void addVersionAfter(ApiRequest& r, Poco::JSON::Object::Ptr& reply, const std::string& sent, Kind kind,
+                     const std::string& id) {
+    DataPoint dp;
+    if (!sent.empty() && !id.empty() && r.services.valueStore->find(kind, id, dp))
+        reply->set("version", entryVersion(kind, dp));
+}
+
+void replyOk(ApiRequest& r, bool ok, const std::string& sent = {}, Kind kind = Kind::Rule,
+             const std::string& id = {}) {
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("ok", ok);
+    addVersionAfter(r, reply, sent, kind, id);
     sendJsonObject(r.response, 200, reply);
 }
 
@@ -87,6 +142,10 @@ void setSetting(ApiRequest& r, const std::string& setting) {
     if (const std::string bad = checkMembers(body, kDataPointRules); !bad.empty())
         return sendError(r.response, 400, bad);
     ValueStore& store = *r.services.valueStore;
+    const std::string sent = sentVersion(body);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
+    if (!entryStillCurrent(r, *kind, id, sent)) return;
     if (*kind == Kind::Rule && (setting == "mode" || setting == "code") && refusedAsLuaRule(r, store, id, setting, body))
         return;
     bool changed = false;
@@ -100,7 +159,7 @@ void setSetting(ApiRequest& r, const std::string& setting) {
         changed = store.setDestination(*kind, id, destination, &stored);
     }
     if (!persisted(r, stored, kNotStored)) return;
-    replyOk(r, changed);
+    replyOk(r, changed, sent, *kind, id);
 }
 
 // The name of the entry whose id text is exactly id; empty when there is no such entry.
@@ -122,6 +181,10 @@ void setLog(ApiRequest& r) {
     if (!kind) return sendError(r.response, 400, kBadKind);
     if (id.empty()) return sendError(r.response, 400, "id required");
     ValueStore& store = *r.services.valueStore;
+    const std::string sent = sentVersion(body);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
+    if (!entryStillCurrent(r, *kind, id, sent)) return;
     std::size_t count = 0;
     StoreResult stored;
     const std::string name = byName ? entryName(store, *kind, id) : std::string();
@@ -131,6 +194,7 @@ void setLog(ApiRequest& r) {
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("affected", static_cast<Poco::UInt64>(count));
     reply->set("ok", count > 0);
+    addVersionAfter(r, reply, sent, *kind, id);
     sendJsonObject(r.response, 200, reply);
 }
 
@@ -196,6 +260,12 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     }
 
     if (*kind == Kind::Rule && refusedDestination(r, destination)) return;
+    // A version is checked against the entry the caller names by "id" (the one it saw).
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
+    const std::string named = jsonStringOr(body, "id", "");
+    const std::string sent = named.empty() ? std::string() : sentVersion(body);
+    if (!entryStillCurrent(r, *kind, named, sent)) return;
     StoreResult stored;
     const std::string id = store.upsert(*kind, name, protocol, ip, path, valueMember(body), destination, &stored);
     if (!persisted(r, stored, kNotStored)) return;
@@ -205,12 +275,16 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     reply->set("ok", true);
     reply->set("path", path);
     reply->set("protocol", protocol);
+    addVersionAfter(r, reply, sent, *kind, id);
     sendJsonObject(r.response, 200, reply);
 }
 
 void removeEntry(ApiRequest& r, const std::string& kindText, const std::string& id) {
     const std::optional<Kind> kind = kindOf(kindText);
     if (!kind) return sendError(r.response, 400, kBadKind);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
+    if (!entryStillCurrent(r, *kind, id, sentVersion(r))) return;
     std::string error;
     StoreResult stored;
     const bool removed = r.services.valueStore->remove(*kind, id, &error, &stored);
@@ -255,9 +329,13 @@ void listEntries(ApiRequest& r) {
         }
         JsonTextWriter text;
         DataPointJsonWriter(text).write(page[next]);
+        std::string entry = text.take();
+        // "version" sorts after every member the writer writes: it goes last.
+        entry.pop_back();
+        entry += ",\"version\":\"" + entryVersion(kKinds[kindAt], page[next]) + "\"}";
         page[next++] = DataPoint();  // written: its room goes back at once
         piece.assign(firstInList ? "" : ",");
-        piece += text.take();
+        piece += entry;
         firstInList = false;
         return true;
     });

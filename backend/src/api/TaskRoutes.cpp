@@ -2,15 +2,39 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
+#include "api/ServiceTime.h"
+#include "api/VersionCheck.h"
 #include "automation/CronMatch.h"
+#include "automation/CronNext.h"
+#include "automation/LocalTimeText.h"
 #include "core/InputChecks.h"
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
+#include <Poco/URI.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 namespace tvq {
 
 namespace {
+
+// What a user edits; not lastTriggered, which the scheduler writes at each firing.
+std::string taskVersion(const ScheduledTask& task) {
+    return RecordVersion()
+        .text(task.id)
+        .text(task.name)
+        .text(task.cron)
+        .text(task.targetId)
+        .text(task.payload)
+        .text(taskActionName(task.action))
+        .flag(task.enabled)
+        .flag(task.logEnabled)
+        .digest();
+}
 
 Poco::JSON::Object::Ptr scheduledTaskJson(const ScheduledTask& task) {
     Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
@@ -26,6 +50,7 @@ Poco::JSON::Object::Ptr scheduledTaskJson(const ScheduledTask& task) {
     obj->set("payload", task.payload);
     obj->set("targetId", task.targetId);
     obj->set("updatedAt", task.updatedAt);
+    obj->set("version", taskVersion(task));
     return obj;
 }
 
@@ -78,8 +103,12 @@ void changeTask(ApiRequest& r, const std::string& id) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
     Database& db = *r.services.database;
+    const std::string sent = sentVersion(body);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::ScheduledTask, hold)) return;
     ScheduledTask task;
     if (!db.loadScheduledTask(id, task)) return sendError(r.response, 404, "task not found");
+    if (!versionStillCurrent(r, sent, taskVersion(task), scheduledTaskJson(task))) return;
     if (const std::string bad = taskBodyProblem(body, jsonStringOr(body, "cron", ""), task.cron); !bad.empty())
         return sendError(r.response, 400, bad);
     task.name = jsonStringOr(body, "name", task.name);
@@ -94,9 +123,57 @@ void changeTask(ApiRequest& r, const std::string& id) {
     sendJsonObject(r.response, 200, scheduledTaskJson(task));
 }
 
+// A delete that sends the version it saw is refused when the task changed or is gone; one that
+// sends none succeeds also for an id that does not exist.
 void deleteTask(ApiRequest& r, const std::string& id) {
+    const std::string sent = sentVersion(r);
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::ScheduledTask, hold)) return;
+    if (!sent.empty()) {
+        ScheduledTask task;
+        if (!r.services.database->loadScheduledTask(id, task)) return sendError(r.response, 404, "task not found");
+        if (!versionStillCurrent(r, sent, taskVersion(task), scheduledTaskJson(task))) return;
+    }
     if (storedOrRefused(r, r.services.database->deleteScheduledTask(id), "delete failed"))
         sendJsonText(r.response, 200, R"({"ok":true})");
+}
+
+// GET /api/scheduled-tasks/next?cron=<expression>&count=<1..10>: when a task with this cron
+// fires next, computed by the scheduler's own matcher in the service's local time, with the
+// service's zone.
+void nextFirings(ApiRequest& r) {
+    constexpr long kMaxCount = 10;
+    std::string cron, countText = "5";
+    bool cronGiven = false;
+    try {
+        for (const auto& [name, value] : Poco::URI(r.target).getQueryParameters()) {
+            if (name == "cron") {
+                cron = value;
+                cronGiven = true;
+            } else if (name == "count") {
+                countText = value;
+            }
+        }
+    } catch (...) {
+        return sendError(r.response, 400, "query cannot be read");
+    }
+    if (!cronGiven || cron.empty()) return sendError(r.response, 400, "cron required");
+    char* end = nullptr;
+    errno = 0;
+    const long count = std::strtol(countText.c_str(), &end, 10);
+    if (end == countText.c_str() || *end != '\0' || errno == ERANGE || count < 1 || count > kMaxCount)
+        return sendError(r.response, 400, "count must be 1 to " + std::to_string(kMaxCount));
+    if (const std::string bad = checkText("cron", cron, TextKind::Cron); !bad.empty())
+        return sendError(r.response, 400, bad);
+    if (const std::string problem = cronProblem(cron); !problem.empty())
+        return sendError(r.response, 400, "cron " + problem);
+    const int64_t now = nowUnixSeconds();
+    Poco::JSON::Object::Ptr reply = serviceTimeJson(now);
+    Poco::JSON::Array::Ptr next = new Poco::JSON::Array;
+    for (int64_t t : cronNextFirings(cron, now, static_cast<std::size_t>(count))) next->add(isoLocalTime(t));
+    reply->set("cron", cron);
+    reply->set("next", next);
+    sendJsonObject(r.response, 200, reply);
 }
 
 }  // namespace
@@ -110,7 +187,8 @@ bool handleTaskRoutes(ApiRequest& r) {
         return true;
     }
     if (r.count() == 3) {
-        if (r.is("GET")) readTask(r, r.seg[2]);
+        if (r.is("GET") && r.at(2, "next")) nextFirings(r);
+        else if (r.is("GET")) readTask(r, r.seg[2]);
         else if (r.is("PUT")) changeTask(r, r.seg[2]);
         else if (r.is("DELETE")) deleteTask(r, r.seg[2]);
         else return false;

@@ -29,20 +29,6 @@ bool readNumber(const std::string& text, long& out)
     return true;
 }
 
-// The fields as the scheduler reads them: split at runs of white space (blanks, tabs, line
-// ends). Stops after `limit`.
-std::vector<std::string> cronFields(const std::string& cron, std::size_t limit)
-{
-    std::vector<std::string> fields;
-    std::size_t start = cron.find_first_not_of(kCronFieldSeparators);
-    while (start != std::string::npos && fields.size() < limit) {
-        const std::size_t end = cron.find_first_of(kCronFieldSeparators, start);
-        fields.push_back(cron.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        start = end == std::string::npos ? end : cron.find_first_not_of(kCronFieldSeparators, end);
-    }
-    return fields;
-}
-
 struct FieldRange {
     int minimum, maximum;
     const char* name; // with its article, as a message says it
@@ -86,6 +72,18 @@ bool someDayMatches(const std::array<bool, 60>& monthDays, const std::array<bool
 }
 
 } // namespace
+
+std::vector<std::string> cronFields(const std::string& cron, std::size_t limit)
+{
+    std::vector<std::string> fields;
+    std::size_t start = cron.find_first_not_of(kCronFieldSeparators);
+    while (start != std::string::npos && fields.size() < limit) {
+        const std::size_t end = cron.find_first_of(kCronFieldSeparators, start);
+        fields.push_back(cron.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? end : cron.find_first_not_of(kCronFieldSeparators, end);
+    }
+    return fields;
+}
 
 std::string cronProblem(const std::string& cron)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tvq {
 
@@ -9,6 +10,10 @@ namespace tvq {
 // fields start with the second. Day of month and day of week must both match. A malformed
 // expression never matches.
 bool cronMatches(const std::string& cron, int64_t unixSeconds);
+
+// The fields as the scheduler reads them: split at runs of white space (blanks, tabs, line
+// ends). Stops after `limit`.
+std::vector<std::string> cronFields(const std::string& cron, std::size_t limit);
 
 // One field: comma-separated items of "*", "n", "a-b", each with an optional "/step".
 // Items that are not numbers are ignored; a step below 1 ends the field without a match.

@@ -92,7 +92,7 @@ bool RuleEngine::find(const std::string& id, ScriptRule& out) const {
     return true;
 }
 
-void RuleEngine::writeRule(const ScriptRule& rule, PocoJsonText& out) {
+void RuleEngine::writeRule(const ScriptRule& rule, PocoJsonText& out, const std::string& version) {
     out.startObject();  // members in ascending order of name, as the object prints them
     out.key("code");
     out.text(rule.code);
@@ -106,6 +106,10 @@ void RuleEngine::writeRule(const ScriptRule& rule, PocoJsonText& out) {
     out.text(rule.outputNodeId);
     out.key("outputPath");
     out.text(rule.outputPath);
+    if (!version.empty()) {
+        out.key("version");
+        out.text(version);
+    }
     out.endObject();
 }
 

@@ -51,8 +51,9 @@ public:
 
     // {"id","name","language","code","outputNodeId","outputPath"}.
     static Poco::JSON::Object::Ptr ruleToJson(const ScriptRule& rule);
-    // The same object as text, with the bytes ruleToJson's object prints.
-    static void writeRule(const ScriptRule& rule, PocoJsonText& out);
+    // The same object as text, with the bytes ruleToJson's object prints; with a version, that
+    // as the last member "version".
+    static void writeRule(const ScriptRule& rule, PocoJsonText& out, const std::string& version = {});
 
 private:
     void runLua(const ScriptRule& rule, Poco::JSON::Object::Ptr& result);

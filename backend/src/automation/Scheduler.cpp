@@ -1,6 +1,7 @@
 #include "automation/Scheduler.h"
 
 #include "automation/CronMatch.h"
+#include "automation/CronNext.h"
 #include "facility/SyslogServer.h"
 #include "storage/Database.h"
 #include "storage/RoutingGroup.h"
@@ -20,20 +21,6 @@ int64_t nowMilliseconds()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-// True when two different seconds show the same local wall-clock time: the hour that
-// repeats when daylight saving ends. A task fires once per local time, not twice.
-bool sameLocalTime(int64_t a, int64_t b)
-{
-    if (a <= 0 || b - a > 3 * 3600)
-        return false;
-    const std::time_t ta = static_cast<std::time_t>(a), tb = static_cast<std::time_t>(b);
-    std::tm la{}, lb{};
-    if (!localtime_r(&ta, &la) || !localtime_r(&tb, &lb))
-        return false;
-    return la.tm_year == lb.tm_year && la.tm_yday == lb.tm_yday && la.tm_hour == lb.tm_hour &&
-           la.tm_min == lb.tm_min && la.tm_sec == lb.tm_sec;
 }
 
 void logAt(Poco::Logger& logger, Poco::Message::Priority prio, const std::string& text)
@@ -139,7 +126,7 @@ void Scheduler::runPass(int64_t now)
     }
     for (const ScheduledTask& task : tasks) {
         if (!task.enabled || task.cron.empty() || task.lastTriggered >= now || !cronMatches(task.cron, now) ||
-            sameLocalTime(task.lastTriggered, now))
+            repeatsLocalTime(task.lastTriggered, now))
             continue;
         try {
             fire(task);

@@ -163,6 +163,31 @@ inline Poco::JSON::Array::Ptr jsonArray(const std::string& text) {
 }
 
 // One request and the answer the API must give; a null reply checks the status only.
+// The JSON text with every record version member (`,"version":"` and 32 hexadecimal characters)
+// taken out, for comparing a listing with a whole printed without versions; count gets how
+// many were taken out. Raw quotes never occur inside a JSON string, so none is cut from a value.
+inline std::string withoutVersions(const std::string& text, std::size_t* count = nullptr) {
+    static const std::string member = R"(,"version":")";
+    constexpr std::size_t kDigits = 32;
+    std::string out;
+    std::size_t from = 0, taken = 0;
+    for (std::size_t at = text.find(member); at != std::string::npos; at = text.find(member, from)) {
+        const std::size_t end = at + member.size() + kDigits;
+        if (end >= text.size() || text[end] != '"' ||
+            text.find_first_not_of("0123456789abcdef", at + member.size()) != end) {
+            out.append(text, from, at + 1 - from);
+            from = at + 1;
+            continue;
+        }
+        out.append(text, from, at - from);
+        from = end + 1;
+        ++taken;
+    }
+    out.append(text, from, std::string::npos);
+    if (count) *count = taken;
+    return out;
+}
+
 struct RouteCase {
     const char* method;
     std::string uri;

@@ -74,7 +74,7 @@ TEST_F(ConfigRoutesTest, ImportAppliesAndPersists) {
     ASSERT_EQ(nodes->size(), 1u);
     EXPECT_EQ(nodes->getObject(0)->getValue<std::string>("name"), "N");
     EXPECT_EQ(env_->database->loadNodeRows().at(0).password, "pw");
-    EXPECT_EQ(env_->call("GET", "/api/vars").body, R"([{"idx":4,"name":"four","value":"4"}])");
+    EXPECT_EQ(test::withoutVersions(env_->call("GET", "/api/vars").body), R"([{"idx":4,"name":"four","value":"4"}])");
 }
 
 TEST_F(ConfigRoutesTest, ImportRequestErrors) {

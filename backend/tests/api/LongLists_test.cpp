@@ -67,7 +67,9 @@ TEST(LongLists, ScriptRulesAreCompleteWithTheBytesOfTheWholeList) {
     for (auto& reply : replies) {
         const test::Reply r = reply.get();
         EXPECT_EQ(r.status, 200);
-        EXPECT_EQ(r.body, expected);
+        std::size_t versions = 0;
+        EXPECT_EQ(test::withoutVersions(r.body, &versions), expected);
+        EXPECT_EQ(versions, whole->size());
     }
 }
 
@@ -125,7 +127,9 @@ TEST(LongLists, ValueStoreIsCompleteInListOrderWithTheBytesOfItsSnapshot) {
     }
     const auto reply = env.call("GET", "/api/store");
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, store.snapshotText());
+    std::size_t versions = 0;
+    EXPECT_EQ(test::withoutVersions(reply.body, &versions), store.snapshotText());
+    EXPECT_EQ(versions, store.rules().size() + store.stores().size() + store.subscribes().size());
     EXPECT_EQ(store.rules().size(), listTexts().size() + kBulk);
     EXPECT_EQ(store.stores().size(), listTexts().size());
 }
@@ -177,7 +181,9 @@ TEST(LongLists, GlobalVariablesAreCompleteWithTheBytesOfTheWholeList) {
     EXPECT_EQ(reply.status, 200);
     const auto whole = env.globalVars->toJson();
     EXPECT_EQ(whole->size(), 2 * (listTexts().size() - 1) + 1);  // the empty text sets neither slot
-    EXPECT_EQ(reply.body, printed(whole));
+    std::size_t versions = 0;
+    EXPECT_EQ(test::withoutVersions(reply.body, &versions), printed(whole));
+    EXPECT_EQ(versions, whole->size());
 }
 
 TEST(LongLists, EmptyListsKeepTheirShape) {

@@ -161,7 +161,7 @@ TEST_F(NodeRoutesTest, RemoveTreeAndStream) {
     EXPECT_TRUE(env_->database->loadNodeRows().empty());
     auto again = env_->call("DELETE", "/api/nodes/" + id);
     EXPECT_EQ(again.status, 404);
-    EXPECT_EQ(again.body, R"({"ok":false})");
+    EXPECT_EQ(again.body, R"({"error":"node not found","ok":false})");
 }
 
 TEST_F(NodeRoutesTest, WritesNeedTheAdminRole) {

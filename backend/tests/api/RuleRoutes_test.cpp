@@ -77,8 +77,8 @@ TEST_F(RuleRoutesTest, UpdateRemoveAndRun) {
     const std::vector<test::RouteCase> errors = {
         {"POST", "/api/rules", "nope", 400, R"({"error":"json body required","ok":false})"},
         {"PUT", "/api/rules/" + id, "", 400, R"({"error":"json body required","ok":false})"},
-        {"PUT", "/api/rules/unknown", "{}", 404, R"({"ok":false})"},
-        {"DELETE", "/api/rules/unknown", "", 404, R"({"ok":false})"},
+        {"PUT", "/api/rules/unknown", "{}", 404, R"({"error":"rule not found","ok":false})"},
+        {"DELETE", "/api/rules/unknown", "", 404, R"({"error":"rule not found","ok":false})"},
         {"POST", "/api/rules/unknown/run", "", 404, R"({"error":"rule not found","ok":false})"},
         {"GET", "/api/rules/" + id, "", 404, nullptr},
     };
@@ -116,8 +116,24 @@ TEST_F(RuleRoutesTest, VariablesByIndex) {
     env_->call("PUT", "/api/vars/7", R"({"value":"8"})");
     env_->call("PUT", "/api/vars/999", R"({"name":"renamed"})");
     restart();
-    EXPECT_EQ(env_->call("GET", "/api/vars").body,
+    EXPECT_EQ(test::withoutVersions(env_->call("GET", "/api/vars").body),
               R"([{"idx":7,"name":"seven","value":"8"},{"idx":999,"name":"renamed","value":""}])");
+}
+
+// A slot's name stays once given: emptying it is refused with the reason, never answered as
+// saved while the old name is kept. An unnamed slot with an empty name and value is empty.
+TEST_F(RuleRoutesTest, AVariablesNameCannotBeEmptiedAndTheReplySaysSo) {
+    ASSERT_EQ(env_->call("PUT", "/api/vars/2", R"({"name":"level","value":"7"})").status, 200);
+    const char* refused =
+        R"({"error":"a variable's name cannot be emptied; leave \"name\" out to keep it and change only the value","ok":false})";
+    test::expectRoutes(*env_, {
+        {"PUT", "/api/vars/2", R"({"name":"","value":""})", 400, refused},
+        {"PUT", "/api/vars/2", R"({"name":"","value":"9"})", 400, refused},
+        {"PUT", "/api/vars/5", R"({"name":"","value":""})", 200, R"({"ok":true})"},
+        {"PUT", "/api/vars/2", R"({"value":""})", 200, R"({"ok":true})"},
+    });
+    restart();
+    EXPECT_EQ(test::withoutVersions(env_->call("GET", "/api/vars").body), R"([{"idx":2,"name":"level","value":""}])");
 }
 
 TEST_F(RuleRoutesTest, LogsNewestFirst) {

@@ -113,7 +113,7 @@ TEST_F(RemoteAccessTest, LoginCookieLogoutCycle) {
 
     auto blocked = remote("GET", "/api/health");
     EXPECT_EQ(blocked.status, 401);
-    EXPECT_EQ(blocked.body, R"({"ok":false,"error":"login required"})");
+    EXPECT_EQ(blocked.body, R"({"error":"login required","ok":false,"reason":"login-required"})");
 
     auto wrong = remote("POST", "/api/login", R"({"password":"nope"})");
     EXPECT_EQ(wrong.status, 401);
@@ -145,6 +145,54 @@ TEST_F(RemoteAccessTest, LoginCookieLogoutCycle) {
     ASSERT_FALSE(logout.cookies.empty());
     EXPECT_EQ(logout.cookies[0].getValue(), "");
     EXPECT_EQ(remote("GET", "/api/health", "", {{"Cookie", cookie}}).status, 401);
+}
+
+// Tabs of one browser share its cookie: a login that carries a live session continues it, so a
+// logout in any tab ends the login of all of them.
+TEST_F(RemoteAccessTest, ALoginFromABrowserWithALiveSessionContinuesIt) {
+    ASSERT_TRUE(SessionAuth::setPassword("one"));
+    const std::string first = cookieHeader(remote("POST", "/api/login", R"({"password":"one"})"));
+    ASSERT_FALSE(first.empty());
+    auto again = remote("POST", "/api/login", R"({"password":"one"})", {{"Cookie", first}});
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(cookieHeader(again), first);
+    EXPECT_EQ(remote("POST", "/api/login", R"({"password":"wrong"})", {{"Cookie", first}}).status, 401);
+    EXPECT_EQ(remote("GET", "/api/health", "", {{"Cookie", first}}).status, 200) << "a wrong password ends nothing";
+
+    remote("POST", "/api/logout", "", {{"Cookie", first}});
+    EXPECT_EQ(remote("GET", "/api/health", "", {{"Cookie", first}}).status, 401);
+    // A cookie whose session ended gets a new login, not the old one back.
+    const std::string next = cookieHeader(remote("POST", "/api/login", R"({"password":"one"})", {{"Cookie", first}}));
+    ASSERT_FALSE(next.empty());
+    EXPECT_NE(next, first);
+}
+
+// A refused request says why its login ended, in the words the live connection closes with.
+TEST_F(RemoteAccessTest, RefusalsSayWhyTheLoginEnded) {
+    ASSERT_TRUE(SessionAuth::setPassword("one"));
+    auto login = [&] { return cookieHeader(remote("POST", "/api/login", R"({"password":"one"})")); };
+    const std::string loggedOut = login();
+    remote("POST", "/api/logout", "", {{"Cookie", loggedOut}});
+    const std::string changed = login();
+    ASSERT_TRUE(SessionAuth::setPassword("two"));
+    const std::string unknown = "tvq_session=" + std::string(64, 'a');
+
+    struct Case {
+        std::string cookie, body;
+    };
+    const std::vector<Case> cases = {
+        {"", R"({"error":"login required","ok":false,"reason":"login-required"})"},
+        {loggedOut, R"({"error":"login ended: logged out","ok":false,"reason":"logged-out"})"},
+        {changed, R"({"error":"login ended: password changed","ok":false,"reason":"password-changed"})"},
+        {unknown, R"({"error":"login ended: the service restarted","ok":false,"reason":"restarted"})"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> headers;
+        if (!c.cookie.empty()) headers["Cookie"] = c.cookie;
+        auto r = remote("GET", "/api/nodes", "", headers);
+        EXPECT_EQ(r.status, 401) << c.cookie;
+        EXPECT_EQ(r.body, c.body) << c.cookie;
+    }
 }
 
 TEST_F(RemoteAccessTest, PasswordChangeEndsEverySession) {

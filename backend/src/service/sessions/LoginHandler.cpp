@@ -50,7 +50,10 @@ void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
         sendAuthJson(response, 401, R"({"ok":false,"error":"wrong password"})");
         return;
     }
-    const std::string token = SessionAuth::createSession();
+    // One browser, one login: a browser that still holds a live session (another tab logged
+    // in) continues it, so a logout in any tab ends the login of every tab.
+    std::string token = SessionAuth::sessionCookie(request);
+    if (!SessionAuth::sessionLive(token)) token = SessionAuth::createSession();
     if (token.empty()) {
         sendAuthJson(response, 500, R"({"ok":false,"error":"session create failed"})");
         return;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,6 +33,10 @@ struct State {
     std::string path;
     std::string record;
     std::map<std::string, Clock::time_point> sessions;  // token -> created
+    // Why recent sessions ended, so a refused request can say it; the oldest is forgotten
+    // first past kMaxEndedRemembered.
+    std::map<std::string, const char*> endedWhy;
+    std::deque<std::string> endedOrder;
     SessionsEndedListener listener;
 };
 
@@ -46,6 +51,22 @@ Poco::Logger& log() {
 
 bool expired(Clock::time_point created, Clock::time_point now) {
     return now - created >= std::chrono::seconds(kSessionLifetimeSeconds);
+}
+
+constexpr std::size_t kMaxEndedRemembered = 4 * kMaxSessions;
+
+// Caller holds the mutex.
+void rememberEnded(State& st, const std::string& token, const char* why) {
+    if (token.empty()) return;
+    if (st.endedWhy.emplace(token, why).second) {
+        st.endedOrder.push_back(token);
+    } else {
+        st.endedWhy[token] = why;
+    }
+    while (st.endedOrder.size() > kMaxEndedRemembered) {
+        st.endedWhy.erase(st.endedOrder.front());
+        st.endedOrder.pop_front();
+    }
 }
 
 // Writes the record (or removes the file for an empty one); caller holds the mutex.
@@ -174,6 +195,8 @@ bool replacePassword(const std::string& password) {
     }
     if (!persist(st.path, record)) return false;
     st.record = record;
+    for (const auto& session : st.sessions)
+        rememberEnded(st, session.first, record.empty() ? kWhyPasswordCleared : kWhyPasswordChanged);
     st.sessions.clear();
     if (record.empty())
         log().information("UI password cleared -- remote login disabled");
@@ -260,10 +283,19 @@ bool sessionLive(const std::string& token) {
     auto it = st.sessions.find(token);
     if (it == st.sessions.end()) return false;
     if (expired(it->second, Clock::now())) {
+        rememberEnded(st, token, kWhyExpired);
         st.sessions.erase(it);
         return false;
     }
     return true;
+}
+
+std::string whyEnded(const std::string& token) {
+    if (token.empty()) return {};
+    State& st = state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    auto it = st.endedWhy.find(token);
+    return it == st.endedWhy.end() ? std::string(kWhyRestarted) : std::string(it->second);
 }
 
 std::string createSession() {
@@ -281,6 +313,7 @@ std::string createSession() {
                     continue;
                 }
                 ended.emplace_back(it->first, kWhyExpired);
+                rememberEnded(st, it->first, kWhyExpired);
                 it = st.sessions.erase(it);
             }
         }
@@ -289,6 +322,7 @@ std::string createSession() {
             for (auto it = st.sessions.begin(); it != st.sessions.end(); ++it)
                 if (it->second < oldest->second) oldest = it;
             ended.emplace_back(oldest->first, kWhyTooManyLogins);
+            rememberEnded(st, oldest->first, kWhyTooManyLogins);
             st.sessions.erase(oldest);
         }
         st.sessions[token] = now;
@@ -304,6 +338,7 @@ void destroySession(const std::string& token) {
         State& st = state();
         std::lock_guard<std::mutex> lock(st.mutex);
         ended = st.sessions.erase(token) > 0;
+        if (ended) rememberEnded(st, token, kWhyLoggedOut);
     }
     if (ended) tellEnded(token, kWhyLoggedOut);
 }

@@ -60,6 +60,13 @@ constexpr const char* kWhyPasswordChanged = "password changed";
 constexpr const char* kWhyPasswordCleared = "password cleared";
 constexpr const char* kWhyTooManyLogins = "too many logins";
 constexpr const char* kWhyExpired = "expired";
+// A token this run never handed out: most likely one of a run before (sessions end with the process).
+constexpr const char* kWhyRestarted = "the service restarted";
+
+// Why the session of this token is not live: one of the kWhy texts, the one its end was told
+// with (kWhyRestarted for a token this run does not know); "" for no token. Only meaningful
+// for a token that sessionLive refuses.
+std::string whyEnded(const std::string& token);
 
 // Splits "pbkdf2$<iterations>$<salt>$<hash>"; false for a malformed record.
 bool parseStoredHash(const std::string& record, int& iterations, std::string& salt,

@@ -1,0 +1,289 @@
+// Record versions against the running API: for every kind of record a user edits, a write
+// that sends the version it was based on is stored while that version is current and refused
+// with 409 and the current record once another save moved the record on; a write that sends
+// no version is stored as always.
+
+#include "ApiTestEnv.h"
+
+#include "api/VersionCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <tuple>
+
+namespace tvq {
+namespace {
+
+using test::ApiEnv;
+using test::jsonArray;
+using test::jsonObject;
+
+// The record with that id in a JSON array (member "id", or "idx" for variables); null when absent.
+Poco::JSON::Object::Ptr findIn(const Poco::JSON::Array::Ptr& list, const std::string& id) {
+    for (std::size_t i = 0; list && i < list->size(); ++i) {
+        Poco::JSON::Object::Ptr o = list->getObject(static_cast<unsigned>(i));
+        if (!o) continue;
+        const std::string key = o->has("id") ? o->getValue<std::string>("id") : o->get("idx").toString();
+        if (key == id) return o;
+    }
+    return nullptr;
+}
+
+// One kind of record: how to make one, read it as the app reads it, and save a new mark (a
+// name or a code) into it with or without a version; what a delete looks like, where it has one.
+struct RecordKind {
+    std::string name;
+    std::string markKey;
+    std::function<std::string(ApiEnv&)> create;  // the id
+    std::function<Poco::JSON::Object::Ptr(ApiEnv&, const std::string& id)> read;
+    std::string writeMethod;
+    std::function<std::string(const std::string& id)> writeUri;
+    std::function<std::string(const std::string& id, const std::string& mark, const std::string& version)> writeBody;
+    std::function<std::string(const std::string& id)> deleteUri;  // null: no delete
+};
+
+// ,"version":"v" when v is given.
+std::string versionMember(const std::string& v) { return v.empty() ? "" : R"(,"version":")" + v + "\""; }
+
+std::vector<RecordKind> recordKinds() {
+    std::vector<RecordKind> kinds;
+    kinds.push_back({"routing group", "name",
+                     [](ApiEnv& env) {
+                         return jsonObject(env.call("POST", "/api/routing-groups",
+                                                    R"({"name":"g","subs":[{"rxDevice":"rx","rxChannel":"1"}]})")
+                                               .body)
+                             ->getValue<std::string>("id");
+                     },
+                     [](ApiEnv& env, const std::string& id) {
+                         auto r = env.call("GET", "/api/routing-groups/" + id);
+                         return r.status == 200 ? jsonObject(r.body) : nullptr;
+                     },
+                     "PUT", [](const std::string& id) { return "/api/routing-groups/" + id; },
+                     [](const std::string&, const std::string& mark, const std::string& v) {
+                         return R"({"name":")" + mark + "\"" + versionMember(v) + "}";
+                     },
+                     [](const std::string& id) { return "/api/routing-groups/" + id; }});
+    kinds.push_back({"scheduled task", "name",
+                     [](ApiEnv& env) {
+                         return jsonObject(env.call("POST", "/api/scheduled-tasks",
+                                                    R"({"name":"t","cron":"0 * * * *","targetId":"g"})")
+                                               .body)
+                             ->getValue<std::string>("id");
+                     },
+                     [](ApiEnv& env, const std::string& id) {
+                         auto r = env.call("GET", "/api/scheduled-tasks/" + id);
+                         return r.status == 200 ? jsonObject(r.body) : nullptr;
+                     },
+                     "PUT", [](const std::string& id) { return "/api/scheduled-tasks/" + id; },
+                     [](const std::string&, const std::string& mark, const std::string& v) {
+                         return R"({"name":")" + mark + "\"" + versionMember(v) + "}";
+                     },
+                     [](const std::string& id) { return "/api/scheduled-tasks/" + id; }});
+    kinds.push_back({"global variable", "name",
+                     [](ApiEnv& env) {
+                         env.call("PUT", "/api/vars/3", R"({"name":"v","value":"1"})");
+                         return std::string("3");
+                     },
+                     [](ApiEnv& env, const std::string& id) { return findIn(jsonArray(env.call("GET", "/api/vars").body), id); },
+                     "PUT", [](const std::string& id) { return "/api/vars/" + id; },
+                     [](const std::string&, const std::string& mark, const std::string& v) {
+                         return R"({"name":")" + mark + R"(","value":"1")" + versionMember(v) + "}";
+                     },
+                     nullptr});
+    kinds.push_back({"node", "name",
+                     [](ApiEnv& env) {
+                         return jsonObject(env.call("POST", "/api/nodes",
+                                                    R"({"type":"fake","name":"n","ip":"10.0.0.5","password":"tok"})")
+                                               .body)
+                             ->getValue<std::string>("id");
+                     },
+                     [](ApiEnv& env, const std::string& id) { return findIn(jsonArray(env.call("GET", "/api/nodes").body), id); },
+                     "PUT", [](const std::string& id) { return "/api/nodes/" + id; },
+                     [](const std::string&, const std::string& mark, const std::string& v) {
+                         return R"({"name":")" + mark + R"(","ip":"10.0.0.5")" + versionMember(v) + "}";
+                     },
+                     [](const std::string& id) { return "/api/nodes/" + id; }});
+    kinds.push_back({"script rule", "name",
+                     [](ApiEnv& env) {
+                         return jsonObject(env.call("POST", "/api/rules", R"({"name":"r","code":"x = 1"})").body)
+                             ->getValue<std::string>("id");
+                     },
+                     [](ApiEnv& env, const std::string& id) { return findIn(jsonArray(env.call("GET", "/api/rules").body), id); },
+                     "PUT", [](const std::string& id) { return "/api/rules/" + id; },
+                     [](const std::string&, const std::string& mark, const std::string& v) {
+                         return R"({"name":")" + mark + R"(","code":"x = 1")" + versionMember(v) + "}";
+                     },
+                     [](const std::string& id) { return "/api/rules/" + id; }});
+    kinds.push_back({"data point", "code",
+                     [](ApiEnv& env) {
+                         return jsonObject(env.call("POST", "/api/store/rule",
+                                                    R"({"name":"p","protocol":"osc","ip":"127.0.0.1:9","path":"/a"})")
+                                               .body)
+                             ->getValue<std::string>("id");
+                     },
+                     [](ApiEnv& env, const std::string& id) {
+                         return findIn(jsonObject(env.call("GET", "/api/store").body)->getArray("rule"), id);
+                     },
+                     "POST", [](const std::string&) { return std::string("/api/store/code"); },
+                     [](const std::string& id, const std::string& mark, const std::string& v) {
+                         return R"({"kind":"rule","id":")" + id + R"(","code":")" + mark + "\"" + versionMember(v) + "}";
+                     },
+                     [](const std::string& id) { return "/api/store/rule/" + id; }});
+    return kinds;
+}
+
+std::string versionOf(const Poco::JSON::Object::Ptr& record) {
+    return record ? record->optValue<std::string>("version", "") : std::string();
+}
+
+TEST(RecordVersions, AWriteIsCheckedAgainstTheVersionItWasBasedOn) {
+    for (const RecordKind& kind : recordKinds()) {
+        SCOPED_TRACE(kind.name);
+        test::ApiTempDir dir;
+        ApiEnv env(dir.path());
+        const std::string id = kind.create(env);
+        ASSERT_FALSE(id.empty());
+        const std::string seen = versionOf(kind.read(env, id));
+        ASSERT_EQ(seen.size(), 32u);
+
+        // The version it was based on is current: stored, and the reply names the new version.
+        auto first = env.call(kind.writeMethod, kind.writeUri(id), kind.writeBody(id, "first", seen));
+        ASSERT_EQ(first.status, 200) << first.body;
+        const std::string afterFirst = versionOf(kind.read(env, id));
+        EXPECT_NE(afterFirst, seen);
+        EXPECT_EQ(jsonObject(first.body)->optValue<std::string>("version", ""), afterFirst);
+
+        // Based on the version before that save: refused with the record as it is now, nothing stored.
+        auto stale = env.call(kind.writeMethod, kind.writeUri(id), kind.writeBody(id, "stale", seen));
+        EXPECT_EQ(stale.status, 409) << stale.body;
+        auto refusal = jsonObject(stale.body);
+        EXPECT_EQ(refusal->getValue<std::string>("error"), "saved elsewhere meanwhile: this is the record as it is now");
+        EXPECT_FALSE(refusal->getValue<bool>("ok"));
+        auto current = refusal->getObject("current");
+        ASSERT_TRUE(current) << stale.body;
+        EXPECT_EQ(current->getValue<std::string>(kind.markKey), "first");
+        EXPECT_EQ(versionOf(current), afterFirst);
+        EXPECT_EQ(kind.read(env, id)->getValue<std::string>(kind.markKey), "first");
+
+        // No version: stored as always. A reply that is the record carries its version; a
+        // plain acknowledgement stays as it was.
+        auto plain = env.call(kind.writeMethod, kind.writeUri(id), kind.writeBody(id, "plain", ""));
+        EXPECT_EQ(plain.status, 200) << plain.body;
+        auto plainReply = jsonObject(plain.body);
+        if (plainReply->has(kind.markKey))
+            EXPECT_EQ(versionOf(plainReply), versionOf(kind.read(env, id)));
+        else
+            EXPECT_EQ(plain.body, R"({"ok":true})");
+        EXPECT_EQ(kind.read(env, id)->getValue<std::string>(kind.markKey), "plain");
+
+        if (!kind.deleteUri) continue;
+        auto staleDelete = env.call("DELETE", kind.deleteUri(id) + "?version=" + afterFirst);
+        EXPECT_EQ(staleDelete.status, 409) << staleDelete.body;
+        ASSERT_TRUE(kind.read(env, id)) << "a refused delete removes nothing";
+        auto removed = env.call("DELETE", kind.deleteUri(id) + "?version=" + versionOf(kind.read(env, id)));
+        EXPECT_EQ(removed.status, 200) << removed.body;
+        EXPECT_FALSE(kind.read(env, id));
+        // Gone: a versioned write is told so.
+        auto gone = env.call(kind.writeMethod, kind.writeUri(id), kind.writeBody(id, "late", afterFirst));
+        EXPECT_EQ(gone.status, 404) << gone.body;
+        EXPECT_FALSE(jsonObject(gone.body)->getValue<std::string>("error").empty()) << gone.body;
+    }
+}
+
+// Apply with a version applies the rows of that version or nothing.
+TEST(RecordVersions, ApplyWithAStaleVersionAppliesNothing) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    auto group = jsonObject(env.call("POST", "/api/routing-groups",
+                                     R"({"name":"g","subs":[{"rxDevice":"rx","rxChannel":"1"}]})")
+                                .body);
+    const std::string id = group->getValue<std::string>("id");
+    const std::string seen = versionOf(group);
+    env.call("PUT", "/api/routing-groups/" + id,
+             R"({"subs":[{"rxDevice":"rx","rxChannel":"1"},{"rxDevice":"rx","rxChannel":"9"}]})");
+    auto stale = env.call("POST", "/api/routing-groups/" + id + "/apply", R"({"version":")" + seen + "\"}");
+    EXPECT_EQ(stale.status, 409) << stale.body;
+    EXPECT_EQ(jsonObject(stale.body)->getObject("current")->getValue<int>("subCount"), 2);
+    const std::string now = versionOf(jsonObject(env.call("GET", "/api/routing-groups/" + id).body));
+    auto applied = env.call("POST", "/api/routing-groups/" + id + "/apply", R"({"version":")" + now + "\"}");
+    EXPECT_EQ(applied.status, 200) << applied.body;
+    EXPECT_EQ(jsonObject(applied.body)->getValue<std::string>("version"), now);
+    EXPECT_EQ(env.call("POST", "/api/routing-groups/" + id + "/apply").status, 200) << "no version: as always";
+}
+
+// A group's version depends on its rows, not on the order a body gave them in.
+TEST(RecordVersions, AGroupsVersionIsTheSameInTheSaveReplyAndInAReadBack) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    auto saved = jsonObject(
+        env.call("POST", "/api/routing-groups",
+                 R"({"name":"g","subs":[{"rxDevice":"z","rxChannel":"2"},{"rxDevice":"a","rxChannel":"1"}]})")
+            .body);
+    const std::string id = saved->getValue<std::string>("id");
+    EXPECT_EQ(versionOf(saved), versionOf(jsonObject(env.call("GET", "/api/routing-groups/" + id).body)));
+}
+
+// The stored credential is part of a node's version, though the browser never sees it: a
+// token set by another user makes a form opened before it stale.
+TEST(RecordVersions, ANodesCredentialChangedElsewhereMakesItsFormStale) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    const std::string id = jsonObject(env.call("POST", "/api/nodes",
+                                               R"({"type":"fake","name":"n","ip":"10.0.0.5","password":"old"})")
+                                          .body)
+                               ->getValue<std::string>("id");
+    const std::string seen = versionOf(findIn(jsonArray(env.call("GET", "/api/nodes").body), id));
+    ASSERT_EQ(env.call("PUT", "/api/nodes/" + id, R"({"name":"n","ip":"10.0.0.5","password":"tok-789"})").status, 200);
+    auto list = env.call("GET", "/api/nodes");
+    EXPECT_EQ(list.body.find("tok-789"), std::string::npos) << "the credential itself is never sent";
+    EXPECT_NE(versionOf(findIn(jsonArray(list.body), id)), seen);
+    auto removeToken = env.call("PUT", "/api/nodes/" + id,
+                                R"({"name":"n","ip":"10.0.0.5","password":"","version":")" + seen + "\"}");
+    EXPECT_EQ(removeToken.status, 409) << removeToken.body;
+    EXPECT_EQ(removeToken.body.find("tok-789"), std::string::npos);
+    for (const NodeRow& row : env.database->loadNodeRows())
+        if (row.id == id) EXPECT_EQ(row.password, "tok-789");
+}
+
+// A save waits for its kind's lock only so long (an import holds every kind's lock while it
+// runs): past that it is refused with 503 and the reason, and nothing is stored.
+TEST(RecordVersions, ASaveWaitsForAnImportOnlySoLong) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    const std::string id = jsonObject(env.call("POST", "/api/scheduled-tasks",
+                                               R"({"name":"t","cron":"0 * * * *","targetId":"g"})")
+                                          .body)
+                               ->getValue<std::string>("id");
+    setRecordWriteWait(std::chrono::milliseconds(50));
+    {
+        const auto held = holdAllRecordWrites();
+        for (const auto& [method, uri, body] : std::vector<std::tuple<std::string, std::string, std::string>>{
+                 {"PUT", "/api/scheduled-tasks/" + id, R"({"name":"late"})"},
+                 {"PUT", "/api/vars/1", R"({"name":"late"})"},
+                 {"DELETE", "/api/scheduled-tasks/" + id, ""}}) {
+            auto r = env.call(method, uri, body);
+            EXPECT_EQ(r.status, 503) << method << " " << uri;
+            EXPECT_EQ(r.body, std::string(R"({"error":")") + kRecordWritesBusy + R"(","ok":false})");
+        }
+    }
+    setRecordWriteWait(std::chrono::seconds(10));
+    EXPECT_EQ(jsonObject(env.call("GET", "/api/scheduled-tasks/" + id).body)->getValue<std::string>("name"), "t");
+    EXPECT_EQ(env.call("PUT", "/api/scheduled-tasks/" + id, R"({"name":"now"})").status, 200);
+}
+
+// A node removed elsewhere: a change or a removal says so with 404 and a reason.
+TEST(RecordVersions, AMissingNodeIsToldAsNotFound) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    const std::string id = "0b0f9a8e-1d0e-4f4e-9a53-5c1d2c3b4a59";
+    test::expectRoutes(env, {
+        {"PUT", "/api/nodes/" + id, R"({"name":"n","ip":"10.0.0.5"})", 404,
+         R"j({"error":"updateNode failed (id unknown?)","ok":false})j"},
+        {"DELETE", "/api/nodes/" + id, "", 404, R"({"error":"node not found","ok":false})"},
+    });
+}
+
+}  // namespace
+}  // namespace tvq
