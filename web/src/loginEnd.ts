@@ -37,6 +37,7 @@ const REFUSAL_WHY: Record<string, string> = {
   cleared: 'password cleared',
   restarted: 'restarted',
   expired: 'expired',
+  'too-many-logins': 'too many logins',
   'login-required': '',
 };
 

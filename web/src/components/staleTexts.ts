@@ -83,6 +83,14 @@ const T = {
   secret_removed: ['wird entfernt', 'removed'],
   var_saved: ['Platz {n} gespeichert.', 'Slot {n} saved.'],
   var_cleared: ['Platz {n} geleert; er ist wieder frei.', 'Slot {n} cleared; it is free again.'],
+  var_name_cannot_empty: [
+    'Platz {n}: Der Dienst behält den Namen einer Variablen („{name}“); ein Platz lässt sich nicht freigeben. „Speichern“ leert nur den Wert, der Name bleibt.',
+    'Slot {n}: the service keeps a variable\'s name ("{name}"); a slot cannot be freed. Save empties only its value; the name stays.',
+  ],
+  var_name_kept: [
+    'Platz {n} gespeichert: Der Wert ist geleert, der Name „{name}“ bleibt (der Dienst gibt keinen Platz frei).',
+    'Slot {n} saved: its value is emptied; the name "{name}" stays (the service frees no slot).',
+  ],
   var_stored_otherwise: [
     'Platz {n}: Der Dienst hat etwas anderes gespeichert als gesendet – Name „{name}“, Wert „{value}“. Das steht jetzt in der Zeile.',
     'Slot {n}: the service stored something other than was sent: name "{name}", value "{value}". The row shows that now.',

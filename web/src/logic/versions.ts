@@ -27,8 +27,8 @@ export function conflictCurrent(e: unknown): unknown {
   return current && typeof current === 'object' ? current : undefined;
 }
 
-// A DELETE based on the record as the user saw it: its version rides in the query.
-export function deletePath(path: string, basedOn: unknown): string {
+// A DELETE (or a capture) based on the record as the user saw it: its version rides in the query.
+export function pathWithVersion(path: string, basedOn: unknown): string {
   const version = versionOf(basedOn);
   return version === undefined ? path : `${path}?version=${encodeURIComponent(version)}`;
 }

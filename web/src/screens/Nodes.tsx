@@ -21,7 +21,7 @@ import { namesInShort, rulesUsingNode } from '../logic/nodeUsers';
 import { askGone, checkStale, saveAsked } from '../components/StaleSave';
 import { st, type StaleKey } from '../components/staleTexts';
 import { isGone } from '../reread';
-import { conflictCurrent, deletePath, versionOf, withVersion } from '../logic/versions';
+import { conflictCurrent, pathWithVersion, versionOf, withVersion } from '../logic/versions';
 import { NodeSecretField, secretForBody } from '../components/NodeSecretField';
 
 // What the node form edits, as the service holds it. The password or token is never read back:
@@ -397,7 +397,7 @@ export function NodesScreen() {
     const usedBy = users.length ? `\n\n${t('node_used_by_rules').replace('{rules}', () => namesInShort(users, 10, (more) => t('and_more').replace('{n}', String(more))))}` : '';
     if (!confirm(`${t('confirm_delete')}\n${n.name || n.id}${usedBy}`)) return;
     try {
-      await api('DELETE', deletePath(`/api/nodes/${encodeURIComponent(n.id)}`, n));
+      await api('DELETE', pathWithVersion(`/api/nodes/${encodeURIComponent(n.id)}`, n));
     } catch (e) {
       setErr(conflictCurrent(e) ? st('delete_changed_meanwhile') : errorText(e));
     }

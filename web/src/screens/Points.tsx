@@ -320,8 +320,6 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   const [fieldErr, setFieldErr] = useState<{ name?: string; code?: string; destination?: string }>({});
   // The rule as the editor opened it (or last saved or took it): another's save since then is asked about.
   const [opened, setOpened] = useState<RuleForm | null>(p ? ruleForm(p) : null);
-  // The entry as it was before this editor's last save, while the live update of that save may still be on its way.
-  const [beforeSave, setBeforeSave] = useState<RuleForm | null>(null);
   const [watch, setWatch] = useState<{ w: FireWatch; logBefore: LogEntry | undefined } | null>(null);
   if (!p)
     return (
@@ -370,23 +368,25 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
           return;
         }
       }
-      if (gone) {
+      // The entry as stored now, with its version (the live feed carries none): the writes are
+      // based on it, and a save someone made since is asked about.
+      const fresh = gone ? null : await api<Partial<Record<Kind, DataPoint[]>>>('GET', '/api/store');
+      const entry = fresh?.[props.kind]?.find((e) => e.id === p.id);
+      if (gone || !entry) {
         const choice = await askGone(title);
         if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
         if (choice === 'discard') return void props.onClose();
         const id = await recreateRule(p, form);
         setOpened(form);
-        setBeforeSave(null);
         props.onRecreated(id);
         return st('gone_recreated');
       }
       // Someone else's save since the editor opened the rule is not undone without a question.
-      const now = ruleForm(p);
-      let stored = beforeSave && !formChanged(beforeSave, now) ? opened! : now;
-      // The writes are based on the entry's version as this page knows it, each on the one the
-      // write before it gave back; saved again meanwhile, the service refuses the write with the
-      // entry as stored now, and the question is asked again with it.
-      let storedVersion = versionOf(p);
+      let stored = ruleForm(entry);
+      // Each write is based on the version the one before it gave back; saved again meanwhile,
+      // the service refuses the write with the entry as stored now, and the question is asked
+      // again with it.
+      let storedVersion = versionOf(entry);
       let next: RuleForm;
       for (let again = false; ; again = true) {
         const outcome = await checkStale({
@@ -440,7 +440,6 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
           stored = ruleForm(current);
         }
       }
-      setBeforeSave(stored);
       setOpened(next);
       showForm(next);
       // What a hand fire did belongs to the rule as it was.

@@ -11,7 +11,7 @@ import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
 import { askGone, saveAsked } from '../components/StaleSave';
-import { conflictCurrent, deletePath, versionOf, withVersion } from '../logic/versions';
+import { conflictCurrent, pathWithVersion, versionOf, withVersion } from '../logic/versions';
 import { askQuestion } from '../components/Question';
 import { st } from '../components/staleTexts';
 import { isGone, useRereadWhileVisible } from '../reread';
@@ -283,7 +283,7 @@ function GroupEditor(props: {
         setMsg(`${dt('captured', { subs: counted(keeping.length - kept.length, 'subscription') })} ${dt('capture_kept_unread', { rows: counted(kept.length, 'row') })}`);
         incompleteWarning(devices.filter((d) => !d.channelsLoaded).map((d) => d.name));
       } else {
-        const r = await api<{ subCount: number; incomplete?: string[] }>('POST', `/api/routing-groups/${props.id}/capture`);
+        const r = await api<{ subCount: number; incomplete?: string[] }>('POST', pathWithVersion(`/api/routing-groups/${props.id}/capture`, group));
         setMsg(dt('captured', { subs: counted(r.subCount, 'subscription') }));
         incompleteWarning(r.incomplete);
       }
@@ -366,7 +366,7 @@ function GroupEditor(props: {
       if (users.length) question += `\n\n${dt('delete_used_by_tasks', { tasks: users.map((task) => dt('quoted', { name: task.name })).join(', ') })}`;
       if (!confirm(question)) return;
       try {
-        await api('DELETE', deletePath(`/api/routing-groups/${props.id}`, group));
+        await api('DELETE', pathWithVersion(`/api/routing-groups/${props.id}`, group));
       } catch (e) {
         if (!conflictCurrent(e)) throw e;
         // Saved elsewhere since the table showed it: shown as saved now, deleted only when asked again.

@@ -4,7 +4,7 @@ import { api, errorText } from '../api';
 import { getLang, serviceReason, t, type Key } from '../i18n';
 import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron } from '../logic/cron';
-import { conflictCurrent, deletePath } from '../logic/versions';
+import { conflictCurrent, pathWithVersion } from '../logic/versions';
 import { browserOffset, browserTime, serviceTime } from '../logic/serviceTime';
 import { actionCarriedOut, cronBlocksSave, groupApplyStrict, groupLabels, missingTaskFields, neverFiresReason, taskRefusal, taskTargetGone, type TaskWords } from '../logic/taskForm';
 import { navigate } from '../hooks';
@@ -282,7 +282,7 @@ export function ScheduleScreen() {
     if (!confirm(t('confirm_delete_task').replace('{name}', () => task.name))) return;
     setErr(null);
     try {
-      await api('DELETE', deletePath(`/api/scheduled-tasks/${encodeURIComponent(task.id)}`, task));
+      await api('DELETE', pathWithVersion(`/api/scheduled-tasks/${encodeURIComponent(task.id)}`, task));
     } catch (e) {
       setErr(conflictCurrent(e) ? st('delete_changed_meanwhile') : errorText(e));
     }

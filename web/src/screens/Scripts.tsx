@@ -10,7 +10,7 @@ import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from 
 import { plainText } from '../logic/plainText';
 import { luaProblem } from '../luaCheck';
 import { askGone, checkStale, saveAsked } from '../components/StaleSave';
-import { conflictCurrent, deletePath, withVersion } from '../logic/versions';
+import { conflictCurrent, pathWithVersion, withVersion } from '../logic/versions';
 import { st } from '../components/staleTexts';
 import { useRereadWhileVisible } from '../reread';
 import type { Key } from '../i18n';
@@ -148,7 +148,7 @@ export function ScriptsScreen() {
     if (!sel?.id || !confirm(`${t('confirm_delete')}\n${sel.name}`)) return;
     try {
       // Based on the rule as the list shows it stored (this form's own saves included).
-      await api('DELETE', deletePath(`/api/rules/${encodeURIComponent(sel.id)}`, rules.find((r) => r.id === sel.id)));
+      await api('DELETE', pathWithVersion(`/api/rules/${encodeURIComponent(sel.id)}`, rules.find((r) => r.id === sel.id)));
       setSel(null);
       load();
     } catch (e) {

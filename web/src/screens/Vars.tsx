@@ -8,6 +8,9 @@ import { st } from '../components/staleTexts';
 import { emptySlot, isFree, moveTakenDrafts, SLOT_COUNT, type Draft, type Slot } from '../logic/varSlots';
 import { saveSlot } from './varSave';
 
+// A named slot whose name was emptied: the service keeps the name (it frees no slot).
+const keepsName = (d: Draft): boolean => d.name === '' && d.base.name !== '';
+
 // What was typed into a row and not saved yet is kept by the screen, not by the row: the list
 // draws only the rows in view, and a row scrolled out of it is gone with its state.
 
@@ -89,8 +92,11 @@ export function VarsScreen() {
   useRereadWhileVisible(load);
 
   const save = async (idx: number) => {
-    const draft = drafts.get(idx);
-    if (!draft) return;
+    const typed = drafts.get(idx);
+    if (!typed) return;
+    // The service empties no variable's name (said above the list before this Save): the name stays.
+    const nameKept = keepsName(typed);
+    const draft = nameKept ? { ...typed, name: typed.base.name } : typed;
     setErr(null);
     setNote(null);
     try {
@@ -109,6 +115,7 @@ export function VarsScreen() {
           if (kept.name !== outcome.sent.name || kept.value !== outcome.sent.value)
             setNote({ kind: 'warn', text: st('var_stored_otherwise', { n: outcome.to, name: kept.name, value: kept.value }) });
           else if (outcome.to !== idx) setNote({ kind: 'warn', text: st('var_slot_taken', { from: idx, other: fresh.get(idx)?.name ?? '', name: draft.name, to: outcome.to }) });
+          else if (nameKept) setNote({ kind: 'ok', text: st('var_name_kept', { n: idx, name: kept.name }) });
           else setNote({ kind: 'ok', text: st(isFree(kept) ? 'var_cleared' : 'var_saved', { n: idx }) });
           return;
         }
@@ -143,6 +150,11 @@ export function VarsScreen() {
       <Notice kind="error" text={readErr} />
       <Notice kind="error" text={err} />
       <Notice kind={note?.kind ?? 'ok'} text={note?.text ?? null} testId="vars-note" />
+      <Notice
+        kind="warn"
+        text={[...drafts].filter(([, d]) => keepsName(d)).map(([idx, d]) => st('var_name_cannot_empty', { n: idx, name: d.base.name })).join(' ') || null}
+        testId="vars-name-kept"
+      />
       <VirtualList
         label={t('nav_vars')}
         items={items}

@@ -309,19 +309,18 @@ try {
     await waitFor(async () => (await nameIn.inputValue()) === 'show_state', HANG_MS, 'the row showing the stored name');
   });
 
-  await step('a cleared variable: the screen says what the service stored', L.page, async () => {
+  await step('a variable emptied: the screen says before the Save that the name stays, and after it what the service stored', L.page, async () => {
     const inputs = L.page.locator('[data-slot="1"] input');
     await inputs.first().fill('');
     await inputs.nth(1).fill('');
+    await L.page.locator('[data-testid=vars-name-kept]', { hasText: 'Slot 1: the service keeps a variable\'s name ("show_state")' }).waitFor();
     await L.page.locator('[data-slot="1"] button').click();
-    const said = L.page.locator('[data-testid=vars-note], .screen .notice-error').first();
-    await said.waitFor();
-    const text = await said.textContent();
+    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 1 saved: its value is emptied; the name "show_state" stays' }).waitFor();
     const stored = (await api('GET', '/api/vars')).find((v) => v.idx === 1);
-    if (!stored || (stored.name === '' && stored.value === '')) {
-      if (!text.includes('Slot 1 cleared')) throw new Error(`freed, and the screen says: ${text}`);
-    } else if (/saved|cleared/.test(text) && !text.includes(stored.name)) throw new Error(`the service keeps ${JSON.stringify(stored)}, and the screen says: ${text}`);
-    await shot(L.page, 'var-cleared');
+    if (stored?.name !== 'show_state' || stored.value !== '') throw new Error(`stored: ${JSON.stringify(stored)}`);
+    await waitFor(async () => (await inputs.first().inputValue()) === 'show_state' && (await inputs.nth(1).inputValue()) === '', HANG_MS, 'the row showing what is stored');
+    if (await L.page.locator('[data-testid=vars-name-kept]').count()) throw new Error('the note before the Save still stands');
+    await shot(L.page, 'var-emptied');
     L.answer();
   });
 

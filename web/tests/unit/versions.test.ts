@@ -99,6 +99,7 @@ describe('why a refusal for lack of a login says the login ended', () => {
     [{ error: 'login required', reason: 'cleared' }, 'password cleared'],
     [{ error: 'login required', reason: 'restarted' }, 'restarted'],
     [{ error: 'login required', reason: 'expired' }, 'expired'],
+    [{ error: 'login ended: too many logins', reason: 'too-many-logins' }, 'too many logins'],
     [{ error: 'login required', reason: 'login-required' }, ''],
     [{ error: 'login required', reason: 'something new' }, ''],
     [{ error: 'login required' }, undefined],
