@@ -402,7 +402,7 @@ try {
 
   await step('a routing group deleted elsewhere while open keeps its rows, leaves the list, and Save creates it again', L.page, async () => {
     const edL = await openGroup(L.page, 'Studio A');
-    await addRow(edL, 'in6', 'out6');
+    await addRow(edL, 'in11', 'out11');
     await api('DELETE', `/api/routing-groups/${group.id}`);
     await edL.locator('[data-testid=group-elsewhere]', { hasText: 'Someone else deleted this' }).waitFor();
     await L.page.locator('[data-testid=groups] tr[data-group="Studio A"]').waitFor({ state: 'detached' });
@@ -411,7 +411,7 @@ try {
     await L.page.locator('[data-testid=group-message]', { hasText: 'Created again.' }).waitFor();
     const again = (await api('GET', '/api/routing-groups')).find((g) => g.name === 'Studio A');
     if (!again || again.id === group.id) throw new Error('not created again');
-    if (!(await storedRows(again.id)).includes('in6<out6')) throw new Error(`stored: ${await storedRows(again.id)}`);
+    if (!(await storedRows(again.id)).includes('in11<out11')) throw new Error(`stored: ${await storedRows(again.id)}`);
   });
 } catch (e) {
   checks.check('together e2e run', false, e.stack || String(e));
