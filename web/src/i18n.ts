@@ -454,6 +454,10 @@ const T = {
   reason_see: ['Grund: siehe {place}', 'Reason: see {place}'],
   outcome_sent: ['Gesendet', 'Sent'],
   outcome_never: ['noch nicht ausgelöst', 'not fired yet'],
+  outcome_never_since: [
+    'noch nicht ausgelöst, seit der Dienst gestartet oder die Regel geändert wurde (frühere Auslösungen behält der Dienst über einen Neustart nicht)',
+    'not fired since the service started or the rule last changed (the service keeps no earlier firing across a restart)',
+  ],
   outcome_last_run: ['Letzter Lauf', 'Last run'],
   template_unclosed: ['Platzhalter ohne schließende }', 'placeholder without a closing }'],
   js_stored_cannot_run: [

@@ -256,7 +256,13 @@ function reasonSee(place: ReasonPlace): string {
 function OutcomeText(props: { outcome: RuleOutcome; rule: Pick<DataPoint, 'mode' | 'destination'>; full?: boolean; reasonAt?: ReasonPlace }) {
   const o = props.outcome;
   const lang = getLang();
-  if (o.kind === 'never') return <span class="muted">{t('outcome_never')}</span>;
+  // The service keeps no last firing across a restart: "not yet" says since when.
+  if (o.kind === 'never')
+    return (
+      <span class="muted" title={t('outcome_never_since')}>
+        {props.full ? t('outcome_never_since') : t('outcome_never')}
+      </span>
+    );
   if (o.kind === 'pending')
     return (
       <span class="outcome-pending muted" title={t('outcome_pending')}>
