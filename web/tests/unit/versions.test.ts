@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { ApiError } from '../../src/api';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { api, ApiError, onUnauthorized } from '../../src/api';
 import { saveAsked, type StaleOutcome } from '../../src/components/StaleSave';
 import { conflictCurrent, withVersion } from '../../src/logic/versions';
 import { whyEnded } from '../../src/loginEnd';
@@ -105,4 +105,28 @@ describe('why a refusal for lack of a login says the login ended', () => {
     [{ error: 'login required' }, undefined],
     ['login required', undefined],
   ])('%j tells %j', (body, why) => expect(whyEnded(body)).toBe(why));
+});
+
+describe('a request refused for lack of a login tells the app why', () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    onUnauthorized(null);
+  });
+  const refusing = (status: number, body: string) => vi.fn(() => Promise.resolve({ ok: false, status, text: () => Promise.resolve(body) }));
+
+  it.each([
+    [401, '{"ok":false,"error":"login ended: password changed","reason":"password-changed"}', 'password changed'],
+    [401, '{"ok":false,"error":"login ended: logged out","reason":"logged-out"}', 'logged out'],
+    [401, '{"ok":false,"error":"login required","reason":"login-required"}', ''],
+    [401, '{"ok":false,"error":"login required"}', ''],
+    [403, '{"ok":false,"error":"Set a password for LAN/WAN login"}', ''],
+    [403, '{"ok":false,"error":"current password wrong"}', null],
+    [409, '{"ok":false,"error":"saved elsewhere meanwhile","current":{}}', null],
+  ])('%i %s: the login ended hook hears %j', async (status, body, why) => {
+    const heard: string[] = [];
+    onUnauthorized((w) => heard.push(w));
+    vi.stubGlobal('fetch', refusing(status, body));
+    await api('GET', '/api/nodes').catch(() => undefined);
+    expect(heard).toEqual(why === null ? [] : [why]);
+  });
 });
