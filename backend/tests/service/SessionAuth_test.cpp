@@ -203,5 +203,30 @@ TEST_F(SessionAuthFileTest, EveryEndOfASessionIsTold) {
     EXPECT_EQ(told, expected);
 }
 
+// A refused request is told why its session ended, with the words its end was told with; a
+// token this run never made is one of a run before.
+TEST_F(SessionAuthFileTest, WhyASessionEndedIsRemembered) {
+    SessionAuth::init(path_);
+    ASSERT_TRUE(SessionAuth::setPassword("x"));
+    const std::string loggedOut = SessionAuth::createSession();
+    SessionAuth::destroySession(loggedOut);
+    const std::string changed = SessionAuth::createSession();
+    ASSERT_TRUE(SessionAuth::setPassword("y"));
+    const std::string cleared = SessionAuth::createSession();
+    ASSERT_TRUE(SessionAuth::setPassword(""));
+    const std::string crowded = SessionAuth::createSession();
+    for (std::size_t i = 0; i < SessionAuth::kMaxSessions; ++i) SessionAuth::createSession();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {loggedOut, "logged out"},
+        {changed, "password changed"},
+        {cleared, "password cleared"},
+        {crowded, "too many logins"},
+        {std::string(64, 'b'), "the service restarted"},
+        {"", ""},
+    };
+    for (const auto& [token, why] : cases) EXPECT_EQ(SessionAuth::whyEnded(token), why) << token;
+    SessionAuth::setPassword("");
+}
+
 }  // namespace
 }  // namespace tvq
