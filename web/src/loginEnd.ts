@@ -29,26 +29,13 @@ export function moreTelling(before: string | null, now: string): string {
   return now;
 }
 
-// Why a refusal for lack of a login says the login ended ("reason" of its body), as the live
-// connection words it; undefined when it does not say.
-const REFUSAL_WHY: Record<string, string> = {
-  'logged-out': 'logged out',
-  'password-changed': 'password changed',
-  cleared: 'password cleared',
-  restarted: 'restarted',
-  expired: 'expired',
-  'too-many-logins': 'too many logins',
-  'login-required': '',
-};
-
-export function whyEnded(body: unknown): string | undefined {
-  const reason = body && typeof body === 'object' ? (body as { reason?: unknown }).reason : undefined;
-  return typeof reason === 'string' ? (REFUSAL_WHY[reason] ?? '') : undefined;
-}
+// Why a refusal says the login ended: kept beside the live connection's reading of it.
+export { whyEnded } from './logic/socketRefusal';
 
 const WHY_KEYS: Record<string, Key> = {
   'logged out': 'login_ended_logged_out',
   restarted: 'login_ended_restarted',
+  'the service restarted': 'login_ended_restarted',
   expired: 'login_ended_expired',
   'password changed': 'login_ended_password_changed',
   'password cleared': 'login_ended_password_cleared',

@@ -205,7 +205,7 @@ try {
     await form.waitFor({ state: 'detached', timeout: HANG_MS });
   });
 
-  await step('a remote window shows the login within 20 s of a service restart, without a click', r, async () => {
+  await step('a remote window shows the login within 20 s of a service restart, without a click, and says the service restarted', r, async () => {
     const reports = await service.stop();
     if (reports.length) throw new Error(`sanitizer: ${reports.join(' | ')}`);
     const again = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', fs.openSync(path.join(artifacts, 'logins-restarted-service-stdout.log'), 'w'), 'ignore'] });
@@ -217,6 +217,9 @@ try {
     again.on('exit', () => (service.exited = true));
     await waitFor(async () => !service.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the restarted service');
     await r.locator('[data-testid=login]').waitFor({ timeout: AFTER_RESTART_MS });
+    // Why comes from the service's refusal, whichever of the window's requests met it first.
+    const reason = await r.locator('[data-testid=login-ended-reason]').textContent();
+    if (!/the service was restarted\. Log in again/.test(reason)) throw new Error(`the login page says: ${reason}`);
   });
 
   await step('the remote admin who changes the password is told that every remote login ends, theirs included', r, async () => {

@@ -19,8 +19,9 @@ describe('a live connection the service ends or refuses for the login', () => {
   ])('code %i with "%s" tells %s', (code, reason, why) => expect(loginEndedWhy(code, reason)).toBe(why));
 
   it('a refused upgrade asked again tells a login from a bound and from no service', async () => {
-    expect(await probeRefusedSocket('ws://h/ws', answering(401, '{"ok":false,"error":"login required"}'))).toEqual({ reason: '', loginRequired: true });
-    expect(await probeRefusedSocket('ws://h/ws', answering(403, '{"ok":false,"error":"Set a password for LAN/WAN login"}'))).toEqual({ reason: '', loginRequired: true });
+    expect(await probeRefusedSocket('ws://h/ws', answering(401, '{"ok":false,"error":"login required"}'))).toEqual({ reason: '', loginRequired: true, why: '' });
+    expect(await probeRefusedSocket('ws://h/ws', answering(401, '{"ok":false,"error":"login ended: the service restarted","reason":"restarted"}'))).toEqual({ reason: '', loginRequired: true, why: 'restarted' });
+    expect(await probeRefusedSocket('ws://h/ws', answering(403, '{"ok":false,"error":"Set a password for LAN/WAN login"}'))).toEqual({ reason: '', loginRequired: true, why: '' });
     expect(await probeRefusedSocket('ws://h/ws', answering(503, '{"ok":false,"error":"too many browser connections"}'))).toEqual({
       reason: 'too many browser connections',
       loginRequired: false,
