@@ -144,7 +144,14 @@ function GroupEditor(props: {
       return;
     }
     if (busy.current || edits.current !== editsBefore || stored.id !== group.id) return;
-    if (sameRowSet(stored.subs ?? [], group.subs ?? [])) return;
+    if (sameRowSet(stored.subs ?? [], group.subs ?? [])) {
+      // Saved again with the same rows (its name, say): a Delete is then based on that save.
+      if (!dirty && versionOf(stored) !== versionOf(group)) {
+        setGroup(stored);
+        setSubs(stored.subs ?? []);
+      }
+      return;
+    }
     if (dirty) return setElsewhere('kept');
     setGroup(stored);
     setSubs(stored.subs ?? []);
