@@ -238,13 +238,18 @@ try {
     try {
       await openScreen(berlin.page, '/schedule');
       await berlin.page.click('[data-testid=task-new]');
+      // The next 08:05 UTC after an instant; the service asked in between sees one of the two.
+      const nextFiring = (ms) => {
+        const d = new Date(ms);
+        const today = Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), 8, 5, 0);
+        return today > ms ? today : today + 24 * 3600 * 1000;
+      };
+      const before = Date.now();
       await berlin.page.locator('[data-testid=task-form] input[name=cron]').fill('0 5 8 * * *');
       const first = berlin.page.locator('[data-testid=cron-preview] li').first();
       await first.waitFor();
-      const now = new Date();
-      let fires = Date.UTC(now.getUTCFullYear(), now.getUTCMonth(), now.getUTCDate(), 8, 5, 0);
-      if (fires <= now.getTime()) fires += 24 * 3600 * 1000;
       const at = Number(await first.getAttribute('data-at'));
+      const fires = [nextFiring(before), nextFiring(Date.now())].includes(at) ? at : nextFiring(before);
       const text = await first.textContent();
       const zone = await berlin.page.locator('[data-testid=cron-preview-zone]').textContent();
       if (at !== fires || !text.includes('08:05:00') || !text.includes('UTC+00:00')) throw new Error(`first run ${new Date(at).toISOString()}: ${text} (fires ${new Date(fires).toISOString()})`);
