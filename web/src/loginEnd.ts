@@ -59,6 +59,9 @@ const AUTH_REASONS: Record<string, Key> = {
 };
 
 export function authReasonText(reason: string): string {
+  // "login ended: password changed": the refusal's words for why, as the login page says them.
+  const ended = /^login ended(?::\s*(.*))?$/.exec(reason);
+  if (ended) return loginEndText((ended[1] ?? '').trim());
   const key = AUTH_REASONS[reason];
   return key ? t(key) : reason;
 }

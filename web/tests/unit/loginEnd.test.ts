@@ -47,6 +47,8 @@ describe('a live connection the service ends or refuses for the login', () => {
     expect(authReasonText('login required')).toBe(t('auth_login_required'));
     expect(authReasonText('current password wrong')).toBe(t('auth_current_wrong'));
     expect(authReasonText('node not found')).toBe('node not found');
+    expect(authReasonText('login ended: password changed')).toBe(t('login_ended_password_changed'));
+    expect(authReasonText('login ended: the service restarted')).toBe(t('login_ended_restarted'));
   });
 });
 
