@@ -1,7 +1,7 @@
 // Thin client of the REST API. Errors carry the server's "error" text when it sent one, and
 // the app's own reason when no reply came at all.
 import { t } from './i18n';
-import { authReasonText } from './loginEnd';
+import { authReasonText, whyEnded } from './loginEnd';
 
 export class ApiError extends Error {
   constructor(
@@ -15,8 +15,9 @@ export class ApiError extends Error {
 
 // Called when the service refuses a request for lack of a login (the session ended, or the
 // password was changed or cleared), so the app can show the login page again.
-let unauthorizedHook: (() => void) | null = null;
-export function onUnauthorized(f: (() => void) | null): void {
+// The hook hears why, as the live connection tells it, when the refusal says.
+let unauthorizedHook: ((why: string) => void) | null = null;
+export function onUnauthorized(f: ((why: string) => void) | null): void {
   unauthorizedHook = f;
 }
 
@@ -51,8 +52,8 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
         : typeof data === 'string' && data
           ? data
           : `HTTP ${res.status}`;
-    if ((res.status === 401 || res.status === 403) && (msg === 'login required' || msg === 'Set a password for LAN/WAN login') && !path.startsWith('/api/login'))
-      unauthorizedHook?.();
+    if ((res.status === 401 || res.status === 403) && (msg === 'login required' || msg === 'Set a password for LAN/WAN login' || whyEnded(data) !== undefined) && !path.startsWith('/api/login'))
+      unauthorizedHook?.(whyEnded(data) ?? '');
     // The service's fixed login texts in the user's language; the body keeps its own words.
     throw new ApiError(res.status, authReasonText(msg), data);
   }

@@ -230,7 +230,7 @@ export function App() {
       else void loadMe();
     });
     live.onLoginEnded = loginEnded;
-    onUnauthorized(() => loginEnded(''));
+    onUnauthorized((why) => loginEnded(why));
     return () => {
       onUnauthorized(null);
       onLoginEnded(null);

@@ -97,8 +97,8 @@ const T = {
   logout: ['Abmelden', 'Log out'],
   session_ended_title: ['Anmeldung beendet', 'Login ended'],
   session_ended_text: [
-    'Ihre Anmeldung ist beendet (abgemeldet oder abgelaufen). Melden Sie sich wieder an, um Ihre ungespeicherten Änderungen zu behalten und zu speichern.',
-    'Your login has ended (logged out or expired). Log in again to keep your unsaved changes and save them.',
+    'Melden Sie sich wieder an, um Ihre ungespeicherten Änderungen zu behalten und zu speichern.',
+    'Log in again to keep your unsaved changes and save them.',
   ],
   session_discard: ['Änderungen verwerfen', 'Discard changes'],
   wrong_password: ['Falsches Kennwort', 'Wrong password'],
@@ -198,6 +198,11 @@ const T = {
   node_token_dhd: ['Zugriffs-Token (Control API)', 'Access token (Control API)'],
   node_token_dhd_hint: ['das Token, das im Core für die Control API eingetragen ist', 'the token configured on the core for the Control API'],
   node_token_auron: ['Bearer-Token', 'Bearer token'],
+  node_token_http: ['Token (Bearer)', 'Token (Bearer)'],
+  node_token_http_hint: [
+    'wird bei jeder Anfrage als „Authorization: Bearer …“ gesendet; leer lassen, wenn das Gerät keines verlangt',
+    'sent with every request as "Authorization: Bearer …"; leave empty when the device asks for none',
+  ],
   node_levels: ['Pegel', 'Levels'],
   levels_waiting: ['Warte auf Pegel vom Pult …', 'Waiting for levels from the console …'],
   file_options: ['Datei-Optionen', 'File options'],
@@ -291,7 +296,9 @@ const T = {
   next_runs: ['Nächste Ausführungen', 'Next runs'],
   cron_never: ['Dieser Ausdruck löst nie aus.', 'This expression never fires.'],
   cron_none_soon: ['In den nächsten 400 Tagen keine Ausführung.', 'No run in the next 400 days.'],
-  cron_local: ['in der Ortszeit dieses Browsers', 'in this browser’s local time'],
+  cron_service_time: ['in der Zeit des Dienstes, {zone}', 'in the service’s time, {zone}'],
+  cron_in_browser: ['in diesem Browser {time}', 'in this browser {time}'],
+  next_runs_unknown: ['Nächste Ausführungen unbekannt', 'Next runs unknown'],
   export_title: ['Konfiguration exportieren', 'Export the configuration'],
   export_text: ['Lädt die ganze Konfiguration als JSON-Datei herunter.', 'Downloads the whole configuration as a JSON file.'],
   export_secrets: ['Kennwörter der Knoten mitexportieren (im Klartext)', 'Include the node passwords (in clear text)'],
@@ -314,6 +321,7 @@ const T = {
   sec_state_set: ['Ein Kennwort ist gesetzt: Zugriff aus dem Netzwerk nach Anmeldung.', 'A password is set: network access after login.'],
   sec_state_unset: ['Kein Kennwort gesetzt: nur Zugriff vom Rechner selbst.', 'No password set: access from the machine itself only.'],
   sec_set: ['Kennwort setzen', 'Set password'],
+  sec_change: ['Kennwort ändern', 'Change password'],
   sec_clear: ['Kennwort löschen (Fernzugriff schließen)', 'Clear password (close remote access)'],
   sec_mismatch: ['Die Kennwörter stimmen nicht überein.', 'The passwords do not match.'],
   sec_you: ['Sie sind', 'You are'],
@@ -385,8 +393,8 @@ const T = {
     'This list shows log lines that other programs wrote into the database table "logs"; the service itself writes none there.',
   ],
   logs_empty_rules: [
-    'Regeln mit gesetztem Protokoll-Schalter melden jedes Auslösen als interne Syslog-Meldung.',
-    'Rules with their log switch on report each firing as an internal syslog message.',
+    'Regeln mit gesetztem Protokoll-Schalter melden jedes Auslösen als interne Syslog-Meldung; diese Meldungen stehen auf der Seite',
+    'Rules with their log switch on report each firing as an internal syslog message; those messages are on the screen',
   ],
   logs_empty_service: [
     'Warnungen und Fehler des Dienstes stehen dort, wo sie hingehören: die einer Regel unter „Letztes Ergebnis“ bei den Datenpunkten, die eines Knotens neben seinem Zustand bei den Knoten.',
@@ -446,6 +454,10 @@ const T = {
   reason_see: ['Grund: siehe {place}', 'Reason: see {place}'],
   outcome_sent: ['Gesendet', 'Sent'],
   outcome_never: ['noch nicht ausgelöst', 'not fired yet'],
+  outcome_never_since: [
+    'noch nicht ausgelöst, seit der Dienst gestartet oder die Regel geändert wurde (frühere Auslösungen behält der Dienst über einen Neustart nicht)',
+    'not fired since the service started or the rule last changed (the service keeps no earlier firing across a restart)',
+  ],
   outcome_last_run: ['Letzter Lauf', 'Last run'],
   template_unclosed: ['Platzhalter ohne schließende }', 'placeholder without a closing }'],
   js_stored_cannot_run: [

@@ -30,6 +30,7 @@ export interface NodeInfo {
   direction: string;
   options?: unknown;
   hasPassword?: boolean; // a password or token is stored (the service never sends which)
+  version?: string; // changes with every save of the node, its stored credential included
 }
 
 type Listener = () => void;

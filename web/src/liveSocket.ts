@@ -85,7 +85,7 @@ export function openSocket(url: string, h: SocketHandlers): SocketLink {
   };
   ws.onclose = (ev) => {
     if (opened) h.onClose('', loginEndedWhy(ev.code, ev.reason) ?? undefined);
-    else void probeRefusedSocket(url).then((p) => h.onClose(p.reason, p.loginRequired ? '' : undefined));
+    else void probeRefusedSocket(url).then((p) => h.onClose(p.reason, p.loginRequired ? (p.why ?? '') : undefined));
   };
   ws.onerror = () => {
     /* onclose follows */

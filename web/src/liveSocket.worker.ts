@@ -63,7 +63,7 @@ function open(url: string, id: number): void {
     if (opened) self.postMessage({ t: 'close', id, reason: '', loginEnded: loginEndedWhy(ev.code, ev.reason) });
     else
       void probeRefusedSocket(url).then((p) =>
-        self.postMessage({ t: 'close', id, reason: p.reason, loginEnded: p.loginRequired ? '' : null }),
+        self.postMessage({ t: 'close', id, reason: p.reason, loginEnded: p.loginRequired ? (p.why ?? '') : null }),
       );
   };
   s.onmessage = (ev) => {

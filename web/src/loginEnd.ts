@@ -29,8 +29,14 @@ export function moreTelling(before: string | null, now: string): string {
   return now;
 }
 
+// Why a refusal says the login ended: kept beside the live connection's reading of it.
+export { whyEnded } from './logic/socketRefusal';
+
 const WHY_KEYS: Record<string, Key> = {
   'logged out': 'login_ended_logged_out',
+  restarted: 'login_ended_restarted',
+  'the service restarted': 'login_ended_restarted',
+  expired: 'login_ended_expired',
   'password changed': 'login_ended_password_changed',
   'password cleared': 'login_ended_password_cleared',
   [CHANGED_HERE]: 'login_ended_changed_here',
@@ -53,6 +59,9 @@ const AUTH_REASONS: Record<string, Key> = {
 };
 
 export function authReasonText(reason: string): string {
+  // "login ended: password changed": the refusal's words for why, as the login page says them.
+  const ended = /^login ended(?::\s*(.*))?$/.exec(reason);
+  if (ended) return loginEndText((ended[1] ?? '').trim());
   const key = AUTH_REASONS[reason];
   return key ? t(key) : reason;
 }

@@ -22,6 +22,11 @@ export const SESSION_TEXTS = {
     'Sie haben das Kennwort gelöscht. Damit ist der Fernzugriff geschlossen, auch für diesen Browser.',
     'You cleared the password. Remote access is now closed, for this browser too.',
   ],
+  login_ended_restarted: [
+    'Ihre Anmeldung ist beendet: Der Dienst wurde neu gestartet. Melden Sie sich wieder an.',
+    'Your login has ended: the service was restarted. Log in again.',
+  ],
+  login_ended_expired: ['Ihre Anmeldung ist abgelaufen. Melden Sie sich wieder an.', 'Your login has expired. Log in again.'],
   login_ended_other: [
     'Ihre Anmeldung ist beendet (der Dienst wurde neu gestartet, oder sie ist abgelaufen). Melden Sie sich wieder an.',
     'Your login has ended (the service was restarted, or the login expired). Log in again.',

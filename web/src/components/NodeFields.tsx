@@ -11,6 +11,9 @@ import { takesRuleWrites } from '../logic/treePaths';
 // field for anything else (a host, another scheme, an id not in the list).
 const TYPED = ' typed';
 
+const nodeLabel = (n: { id: string; name?: string; displayName?: string; type: string } | undefined): string | undefined =>
+  n ? `${n.name || n.displayName || n.id} (${n.type})` : undefined;
+
 // For a rule's destination (`writes`), nodes of kinds that take no rule writes are listed but
 // cannot be chosen, and say why.
 function NodeSelect(props: { name: string; value: string; onChange: (nodeId: string) => void; writes?: boolean }) {
@@ -25,7 +28,8 @@ function NodeSelect(props: { name: string; value: string; onChange: (nodeId: str
         const refused = !!props.writes && !takesRuleWrites(n.type);
         return (
           <option value={n.id} key={n.id} disabled={refused}>
-            {n.name || n.displayName || n.id} ({n.type}){refused ? ` – ${t('node_takes_no_rule_writes')}` : ''}
+            {nodeLabel(n)}
+            {refused ? ` – ${t('node_takes_no_rule_writes')}` : ''}
           </option>
         );
       })}
@@ -51,9 +55,16 @@ export function DestinationField(props: { value: string; onChange: (address: str
   };
   return (
     <div class="node-field">
-      <Field label={t('destination')} error={nodeId ? props.error : undefined}>
-        <NodeSelect name="destinationNode" value={nodeId || (typed ? TYPED : '')} onChange={pick} writes />
-      </Field>
+      <div class="node-pick">
+        <Field label={t('destination')} error={nodeId ? props.error : undefined}>
+          <NodeSelect name="destinationNode" value={nodeId || (typed ? TYPED : '')} onChange={pick} writes />
+        </Field>
+        {nodeId ? (
+          <span class="small muted node-full-name" data-testid="destination-node-name">
+            {nodeLabel(l.nodes.find((n) => n.id === nodeId))}
+          </span>
+        ) : null}
+      </div>
       {nodeId ? (
         <Field label={t('destination_path')} hint={destinationHint(l.nodes.find((n) => n.id === nodeId)?.type)}>
           <input name="destinationPath" class="mono" value={split!.path} onInput={(e) => props.onChange(nodeAddress(nodeId, e.currentTarget.value))} />

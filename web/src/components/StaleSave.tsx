@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { t } from '../i18n';
 import { stalePlan } from '../logic/staleRecord';
+import { conflictCurrent, versionOf } from '../logic/versions';
 import { Dialog } from './Dialog';
 import { labelColumns } from './ui';
 import { st } from './staleTexts';
@@ -24,6 +25,8 @@ interface Question {
   rows: Row[];
   // What "Keep mine" does where a sentence says it better than the table (a group's rows).
   note?: string[];
+  // Asked again: someone saved once more while the question before was open.
+  again?: boolean;
   answer: (c: Choice) => void;
 }
 
@@ -35,10 +38,10 @@ interface GoneQuestion {
 
 let post: ((q: Question | GoneQuestion | null) => void) | null = null;
 
-function ask(what: string, rows: Row[], note?: string[]): Promise<Choice> {
+function ask(what: string, rows: Row[], note?: string[], again?: boolean): Promise<Choice> {
   return new Promise((resolve) => {
     if (!post) return resolve('cancel');
-    post({ what, rows, note, answer: resolve });
+    post({ what, rows, note, again, answer: resolve });
   });
 }
 
@@ -102,6 +105,11 @@ export function StaleSaveHost() {
         <strong>{q.what}</strong>
       </p>
       <p>{t('stale_text')}</p>
+      {q.again ? (
+        <p class="notice notice-warn" data-testid="stale-again">
+          {st('asked_again')}
+        </p>
+      ) : null}
       {q.note?.length ? (
         <ul data-testid="stale-note">
           {q.note.map((line) => (
@@ -165,6 +173,7 @@ export async function checkStale<T extends object>(opts: {
   label: (f: keyof T) => string;
   show?: (f: keyof T, v: T[keyof T]) => string;
   note?: string[];
+  again?: boolean;
 }): Promise<StaleOutcome<T>> {
   const plan = stalePlan(opts.opened, opts.stored, opts.form, opts.fields);
   if (plan.othersChanged.length === 0) return { save: plan.mine };
@@ -175,6 +184,38 @@ export async function checkStale<T extends object>(opts: {
     theirs: show(x.field, x.theirs),
     mine: show(x.field, x.mine),
   }));
-  const c = await ask(opts.what, rows, opts.note);
+  const c = await ask(opts.what, rows, opts.note, opts.again);
   return c === 'mine' ? { save: plan.mine } : c === 'theirs' ? { theirs: opts.stored } : { cancelled: true };
+}
+
+// A Save against the record as stored now: the question when someone else saved it since the
+// editor opened it, then the write, based on the version the answer was computed against. When
+// the service refuses that write because the record was saved again meanwhile (while the
+// question was open, say), the question is asked again with the newer record: a save made
+// meanwhile is never undone without the user seeing it.
+export async function saveAsked<T>(opts: {
+  stored: T;
+  // again: the service refused the write the answer before led to.
+  ask: (stored: T, again: boolean) => Promise<StaleOutcome<T>>;
+  // Writes `record`, sending the version of `basedOn`.
+  write: (record: T, basedOn: T) => Promise<void>;
+  // The record a refusal carries, in the editor's shape.
+  current: (fromConflict: unknown) => T;
+}): Promise<StaleOutcome<T>> {
+  let stored = opts.stored;
+  for (let again = false; ; again = true) {
+    const outcome = await opts.ask(stored, again);
+    if (!('save' in outcome)) return outcome;
+    try {
+      await opts.write(outcome.save, stored);
+      return outcome;
+    } catch (e) {
+      const current = conflictCurrent(e);
+      // A refusal that names no newer record cannot be asked about again.
+      if (current === undefined) throw e;
+      const next = opts.current(current);
+      if (versionOf(next) === undefined || versionOf(next) === versionOf(stored)) throw e;
+      stored = next;
+    }
+  }
 }

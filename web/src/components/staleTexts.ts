@@ -19,7 +19,19 @@ const T = {
     'Nicht gespeichert: Der Dienst hat die Regel nicht geändert; vermutlich wurde sie anderswo gelöscht. Die Liste wird neu gelesen; Ihre Eingaben bleiben stehen.',
     'Not saved: the service did not change the rule; most likely it was deleted elsewhere. The list is read again; what you typed stays.',
   ],
+  asked_again: [
+    'Während diese Frage offen war, hat jemand anderes erneut gespeichert; nichts davon ist überschrieben. Hier steht jetzt diese neuere Fassung.',
+    'Someone else saved again while this question was open; nothing of it was overwritten. This now shows their newer save.',
+  ],
+  delete_changed_meanwhile: [
+    'Nicht gelöscht: Jemand anderes hat dies gespeichert, seit es hier gezeigt wurde. Es steht jetzt so da, wie es gespeichert ist; löschen Sie erneut, wenn Sie es weiterhin wollen.',
+    'Not deleted: someone else saved this since it was shown here. It now shows as saved; delete it again if you still mean to.',
+  ],
   gone_recreated: ['Neu angelegt.', 'Created again.'],
+  group_recreated_tasks: [
+    'Es ist eine neue Gruppe: Die Aufgaben {tasks} wenden noch die gelöschte an; wählen Sie bei ihnen unter „Zeitplan“ diese Gruppe.',
+    'It is a new group: the tasks {tasks} still apply the deleted one; choose this group for them on the Schedule screen.',
+  ],
   gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
   rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],
   rows_their_removed: ['Diese Zeilen hat die andere Person entfernt; sie bleiben entfernt: {rows}.', 'The other user removed these rows; they stay removed: {rows}.'],
@@ -61,7 +73,28 @@ const T = {
     'Slot {from} was taken by someone else meanwhile ("{other}"); what you typed is now in slot {to}.',
   ],
   var_no_free_slot: ['Kein Platz ist mehr frei; nichts gespeichert.', 'No slot is free any more; nothing saved.'],
+  secret_none: ['(keines)', '(none)'],
+  secret_stored: ['gespeichert', 'stored'],
+  secret_saved_since: [
+    'gespeichert – der Knoten wurde seitdem gespeichert, vielleicht mit einem neuen',
+    'stored — the node was saved since, perhaps with a new one',
+  ],
+  secret_new: ['neu eingegeben', 'new one typed'],
+  secret_removed: ['wird entfernt', 'removed'],
   var_saved: ['Platz {n} gespeichert.', 'Slot {n} saved.'],
+  var_cleared: ['Platz {n} geleert; er ist wieder frei.', 'Slot {n} cleared; it is free again.'],
+  var_name_cannot_empty: [
+    'Platz {n}: Der Dienst behält den Namen einer Variablen („{name}“); ein Platz lässt sich nicht freigeben. „Speichern“ leert nur den Wert, der Name bleibt.',
+    'Slot {n}: the service keeps a variable\'s name ("{name}"); a slot cannot be freed. Save empties only its value; the name stays.',
+  ],
+  var_name_kept: [
+    'Platz {n} gespeichert: Der Wert ist geleert, der Name „{name}“ bleibt (der Dienst gibt keinen Platz frei).',
+    'Slot {n} saved: its value is emptied; the name "{name}" stays (the service frees no slot).',
+  ],
+  var_stored_otherwise: [
+    'Platz {n}: Der Dienst hat etwas anderes gespeichert als gesendet – Name „{name}“, Wert „{value}“. Das steht jetzt in der Zeile.',
+    'Slot {n}: the service stored something other than was sent: name "{name}", value "{value}". The row shows that now.',
+  ],
   var_what: ['Globale Variable, Platz {n}', 'Global variable, slot {n}'],
 } as const;
 

@@ -7,6 +7,24 @@
 export interface SocketProbe {
   reason: string; // the refusal's text, for the bounds on browsers; empty otherwise
   loginRequired: boolean; // the service wants a login before it takes this browser
+  why?: string; // why the login ended, as the refusal's body says ("" when it does not)
+}
+
+// Why a refusal for lack of a login says the login ended ("reason" of its body), as the live
+// connection words it; undefined when it does not say.
+const REFUSAL_WHY: Record<string, string> = {
+  'logged-out': 'logged out',
+  'password-changed': 'password changed',
+  cleared: 'password cleared',
+  restarted: 'restarted',
+  expired: 'expired',
+  'too-many-logins': 'too many logins',
+  'login-required': '',
+};
+
+export function whyEnded(body: unknown): string | undefined {
+  const reason = body && typeof body === 'object' ? (body as { reason?: unknown }).reason : undefined;
+  return typeof reason === 'string' ? (REFUSAL_WHY[reason] ?? '') : undefined;
 }
 
 export async function probeRefusedSocket(wsUrl: string, fetcher: typeof fetch = fetch): Promise<SocketProbe> {
@@ -14,7 +32,10 @@ export async function probeRefusedSocket(wsUrl: string, fetcher: typeof fetch = 
   try {
     const url = wsUrl.replace(/^ws(s?):/i, 'http$1:');
     const res = await fetcher(url, { credentials: 'same-origin', cache: 'no-store' });
-    if (res.status === 401 || res.status === 403) return { reason: '', loginRequired: true };
+    if (res.status === 401 || res.status === 403) {
+      const body = await res.json().catch(() => null);
+      return { reason: '', loginRequired: true, why: whyEnded(body) ?? '' };
+    }
     if (res.status !== 503 && res.status !== 429) return none;
     const body = await res.json();
     return { reason: body && typeof body.error === 'string' ? body.error : '', loginRequired: false };

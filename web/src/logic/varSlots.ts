@@ -8,6 +8,7 @@ export interface Slot {
   idx: number;
   name: string;
   value: string;
+  version?: string; // as the service gave it: a save based on it is refused once the slot changed
 }
 
 export interface Draft {

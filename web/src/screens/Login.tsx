@@ -4,6 +4,15 @@ import { t } from '../i18n';
 import { Field, Notice } from '../components/ui';
 import { Dialog } from '../components/Dialog';
 import { loginEndText } from '../loginEnd';
+import { useRereadWhileVisible } from '../reread';
+
+// The keyboard starts in the password field: the control that had it (Log out, say) is gone.
+const focusOnce = (el: HTMLInputElement | null) => {
+  if (el && !el.dataset.focused) {
+    el.dataset.focused = '1';
+    el.focus();
+  }
+};
 
 // The password and its check, shared by the login page and the login asked over a screen.
 function usePasswordLogin(onLoggedIn: () => void) {
@@ -25,7 +34,7 @@ function usePasswordLogin(onLoggedIn: () => void) {
   };
   const field = (
     <Field label={t('password')}>
-      <input type="password" autoFocus autocomplete="current-password" value={pw} onInput={(e) => setPw(e.currentTarget.value)} />
+      <input type="password" ref={focusOnce} autocomplete="current-password" value={pw} onInput={(e) => setPw(e.currentTarget.value)} />
     </Field>
   );
   return { submit, field, err, busy };
@@ -63,7 +72,7 @@ export function Relogin(props: { onLoggedIn: () => void; onDiscard: () => void; 
   return (
     <Dialog title={t('session_ended_title')} onClose={props.onClose} testId="relogin">
       <form class="form" onSubmit={submit}>
-        <EndedNotice endedWhy={props.endedWhy} />
+        <EndedNotice endedWhy={props.endedWhy ?? ''} />
         <p>{t('session_ended_text')}</p>
         {field}
         <Notice kind="error" text={err} />
@@ -81,6 +90,8 @@ export function Relogin(props: { onLoggedIn: () => void; onDiscard: () => void; 
 }
 
 export function ClosedScreen(props: { onRetry: () => void; endedWhy?: string | null }) {
+  // A password set at the service's machine opens the login here by itself.
+  useRereadWhileVisible(async () => props.onRetry(), 3000);
   return (
     <div class="center-page">
       <div class="card login-card" data-testid="closed">

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import { PHONE_ROW, usePhoneWidth } from '../hooks';
+import { navigate, PHONE_ROW, usePhoneWidth } from '../hooks';
 import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { formatTime } from '../logic/datapoints';
@@ -41,7 +41,20 @@ export function LogsScreen() {
       {rows.length === 0 && !err ? (
         <div class="card" data-testid="logs-empty">
           <p>{t('logs_empty_what')}</p>
-          <p>{t('logs_empty_rules')}</p>
+          <p>
+            {t('logs_empty_rules')}{' '}
+            <a
+              href="/syslog"
+              data-testid="logs-to-syslog"
+              onClick={(e) => {
+                e.preventDefault();
+                navigate('/syslog');
+              }}
+            >
+              {t('nav_syslog')}
+            </a>
+            .
+          </p>
           <p>{t('logs_empty_service')}</p>
         </div>
       ) : null}

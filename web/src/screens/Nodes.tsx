@@ -18,13 +18,26 @@ import { setPendingPick } from '../pick';
 import { plainText } from '../logic/plainText';
 import { nodeReason } from '../logic/outcomes';
 import { namesInShort, rulesUsingNode } from '../logic/nodeUsers';
-import { checkStale } from '../components/StaleSave';
+import { askGone, checkStale, saveAsked } from '../components/StaleSave';
+import { st, type StaleKey } from '../components/staleTexts';
+import { isGone } from '../reread';
+import { conflictCurrent, pathWithVersion, versionOf, withVersion } from '../logic/versions';
 import { NodeSecretField, secretForBody } from '../components/NodeSecretField';
 
-// What the node form edits, as the service holds it (the password is never read back).
-type NodeRecord = { name: string; ip: string; port: string; fopts: FileOpts };
-const NODE_FIELDS: (keyof NodeRecord)[] = ['name', 'ip', 'port', 'fopts'];
-const nodeRecord = (n: NodeInfo): NodeRecord => ({ name: n.name ?? '', ip: n.ip ?? '', port: String(n.port ?? 0), fopts: fileOptsFrom(n.options) });
+// What the node form edits, as the service holds it. The password or token is never read back:
+// the record says only whether one is stored, and whether the node was saved again since the form
+// opened it (a save that may have set another), so a Remove or a new one typed over a stored one
+// that someone else set since is asked about.
+type NodeRecord = { name: string; ip: string; port: string; fopts: FileOpts; secret: string };
+const NODE_FIELDS: (keyof NodeRecord)[] = ['name', 'ip', 'port', 'fopts', 'secret'];
+const secretState = (n: NodeInfo): string => (n.hasPassword ? 'stored' : 'none');
+const nodeRecord = (n: NodeInfo, secret = secretState(n)): NodeRecord => ({ name: n.name ?? '', ip: n.ip ?? '', port: String(n.port ?? 0), fopts: fileOptsFrom(n.options), secret });
+// The stored record, as the question compares it with the form that opened `opened`.
+function storedRecord(now: NodeInfo, opened: NodeInfo, secretTouched: boolean): NodeRecord {
+  const savedSince = secretTouched && now.hasPassword && versionOf(now) !== undefined && versionOf(now) !== versionOf(opened);
+  return nodeRecord(now, savedSince ? 'saved-since' : secretState(now));
+}
+const SECRET_WORDS: Record<string, StaleKey> = { none: 'secret_none', stored: 'secret_stored', 'saved-since': 'secret_saved_since', new: 'secret_new', removed: 'secret_removed' };
 
 interface NodeType {
   type: string;
@@ -117,6 +130,7 @@ function FailureReason(props: { node: NodeInfo; state: string }) {
 function passwordLabel(type: string): string {
   if (type === 'dhd-api') return t('node_token_dhd');
   if (type === 'dr-auron') return t('node_token_auron');
+  if (type === 'http-rest') return t('node_token_http');
   return t('password');
 }
 
@@ -132,8 +146,11 @@ function NodeFormState(props: { node: NodeInfo }) {
   );
 }
 
-function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () => void; onCancel: () => void }) {
+// gone: the node is no longer in the list another read brought (deleted elsewhere).
+function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: boolean; onDone: () => void; onCancel: () => void }) {
   const editing = props.node !== null;
+  // The node as the form shows it stored: as opened, or as taken from another user's save.
+  const [base, setBase] = useState<NodeInfo | null>(props.node);
   const [type, setType] = useState(props.node?.type ?? props.types[0]?.type ?? '');
   const [name, setName] = useState(props.node?.name ?? '');
   const [ip, setIp] = useState(props.node?.ip ?? '');
@@ -169,43 +186,74 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
     setBusy(true);
     setErr(null);
     setNote(null);
+    // An edit sends no password unless one was typed or removed: the stored one stays.
+    const bodyOf = (r: NodeRecord): Record<string, unknown> => {
+      const body: Record<string, unknown> = { name: r.name, ip: r.ip, port: Number(r.port) || 0 };
+      if (r.secret === 'new' || r.secret === 'removed') Object.assign(body, secretForBody(password, removeSecret));
+      if (isFile) body.options = fileOptsToJson(r.fopts);
+      return body;
+    };
+    const secretTouched = !!password || removeSecret;
+    const form: NodeRecord = { name, ip, port, fopts, secret: removeSecret ? 'removed' : password ? 'new' : editing ? secretState(base!) : 'none' };
+    // Deleted elsewhere: created again from the form, or let go, as the user chooses.
+    const recreate = async () => {
+      const choice = await askGone(base!.name);
+      if (choice === 'cancel') return setErr(t('stale_not_saved'));
+      if (choice === 'discard') return props.onDone();
+      await api('POST', '/api/nodes', { ...bodyOf({ ...form, secret: password ? 'new' : 'none' }), type });
+      props.onDone();
+    };
     try {
-      let next: NodeRecord = { name, ip, port, fopts };
-      if (editing) {
-        // Someone else's save since the form opened is not undone without a question.
-        const list = await api<NodeInfo[]>('GET', '/api/nodes');
-        const now = (Array.isArray(list) ? list : []).find((n) => n.id === props.node!.id);
-        if (now) {
-          const outcome = await checkStale({
-            what: props.node!.name,
-            opened: nodeRecord(props.node!),
-            stored: nodeRecord(now),
-            form: next,
-            fields: NODE_FIELDS,
-            label: (f) => (f === 'fopts' ? t('file_options') : f === 'ip' ? t('host') : t(f)),
-            show: (f, v) => (f === 'fopts' ? JSON.stringify(fileOptsToJson(v as FileOpts)) : String(v)),
-          });
-          if ('theirs' in outcome) {
-            const r = outcome.theirs;
-            setName(r.name);
-            setIp(r.ip);
-            setPort(r.port);
-            setFopts(r.fopts);
-            setOpened({ ...fields, ...r });
-            setNote(t('stale_took_theirs'));
-            return;
-          }
-          if ('cancelled' in outcome) return setErr(t('stale_not_saved'));
-          next = outcome.save;
-        }
+      if (!editing) {
+        await api('POST', '/api/nodes', { ...bodyOf(form), type });
+        return props.onDone();
       }
-      // An edit sends no password unless one was typed or removed: the stored one stays.
-      const body: Record<string, unknown> = { name: next.name, ip: next.ip, port: Number(next.port) || 0, ...secretForBody(password, removeSecret) };
-      if (isFile) body.options = fileOptsToJson(next.fopts);
-      if (editing) await api('PUT', `/api/nodes/${encodeURIComponent(props.node!.id)}`, body);
-      else await api('POST', '/api/nodes', { ...body, type });
+      // Someone else's save since the form opened is not undone without a question; the write
+      // is based on the version the answer was made with, and asked again when it is refused.
+      const list = await api<NodeInfo[]>('GET', '/api/nodes');
+      const now = (Array.isArray(list) ? list : []).find((n) => n.id === base!.id);
+      if (!now) return await recreate();
+      const outcome = await saveAsked<NodeInfo>({
+        stored: now,
+        ask: async (cur, again) => {
+          const o = await checkStale({
+            again,
+            what: base!.name,
+            opened: nodeRecord(base!),
+            stored: storedRecord(cur, base!, secretTouched),
+            form,
+            fields: NODE_FIELDS,
+            label: (f) => (f === 'fopts' ? t('file_options') : f === 'ip' ? t('host') : f === 'secret' ? passwordLabel(type) : t(f)),
+            show: (f, v) => (f === 'fopts' ? JSON.stringify(fileOptsToJson(v as FileOpts)) : f === 'secret' ? st(SECRET_WORDS[String(v)] ?? 'secret_stored') : String(v)),
+          });
+          if ('theirs' in o) return { theirs: cur };
+          if ('cancelled' in o) return o;
+          const r = o.save;
+          return { save: { ...cur, name: r.name, ip: r.ip, port: Number(r.port) || 0, options: fileOptsToJson(r.fopts), secret: r.secret } as NodeInfo };
+        },
+        write: (next, basedOn) => {
+          const r = { ...nodeRecord(next), secret: (next as NodeInfo & { secret?: string }).secret ?? 'stored' };
+          return api('PUT', `/api/nodes/${encodeURIComponent(base!.id)}`, withVersion(bodyOf(r), basedOn));
+        },
+        current: (c) => c as NodeInfo,
+      });
+      if ('theirs' in outcome) {
+        const r = outcome.theirs;
+        setName(r.name ?? '');
+        setIp(r.ip ?? '');
+        setPort(String(r.port ?? 0));
+        setFopts(fileOptsFrom(r.options));
+        setPassword('');
+        setRemoveSecret(false);
+        setOpened({ ...fields, name: r.name ?? '', ip: r.ip ?? '', port: String(r.port ?? 0), fopts: fileOptsFrom(r.options), password: '', removeSecret: false });
+        setBase(r);
+        setNote(t('stale_took_theirs'));
+        return;
+      }
+      if ('cancelled' in outcome) return setErr(t('stale_not_saved'));
       props.onDone();
     } catch (ex) {
+      if (editing && isGone(ex)) return await recreate().catch((e2) => setErr(errorText(e2)));
       setErr(errorText(ex));
     } finally {
       setBusy(false);
@@ -225,7 +273,8 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
         </select>
       </Field>
       {info ? <p class="muted small" data-testid="kind-description">{kindDescription(info.type, info.description, getLang())}</p> : null}
-      {editing ? <NodeFormState node={props.node!} /> : null}
+      {editing && !props.gone ? <NodeFormState node={props.node!} /> : null}
+      {props.gone ? <Notice kind="warn" text={st('gone_notice')} testId="node-gone" /> : null}
       <Field label={t('name')} error={fe.name}>
         <input name="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
       </Field>
@@ -248,9 +297,9 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; onDone: () 
       {!local && kindUsesPassword(type) ? (
         <NodeSecretField
           label={passwordLabel(type)}
-          hint={t(type === 'dhd-api' ? 'node_token_dhd_hint' : type === 'mqtt' ? 'node_password_hint_mqtt' : 'node_password_hint')}
+          hint={t(type === 'dhd-api' ? 'node_token_dhd_hint' : type === 'http-rest' ? 'node_token_http_hint' : type === 'mqtt' ? 'node_password_hint_mqtt' : 'node_password_hint')}
           error={fe.password}
-          stored={editing && !!props.node!.hasPassword}
+          stored={editing && !!base!.hasPassword}
           value={password}
           onInput={setPassword}
           removed={removeSecret}
@@ -348,9 +397,9 @@ export function NodesScreen() {
     const usedBy = users.length ? `\n\n${t('node_used_by_rules').replace('{rules}', () => namesInShort(users, 10, (more) => t('and_more').replace('{n}', String(more))))}` : '';
     if (!confirm(`${t('confirm_delete')}\n${n.name || n.id}${usedBy}`)) return;
     try {
-      await api('DELETE', `/api/nodes/${encodeURIComponent(n.id)}`);
+      await api('DELETE', pathWithVersion(`/api/nodes/${encodeURIComponent(n.id)}`, n));
     } catch (e) {
-      setErr(errorText(e));
+      setErr(conflictCurrent(e) ? st('delete_changed_meanwhile') : errorText(e));
     }
     load();
   };
@@ -432,6 +481,7 @@ export function NodesScreen() {
           <NodeForm
             types={types}
             node={form.node}
+            gone={!!form.node && !nodes.some((n) => n.id === form.node!.id)}
             onCancel={() => setForm(null)}
             onDone={() => {
               setForm(null);

@@ -22,6 +22,7 @@ import { luaProblem } from '../luaCheck';
 import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem } from '../logic/ruleModes';
 import { failureHeadline, failureStory, failureText } from '../logic/ruleFailure';
 import { SourceRefusal } from '../components/SourceRefusal';
+import { conflictCurrent, versionOf, withVersion } from '../logic/versions';
 import { askGone, checkStale } from '../components/StaleSave';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
@@ -255,7 +256,13 @@ function reasonSee(place: ReasonPlace): string {
 function OutcomeText(props: { outcome: RuleOutcome; rule: Pick<DataPoint, 'mode' | 'destination'>; full?: boolean; reasonAt?: ReasonPlace }) {
   const o = props.outcome;
   const lang = getLang();
-  if (o.kind === 'never') return <span class="muted">{t('outcome_never')}</span>;
+  // The service keeps no last firing across a restart: "not yet" says since when.
+  if (o.kind === 'never')
+    return (
+      <span class="muted" title={t('outcome_never_since')}>
+        {props.full ? t('outcome_never_since') : t('outcome_never')}
+      </span>
+    );
   if (o.kind === 'pending')
     return (
       <span class="outcome-pending muted" title={t('outcome_pending')}>
@@ -319,8 +326,6 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   const [fieldErr, setFieldErr] = useState<{ name?: string; code?: string; destination?: string }>({});
   // The rule as the editor opened it (or last saved or took it): another's save since then is asked about.
   const [opened, setOpened] = useState<RuleForm | null>(p ? ruleForm(p) : null);
-  // The entry as it was before this editor's last save, while the live update of that save may still be on its way.
-  const [beforeSave, setBeforeSave] = useState<RuleForm | null>(null);
   const [watch, setWatch] = useState<{ w: FireWatch; logBefore: LogEntry | undefined } | null>(null);
   if (!p)
     return (
@@ -369,59 +374,78 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
           return;
         }
       }
-      if (gone) {
+      // The entry as stored now, with its version (the live feed carries none): the writes are
+      // based on it, and a save someone made since is asked about.
+      const fresh = gone ? null : await api<Partial<Record<Kind, DataPoint[]>>>('GET', '/api/store');
+      const entry = fresh?.[props.kind]?.find((e) => e.id === p.id);
+      if (gone || !entry) {
         const choice = await askGone(title);
         if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
         if (choice === 'discard') return void props.onClose();
         const id = await recreateRule(p, form);
         setOpened(form);
-        setBeforeSave(null);
         props.onRecreated(id);
         return st('gone_recreated');
       }
       // Someone else's save since the editor opened the rule is not undone without a question.
-      const now = ruleForm(p);
-      const stored = beforeSave && !formChanged(beforeSave, now) ? opened! : now;
-      const outcome = await checkStale({
-        what: title,
-        opened: opened ?? stored,
-        stored,
-        form,
-        fields: RULE_FIELDS,
-        label: (f) => t(RULE_LABELS[f]),
-        show: (_f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : String(v)),
-      });
-      if ('theirs' in outcome) {
-        showForm(outcome.theirs);
-        setOpened(outcome.theirs);
-        return t('stale_took_theirs');
+      let stored = ruleForm(entry);
+      // Each write is based on the version the one before it gave back; saved again meanwhile,
+      // the service refuses the write with the entry as stored now, and the question is asked
+      // again with it.
+      let storedVersion = versionOf(entry);
+      let next: RuleForm;
+      for (let again = false; ; again = true) {
+        const outcome = await checkStale({
+          again,
+          what: title,
+          opened: opened ?? stored,
+          stored,
+          form,
+          fields: RULE_FIELDS,
+          label: (f) => t(RULE_LABELS[f]),
+          show: (_f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : String(v)),
+        });
+        if ('theirs' in outcome) {
+          showForm(outcome.theirs);
+          setOpened(outcome.theirs);
+          return t('stale_took_theirs');
+        }
+        if ('cancelled' in outcome) {
+          setMsg({ kind: 'warn', text: t('stale_not_saved') });
+          return;
+        }
+        next = outcome.save;
+        const send = new Set(fieldsToSend(stored, next, RULE_FIELDS));
+        // A rule in Lua always holds code that compiles: the code goes first when switching to it.
+        // A field that differs from the entry as this page knows it and still "did not change" was
+        // not stored: the entry is most likely gone (removals are not pushed); the store is read again.
+        let missed = false;
+        let version = storedVersion;
+        const setting = async (what: string, body: object) => {
+          const r = await api<{ ok?: boolean }>('POST', `/api/store/${what}`, withVersion({ ...base, ...body }, { version }));
+          if (r && r.ok === false) missed = true;
+          version = versionOf(r);
+        };
+        try {
+          if (send.has('mode') && next.mode !== 'lua') await setting('mode', { mode: next.mode });
+          if (send.has('code')) await setting('code', { code: next.code });
+          if (send.has('mode') && next.mode === 'lua') await setting('mode', { mode: next.mode });
+          if (send.has('dest')) await setting('destination', { destination: next.dest });
+          if (send.has('active')) await setting('active', { active: next.active });
+          if (missed) {
+            live.reloadPointsSoon();
+            setMsg({ kind: 'warn', text: st('rule_not_stored') });
+            return;
+          }
+          if (send.has('logOn') || byName) await setting('log', { enabled: next.logOn, ...(byName ? { byName: true } : {}) });
+          break;
+        } catch (e) {
+          const current = conflictCurrent(e) as DataPoint | undefined;
+          if (!current || versionOf(current) === undefined || versionOf(current) === storedVersion) throw e;
+          storedVersion = versionOf(current);
+          stored = ruleForm(current);
+        }
       }
-      if ('cancelled' in outcome) {
-        setMsg({ kind: 'warn', text: t('stale_not_saved') });
-        return;
-      }
-      const next = outcome.save;
-      const send = new Set(fieldsToSend(stored, next, RULE_FIELDS));
-      // A rule in Lua always holds code that compiles: the code goes first when switching to it.
-      // A field that differs from the entry as this page knows it and still "did not change" was
-      // not stored: the entry is most likely gone (removals are not pushed); the store is read again.
-      let missed = false;
-      const setting = async (what: string, body: object) => {
-        const r = await api<{ ok?: boolean }>('POST', `/api/store/${what}`, { ...base, ...body });
-        if (r && r.ok === false) missed = true;
-      };
-      if (send.has('mode') && next.mode !== 'lua') await setting('mode', { mode: next.mode });
-      if (send.has('code')) await setting('code', { code: next.code });
-      if (send.has('mode') && next.mode === 'lua') await setting('mode', { mode: next.mode });
-      if (send.has('dest')) await setting('destination', { destination: next.dest });
-      if (send.has('active')) await setting('active', { active: next.active });
-      if (missed) {
-        live.reloadPointsSoon();
-        setMsg({ kind: 'warn', text: st('rule_not_stored') });
-        return;
-      }
-      if (send.has('logOn') || byName) await api('POST', '/api/store/log', { ...base, enabled: next.logOn, ...(byName ? { byName: true } : {}) });
-      setBeforeSave(stored);
       setOpened(next);
       showForm(next);
       // What a hand fire did belongs to the rule as it was.

@@ -10,7 +10,8 @@ import { tasksUsingGroup } from '../logic/taskForm';
 import { OutcomeWait, parseDanteResult } from '../logic/danteResults';
 import { live } from '../live';
 import type { DanteDevice } from './danteData';
-import { askGone } from '../components/StaleSave';
+import { askGone, saveAsked } from '../components/StaleSave';
+import { conflictCurrent, pathWithVersion, versionOf, withVersion } from '../logic/versions';
 import { askQuestion } from '../components/Question';
 import { st } from '../components/staleTexts';
 import { isGone, useRereadWhileVisible } from '../reread';
@@ -27,6 +28,7 @@ interface Group {
   description: string;
   subCount: number;
   subs?: Sub[];
+  version?: string;
 }
 
 interface Diff {
@@ -142,7 +144,14 @@ function GroupEditor(props: {
       return;
     }
     if (busy.current || edits.current !== editsBefore || stored.id !== group.id) return;
-    if (sameRowSet(stored.subs ?? [], group.subs ?? [])) return;
+    if (sameRowSet(stored.subs ?? [], group.subs ?? [])) {
+      // Saved again with the same rows (its name, say): a Delete is then based on that save.
+      if (!dirty && versionOf(stored) !== versionOf(group)) {
+        setGroup(stored);
+        setSubs(stored.subs ?? []);
+      }
+      return;
+    }
     if (dirty) return setElsewhere('kept');
     setGroup(stored);
     setSubs(stored.subs ?? []);
@@ -179,18 +188,29 @@ function GroupEditor(props: {
   // Saves what is on screen; blank rows (nothing typed) are left out and said so. Rows someone
   // else saved since the group was opened are not undone without a question; null: not saved.
   const saveRows = async (check: RowCheck): Promise<string | null> => {
-    let stored: Group;
+    let outcome;
     try {
-      stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+      const stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+      outcome = await saveAsked<Group>({
+        stored,
+        ask: async (now, again) => {
+          const o = await askRowMerge(group?.name ?? '', group?.subs ?? [], now.subs ?? [], check.ready, again);
+          return 'save' in o ? { save: { ...now, subs: o.save } } : 'theirs' in o ? { theirs: now } : o;
+        },
+        // The name and description are not edited here: kept as stored now. The version sent is
+        // that of the rows the merge was made with: a save made since is asked about again.
+        write: (next, basedOn) =>
+          api('PUT', `/api/routing-groups/${props.id}`, withVersion({ name: basedOn.name, description: basedOn.description, subs: next.subs }, basedOn)),
+        current: (c) => c as Group,
+      });
     } catch (e) {
       if (!isGone(e)) throw e;
       await saveGone(check);
       return null;
     }
-    const outcome = await askRowMerge(group?.name ?? '', group?.subs ?? [], stored.subs ?? [], check.ready);
     if ('theirs' in outcome) {
-      setGroup(stored);
-      setSubs(stored.subs ?? []);
+      setGroup(outcome.theirs);
+      setSubs(outcome.theirs.subs ?? []);
       setShowMissing(false);
       setElsewhere(null); // the table is the saved group now
       setMsg(t('stale_took_theirs'));
@@ -200,8 +220,6 @@ function GroupEditor(props: {
       setWarn(t('stale_not_saved'));
       return null;
     }
-    // The name and description are not edited here: kept as stored now.
-    await api('PUT', `/api/routing-groups/${props.id}`, { name: stored.name, description: stored.description, subs: outcome.save });
     setShowMissing(false);
     return check.blank.length ? `${dt('saved')} ${dt('blank_left_out', { n: check.blank.length })}` : dt('saved');
   };
@@ -212,7 +230,12 @@ function GroupEditor(props: {
     if (choice === 'cancel') return setWarn(t('stale_not_saved'));
     if (choice === 'discard') return props.onDeleted();
     const g = await api<Group>('POST', '/api/routing-groups', { name: group?.name, description: group?.description ?? '', subs: check.ready });
-    carried.current = st('gone_recreated');
+    // A group created again is a new group: tasks that applied the deleted one do not follow.
+    const tasks = await api<{ name: string; action: string; targetId: string }[]>('GET', '/api/scheduled-tasks').catch(() => []);
+    const users = tasksUsingGroup(Array.isArray(tasks) ? tasks : [], props.id);
+    carried.current = users.length
+      ? `${st('gone_recreated')} ${st('group_recreated_tasks', { tasks: users.map((task) => dt('quoted', { name: task.name })).join(', ') })}`
+      : st('gone_recreated');
     props.onRecreated(g.id);
   };
   const save = () =>
@@ -263,11 +286,11 @@ function GroupEditor(props: {
       }
       setDiff(null);
       if (answer === 'keep') {
-        await api('PUT', `/api/routing-groups/${props.id}`, { name: group?.name, description: group?.description, subs: keeping });
+        await api('PUT', `/api/routing-groups/${props.id}`, withVersion({ name: group?.name, description: group?.description, subs: keeping }, group));
         setMsg(`${dt('captured', { subs: counted(keeping.length - kept.length, 'subscription') })} ${dt('capture_kept_unread', { rows: counted(kept.length, 'row') })}`);
         incompleteWarning(devices.filter((d) => !d.channelsLoaded).map((d) => d.name));
       } else {
-        const r = await api<{ subCount: number; incomplete?: string[] }>('POST', `/api/routing-groups/${props.id}/capture`);
+        const r = await api<{ subCount: number; incomplete?: string[] }>('POST', pathWithVersion(`/api/routing-groups/${props.id}/capture`, group));
         setMsg(dt('captured', { subs: counted(r.subCount, 'subscription') }));
         incompleteWarning(r.incomplete);
       }
@@ -311,19 +334,31 @@ function GroupEditor(props: {
         if (isGone(e)) setElsewhere('gone');
         throw e;
       }
-      setGroup(stored);
-      setSubs(stored.subs ?? []);
-      setElsewhere(null);
-      if (!sameRowSet(shown, stored.subs ?? [])) {
-        setDiff(null);
-        // The table shows the saved group before the question stops the page.
-        await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
-        if (!confirm(applyQuestion(shown, stored.subs ?? []))) {
-          setMsg(saved ? `${saved} ${st('apply_not_sent')}` : st('apply_not_sent'));
-          return;
+      // Apply sends the rows of the version the table shows; saved again since (while the
+      // question was open, say), the service refuses it and the newer rows are shown and asked about.
+      let r: { queued: number; removed: number } | null = null;
+      while (!r) {
+        setGroup(stored);
+        setSubs(stored.subs ?? []);
+        setElsewhere(null);
+        if (!sameRowSet(shown, stored.subs ?? [])) {
+          setDiff(null);
+          // The table shows the saved group before the question stops the page.
+          await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+          if (!confirm(applyQuestion(shown, stored.subs ?? []))) {
+            setMsg(saved ? `${saved} ${st('apply_not_sent')}` : st('apply_not_sent'));
+            return;
+          }
+        }
+        try {
+          r = await api<{ queued: number; removed: number }>('POST', `/api/routing-groups/${props.id}/apply`, withVersion({ mode }, stored));
+        } catch (e) {
+          const current = conflictCurrent(e) as Group | undefined;
+          if (!current || versionOf(current) === versionOf(stored)) throw e;
+          shown = stored.subs ?? [];
+          stored = current;
         }
       }
-      const r = await api<{ queued: number; removed: number }>('POST', `/api/routing-groups/${props.id}/apply`, { mode });
       const applied = dt('applied', { subs: counted(r.queued, 'subscription'), removals: counted(r.removed, 'removal') });
       setMsg(saved ? `${saved} ${applied}` : applied);
       props.onApplied(r.queued + r.removed);
@@ -337,7 +372,14 @@ function GroupEditor(props: {
       let question = dt('confirm_delete', { name: group?.name ?? '' });
       if (users.length) question += `\n\n${dt('delete_used_by_tasks', { tasks: users.map((task) => dt('quoted', { name: task.name })).join(', ') })}`;
       if (!confirm(question)) return;
-      await api('DELETE', `/api/routing-groups/${props.id}`);
+      try {
+        await api('DELETE', pathWithVersion(`/api/routing-groups/${props.id}`, group));
+      } catch (e) {
+        if (!conflictCurrent(e)) throw e;
+        // Saved elsewhere since the table showed it: shown as saved now, deleted only when asked again.
+        await load();
+        return setErr(st('delete_changed_meanwhile'));
+      }
       props.onDeleted();
     });
 

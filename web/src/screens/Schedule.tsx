@@ -1,9 +1,11 @@
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { oneAtATime } from '../logic/oneAtATime';
 import { api, errorText } from '../api';
-import { getLang, t, type Key } from '../i18n';
+import { getLang, serviceReason, t, type Key } from '../i18n';
 import { formatTime } from '../logic/datapoints';
-import { cronError, describeCron, nextRuns } from '../logic/cron';
+import { cronError, describeCron } from '../logic/cron';
+import { conflictCurrent, pathWithVersion } from '../logic/versions';
+import { browserOffset, browserTime, serviceTime } from '../logic/serviceTime';
 import { actionCarriedOut, cronBlocksSave, groupApplyStrict, groupLabels, missingTaskFields, neverFiresReason, taskRefusal, taskTargetGone, type TaskWords } from '../logic/taskForm';
 import { navigate } from '../hooks';
 import { Field, Notice, labelColumns } from '../components/ui';
@@ -33,25 +35,74 @@ const actionWords = (action: string): string => (ACTION_WORDS[action] ? t(ACTION
 
 const EMPTY: Task = { id: '', name: '', enabled: true, logEnabled: false, cron: '0 6 * * 1-5', action: 'routing-group', targetId: '', payload: '', lastTriggered: 0, createdAt: 0, updatedAt: 0 };
 
+interface NextRuns {
+  zone?: string;
+  next?: string[];
+}
+
+// The next firings as the service computes them, on its own clock (its zone and daylight saving
+// time included), labelled with its zone; where this browser's clock differs, the same instant on
+// it follows. Asked once typing pauses; an answer for an expression no longer in the field is dropped.
 export function CronPreview(props: { cron: string }) {
   const lang = getLang();
-  const runs = useMemo(() => nextRuns(props.cron, new Date(), 5), [props.cron]);
+  const [runs, setRuns] = useState<{ cron: string; zone: string; next: string[] } | { cron: string; error: string } | null>(null);
+  useEffect(() => {
+    let current = true;
+    const cron = props.cron;
+    if (cronError(cron, lang)) {
+      setRuns(null);
+      return;
+    }
+    const timer = window.setTimeout(() => {
+      api<NextRuns>('GET', `/api/scheduled-tasks/next?cron=${encodeURIComponent(cron)}&count=5`)
+        .then((r) => current && setRuns({ cron, zone: r?.zone ?? '', next: Array.isArray(r?.next) ? r.next : [] }))
+        .catch((e) => current && setRuns({ cron, error: errorText(e) }));
+    }, 300);
+    return () => {
+      current = false;
+      window.clearTimeout(timer);
+    };
+  }, [props.cron]);
+  const shown = runs && runs.cron === props.cron ? runs : null;
+  const times = shown && 'next' in shown ? shown.next.map((iso) => ({ iso, t: serviceTime(iso, lang) })) : [];
   return (
     <div class="cron-preview" data-testid="cron-preview">
       <p>{describeCron(props.cron, lang)}</p>
-      {runs.length ? (
+      {cronError(props.cron, lang) ? (
+        <p class="muted">{t('cron_never')}</p>
+      ) : !shown ? (
+        <p class="muted small">{t('loading')}</p>
+      ) : 'error' in shown ? (
+        <p class="muted small" data-testid="cron-preview-error">
+          {t('next_runs_unknown')}: {serviceReason(shown.error)}
+        </p>
+      ) : times.length ? (
         <>
-          <p class="muted small">
-            {t('next_runs')} ({t('cron_local')}):
+          <p class="muted small" data-testid="cron-preview-zone" data-zone={shown.zone}>
+            {t('next_runs')} ({t('cron_service_time').replace('{zone}', () => shown.zone || '?')}):
           </p>
           <ul>
-            {runs.map((d) => (
-              <li key={d.getTime()}>{d.toLocaleString(lang === 'de' ? 'de-DE' : 'en-GB', { weekday: 'short', year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit', second: '2-digit' })}</li>
+            {times.map(({ iso, t: st }) => (
+              <li key={iso} data-at={st?.at} data-iso={iso}>
+                {st ? (
+                  <>
+                    {st.wall} <span class="muted small">(UTC{st.offset})</span>
+                    {browserOffset(st.at) !== st.offset ? (
+                      <span class="muted small" data-testid="cron-browser-time">
+                        {' '}
+                        – {t('cron_in_browser').replace('{time}', () => browserTime(st.at, lang))}
+                      </span>
+                    ) : null}
+                  </>
+                ) : (
+                  iso
+                )}
+              </li>
             ))}
           </ul>
         </>
       ) : (
-        <p class="muted">{cronError(props.cron, lang) ? t('cron_never') : t('cron_none_soon')}</p>
+        <p class="muted">{t('cron_none_soon')}</p>
       )}
     </div>
   );
@@ -231,9 +282,9 @@ export function ScheduleScreen() {
     if (!confirm(t('confirm_delete_task').replace('{name}', () => task.name))) return;
     setErr(null);
     try {
-      await api('DELETE', `/api/scheduled-tasks/${encodeURIComponent(task.id)}`);
+      await api('DELETE', pathWithVersion(`/api/scheduled-tasks/${encodeURIComponent(task.id)}`, task));
     } catch (e) {
-      setErr(errorText(e));
+      setErr(conflictCurrent(e) ? st('delete_changed_meanwhile') : errorText(e));
     }
     void load();
   };

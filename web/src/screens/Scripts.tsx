@@ -9,7 +9,8 @@ import { Field, Notice } from '../components/ui';
 import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from '../logic/scriptCheck';
 import { plainText } from '../logic/plainText';
 import { luaProblem } from '../luaCheck';
-import { askGone, checkStale } from '../components/StaleSave';
+import { askGone, checkStale, saveAsked } from '../components/StaleSave';
+import { conflictCurrent, pathWithVersion, withVersion } from '../logic/versions';
 import { st } from '../components/staleTexts';
 import { useRereadWhileVisible } from '../reread';
 import type { Key } from '../i18n';
@@ -21,6 +22,7 @@ interface Rule {
   code: string;
   outputNodeId: string;
   outputPath: string;
+  version?: string;
 }
 
 interface RunResult {
@@ -38,6 +40,7 @@ function logLines(r: RunResult): { level: string; message: string }[] {
 }
 
 const EMPTY: Rule = { id: '', name: '', language: 'lua', code: '', outputNodeId: '', outputPath: '' };
+const ruleBody = (r: Rule) => ({ name: r.name, language: r.language, code: r.code, outputNodeId: r.outputNodeId, outputPath: r.outputPath });
 const FIELDS: (keyof Rule)[] = ['name', 'language', 'code', 'outputNodeId', 'outputPath'];
 const LABELS: Record<string, Key> = { name: 'name', language: 'language', code: 'code', outputNodeId: 'output_node', outputPath: 'output_path' };
 
@@ -102,7 +105,14 @@ export function ScriptsScreen() {
           next = { ...sel, id: '' };
           recreated = true;
         } else {
-          const outcome = await checkStale({ what: opened.name, opened, stored, form: sel, fields: FIELDS, label: (f) => t(LABELS[f]) });
+          // The write is based on the version the answer was made with: saved again meanwhile,
+          // the service refuses it and the question is asked again with the newer rule.
+          const outcome = await saveAsked<Rule>({
+            stored,
+            ask: (now, again) => checkStale({ again, what: opened.name, opened, stored: now, form: sel, fields: FIELDS, label: (f) => t(LABELS[f]) }),
+            write: (rec, basedOn) => api('PUT', `/api/rules/${encodeURIComponent(sel.id)}`, withVersion(ruleBody(rec), basedOn)),
+            current: (c) => c as Rule,
+          });
           if ('theirs' in outcome) {
             setSel({ ...outcome.theirs });
             setOpened(outcome.theirs);
@@ -113,9 +123,7 @@ export function ScriptsScreen() {
           next = { ...outcome.save, id: sel.id };
         }
       }
-      const body = { name: next.name, language: next.language, code: next.code, outputNodeId: next.outputNodeId, outputPath: next.outputPath };
-      if (next.id) await api('PUT', `/api/rules/${encodeURIComponent(next.id)}`, body);
-      else next = { ...next, id: (await api<{ id: string }>('POST', '/api/rules', body)).id };
+      if (!next.id) next = { ...next, id: (await api<{ id: string }>('POST', '/api/rules', ruleBody(next))).id };
       setSel(next);
       setOpened(next);
       setOk(recreated ? st('gone_recreated') : t('saved'));
@@ -139,11 +147,12 @@ export function ScriptsScreen() {
   const remove = async () => {
     if (!sel?.id || !confirm(`${t('confirm_delete')}\n${sel.name}`)) return;
     try {
-      await api('DELETE', `/api/rules/${encodeURIComponent(sel.id)}`);
+      // Based on the rule as the list shows it stored (this form's own saves included).
+      await api('DELETE', pathWithVersion(`/api/rules/${encodeURIComponent(sel.id)}`, rules.find((r) => r.id === sel.id)));
       setSel(null);
       load();
     } catch (e) {
-      setErr(errorText(e));
+      setErr(conflictCurrent(e) ? st('delete_changed_meanwhile') : errorText(e));
     }
   };
   const up = (p: Partial<Rule>) => sel && setSel({ ...sel, ...p });

@@ -64,7 +64,7 @@ export function SecurityScreen(props: { me: Me }) {
           submit(pw);
         }}
       >
-        <h2>{t('sec_set')}</h2>
+        <h2>{t(set ? 'sec_change' : 'sec_set')}</h2>
         <p class="muted small" data-testid="sec-ends-logins">{t('sec_ends_logins')}</p>
         {needsCurrent ? (
           <Field label={t('password_current')}>
@@ -86,7 +86,7 @@ export function SecurityScreen(props: { me: Me }) {
         <Notice kind="ok" text={ok && t(ok)} />
         <div class="row-actions">
           <button type="submit" class="primary" disabled={!pw}>
-            {t('sec_set')}
+            {t(set ? 'sec_change' : 'sec_set')}
           </button>
           <button type="button" class="danger" disabled={!set} onClick={() => confirm(t('sec_clear_confirm')) && submit('')}>
             {t('sec_clear')}

@@ -8,6 +8,9 @@ import { st } from '../components/staleTexts';
 import { emptySlot, isFree, moveTakenDrafts, SLOT_COUNT, type Draft, type Slot } from '../logic/varSlots';
 import { saveSlot } from './varSave';
 
+// A named slot whose name was emptied: the service keeps the name (it frees no slot).
+const keepsName = (d: Draft): boolean => d.name === '' && d.base.name !== '';
+
 // What was typed into a row and not saved yet is kept by the screen, not by the row: the list
 // draws only the rows in view, and a row scrolled out of it is gone with its state.
 
@@ -62,7 +65,7 @@ export function VarsScreen() {
   const read = async (): Promise<Map<number, Slot>> => {
     const list = await api<Slot[]>('GET', '/api/vars');
     const m = new Map<number, Slot>();
-    for (const s of Array.isArray(list) ? list : []) m.set(Number(s.idx), { idx: Number(s.idx), name: s.name ?? '', value: s.value ?? '' });
+    for (const s of Array.isArray(list) ? list : []) m.set(Number(s.idx), { idx: Number(s.idx), name: s.name ?? '', value: s.value ?? '', version: s.version });
     return m;
   };
   // Another user's variables show as they come; what this user typed into a slot they took
@@ -89,8 +92,11 @@ export function VarsScreen() {
   useRereadWhileVisible(load);
 
   const save = async (idx: number) => {
-    const draft = drafts.get(idx);
-    if (!draft) return;
+    const typed = drafts.get(idx);
+    if (!typed) return;
+    // The service empties no variable's name (said above the list before this Save): the name stays.
+    const nameKept = keepsName(typed);
+    const draft = nameKept ? { ...typed, name: typed.base.name } : typed;
     setErr(null);
     setNote(null);
     try {
@@ -101,8 +107,18 @@ export function VarsScreen() {
       else {
         dropDraft(idx);
         if ('theirs' in outcome) setNote({ kind: 'info', text: t('stale_took_theirs') });
-        else if (outcome.to !== idx) setNote({ kind: 'warn', text: st('var_slot_taken', { from: idx, other: fresh.get(idx)?.name ?? '', name: draft.name, to: outcome.to }) });
-        else setNote({ kind: 'ok', text: st('var_saved', { n: idx }) });
+        else {
+          // What the screen says is what the service stored, read back after the write.
+          const after = await read();
+          take(after);
+          const kept = after.get(outcome.to) ?? emptySlot(outcome.to);
+          if (kept.name !== outcome.sent.name || kept.value !== outcome.sent.value)
+            setNote({ kind: 'warn', text: st('var_stored_otherwise', { n: outcome.to, name: kept.name, value: kept.value }) });
+          else if (outcome.to !== idx) setNote({ kind: 'warn', text: st('var_slot_taken', { from: idx, other: fresh.get(idx)?.name ?? '', name: draft.name, to: outcome.to }) });
+          else if (nameKept) setNote({ kind: 'ok', text: st('var_name_kept', { n: idx, name: kept.name }) });
+          else setNote({ kind: 'ok', text: st(isFree(kept) ? 'var_cleared' : 'var_saved', { n: idx }) });
+          return;
+        }
       }
     } catch (e) {
       setErr(errorText(e));
@@ -134,6 +150,11 @@ export function VarsScreen() {
       <Notice kind="error" text={readErr} />
       <Notice kind="error" text={err} />
       <Notice kind={note?.kind ?? 'ok'} text={note?.text ?? null} testId="vars-note" />
+      <Notice
+        kind="warn"
+        text={[...drafts].filter(([, d]) => keepsName(d)).map(([idx, d]) => st('var_name_cannot_empty', { n: idx, name: d.base.name })).join(' ') || null}
+        testId="vars-name-kept"
+      />
       <VirtualList
         label={t('nav_vars')}
         items={items}

@@ -27,10 +27,11 @@ function mergeNote(m: RowMerge): string[] {
 
 // Asked only when someone else saved the group since it was opened; "Keep mine" stores the rows
 // merged, "Take theirs" the group as saved now.
-export async function askRowMerge(what: string, opened: GroupRow[], stored: GroupRow[], screen: GroupRow[]): Promise<StaleOutcome<GroupRow[]>> {
+export async function askRowMerge(what: string, opened: GroupRow[], stored: GroupRow[], screen: GroupRow[], again = false): Promise<StaleOutcome<GroupRow[]>> {
   const m = mergeRows(opened, stored, screen);
   if (!m.othersChanged) return { save: m.rows };
   const outcome = await checkStale<Rows>({
+    again,
     what,
     opened: m.opened,
     stored: m.stored,

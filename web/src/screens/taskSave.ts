@@ -1,7 +1,8 @@
 // A task's Save: another user's save since the form opened it is asked about field by field, and
 // a task deleted elsewhere is created again or let go, as the user chooses.
 import { api } from '../api';
-import { askGone, checkStale } from '../components/StaleSave';
+import { askGone, checkStale, saveAsked } from '../components/StaleSave';
+import { withVersion } from '../logic/versions';
 import { t, type Key } from '../i18n';
 import { isGone } from '../reread';
 
@@ -31,28 +32,37 @@ export async function saveTask<T extends TaskFields>(opened: T, form: T, groupNa
     return { saved: true };
   }
   const path = `/api/scheduled-tasks/${encodeURIComponent(form.id)}`;
-  let stored: T;
-  try {
-    stored = { ...opened, ...(await api<T>('GET', path)) };
-  } catch (e) {
-    if (!isGone(e)) throw e;
+  // Deleted elsewhere (found so before the write, or by it): created again or let go.
+  const gone = async (): Promise<TaskSaved<T>> => {
     const choice = await askGone(opened.name);
     if (choice === 'discard') return { discarded: true };
     if (choice === 'cancel') return { cancelled: true };
     await api('POST', '/api/scheduled-tasks', body(form));
     return { saved: true };
+  };
+  try {
+    const stored = { ...opened, ...(await api<T>('GET', path)) };
+    const outcome = await saveAsked<T>({
+      stored,
+      ask: (now, again) =>
+        checkStale<T>({
+          again,
+          what: opened.name,
+          opened,
+          stored: now,
+          form,
+          fields: [...FIELDS],
+          label: (f) => t(LABELS[f as Field]),
+          show: (f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : f === 'targetId' && now.action === 'routing-group' ? groupName(String(v)) : String(v ?? '')),
+        }),
+      write: (next, basedOn) => api('PUT', path, withVersion(body(next), basedOn)),
+      current: (c) => ({ ...opened, ...(c as T) }),
+    });
+    if ('theirs' in outcome) return { theirs: outcome.theirs };
+    if ('cancelled' in outcome) return outcome;
+    return { saved: true };
+  } catch (e) {
+    if (isGone(e)) return gone();
+    throw e;
   }
-  const outcome = await checkStale<T>({
-    what: opened.name,
-    opened,
-    stored,
-    form,
-    fields: [...FIELDS],
-    label: (f) => t(LABELS[f as Field]),
-    show: (f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : f === 'targetId' && stored.action === 'routing-group' ? groupName(String(v)) : String(v ?? '')),
-  });
-  if ('theirs' in outcome) return { theirs: outcome.theirs };
-  if ('cancelled' in outcome) return outcome;
-  await api('PUT', path, body(outcome.save));
-  return { saved: true };
 }

@@ -76,6 +76,12 @@ const EXTRAS = {
     await page.locator('[data-testid=groups] tr[data-group="Evening show"] button').click();
     await page.locator('[data-testid=group-editor] [data-testid=group-subs] tbody tr').first().waitFor({ timeout: HANG_MS });
   }, null]],
+  // The destination select lists every node with its kind, and says of those that take no rule
+  // writes why (the longest texts of the form in German).
+  '/points': [['the rule editor', async (page) => {
+    await page.locator('[data-testid=points-list] [role=row]', { hasText: 'Mic live to red light' }).click();
+    await page.locator('[data-testid=point-editor] input[name=destinationPath]').waitFor({ timeout: HANG_MS });
+  }, async (page) => page.keyboard.press('Escape')]],
   '/schedule': [['the task dialog', async (page) => page.click('[data-testid=task-new]'), async (page) => page.keyboard.press('Escape')]],
 };
 
@@ -85,7 +91,10 @@ try {
   // Rows as a facility has them: names of a realistic length in every list.
   await api('POST', '/api/nodes', { type: 'casparcg', name: 'Playout server studio 2', ip: '127.0.0.1', port: await freePort() });
   await api('POST', '/api/store/rule', { name: 'Inline fader level to desk', protocol: 'e2e', ip: 'h', path: '/studio/fader/level', destination: 'lua:x = (tonumber(value) or 0) + 1' });
-  await api('POST', '/api/store/rule', { name: 'Mic live to red light', protocol: 'e2e', ip: 'h', path: '/studio/mic1/on', destination: 'e2e://h/light/red' });
+  // Nodes of the kinds with the longest names beside it, two of which take no rule writes.
+  await api('POST', '/api/nodes', { type: 'mqtt', name: 'Secure broker (door) studio 2', ip: '127.0.0.1', port: await freePort() });
+  const cues = await api('POST', '/api/nodes', { type: 'udp-generic', name: 'Playout cue sender studio 2', ip: '127.0.0.1', port: await freePort() });
+  await api('POST', '/api/store/rule', { name: 'Mic live to red light', protocol: 'e2e', ip: 'h', path: '/studio/mic1/on', destination: `node://${cues.id}/UDP/send` });
   const group = await api('POST', '/api/routing-groups', {
     name: 'Evening show',
     subs: [

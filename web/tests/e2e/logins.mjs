@@ -1,12 +1,14 @@
 // End-to-end test that a login ends everywhere at once and that an edit never drops a stored
 // secret. Node forms: renaming an MQTT node whose broker (a real mosquitto) needs a password keeps
 // it connected; renaming an HTTP node with a token, its next request to the device still carries
-// the token; removing the password explicitly sends none; the list tells which nodes have one.
+// the token; removing the password explicitly sends none; the list tells which nodes have one; a
+// Remove in a form opened before another user set a new token asks, and the token stays.
 // Remote windows (an address of the namespace that is not loopback, so it has to log in): a
 // password change made elsewhere shows the login page within 10 s, without a click; with unsaved
 // work the "Login ended" question comes instead and the work is kept; after a restart of the
 // service the login page comes within 20 s; the admin who changes the password is told that this
-// ends every remote login, theirs included.
+// ends every remote login, theirs included. Two tabs of one browser share its login: Log out in
+// either brings both to the login within 10 s, and neither gets live values any more.
 //
 // usage: node logins.mjs --service <exe> --chromium <exe> --artifacts <dir>
 import { spawn, spawnSync } from 'node:child_process';
@@ -121,6 +123,30 @@ try {
     if (!next.length || next.some((r) => r.auth !== `Bearer ${TOKEN}`)) throw new Error(`requests since: ${JSON.stringify(next)}`);
   });
 
+  await step('a Remove in a form opened before another user set a new token asks; Take theirs keeps the new token', page, async () => {
+    const form = await editNode(page, web);
+    await form.locator('[data-testid=node-secret-remove]').click();
+    // The other user types a new token and saves meanwhile.
+    const before = seen.length;
+    await api('PUT', `/api/nodes/${web}`, { name: 'Scene server 2', ip: '127.0.0.1', port: device.address().port, password: 'tok-789' });
+    await waitFor(async () => seen.slice(before).some((r) => r.auth === 'Bearer tok-789'), HANG_MS, 'the device called with the new token');
+    const puts = [];
+    page.on('request', (r) => r.method() === 'PUT' && r.url().includes('/api/nodes/') && puts.push(r.postData()));
+    await form.locator('button[type=submit]').click();
+    const question = page.locator('[data-testid=stale-save]');
+    await question.waitFor({ timeout: HANG_MS });
+    await question.locator('[data-testid=stale-compare]').click();
+    const secretRow = await question.locator('[data-testid=stale-diff] tr', { hasText: 'Token' }).textContent();
+    if (!/saved since/.test(secretRow) || !/removed/.test(secretRow)) throw new Error(`compared: ${secretRow}`);
+    await shot(page, 'token-asked');
+    await question.locator('[data-testid=stale-theirs]').click();
+    await form.locator('[data-testid=node-secret-removed]').waitFor({ state: 'detached', timeout: HANG_MS });
+    await form.locator('button', { hasText: 'Cancel' }).click();
+    await form.waitFor({ state: 'detached', timeout: HANG_MS });
+    if (puts.length) throw new Error(`sent: ${puts.join(' | ')}`);
+    if (!(await nodeNamed('Scene server 2')).hasPassword) throw new Error('the token is gone');
+  });
+
   await step('removing the password explicitly sends none, and the device gets none', page, async () => {
     const form = await editNode(page, web);
     await form.locator('[data-testid=node-secret-remove]').click();
@@ -179,7 +205,7 @@ try {
     await form.waitFor({ state: 'detached', timeout: HANG_MS });
   });
 
-  await step('a remote window shows the login within 20 s of a service restart, without a click', r, async () => {
+  await step('a remote window shows the login within 20 s of a service restart, without a click, and says the service restarted', r, async () => {
     const reports = await service.stop();
     if (reports.length) throw new Error(`sanitizer: ${reports.join(' | ')}`);
     const again = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', fs.openSync(path.join(artifacts, 'logins-restarted-service-stdout.log'), 'w'), 'ignore'] });
@@ -191,6 +217,9 @@ try {
     again.on('exit', () => (service.exited = true));
     await waitFor(async () => !service.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the restarted service');
     await r.locator('[data-testid=login]').waitFor({ timeout: AFTER_RESTART_MS });
+    // Why comes from the service's refusal, whichever of the window's requests met it first.
+    const reason = await r.locator('[data-testid=login-ended-reason]').textContent();
+    if (!/the service was restarted\. Log in again/.test(reason)) throw new Error(`the login page says: ${reason}`);
   });
 
   await step('the remote admin who changes the password is told that every remote login ends, theirs included', r, async () => {
@@ -208,6 +237,41 @@ try {
     await r.locator('[data-testid=login]').waitFor({ timeout: HANG_MS });
     const reason = await r.locator('[data-testid=login-ended-reason]').textContent();
     if (!/You changed the password/.test(reason)) throw new Error(`the login page says: ${reason}`);
+  });
+
+  await step('two tabs of one browser: Log out in either brings both to the login within 10 s, and neither gets live values', r, async () => {
+    const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+    ctx.setDefaultTimeout(HANG_MS);
+    // How many live connections the tab opened, and how many of them are closed (the app marks both).
+    const sockets = (p) => p.evaluate(() => ({ opened: performance.getEntriesByName('tvq-ws-open').length, closed: performance.getEntriesByName('tvq-ws-close').length }));
+    const tabs = [];
+    for (let i = 0; i < 2; i++) {
+      const p = await ctx.newPage();
+      await p.goto(remoteBase + '/nodes');
+      await p.locator('[data-testid=login]').waitFor({ timeout: HANG_MS });
+      tabs.push(p);
+    }
+    for (const [first, second] of [[0, 1], [1, 0]]) {
+      // Both at the login page (as after a restart) log in one after the other.
+      for (const p of [tabs[first], tabs[second]]) {
+        await login(p.locator('[data-testid=login]'));
+        await waitForLiveOpen(p);
+      }
+      await tabs[second].locator('[data-testid=logout]').click();
+      const started = Date.now();
+      for (const p of tabs) {
+        await p.locator('[data-testid=login]').waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
+        // Every live connection the tab opened is closed: nothing more reaches it.
+        await waitFor(async () => {
+          const n = await sockets(p);
+          return n.opened > 0 && n.closed >= n.opened;
+        }, AFTER_PASSWORD_CHANGE_MS, 'every live connection of the tab closed');
+      }
+      if (Date.now() - started > AFTER_PASSWORD_CHANGE_MS) throw new Error(`both at the login after ${Date.now() - started} ms`);
+      const reason = await tabs[first].locator('[data-testid=login-ended-reason]').textContent();
+      if (!/logged out/.test(reason)) throw new Error(`the other tab says: ${reason}`);
+    }
+    await ctx.close();
   });
 
   await step('on a German screen the login and its end are told in German', r, async () => {

@@ -4,17 +4,24 @@
 // task saved after another user's cron change keeps that cron; two users adding a global variable
 // at once keep both, and the second is told where it went; a rule, a script rule and a routing
 // group deleted elsewhere while open keep what was typed, say so, and can be created again.
+// The service checks at the write that a save is based on the record as stored: another save
+// made while a question is open is asked about again, never undone (groups, tasks, variables,
+// nodes), and Apply sends exactly the rows of the version on screen. A node deleted while its form
+// is open is told. The cron preview of a browser in Berlin shows when a task of a service on UTC
+// fires; a cleared variable shows what the service stored.
 //
 // usage: node together.mjs --service <exe> --chromium <exe> --artifacts <dir>
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, startService, stepsWithShots, waitFor } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, startService, stepsWithShots, waitFor } from './support.mjs';
 import { closeBrowser, launchChromium } from './browser.mjs';
 
 const args = parseArgs();
 reenterInNamespace('TVQ_E2E_NS', []);
+// The service's clock runs on UTC; one browser runs on Berlin's.
+process.env.TZ = 'UTC';
 
 const { chromium } = await import('playwright-core');
 const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-together'));
@@ -24,16 +31,19 @@ const service = await startService('together', args.service, artifacts);
 const api = (method, route, body) => rest(service.base, method, route, body);
 
 // A window whose native questions (confirm) are answered in turn as the step says (true: OK,
-// none left: Cancel); each question is kept.
-async function openWindow(browser) {
-  const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 900 } });
+// none left: Cancel; a function: what it returns once it has run, while the question is open);
+// each question is kept.
+async function openWindow(browser, options = {}) {
+  const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 900 }, ...options });
   ctx.setDefaultTimeout(HANG_MS);
   const page = await ctx.newPage();
   const asked = [];
   const answers = [];
-  page.on('dialog', (d) => {
+  page.on('dialog', async (d) => {
     asked.push(d.message());
-    void (answers.shift() ? d.accept() : d.dismiss());
+    const a = answers.shift();
+    const yes = typeof a === 'function' ? await a(d.message()) : a;
+    void (yes ? d.accept() : d.dismiss());
   });
   await openApp(page, service.base + '/nodes');
   return { page, asked, answer: (...given) => answers.splice(0, answers.length, ...given) };
@@ -45,6 +55,8 @@ const row = (rxChannel, txChannel) => ({ kind: 'dante', rxDevice: 'Stage-Box', r
 // "in3<out3" for each stored row, sorted (the service keeps its own order).
 const storedRows = async (id) => (await api('GET', `/api/routing-groups/${id}`)).subs.map((s) => `${s.rxChannel}<${s.txChannel}`).sort().join(' ');
 const stale = (page) => page.locator('[data-testid=stale-save]');
+// The question asked again: someone saved once more while the one before was open.
+const askedAgain = (page) => page.locator('[data-testid=stale-save] [data-testid=stale-again]');
 const gone = (page) => page.locator('[data-testid=gone-save]');
 
 async function openGroup(page, name) {
@@ -144,8 +156,57 @@ try {
     if (L.asked.length !== asked) throw new Error(`asked: ${L.asked.at(-1)}`);
   });
 
+  await step('a save made while the question is open is asked about again, and Keep mine then keeps it', L.page, async () => {
+    const edL = L.page.locator('[data-testid=group-editor]');
+    const put = (rows) => api('PUT', `/api/routing-groups/${group.id}`, { name: 'Studio A', description: '', subs: rows });
+    await addRow(edL, 'in6', 'out6');
+    await put([row('in3', 'out3'), row('in4', 'out1'), row('in5', 'out5'), row('in7', 'out7')]);
+    await edL.locator('[data-testid=group-elsewhere]', { hasText: 'Your changes stay' }).waitFor();
+    await edL.locator('[data-testid=group-save]').click();
+    await stale(L.page).locator('[data-testid=stale-note]', { hasText: 'in7' }).waitFor();
+    // The other user saves again while the question is open: in3 goes, in8 comes.
+    await put([row('in4', 'out1'), row('in5', 'out5'), row('in7', 'out7'), row('in8', 'out8')]);
+    await stale(L.page).locator('[data-testid=stale-mine]').click();
+    await askedAgain(L.page).waitFor();
+    const note = await stale(L.page).locator('[data-testid=stale-note]').textContent();
+    if (!note.includes('in8') || !note.includes('they stay removed: Stage-Box:in3')) throw new Error(`asked again: ${note}`);
+    await shot(L.page, 'group-asked-again');
+    await stale(L.page).locator('[data-testid=stale-mine]').click();
+    await edL.locator('[data-testid=group-message]', { hasText: 'Saved' }).waitFor();
+    const stored = await storedRows(group.id);
+    if (stored !== 'in4<out1 in5<out5 in6<out6 in7<out7 in8<out8') throw new Error(`stored: ${stored}`);
+  });
+
+  await step('another save while Apply\'s question is open: Apply sends nothing unseen, shows the newer rows and asks again', L.page, async () => {
+    const edL = L.page.locator('[data-testid=group-editor]');
+    const put = (rows) => api('PUT', `/api/routing-groups/${group.id}`, { name: 'Studio A', description: '', subs: rows });
+    const applies = [];
+    L.page.on('request', (r) => r.method() === 'POST' && r.url().endsWith('/apply') && applies.push(JSON.parse(r.postData() || '{}')));
+    await waitFor(async () => (await shownRows(edL)) === 'in4 in5 in6 in7 in8', HANG_MS, 'L\'s table showing the saved group');
+    // L's window out of view reads nothing meanwhile: its Apply meets the other user's save.
+    await L.page.evaluate(() => Object.defineProperty(document, 'hidden', { configurable: true, get: () => true }));
+    const five = [row('in4', 'out1'), row('in5', 'out5'), row('in6', 'out6'), row('in7', 'out7'), row('in8', 'out8')];
+    await put([...five, row('in9', 'out9')]);
+    const before = L.asked.length;
+    // While the first question is open the other user saves a seventh row.
+    L.answer(async () => {
+      await put([...five, row('in9', 'out9'), row('in10', 'out10')]);
+      return true;
+    }, true);
+    await edL.locator('[data-testid=group-apply]').click();
+    await edL.locator('[data-testid=group-message]', { hasText: 'Applied:' }).waitFor();
+    await L.page.evaluate(() => delete document.hidden);
+    const questions = L.asked.slice(before);
+    if (questions.length !== 2 || !questions[0].includes('exactly these 6 rows') || !questions[1].includes('exactly these 7 rows') || !questions[1].includes('Added: Stage-Box:in10'))
+      throw new Error(`asked: ${questions.join(' | ')}`);
+    if ((await shownRows(edL)) !== 'in10 in4 in5 in6 in7 in8 in9') throw new Error(`the table shows: ${await shownRows(edL)}`);
+    // What was applied is the version on screen.
+    const stored = await api('GET', `/api/routing-groups/${group.id}`);
+    if (!applies.length || applies.at(-1).version !== stored.version) throw new Error(`applied ${JSON.stringify(applies)}; stored version ${stored.version}`);
+  });
+
   // --- a scheduled task ---------------------------------------------------------------------------
-  await step('a task saved after another user\'s cron change asks; Keep mine keeps that cron and my name', L.page, async () => {
+  await step('a task saved after another user\'s cron change asks; saved again meanwhile, asked again; Keep mine keeps both their changes and my name', L.page, async () => {
     const task = await api('POST', '/api/scheduled-tasks', { name: 'Morning', cron: '0 6 * * 1-5', action: 'routing-group', targetId: group.id, payload: 'strict', enabled: true });
     const openTask = async (page) => {
       await openScreen(page, '/schedule');
@@ -162,10 +223,43 @@ try {
     await stale(L.page).locator('[data-testid=stale-compare]').click();
     const cron = stale(L.page).locator('[data-testid=stale-diff] tr', { hasText: 'Cron expression' });
     if ((await cron.locator('td[data-col=mine]').textContent()) !== '0 7 * * *') throw new Error(`compared: ${await cron.textContent()}`);
+    // The other user saves again while the question is open: the task disabled.
+    await api('PUT', `/api/scheduled-tasks/${task.id}`, { enabled: false });
+    await stale(L.page).locator('[data-testid=stale-mine]').click();
+    await askedAgain(L.page).waitFor();
     await stale(L.page).locator('[data-testid=stale-mine]').click();
     await formL.waitFor({ state: 'detached' });
     const stored = await api('GET', `/api/scheduled-tasks/${task.id}`);
-    if (stored.name !== 'Morning show' || stored.cron !== '0 7 * * *') throw new Error(`stored: ${stored.name}, ${stored.cron}`);
+    if (stored.name !== 'Morning show' || stored.cron !== '0 7 * * *' || stored.enabled !== false) throw new Error(`stored: ${stored.name}, ${stored.cron}, enabled ${stored.enabled}`);
+  });
+
+  await step('the cron preview of a browser in Berlin shows when the task of a service on UTC fires', L.page, async () => {
+    const berlin = await openWindow(browser, { timezoneId: 'Europe/Berlin' });
+    try {
+      await openScreen(berlin.page, '/schedule');
+      await berlin.page.click('[data-testid=task-new]');
+      // The next 08:05 UTC after an instant; the service asked in between sees one of the two.
+      const nextFiring = (ms) => {
+        const d = new Date(ms);
+        const today = Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), 8, 5, 0);
+        return today > ms ? today : today + 24 * 3600 * 1000;
+      };
+      const before = Date.now();
+      await berlin.page.locator('[data-testid=task-form] input[name=cron]').fill('0 5 8 * * *');
+      const first = berlin.page.locator('[data-testid=cron-preview] li').first();
+      await first.waitFor();
+      const at = Number(await first.getAttribute('data-at'));
+      const fires = [nextFiring(before), nextFiring(Date.now())].includes(at) ? at : nextFiring(before);
+      const text = await first.textContent();
+      const zone = await berlin.page.locator('[data-testid=cron-preview-zone]').textContent();
+      if (at !== fires || !text.includes('08:05:00') || !text.includes('UTC+00:00')) throw new Error(`first run ${new Date(at).toISOString()}: ${text} (fires ${new Date(fires).toISOString()})`);
+      // Labelled with the service's zone, and the browser's own time of the same instant beside.
+      if (!zone.includes("service's time") && !zone.includes('service’s time')) throw new Error(`labelled: ${zone}`);
+      if (!(await first.locator('[data-testid=cron-browser-time]').textContent()).includes('09:05')) throw new Error(`beside: ${text}`);
+      await shot(berlin.page, 'cron-berlin');
+    } finally {
+      await berlin.page.context().close();
+    }
   });
 
   // --- global variables ---------------------------------------------------------------------------
@@ -206,9 +300,77 @@ try {
     if ((await api('GET', '/api/vars')).find((v) => v.idx === 1).name !== 'mode_of_show') throw new Error('saved all the same');
   });
 
+  await step('a variable saved again while the question is open is asked about again; Keep mine keeps their value and my name', L.page, async () => {
+    const nameIn = L.page.locator('[data-slot="1"] input').first();
+    await L.page.locator('[data-slot="1"] button').click();
+    await stale(L.page).waitFor();
+    await api('PUT', '/api/vars/1', { name: 'mode_of_show', value: 'rehearsal' });
+    await stale(L.page).locator('[data-testid=stale-mine]').click();
+    await askedAgain(L.page).waitFor();
+    await stale(L.page).locator('[data-testid=stale-mine]').click();
+    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 1 saved.' }).waitFor();
+    const stored = (await api('GET', '/api/vars')).find((v) => v.idx === 1);
+    if (stored.name !== 'show_state' || stored.value !== 'rehearsal') throw new Error(`stored: ${JSON.stringify(stored)}`);
+    await waitFor(async () => (await nameIn.inputValue()) === 'show_state', HANG_MS, 'the row showing the stored name');
+  });
+
+  await step('a variable emptied: the screen says before the Save that the name stays, and after it what the service stored', L.page, async () => {
+    const inputs = L.page.locator('[data-slot="1"] input');
+    await inputs.first().fill('');
+    await inputs.nth(1).fill('');
+    await L.page.locator('[data-testid=vars-name-kept]', { hasText: 'Slot 1: the service keeps a variable\'s name ("show_state")' }).waitFor();
+    await L.page.locator('[data-slot="1"] button').click();
+    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 1 saved: its value is emptied; the name "show_state" stays' }).waitFor();
+    const stored = (await api('GET', '/api/vars')).find((v) => v.idx === 1);
+    if (stored?.name !== 'show_state' || stored.value !== '') throw new Error(`stored: ${JSON.stringify(stored)}`);
+    await waitFor(async () => (await inputs.first().inputValue()) === 'show_state' && (await inputs.nth(1).inputValue()) === '', HANG_MS, 'the row showing what is stored');
+    if (await L.page.locator('[data-testid=vars-name-kept]').count()) throw new Error('the note before the Save still stands');
+    await shot(L.page, 'var-emptied');
+    L.answer();
+  });
+
+  // --- a node -------------------------------------------------------------------------------------
+  const nodePort = await freePort();
+  const node = (await api('POST', '/api/nodes', { type: 'casparcg', name: 'Playout B', ip: '127.0.0.1', port: nodePort })).id;
+  const openNode = async (page, name) => {
+    await openScreen(page, '/nodes');
+    const rowOf = page.locator(`[data-testid=nodes-table] tr[data-node-id="${node}"]`);
+    await rowOf.locator('td', { hasText: name }).first().waitFor();
+    await rowOf.getByRole('button', { name: /^Edit / }).click();
+    return page.locator('[data-testid=node-form]');
+  };
+  await step('a node saved again while the question is open is asked about again; Keep mine keeps their host and my name', L.page, async () => {
+    const form = await openNode(L.page, 'Playout B');
+    await form.locator('input[name=name]').fill('Playout B main');
+    await api('PUT', `/api/nodes/${node}`, { name: 'Playout B', ip: '127.0.0.1', port: nodePort + 1 });
+    await form.locator('button[type=submit]').click();
+    await stale(L.page).waitFor();
+    await api('PUT', `/api/nodes/${node}`, { name: 'Playout B', ip: '127.0.0.2', port: nodePort + 1 });
+    await stale(L.page).locator('[data-testid=stale-mine]').click();
+    await askedAgain(L.page).waitFor();
+    await stale(L.page).locator('[data-testid=stale-mine]').click();
+    await form.waitFor({ state: 'detached' });
+    const stored = (await api('GET', '/api/nodes')).find((n) => n.id === node);
+    if (stored.name !== 'Playout B main' || stored.ip !== '127.0.0.2' || stored.port !== nodePort + 1) throw new Error(`stored: ${JSON.stringify(stored)}`);
+  });
+
+  await step('a node deleted elsewhere while its form is open says so, and Save creates it again', L.page, async () => {
+    const form = await openNode(L.page, 'Playout B main');
+    await form.locator('input[name=name]').fill('Playout B again');
+    await api('DELETE', `/api/nodes/${node}`);
+    await form.locator('[data-testid=node-gone]', { hasText: 'Someone else deleted this' }).waitFor();
+    if (await form.locator('[data-testid=node-form-state]').count()) throw new Error('the form still tells a connection state');
+    await shot(L.page, 'node-gone');
+    await form.locator('button[type=submit]').click();
+    await gone(L.page).locator('[data-testid=gone-recreate]').click();
+    await form.waitFor({ state: 'detached' });
+    const again = (await api('GET', '/api/nodes')).find((n) => n.name === 'Playout B again');
+    if (!again || again.type !== 'casparcg' || again.ip !== '127.0.0.2') throw new Error(`stored: ${JSON.stringify(again)}`);
+  });
+
   // --- records deleted elsewhere ------------------------------------------------------------------
   await step('a rule deleted elsewhere while open says so without a Save, keeps the typed destination, and Save creates it again', L.page, async () => {
-    L.answer(true); // leaving the variables drops the typed name
+    L.answer(true); // leaving the variables drops a typed name the service did not take
     const rule = (await api('POST', '/api/store/rule', { name: 'Mic to light', protocol: 'e2e', ip: 'h', path: '/studio/mic', destination: 'e2e://h/light/red' })).id;
     await openScreen(L.page, '/points');
     await L.page.locator(`[data-point-id="${rule}"]`).click();
@@ -245,7 +407,7 @@ try {
 
   await step('a routing group deleted elsewhere while open keeps its rows, leaves the list, and Save creates it again', L.page, async () => {
     const edL = await openGroup(L.page, 'Studio A');
-    await addRow(edL, 'in6', 'out6');
+    await addRow(edL, 'in11', 'out11');
     await api('DELETE', `/api/routing-groups/${group.id}`);
     await edL.locator('[data-testid=group-elsewhere]', { hasText: 'Someone else deleted this' }).waitFor();
     await L.page.locator('[data-testid=groups] tr[data-group="Studio A"]').waitFor({ state: 'detached' });
@@ -254,7 +416,7 @@ try {
     await L.page.locator('[data-testid=group-message]', { hasText: 'Created again.' }).waitFor();
     const again = (await api('GET', '/api/routing-groups')).find((g) => g.name === 'Studio A');
     if (!again || again.id === group.id) throw new Error('not created again');
-    if (!(await storedRows(again.id)).includes('in6<out6')) throw new Error(`stored: ${await storedRows(again.id)}`);
+    if (!(await storedRows(again.id)).includes('in11<out11')) throw new Error(`stored: ${await storedRows(again.id)}`);
   });
 } catch (e) {
   checks.check('together e2e run', false, e.stack || String(e));

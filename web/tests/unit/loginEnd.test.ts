@@ -19,8 +19,9 @@ describe('a live connection the service ends or refuses for the login', () => {
   ])('code %i with "%s" tells %s', (code, reason, why) => expect(loginEndedWhy(code, reason)).toBe(why));
 
   it('a refused upgrade asked again tells a login from a bound and from no service', async () => {
-    expect(await probeRefusedSocket('ws://h/ws', answering(401, '{"ok":false,"error":"login required"}'))).toEqual({ reason: '', loginRequired: true });
-    expect(await probeRefusedSocket('ws://h/ws', answering(403, '{"ok":false,"error":"Set a password for LAN/WAN login"}'))).toEqual({ reason: '', loginRequired: true });
+    expect(await probeRefusedSocket('ws://h/ws', answering(401, '{"ok":false,"error":"login required"}'))).toEqual({ reason: '', loginRequired: true, why: '' });
+    expect(await probeRefusedSocket('ws://h/ws', answering(401, '{"ok":false,"error":"login ended: the service restarted","reason":"restarted"}'))).toEqual({ reason: '', loginRequired: true, why: 'restarted' });
+    expect(await probeRefusedSocket('ws://h/ws', answering(403, '{"ok":false,"error":"Set a password for LAN/WAN login"}'))).toEqual({ reason: '', loginRequired: true, why: '' });
     expect(await probeRefusedSocket('ws://h/ws', answering(503, '{"ok":false,"error":"too many browser connections"}'))).toEqual({
       reason: 'too many browser connections',
       loginRequired: false,
@@ -37,7 +38,8 @@ describe('a live connection the service ends or refuses for the login', () => {
     expect(moreTelling(null, '')).toBe('');
     expect(moreTelling('logged out', 'password changed')).toBe('password changed');
     expect(loginEndText('password changed')).toBe(t('login_ended_password_changed'));
-    expect(loginEndText('expired')).toBe(t('login_ended_other'));
+    expect(loginEndText('expired')).toBe(t('login_ended_expired'));
+    expect(loginEndText('restarted')).toBe(t('login_ended_restarted'));
     expect(loginEndText('')).toBe(t('login_ended_other'));
   });
 
@@ -45,6 +47,8 @@ describe('a live connection the service ends or refuses for the login', () => {
     expect(authReasonText('login required')).toBe(t('auth_login_required'));
     expect(authReasonText('current password wrong')).toBe(t('auth_current_wrong'));
     expect(authReasonText('node not found')).toBe('node not found');
+    expect(authReasonText('login ended: password changed')).toBe(t('login_ended_password_changed'));
+    expect(authReasonText('login ended: the service restarted')).toBe(t('login_ended_restarted'));
   });
 });
 
