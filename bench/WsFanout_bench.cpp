@@ -7,6 +7,7 @@
 #include "poco-ws-fix/WsHandshake.h"
 #include "service/live/WsHandler.h"
 #include "service/live/WsRegistry.h"
+#include "service/live/WsStoreSnapshot.h"
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
@@ -35,18 +36,18 @@ int64_t nowNs()
 class Factory : public Poco::Net::HTTPRequestHandlerFactory {
 public:
     Factory(std::shared_ptr<tvq::WsRegistry> registry, std::shared_ptr<ValueStore> store)
-        : registry_(std::move(registry)), store_(std::move(store))
+        : registry_(std::move(registry)), snapshot_(std::make_shared<tvq::WsStoreSnapshot>(std::move(store)))
     {
     }
     Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
     {
-        return new tvq::WsHandler(registry_, store_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        return new tvq::WsHandler(registry_, snapshot_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   Poco::Logger::get("bench"));
     }
 
 private:
     std::shared_ptr<tvq::WsRegistry> registry_;
-    std::shared_ptr<ValueStore> store_;
+    std::shared_ptr<tvq::WsStoreSnapshot> snapshot_;
 };
 
 struct Client {

@@ -10,6 +10,7 @@
 #include "service/logging/LogFeed.h"
 #include "service/live/WsHandler.h"
 #include "service/live/WsRegistry.h"
+#include "service/live/WsStoreSnapshot.h"
 
 #include <Poco/JSON/Parser.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -49,13 +50,14 @@ public:
     explicit Factory(std::shared_ptr<tvq::WsRegistry> registry) : registry_(std::move(registry)) {}
     Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
     {
-        return new tvq::WsHandler(registry_, store_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        return new tvq::WsHandler(registry_, snapshot_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   Poco::Logger::get("bench"));
     }
 
 private:
     std::shared_ptr<tvq::WsRegistry> registry_;
-    std::shared_ptr<tvq::ValueStore> store_ = std::make_shared<tvq::ValueStore>();
+    std::shared_ptr<tvq::WsStoreSnapshot> snapshot_ =
+        std::make_shared<tvq::WsStoreSnapshot>(std::make_shared<tvq::ValueStore>());
 };
 
 struct Hub {
