@@ -147,7 +147,13 @@ void runRule(ApiRequest& r, const std::string& id) {
     sendJsonObject(r.response, 200, result);
 }
 
+// A slot with no name and no value is absent from the listing, yet a new variable is written
+// into one: its version is this fixed token, the same in every slot and every run, so a caller
+// can base the write of a new variable on the free slot it saw and be refused once it is taken.
+constexpr const char* kFreeSlotVersion = "00000000000000000000000000000000";
+
 std::string variableVersion(std::size_t index, const std::string& name, const std::string& value) {
+    if (name.empty() && value.empty()) return kFreeSlotVersion;
     return RecordVersion().number(static_cast<int64_t>(index)).text(name).text(value).digest();
 }
 

@@ -192,6 +192,59 @@ TEST(RecordVersions, AWriteIsCheckedAgainstTheVersionItWasBasedOn) {
     }
 }
 
+// A free slot is not listed, yet a new variable is written into one: it has a fixed version, so
+// two users adding a variable into the same free slot at once cannot both store theirs.
+TEST(RecordVersions, ANewVariableIsCheckedAgainstTheFreeSlotItWasWrittenInto) {
+    const std::string freeSlot(32, '0');
+    struct Case {
+        std::string what;
+        std::string before;  // written without a version before the write under test; "" none
+        std::string sent;    // the version the write sends
+        int status;
+        std::string storedName;
+    };
+    const std::vector<Case> cases = {
+        {"free slot, sent as free", "", freeSlot, 200, "mine"},
+        {"taken meanwhile, sent as free", R"({"name":"theirs","value":"t"})", freeSlot, 409, "theirs"},
+        {"taken meanwhile, no version", R"({"name":"theirs","value":"t"})", "", 200, "mine"},
+        {"free slot, no version", "", "", 200, "mine"},
+        // A slot holding only a value, emptied meanwhile: it is free again, and a write based on
+        // the value it held is stale.
+        {"emptied meanwhile, sent as it was", R"({"value":"x"})", "as-read", 409, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ApiTempDir dir;
+        ApiEnv env(dir.path());
+        std::string sent = c.sent;
+        if (!c.before.empty()) ASSERT_EQ(env.call("PUT", "/api/vars/7", c.before).status, 200);
+        if (sent == "as-read") {
+            sent = versionOf(findIn(jsonArray(env.call("GET", "/api/vars").body), "7"));
+            ASSERT_EQ(env.call("PUT", "/api/vars/7", R"({"value":""})").status, 200);
+        }
+        auto write = env.call("PUT", "/api/vars/7", R"({"name":"mine","value":"m")" + versionMember(sent) + "}");
+        EXPECT_EQ(write.status, c.status) << write.body;
+        auto listed = findIn(jsonArray(env.call("GET", "/api/vars").body), "7");
+        EXPECT_EQ(listed ? listed->getValue<std::string>("name") : std::string(), c.storedName);
+        if (c.status == 409) {
+            // The record as it is now: the other user's variable, or the free slot with its version.
+            auto current = jsonObject(write.body)->getObject("current");
+            ASSERT_TRUE(current) << write.body;
+            EXPECT_EQ(current->getValue<std::string>("name"), c.storedName);
+            EXPECT_EQ(versionOf(current), listed ? versionOf(listed) : freeSlot);
+        } else if (sent.empty()) {
+            EXPECT_EQ(write.body, R"({"ok":true})") << "no version: answered as always";
+        } else {
+            EXPECT_EQ(jsonObject(write.body)->getValue<std::string>("version"), versionOf(listed));
+        }
+    }
+    // The free slot's version is the one token, not a digest that could pass for a record's.
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    ASSERT_EQ(env.call("PUT", "/api/vars/2", R"({"name":"n","value":""})").status, 200);
+    EXPECT_NE(versionOf(findIn(jsonArray(env.call("GET", "/api/vars").body), "2")), freeSlot);
+}
+
 // Apply with a version applies the rows of that version or nothing.
 TEST(RecordVersions, ApplyWithAStaleVersionAppliesNothing) {
     test::ApiTempDir dir;
