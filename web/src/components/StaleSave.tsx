@@ -37,8 +37,12 @@ interface GoneQuestion {
 }
 
 let post: ((q: Question | GoneQuestion | null) => void) | null = null;
+// Questions put so far: a Save tells by it whether its answer came from a question or from
+// finding nothing to ask about.
+let questionsPut = 0;
 
 function ask(what: string, rows: Row[], note?: string[], again?: boolean): Promise<Choice> {
+  questionsPut++;
   return new Promise((resolve) => {
     if (!post) return resolve('cancel');
     post({ what, rows, note, again, answer: resolve });
@@ -192,7 +196,8 @@ export async function checkStale<T extends object>(opts: {
 // editor opened it, then the write, based on the version the answer was computed against. When
 // the service refuses that write because the record was saved again meanwhile (while the
 // question was open, say), the question is asked again with the newer record: a save made
-// meanwhile is never undone without the user seeing it.
+// meanwhile is never undone without the user seeing it. "Asked again" is said only where a
+// question came before; a write made with nothing to ask about is asked about as a first time.
 export async function saveAsked<T>(opts: {
   stored: T;
   // again: the service refused the write the answer before led to.
@@ -203,9 +208,11 @@ export async function saveAsked<T>(opts: {
   current: (fromConflict: unknown) => T;
 }): Promise<StaleOutcome<T>> {
   let stored = opts.stored;
-  for (let again = false; ; again = true) {
+  for (let again = false; ; ) {
+    const before = questionsPut;
     const outcome = await opts.ask(stored, again);
     if (!('save' in outcome)) return outcome;
+    again = questionsPut !== before;
     try {
       await opts.write(outcome.save, stored);
       return outcome;

@@ -72,6 +72,10 @@ const T = {
     'Platz {from} hat inzwischen jemand anderes belegt („{other}“); Ihre Eingabe steht jetzt auf Platz {to}.',
     'Slot {from} was taken by someone else meanwhile ("{other}"); what you typed is now in slot {to}.',
   ],
+  var_free_slot_taken: [
+    'Platz {n} war frei, als Sie darin zu tippen begannen; inzwischen hat jemand anderes die Variable „{other}“ darin gespeichert. „Meine behalten“ ersetzt sie durch Ihre; „Die andere übernehmen“ behält sie und verwirft Ihre Eingabe.',
+    'Slot {n} was free when you began typing into it; someone else has saved the variable "{other}" in it meanwhile. "Keep mine" replaces it with yours; "Take theirs" keeps it and drops what you typed.',
+  ],
   var_no_free_slot: ['Kein Platz ist mehr frei; nichts gespeichert.', 'No slot is free any more; nothing saved.'],
   secret_none: ['(keines)', '(none)'],
   secret_stored: ['gespeichert', 'stored'],

@@ -18,7 +18,11 @@ export interface Draft {
   base: Slot;
 }
 
-export const emptySlot = (idx: number): Slot => ({ idx, name: '', value: '' });
+// A free slot is absent from the service's list, yet has a version: the same fixed token in every
+// slot. A new variable's Save sends it, so a slot someone else took meanwhile is refused.
+export const FREE_SLOT_VERSION = '0'.repeat(32);
+
+export const emptySlot = (idx: number): Slot => ({ idx, name: '', value: '', version: FREE_SLOT_VERSION });
 export const isFree = (s: Slot | undefined): boolean => !s || (s.name === '' && s.value === '');
 
 // The first slot from `from` on (then from 0) that is stored empty and holds no draft but `own`.
@@ -37,13 +41,14 @@ export interface Moved {
 }
 
 // Drafts begun in a free slot that someone else has taken since, moved to the next free slot;
-// a draft with no free slot left stays where it is (its Save says so).
-export function moveTakenDrafts(slots: Map<number, Slot>, drafts: Map<number, Draft>): { drafts: Map<number, Draft>; moved: Moved[] } {
+// a draft with no free slot left stays where it is (its Save says so), and so does one whose
+// Save is under way (`saving`): that Save decides where it goes, or asks.
+export function moveTakenDrafts(slots: Map<number, Slot>, drafts: Map<number, Draft>, saving: ReadonlySet<number> = new Set()): { drafts: Map<number, Draft>; moved: Moved[] } {
   const next = new Map(drafts);
   const moved: Moved[] = [];
   for (const [idx, d] of drafts) {
     const now = slots.get(idx);
-    if (!isFree(d.base) || isFree(now)) continue;
+    if (!isFree(d.base) || isFree(now) || saving.has(idx)) continue;
     const to = nextFreeSlot(slots, next, idx + 1);
     if (to === undefined) continue;
     next.delete(idx);

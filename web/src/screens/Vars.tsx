@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { Notice, VirtualList } from '../components/ui';
@@ -50,6 +50,8 @@ export function VarsScreen() {
   const [err, setErr] = useState<string | null>(null);
   const [note, setNote] = useState<{ kind: 'ok' | 'info' | 'warn'; text: string } | null>(null);
   const [drafts, setDrafts] = useState<Map<number, Draft>>(new Map());
+  // Slots whose Save is under way (its question may be open): the list read meanwhile moves none of them.
+  const saving = useRef(new Set<number>());
   const slotOf = (idx: number) => slots.get(idx) ?? emptySlot(idx);
   const unsaved = [...drafts].some(([idx, d]) => d.name !== slotOf(idx).name || d.value !== slotOf(idx).value);
   useUnsavedMark(unsaved);
@@ -73,7 +75,7 @@ export function VarsScreen() {
   const take = (m: Map<number, Slot>) => {
     setSlots(m);
     setDrafts((cur) => {
-      const { drafts: next, moved } = moveTakenDrafts(m, cur);
+      const { drafts: next, moved } = moveTakenDrafts(m, cur, saving.current);
       if (moved.length) setNote({ kind: 'warn', text: moved.map((x) => st('var_draft_moved', { from: x.from, to: x.to, other: x.other })).join(' ') });
       return moved.length ? next : cur;
     });
@@ -99,9 +101,11 @@ export function VarsScreen() {
     const draft = nameKept ? { ...typed, name: typed.base.name } : typed;
     setErr(null);
     setNote(null);
+    saving.current.add(idx);
     try {
       const fresh = await read();
       const outcome = await saveSlot(idx, draft, fresh, drafts);
+      saving.current.delete(idx);
       if ('noFree' in outcome) setErr(st('var_no_free_slot'));
       else if ('cancelled' in outcome) setErr(t('stale_not_saved'));
       else {
@@ -122,6 +126,8 @@ export function VarsScreen() {
       }
     } catch (e) {
       setErr(errorText(e));
+    } finally {
+      saving.current.delete(idx);
     }
     await load();
   };

@@ -1,6 +1,8 @@
-// A global variable's Save, against the slots as read just before it: a slot that was free when
-// the user began typing and is taken now gives way to the next free one; a slot someone else
-// changed since it was read asks field by field, as a record's Save does.
+// A global variable's Save. The slots read just before it choose where it goes: a slot that was
+// free when the user began typing and is taken now gives way to the next free one. Whether the
+// slot is still as read is checked by the service at the write: every write sends the version of
+// the slot it was based on (a free slot's too), and a slot someone else saved meanwhile asks
+// field by field, as a record's Save does, with their variable shown.
 import { api } from '../api';
 import { checkStale, saveAsked } from '../components/StaleSave';
 import { withVersion } from '../logic/versions';
@@ -16,38 +18,38 @@ const slotFrom = (idx: number, c: unknown): Slot => {
 };
 
 export async function saveSlot(idx: number, draft: Draft, fresh: Map<number, Slot>, drafts: Map<number, Draft>): Promise<SlotSaved> {
-  const now = fresh.get(idx) ?? emptySlot(idx);
   const typed = { name: draft.name, value: draft.value };
-  if (isFree(draft.base) && !isFree(now)) {
-    const to = nextFreeSlot(fresh, drafts, idx + 1, idx);
-    if (to === undefined || to === idx) return { noFree: true };
-    // Based on the free slot as read: taken meanwhile, the service refuses it.
-    await api('PUT', `/api/vars/${to}`, withVersion(typed, fresh.get(to)));
-    return { to, sent: typed };
+  let to = idx;
+  if (isFree(draft.base) && !isFree(fresh.get(idx))) {
+    const next = nextFreeSlot(fresh, drafts, idx + 1, idx);
+    if (next === undefined || next === idx) return { noFree: true };
+    to = next;
   }
   const opened = { name: draft.base.name, value: draft.base.value };
   let sent = typed;
   const outcome = await saveAsked<Slot>({
-    stored: now,
+    stored: fresh.get(to) ?? emptySlot(to),
     ask: async (stored, again) => {
       const o = await checkStale({
         again,
-        what: st('var_what', { n: idx }),
+        what: st('var_what', { n: to }),
         opened,
         stored: { name: stored.name, value: stored.value },
         form: typed,
         fields: ['name', 'value'],
         label: (f) => t(f),
+        // A new variable meeting one someone else saved into the free slot: theirs is named.
+        note: isFree(draft.base) && !isFree(stored) ? [st('var_free_slot_taken', { n: to, other: stored.name })] : undefined,
       });
       return 'save' in o ? { save: { ...stored, ...o.save } } : 'theirs' in o ? { theirs: stored } : o;
     },
     write: async (next, basedOn) => {
       sent = { name: next.name, value: next.value };
-      await api('PUT', `/api/vars/${idx}`, withVersion(sent, basedOn));
+      await api('PUT', `/api/vars/${to}`, withVersion(sent, basedOn));
     },
-    current: (c) => slotFrom(idx, c),
+    current: (c) => slotFrom(to, c),
   });
   if ('theirs' in outcome) return { theirs: true };
   if ('cancelled' in outcome) return outcome;
-  return { to: idx, sent };
+  return { to, sent };
 }

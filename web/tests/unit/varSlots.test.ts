@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { emptySlot, moveTakenDrafts, nextFreeSlot, SLOT_COUNT, type Draft, type Slot } from '../../src/logic/varSlots';
+import { emptySlot, FREE_SLOT_VERSION, moveTakenDrafts, nextFreeSlot, SLOT_COUNT, type Draft, type Slot } from '../../src/logic/varSlots';
+import { withVersion } from '../../src/logic/versions';
 
 const slots = (...taken: [number, string][]) => new Map<number, Slot>(taken.map(([idx, name]) => [idx, { idx, name, value: 'x' }]));
 const draft = (name: string, base: Slot): Draft => ({ name, value: 'v', base });
@@ -29,5 +30,17 @@ describe('a new global variable goes to a slot that is free when it is saved', (
     expect(moved).toEqual([{ from: 0, to: 3, other: 'studio_name' }]);
     expect([...next.keys()].sort()).toEqual([1, 2, 3]);
     expect(next.get(3)).toEqual({ name: 'show_mode', value: 'v', base: emptySlot(3) });
+  });
+
+  it('leaves a draft whose Save is under way where it is: that Save decides, or asks', () => {
+    const drafts = new Map<number, Draft>([[0, draft('show_mode', emptySlot(0))]]);
+    const { drafts: next, moved } = moveTakenDrafts(slots([0, 'studio_name']), drafts, new Set([0]));
+    expect(moved).toEqual([]);
+    expect(next).toEqual(drafts);
+  });
+
+  it('writes a new variable based on the free slot, so a slot taken meanwhile is refused by the service', () => {
+    expect(FREE_SLOT_VERSION).toMatch(/^0{32}$/);
+    expect(withVersion({ name: 'n', value: 'v' }, emptySlot(5))).toEqual({ name: 'n', value: 'v', version: FREE_SLOT_VERSION });
   });
 });

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { api, ApiError, onUnauthorized } from '../../src/api';
-import { saveAsked, type StaleOutcome } from '../../src/components/StaleSave';
+import { checkStale, saveAsked, type StaleOutcome } from '../../src/components/StaleSave';
 import { conflictCurrent, withVersion } from '../../src/logic/versions';
 import { whyEnded } from '../../src/loginEnd';
 
@@ -44,6 +44,25 @@ describe('a save is asked again when the record was saved meanwhile', () => {
     expect(s.writes.length).toBe(1);
     // The one write was based on the last record the user was shown.
     expect(s.writes[0].version).toBe(seen[seen.length - 1].version);
+  });
+
+  it('a write made with nothing to ask about and refused is asked about as a first time, not "again"', async () => {
+    const { s, write } = service({ name: '', version: 'free' }, { 0: { name: 'theirs', version: 'v2' } });
+    const again: boolean[] = [];
+    const out = await saveAsked<Rec>({
+      stored: s.stored,
+      ask: async (now, a) => {
+        again.push(a);
+        // With no one to answer it, a question put is answered Cancel.
+        const o = await checkStale({ what: 'x', opened: { name: '' }, stored: { name: now.name }, form: { name: 'mine' }, fields: ['name'], label: String, again: a });
+        return 'save' in o ? { save: { ...now, ...o.save } } : 'theirs' in o ? { theirs: now } : o;
+      },
+      write,
+      current: (c) => c as Rec,
+    });
+    expect(again).toEqual([false, false]);
+    expect(out).toEqual({ cancelled: true });
+    expect(s.writes).toEqual([]);
   });
 
   it('Take theirs after a refusal hands back the newer record and writes nothing', async () => {
