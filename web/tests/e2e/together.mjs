@@ -8,7 +8,8 @@
 // made while a question is open is asked about again, never undone (groups, tasks, variables,
 // nodes), and Apply sends exactly the rows of the version on screen. A node deleted while its form
 // is open is told. The cron preview of a browser in Berlin shows when a task of a service on UTC
-// fires; a cleared variable shows what the service stored.
+// fires; a cleared variable shows what the service stored. Two users adding a variable into the
+// same free slot at the same moment: the later write is refused by the service and asks.
 //
 // usage: node together.mjs --service <exe> --chromium <exe> --artifacts <dir>
 import fs from 'node:fs';
@@ -327,6 +328,50 @@ try {
     if (await L.page.locator('[data-testid=vars-name-kept]').count()) throw new Error('the note before the Save still stands');
     await shot(L.page, 'var-emptied');
     L.answer();
+  });
+
+  await step('two users add a variable into the same free slot at the same moment: the later write is refused and asks, naming the other variable', R.page, async () => {
+    const slot = (page) => page.locator('[data-slot="2"] input');
+    for (const [page, name] of [[L.page, 'clock_source'], [R.page, 'clock_ref']]) {
+      await slot(page).first().fill(name);
+      await slot(page).nth(1).fill('ptp');
+    }
+    // R's write leaves the browser after R's Save read slot 2 as free, and reaches the service
+    // only once L's write into that slot is stored.
+    let held;
+    const reached = new Promise((resolve) => (held = resolve));
+    let release;
+    const released = new Promise((resolve) => (release = resolve));
+    await R.page.route('**/api/vars/2', async (route) => {
+      held();
+      await released;
+      await route.continue();
+    });
+    try {
+      await R.page.locator('[data-slot="2"] button').click();
+      await reached;
+      await L.page.locator('[data-slot="2"] button').click();
+      await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 2 saved.' }).waitFor();
+      release();
+      await stale(R.page).waitFor();
+    } finally {
+      release();
+      await R.page.unroute('**/api/vars/2');
+    }
+    const note = await stale(R.page).locator('[data-testid=stale-note]').textContent();
+    if (!note.includes('Slot 2 was free when you began typing into it; someone else has saved the variable "clock_source" in it meanwhile.')) throw new Error(`the question says: ${note}`);
+    if (await askedAgain(R.page).count()) throw new Error('asked "again" though no question came before');
+    await stale(R.page).locator('[data-testid=stale-compare]').click();
+    const names = stale(R.page).locator('[data-testid=stale-diff] tr[data-field="Name"]');
+    if ((await names.locator('td[data-col=theirs]').textContent()) !== 'clock_source' || (await names.locator('td[data-col=mine]').textContent()) !== 'clock_ref')
+      throw new Error(`compared: ${await names.textContent()}`);
+    await shot(R.page, 'var-free-slot-taken');
+    const stored = (await api('GET', '/api/vars')).find((v) => v.idx === 2);
+    if (stored?.name !== 'clock_source') throw new Error(`overwritten while the question is open: ${JSON.stringify(stored)}`);
+    await stale(R.page).locator('[data-testid=stale-theirs]').click();
+    await R.page.locator('[data-testid=vars-note]', { hasText: 'The other version was taken; your changes are discarded.' }).waitFor();
+    await waitFor(async () => (await slot(R.page).first().inputValue()) === 'clock_source', HANG_MS, 'R\'s list showing L\'s variable');
+    if ((await api('GET', '/api/vars')).find((v) => v.idx === 2)?.name !== 'clock_source') throw new Error('L\'s variable is gone');
   });
 
   // --- a node -------------------------------------------------------------------------------------
