@@ -303,6 +303,8 @@ void HttpFront::serve(Ready& ready, bool& finished)
     {
         // Accepted by this front, so always paced; a plain socket (never here) would run unpaced.
         auto* paced = dynamic_cast<PacedSocketImpl*>(ready.socket.impl());
+        if (paced) // what the client's socket has no room for waits within its address's share
+            paced->setReplyBudget(replyBudget_, {"address " + host.toString(), host.isLoopback()});
         ServerSession session(ready.socket, params_);
         ready.socket = Poco::Net::StreamSocket();
         const auto cut = [&paced] { return paced ? paced->cut() : PacedSocketImpl::Cut::None; };
