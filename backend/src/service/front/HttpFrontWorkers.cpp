@@ -5,6 +5,7 @@
 
 #include "service/front/HttpFront.h"
 
+#include "core/LastingBytes.h"
 #include "core/WorkerPlace.h"
 #include "service/front/Cors.h"
 #include "service/front/HttpFrontReplies.h"
@@ -20,6 +21,7 @@
 #include <Poco/Timestamp.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -350,6 +352,12 @@ void HttpFront::serve(Ready& ready, bool& finished)
                             paced->stopPacing();
                             paced = nullptr;
                         }
+                        // A compiled-in file goes out from where it is, never copied for each reader.
+                        std::optional<LastingBytes::Direct> lasting;
+                        if (paced && request.getMethod() != Poco::Net::HTTPRequest::HTTP_HEAD)
+                            lasting.emplace([paced](const char* data, std::size_t size) {
+                                paced->sendLasting(data, size);
+                            });
                         // An "Expect: 100-continue" was answered by the front when it read the body.
                         handler->handleRequest(request, response);
                         session.setKeepAlive(params_->getKeepAlive() && response.getKeepAlive() &&

@@ -1,5 +1,7 @@
 #include "service/front/PacedSocket.h"
 
+#include "core/LastingBytes.h"
+
 #include <Poco/Exception.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/StreamSocket.h>
@@ -152,6 +154,15 @@ int PacedSocketImpl::sendBytes(const void* buffer, int length, int flags)
     }
     endStall();
     return length;
+}
+
+void PacedSocketImpl::sendLasting(const char* data, std::size_t size)
+{
+    const LastingBytes lasting(data, size);
+    for (std::size_t done = 0; done < size;) {
+        const int part = int(std::min<std::size_t>(size - done, std::size_t(std::numeric_limits<int>::max())));
+        done += std::size_t(sendBytes(data + done, part));
+    }
 }
 
 bool PacedSocketImpl::sendUnsentFirst()
