@@ -85,34 +85,49 @@ class Service:
 
 class Readers:
     """`count` connections spread over READERS_FROM that each ask for `path` and then read
-    `piece` bytes every `every` s (never, with no piece)."""
+    `piece` bytes every `every` s (never, with no piece). With `again`, a reader the service cut
+    asks again on a new connection until closed."""
 
-    def __init__(self, port, path, count, piece=0, every=1.0):
+    def __init__(self, port, path, count, piece=0, every=1.0, again=False):
+        self.port, self.path, self.again = port, path, again
         self.done = threading.Event()
-        self.sockets = []
-        for i in range(count):
-            s = connect(port, READERS_FROM[i % len(READERS_FROM)], rcvbuf=4096)
-            s.sendall(f"GET {path} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
-            self.sockets.append(s)
+        self.lock = threading.Lock()
+        self.sockets = [self.open(READERS_FROM[i % len(READERS_FROM)]) for i in range(count)]
+        self.cut = 0
         self.threads = []
         if piece:
-            self.threads = [threading.Thread(target=self.read, args=(s, piece, every), daemon=True)
-                            for s in self.sockets]
+            self.threads = [threading.Thread(target=self.read, args=(i, piece, every), daemon=True)
+                            for i in range(count)]
             for t in self.threads:
                 t.start()
 
-    def read(self, s, piece, every):
+    def open(self, source):
+        s = connect(self.port, source, rcvbuf=4096)
+        s.sendall(f"GET {self.path} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+        return s
+
+    def read(self, i, piece, every):
         while not self.done.wait(every):
             try:
-                if not s.recv(piece):
-                    return
+                if self.sockets[i].recv(piece):
+                    continue
             except OSError:
-                return
+                pass
+            with self.lock:
+                self.cut += 1
+                if not self.again or self.done.is_set():
+                    return
+                self.sockets[i].close()
+                try:
+                    self.sockets[i] = self.open(READERS_FROM[i % len(READERS_FROM)])
+                except OSError:
+                    return
 
     def close(self):
         self.done.set()
-        for s in self.sockets:
-            s.close()
+        with self.lock:
+            for s in self.sockets:
+                s.close()
         for t in self.threads:
             t.join()
 
@@ -178,21 +193,25 @@ class Row:
         self.problems = []
 
 
-def readers_row(svc, name, count, piece=0, every=1.0):
+def readers_row(svc, name, count, piece=0, every=1.0, seconds=None):
     """`count` readers of the app script (stopped, or reading `piece` bytes every `every` s) held
-    until the service cuts them by the reply's pace; the probes run all along."""
+    until the service cuts them by the reply's pace (with `seconds`, cut readers ask again until
+    then); the probes run all along."""
     row = Row(name)
     row.threads_idle = row.threads_most = svc.threads()
     probes = Probes(svc)
     t0 = time.monotonic()
-    readers = Readers(svc.port, svc.script, count, piece, every)
+    readers = Readers(svc.port, svc.script, count, piece, every, again=seconds is not None)
     try:
         wait_for(lambda: server_sockets(svc.port, READERS_FROM) >= count, what="the readers taken")
         # Every reader's reply began (its worker is done) once the probes get through after them.
         rounds = probes.samples + 4
-        while probes.samples < rounds and not probes.failed:
+        while (probes.samples < rounds or (seconds and time.monotonic() - t0 < seconds)) and not probes.failed:
             row.threads_most = max(row.threads_most, svc.threads())
             time.sleep(0.1)
+        if seconds:
+            readers.close()
+            row.name += f", cut ones asking again for {seconds:.0f} s ({readers.cut} cut)"
         wait_for(lambda: server_sockets(svc.port, READERS_FROM) == 0, timeout=HANG_SECONDS * 2,
                  what="the service cutting the readers by the reply's pace")
         row.cut_s = time.monotonic() - t0
