@@ -19,6 +19,7 @@
 #include <Poco/Net/StreamSocket.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -37,19 +38,22 @@ constexpr const char* kRemote = test::PrivateNetwork::clientAddress;
 constexpr std::size_t kBigReply = 64u << 20;
 // Twice what the kernel takes into a socket at most (tcp_wmem's 4 MiB), so that part of it waits.
 constexpr std::size_t kMidReply = 8u << 20;
+std::atomic<bool> untilCloseWritten{false}; // the handler of "/untilclose" wrote all of it
 
-// "/big": a long reply; "/mid": one of 8 MiB; "/body": reads the body whole (a large-body reader) and answers its
+// "/big": a long reply; "/mid": one of 8 MiB; "/untilclose": the same framed by the close; "/body": reads the body whole (a large-body reader) and answers its
 // size; "/list": a listing whose source fails mid-way; "/refuse": 403 without reading the body;
 // anything else: "ok".
 class Handler : public Poco::Net::HTTPRequestHandler, public ReadsLargeBodies {
 public:
     void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override {
         const std::string uri = request.getURI();
-        if (uri == "/mid") {
-            response.setContentLength64(kMidReply);
+        if (uri == "/mid" || uri == "/untilclose") {
+            if (uri == "/mid") response.setContentLength64(kMidReply); // else the close frames it
             std::ostream& out = response.send();
             const std::string piece(64u << 10, 'm');
             for (std::size_t i = 0; i < kMidReply / piece.size() && out; ++i) out << piece;
+            out.flush();
+            untilCloseWritten = uri == "/untilclose";
         } else if (uri == "/big") {
             response.setContentLength64(kBigReply);
             std::ostream& out = response.send();
@@ -283,6 +287,29 @@ TEST_F(SlowClientsTest, RepliesWithinTheBudgetWaitWithoutTheirWorkersAndGiveItBa
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(front_->openConnections(), 0u) << "the front let go of every reader";
     EXPECT_EQ(front_->replyBytesHeld(), 0u) << "their bytes were given back";
+}
+
+TEST_F(SlowClientsTest, AReplyFramedByTheCloseIsSentWholeBeforeTheSendingSideEnds) {
+    // The library ends the sending side once its handler returns: the part still waiting in the
+    // front goes first, and the client reads all of it and then the close, no reset.
+    // A share that holds the whole rest, so the handler returns before the client reads; a receive
+    // buffer of the system's size, so that the reader then takes it at the loopback's speed.
+    front_->stop();
+    HttpFrontLimits l = limits();
+    l.replyBuffer = {64u << 20, 16u << 20, 4u << 20};
+    start(l);
+    untilCloseWritten = false;
+    auto reader = connectFrom(kRemote);
+    send(reader, "GET /untilclose HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto until = Clock::now() + test::kHangDeadline;
+    while (!untilCloseWritten && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    ASSERT_GT(front_->replyBytesHeld(), 0u) << "part of the reply waits in the front";
+    bool reset = false;
+    const std::string reply = readAll(reader, reset);
+    EXPECT_FALSE(reset);
+    const auto body = reply.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(reply.size() - body - 4, kMidReply);
 }
 
 TEST_F(SlowClientsTest, AReplyPastItsAddresssShareWaitsOnItsWorkerAndIsStillCut) {

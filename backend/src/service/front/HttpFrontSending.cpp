@@ -92,7 +92,8 @@ void HttpFront::sent(int fd)
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     Sending s = std::move(it->second);
     sending_.erase(it);
-    if (s.closing) {
+    // A reply framed by the close ends the connection, its sending side shut only now.
+    if (s.closing || pacedOf(s.socket).sendShutDeferred()) {
         closeAfterReply(std::move(s.socket), s.host, true, s.bodyLeft);
         return;
     }

@@ -33,12 +33,22 @@ void PacedSocketImpl::startRequest(const TransferPace::Limits& request, const Tr
     hooks_ = std::move(hooks);
     cut_ = Cut::None;
     paced_ = true;
+    shutdownDeferred_ = false;
 }
 
 void PacedSocketImpl::stopPacing()
 {
     paced_ = false;
     hooks_ = StallHooks{};
+}
+
+void PacedSocketImpl::shutdownSend()
+{
+    if (cut_ == Cut::None && !unsent_.empty()) {
+        shutdownDeferred_ = true;
+        return;
+    }
+    StreamSocketImpl::shutdownSend();
 }
 
 bool PacedSocketImpl::poll(const Poco::Timespan& timeout, int mode)

@@ -121,6 +121,10 @@ public:
     // Sends what fits now, never waiting and past a cut (a last short answer).
     void sendNow(const std::string& bytes);
 
+    // The library ends the sending side after a reply framed by the close: with part of it still
+    // unsent that waits until the last byte went (sendShutDeferred), or the end would cut it off.
+    void shutdownSend() override;
+    bool sendShutDeferred() const { return shutdownDeferred_; }
     // Readable at once while bytes the front read wait here.
     bool poll(const Poco::Timespan& timeout, int mode) override;
     int available() override;
@@ -163,6 +167,7 @@ private:
     std::shared_ptr<SharePool> replyBudget_;
     SharePool::Holder replyHolder_;
     ClientWatch frontWatch_; // the front's loop's, while it sends unsent_
+    bool shutdownDeferred_ = false;
 };
 
 // The library's request, except that a request with neither a length nor chunked framing has an
