@@ -10,7 +10,7 @@
 
 namespace tvq {
 
-unsigned mallocArenasFor(unsigned cores) noexcept { return std::max(2u, cores); }
+unsigned mallocArenasFor(unsigned cores) noexcept { return std::clamp(cores, 2u, kMostMallocArenas); }
 
 void limitRetainedFreeMemory() noexcept {
 #if defined(__GLIBC__)

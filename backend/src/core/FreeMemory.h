@@ -12,11 +12,14 @@ namespace tvq {
 constexpr std::size_t kFreeMemoryKeptPerArena = 4u * 1024u * 1024u;
 constexpr std::size_t kOwnMappingFrom = 1024u * 1024u;
 
-// Malloc arenas, at most one per core (at least 2) where the allocator's default is eight per
+// Malloc arenas: one per core up to four (at least 2), where the allocator's default is eight per
 // core. Every thread that ever allocated (a crowd of browsers has one each) is spread over the
-// arenas, and what stays in use after a crowd leaves pins pages in each of them, so fewer arenas
-// keep far less memory once it is gone (on 8 cores, +15 MB against +51 MB over idle 30 s after
-// 2,500 browsers left beside a 4 MB import every 5 s).
+// arenas, and what stays in use after a crowd leaves pins pages in each of them; the free top of
+// each arena (up to kFreeMemoryKeptPerArena) is not given back by releaseFreeMemory either. So
+// the memory a crowd leaves behind grows with the arenas, and with the cores where they follow
+// them: 2,496 browsers beside ~900 KB errors left +36 MB over idle with eight arenas, +20 MB with
+// four and +17 MB with two, at the same pace of work.
+constexpr unsigned kMostMallocArenas = 4;
 unsigned mallocArenasFor(unsigned cores) noexcept;
 
 // Sets the bounds above; called once at start-up, before other threads run.

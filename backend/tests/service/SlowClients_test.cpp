@@ -19,6 +19,7 @@
 #include <Poco/Net/StreamSocket.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -35,15 +36,25 @@ const bool registered = test::PrivateNetworkEnvironment::install();
 constexpr const char* kServer = test::PrivateNetwork::serverAddress;
 constexpr const char* kRemote = test::PrivateNetwork::clientAddress;
 constexpr std::size_t kBigReply = 64u << 20;
+// Twice what the kernel takes into a socket at most (tcp_wmem's 4 MiB), so that part of it waits.
+constexpr std::size_t kMidReply = 8u << 20;
+std::atomic<bool> untilCloseWritten{false}; // the handler of "/untilclose" wrote all of it
 
-// "/big": a long reply; "/body": reads the body whole (a large-body reader) and answers its
+// "/big": a long reply; "/mid": one of 8 MiB; "/untilclose": the same framed by the close; "/body": reads the body whole (a large-body reader) and answers its
 // size; "/list": a listing whose source fails mid-way; "/refuse": 403 without reading the body;
 // anything else: "ok".
 class Handler : public Poco::Net::HTTPRequestHandler, public ReadsLargeBodies {
 public:
     void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override {
         const std::string uri = request.getURI();
-        if (uri == "/big") {
+        if (uri == "/mid" || uri == "/untilclose") {
+            if (uri == "/mid") response.setContentLength64(kMidReply); // else the close frames it
+            std::ostream& out = response.send();
+            const std::string piece(64u << 10, 'm');
+            for (std::size_t i = 0; i < kMidReply / piece.size() && out; ++i) out << piece;
+            out.flush();
+            untilCloseWritten = uri == "/untilclose";
+        } else if (uri == "/big") {
             response.setContentLength64(kBigReply);
             std::ostream& out = response.send();
             const std::string piece(1u << 20, 'x');
@@ -245,6 +256,77 @@ TEST_F(SlowClientsTest, RepliesNotReadAreEndedAndNobodyWaitsForThem) {
     const auto until = Clock::now() + test::kHangDeadline;
     while (front_->openConnections() > 0 && Clock::now() < until) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(front_->openConnections(), 0u);
+}
+
+TEST_F(SlowClientsTest, RepliesWithinTheBudgetWaitWithoutTheirWorkersAndGiveItBackWhenCut) {
+    // Two workers, and four readers of an 8 MiB reply that read nothing: their replies wait in
+    // the front within their address's share, the workers answer others meanwhile and no standby
+    // thread starts; the reply's pace ends them all and their bytes are given back.
+    front_->stop();
+    HttpFrontLimits l = limits();
+    l.workers = 2;
+    l.replyBuffer = {64u << 20, 40u << 20, 4u << 20};
+    start(l);
+    std::vector<Poco::Net::StreamSocket> stalled;
+    for (int i = 0; i < 4; ++i) {
+        stalled.push_back(connectFrom(kRemote));
+        stalled.back().setReceiveBufferSize(4096);
+        send(stalled.back(), "GET /mid HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    auto until = Clock::now() + test::kHangDeadline;
+    while (front_->replyBytesHeld() < 2 * kMidReply && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(front_->replyBytesHeld(), 2 * kMidReply) << "the replies wait beside their connections";
+    for (int i = 0; i < 4; ++i) {
+        timeSmallRequest(kServer);
+        timeSmallRequest("127.0.0.1");
+    }
+    EXPECT_EQ(front_->threads(), 2) << "no worker waited on a reader";
+    EXPECT_TRUE(log_.waitFor("not read"));
+    until = Clock::now() + test::kHangDeadline;
+    while ((front_->openConnections() > 0 || front_->replyBytesHeld() > 0) && Clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(front_->openConnections(), 0u) << "the front let go of every reader";
+    EXPECT_EQ(front_->replyBytesHeld(), 0u) << "their bytes were given back";
+}
+
+TEST_F(SlowClientsTest, AReplyFramedByTheCloseIsSentWholeBeforeTheSendingSideEnds) {
+    // The library ends the sending side once its handler returns: the part still waiting in the
+    // front goes first, and the client reads all of it and then the close, no reset.
+    // A share that holds the whole rest, so the handler returns before the client reads; a receive
+    // buffer of the system's size, so that the reader then takes it at the loopback's speed.
+    front_->stop();
+    HttpFrontLimits l = limits();
+    l.replyBuffer = {64u << 20, 16u << 20, 4u << 20};
+    start(l);
+    untilCloseWritten = false;
+    auto reader = connectFrom(kRemote);
+    send(reader, "GET /untilclose HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto until = Clock::now() + test::kHangDeadline;
+    while (!untilCloseWritten && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    ASSERT_GT(front_->replyBytesHeld(), 0u) << "part of the reply waits in the front";
+    bool reset = false;
+    const std::string reply = readAll(reader, reset);
+    EXPECT_FALSE(reset);
+    const auto body = reply.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(reply.size() - body - 4, kMidReply);
+}
+
+TEST_F(SlowClientsTest, AReplyPastItsAddresssShareWaitsOnItsWorkerAndIsStillCut) {
+    // A share of 64 KiB: an 8 MiB reply keeps its worker as before, and the pace ends it all the same.
+    front_->stop();
+    HttpFrontLimits l = limits();
+    l.replyBuffer = {1u << 20, 64u << 10, 0};
+    start(l);
+    auto reader = connectFrom(kRemote);
+    reader.setReceiveBufferSize(4096);
+    send(reader, "GET /mid HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(log_.waitFor("not read"));
+    EXPECT_LE(front_->replyBytesHeld(), 64u << 10);
+    const auto until = Clock::now() + test::kHangDeadline;
+    while (front_->openConnections() > 0 && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(front_->openConnections(), 0u);
+    EXPECT_EQ(front_->replyBytesHeld(), 0u);
 }
 
 TEST_F(SlowClientsTest, RequestsWithoutLengthOrChunksHaveNoBodyAndPassAFullGate) {

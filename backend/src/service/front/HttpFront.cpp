@@ -52,6 +52,7 @@ HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Po
       largeBodies_(LargeBodyGate::Limits{}),
       logger_(logger),
       spoolBudget_(SpoolBudget::forFolder(limits.spoolBudget, limits.spoolFolder, logger)),
+      replyBudget_(SharePool::create(limits.replyBuffer)),
       readBuffer_(64 * 1024)
 {
     if (limits_.workers < 1)
@@ -237,14 +238,12 @@ void HttpFront::frontLoop()
                     std::lock_guard lock(mutex_);
                     back.swap(returned_);
                 }
-                for (auto& w : back) {
-                    if (w.closing)
-                        closeAfterReply(std::move(w.socket), w.host, true, w.bodyLeft);
-                    else
-                        admit(w); // a next request may be there already, or in what came with the last
-                }
+                for (auto& w : back)
+                    takeBack(w);
             } else if (closing_.count(fd) != 0) {
                 drainClosing(fd);
+            } else if (sending_.count(fd) != 0) {
+                sendMore(fd);
             } else {
                 // Woken by bytes alone (no end of the peer's sending): a short read took them all.
                 examine(fd, (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0);
@@ -277,9 +276,10 @@ void HttpFront::frontLoop()
                 cutUnadmittedBodies();
             dropExpired();
             refuseOverdue();
+            watchSending();
             nextSweep_ = Clock::now() + kTurn;
         }
-        if (crowdLeft_.held(waiting_.size() + closing_.size()))
+        if (crowdLeft_.held(waiting_.size() + closing_.size() + sending_.size()))
             releaseFreeMemory();
     }
     for (auto& [fd, w] : waiting_) {
@@ -294,6 +294,11 @@ void HttpFront::frontLoop()
     }
     closing_.clear();
     closingUncounted_ = 0;
+    for (auto& [fd, s] : sending_) {
+        resetQuietly(s.socket);
+        release(s.host);
+    }
+    sending_.clear();
 }
 
 void HttpFront::acceptAll()

@@ -4,10 +4,12 @@
 // handling over the bytes read, so an idle or slow client holds no worker. Its parts, as a request
 // flows: HttpFront.cpp accepts and keeps the waiting room, HttpFrontReading.cpp reads a request
 // (framing, spooling, who sends it), HttpFrontWorkers.cpp hands it to a worker and takes the
-// connection back, HttpFrontClosing.cpp refuses, lingers before a close and sheds connections near
+// connection back, HttpFrontSending.cpp sends what of a reply waits once its worker is done,
+// HttpFrontClosing.cpp refuses, lingers before a close and sheds connections near
 // the descriptor limit. Every bound is in HttpFrontLimits.
 
 #include "core/CrowdLeft.h"
+#include "core/SharePool.h"
 #include "core/TransferPace.h"
 #include "service/front/HttpFrontIncoming.h"
 #include "service/front/LargeBodyGate.h"
@@ -89,6 +91,11 @@ struct HttpFrontLimits {
     // Pace of a reply: ended once the client took nothing for 10 s, or for longer in all than
     // 10 s + 1 s per 32 KiB sent; only time the kernel shows the client's window closed counts.
     TransferPace::Limits replyPace{std::chrono::seconds(10), 32 * 1024, std::chrono::seconds(10)};
+    // Bytes of replies the clients' sockets had no room for, held so that their workers are free
+    // (the front's loop sends them): in all, per address, and the last of them for loopback. A
+    // reply past its address's share waits on its worker instead. Compiled-in files are held by
+    // reference and count nothing.
+    SharePool::Limits replyBuffer{32u << 20, 4u << 20, 4u << 20};
     // The largest body any handler takes (the configuration import): a longer one is not read
     // (its handler refuses it by its length, or it is cut where it passes this).
     std::size_t maxBodyBytes = 64u * 1024 * 1024;
@@ -144,6 +151,8 @@ public:
     std::size_t largeBodiesWaiting() const { return largeBodies_.waiting(); }
     // Bytes spool files hold room for now.
     std::uint64_t spooledBytesHeld() const { return spoolBudget_->bytesHeld(); }
+    // Bytes of replies copied to wait for room in their clients' sockets.
+    std::uint64_t replyBytesHeld() const { return replyBudget_->inUse(); }
     // Complete requests waiting for a worker.
     std::size_t requestsWaitingForWorker() const;
     // Worker threads running now, and workers waiting on a device for their client.
@@ -185,6 +194,16 @@ private:
         Clock::time_point deadline;
         Clock::time_point lastSmallRead{};
         bool paused = false;
+    };
+    // A connection whose worker is done while part of its reply still waits for room in the
+    // socket: the loop sends the rest as the client takes it, under the reply's pace, and then
+    // reads its next request (kept alive) or closes it as closeAfterReply does.
+    struct Sending {
+        Poco::Net::StreamSocket socket;
+        Poco::Net::IPAddress host;
+        bool closing = false;
+        std::size_t bodyLeft = 0;
+        Clock::duration lastLook{}; // on the front's own clock (clientTime_)
     };
     struct Ready {
         Poco::Net::StreamSocket socket;
@@ -257,6 +276,14 @@ private:
     bool drain(int fd, Closing& closing);
     void drainClosing(int fd);
     void endClosing(int fd);
+    // The loop's write side (HttpFrontSending.cpp). A connection back from its worker goes on:
+    // sends what waits of its reply first, if anything, then is kept alive or closes.
+    void takeBack(Waiting& back);
+    void sendMore(int fd);
+    // Once a turn: cuts the replies whose clients take nothing by the reply's pace.
+    void watchSending();
+    void sent(int fd);
+    void cutSending(int fd, bool broken);
     void workerLoop();
     bool takeReady(Ready& out);
     bool stallBegins(const Poco::Net::IPAddress& host);
@@ -295,6 +322,7 @@ private:
     LargeBodyGate largeBodies_;
     Poco::Logger& logger_;
     const std::shared_ptr<SpoolBudget> spoolBudget_;
+    const std::shared_ptr<SharePool> replyBudget_;
 
     int epoll_ = -1;
     int wakeFd_ = -1;
@@ -305,6 +333,7 @@ private:
     // front thread only
     std::unordered_map<int, Waiting> waiting_;
     std::unordered_map<int, Closing> closing_;
+    std::unordered_map<int, Sending> sending_;
     std::size_t closingUncounted_ = 0;                    // of closing_: refused past an address's cap
     std::vector<char> readBuffer_;
     std::vector<int> readAgain_;      // connections with more to read than one turn's share

@@ -68,6 +68,17 @@ std::size_t HttpFront::shed(int keep)
             release(c.host);
         ++closed;
     }
+    // Then replies waiting on their clients: the worker did its part.
+    std::vector<int> readers;
+    for (const auto& [fd, s] : sending_)
+        if (!s.host.isLoopback())
+            readers.push_back(fd);
+    for (int fd : readers) {
+        if (closed >= wanted)
+            break;
+        cutSending(fd, true);
+        ++closed;
+    }
     // Then the connections still sending a request: strangers (and heads not yet in) before
     // callers with a session, the young after the old, the least sent first.
     struct Candidate {

@@ -5,6 +5,7 @@
 
 #include "service/front/HttpFront.h"
 
+#include "core/LastingBytes.h"
 #include "core/WorkerPlace.h"
 #include "service/front/Cors.h"
 #include "service/front/HttpFrontReplies.h"
@@ -20,6 +21,7 @@
 #include <Poco/Timestamp.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -303,6 +305,8 @@ void HttpFront::serve(Ready& ready, bool& finished)
     {
         // Accepted by this front, so always paced; a plain socket (never here) would run unpaced.
         auto* paced = dynamic_cast<PacedSocketImpl*>(ready.socket.impl());
+        if (paced) // what the client's socket has no room for waits within its address's share
+            paced->setReplyBudget(replyBudget_, {"address " + host.toString(), host.isLoopback()});
         ServerSession session(ready.socket, params_);
         ready.socket = Poco::Net::StreamSocket();
         const auto cut = [&paced] { return paced ? paced->cut() : PacedSocketImpl::Cut::None; };
@@ -348,6 +352,12 @@ void HttpFront::serve(Ready& ready, bool& finished)
                             paced->stopPacing();
                             paced = nullptr;
                         }
+                        // A compiled-in file goes out from where it is, never copied for each reader.
+                        std::optional<LastingBytes::Direct> lasting;
+                        if (paced && request.getMethod() != Poco::Net::HTTPRequest::HTTP_HEAD)
+                            lasting.emplace([paced](const char* data, std::size_t size) {
+                                paced->sendLasting(data, size);
+                            });
                         // An "Expect: 100-continue" was answered by the front when it read the body.
                         handler->handleRequest(request, response);
                         session.setKeepAlive(params_->getKeepAlive() && response.getKeepAlive() &&

@@ -1,5 +1,7 @@
 #include "service/front/PacedSocket.h"
 
+#include "core/LastingBytes.h"
+
 #include <Poco/Exception.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/StreamSocket.h>
@@ -31,12 +33,22 @@ void PacedSocketImpl::startRequest(const TransferPace::Limits& request, const Tr
     hooks_ = std::move(hooks);
     cut_ = Cut::None;
     paced_ = true;
+    shutdownDeferred_ = false;
 }
 
 void PacedSocketImpl::stopPacing()
 {
     paced_ = false;
     hooks_ = StallHooks{};
+}
+
+void PacedSocketImpl::shutdownSend()
+{
+    if (cut_ == Cut::None && !unsent_.empty()) {
+        shutdownDeferred_ = true;
+        return;
+    }
+    StreamSocketImpl::shutdownSend();
 }
 
 bool PacedSocketImpl::poll(const Poco::Timespan& timeout, int mode)
@@ -89,8 +101,17 @@ int PacedSocketImpl::receiveBytes(void* buffer, int length, int flags)
 
 int PacedSocketImpl::sendBytes(const void* buffer, int length, int flags)
 {
-    if (!paced_)
+    if (!paced_) {
+        // Outside a request (a WebSocket's frames) nothing is held back; what a reply left waits
+        // first.
+        while (!unsent_.empty()) {
+            if (sendUnsent() == UnsentReply::Sent::Failed)
+                throw Poco::Net::ConnectionResetException("the client went away");
+            if (!unsent_.empty())
+                StreamSocketImpl::poll(Poco::Timespan(0, 100000), SELECT_WRITE | SELECT_ERROR);
+        }
         return StreamSocketImpl::sendBytes(buffer, length, flags);
+    }
     if (cut_ != Cut::None)
         throw Poco::TimeoutException("the reply was cut off"); // the handler stops writing
     const char* bytes = static_cast<const char*>(buffer);
@@ -103,17 +124,36 @@ int PacedSocketImpl::sendBytes(const void* buffer, int length, int flags)
         stalled = false;
     };
     while (done < std::size_t(length)) {
-        const ssize_t n = ::send(sockfd(), bytes + done, std::size_t(length) - done, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-            done += std::size_t(n);
-            replyPace_.record({}, std::size_t(n));
-            continue;
+        bool full = false;
+        if (!unsent_.empty()) {
+            try {
+                full = !sendUnsentFirst();
+            } catch (...) {
+                endStall();
+                throw;
+            }
+        } else {
+            const ssize_t n = ::send(sockfd(), bytes + done, std::size_t(length) - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                done += std::size_t(n);
+                replyPace_.record({}, std::size_t(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                endStall();
+                throw Poco::Net::ConnectionResetException("the client went away");
+            }
+            full = true;
         }
-        if (n < 0 && errno == EINTR)
+        if (!full)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            endStall();
-            throw Poco::Net::ConnectionResetException("the client went away");
+        // The socket is full: the rest waits beside the connection and the handler goes on, its
+        // worker free once it returns. Past the client's share of the budget it waits here.
+        if (unsent_.hold(bytes + done, std::size_t(length) - done, replyBudget_.get(), replyHolder_)) {
+            done = std::size_t(length);
+            break;
         }
         try {
             waitForClient(mayStall, stalled);
@@ -126,16 +166,52 @@ int PacedSocketImpl::sendBytes(const void* buffer, int length, int flags)
     return length;
 }
 
+void PacedSocketImpl::sendLasting(const char* data, std::size_t size)
+{
+    const LastingBytes lasting(data, size);
+    for (std::size_t done = 0; done < size;) {
+        const int part = int(std::min<std::size_t>(size - done, std::size_t(std::numeric_limits<int>::max())));
+        done += std::size_t(sendBytes(data + done, part));
+    }
+}
+
+bool PacedSocketImpl::sendUnsentFirst()
+{
+    std::size_t sent = 0;
+    const auto state = unsent_.sendSome(sockfd(), sent);
+    replyPace_.record({}, sent);
+    if (state == UnsentReply::Sent::Failed)
+        throw Poco::Net::ConnectionResetException("the client went away");
+    return state == UnsentReply::Sent::All;
+}
+
+UnsentReply::Sent PacedSocketImpl::sendUnsent()
+{
+    std::size_t sent = 0;
+    const auto state = unsent_.sendSome(sockfd(), sent);
+    replyPace_.record({}, sent);
+    return state;
+}
+
+void PacedSocketImpl::watchClient()
+{
+    frontWatch_ = ClientWatch{TcpSendState::of(sockfd())};
+}
+
+bool PacedSocketImpl::clientTakesNothing(Clock::duration looked)
+{
+    if (!cutsAfterLook(frontWatch_, looked))
+        return false;
+    cut_ = Cut::ReplyNotRead;
+    return true;
+}
+
 void PacedSocketImpl::waitForClient(bool& mayStall, bool& stalled)
 {
     // The socket's buffer is full. The client is charged only with what the kernel shows it
-    // doing: at two looks in a row its receive window was closed and it had taken no byte in
-    // between, and then with no more than the look asked to wait. A thread that woke late, a
-    // process that was stopped, bytes lost and retransmitted while the window is open: none of
-    // that is the client's. The reply is cut once the client took nothing for the whole gap, or
-    // has taken nothing for longer in all than its bytes earned, and a last look still shows it so.
-    TcpSendState before = TcpSendState::of(sockfd());
-    Clock::duration takingNothing{};
+    // doing (see cutsAfterLook), and then with no more than the look asked to wait: a thread that
+    // woke late or a process that was stopped is not the client's doing.
+    ClientWatch watch{TcpSendState::of(sockfd())};
     for (;;) {
         auto wait = Clock::duration(kProgressCheck);
         if (mayStall && !stalled)
@@ -145,17 +221,7 @@ void PacedSocketImpl::waitForClient(bool& mayStall, bool& stalled)
         const auto looked = std::min<Clock::duration>(Clock::now() - start, wait);
         if (writable)
             return;
-        const TcpSendState now = TcpSendState::of(sockfd());
-        if (takesNothing(before, now)) {
-            takingNothing += looked;
-            replyPace_.record(looked, 0);
-        } else if (now.queued < before.queued) {
-            takingNothing = {}; // the client took bytes
-        }
-        before = now;
-        const auto gap = std::chrono::duration_cast<Clock::duration>(replyPace_.limits().gap);
-        if ((takingNothing >= gap || replyPace_.left() <= Clock::duration{}) &&
-            takesNothing(before, TcpSendState::of(sockfd()))) {
+        if (cutsAfterLook(watch, looked)) {
             cut_ = Cut::ReplyNotRead;
             throw Poco::TimeoutException("the client does not read the reply");
         }
@@ -164,6 +230,25 @@ void PacedSocketImpl::waitForClient(bool& mayStall, bool& stalled)
             mayStall = stalled; // no room: wait on as an ordinary worker
         }
     }
+}
+
+bool PacedSocketImpl::cutsAfterLook(ClientWatch& watch, Clock::duration looked)
+{
+    // At two looks in a row the client's receive window was closed and it had taken no byte in
+    // between: the look's time is charged. Bytes lost and retransmitted while the window is open
+    // are not the client's. The reply is cut once the client took nothing for the whole gap, or
+    // has taken nothing for longer in all than its bytes earned, and a last look still shows it so.
+    const TcpSendState now = TcpSendState::of(sockfd());
+    if (takesNothing(watch.before, now)) {
+        watch.takingNothing += looked;
+        replyPace_.record(looked, 0);
+    } else if (now.queued < watch.before.queued) {
+        watch.takingNothing = {}; // the client took bytes
+    }
+    watch.before = now;
+    const auto gap = std::chrono::duration_cast<Clock::duration>(replyPace_.limits().gap);
+    return (watch.takingNothing >= gap || replyPace_.left() <= Clock::duration{}) &&
+           takesNothing(watch.before, TcpSendState::of(sockfd()));
 }
 
 bool PacedSocketImpl::takesNothing(const TcpSendState& before, const TcpSendState& now)

@@ -5,7 +5,11 @@
 // every read waits on the client only under the request's TransferPace and every send only
 // under the reply's, so a client that trickles its request or stops reading its reply is cut
 // off instead of holding a worker. A reply is cut only on the kernel's evidence that the client
-// takes nothing (TcpSendState); a reply whose bytes are all in the socket is never cut. Every byte of the connection passes here, so the HTTP
+// takes nothing (TcpSendState); a reply whose bytes are all in the socket is never cut. What the
+// socket has no room for waits in the connection's UnsentReply instead, within the client's share
+// of the reply budget, so the worker is free once its handler returns: the front's loop sends the
+// rest under the same pace (sendUnsent, clientTakesNothing). Only a reply past that share waits on
+// its worker. Every byte of the connection passes here, so the HTTP
 // library's head, body and chunk reading are all covered. After a cut every further read or
 // send fails, and the front answers (408) or resets the connection. Outside a request (a
 // connection upgraded to a WebSocket) the socket behaves as the library's own.
@@ -14,6 +18,7 @@
 #include "service/front/HttpFrontRequestBytes.h"
 #include "service/front/MeteredBody.h"
 #include "service/front/TcpSendState.h"
+#include "service/front/UnsentReply.h"
 
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequestImpl.h>
@@ -70,6 +75,23 @@ public:
     void startRequest(const TransferPace::Limits& request, const TransferPace::Limits& reply, StallHooks hooks);
     // The front lets go (a WebSocket took over, or the connection waits for a next request).
     void stopPacing();
+    // Where the reply's bytes that wait for room are counted; without it only lasting bytes wait.
+    void setReplyBudget(std::shared_ptr<SharePool> budget, SharePool::Holder holder)
+    {
+        replyBudget_ = std::move(budget);
+        replyHolder_ = std::move(holder);
+    }
+
+    // The reply's bytes that wait for room in the socket, once its worker is done: sent by the
+    // front's loop, never waiting. Failed: the connection is broken.
+    bool replyUnsent() const { return !unsent_.empty(); }
+    UnsentReply::Sent sendUnsent();
+    // The front starts watching its client afresh (bytes went out, or the wait begins) and then
+    // looks at it every kProgressCheck: true, and the reply cut (ReplyNotRead), when the client
+    // took nothing by the reply's pace.
+    void watchClient();
+    bool clientTakesNothing(std::chrono::steady_clock::duration looked);
+    void dropUnsent() { unsent_.clear(); }
 
     Cut cut() const { return cut_; }
     bool replyStarted() const { return replyPace_.bytes() > 0; }
@@ -93,9 +115,16 @@ public:
         if (hooks_.ends)
             hooks_.ends();
     }
+    // Sends bytes that last as long as the process (LastingBytes): what the socket has no room
+    // for waits as a reference to them, never as a copy.
+    void sendLasting(const char* data, std::size_t size);
     // Sends what fits now, never waiting and past a cut (a last short answer).
     void sendNow(const std::string& bytes);
 
+    // The library ends the sending side after a reply framed by the close: with part of it still
+    // unsent that waits until the last byte went (sendShutDeferred), or the end would cut it off.
+    void shutdownSend() override;
+    bool sendShutDeferred() const { return shutdownDeferred_; }
     // Readable at once while bytes the front read wait here.
     bool poll(const Poco::Timespan& timeout, int mode) override;
     int available() override;
@@ -111,6 +140,15 @@ private:
     // client takes nothing. mayStall and stalled: whether the worker may give, or has given, its
     // place meanwhile.
     void waitForClient(bool& mayStall, bool& stalled);
+    // What a wait on the client has seen so far.
+    struct ClientWatch {
+        TcpSendState before;
+        Clock::duration takingNothing{};
+    };
+    // One look `looked` after the last: true when the reply is to be cut.
+    bool cutsAfterLook(ClientWatch& watch, Clock::duration looked);
+    // Sends what waits in unsent_ before anything new: false once bytes still wait.
+    bool sendUnsentFirst();
     // Between two looks the client took nothing: bytes wait unacknowledged, none was taken, and
     // (where the kernel tells) the client's receive window was closed at both.
     static bool takesNothing(const TcpSendState& before, const TcpSendState& now);
@@ -125,6 +163,11 @@ private:
     TransferPace replyPace_{TransferPace::Limits{}};
     StallHooks hooks_;
     Cut cut_ = Cut::None;
+    UnsentReply unsent_;
+    std::shared_ptr<SharePool> replyBudget_;
+    SharePool::Holder replyHolder_;
+    ClientWatch frontWatch_; // the front's loop's, while it sends unsent_
+    bool shutdownDeferred_ = false;
 };
 
 // The library's request, except that a request with neither a length nor chunked framing has an
