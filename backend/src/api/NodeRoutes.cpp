@@ -138,7 +138,7 @@ void changeNode(ApiRequest& r, const std::string& id) {
     Database& db = *r.services.database;
     const std::string sent = sentVersion(body);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::Node, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::Node, id, hold)) return;
     NodeManager::NodePtr node = nodes.getNode(id);
     if (!node) return sendError(r.response, 404, "updateNode failed (id unknown?)");
     NodeRow row;
@@ -170,7 +170,7 @@ void changeNode(ApiRequest& r, const std::string& id) {
 void removeNode(ApiRequest& r, const std::string& id) {
     const std::string sent = sentVersion(r);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::Node, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::Node, id, hold)) return;
     if (!r.services.nodeManager->getNode(id)) return sendJsonText(r.response, 404, kNodeGone);
     NodeRow row;
     storedRow(*r.services.database, id, row);

@@ -191,7 +191,7 @@ void changeGroup(ApiRequest& r, const std::string& id) {
     if (body->has("subs") && !subsFromBody(body, subs, error)) return sendError(r.response, 400, error);
     const std::string sent = sentVersion(body);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, id, hold)) return;
     RoutingGroup g;
     if (!loadCurrentGroup(r, id, sent, g)) return;
     if (body->has("name")) g.name = jsonStringOr(body, "name", "");
@@ -207,7 +207,7 @@ void changeGroup(ApiRequest& r, const std::string& id) {
 void captureGroup(ApiRequest& r, const std::string& id) {
     const std::string sent = sentVersion(r);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, id, hold)) return;
     RoutingGroup g;
     if (!loadCurrentGroup(r, id, sent, g)) return;
     g.subs = currentSubs(r.services.danteController);
@@ -275,7 +275,7 @@ void applyGroup(ApiRequest& r, const std::string& id) {
     RoutingGroup g;
     {
         RecordWriteHold hold;
-        if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
+        if (!holdRecordWrites(r, EditedRecord::RoutingGroup, id, hold)) return;
         if (!loadCurrentGroup(r, id, sent, g)) return;
     }
     int queued = 0, removed = 0;
@@ -315,7 +315,7 @@ void applyGroup(ApiRequest& r, const std::string& id) {
 void deleteGroup(ApiRequest& r, const std::string& id) {
     const std::string sent = sentVersion(r);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::RoutingGroup, id, hold)) return;
     RoutingGroup g;
     if (!sent.empty() && !loadCurrentGroup(r, id, sent, g)) return;
     if (storedOrRefused(r, r.services.database->deleteRoutingGroup(id), "delete failed"))

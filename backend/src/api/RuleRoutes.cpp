@@ -95,7 +95,7 @@ void updateRule(ApiRequest& r, const std::string& id) {
     // Stored first, then run: a rule the database did not take stays as it was.
     const std::string sent = sentVersion(body);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::ScriptRule, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::ScriptRule, id, hold)) return;
     ScriptRule stored;
     if (!r.services.ruleEngine->find(id, stored)) return sendJsonText(r.response, 404, kRuleGone);
     if (!versionStillCurrent(r, sent, ruleVersion(stored), listedRule(stored))) return;
@@ -108,7 +108,7 @@ void updateRule(ApiRequest& r, const std::string& id) {
 void removeRule(ApiRequest& r, const std::string& id) {
     const std::string sent = sentVersion(r);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::ScriptRule, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::ScriptRule, id, hold)) return;
     ScriptRule stored;
     if (!r.services.ruleEngine->find(id, stored)) return sendJsonText(r.response, 404, kRuleGone);
     if (!versionStillCurrent(r, sent, ruleVersion(stored), listedRule(stored))) return;
@@ -190,7 +190,7 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     body = nullptr; // a value of megabytes is held once from here
     GlobalVars& vars = *r.services.globalVars;
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::GlobalVariable, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::GlobalVariable, std::to_string(index), hold)) return;
     const std::string currentName = vars.getName(index);
     if (!sent.empty()) {
         const std::string currentValue = vars.getValue(index);

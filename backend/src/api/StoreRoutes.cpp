@@ -23,6 +23,10 @@ namespace {
 
 using Kind = ValueStore::Kind;
 
+// What a write holds while it checks and changes an entry: the entry itself, so writes of other
+// entries (a first subscribe that waits on a slow device among them) go on beside it.
+std::string heldEntry(Kind kind, const std::string& id) { return std::to_string(static_cast<int>(kind)) + ":" + id; }
+
 constexpr const char* kBadKind = "kind must be rule|store|subscribe";
 constexpr const char* kNeedSource = "need protocol+ip+path";
 constexpr const char* kNotStored = "data point";
@@ -144,7 +148,7 @@ void setSetting(ApiRequest& r, const std::string& setting) {
     ValueStore& store = *r.services.valueStore;
     const std::string sent = sentVersion(body);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, heldEntry(*kind, id), hold)) return;
     if (!entryStillCurrent(r, *kind, id, sent)) return;
     if (*kind == Kind::Rule && (setting == "mode" || setting == "code") && refusedAsLuaRule(r, store, id, setting, body))
         return;
@@ -183,7 +187,7 @@ void setLog(ApiRequest& r) {
     ValueStore& store = *r.services.valueStore;
     const std::string sent = sentVersion(body);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, heldEntry(*kind, id), hold)) return;
     if (!entryStillCurrent(r, *kind, id, sent)) return;
     std::size_t count = 0;
     StoreResult stored;
@@ -261,9 +265,12 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
 
     if (*kind == Kind::Rule && refusedDestination(r, destination)) return;
     // A version is checked against the entry the caller names by "id" (the one it saw).
-    RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
+    // The entry the caller names, else the one its source and name make.
     const std::string named = jsonStringOr(body, "id", "");
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint,
+                          heldEntry(*kind, named.empty() ? name + "|" + protocol + "|" + ip + "|" + path : named), hold))
+        return;
     const std::string sent = named.empty() ? std::string() : sentVersion(body);
     if (!entryStillCurrent(r, *kind, named, sent)) return;
     StoreResult stored;
@@ -283,7 +290,7 @@ void removeEntry(ApiRequest& r, const std::string& kindText, const std::string& 
     const std::optional<Kind> kind = kindOf(kindText);
     if (!kind) return sendError(r.response, 400, kBadKind);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::DataPoint, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, heldEntry(*kind, id), hold)) return;
     if (!entryStillCurrent(r, *kind, id, sentVersion(r))) return;
     std::string error;
     StoreResult stored;

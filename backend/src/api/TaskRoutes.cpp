@@ -105,7 +105,7 @@ void changeTask(ApiRequest& r, const std::string& id) {
     Database& db = *r.services.database;
     const std::string sent = sentVersion(body);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::ScheduledTask, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::ScheduledTask, id, hold)) return;
     ScheduledTask task;
     if (!db.loadScheduledTask(id, task)) return sendError(r.response, 404, "task not found");
     if (!versionStillCurrent(r, sent, taskVersion(task), scheduledTaskJson(task))) return;
@@ -128,7 +128,7 @@ void changeTask(ApiRequest& r, const std::string& id) {
 void deleteTask(ApiRequest& r, const std::string& id) {
     const std::string sent = sentVersion(r);
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::ScheduledTask, hold)) return;
+    if (!holdRecordWrites(r, EditedRecord::ScheduledTask, id, hold)) return;
     if (!sent.empty()) {
         ScheduledTask task;
         if (!r.services.database->loadScheduledTask(id, task)) return sendError(r.response, 404, "task not found");

@@ -2,15 +2,17 @@
 // The check that a save is based on the record as it is stored: a write may carry the version
 // it was based on ("version" in the body, "?version=" for a DELETE); when the record moved on
 // meanwhile the route answers 409 with the record as it is now and stores nothing. Every REST
-// write of a kind holds that kind's lock from its check to the end of its write, versioned or
-// not, so no other save slips between them. A write that sends no version is not checked.
+// write holds its record from its check to the end of its write, versioned or not, so no other
+// save of that record slips between them. A write that sends no version is not checked.
 
 #include "api/ApiRequest.h"
 
 #include <Poco/JSON/Object.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -18,14 +20,39 @@ namespace tvq {
 
 enum class EditedRecord { RoutingGroup, ScheduledTask, GlobalVariable, Node, ScriptRule, DataPoint };
 
-using RecordWriteHold = std::unique_lock<std::timed_mutex>;
+// A write's hold on one record: its kind shared (an import takes the kind whole) and the record
+// itself alone, from the version check to the end of the write. Saves of other records of the
+// kind go on beside it, so a write that waits on a device (a first subscribe reading a slow
+// console's tree) holds up only writes of the same record. Empty until holdRecordWrites fills it.
+class RecordWriteHold {
+public:
+    RecordWriteHold() = default;
+    RecordWriteHold(RecordWriteHold&&) noexcept = default;
+    RecordWriteHold& operator=(RecordWriteHold&&) noexcept;
+    RecordWriteHold(const RecordWriteHold&) = delete;
+    RecordWriteHold& operator=(const RecordWriteHold&) = delete;
+    ~RecordWriteHold();
 
-// Takes the kind's lock, held from the version check to the end of the write. Another save of
-// the kind holds it for a moment, an import for as long as it runs: past a bounded wait the
-// write is refused with 503, the reason and Retry-After (nothing done), and false is returned.
-bool holdRecordWrites(ApiRequest& r, EditedRecord kind, RecordWriteHold& hold);
+private:
+    friend bool holdRecordWrites(ApiRequest&, EditedRecord, const std::string&, RecordWriteHold&);
+    friend std::vector<RecordWriteHold> holdAllRecordWrites();
+    void release();
 
-// Every kind's lock, taken in one order: held by a write of many records at once (an import),
+    std::shared_lock<std::shared_timed_mutex> kindShared_;
+    std::unique_lock<std::shared_timed_mutex> kindWhole_;
+    EditedRecord kind_ = EditedRecord::RoutingGroup;
+    std::string record_;
+    std::shared_ptr<std::timed_mutex> recordLock_;
+    std::unique_lock<std::timed_mutex> recordHeld_;
+};
+
+// Takes the record's hold (`record`: its id, or for a record not made yet what names it; empty
+// holds the kind shared only). Another save of the record holds it for a moment, an import the
+// whole kind for as long as it runs: past a bounded wait the write is refused with 503, the
+// reason and Retry-After (nothing done), and false is returned.
+bool holdRecordWrites(ApiRequest& r, EditedRecord kind, const std::string& record, RecordWriteHold& hold);
+
+// Every kind whole, taken in one order: held by a write of many records at once (an import),
 // so no versioned save lands between its check and the import, nor the other way round.
 std::vector<RecordWriteHold> holdAllRecordWrites();
 
