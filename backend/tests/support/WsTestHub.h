@@ -55,7 +55,11 @@ public:
     }
 
     Poco::Logger& logger = Poco::Logger::get("test");
-    std::shared_ptr<WsRegistry> registry = std::make_shared<WsRegistry>(logger);
+    // Every browser of a hub test comes from this machine's one address: the share of one user is
+    // the whole bound here, so a test of the hub's own work is not a test of the shares.
+    std::shared_ptr<WsRegistry> registry = std::make_shared<WsRegistry>(
+        logger, WsSendBudget::kDefaultBytes,
+        BrowserBound::create(BrowserBound::kMaxBrowsers, {}, {BrowserBound::kMaxBrowsers, BrowserBound::kAdminReserve}));
     std::shared_ptr<ValueStore> store = std::make_shared<ValueStore>();
     std::shared_ptr<WsStoreSnapshot> storeSnapshot = std::make_shared<WsStoreSnapshot>(store);
     SyslogServer syslog{0, 100, logger};
