@@ -5,6 +5,7 @@ The service's console output is kept in a file beside its data root. Stopping it
 that it ended with exit code 0 after SIGTERM and that no sanitizer reported anything;
 otherwise the test fails and shows the output."""
 import concurrent.futures
+import http.client
 import json
 import os
 import signal
@@ -84,6 +85,38 @@ def request(port, method, path, body=None):
 def call(port, method, path, body=None):
     """One REST call; gives the parsed JSON answer."""
     return request(port, method, path, body)[1]
+
+
+def answer(port, method, path, body=None):
+    """(status, parsed answer) of one REST call, error statuses included."""
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS)
+    try:
+        c.request(method, path, json.dumps(body) if body is not None else None, {"Content-Type": "application/json"})
+        r = c.getresponse()
+        text = r.read()
+        try:
+            return r.status, json.loads(text or b"null")
+        except ValueError:
+            return r.status, text.decode(errors="replace")
+    finally:
+        c.close()
+
+
+def rest(port, method, path, body=None, source="127.0.0.1", cookie=None):
+    """(status, answer, session cookie it set) of one request from `source` (a remote browser's
+    address added to loopback, or loopback itself), sending `cookie` if given."""
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(source, 0))
+    try:
+        headers = {"Content-Type": "application/json"}
+        if cookie:
+            headers["Cookie"] = cookie
+        c.request(method, path, json.dumps(body) if body is not None else None, headers)
+        r = c.getresponse()
+        answer = json.loads(r.read() or b"null")
+        set_cookie = r.getheader("Set-Cookie") or ""
+        return r.status, answer, set_cookie.split(";", 1)[0]
+    finally:
+        c.close()
 
 
 def ask_for_a_tree(port, node):
