@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
 sys.dont_write_bytecode = True
 from password_guessers import (PASSWORD, WRONG, Guessers, add_addresses, ask, config,  # noqa: E402
                                forwarded_for, login)
-from running_service import free_port, in_private_network, start_service, stop  # noqa: E402
+from running_service import cpu_ticks, free_port, in_private_network, start_service, stop  # noqa: E402
 
 PROXY = "10.79.0.1"
 FRESH = "10.79.0.3"
@@ -42,12 +42,6 @@ def guess_in_process(port, sources, seconds, counts):
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(len(ordered) * p))] if ordered else float("nan")
-
-
-def cpu_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
 
 
 def crowd_case(executable, addresses, seconds):

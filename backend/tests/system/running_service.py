@@ -136,6 +136,13 @@ def status_kb(pid, key):
     return 0
 
 
+def cpu_ticks(pid):
+    """The clock ticks a process has run so far, in user and kernel mode, all its threads."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
 def wait_for(predicate, timeout=HANG_SECONDS, what="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
