@@ -9,6 +9,7 @@ a user behind the same proxy (another forwarded address) logs in every 3 s for -
 (60); target: >= 90 % of the user's logins succeed. Prints markdown for bench/RESULTS.md.
 Usage: run.py [--service PATH] [--seconds S] [--addresses N] [--proxy-seconds S] [--no-crowd] [--no-proxy]"""
 import argparse
+import contextlib
 import multiprocessing
 import os
 import shutil
@@ -44,13 +45,23 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, int(len(ordered) * p))] if ordered else float("nan")
 
 
-def crowd_case(executable, addresses, seconds):
-    tmp = tempfile.mkdtemp(prefix="tvq-bench-guessing-")
+@contextlib.contextmanager
+def guessed_service(executable, prefix):
+    """The service on a data root of its own, trusting PROXY, its password set: (process, port)."""
+    tmp = tempfile.mkdtemp(prefix=prefix)
     svc = None
     try:
         port = free_port()
         svc = start_service(executable, tmp, port, config(PROXY))
         assert ask(port, "POST", "/api/password", {"password": PASSWORD}).status == 200
+        yield svc, port
+    finally:
+        stop(svc)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def crowd_case(executable, addresses, seconds):
+    with guessed_service(executable, "tvq-bench-guessing-") as (svc, port):
         sources = [crowd_address(i) for i in range(addresses) for _ in range(2)]
         manager = multiprocessing.Manager()
         counts = [manager.dict() for _ in range(2)]
@@ -91,18 +102,10 @@ def crowd_case(executable, addresses, seconds):
             for k, v in c.items():
                 guesses[k] = guesses.get(k, 0) + v
         return health, logins, cpu, guesses
-    finally:
-        stop(svc)
-        shutil.rmtree(tmp, ignore_errors=True)
 
 
 def proxy_case(executable, seconds):
-    tmp = tempfile.mkdtemp(prefix="tvq-bench-proxy-")
-    svc = None
-    try:
-        port = free_port()
-        svc = start_service(executable, tmp, port, config(PROXY))
-        assert ask(port, "POST", "/api/password", {"password": PASSWORD}).status == 200
+    with guessed_service(executable, "tvq-bench-proxy-") as (_, port):
         done = threading.Event()
         guesses = {}
 
@@ -123,9 +126,6 @@ def proxy_case(executable, seconds):
         done.set()
         g.join()
         return user, guesses
-    finally:
-        stop(svc)
-        shutil.rmtree(tmp, ignore_errors=True)
 
 
 def main():
