@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import answer, call, data_root, free_port, request, rest, start_service, stop
+from running_service import answer, call, data_root, free_port, request, rest, start_service, stop, verdict
 
 PASSWORD = "full-disk-pw"
 LOGIN_FROM = "10.79.5.1"
@@ -252,12 +252,7 @@ def main():
         stop(svc)
         subprocess.run(["umount", tmp])
         shutil.rmtree(tmp, ignore_errors=True)
-    for p in problems:
-        print(f"FAILED: {p}", file=sys.stderr)
-    if problems:
-        return 1
-    print("ok")
-    return 0
+    return verdict(problems)
 
 
 if __name__ == "__main__":

@@ -20,7 +20,8 @@ import time
 import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import HANG_SECONDS, answer, call, data_root, free_port, in_private_network, start_service, stop
+from running_service import (HANG_SECONDS, answer, call, data_root, free_port, in_private_network, start_service, stop,
+                             verdict)
 
 REFUSED_RULES = 12000   # about 14 MB of document: far more than the room left
 STORED_RULES = 2000
@@ -232,12 +233,7 @@ def main():
         subprocess.run(["umount", spool])
         subprocess.run(["umount", tmp])
         shutil.rmtree(tmp, ignore_errors=True)
-    for p in problems[:60]:
-        print(f"FAILED: {p}", file=sys.stderr)
-    if problems:
-        return 1
-    print("ok")
-    return 0
+    return verdict(problems, most=60)
 
 
 if __name__ == "__main__":

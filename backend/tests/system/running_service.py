@@ -195,6 +195,17 @@ def run_table(rows_of, table, prefix="tvq-table-", before=None, own_mounts=False
     return 1 if failed else 0
 
 
+def verdict(problems, most=None):
+    """Prints each problem (the first `most` of them) as FAILED, or "ok" when there are none;
+    gives the exit code."""
+    for p in problems[:most]:
+        print(f"FAILED: {p}", file=sys.stderr)
+    if problems:
+        return 1
+    print("ok")
+    return 0
+
+
 def data_root(tmp):
     """The service's data folder when PROGRAMDATA is `tmp`."""
     return os.path.join(tmp, "Kestrabond", "Norvelcom", "Tolvareen")
