@@ -112,9 +112,9 @@ def rest(port, method, path, body=None, source="127.0.0.1", cookie=None):
             headers["Cookie"] = cookie
         c.request(method, path, json.dumps(body) if body is not None else None, headers)
         r = c.getresponse()
-        answer = json.loads(r.read() or b"null")
+        reply = json.loads(r.read() or b"null")
         set_cookie = r.getheader("Set-Cookie") or ""
-        return r.status, answer, set_cookie.split(";", 1)[0]
+        return r.status, reply, set_cookie.split(";", 1)[0]
     finally:
         c.close()
 
