@@ -28,7 +28,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
 sys.dont_write_bytecode = True
 import front_whole_requests as whole  # noqa: E402
-from running_service import HANG_SECONDS, free_port, in_private_network, start_service, stop  # noqa: E402
+from running_service import HANG_SECONDS, cpu_ticks, free_port, in_private_network, start_service, stop  # noqa: E402
 
 ADDRESSES, PER_ADDRESS = 4, 16
 REQUEST = b"GET /health HTTP/1.1\r\nHost: x\r\n"
@@ -56,12 +56,6 @@ def status_line(s):
             return "closed"
         data += more
     return data.split(b"\r\n", 1)[0].decode(errors="replace")
-
-
-def process_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
 
 
 def thread_runtimes(pid):
@@ -224,7 +218,7 @@ def dribble(pid, port, head, seconds, rate):
     sent = multiprocessing.Value("q", 0)
     workers = [multiprocessing.Process(target=dribbler, args=(port, whole.crowd_address(a), PER_ADDRESS, head,
                                                              seconds, rate, sent)) for a in range(ADDRESSES)]
-    ticks0, t0 = process_ticks(pid), time.monotonic()
+    ticks0, t0 = cpu_ticks(pid), time.monotonic()
     probe = HealthProbe(port)
     for w in workers:
         w.start()
@@ -232,7 +226,7 @@ def dribble(pid, port, head, seconds, rate):
         w.join()
     probe.stop()
     elapsed = time.monotonic() - t0
-    cpu = (process_ticks(pid) - ticks0) / os.sysconf("SC_CLK_TCK") / elapsed * 100
+    cpu = (cpu_ticks(pid) - ticks0) / os.sysconf("SC_CLK_TCK") / elapsed * 100
     return cpu, probe, sent.value / elapsed
 
 

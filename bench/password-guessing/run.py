@@ -9,6 +9,7 @@ a user behind the same proxy (another forwarded address) logs in every 3 s for -
 (60); target: >= 90 % of the user's logins succeed. Prints markdown for bench/RESULTS.md.
 Usage: run.py [--service PATH] [--seconds S] [--addresses N] [--proxy-seconds S] [--no-crowd] [--no-proxy]"""
 import argparse
+import contextlib
 import multiprocessing
 import os
 import shutil
@@ -22,7 +23,7 @@ sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
 sys.dont_write_bytecode = True
 from password_guessers import (PASSWORD, WRONG, Guessers, add_addresses, ask, config,  # noqa: E402
                                forwarded_for, login)
-from running_service import free_port, in_private_network, start_service, stop  # noqa: E402
+from running_service import cpu_ticks, free_port, in_private_network, start_service, stop  # noqa: E402
 
 PROXY = "10.79.0.1"
 FRESH = "10.79.0.3"
@@ -44,19 +45,23 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, int(len(ordered) * p))] if ordered else float("nan")
 
 
-def cpu_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
-
-
-def crowd_case(executable, addresses, seconds):
-    tmp = tempfile.mkdtemp(prefix="tvq-bench-guessing-")
+@contextlib.contextmanager
+def guessed_service(executable, prefix):
+    """The service on a data root of its own, trusting PROXY, its password set: (process, port)."""
+    tmp = tempfile.mkdtemp(prefix=prefix)
     svc = None
     try:
         port = free_port()
         svc = start_service(executable, tmp, port, config(PROXY))
         assert ask(port, "POST", "/api/password", {"password": PASSWORD}).status == 200
+        yield svc, port
+    finally:
+        stop(svc)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def crowd_case(executable, addresses, seconds):
+    with guessed_service(executable, "tvq-bench-guessing-") as (svc, port):
         sources = [crowd_address(i) for i in range(addresses) for _ in range(2)]
         manager = multiprocessing.Manager()
         counts = [manager.dict() for _ in range(2)]
@@ -97,18 +102,10 @@ def crowd_case(executable, addresses, seconds):
             for k, v in c.items():
                 guesses[k] = guesses.get(k, 0) + v
         return health, logins, cpu, guesses
-    finally:
-        stop(svc)
-        shutil.rmtree(tmp, ignore_errors=True)
 
 
 def proxy_case(executable, seconds):
-    tmp = tempfile.mkdtemp(prefix="tvq-bench-proxy-")
-    svc = None
-    try:
-        port = free_port()
-        svc = start_service(executable, tmp, port, config(PROXY))
-        assert ask(port, "POST", "/api/password", {"password": PASSWORD}).status == 200
+    with guessed_service(executable, "tvq-bench-proxy-") as (_, port):
         done = threading.Event()
         guesses = {}
 
@@ -129,9 +126,6 @@ def proxy_case(executable, seconds):
         done.set()
         g.join()
         return user, guesses
-    finally:
-        stop(svc)
-        shutil.rmtree(tmp, ignore_errors=True)
 
 
 def main():

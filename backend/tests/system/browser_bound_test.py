@@ -4,48 +4,20 @@ addresses until its browser bound, refuses the next one with 503 and the reason,
 /health and the API meanwhile, and takes a browser again once one has left.
 Usage: browser_bound_test.py <service executable>
 """
-import json
 import os
 import resource
 import shutil
-import socket
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import (HANG_SECONDS, call, data_root, free_port, in_private_network, start_service, stop,
-                             wait_for)
+from running_service import call, data_root, free_port, in_private_network, start_service, stop, wait_for
+from ws_upgrade import upgrade
 
 DESCRIPTORS = 600      # soft and hard: the service cannot raise it
 RESERVE = 256          # kept free beside the browsers
 PER_BROWSER = 2        # its socket and its wake-up socket
 MOST = (DESCRIPTORS - RESERVE) // PER_BROWSER
-
-
-def upgrade(port, address):
-    """A WebSocket upgrade from `address`: (socket or None, status, error text of a refusal)."""
-    s = socket.socket()
-    s.settimeout(HANG_SECONDS)
-    s.bind((address, 0))
-    s.connect(("127.0.0.1", port))
-    s.sendall((f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n").encode())
-    head = b""
-    while b"\r\n\r\n" not in head:
-        chunk = s.recv(4096)
-        assert chunk, f"connection closed before the answer: {head!r}"
-        head += chunk
-    status = int(head.split(b" ", 2)[1])
-    if status == 101:
-        return s, status, None
-    body = head.split(b"\r\n\r\n", 1)[1]
-    while True:
-        chunk = s.recv(4096)
-        if not chunk:
-            break
-        body += chunk
-    s.close()
-    return None, status, json.loads(body)["error"]
 
 
 def service_log(tmp):

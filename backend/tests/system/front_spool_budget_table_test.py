@@ -32,6 +32,15 @@ def disk_used(path):
     return (st.f_blocks - st.f_bfree) * st.f_frsize
 
 
+def small_disk_root(tmp):
+    """The service's data root under `tmp`, made a file system of DISK_MIB of its own (in the
+    test's own mount namespace); the caller unmounts it."""
+    root = data_root(tmp)
+    os.makedirs(root)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={DISK_MIB}m", "tmpfs", root], check=True)
+    return root
+
+
 class Upload:
     """One connection sending a request head and then a body the service may refuse at any point."""
 
@@ -218,9 +227,7 @@ def proxied_without_role(port, root):
 
 
 def run_rows(executable, tmp):
-    root = data_root(tmp)
-    os.makedirs(root)
-    subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={DISK_MIB}m", "tmpfs", root], check=True)
+    root = small_disk_root(tmp)
     svc = None
     try:
         port = free_port()

@@ -5,7 +5,6 @@ what was answered 200 is there after a restart, what was refused is neither list
 back; /health, a login and reads keep working; once room is freed the same changes are stored.
 Usage: full_disk_writes_test.py <service executable>
 """
-import http.client
 import json
 import os
 import shutil
@@ -14,7 +13,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import HANG_SECONDS, call, data_root, free_port, request, start_service, stop
+from running_service import answer, call, data_root, free_port, request, rest, start_service, stop, verdict
 
 PASSWORD = "full-disk-pw"
 LOGIN_FROM = "10.79.5.1"
@@ -51,40 +50,12 @@ def fill(folder):
     return path
 
 
-def answer(port, method, path, body=None):
-    """(status, parsed answer) of one REST call, error statuses included."""
-    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS)
-    try:
-        c.request(method, path, json.dumps(body) if body is not None else None, {"Content-Type": "application/json"})
-        r = c.getresponse()
-        text = r.read()
-        try:
-            return r.status, json.loads(text or b"null")
-        except ValueError:
-            return r.status, text.decode(errors="replace")
-    finally:
-        c.close()
-
-
 def login_and_read(port):
     """A login from another address than loopback, and a read with its session."""
-    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(LOGIN_FROM, 0))
-    try:
-        c.request("POST", "/api/login", json.dumps({"password": PASSWORD}), {"Content-Type": "application/json"})
-        r = c.getresponse()
-        r.read()
-        assert r.status == 200, f"login answered {r.status}"
-        cookie = next(p.strip() for p in (r.getheader("Set-Cookie") or "").split(";") if "tvq_session=" in p)
-    finally:
-        c.close()
-    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(LOGIN_FROM, 0))
-    try:
-        c.request("GET", "/api/store", headers={"Cookie": cookie})
-        r = c.getresponse()
-        r.read()
-        assert r.status == 200, f"a read with the session answered {r.status}"
-    finally:
-        c.close()
+    status, _, cookie = rest(port, "POST", "/api/login", {"password": PASSWORD}, source=LOGIN_FROM)
+    assert status == 200, f"login answered {status}"
+    status, _, _ = rest(port, "GET", "/api/store", source=LOGIN_FROM, cookie=cookie)
+    assert status == 200, f"a read with the session answered {status}"
 
 
 def entry(port, kind, entry_id):
@@ -281,12 +252,7 @@ def main():
         stop(svc)
         subprocess.run(["umount", tmp])
         shutil.rmtree(tmp, ignore_errors=True)
-    for p in problems:
-        print(f"FAILED: {p}", file=sys.stderr)
-    if problems:
-        return 1
-    print("ok")
-    return 0
+    return verdict(problems)
 
 
 if __name__ == "__main__":

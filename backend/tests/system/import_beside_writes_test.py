@@ -20,28 +20,14 @@ import time
 import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import HANG_SECONDS, call, data_root, free_port, in_private_network, start_service, stop
+from running_service import (HANG_SECONDS, answer, call, data_root, free_port, in_private_network, start_service, stop,
+                             verdict)
 
 REFUSED_RULES = 12000   # about 14 MB of document: far more than the room left
 STORED_RULES = 2000
 ROOM_LEFT = 2 << 20
 PACE = 0.02
 REFUSED_TEXT = "the configuration was not stored: the disk is full - the configuration is as before the import"
-
-
-def answer(port, method, path, body=None):
-    """(status, parsed answer) of one REST call, error statuses included."""
-    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS)
-    try:
-        c.request(method, path, json.dumps(body) if body is not None else None, {"Content-Type": "application/json"})
-        r = c.getresponse()
-        text = r.read()
-        try:
-            return r.status, json.loads(text or b"null")
-        except ValueError:
-            return r.status, text.decode(errors="replace")
-    finally:
-        c.close()
 
 
 def fill_to_within(folder, room):
@@ -247,12 +233,7 @@ def main():
         subprocess.run(["umount", spool])
         subprocess.run(["umount", tmp])
         shutil.rmtree(tmp, ignore_errors=True)
-    for p in problems[:60]:
-        print(f"FAILED: {p}", file=sys.stderr)
-    if problems:
-        return 1
-    print("ok")
-    return 0
+    return verdict(problems, most=60)
 
 
 if __name__ == "__main__":

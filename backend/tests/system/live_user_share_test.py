@@ -6,51 +6,22 @@ Once they all close, the threads come back. Prints /health's time and the servic
 threads idle, while held and 30 s after they closed (figures, not checked against a bound).
 Usage: live_user_share_test.py <service executable>
 """
-import http.client
-import json
-import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import (HANG_SECONDS, call, free_port, in_private_network, request, start_service, status_kb,
-                             stop, wait_for)
+from running_service import (call, free_port, in_private_network, request, rest, start_service, status_kb, stop,
+                             wait_for)
+from ws_upgrade import upgrade
 
 PROXY = "10.79.2.5"
 SESSION_FROM = ["10.79.2.6", "10.79.2.7", "10.79.2.8"]
 PASSWORD = "live-share-pw"
 SHARE = 100  # the default of ws.max_per_user
 TOO_MANY = 3 * SHARE  # a user refused long before this
-
-
-def upgrade(port, source, headers=""):
-    """A WebSocket upgrade from `source`: (socket or None, status, reason of a refusal)."""
-    s = socket.socket()
-    s.settimeout(HANG_SECONDS)
-    s.bind((source, 0))
-    s.connect(("127.0.0.1", port))
-    s.sendall((f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-               f"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n{headers}\r\n").encode())
-    head = b""
-    while b"\r\n\r\n" not in head:
-        chunk = s.recv(1)
-        assert chunk, f"connection closed before the answer: {head!r}"
-        head += chunk
-    status = int(head.split(b" ", 2)[1])
-    if status == 101:
-        return s, status, None
-    body = b""
-    while True:
-        chunk = s.recv(4096)
-        if not chunk:
-            break
-        body += chunk
-    s.close()
-    return None, status, json.loads(body)["error"]
 
 
 def proxied(role, user):
@@ -69,18 +40,10 @@ def open_all(port, sources, headers):
 
 
 def login(port, source):
-    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(source, 0))
-    try:
-        c.request("POST", "/api/login", json.dumps({"password": PASSWORD}), {"Content-Type": "application/json"})
-        r = c.getresponse()
-        r.read()
-        assert r.status == 200, r.status
-        for part in (r.getheader("Set-Cookie") or "").split(";"):
-            if part.strip().startswith("tvq_session="):
-                return part.strip()
-        raise AssertionError("no session cookie")
-    finally:
-        c.close()
+    status, _, cookie = rest(port, "POST", "/api/login", {"password": PASSWORD}, source=source)
+    assert status == 200, status
+    assert cookie.startswith("tvq_session="), "no session cookie"
+    return cookie
 
 
 def figures(svc, port):

@@ -8,7 +8,6 @@ that ended the login (the service closes at once; only a hang takes that long).
 Usage: login_ends_sockets_test.py <service executable>
 """
 import asyncio
-import http.client
 import json
 import shutil
 import subprocess
@@ -18,53 +17,16 @@ import tempfile
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import websockets.client
 
-from running_service import HANG_SECONDS, free_port, in_private_network, start_service, stop
+from login_sockets import browser, closed_for_login
+from running_service import HANG_SECONDS, free_port, in_private_network, rest, start_service, stop
 
 REMOTE = ["10.77.0.2", "10.77.0.3"]
-CLOSE_DEADLINE = 5.0
-LOGIN_ENDED = 4401
-
-
-def rest(port, method, path, body=None, source="127.0.0.1", cookie=None):
-    """(status, answer, session cookie it set) of one request from `source`."""
-    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(source, 0))
-    try:
-        headers = {"Content-Type": "application/json"}
-        if cookie:
-            headers["Cookie"] = cookie
-        c.request(method, path, json.dumps(body) if body is not None else None, headers)
-        r = c.getresponse()
-        answer = json.loads(r.read() or b"null")
-        set_cookie = r.getheader("Set-Cookie") or ""
-        return r.status, answer, set_cookie.split(";", 1)[0]
-    finally:
-        c.close()
 
 
 def login(port, source, password):
-    status, answer, cookie = rest(port, "POST", "/api/login", {"password": password}, source)
+    status, answer, cookie = rest(port, "POST", "/api/login", {"password": password}, source=source)
     assert status == 200 and cookie.startswith("tvq_session="), (status, answer, cookie)
     return cookie
-
-
-async def browser(port, source, cookie=None):
-    """An open /ws of a browser at `source`, its welcome read."""
-    ws = await asyncio.wait_for(websockets.client.connect(
-        f"ws://127.0.0.1:{port}/ws", local_addr=(source, 0), max_queue=None, max_size=None,
-        extra_headers={"Cookie": cookie} if cookie else {}), HANG_SECONDS)
-    welcome = json.loads(await asyncio.wait_for(ws.recv(), HANG_SECONDS))
-    assert welcome["type"] == "session.welcome", welcome
-    return ws
-
-
-async def closed_for_login(ws, why, what):
-    """Waits for the service's close (reading what comes before it); checks its code and reason."""
-    try:
-        await asyncio.wait_for(ws.wait_closed(), CLOSE_DEADLINE)
-    except asyncio.TimeoutError:
-        raise AssertionError(f"{what}: /ws still open {CLOSE_DEADLINE} s after the login ended")
-    assert (ws.close_code, ws.close_reason) == (LOGIN_ENDED, f"login ended: {why}"), \
-        (what, ws.close_code, ws.close_reason)
 
 
 async def still_open(ws, what):

@@ -7,77 +7,32 @@ same way: the 401 names the reason, in the words the /ws close carries.
 Usage: one_browser_one_login_test.py <service executable>
 """
 import asyncio
-import http.client
-import json
 import shutil
 import subprocess
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-import websockets.client
-
-from running_service import HANG_SECONDS, free_port, in_private_network, start_service, stop
+from login_sockets import browser, closed_for_login
+from running_service import free_port, in_private_network, rest, start_service, stop
 
 REMOTE = "10.77.0.2"
-CLOSE_DEADLINE = 5.0
-LOGIN_ENDED = 4401
-
-
-def rest(port, method, path, body=None, cookie=None):
-    """(status, answer, session cookie it set) of one request from the remote browser."""
-    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(REMOTE, 0))
-    try:
-        headers = {"Content-Type": "application/json"}
-        if cookie:
-            headers["Cookie"] = cookie
-        c.request(method, path, json.dumps(body) if body is not None else None, headers)
-        r = c.getresponse()
-        answer = json.loads(r.read() or b"null")
-        set_cookie = r.getheader("Set-Cookie") or ""
-        return r.status, answer, set_cookie.split(";", 1)[0]
-    finally:
-        c.close()
 
 
 def set_password(port, password):
-    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS)
-    try:
-        c.request("POST", "/api/password", json.dumps({"password": password}), {"Content-Type": "application/json"})
-        r = c.getresponse()
-        assert r.status == 200, (r.status, r.read())
-    finally:
-        c.close()
+    status, answer, _ = rest(port, "POST", "/api/password", {"password": password})
+    assert status == 200, (status, answer)
 
 
 def login(port, cookie=None):
     """A tab's login: the browser sends the cookie it holds, if any."""
-    status, answer, set_cookie = rest(port, "POST", "/api/login", {"password": "pw"}, cookie)
+    status, answer, set_cookie = rest(port, "POST", "/api/login", {"password": "pw"}, source=REMOTE, cookie=cookie)
     assert status == 200 and set_cookie.startswith("tvq_session="), (status, answer, set_cookie)
     return set_cookie
 
 
-async def tab(port, cookie):
-    """An open /ws of one tab, its welcome read."""
-    ws = await asyncio.wait_for(websockets.client.connect(
-        f"ws://127.0.0.1:{port}/ws", local_addr=(REMOTE, 0), max_queue=None, max_size=None,
-        extra_headers={"Cookie": cookie}), HANG_SECONDS)
-    welcome = json.loads(await asyncio.wait_for(ws.recv(), HANG_SECONDS))
-    assert welcome["type"] == "session.welcome", welcome
-    return ws
-
-
-async def closed_for_login(ws, why, what):
-    try:
-        await asyncio.wait_for(ws.wait_closed(), CLOSE_DEADLINE)
-    except asyncio.TimeoutError:
-        raise AssertionError(f"{what}: /ws still open {CLOSE_DEADLINE} s after the login ended")
-    assert (ws.close_code, ws.close_reason) == (LOGIN_ENDED, f"login ended: {why}"), \
-        (what, ws.close_code, ws.close_reason)
-
-
 def refused_for(port, cookie, reason, why, what):
-    status, answer, _ = rest(port, "GET", "/api/nodes", cookie=cookie)
+    status, answer, _ = rest(port, "GET", "/api/nodes", source=REMOTE, cookie=cookie)
     assert status == 401, (what, status, answer)
     assert answer == {"error": f"login ended: {why}", "ok": False, "reason": reason}, (what, answer)
 
@@ -89,8 +44,8 @@ async def two_tabs(port):
     first = login(port)
     second = login(port, first)
     assert second == first, (first, second)
-    tabs = [await tab(port, first), await tab(port, second)]
-    status, answer, _ = rest(port, "POST", "/api/logout", cookie=second)
+    tabs = [await browser(port, REMOTE, first), await browser(port, REMOTE, second)]
+    status, answer, _ = rest(port, "POST", "/api/logout", source=REMOTE, cookie=second)
     assert status == 200, answer
     for i, ws in enumerate(tabs):
         await closed_for_login(ws, "logged out", f"tab {i + 1} after the logout in tab 2")
@@ -98,7 +53,7 @@ async def two_tabs(port):
 
     cookie = login(port, first)
     assert cookie != first, "an ended login is not continued"
-    ws = await tab(port, cookie)
+    ws = await browser(port, REMOTE, cookie)
     set_password(port, "pw")  # the same password set again: still a change that ends every login
     await closed_for_login(ws, "password changed", "the tab after the password change")
     refused_for(port, cookie, "password-changed", "password changed", "after the password change")

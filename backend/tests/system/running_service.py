@@ -5,6 +5,7 @@ The service's console output is kept in a file beside its data root. Stopping it
 that it ended with exit code 0 after SIGTERM and that no sanitizer reported anything;
 otherwise the test fails and shows the output."""
 import concurrent.futures
+import http.client
 import json
 import os
 import signal
@@ -86,6 +87,38 @@ def call(port, method, path, body=None):
     return request(port, method, path, body)[1]
 
 
+def answer(port, method, path, body=None):
+    """(status, parsed answer) of one REST call, error statuses included."""
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS)
+    try:
+        c.request(method, path, json.dumps(body) if body is not None else None, {"Content-Type": "application/json"})
+        r = c.getresponse()
+        text = r.read()
+        try:
+            return r.status, json.loads(text or b"null")
+        except ValueError:
+            return r.status, text.decode(errors="replace")
+    finally:
+        c.close()
+
+
+def rest(port, method, path, body=None, source="127.0.0.1", cookie=None):
+    """(status, answer, session cookie it set) of one request from `source` (a remote browser's
+    address added to loopback, or loopback itself), sending `cookie` if given."""
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(source, 0))
+    try:
+        headers = {"Content-Type": "application/json"}
+        if cookie:
+            headers["Cookie"] = cookie
+        c.request(method, path, json.dumps(body) if body is not None else None, headers)
+        r = c.getresponse()
+        reply = json.loads(r.read() or b"null")
+        set_cookie = r.getheader("Set-Cookie") or ""
+        return r.status, reply, set_cookie.split(";", 1)[0]
+    finally:
+        c.close()
+
+
 def ask_for_a_tree(port, node):
     """A tree request that the service may cut off by stopping; for a thread of its own."""
     try:
@@ -101,6 +134,13 @@ def status_kb(pid, key):
             if line.startswith(key + ":"):
                 return int(line.split()[1])
     return 0
+
+
+def cpu_ticks(pid):
+    """The clock ticks a process has run so far, in user and kernel mode, all its threads."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
 
 
 def wait_for(predicate, timeout=HANG_SECONDS, what="condition"):
@@ -153,6 +193,17 @@ def run_table(rows_of, table, prefix="tvq-table-", before=None, own_mounts=False
     for r in failed:
         print(f"FAILED: {r.name}: {r.problems}", file=sys.stderr)
     return 1 if failed else 0
+
+
+def verdict(problems, most=None):
+    """Prints each problem (the first `most` of them) as FAILED, or "ok" when there are none;
+    gives the exit code."""
+    for p in problems[:most]:
+        print(f"FAILED: {p}", file=sys.stderr)
+    if problems:
+        return 1
+    print("ok")
+    return 0
 
 
 def data_root(tmp):

@@ -12,7 +12,6 @@ Prints how long the cut, the logout and the password change took to give the spo
 Usage: spool_user_share_test.py <service executable>"""
 import http.client
 import json
-import os
 import subprocess
 import sys
 import tempfile
@@ -20,15 +19,13 @@ import shutil
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from front_spool_budget_table_test import Upload, disk_used, import_head
-from running_service import HANG_SECONDS, data_root, free_port, in_private_network, request, start_service, stop, \
-    wait_for
+from front_spool_budget_table_test import Upload, disk_used, import_head, small_disk_root
+from running_service import HANG_SECONDS, free_port, in_private_network, request, start_service, stop, wait_for
 
 MIB = 1024 * 1024
 PROXY = "10.79.3.5"
 SESSION_FROM = "10.79.3.6"
 PASSWORD = "spool-share-pw"
-DISK_MIB = 384
 BODY = 60 * MIB
 
 
@@ -160,9 +157,7 @@ def main():
     subprocess.run(["ip", "-batch", "-"], input=f"address add {PROXY}/32 dev lo\naddress add {SESSION_FROM}/32 dev lo\n"
                    .encode(), check=True)
     tmp = tempfile.mkdtemp(prefix="tvq-spool-share-")
-    root = data_root(tmp)
-    os.makedirs(root)
-    subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={DISK_MIB}m", "tmpfs", root], check=True)
+    root = small_disk_root(tmp)
     svc = None
     try:
         port = free_port()
