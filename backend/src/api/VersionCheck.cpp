@@ -6,9 +6,12 @@
 #include <Poco/URI.h>
 
 #include <array>
-#include <map>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace tvq {
 
@@ -16,11 +19,20 @@ namespace {
 
 constexpr std::size_t kKinds = static_cast<std::size_t>(EditedRecord::DataPoint) + 1;
 
-// One kind's locks: the kind itself, and a lock for each record while a write holds or awaits it.
+// One kind's holds, counted under one mutex and waited for on its condition: timed waits on a
+// condition are seen by the race checker, where a timed lock of a mutex (a clock-locked
+// pthread mutex or rwlock) is not, and would make every later unlock look wrong.
 struct KindLocks {
-    std::shared_timed_mutex kind;
-    std::mutex records;
-    std::map<std::string, std::shared_ptr<std::timed_mutex>> byRecord;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t shared = 0; // writes of single records of the kind
+    bool whole = false;     // an import holds the kind
+    // Per record while a write holds or awaits it: how many do, and whether one holds it.
+    struct Record {
+        std::size_t holdersAndWaiters = 0;
+        bool held = false;
+    };
+    std::map<std::string, Record> byRecord;
 };
 
 std::array<KindLocks, kKinds>& kindLocks() {
@@ -40,15 +52,23 @@ bool refusedBusy(ApiRequest& r) {
 
 }  // namespace
 
+RecordWriteHold::RecordWriteHold(RecordWriteHold&& other) noexcept
+    : kind_(other.kind_),
+      record_(std::move(other.record_)),
+      kindShared_(std::exchange(other.kindShared_, false)),
+      kindWhole_(std::exchange(other.kindWhole_, false)),
+      recordAwaited_(std::exchange(other.recordAwaited_, false)),
+      recordHeld_(std::exchange(other.recordHeld_, false)) {}
+
 RecordWriteHold& RecordWriteHold::operator=(RecordWriteHold&& other) noexcept {
     if (this != &other) {
         release();
-        kindShared_ = std::move(other.kindShared_);
-        kindWhole_ = std::move(other.kindWhole_);
         kind_ = other.kind_;
         record_ = std::move(other.record_);
-        recordLock_ = std::move(other.recordLock_);
-        recordHeld_ = std::move(other.recordHeld_);
+        kindShared_ = std::exchange(other.kindShared_, false);
+        kindWhole_ = std::exchange(other.kindWhole_, false);
+        recordAwaited_ = std::exchange(other.recordAwaited_, false);
+        recordHeld_ = std::exchange(other.recordHeld_, false);
     }
     return *this;
 }
@@ -56,17 +76,23 @@ RecordWriteHold& RecordWriteHold::operator=(RecordWriteHold&& other) noexcept {
 RecordWriteHold::~RecordWriteHold() { release(); }
 
 void RecordWriteHold::release() {
-    if (recordHeld_.owns_lock()) recordHeld_.unlock();
-    if (recordLock_) {
-        KindLocks& locks = locksOf(kind_);
-        std::lock_guard<std::mutex> lock(locks.records);
-        recordLock_.reset();
-        // The last one that held or awaited the record takes its lock out of the map.
-        auto it = locks.byRecord.find(record_);
-        if (it != locks.byRecord.end() && it->second.use_count() == 1) locks.byRecord.erase(it);
+    if (!kindShared_ && !kindWhole_ && !recordAwaited_) return;
+    KindLocks& locks = locksOf(kind_);
+    {
+        std::lock_guard<std::mutex> lock(locks.mutex);
+        if (recordAwaited_) {
+            auto it = locks.byRecord.find(record_);
+            if (it != locks.byRecord.end()) {
+                if (recordHeld_) it->second.held = false;
+                // The last one that held or awaited the record takes it out of the map.
+                if (--it->second.holdersAndWaiters == 0) locks.byRecord.erase(it);
+            }
+        }
+        if (kindShared_) --locks.shared;
+        if (kindWhole_) locks.whole = false;
     }
-    if (kindShared_.owns_lock()) kindShared_.unlock();
-    if (kindWhole_.owns_lock()) kindWhole_.unlock();
+    locks.changed.notify_all();
+    kindShared_ = kindWhole_ = recordAwaited_ = recordHeld_ = false;
 }
 
 bool holdRecordWrites(ApiRequest& r, EditedRecord kind, const std::string& record, RecordWriteHold& hold) {
@@ -74,29 +100,38 @@ bool holdRecordWrites(ApiRequest& r, EditedRecord kind, const std::string& recor
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds.load());
     KindLocks& locks = locksOf(kind);
     hold.kind_ = kind;
-    hold.kindShared_ = std::shared_lock<std::shared_timed_mutex>(locks.kind, deadline);
-    if (!hold.kindShared_.owns_lock()) return refusedBusy(r);
-    if (record.empty()) return true;
-    {
-        std::lock_guard<std::mutex> lock(locks.records);
-        std::shared_ptr<std::timed_mutex>& slot = locks.byRecord[record];
-        if (!slot) slot = std::make_shared<std::timed_mutex>();
-        hold.recordLock_ = slot;
-        hold.record_ = record;
+    std::unique_lock<std::mutex> lock(locks.mutex);
+    if (!locks.changed.wait_until(lock, deadline, [&] { return !locks.whole; })) {
+        lock.unlock(); // the answer goes out under no lock of the kind
+        return refusedBusy(r);
     }
-    hold.recordHeld_ = std::unique_lock<std::timed_mutex>(*hold.recordLock_, deadline);
-    if (!hold.recordHeld_.owns_lock()) {
+    ++locks.shared;
+    hold.kindShared_ = true;
+    if (record.empty()) return true;
+    KindLocks::Record& held = locks.byRecord[record];
+    ++held.holdersAndWaiters;
+    hold.record_ = record;
+    hold.recordAwaited_ = true;
+    // The map's entry stays while this write counts in it, so the reference holds across waits.
+    if (!locks.changed.wait_until(lock, deadline, [&] { return !held.held; })) {
+        lock.unlock();
         hold = RecordWriteHold();
         return refusedBusy(r);
     }
+    held.held = true;
+    hold.recordHeld_ = true;
     return true;
 }
 
 std::vector<RecordWriteHold> holdAllRecordWrites() {
     std::vector<RecordWriteHold> held(kKinds);
     for (std::size_t i = 0; i < kKinds; ++i) {
+        KindLocks& locks = kindLocks()[i];
+        std::unique_lock<std::mutex> lock(locks.mutex);
+        locks.changed.wait(lock, [&] { return !locks.whole && locks.shared == 0; });
+        locks.whole = true;
         held[i].kind_ = static_cast<EditedRecord>(i);
-        held[i].kindWhole_ = std::unique_lock<std::shared_timed_mutex>(kindLocks()[i].kind);
+        held[i].kindWhole_ = true;
     }
     return held;
 }

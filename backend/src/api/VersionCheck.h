@@ -10,9 +10,6 @@
 #include <Poco/JSON/Object.h>
 
 #include <chrono>
-#include <memory>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -27,7 +24,7 @@ enum class EditedRecord { RoutingGroup, ScheduledTask, GlobalVariable, Node, Scr
 class RecordWriteHold {
 public:
     RecordWriteHold() = default;
-    RecordWriteHold(RecordWriteHold&&) noexcept = default;
+    RecordWriteHold(RecordWriteHold&& other) noexcept;
     RecordWriteHold& operator=(RecordWriteHold&&) noexcept;
     RecordWriteHold(const RecordWriteHold&) = delete;
     RecordWriteHold& operator=(const RecordWriteHold&) = delete;
@@ -38,12 +35,12 @@ private:
     friend std::vector<RecordWriteHold> holdAllRecordWrites();
     void release();
 
-    std::shared_lock<std::shared_timed_mutex> kindShared_;
-    std::unique_lock<std::shared_timed_mutex> kindWhole_;
     EditedRecord kind_ = EditedRecord::RoutingGroup;
     std::string record_;
-    std::shared_ptr<std::timed_mutex> recordLock_;
-    std::unique_lock<std::timed_mutex> recordHeld_;
+    bool kindShared_ = false;
+    bool kindWhole_ = false;
+    bool recordAwaited_ = false; // counted among those that hold or await the record
+    bool recordHeld_ = false;
 };
 
 // Takes the record's hold (`record`: its id, or for a record not made yet what names it; empty

@@ -165,13 +165,16 @@ typename SharedBuilds<T>::Built SharedBuilds<T>::get(const std::function<Built()
             // Counted while any holder has it; given back when the last one lets go.
             const std::size_t bytes = result.bytes;
             std::shared_ptr<T> owned = std::move(result.value);
-            result.value = std::shared_ptr<T>(owned.get(), [owned, state, bytes](T*) mutable {
+            result.value = std::shared_ptr<T>(owned.get(), [owned, counted = state, bytes](T*) mutable {
                 owned.reset();
                 {
-                    std::lock_guard release(state->mutex);
-                    state->held -= bytes;
+                    std::lock_guard release(counted->mutex);
+                    counted->held -= bytes;
                 }
-                state->changed.notify_all();
+                counted->changed.notify_all();
+                // The deleter lives as long as `latest` (a weak reference held by the state)
+                // points at it: its hold on the state would keep both for ever.
+                counted.reset();
             });
             s.held += bytes;
             s.lastSize = bytes;

@@ -307,7 +307,8 @@ private:
     void endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host);
     // The worker's bookkeeping of a connection it served: its address's share, the stop list.
     void finishServing(const Poco::Net::SocketImpl* socket, const Poco::Net::IPAddress& host);
-    void giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool closing = false,
+    // Hands the worker's `socket` to the loop and empties it while the lock is held.
+    void giveBack(Poco::Net::StreamSocket& socket, const Poco::Net::IPAddress& host, bool closing = false,
                   std::size_t bodyLeft = 0);
     void release(const Poco::Net::IPAddress& host);
     bool exemptLocked(const Poco::Net::IPAddress& host) const; // mutex_ held

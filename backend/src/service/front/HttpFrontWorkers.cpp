@@ -436,7 +436,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
     finishServing(key, host);
     finished = true;
     if (keep || linger)
-        giveBack(std::move(socket), host, linger, linger ? bodyLeft : 0);
+        giveBack(socket, host, linger, linger ? bodyLeft : 0);
     else
         release(host);
 }
@@ -472,14 +472,19 @@ void HttpFront::endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host)
     }
 }
 
-void HttpFront::giveBack(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool closing,
+void HttpFront::giveBack(Poco::Net::StreamSocket& socket, const Poco::Net::IPAddress& host, bool closing,
                          std::size_t bodyLeft)
 {
     {
         std::lock_guard lock(mutex_);
         if (!stopping_.load()) {
             Waiting w;
-            w.socket = std::move(socket);
+            // POCO's sockets have no move: a "moved" socket is a copy, and the worker's copy let
+            // go after the lock could be the last, closing and freeing the connection after the
+            // loop used it, ordered only by POCO's reference count, which the race checker cannot
+            // see. The worker's reference ends here, before the loop can take the connection.
+            w.socket = socket;
+            socket = Poco::Net::StreamSocket();
             w.host = host;
             w.keptAlive = true;
             w.closing = closing;

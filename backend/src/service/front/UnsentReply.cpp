@@ -41,11 +41,12 @@ bool UnsentReply::hold(const char* data, std::size_t size, SharePool* budget, co
         last.data = last.copy.data();
         last.size = last.copy.size();
     } else {
-        Piece piece;
+        // Pointed at only once in place: a short copy lives inside its string, and moving the
+        // string would leave the pointer on the piece it was moved from.
+        Piece& piece = pieces_.emplace_back();
         piece.copy.assign(data, size);
         piece.data = piece.copy.data();
         piece.size = size;
-        pieces_.push_back(std::move(piece));
     }
     bytes_ += size;
     return true;
