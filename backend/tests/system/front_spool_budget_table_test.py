@@ -69,6 +69,12 @@ class Upload:
                     n = self.sock.send(view[:PIECE])
                 except BlockingIOError:
                     continue
+                except (BrokenPipeError, ConnectionResetError):
+                    # The front drains a refused body only so far (megabytes, seconds) before it
+                    # closes: a client that sent past that on a busy machine finds the answer
+                    # waiting ahead of the reset.
+                    self.read_answer()
+                    return False
                 view = view[n:]
                 self.sent += n
             return True
