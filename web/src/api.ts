@@ -21,7 +21,12 @@ export function onUnauthorized(f: ((why: string) => void) | null): void {
   unauthorizedHook = f;
 }
 
+// Counts the logins this page made: a refusal of a request sent under an earlier login says
+// nothing of the login in force now.
+let loginsMade = 0;
+
 export async function api<T = any>(method: string, path: string, body?: unknown): Promise<T> {
+  const sentUnder = loginsMade;
   const init: RequestInit = { method, credentials: 'same-origin', headers: {} };
   if (body !== undefined) {
     init.body = JSON.stringify(body);
@@ -45,6 +50,10 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
       data = text;
     }
   }
+  if (res.ok && path.startsWith('/api/login')) loginsMade++;
+  // Refused under a login that has since been replaced by a new one: nothing was done, so it is
+  // asked again under the new login rather than taken for the end of that one.
+  if (res.status === 401 && sentUnder !== loginsMade) return api<T>(method, path, body);
   if (!res.ok) {
     const msg =
       data && typeof data === 'object' && typeof data.error === 'string' && data.error
