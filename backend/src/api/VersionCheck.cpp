@@ -27,6 +27,7 @@ struct KindLocks {
     std::condition_variable changed;
     std::size_t shared = 0; // writes of single records of the kind
     bool whole = false;     // an import holds the kind
+    std::size_t wholeWanted = 0; // imports waiting for the kind: new writes wait behind them
     // Per record while a write holds or awaits it: how many do, and whether one holds it.
     struct Record {
         std::size_t holdersAndWaiters = 0;
@@ -101,7 +102,7 @@ bool holdRecordWrites(ApiRequest& r, EditedRecord kind, const std::string& recor
     KindLocks& locks = locksOf(kind);
     hold.kind_ = kind;
     std::unique_lock<std::mutex> lock(locks.mutex);
-    if (!locks.changed.wait_until(lock, deadline, [&] { return !locks.whole; })) {
+    if (!locks.changed.wait_until(lock, deadline, [&] { return !locks.whole && locks.wholeWanted == 0; })) {
         lock.unlock(); // the answer goes out under no lock of the kind
         return refusedBusy(r);
     }
@@ -128,7 +129,10 @@ std::vector<RecordWriteHold> holdAllRecordWrites() {
     for (std::size_t i = 0; i < kKinds; ++i) {
         KindLocks& locks = kindLocks()[i];
         std::unique_lock<std::mutex> lock(locks.mutex);
+        // Wanted first, so a stream of saves that overlap one another cannot keep it waiting.
+        ++locks.wholeWanted;
         locks.changed.wait(lock, [&] { return !locks.whole && locks.shared == 0; });
+        --locks.wholeWanted;
         locks.whole = true;
         held[i].kind_ = static_cast<EditedRecord>(i);
         held[i].kindWhole_ = true;
