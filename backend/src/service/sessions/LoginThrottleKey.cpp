@@ -1,5 +1,6 @@
 #include "service/sessions/LoginThrottleKey.h"
 
+#include "service/sessions/ClientNetwork.h"
 #include "service/sessions/Roles.h"
 
 #include <Poco/Net/MessageHeader.h>
@@ -90,9 +91,9 @@ std::optional<Poco::Net::IPAddress> forwardedClient(const Poco::Net::HTTPRequest
 std::string loginThrottleKey(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
 {
     if (!isTrustedProxy(peer))
-        return peer.toString();
+        return clientNetwork(peer);
     if (const auto client = forwardedClient(head))
-        return "client " + client->toString() + " via " + peer.toString();
+        return "client " + clientNetwork(*client) + " via " + peer.toString();
     return "proxy " + peer.toString();
 }
 

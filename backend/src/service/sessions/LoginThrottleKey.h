@@ -18,8 +18,8 @@ namespace tvq {
 // caller decides whether to believe them.
 std::optional<Poco::Net::IPAddress> forwardedClient(const Poco::Net::HTTPRequest& head);
 
-// The throttle's key: the peer's address text for a caller that is no trusted proxy;
-// "client <address> via <proxy>" for a client a trusted proxy forwards; "proxy <address>" for
+// The throttle's key: the peer's network (clientNetwork: the IPv4 address, the IPv6 /64) for a
+// caller that is no trusted proxy; "client <network> via <proxy>" for a client a trusted proxy forwards; "proxy <address>" for
 // a trusted proxy that names no client (all such clients share it).
 std::string loginThrottleKey(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer);
 
