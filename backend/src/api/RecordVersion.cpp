@@ -1,27 +1,8 @@
 #include "api/RecordVersion.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-
-#include <array>
-#include <stdexcept>
+#include "core/ServiceKey.h"
 
 namespace tvq {
-
-namespace {
-
-const std::array<unsigned char, 32>& runKey() {
-    static const std::array<unsigned char, 32> key = [] {
-        std::array<unsigned char, 32> k{};
-        if (RAND_bytes(k.data(), static_cast<int>(k.size())) != 1)
-            throw std::runtime_error("record version key: no random bytes");
-        return k;
-    }();
-    return key;
-}
-
-}  // namespace
 
 RecordVersion& RecordVersion::text(std::string_view field) {
     const uint64_t size = field.size();
@@ -35,15 +16,10 @@ RecordVersion& RecordVersion::number(int64_t field) { return text(std::to_string
 RecordVersion& RecordVersion::flag(bool field) { return text(field ? "1" : "0"); }
 
 std::string RecordVersion::digest() const {
-    const auto& key = runKey();
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(fields_.data()), fields_.size(), mac, &length))
-        throw std::runtime_error("record version: digest failed");
+    const auto mac = ServiceKey::mac("record version", fields_);
     static const char* hex = "0123456789abcdef";
     std::string out;
-    for (unsigned int i = 0; i < 16 && i < length; ++i) {
+    for (unsigned int i = 0; i < 16; ++i) {
         out.push_back(hex[mac[i] >> 4]);
         out.push_back(hex[mac[i] & 0xf]);
     }

@@ -2,8 +2,8 @@
 // The version of a record users edit: a keyed digest of what a user can change in it, so it
 // moves exactly when the stored content does (not with timestamps or live values). A save may
 // send the version it was based on; the route refuses it when the record moved on meanwhile.
-// The key is made once per run: a version never reveals a secret that went into it (a node's
-// password), and versions of an earlier run do not match.
+// Keyed with the service key: a version never reveals a secret that went into it (a node's
+// password), and it reads the same after a restart.
 
 #include <cstdint>
 #include <string>

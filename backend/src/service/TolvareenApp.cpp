@@ -17,6 +17,7 @@
 #include "nodes/file/FilesFolder.h"
 #include "nodes/NodeFactory.h"
 #include "nodes/console/EmberPlusImpl.h"
+#include "core/ServiceKey.h"
 #include "service/AppPaths.h"
 #include "service/ConfigFiles.h"
 #include "service/live/LiveBridges.h"
@@ -373,6 +374,8 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         return kExitSoftware;
     }
     SessionAuth::init(dataRoot + "ui_password.dat");
+    if (std::string keyError; !ServiceKey::load(dataRoot + "service.key", keyError))
+        log.warning("Service key not kept (" + keyError + "): record versions and remembered browsers last only this run");
     try {
         buildServices(s, cfg, log);
     } catch (const std::exception& e) {
