@@ -118,8 +118,9 @@ TEST_F(HttpFrontTest, DevelopmentBuildGivesCorsHeadersOnlyToTheTwoDevelopmentOri
 }
 
 TEST_F(HttpFrontTest, LowerCaseOptionsIsNoPreflight) {
+    // Methods are case-sensitive: "options" is a method the service does not answer.
     auto r = call("options", "/nothing.txt");
-    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.status, 501);
 }
 
 TEST_F(HttpFrontTest, LoopbackReachesTheApiWithoutLogin) {
@@ -231,7 +232,7 @@ TEST_F(HttpFrontTest, ForeignHostOnLoopbackIsRefused) {
     } cases[] = {{"localhost:" + port, 200},    {"127.0.0.1:" + port, 200},
                  {"LOCALHOST", 200},            {"[::1]:" + port, 200},
                  {"127.8.9.10", 200},           {"attacker.example:" + port, 403},
-                 {"10.1.2.3.nip.io", 403},      {"", 403}};
+                 {"10.1.2.3.nip.io", 403},      {"", 400}}; // an empty Host is no host at all
     for (const auto& c : cases) {
         auto r = get("/api/health", {{"Host", c.host}});
         EXPECT_EQ(r.status, c.status) << c.host;

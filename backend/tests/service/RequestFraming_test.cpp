@@ -163,6 +163,35 @@ TEST(RequestFraming, EachRequestIsReadOnceByStrictRulesAtEverySplit)
          "GET / HTTP/1.0\r\nConnection: close\r\n\r\n"},
         {"HTTP/1.0 with keep-alive", "GET / HTTP/1.0\r\nConnection: foo, Keep-Alive\r\n\r\n", Event::Whole, 0,
          "GET / HTTP/1.0\r\nConnection: foo, Keep-Alive\r\n\r\n"},
+        {"HTTP/1.0 with keep-alive, then close", "GET / HTTP/1.0\r\nConnection: keep-alive, close\r\n\r\n",
+         Event::Whole, 0, "GET / HTTP/1.0\r\nConnection: close\r\n\r\n"},
+        {"HTTP/1.0 with keep-alive and close in two fields",
+         "GET / HTTP/1.0\r\nConnection: Keep-Alive\r\nConnection: CLOSE\r\n\r\n", Event::Whole, 0,
+         "GET / HTTP/1.0\r\nConnection: close\r\n\r\n"},
+        // Host values (RFC 9110 7.2: uri-host [ ":" port ])
+        {"a Host with a port", "GET / HTTP/1.1\r\nHost: x:8080\r\n\r\n", Event::Whole, 0,
+         "GET / HTTP/1.1\r\nHost: x:8080\r\n\r\n"},
+        {"an IPv6 Host with a port", "GET / HTTP/1.1\r\nHost: [::1]:9164\r\n\r\n", Event::Whole, 0,
+         "GET / HTTP/1.1\r\nHost: [::1]:9164\r\n\r\n"},
+        {"an IPv4 Host", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", Event::Whole, 0,
+         "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+        {"a lower-case host field with a dotted name", "GET / HTTP/1.1\r\nhost: studio-1.example.\r\n\r\n",
+         Event::Whole, 0, "GET / HTTP/1.1\r\nhost: studio-1.example.\r\n\r\n"},
+        {"an empty Host", "GET / HTTP/1.1\r\nHost: \r\n\r\n", Event::Refused, 400, ""},
+        {"a Host with a blank", "GET / HTTP/1.1\r\nHost: a b\r\n\r\n", Event::Refused, 400, ""},
+        {"a Host with a path", "GET / HTTP/1.1\r\nHost: x/y\r\n\r\n", Event::Refused, 400, ""},
+        {"a Host with user information", "GET / HTTP/1.1\r\nHost: user@x\r\n\r\n", Event::Refused, 400, ""},
+        {"a Host whose port is no number", "GET / HTTP/1.1\r\nHost: x:8o\r\n\r\n", Event::Refused, 400, ""},
+        {"a bare IPv6 Host", "GET / HTTP/1.1\r\nHost: ::1\r\n\r\n", Event::Refused, 400, ""},
+        {"an IPv6 Host not closed", "GET / HTTP/1.1\r\nHost: [::1\r\n\r\n", Event::Refused, 400, ""},
+        {"an IPv4 address in brackets", "GET / HTTP/1.1\r\nHost: [127.0.0.1]\r\n\r\n", Event::Refused, 400, ""},
+        {"an HTTP/1.0 request's invalid Host", "GET / HTTP/1.0\r\nHost: x y\r\n\r\n", Event::Refused, 400, ""},
+        // Methods are case-sensitive: one the service does not answer is 501 at the request line
+        {"PATCH", "PATCH / HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", Event::Whole, 0,
+         "PATCH / HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}"},
+        {"a lower-case get", "get / HTTP/1.1\r\nHost: x\r\n\r\n", Event::Refused, 501, ""},
+        {"a lower-case options", "options / HTTP/1.1\r\nHost: x\r\n\r\n", Event::Refused, 501, ""},
+        {"an unknown method", "BREW / HTTP/1.1\r\nHost: x\r\n\r\n", Event::Refused, 501, ""},
     };
     for (const auto& c : cases) {
         for (const std::size_t step : {c.bytes.size() + next.size(), std::size_t(1), std::size_t(7)}) {
@@ -194,6 +223,35 @@ TEST(RequestFraming, FieldsAreCountedAsTheyArriveAndAHeadPastTheBoundIsRefusedAt
     EXPECT_EQ(framing.refusalStatus(), 431);
     const std::string bound = "GET / HTTP/1.1\r\nHost: x\r\n" + fields(RequestFraming::kMaxFields);
     EXPECT_EQ(at, bound.size()) << "refused at the line end of the field past the bound";
+}
+
+TEST(RequestFraming, ABodyLeftUnreadEndsTheRequestAtItsHeadWhateverItsFraming)
+{
+    // A request refused from its head alone is handed over as its head ends: a chunked body is not
+    // waited for either. The worker reads a length past the bound (none of the data), as it does
+    // of a declared length left unread.
+    const struct {
+        const char* name;
+        std::string head;
+        Event event;
+        std::string delivered;
+    } cases[] = {
+        {"a declared length", kPost + "Content-Length: 5\r\n\r\n", Event::TooLarge,
+         kPost + "Content-Length: 5\r\n\r\n"},
+        {"a chunked body", kChunked, Event::TooLarge, kPost + "Content-Length: 1\r\n\r\n"},
+        {"no body", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", Event::Whole, "GET / HTTP/1.1\r\nHost: x\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        IncomingRequest in(kMaxHead, 16, ::testing::TempDir());
+        Event event = Event::More;
+        EXPECT_EQ(in.feed(c.head.data(), c.head.size(), event), c.head.size()) << c.name;
+        ASSERT_EQ(event, Event::HeadWhole) << c.name;
+        EXPECT_EQ(in.leaveBody(), c.event) << c.name;
+        RequestBytes taken = in.takeBytes();
+        std::string delivered(taken.size(), '\0');
+        delivered.resize(taken.read(delivered.data(), delivered.size()));
+        EXPECT_EQ(delivered, c.delivered) << c.name;
+    }
 }
 
 } // namespace tvq::framing_table

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The front reads a request by the rules of HTTP/1.1 and the WebSocket hub closes by those of
-RFC 6455, each row a case on real sockets: `Connection` as a token list (close wins; HTTP/1.0
-stays open only on keep-alive), exactly one Host in HTTP/1.1, a head's fields counted as they come
-(past the bound: 431 at once, before the head's end), a well-formed head sent a byte at a time
-answered, a client's Close answered with its code (1002 for an invalid one), /api/me naming a role
-only to a caller who is let in. Stranger rows come from a remote address of the test's own network.
+RFC 6455, each row a case on real sockets: `Connection` as a token list (close wins, HTTP/1.0
+included; HTTP/1.0 stays open only on keep-alive), exactly one Host in HTTP/1.1 and its value a
+host[:port] (the forms browsers and proxies send pass), methods case-sensitive (one the service does
+not answer: 501), a chunked request refused by its head answered at the head's end, a head's fields
+counted as they come (past the bound: 431 at once, before the head's end), a well-formed head sent a
+byte at a time answered, a client's Close answered with its code (1002 for an invalid one), /api/me
+naming a role only to a caller who is let in. Stranger rows come from a remote address of the test's
+own network.
 Usage: front_rfc_rules_table_test.py <service executable>"""
 import http.client
 import json
@@ -89,7 +92,7 @@ def connection_rows(port):
     for version, connection, want in [("HTTP/1.1", None, "open"), ("HTTP/1.1", "close, foo", "closed"),
                                       ("HTTP/1.1", "keep-alive, close", "closed"), ("HTTP/1.1", "foo", "open"),
                                       ("HTTP/1.0", None, "closed"), ("HTTP/1.0", "foo", "closed"),
-                                      ("HTTP/1.0", "keep-alive", "open")]:
+                                      ("HTTP/1.0", "keep-alive", "open"), ("HTTP/1.0", "keep-alive, close", "closed")]:
         row = Row(f"{version}, Connection: {connection if connection is not None else '(none)'}", want)
         got = stays_open(port, version, connection)
         row.expect(got, got == want)
@@ -131,6 +134,33 @@ def host_and_field_rows(port):
         ("HTTP/1.1 with two Host fields", b"GET /api/manifest HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", None,
          "127.0.0.1", "400"),
         ("HTTP/1.0 without Host", b"GET /api/manifest HTTP/1.0\r\n\r\n", None, "127.0.0.1", "200"),
+        # The forms browsers and proxies send, beside values that are no host[:port]
+        ("Host with a port", b"GET /api/manifest HTTP/1.1\r\nHost: 127.0.0.1:9164\r\n\r\n", None, "127.0.0.1",
+         "200"),
+        ("IPv6 literal Host", b"GET /api/manifest HTTP/1.1\r\nHost: [::1]:9164\r\n\r\n", None, "127.0.0.1", "200"),
+        ("lower-case field names", b"GET /api/manifest HTTP/1.1\r\nhost: localhost\r\nuser-agent: t\r\n\r\n",
+         None, "127.0.0.1", "200"),
+        ("Host with a blank", b"GET /api/manifest HTTP/1.1\r\nHost: a b\r\n\r\n", None, "127.0.0.1", "400"),
+        ("Host with a port that is no number", b"GET /api/manifest HTTP/1.1\r\nHost: x:80a\r\n\r\n", None,
+         "127.0.0.1", "400"),
+        ("IPv6 Host without its bracket", b"GET /api/manifest HTTP/1.1\r\nHost: [::1:9164\r\n\r\n", None,
+         "127.0.0.1", "400"),
+        ("empty Host", b"GET /api/manifest HTTP/1.1\r\nHost: \r\n\r\n", None, "127.0.0.1", "400"),
+        # Methods are case-sensitive: "get" is a method the service does not answer
+        ("POST /health", b"POST /health HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", None, "127.0.0.1",
+         "200"),
+        ("a lower-case get", b"get /api/manifest HTTP/1.1\r\nHost: x\r\n\r\n", None, "127.0.0.1", "501"),
+        ("a lower-case options", b"options /api/nodes HTTP/1.1\r\nHost: x\r\n\r\n", None, "127.0.0.1", "501"),
+        ("an unknown method", b"BREW /health HTTP/1.1\r\nHost: x\r\n\r\n", None, "127.0.0.1", "501"),
+        # A chunked request the head alone refuses is answered at its head's end (no body byte sent);
+        # one that is not refused is read to its end.
+        ("a stranger's chunked POST /api/nodes, its head alone",
+         b"POST /api/nodes HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", None, crowd_address(2),
+         "403"),
+        ("a chunked POST /api without a route, its head alone",
+         b"POST /api HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n", None, "127.0.0.1", "404"),
+        ("a chunked POST /health, whole", b"POST /health HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+         b"2\r\n{}\r\n0\r\n\r\n", None, "127.0.0.1", "200"),
         (f"a stranger's head of {MAX_FIELDS} fields", b"GET /api/manifest HTTP/1.1\r\nHost: x\r\n" +
          fields(MAX_FIELDS - 1) + b"\r\n", None, stranger, "200"),
         (f"a stranger's head of {MAX_FIELDS + 1} fields", b"GET /api/manifest HTTP/1.1\r\nHost: x\r\n" +

@@ -1,5 +1,8 @@
 #include "service/front/HttpFrontFraming.h"
 
+#include "service/front/RequestChecks.h"
+
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/rfc7230.hpp>
@@ -36,8 +39,14 @@ public:
     explicit Parser(RequestFraming& owner) : owner_(owner) {}
 
 private:
-    void on_request_impl(http::verb, BeastView method, BeastView target, int version, error_code&) override
+    void on_request_impl(http::verb, BeastView method, BeastView target, int version, error_code& ec) override
     {
+        if (!implementedMethod(view(method))) { // answered at the request line: nothing after it matters
+            owner_.refuse(501, "the request's method is not one this service answers (GET, HEAD, POST, PUT, PATCH, "
+                               "DELETE, OPTIONS; methods are case-sensitive)");
+            ec = http::error::bad_method;
+            return;
+        }
         owner_.head_.setMethod(std::string(view(method)));
         owner_.head_.setURI(std::string(view(target)));
         owner_.head_.setVersion(version >= 11 ? Poco::Net::HTTPMessage::HTTP_1_1 : Poco::Net::HTTPMessage::HTTP_1_0);
@@ -190,11 +199,20 @@ bool RequestFraming::finishHead()
         refuse(400, "the HTTP/1.1 request has no Host");
         return false;
     }
-    // The parser reads Connection as a token list: "close" among them wins, and HTTP/1.0 stays
-    // open only on "keep-alive". The worker's library looks at the first field's whole value (and
-    // closes an HTTP/1.0 request without one), so it gets one field that says the same: "close",
-    // or the tokens of all of them. The head it reads has no more fields than the client sent.
-    const bool keepAlive = parser_->keep_alive();
+    for (const auto& [name, value] : fields_) {
+        if (Poco::icompare(name, "Host") == 0 && !validHostField(value)) {
+            refuse(400, "the request's Host is not a host name or address with an optional port");
+            return false;
+        }
+    }
+    // Connection is a token list: "close" among them wins, whatever the version, and HTTP/1.0
+    // stays open only on "keep-alive" (the parser alone lets HTTP/1.0 "keep-alive, close" stay
+    // open). The worker's library looks at the first field's whole value (and closes an HTTP/1.0
+    // request without one), so it gets one field that says the same: "close", or the tokens of
+    // all of them. The head it reads has no more fields than the client sent.
+    bool keepAlive = parser_->keep_alive();
+    for (const auto& token : http::opt_token_list{BeastView(connection.data(), connection.size())})
+        keepAlive = keepAlive && !boost::beast::iequals(token, "close");
     bool connectionAdded = false;
     for (auto& [name, value] : fields_) {
         if (Poco::icompare(name, "Connection") != 0) {

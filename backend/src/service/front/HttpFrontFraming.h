@@ -2,10 +2,12 @@
 // Frames one HTTP/1.1 request as its bytes arrive, by the strict rules that keep two readers of a
 // connection from disagreeing on where a request ends (request smuggling): Boost.Beast's parser,
 // with CRLF line ends only, no obsolete line folding, one plain decimal Content-Length or one
-// Transfer-Encoding ending in chunked (never both), hex chunk sizes; exactly one Host in an
-// HTTP/1.1 request, none or one before; `Connection` read as a token list. Trailer fields are read
-// as header fields and dropped. The head is handed on as the HTTP library's request (the one
-// parse the worker then reads, written again by the library); the body as the data it carries.
+// Transfer-Encoding ending in chunked (never both), hex chunk sizes; a method the service answers
+// (501 at the request line for any other); exactly one Host in an HTTP/1.1 request, none or one
+// before, its value a host and optional port; `Connection` read as a token list, "close" winning
+// in any version. Trailer fields are read as header fields and dropped. The head is handed on as
+// the HTTP library's request (the one parse the worker then reads, written again by the library);
+// the body as the data it carries.
 // A head costs in proportion to its bytes, once: bytes already looked at are not looked at again
 // when more come, its lines are counted as they come (more fields than the bound: 431 at once),
 // and its fields are kept in arrival order, handed to the library's request once the head is whole.
@@ -67,7 +69,7 @@ public:
         framingShare_ = share;
     }
 
-    // 400 (or 501 for a transfer coding not supported; 431 for a head too large) and why.
+    // 400 (or 501 for a method or transfer coding not supported; 431 for a head too large) and why.
     int refusalStatus() const { return refusalStatus_; }
     const std::string& refusal() const { return refusal_; }
 

@@ -76,11 +76,21 @@ IncomingRequest::Event IncomingRequest::startBody(std::uint64_t maxBody, std::ui
     return Event::More;
 }
 
+IncomingRequest::Event IncomingRequest::leaveBody()
+{
+    maxBody_ = 0;
+    phase_ = Phase::Done;
+    if (framing_.state() == RequestFraming::State::Done)
+        return Event::Whole;
+    tooLarge_ = true;
+    return Event::TooLarge;
+}
+
 RequestBytes IncomingRequest::takeBytes()
 {
     Poco::Net::HTTPRequest head = framing_.head();
-    if (chunked())
-        head.setContentLength64(Poco::Int64(held_));
+    if (chunked()) // a body past its bound: a length past it, as if its first byte past were held
+        head.setContentLength64(Poco::Int64(tooLarge_ ? std::max<std::uint64_t>(held_, maxBody_ + 1) : held_));
     else if (framing_.hasLength())
         head.setContentLength64(Poco::Int64(framing_.declaredLength()));
     std::ostringstream text;

@@ -45,6 +45,10 @@ public:
     // maxFraming bytes and 1/framingShare of the data (0: no share) is refused. Returns the event
     // that follows (Whole for a request without a body, More while a body is to come).
     Event startBody(std::uint64_t maxBody, std::uint64_t maxFraming, std::uint64_t framingShare);
+    // Starts on the body after HeadWhole when none of it is to be read (its request is refused
+    // from the head): TooLarge at once, whether it declares a length or is chunked (the reading
+    // ends at the head's end, not at the body's first byte), Whole for a request without a body.
+    Event leaveBody();
     // Bytes a declared length says are still to come (0 for a chunked body).
     std::uint64_t declaredLeft() const
     {

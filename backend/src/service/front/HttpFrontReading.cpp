@@ -186,7 +186,7 @@ IncomingRequest::Event HttpFront::beginBody(Waiting& w)
     // past the largest body is): it holds neither memory nor spool, whoever sends it.
     const bool refused = head && refusedByHead(*head, w.host);
     const IncomingRequest::Event event =
-        refused      ? w.in->startBody(0, limits_.strangerFramingBytes, 0)
+        refused      ? w.in->leaveBody()
         : w.stranger ? w.in->startBody(limits_.strangerBodyBytes, limits_.strangerFramingBytes, 0)
                      : w.in->startBody(limits_.maxBodyBytes, limits_.framingBytes, kFramingShare);
     if (event == IncomingRequest::Event::More && head &&
