@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { useRereadWhileVisible } from '../reread';
-import { api, errorText } from '../api';
+import { api, ApiError, errorText } from '../api';
 import { getLang, serviceReason, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
@@ -210,11 +210,19 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
       }
       // Someone else's save since the form opened is not undone without a question; the write
       // is based on the version the answer was made with, and asked again when it is refused.
-      const list = await api<NodeInfo[]>('GET', '/api/nodes');
-      const now = (Array.isArray(list) ? list : []).find((n) => n.id === base!.id);
+      const read = async (): Promise<NodeInfo | undefined> => {
+        const list = await api<NodeInfo[]>('GET', '/api/nodes');
+        return (Array.isArray(list) ? list : []).find((n) => n.id === base!.id);
+      };
+      const now = await read();
       if (!now) return await recreate();
       const outcome = await saveAsked<NodeInfo>({
         stored: now,
+        reread: async () => {
+          const n = await read();
+          if (!n) throw new ApiError(404, st('gone_notice_plain'), null);
+          return n;
+        },
         ask: async (cur, again) => {
           const o = await checkStale({
             again,

@@ -349,6 +349,11 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       else setMsg({ kind: 'error', text: errorText(e) });
     }
   };
+  // The entry as stored now, with its version (the live feed carries none); undefined once gone.
+  const storedEntry = async (): Promise<DataPoint | undefined> => {
+    const fresh = await api<Partial<Record<Kind, DataPoint[]>>>('GET', '/api/store');
+    return fresh?.[props.kind]?.find((e) => e.id === p.id);
+  };
   const showForm = (f: RuleForm) => {
     setMode(f.mode);
     setCode(f.code);
@@ -376,8 +381,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       }
       // The entry as stored now, with its version (the live feed carries none): the writes are
       // based on it, and a save someone made since is asked about.
-      const fresh = gone ? null : await api<Partial<Record<Kind, DataPoint[]>>>('GET', '/api/store');
-      const entry = fresh?.[props.kind]?.find((e) => e.id === p.id);
+      const entry = gone ? undefined : await storedEntry();
       if (gone || !entry) {
         const choice = await askGone(title);
         if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
@@ -406,8 +410,12 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
           show: (_f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : String(v)),
         });
         if ('theirs' in outcome) {
-          showForm(outcome.theirs);
-          setOpened(outcome.theirs);
+          // Read at the moment of the answer: someone may have saved again while it was asked.
+          const now = await storedEntry();
+          if (!now) throw new ApiError(404, st('gone_notice_plain'), null);
+          const theirs = ruleForm(now);
+          showForm(theirs);
+          setOpened(theirs);
           return t('stale_took_theirs');
         }
         if ('cancelled' in outcome) {

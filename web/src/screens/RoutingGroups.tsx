@@ -190,9 +190,10 @@ function GroupEditor(props: {
   const saveRows = async (check: RowCheck): Promise<string | null> => {
     let outcome;
     try {
-      const stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+      const read = () => api<Group>('GET', `/api/routing-groups/${props.id}`);
       outcome = await saveAsked<Group>({
-        stored,
+        stored: await read(),
+        reread: read,
         ask: async (now, again) => {
           const o = await askRowMerge(group?.name ?? '', group?.subs ?? [], now.subs ?? [], check.ready, again);
           return 'save' in o ? { save: { ...now, subs: o.save } } : 'theirs' in o ? { theirs: now } : o;

@@ -109,6 +109,12 @@ export function ScriptsScreen() {
           // the service refuses it and the question is asked again with the newer rule.
           const outcome = await saveAsked<Rule>({
             stored,
+            reread: async () => {
+              const now = await api<Rule[]>('GET', '/api/rules');
+              const rule = (Array.isArray(now) ? now : []).find((r) => r.id === sel.id);
+              if (!rule) throw new ApiError(404, st('gone_notice_plain'), null);
+              return rule;
+            },
             ask: (now, again) => checkStale({ again, what: opened.name, opened, stored: now, form: sel, fields: FIELDS, label: (f) => t(LABELS[f]) }),
             write: (rec, basedOn) => api('PUT', `/api/rules/${encodeURIComponent(sel.id)}`, withVersion(ruleBody(rec), basedOn)),
             current: (c) => c as Rule,
