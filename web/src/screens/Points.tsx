@@ -22,7 +22,7 @@ import { luaProblem } from '../luaCheck';
 import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem } from '../logic/ruleModes';
 import { failureHeadline, failureStory, failureText } from '../logic/ruleFailure';
 import { SourceRefusal } from '../components/SourceRefusal';
-import { conflictCurrent, versionOf, withVersion } from '../logic/versions';
+import { conflictCurrent, pathWithVersion, versionOf, withVersion } from '../logic/versions';
 import { askGone, checkStale } from '../components/StaleSave';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
@@ -327,6 +327,9 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   // The rule as the editor opened it (or last saved or took it): another's save since then is asked about.
   const [opened, setOpened] = useState<RuleForm | null>(p ? ruleForm(p) : null);
   const [watch, setWatch] = useState<{ w: FireWatch; logBefore: LogEntry | undefined } | null>(null);
+  // After a refused Delete that kept what the user typed: the rule as stored then, which a Delete
+  // is based on while the form still stands on `opened`.
+  const deleteBase = useRef<{ opened: RuleForm | null; form: RuleForm } | null>(null);
   if (!p)
     return (
       <Dialog title={t('edit')} onClose={props.onClose}>
@@ -471,12 +474,38 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       }
       return t('saved');
     });
+  // A Delete refused because someone else saved the rule since the editor showed it: what the
+  // user typed stays (Save asks about their changes first); an untouched form shows their save.
+  const refusedDelete = (entry: DataPoint) => {
+    const theirs = ruleForm(entry);
+    if (dirty) {
+      deleteBase.current = { opened, form: theirs };
+      return setMsg({ kind: 'warn', text: st('delete_refused_kept_form') });
+    }
+    showForm(theirs);
+    setOpened(theirs);
+    setMsg({ kind: 'warn', text: st('delete_changed_meanwhile') });
+  };
   const del = () =>
     run(async () => {
       if (!confirm(`${t('confirm_delete')}\n${title}`)) return;
-      // A refused removal (409) carries the store's reason, shown as the error text.
-      const r = await api<{ ok: boolean }>('DELETE', `/api/store/${props.kind}/${encodeURIComponent(p.id)}`);
-      if (r && r.ok === false) throw new Error(t('not_changed'));
+      // The delete is based on the entry as this editor showed it: the entry as stored now must
+      // be that one (a rule's fields as opened), and its version goes with the request, so a save
+      // made elsewhere before or meanwhile refuses it.
+      const entry = await storedEntry();
+      if (entry) {
+        const shown = deleteBase.current?.opened === opened ? deleteBase.current.form : opened;
+        if (isRule && shown && formChanged(shown, ruleForm(entry))) return refusedDelete(entry);
+        try {
+          // A refused removal (409 without a record) carries the store's reason, shown as the error text.
+          const r = await api<{ ok: boolean }>('DELETE', pathWithVersion(`/api/store/${props.kind}/${encodeURIComponent(p.id)}`, entry));
+          if (r && r.ok === false) throw new Error(t('not_changed'));
+        } catch (e) {
+          const current = conflictCurrent(e) as DataPoint | undefined;
+          if (!current) throw e;
+          return refusedDelete(current);
+        }
+      }
       live.reloadPointsSoon();
       props.onClose();
     });
