@@ -23,6 +23,7 @@ import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem
 import { failureHeadline, failureStory, failureText } from '../logic/ruleFailure';
 import { SourceRefusal } from '../components/SourceRefusal';
 import { conflictCurrent, pathWithVersion, versionOf, withVersion } from '../logic/versions';
+import { savedSinceShown, type RefusedDelete } from '../logic/deleteBase';
 import { askGone, checkStale } from '../components/StaleSave';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
@@ -329,7 +330,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   const [watch, setWatch] = useState<{ w: FireWatch; logBefore: LogEntry | undefined } | null>(null);
   // After a refused Delete that kept what the user typed: the rule as stored then, which a Delete
   // is based on while the form still stands on `opened`.
-  const deleteBase = useRef<{ opened: RuleForm | null; form: RuleForm } | null>(null);
+  const refusedDelete = useRef<RefusedDelete<RuleForm> | null>(null);
   if (!p)
     return (
       <Dialog title={t('edit')} onClose={props.onClose}>
@@ -476,10 +477,10 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
     });
   // A Delete refused because someone else saved the rule since the editor showed it: what the
   // user typed stays (Save asks about their changes first); an untouched form shows their save.
-  const refusedDelete = (entry: DataPoint) => {
+  const deleteRefused = (entry: DataPoint) => {
     const theirs = ruleForm(entry);
-    if (dirty) {
-      deleteBase.current = { opened, form: theirs };
+    if (dirty && opened) {
+      refusedDelete.current = { opened, stored: theirs };
       return setMsg({ kind: 'warn', text: st('delete_refused_kept_form') });
     }
     showForm(theirs);
@@ -494,8 +495,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       // made elsewhere before or meanwhile refuses it.
       const entry = await storedEntry();
       if (entry) {
-        const shown = deleteBase.current?.opened === opened ? deleteBase.current.form : opened;
-        if (isRule && shown && formChanged(shown, ruleForm(entry))) return refusedDelete(entry);
+        if (isRule && opened && savedSinceShown(opened, refusedDelete.current, ruleForm(entry), RULE_FIELDS)) return deleteRefused(entry);
         try {
           // A refused removal (409 without a record) carries the store's reason, shown as the error text.
           const r = await api<{ ok: boolean }>('DELETE', pathWithVersion(`/api/store/${props.kind}/${encodeURIComponent(p.id)}`, entry));
@@ -503,7 +503,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
         } catch (e) {
           const current = conflictCurrent(e) as DataPoint | undefined;
           if (!current) throw e;
-          return refusedDelete(current);
+          return deleteRefused(current);
         }
       }
       live.reloadPointsSoon();
