@@ -15,7 +15,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { rest } from './load.mjs';
+import { rest, udpSourceNode } from './load.mjs';
 import { Checks, chromiumArgs, freePort, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, startService, stepsWithShots, waitFor } from './support.mjs';
 import { closeBrowser, launchChromium } from './browser.mjs';
 
@@ -437,6 +437,30 @@ try {
     if (again.id !== node) throw new Error(`created again under a new id ${again.id}`);
     await L.page.locator('[data-testid=nodes-note]', { hasText: 'Created again under its old id: the rules "Tally out" use the node again.' }).waitFor();
     await shot(L.page, 'node-recreated');
+  });
+
+  await step('a UDP node deleted while its form is open and created again: its rule fires to the device again', L.page, async () => {
+    const udp = await udpSourceNode(service.base, waitFor, 'Tally UDP');
+    try {
+      const rule = (await api('POST', '/api/store/rule', { name: 'Tally fire', destination: `node://${udp.nodeId}/UDP/send` })).id;
+      await api('POST', '/api/store/active', { kind: 'rule', id: rule, active: true });
+      await openScreen(L.page, '/nodes');
+      await L.page.locator(`[data-testid=nodes-table] tr[data-node-id="${udp.nodeId}"]`).getByRole('button', { name: /^Edit / }).click();
+      const form = L.page.locator('[data-testid=node-form]');
+      await form.locator('input[name=name]').fill('Tally UDP (A)');
+      await api('DELETE', `/api/nodes/${udp.nodeId}`);
+      await form.locator('[data-testid=node-gone]').waitFor();
+      await form.locator('button[type=submit]').click();
+      await gone(L.page).locator('[data-testid=gone-recreate]').click();
+      await form.waitFor({ state: 'detached' });
+      await L.page.locator('[data-testid=nodes-note]', { hasText: '"Tally fire"' }).waitFor();
+      await waitFor(async () => (await api('GET', '/api/nodes')).find((n) => n.id === udp.nodeId)?.state === 'connected', HANG_MS, 'the node created again, under its old id, connected');
+      const fired = await api('POST', '/api/store/rule/run', { name: 'Tally fire', value: 'tally-on' });
+      if (!fired?.fired) throw new Error(`fired: ${JSON.stringify(fired)}`);
+      await waitFor(async () => udp.received.includes('tally-on'), HANG_MS, 'the datagram at the device');
+    } finally {
+      udp.close();
+    }
   });
 
   await step('Take theirs after a third save shows the node as stored at the answer', L.page, async () => {
