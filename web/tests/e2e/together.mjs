@@ -545,6 +545,24 @@ try {
     L.answer();
   });
 
+  await step('a script rule Delete refused by another user\'s save keeps the typed code and says so; asked again it deletes', L.page, async () => {
+    const body = { name: 'Clock script', language: 'lua', outputNodeId: '', outputPath: '' };
+    const script = (await api('POST', '/api/rules', { ...body, code: 'return 1' })).id;
+    await openScreen(L.page, '/scripts');
+    await L.page.locator('.picklist button', { hasText: 'Clock script' }).click();
+    await L.page.locator('textarea.code').fill('return 3');
+    await api('PUT', `/api/rules/${script}`, { ...body, code: 'return 2' });
+    L.answer(true);
+    await L.page.getByRole('button', { name: 'Delete Clock script' }).click();
+    await L.page.locator('.notice-error', { hasText: 'Not deleted: someone else saved this since it was shown here. What you typed stays' }).waitFor();
+    if ((await L.page.locator('textarea.code').inputValue()) !== 'return 3') throw new Error('the typed code is gone');
+    if (!(await api('GET', '/api/rules')).some((r) => r.id === script)) throw new Error('deleted all the same');
+    L.answer(true);
+    await L.page.getByRole('button', { name: 'Delete Clock script' }).click();
+    await L.page.locator('textarea.code').waitFor({ state: 'detached' });
+    if ((await api('GET', '/api/rules')).some((r) => r.id === script)) throw new Error('not deleted when asked again');
+  });
+
   await step('a script rule deleted elsewhere while open keeps its code, says so, and Discard lets it go', L.page, async () => {
     const script = (await api('POST', '/api/rules', { name: 'Fader script', language: 'lua', code: 'return 1', outputNodeId: '', outputPath: '' })).id;
     await openScreen(L.page, '/scripts');
