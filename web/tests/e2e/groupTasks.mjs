@@ -1,6 +1,7 @@
 // End-to-end test of what the routing-group editor and the scheduled tasks tell before and
 // after a change: a deleted group's tasks, the saved rows of a device that could not be read,
-// what Compare compares, and "Last triggered" as the scheduler fires. One device answers on its
+// what Compare compares, a Capture that another user's save refuses (the stored rows counted, the
+// typed row kept), and "Last triggered" as the scheduler fires. One device answers on its
 // control port (Stage-Box); another is announced but never answers (Silent-Box).
 //
 // usage: node groupTasks.mjs --service <exe> --chromium <exe> --peer <dante_mdns_peer.py> --artifacts <dir>

@@ -10,6 +10,10 @@
 // is open is told. The cron preview of a browser in Berlin shows when a task of a service on UTC
 // fires; a cleared variable shows what the service stored. Two users adding a variable into the
 // same free slot at the same moment: the later write is refused by the service and asks.
+// Take theirs shows the record as stored at the answer, after a save made while the question was
+// open (tasks, nodes). A node created again takes its old id back: its rules are named, and a
+// rule's datagram reaches the device again. A Delete based on an older save than the stored one
+// (a data point, a script rule, a routing group) deletes nothing, says so and keeps what was typed.
 //
 // usage: node together.mjs --service <exe> --chromium <exe> --artifacts <dir>
 import fs from 'node:fs';
