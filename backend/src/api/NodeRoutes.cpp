@@ -11,6 +11,8 @@
 #include "service/JsonFields.h"
 #include "storage/Database.h"
 
+#include <Poco/UUID.h>
+
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -88,6 +90,16 @@ bool nodeStillCurrent(ApiRequest& r, const std::string& id, const std::string& s
     return versionStillCurrent(r, sent, current, listedNode(*r.services.nodeManager, id, current));
 }
 
+// The id a POST asks for: empty when it names none; false when "id" is there but no UUID.
+bool requestedNodeId(const Poco::JSON::Object::Ptr& body, std::string& id) {
+    id.clear();
+    if (!body->has("id") || body->isNull("id")) return true;
+    Poco::UUID uuid;
+    if (!uuid.tryParse(jsonStringOr(body, "id", "")) || uuid.isNull()) return false;
+    id = uuid.toString();
+    return true;
+}
+
 void addNode(ApiRequest& r) {
     Poco::JSON::Object::Ptr body = parseJsonBody(r.request);
     if (!body) return sendError(r.response, 400, "json body required");
@@ -106,11 +118,23 @@ void addNode(ApiRequest& r) {
     NodeManager& nodes = *r.services.nodeManager;
     if (!nodes.validateNodeOptions(type, options, normalized, error))
         return sendError(r.response, 400, error);
+    // A node created again after someone deleted it may ask for its old id back, so that the
+    // rules and data points that still name it reach it again.
+    std::string id;
+    if (!requestedNodeId(body, id)) return sendError(r.response, 400, "'id' must be a UUID");
+    RecordWriteHold hold;
+    if (!id.empty()) {
+        if (!holdRecordWrites(r, EditedRecord::Node, id, hold)) return;
+        NodeRow row;
+        if (nodes.getNode(id) || storedRow(*r.services.database, id, row))
+            return sendError(r.response, 409, "node id in use");
+    }
     NodeManager::RoomHold room;
     if (const std::string refusal = nodes.holdRoomToAdd(1, room); !refusal.empty())
         return sendError(r.response, 400, refusal);
 
-    const std::string id = nodes.addNewNode(type, name, ip, port, password, normalized);
+    if (id.empty()) id = nodes.addNewNode(type, name, ip, port, password, normalized);
+    else if (!nodes.addNodeWithId(id, type, name, ip, port, password, normalized)) id.clear();
     if (id.empty()) return sendError(r.response, 400, "addNode failed (unknown type?)");
     if (!persisted(r, r.services.database->saveNode(id, type, name, ip, port, password, normalized),
                    "saveNode")) {

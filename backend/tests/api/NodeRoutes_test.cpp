@@ -3,6 +3,7 @@
 
 #include "ApiTestEnv.h"
 
+#include <Poco/String.h>
 #include <gtest/gtest.h>
 
 namespace tvq {
@@ -162,6 +163,40 @@ TEST_F(NodeRoutesTest, RemoveTreeAndStream) {
     auto again = env_->call("DELETE", "/api/nodes/" + id);
     EXPECT_EQ(again.status, 404);
     EXPECT_EQ(again.body, R"({"error":"node not found","ok":false})");
+}
+
+// A node created again after a delete takes its old id back, so what still names it reaches it;
+// an id in use, or no UUID, is refused and nothing is added.
+TEST_F(NodeRoutesTest, AddUnderTheIdOfADeletedNode) {
+    const std::string id = addNode(R"({"type":"fake","name":"Tally","ip":"h"})");
+    const std::string upper = Poco::toUpper(id);
+    struct Case {
+        std::string body;
+        int status;
+        const char* reply;
+    } refused[] = {
+        {R"({"type":"fake","id":")" + id + "\"}", 409, R"({"error":"node id in use","ok":false})"},
+        {R"({"type":"fake","id":")" + upper + "\"}", 409, R"({"error":"node id in use","ok":false})"},
+        {R"({"type":"fake","id":"not-a-uuid"})", 400, R"({"error":"'id' must be a UUID","ok":false})"},
+        {R"({"type":"fake","id":5})", 400, R"({"error":"'id' must be a UUID","ok":false})"},
+        {R"({"type":"fake","id":"00000000-0000-0000-0000-000000000000"})", 400,
+         R"({"error":"'id' must be a UUID","ok":false})"},
+    };
+    for (const auto& c : refused) {
+        auto r = env_->call("POST", "/api/nodes", c.body);
+        EXPECT_EQ(r.status, c.status) << c.body;
+        EXPECT_EQ(r.body, c.reply) << c.body;
+    }
+    EXPECT_EQ(env_->database->loadNodeRows().size(), 1u);
+
+    ASSERT_EQ(env_->call("DELETE", "/api/nodes/" + id).status, 200);
+    auto again = env_->call("POST", "/api/nodes", R"({"type":"fake","name":"Tally again","ip":"h2","id":")" + upper + "\"}");
+    ASSERT_EQ(again.status, 201) << again.body;
+    EXPECT_EQ(again.body, R"({"id":")" + id + R"(","ok":true})");
+    EXPECT_EQ(row(id).name, "Tally again");
+    EXPECT_EQ(env_->fakes.node(id)->host(), "h2");
+    // "id": null asks for none: a new one as before.
+    EXPECT_NE(addNode(R"({"type":"fake","id":null})"), id);
 }
 
 TEST_F(NodeRoutesTest, WritesNeedTheAdminRole) {

@@ -198,10 +198,14 @@ export async function checkStale<T extends object>(opts: {
 // question was open, say), the question is asked again with the newer record: a save made
 // meanwhile is never undone without the user seeing it. "Asked again" is said only where a
 // question came before; a write made with nothing to ask about is asked about as a first time.
+// "Take theirs" shows the record as stored at the moment of the answer, read then: someone may
+// have saved again while the question was open, and the form must show what is stored.
 export async function saveAsked<T>(opts: {
   stored: T;
   // again: the service refused the write the answer before led to.
   ask: (stored: T, again: boolean) => Promise<StaleOutcome<T>>;
+  // The record as stored now; throws as the read does (a 404 once it is gone).
+  reread: () => Promise<T>;
   // Writes `record`, sending the version of `basedOn`.
   write: (record: T, basedOn: T) => Promise<void>;
   // The record a refusal carries, in the editor's shape.
@@ -211,6 +215,7 @@ export async function saveAsked<T>(opts: {
   for (let again = false; ; ) {
     const before = questionsPut;
     const outcome = await opts.ask(stored, again);
+    if ('theirs' in outcome) return { theirs: await opts.reread() };
     if (!('save' in outcome)) return outcome;
     again = questionsPut !== before;
     try {

@@ -28,9 +28,33 @@ const T = {
     'Not deleted: someone else saved this since it was shown here. It now shows as saved; delete it again if you still mean to.',
   ],
   gone_recreated: ['Neu angelegt.', 'Created again.'],
+  delete_refused_kept: [
+    'Nicht gelöscht: Jemand anderes hat diese Gruppe gespeichert, seit sie hier gezeigt wurde; gespeichert sind jetzt {rows}. Ihre ungespeicherten Zeilen bleiben in der Tabelle; „Speichern“ führt sie mit der gespeicherten Gruppe zusammen und fragt vorher. Löschen Sie erneut, wenn Sie es weiterhin wollen.',
+    'Not deleted: someone else saved this group since it was shown here; it now holds {rows} as saved. Your unsaved rows stay in the table; Save merges them with the saved group and asks first. Delete again if you still mean to.',
+  ],
+  delete_refused_kept_form: [
+    'Nicht gelöscht: Jemand anderes hat dies gespeichert, seit es hier gezeigt wurde. Ihre Eingaben bleiben stehen; „Speichern“ fragt vorher nach den Änderungen der anderen Person. Löschen Sie erneut, wenn Sie es weiterhin wollen.',
+    'Not deleted: someone else saved this since it was shown here. What you typed stays; Save asks about their changes first. Delete again if you still mean to.',
+  ],
+  capture_refused_kept: [
+    'Nichts übernommen: Jemand anderes hat diese Gruppe gespeichert, während die Frage offen war; gespeichert sind jetzt {rows}. Ihre ungespeicherten Zeilen bleiben in der Tabelle; „Speichern“ führt sie mit der gespeicherten Gruppe zusammen und fragt vorher.',
+    'Nothing captured: someone else saved this group while the question was open; it now holds {rows} as saved. Your unsaved rows stay in the table; Save merges them with the saved group and asks first.',
+  ],
+  capture_refused_shown: [
+    'Nichts übernommen: Jemand anderes hat diese Gruppe gespeichert, während die Frage offen war; gespeichert sind jetzt {rows}, die Tabelle zeigt sie. Übernehmen Sie erneut, wenn Sie es weiterhin wollen.',
+    'Nothing captured: someone else saved this group while the question was open; it now holds {rows} as saved, and the table shows them. Capture again if you still mean to.',
+  ],
   group_recreated_tasks: [
     'Es ist eine neue Gruppe: Die Aufgaben {tasks} wenden noch die gelöschte an; wählen Sie bei ihnen unter „Zeitplan“ diese Gruppe.',
     'It is a new group: the tasks {tasks} still apply the deleted one; choose this group for them on the Schedule screen.',
+  ],
+  node_recreated_same_id: [
+    'Neu angelegt, unter seiner bisherigen Kennung: Die Regeln {rules} verwenden den Knoten wieder.',
+    'Created again under its old id: the rules {rules} use the node again.',
+  ],
+  node_recreated_new_id: [
+    'Neu angelegt, aber unter einer neuen Kennung (die bisherige ist vergeben): Die Regeln {rules} verweisen weiter auf den gelöschten Knoten; wählen Sie bei ihnen unter „Datenpunkte“ diesen Knoten.',
+    'Created again, but under a new id (the old one is taken): the rules {rules} still name the deleted node; choose this node for them on the Data points screen.',
   ],
   gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
   rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],

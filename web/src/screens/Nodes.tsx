@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { useRereadWhileVisible } from '../reread';
-import { api, errorText } from '../api';
+import { api, ApiError, errorText } from '../api';
 import { getLang, serviceReason, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
@@ -147,7 +147,16 @@ function NodeFormState(props: { node: NodeInfo }) {
 }
 
 // gone: the node is no longer in the list another read brought (deleted elsewhere).
-function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: boolean; onDone: () => void; onCancel: () => void }) {
+// What the screen says of a node created again, naming the rules that use it.
+function recreatedNote(id: string, sameId: boolean): string {
+  const users = rulesUsingNode(live.points.list('rule'), id).map((r) => quotedName(r.name || r.id));
+  if (!users.length) return st('gone_recreated');
+  const rules = namesInShort(users, 10, (more) => t('and_more').replace('{n}', String(more)));
+  return st(sameId ? 'node_recreated_same_id' : 'node_recreated_new_id', { rules });
+}
+
+// onDone: with what the screen says once the form has closed.
+function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: boolean; onDone: (note?: string) => void; onCancel: () => void }) {
   const editing = props.node !== null;
   // The node as the form shows it stored: as opened, or as taken from another user's save.
   const [base, setBase] = useState<NodeInfo | null>(props.node);
@@ -195,13 +204,24 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
     };
     const secretTouched = !!password || removeSecret;
     const form: NodeRecord = { name, ip, port, fopts, secret: removeSecret ? 'removed' : password ? 'new' : editing ? secretState(base!) : 'none' };
-    // Deleted elsewhere: created again from the form, or let go, as the user chooses.
+    // Deleted elsewhere: created again from the form, or let go, as the user chooses. Created
+    // again under its old id, so the rules that still name it reach it again; the screen names them.
     const recreate = async () => {
       const choice = await askGone(base!.name);
       if (choice === 'cancel') return setErr(t('stale_not_saved'));
       if (choice === 'discard') return props.onDone();
-      await api('POST', '/api/nodes', { ...bodyOf({ ...form, secret: password ? 'new' : 'none' }), type });
-      props.onDone();
+      const body = { ...bodyOf({ ...form, secret: password ? 'new' : 'none' }), type };
+      const oldId = base!.id;
+      let sameId = true;
+      try {
+        await api('POST', '/api/nodes', { ...body, id: oldId });
+      } catch (e) {
+        // The old id taken meanwhile (or a service that gives none back): a new node it is.
+        if (!(e instanceof ApiError && e.status === 409)) throw e;
+        sameId = false;
+        await api('POST', '/api/nodes', body);
+      }
+      props.onDone(recreatedNote(oldId, sameId));
     };
     try {
       if (!editing) {
@@ -210,11 +230,19 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
       }
       // Someone else's save since the form opened is not undone without a question; the write
       // is based on the version the answer was made with, and asked again when it is refused.
-      const list = await api<NodeInfo[]>('GET', '/api/nodes');
-      const now = (Array.isArray(list) ? list : []).find((n) => n.id === base!.id);
+      const read = async (): Promise<NodeInfo | undefined> => {
+        const list = await api<NodeInfo[]>('GET', '/api/nodes');
+        return (Array.isArray(list) ? list : []).find((n) => n.id === base!.id);
+      };
+      const now = await read();
       if (!now) return await recreate();
       const outcome = await saveAsked<NodeInfo>({
         stored: now,
+        reread: async () => {
+          const n = await read();
+          if (!n) throw new ApiError(404, st('gone_notice_plain'), null);
+          return n;
+        },
         ask: async (cur, again) => {
           const o = await checkStale({
             again,
@@ -363,6 +391,8 @@ export function NodesScreen() {
   const nodes = l.nodes;
   const [types, setTypes] = useState<NodeType[]>(typesCache);
   const [err, setErr] = useState<string | null>(null);
+  // What a form that closed had to say (a node created again).
+  const [note, setNote] = useState<string | null>(null);
   const [form, setForm] = useState<{ node: NodeInfo | null } | null>(null);
   const [treeOf, setTreeOf] = useState<NodeInfo | null>(null);
   const [levelsOf, setLevelsOf] = useState<NodeInfo | null>(null);
@@ -414,6 +444,7 @@ export function NodesScreen() {
         </button>
       </div>
       <Notice kind="error" text={err} />
+      <Notice kind="info" text={note} testId="nodes-note" />
       {nodes.length === 0 ? <p class="muted">{t('node_none')}</p> : null}
       {nodes.length > 0 ? (
         <div class="table-wrap">
@@ -483,8 +514,9 @@ export function NodesScreen() {
             node={form.node}
             gone={!!form.node && !nodes.some((n) => n.id === form.node!.id)}
             onCancel={() => setForm(null)}
-            onDone={() => {
+            onDone={(text) => {
               setForm(null);
+              setNote(text ?? null);
               load();
             }}
           />

@@ -22,7 +22,8 @@ import { luaProblem } from '../luaCheck';
 import { destinationModeProblem, isInlineScriptRule, type DestinationModeProblem } from '../logic/ruleModes';
 import { failureHeadline, failureStory, failureText } from '../logic/ruleFailure';
 import { SourceRefusal } from '../components/SourceRefusal';
-import { conflictCurrent, versionOf, withVersion } from '../logic/versions';
+import { conflictCurrent, pathWithVersion, versionOf, withVersion } from '../logic/versions';
+import { savedSinceShown, type RefusedDelete } from '../logic/deleteBase';
 import { askGone, checkStale } from '../components/StaleSave';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
@@ -327,6 +328,9 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   // The rule as the editor opened it (or last saved or took it): another's save since then is asked about.
   const [opened, setOpened] = useState<RuleForm | null>(p ? ruleForm(p) : null);
   const [watch, setWatch] = useState<{ w: FireWatch; logBefore: LogEntry | undefined } | null>(null);
+  // After a refused Delete that kept what the user typed: the rule as stored then, which a Delete
+  // is based on while the form still stands on `opened`.
+  const refusedDelete = useRef<RefusedDelete<RuleForm> | null>(null);
   if (!p)
     return (
       <Dialog title={t('edit')} onClose={props.onClose}>
@@ -348,6 +352,11 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       if (refused) setFieldErr({ code: syntaxText(refused, code) });
       else setMsg({ kind: 'error', text: errorText(e) });
     }
+  };
+  // The entry as stored now, with its version (the live feed carries none); undefined once gone.
+  const storedEntry = async (): Promise<DataPoint | undefined> => {
+    const fresh = await api<Partial<Record<Kind, DataPoint[]>>>('GET', '/api/store');
+    return fresh?.[props.kind]?.find((e) => e.id === p.id);
   };
   const showForm = (f: RuleForm) => {
     setMode(f.mode);
@@ -376,8 +385,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       }
       // The entry as stored now, with its version (the live feed carries none): the writes are
       // based on it, and a save someone made since is asked about.
-      const fresh = gone ? null : await api<Partial<Record<Kind, DataPoint[]>>>('GET', '/api/store');
-      const entry = fresh?.[props.kind]?.find((e) => e.id === p.id);
+      const entry = gone ? undefined : await storedEntry();
       if (gone || !entry) {
         const choice = await askGone(title);
         if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
@@ -406,8 +414,12 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
           show: (_f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : String(v)),
         });
         if ('theirs' in outcome) {
-          showForm(outcome.theirs);
-          setOpened(outcome.theirs);
+          // Read at the moment of the answer: someone may have saved again while it was asked.
+          const now = await storedEntry();
+          if (!now) throw new ApiError(404, st('gone_notice_plain'), null);
+          const theirs = ruleForm(now);
+          showForm(theirs);
+          setOpened(theirs);
           return t('stale_took_theirs');
         }
         if ('cancelled' in outcome) {
@@ -463,12 +475,37 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       }
       return t('saved');
     });
+  // A Delete refused because someone else saved the rule since the editor showed it: what the
+  // user typed stays (Save asks about their changes first); an untouched form shows their save.
+  const deleteRefused = (entry: DataPoint) => {
+    const theirs = ruleForm(entry);
+    if (dirty && opened) {
+      refusedDelete.current = { opened, stored: theirs };
+      return setMsg({ kind: 'warn', text: st('delete_refused_kept_form') });
+    }
+    showForm(theirs);
+    setOpened(theirs);
+    setMsg({ kind: 'warn', text: st('delete_changed_meanwhile') });
+  };
   const del = () =>
     run(async () => {
       if (!confirm(`${t('confirm_delete')}\n${title}`)) return;
-      // A refused removal (409) carries the store's reason, shown as the error text.
-      const r = await api<{ ok: boolean }>('DELETE', `/api/store/${props.kind}/${encodeURIComponent(p.id)}`);
-      if (r && r.ok === false) throw new Error(t('not_changed'));
+      // The delete is based on the entry as this editor showed it: the entry as stored now must
+      // be that one (a rule's fields as opened), and its version goes with the request, so a save
+      // made elsewhere before or meanwhile refuses it.
+      const entry = await storedEntry();
+      if (entry) {
+        if (isRule && opened && savedSinceShown(opened, refusedDelete.current, ruleForm(entry), RULE_FIELDS)) return deleteRefused(entry);
+        try {
+          // A refused removal (409 without a record) carries the store's reason, shown as the error text.
+          const r = await api<{ ok: boolean }>('DELETE', pathWithVersion(`/api/store/${props.kind}/${encodeURIComponent(p.id)}`, entry));
+          if (r && r.ok === false) throw new Error(t('not_changed'));
+        } catch (e) {
+          const current = conflictCurrent(e) as DataPoint | undefined;
+          if (!current) throw e;
+          return deleteRefused(current);
+        }
+      }
       live.reloadPointsSoon();
       props.onClose();
     });

@@ -93,6 +93,9 @@ function GroupEditor(props: {
   const [elsewhere, setElsewhere] = useState<'shown' | 'kept' | 'gone' | null>(null);
   // A message for the group this editor turns to next (a group created again).
   const carried = useRef<string | null>(null);
+  // The group as stored now while the table keeps the user's unsaved rows over an older one
+  // (after a refused Delete or Capture): what a Delete is based on.
+  const storedSince = useRef<Group | null>(null);
   const busy = useRef(false);
   // Counts Saves, Applies and the like begun here: a background read begun before one of them
   // may answer with rows older than those it stored, and is then dropped.
@@ -106,6 +109,7 @@ function GroupEditor(props: {
     try {
       const g = await api<Group>('GET', `/api/routing-groups/${id}`);
       if (openId.current !== id) return;
+      storedSince.current = null;
       setGroup(g);
       setSubs(g.subs ?? []);
       setErr(null);
@@ -160,6 +164,23 @@ function GroupEditor(props: {
     setElsewhere('shown');
   });
 
+  // A Delete or Capture refused because someone else saved the group meanwhile: nothing the user
+  // typed is dropped. A table with unsaved rows keeps them (Save merges them and asks first), and
+  // a Delete from here on is based on the group as stored now; an unchanged table shows the
+  // saved group. Either way the message names how many rows are stored now.
+  const refusedMeanwhile = async (current: Group, what: 'delete' | 'capture') => {
+    const now = Array.isArray(current.subs) ? current : await api<Group>('GET', `/api/routing-groups/${props.id}`);
+    const rows = counted(now.subs?.length ?? now.subCount ?? 0, 'row');
+    if (dirty) {
+      storedSince.current = now;
+      return setErr(st(what === 'delete' ? 'delete_refused_kept' : 'capture_refused_kept', { rows }));
+    }
+    setGroup(now);
+    setSubs(now.subs ?? []);
+    setElsewhere(null);
+    setErr(what === 'delete' ? st('delete_changed_meanwhile') : st('capture_refused_shown', { rows }));
+  };
+
   const run = async (f: () => Promise<void>) => {
     setErr(null);
     setMsg(null);
@@ -190,9 +211,10 @@ function GroupEditor(props: {
   const saveRows = async (check: RowCheck): Promise<string | null> => {
     let outcome;
     try {
-      const stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+      const read = () => api<Group>('GET', `/api/routing-groups/${props.id}`);
       outcome = await saveAsked<Group>({
-        stored,
+        stored: await read(),
+        reread: read,
         ask: async (now, again) => {
           const o = await askRowMerge(group?.name ?? '', group?.subs ?? [], now.subs ?? [], check.ready, again);
           return 'save' in o ? { save: { ...now, subs: o.save } } : 'theirs' in o ? { theirs: now } : o;
@@ -258,19 +280,22 @@ function GroupEditor(props: {
     run(async () => {
       const listed = await api<DanteDevice[]>('GET', '/api/dante/devices');
       const devices = Array.isArray(listed) ? listed : [];
-      const plan = capturePlan(devices, group?.subs?.length ?? 0);
+      // The group as stored now, not as the table last showed it: the question counts and keeps
+      // what the capture really replaces, and the capture is based on that version.
+      const stored = await api<Group>('GET', `/api/routing-groups/${props.id}`);
+      const saved = stored.subs ?? [];
+      const plan = capturePlan(devices, saved.length);
       if (plan.kind === 'no-devices') {
         setWarn(dt('capture_no_devices'));
         return;
       }
-      const saved = group?.subs ?? [];
       const unread = rowsOfUnreadDevices(saved, devices);
       const kept = unread.map((i) => saved[i]);
       const keeping = captureKeeping(kept, devices);
       const text = [dt('capture_confirm', { name: group?.name ?? '', going: counted(plan.going, 'savedRow'), coming: counted(plan.coming, 'currentSub') })];
       if (unread.length)
         text.push(dt('capture_keep_unread', { names: unreadDeviceNames(saved, unread).join(', '), rows: unread.map((i) => rowName(i, saved[i])).join('; ') }));
-      const unsaved = unsavedRows(saved, subs);
+      const unsaved = unsavedRows(group?.subs ?? [], subs);
       if (unsaved.length) text.push(dt('capture_drops_unsaved', { rows: unsaved.map((i) => rowName(i, subs[i])).join('; ') }));
       else if (dirty) text.push(dt('capture_drops_changes'));
       const answers = unread.length
@@ -285,14 +310,20 @@ function GroupEditor(props: {
         return;
       }
       setDiff(null);
-      if (answer === 'keep') {
-        await api('PUT', `/api/routing-groups/${props.id}`, withVersion({ name: group?.name, description: group?.description, subs: keeping }, group));
-        setMsg(`${dt('captured', { subs: counted(keeping.length - kept.length, 'subscription') })} ${dt('capture_kept_unread', { rows: counted(kept.length, 'row') })}`);
-        incompleteWarning(devices.filter((d) => !d.channelsLoaded).map((d) => d.name));
-      } else {
-        const r = await api<{ subCount: number; incomplete?: string[] }>('POST', pathWithVersion(`/api/routing-groups/${props.id}/capture`, group));
-        setMsg(dt('captured', { subs: counted(r.subCount, 'subscription') }));
-        incompleteWarning(r.incomplete);
+      try {
+        if (answer === 'keep') {
+          await api('PUT', `/api/routing-groups/${props.id}`, withVersion({ name: stored.name, description: stored.description, subs: keeping }, stored));
+          setMsg(`${dt('captured', { subs: counted(keeping.length - kept.length, 'subscription') })} ${dt('capture_kept_unread', { rows: counted(kept.length, 'row') })}`);
+          incompleteWarning(devices.filter((d) => !d.channelsLoaded).map((d) => d.name));
+        } else {
+          const r = await api<{ subCount: number; incomplete?: string[] }>('POST', pathWithVersion(`/api/routing-groups/${props.id}/capture`, stored));
+          setMsg(dt('captured', { subs: counted(r.subCount, 'subscription') }));
+          incompleteWarning(r.incomplete);
+        }
+      } catch (e) {
+        const current = conflictCurrent(e) as Group | undefined;
+        if (!current) throw e;
+        return refusedMeanwhile(current, 'capture');
       }
       await load();
       props.onChanged();
@@ -373,12 +404,12 @@ function GroupEditor(props: {
       if (users.length) question += `\n\n${dt('delete_used_by_tasks', { tasks: users.map((task) => dt('quoted', { name: task.name })).join(', ') })}`;
       if (!confirm(question)) return;
       try {
-        await api('DELETE', pathWithVersion(`/api/routing-groups/${props.id}`, group));
+        await api('DELETE', pathWithVersion(`/api/routing-groups/${props.id}`, storedSince.current ?? group));
       } catch (e) {
-        if (!conflictCurrent(e)) throw e;
-        // Saved elsewhere since the table showed it: shown as saved now, deleted only when asked again.
-        await load();
-        return setErr(st('delete_changed_meanwhile'));
+        const current = conflictCurrent(e) as Group | undefined;
+        if (!current) throw e;
+        // Saved elsewhere since the table showed it: deleted only when asked again.
+        return refusedMeanwhile(current, 'delete');
       }
       props.onDeleted();
     });

@@ -13,6 +13,7 @@ import { askGone, checkStale, saveAsked } from '../components/StaleSave';
 import { conflictCurrent, pathWithVersion, withVersion } from '../logic/versions';
 import { st } from '../components/staleTexts';
 import { useRereadWhileVisible } from '../reread';
+import { savedSinceShown, type RefusedDelete } from '../logic/deleteBase';
 import type { Key } from '../i18n';
 
 interface Rule {
@@ -51,6 +52,8 @@ export function ScriptsScreen() {
   const [sel, setSel] = useState<Rule | null>(null);
   // The rule as the form opened it (or last saved or took it).
   const [opened, setOpened] = useState<Rule>(EMPTY);
+  // After a refused Delete that kept what the user typed: what the next Delete is based on.
+  const refusedDelete = useRef<RefusedDelete<Rule> | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [ok, setOk] = useState<string | null>(null);
   const [result, setResult] = useState<RunResult | null>(null);
@@ -109,6 +112,12 @@ export function ScriptsScreen() {
           // the service refuses it and the question is asked again with the newer rule.
           const outcome = await saveAsked<Rule>({
             stored,
+            reread: async () => {
+              const now = await api<Rule[]>('GET', '/api/rules');
+              const rule = (Array.isArray(now) ? now : []).find((r) => r.id === sel.id);
+              if (!rule) throw new ApiError(404, st('gone_notice_plain'), null);
+              return rule;
+            },
             ask: (now, again) => checkStale({ again, what: opened.name, opened, stored: now, form: sel, fields: FIELDS, label: (f) => t(LABELS[f]) }),
             write: (rec, basedOn) => api('PUT', `/api/rules/${encodeURIComponent(sel.id)}`, withVersion(ruleBody(rec), basedOn)),
             current: (c) => c as Rule,
@@ -144,15 +153,33 @@ export function ScriptsScreen() {
       setErr(errorText(e));
     }
   };
+  // A Delete refused because someone else saved the rule since the form showed it: what the user
+  // typed stays (Save asks about their changes first); an untouched form shows their save.
+  const deleteRefused = (stored: Rule) => {
+    if (sel && formChanged(opened, sel)) {
+      refusedDelete.current = { opened, stored };
+      return setErr(st('delete_refused_kept_form'));
+    }
+    setSel({ ...stored });
+    setOpened(stored);
+    setErr(st('delete_changed_meanwhile'));
+  };
   const remove = async () => {
     if (!sel?.id || !confirm(`${t('confirm_delete')}\n${sel.name}`)) return;
+    setErr(null);
+    setOk(null);
     try {
-      // Based on the rule as the list shows it stored (this form's own saves included).
-      await api('DELETE', pathWithVersion(`/api/rules/${encodeURIComponent(sel.id)}`, rules.find((r) => r.id === sel.id)));
+      // Based on the rule as this form showed it: stored otherwise since, nothing is deleted.
+      const list = await api<Rule[]>('GET', '/api/rules');
+      const stored = (Array.isArray(list) ? list : []).find((r) => r.id === sel.id);
+      if (stored && savedSinceShown(opened, refusedDelete.current, stored, FIELDS)) return deleteRefused(stored);
+      if (stored) await api('DELETE', pathWithVersion(`/api/rules/${encodeURIComponent(sel.id)}`, stored));
       setSel(null);
       load();
     } catch (e) {
-      setErr(conflictCurrent(e) ? st('delete_changed_meanwhile') : errorText(e));
+      const current = conflictCurrent(e) as Rule | undefined;
+      if (current) deleteRefused(current);
+      else setErr(errorText(e));
     }
   };
   const up = (p: Partial<Rule>) => sel && setSel({ ...sel, ...p });

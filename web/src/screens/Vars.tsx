@@ -104,14 +104,16 @@ export function VarsScreen() {
     saving.current.add(idx);
     try {
       const fresh = await read();
-      const outcome = await saveSlot(idx, draft, fresh, drafts);
+      const outcome = await saveSlot(idx, draft, fresh, drafts, read);
       saving.current.delete(idx);
       if ('noFree' in outcome) setErr(st('var_no_free_slot'));
       else if ('cancelled' in outcome) setErr(t('stale_not_saved'));
       else {
         dropDraft(idx);
-        if ('theirs' in outcome) setNote({ kind: 'info', text: t('stale_took_theirs') });
-        else {
+        if ('theirs' in outcome) {
+          take(outcome.theirs);
+          setNote({ kind: 'info', text: t('stale_took_theirs') });
+        } else {
           // What the screen says is what the service stored, read back after the write.
           const after = await read();
           take(after);

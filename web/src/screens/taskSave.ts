@@ -40,10 +40,11 @@ export async function saveTask<T extends TaskFields>(opened: T, form: T, groupNa
     await api('POST', '/api/scheduled-tasks', body(form));
     return { saved: true };
   };
+  const read = async (): Promise<T> => ({ ...opened, ...(await api<T>('GET', path)) });
   try {
-    const stored = { ...opened, ...(await api<T>('GET', path)) };
     const outcome = await saveAsked<T>({
-      stored,
+      stored: await read(),
+      reread: read,
       ask: (now, again) =>
         checkStale<T>({
           again,

@@ -10,14 +10,21 @@ import { st } from '../components/staleTexts';
 import { t } from '../i18n';
 import { emptySlot, isFree, nextFreeSlot, type Draft, type Slot } from '../logic/varSlots';
 
-export type SlotSaved = { to: number; sent: { name: string; value: string } } | { theirs: true } | { cancelled: true } | { noFree: true };
+export type SlotSaved = { to: number; sent: { name: string; value: string } } | { theirs: Map<number, Slot> } | { cancelled: true } | { noFree: true };
 
 const slotFrom = (idx: number, c: unknown): Slot => {
   const r = (c ?? {}) as Partial<Slot>;
   return { idx, name: r.name ?? '', value: r.value ?? '', version: r.version };
 };
 
-export async function saveSlot(idx: number, draft: Draft, fresh: Map<number, Slot>, drafts: Map<number, Draft>): Promise<SlotSaved> {
+// `read`: the slots as stored now ("Take theirs" shows what is stored at the moment of the answer).
+export async function saveSlot(
+  idx: number,
+  draft: Draft,
+  fresh: Map<number, Slot>,
+  drafts: Map<number, Draft>,
+  read: () => Promise<Map<number, Slot>>,
+): Promise<SlotSaved> {
   const typed = { name: draft.name, value: draft.value };
   let to = idx;
   if (isFree(draft.base) && !isFree(fresh.get(idx))) {
@@ -27,8 +34,13 @@ export async function saveSlot(idx: number, draft: Draft, fresh: Map<number, Slo
   }
   const opened = { name: draft.base.name, value: draft.base.value };
   let sent = typed;
+  let now = fresh;
   const outcome = await saveAsked<Slot>({
     stored: fresh.get(to) ?? emptySlot(to),
+    reread: async () => {
+      now = await read();
+      return now.get(to) ?? emptySlot(to);
+    },
     ask: async (stored, again) => {
       const o = await checkStale({
         again,
@@ -49,7 +61,7 @@ export async function saveSlot(idx: number, draft: Draft, fresh: Map<number, Slo
     },
     current: (c) => slotFrom(to, c),
   });
-  if ('theirs' in outcome) return { theirs: true };
+  if ('theirs' in outcome) return { theirs: now };
   if ('cancelled' in outcome) return outcome;
   return { to, sent };
 }

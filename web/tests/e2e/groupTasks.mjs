@@ -1,6 +1,7 @@
 // End-to-end test of what the routing-group editor and the scheduled tasks tell before and
 // after a change: a deleted group's tasks, the saved rows of a device that could not be read,
-// what Compare compares, and "Last triggered" as the scheduler fires. One device answers on its
+// what Compare compares, a Capture that another user's save refuses (the stored rows counted, the
+// typed row kept), and "Last triggered" as the scheduler fires. One device answers on its
 // control port (Stage-Box); another is announced but never answers (Silent-Box).
 //
 // usage: node groupTasks.mjs --service <exe> --chromium <exe> --peer <dante_mdns_peer.py> --artifacts <dir>
@@ -149,6 +150,47 @@ try {
     await page.locator('[data-testid=group-name-taken]').waitFor({ timeout: HANG_MS });
     await page.locator('[data-testid=group-name]').fill('');
     await page.locator('[data-testid=group-name-taken]').waitFor({ state: 'detached', timeout: HANG_MS });
+  });
+
+  // --- a Capture another user's save refuses ------------------------------------------------------
+  await step('Capture counts the rows stored at the moment; refused by a save made while it asked, it says nothing was captured, names the stored rows and keeps the typed row', async () => {
+    const two = [sub('Stage-Box', 'in1', 'Stage-Box', 'out1'), sub('Stage-Box', 'in2', 'Stage-Box', 'out2')];
+    const late = await rest('POST', '/api/routing-groups', { name: 'Late show', subs: two });
+    await page.reload();
+    await waitForLiveOpen(page);
+    await page.locator('[data-testid=groups] tr[data-group="Late show"] button').click();
+    const ed = page.locator('[data-testid=group-editor][data-group="Late show"]');
+    const lateRows = ed.locator('[data-testid=group-subs] tbody tr');
+    await waitFor(async () => (await lateRows.count()) === 2, HANG_MS, 'two rows on screen');
+    // This window out of view reads nothing meanwhile: its table still shows two rows when
+    // another user saves a third.
+    await page.evaluate(() => Object.defineProperty(document, 'hidden', { configurable: true, get: () => true }));
+    await rest('PUT', `/api/routing-groups/${late.id}`, { name: 'Late show', description: '', subs: [...two, sub('Stage-Box', 'in4', 'Stage-Box', 'out4')] });
+    await ed.locator('button', { hasText: 'Add row' }).click();
+    const typed = lateRows.nth(2);
+    for (const [field, value] of [['rxDevice', 'Stage-Box'], ['rxChannel', 'in3'], ['txDevice', 'Stage-Box'], ['txChannel', 'out3']]) await typed.locator(`input[data-field=${field}]`).fill(value);
+    await ed.locator('[data-testid=group-capture]').click();
+    const dialog = page.locator('[data-testid=question]');
+    await dialog.waitFor();
+    const text = (await dialog.locator('.modal-body p').allTextContents()).join('\n');
+    if (!text.includes('Replace the 3 saved rows of group "Late show"')) throw new Error(`question: ${text}`);
+    // While the question is open the other user saves again: four rows now.
+    const four = [...two, sub('Stage-Box', 'in4', 'Stage-Box', 'out4'), sub('Stage-Box', 'in5', 'Stage-Box', 'out5')];
+    await rest('PUT', `/api/routing-groups/${late.id}`, { name: 'Late show', description: '', subs: four });
+    await dialog.locator('[data-answer=drop]').click();
+    const refused = ed.locator('.notice-error', { hasText: 'Nothing captured' });
+    await refused.waitFor();
+    if (!(await refused.textContent()).includes('it now holds 4 rows as saved. Your unsaved rows stay in the table')) throw new Error(await refused.textContent());
+    await screenshot(page, { path: path.join(artifacts, 'capture-refused.png') });
+    if ((await savedSubs(late.id)).length !== 4) throw new Error(`captured all the same: ${(await savedSubs(late.id)).join(' ')}`);
+    if ((await lateRows.count()) !== 3 || (await typed.locator('input[data-field=rxChannel]').inputValue()) !== 'in3') throw new Error('the typed row is gone');
+    await page.evaluate(() => delete document.hidden);
+    // Save merges the typed row with the other user's rows, after asking.
+    await ed.locator('[data-testid=group-save]').click();
+    await page.locator('[data-testid=stale-save] [data-testid=stale-mine]').click();
+    await ed.locator('[data-testid=group-message]', { hasText: 'Saved' }).waitFor();
+    const saved = (await savedSubs(late.id)).join(' ');
+    if (saved !== 'Stage-Box:in1<Stage-Box:out1 Stage-Box:in2<Stage-Box:out2 Stage-Box:in3<Stage-Box:out3 Stage-Box:in4<Stage-Box:out4 Stage-Box:in5<Stage-Box:out5') throw new Error(`saved: ${saved}`);
   });
 
   // --- deleting a group that tasks apply -----------------------------------------------------------

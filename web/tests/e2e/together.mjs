@@ -10,12 +10,16 @@
 // is open is told. The cron preview of a browser in Berlin shows when a task of a service on UTC
 // fires; a cleared variable shows what the service stored. Two users adding a variable into the
 // same free slot at the same moment: the later write is refused by the service and asks.
+// Take theirs shows the record as stored at the answer, after a save made while the question was
+// open (tasks, nodes). A node created again takes its old id back: its rules are named, and a
+// rule's datagram reaches the device again. A Delete based on an older save than the stored one
+// (a data point, a script rule, a routing group) deletes nothing, says so and keeps what was typed.
 //
 // usage: node together.mjs --service <exe> --chromium <exe> --artifacts <dir>
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { rest } from './load.mjs';
+import { rest, udpSourceNode } from './load.mjs';
 import { Checks, chromiumArgs, freePort, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, startService, stepsWithShots, waitFor } from './support.mjs';
 import { closeBrowser, launchChromium } from './browser.mjs';
 
@@ -234,6 +238,28 @@ try {
     if (stored.name !== 'Morning show' || stored.cron !== '0 7 * * *' || stored.enabled !== false) throw new Error(`stored: ${stored.name}, ${stored.cron}, enabled ${stored.enabled}`);
   });
 
+  await step('Take theirs after a third save shows the task as stored at the answer; an untouched Save then asks nothing', L.page, async () => {
+    const task = await api('POST', '/api/scheduled-tasks', { name: 'Morning D', cron: '0 6 * * *', action: 'routing-group', targetId: group.id, payload: 'strict', enabled: true });
+    await openScreen(L.page, '/schedule');
+    await L.page.getByRole('button', { name: 'Edit Morning D', exact: true }).click();
+    const form = L.page.locator('[data-testid=task-form]');
+    await form.locator('input[name=name]').fill('Morning D (A)');
+    await api('PUT', `/api/scheduled-tasks/${task.id}`, { cron: '0 7 * * *' });
+    await form.locator('[data-testid=task-save]').click();
+    await stale(L.page).waitFor();
+    // The other user saves again (a rename) while the question is open.
+    await api('PUT', `/api/scheduled-tasks/${task.id}`, { name: 'Morning D (B again)' });
+    await stale(L.page).locator('[data-testid=stale-theirs]').click();
+    await form.getByText('The other version was taken').waitFor();
+    const shown = [await form.locator('input[name=name]').inputValue(), await form.locator('input[name=cron]').inputValue()].join(' | ');
+    if (shown !== 'Morning D (B again) | 0 7 * * *') throw new Error(`the form shows ${shown}`);
+    await form.locator('[data-testid=task-save]').click();
+    await form.waitFor({ state: 'detached' });
+    if (await stale(L.page).count()) throw new Error('an untouched Save asked');
+    const stored = await api('GET', `/api/scheduled-tasks/${task.id}`);
+    if (stored.name !== 'Morning D (B again)' || stored.cron !== '0 7 * * *') throw new Error(`stored: ${stored.name}, ${stored.cron}`);
+  });
+
   await step('the cron preview of a browser in Berlin shows when the task of a service on UTC fires', L.page, async () => {
     const berlin = await openWindow(browser, { timezoneId: 'Europe/Berlin' });
     try {
@@ -399,7 +425,8 @@ try {
     if (stored.name !== 'Playout B main' || stored.ip !== '127.0.0.2' || stored.port !== nodePort + 1) throw new Error(`stored: ${JSON.stringify(stored)}`);
   });
 
-  await step('a node deleted elsewhere while its form is open says so, and Save creates it again', L.page, async () => {
+  await step('a node deleted elsewhere while its form is open says so; Save creates it again under its old id and names the rules that use it again', L.page, async () => {
+    await api('POST', '/api/store/rule', { name: 'Tally out', protocol: 'e2e', ip: 'h', path: '/tally', destination: `node://${node}/AMCP/PLAY` });
     const form = await openNode(L.page, 'Playout B main');
     await form.locator('input[name=name]').fill('Playout B again');
     await api('DELETE', `/api/nodes/${node}`);
@@ -411,6 +438,49 @@ try {
     await form.waitFor({ state: 'detached' });
     const again = (await api('GET', '/api/nodes')).find((n) => n.name === 'Playout B again');
     if (!again || again.type !== 'casparcg' || again.ip !== '127.0.0.2') throw new Error(`stored: ${JSON.stringify(again)}`);
+    if (again.id !== node) throw new Error(`created again under a new id ${again.id}`);
+    await L.page.locator('[data-testid=nodes-note]', { hasText: 'Created again under its old id: the rules "Tally out" use the node again.' }).waitFor();
+    await shot(L.page, 'node-recreated');
+  });
+
+  await step('a UDP node deleted while its form is open and created again: its rule fires to the device again', L.page, async () => {
+    const udp = await udpSourceNode(service.base, waitFor, 'Tally UDP');
+    try {
+      const rule = (await api('POST', '/api/store/rule', { name: 'Tally fire', destination: `node://${udp.nodeId}/UDP/send` })).id;
+      await api('POST', '/api/store/active', { kind: 'rule', id: rule, active: true });
+      await openScreen(L.page, '/nodes');
+      await L.page.locator(`[data-testid=nodes-table] tr[data-node-id="${udp.nodeId}"]`).getByRole('button', { name: /^Edit / }).click();
+      const form = L.page.locator('[data-testid=node-form]');
+      await form.locator('input[name=name]').fill('Tally UDP (A)');
+      await api('DELETE', `/api/nodes/${udp.nodeId}`);
+      await form.locator('[data-testid=node-gone]').waitFor();
+      await form.locator('button[type=submit]').click();
+      await gone(L.page).locator('[data-testid=gone-recreate]').click();
+      await form.waitFor({ state: 'detached' });
+      await L.page.locator('[data-testid=nodes-note]', { hasText: '"Tally fire"' }).waitFor();
+      await waitFor(async () => (await api('GET', '/api/nodes')).find((n) => n.id === udp.nodeId)?.state === 'connected', HANG_MS, 'the node created again, under its old id, connected');
+      const fired = await api('POST', '/api/store/rule/run', { name: 'Tally fire', value: 'tally-on' });
+      if (!fired?.fired) throw new Error(`fired: ${JSON.stringify(fired)}`);
+      await waitFor(async () => udp.received.includes('tally-on'), HANG_MS, 'the datagram at the device');
+    } finally {
+      udp.close();
+    }
+  });
+
+  await step('Take theirs after a third save shows the node as stored at the answer', L.page, async () => {
+    const form = await openNode(L.page, 'Playout B again');
+    await form.locator('input[name=name]').fill('Playout B (A)');
+    await api('PUT', `/api/nodes/${node}`, { name: 'Playout B again', ip: '127.0.0.3', port: nodePort + 1 });
+    await form.locator('button[type=submit]').click();
+    await stale(L.page).waitFor();
+    await api('PUT', `/api/nodes/${node}`, { name: 'Playout B (B again)', ip: '127.0.0.3', port: nodePort + 1 });
+    await stale(L.page).locator('[data-testid=stale-theirs]').click();
+    await form.locator('[data-testid=node-form-note]').waitFor();
+    const shown = [await form.locator('input[name=name]').inputValue(), await form.locator('input[name=ip]').inputValue()].join(' | ');
+    if (shown !== 'Playout B (B again) | 127.0.0.3') throw new Error(`the form shows ${shown}`);
+    await form.locator('button[type=submit]').click();
+    await form.waitFor({ state: 'detached' });
+    if (await stale(L.page).count()) throw new Error('an untouched Save asked');
   });
 
   // --- records deleted elsewhere ------------------------------------------------------------------
@@ -433,6 +503,68 @@ try {
     if (!again || again.destination !== 'e2e://h/light/blue' || again.path !== '/studio/mic') throw new Error(`stored: ${JSON.stringify(again)}`);
     await editor.locator('[data-testid=editor-gone]').waitFor({ state: 'detached' });
     await L.page.keyboard.press('Escape');
+  });
+
+  await step('a data point deleted after another user saved it since the editor showed it is not deleted, and says so', L.page, async () => {
+    const rule = (await api('POST', '/api/store/rule', { name: 'Fader to light', protocol: 'e2e', ip: 'h', path: '/studio/fader', destination: 'e2e://h/light/red' })).id;
+    await openScreen(L.page, '/points');
+    await L.page.locator(`[data-point-id="${rule}"]`).click();
+    const editor = L.page.locator('[data-testid=point-editor]');
+    await editor.locator('input[name=destination]').waitFor();
+    await api('POST', '/api/store/destination', { kind: 'rule', id: rule, destination: 'e2e://h/light/green' });
+    const deletes = [];
+    const seen = (r) => r.method() === 'DELETE' && deletes.push(r.url());
+    L.page.on('request', seen);
+    L.answer(true);
+    await editor.getByRole('button', { name: 'Delete Fader to light' }).click();
+    await editor.locator('[data-testid=editor-message]', { hasText: 'Not deleted: someone else saved this since it was shown here.' }).waitFor();
+    if (!(await api('GET', '/api/store')).rule.some((r) => r.id === rule)) throw new Error('deleted all the same');
+    if ((await editor.locator('input[name=destination]').inputValue()) !== 'e2e://h/light/green') throw new Error('the form does not show their save');
+    // Asked again, the delete goes, based on the version now shown.
+    L.answer(true);
+    await editor.getByRole('button', { name: 'Delete Fader to light' }).click();
+    await editor.waitFor({ state: 'detached' });
+    L.page.off('request', seen);
+    if ((await api('GET', '/api/store')).rule.some((r) => r.id === rule)) throw new Error('not deleted when asked again');
+    if (!deletes.length || !deletes.every((u) => u.includes('?version='))) throw new Error(`deletes sent: ${deletes.join(' ')}`);
+  });
+
+  await step('a group Delete refused by another user\'s save keeps the unsaved row and says so; asked again it deletes', L.page, async () => {
+    const studio = await api('POST', '/api/routing-groups', { name: 'Studio B', subs: [row('in1', 'out1')] });
+    const edL = await openGroup(L.page, 'Studio B');
+    await addRow(edL, 'in2', 'out2');
+    // Another user saves the group (its description): the rows stay as they were.
+    await api('PUT', `/api/routing-groups/${studio.id}`, { name: 'Studio B', description: 'late change', subs: [row('in1', 'out1')] });
+    L.answer(true);
+    await edL.locator('button.danger', { hasText: 'Delete' }).click();
+    await edL.locator('.notice-error', { hasText: 'Not deleted' }).waitFor();
+    const said = await edL.locator('.notice-error').textContent();
+    if (!said.includes('it now holds 1 row as saved. Your unsaved rows stay in the table')) throw new Error(said);
+    if ((await shownRows(edL)) !== 'in1 in2') throw new Error(`the table shows ${await shownRows(edL)}`);
+    if (!(await api('GET', '/api/routing-groups')).some((g) => g.id === studio.id)) throw new Error('deleted all the same');
+    await shot(L.page, 'group-delete-refused');
+    L.answer(true, true); // delete: yes; leave the unsaved row: yes
+    await edL.locator('button.danger', { hasText: 'Delete' }).click();
+    await waitFor(async () => !(await api('GET', '/api/routing-groups')).some((g) => g.id === studio.id), HANG_MS, 'the group deleted when asked again');
+    L.answer();
+  });
+
+  await step('a script rule Delete refused by another user\'s save keeps the typed code and says so; asked again it deletes', L.page, async () => {
+    const body = { name: 'Clock script', language: 'lua', outputNodeId: '', outputPath: '' };
+    const script = (await api('POST', '/api/rules', { ...body, code: 'return 1' })).id;
+    await openScreen(L.page, '/scripts');
+    await L.page.locator('.picklist button', { hasText: 'Clock script' }).click();
+    await L.page.locator('textarea.code').fill('return 3');
+    await api('PUT', `/api/rules/${script}`, { ...body, code: 'return 2' });
+    L.answer(true);
+    await L.page.getByRole('button', { name: 'Delete Clock script' }).click();
+    await L.page.locator('.notice-error', { hasText: 'Not deleted: someone else saved this since it was shown here. What you typed stays' }).waitFor();
+    if ((await L.page.locator('textarea.code').inputValue()) !== 'return 3') throw new Error('the typed code is gone');
+    if (!(await api('GET', '/api/rules')).some((r) => r.id === script)) throw new Error('deleted all the same');
+    L.answer(true);
+    await L.page.getByRole('button', { name: 'Delete Clock script' }).click();
+    await L.page.locator('textarea.code').waitFor({ state: 'detached' });
+    if ((await api('GET', '/api/rules')).some((r) => r.id === script)) throw new Error('not deleted when asked again');
   });
 
   await step('a script rule deleted elsewhere while open keeps its code, says so, and Discard lets it go', L.page, async () => {

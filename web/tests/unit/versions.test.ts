@@ -37,6 +37,7 @@ describe('a save is asked again when the record was saved meanwhile', () => {
         return { save: { ...now, name: 'mine' } };
       },
       write,
+      reread: async () => s.stored,
       current: (c) => c as Rec,
     });
     expect(out).toEqual({ save: expect.objectContaining({ name: written }) });
@@ -58,6 +59,7 @@ describe('a save is asked again when the record was saved meanwhile', () => {
         return 'save' in o ? { save: { ...now, ...o.save } } : 'theirs' in o ? { theirs: now } : o;
       },
       write,
+      reread: async () => s.stored,
       current: (c) => c as Rec,
     });
     expect(again).toEqual([false, false]);
@@ -72,10 +74,42 @@ describe('a save is asked again when the record was saved meanwhile', () => {
       stored: s.stored,
       ask: async (now) => (round++ === 0 ? { save: { ...now, name: 'mine' } } : { theirs: now }),
       write,
+      reread: async () => s.stored,
       current: (c) => c as Rec,
     });
     expect(out).toEqual({ theirs: { name: 'theirs-2', version: 'v2' } });
     expect(s.writes).toEqual([]);
+  });
+
+  it('Take theirs shows the record as stored at the answer, not as it was when the question opened', async () => {
+    const { s, write } = service({ name: 'theirs-1', version: 'v2' });
+    const out = await saveAsked<Rec>({
+      stored: s.stored,
+      ask: async () => {
+        // Someone saves again while the question is open.
+        s.stored = { name: 'theirs-2', version: 'v3' };
+        return { theirs: { name: 'theirs-1', version: 'v2' } };
+      },
+      write,
+      reread: async () => s.stored,
+      current: (c) => c as Rec,
+    });
+    expect(out).toEqual({ theirs: { name: 'theirs-2', version: 'v3' } });
+    expect(s.writes).toEqual([]);
+  });
+
+  it('Take theirs of a record deleted meanwhile fails as the read does', async () => {
+    const gone = new ApiError(404, 'not found', null);
+    const run = saveAsked<Rec>({
+      stored: { name: 'x', version: 'v1' },
+      ask: async (now) => ({ theirs: now }),
+      write: async () => undefined,
+      reread: async () => {
+        throw gone;
+      },
+      current: (c) => c as Rec,
+    });
+    await expect(run).rejects.toBe(gone);
   });
 
   it.each([
@@ -89,6 +123,7 @@ describe('a save is asked again when the record was saved meanwhile', () => {
       write: async () => {
         throw failure;
       },
+      reread: async () => stored as Rec,
       current: (c) => c as Rec,
     });
     await expect(run).rejects.toBe(failure);
