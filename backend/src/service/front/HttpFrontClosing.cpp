@@ -155,6 +155,16 @@ void HttpFront::refuse(Waiting& waiting, int status, const std::string& reason, 
     closeAfterReply(std::move(waiting.socket), waiting.host, counted);
 }
 
+void HttpFront::refuseWithBody(Waiting& waiting, int status, const std::string& body)
+{
+    try {
+        const std::string bytes = refusalReply(status, body);
+        (void)::send(waiting.socket.impl()->sockfd(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } catch (...) {
+    }
+    closeAfterReply(std::move(waiting.socket), waiting.host, true);
+}
+
 void HttpFront::closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool counted,
                                 std::size_t bodyLeft)
 {

@@ -48,16 +48,21 @@ std::string refusalText(int status, const std::string& reason)
     error.set("error", reason);
     std::ostringstream body;
     error.stringify(body);
+    return refusalReply(status, body.str());
+}
+
+std::string refusalReply(int status, const std::string& body)
+{
     HTTPResponse response(Poco::Net::HTTPMessage::HTTP_1_1, HTTPResponse::HTTPStatus(status));
     response.setContentType("application/json; charset=utf-8");
     response.set("Cache-Control", "no-store");
     if (status == HTTPResponse::HTTP_SERVICE_UNAVAILABLE || status == HTTPResponse::HTTP_TOO_MANY_REQUESTS)
         response.set("Retry-After", "5");
-    response.setContentLength(std::streamsize(body.str().size()));
+    response.setContentLength(std::streamsize(body.size()));
     response.setKeepAlive(false);
     std::ostringstream text;
     response.write(text);
-    return text.str() + body.str();
+    return text.str() + body;
 }
 
 } // namespace tvq

@@ -18,5 +18,7 @@ std::string bodyTimeoutReply(const TransferPace::Limits& pace);
 
 // A whole refusal with the reason as the API gives its errors; Retry-After on 503 and 429.
 std::string refusalText(int status, const std::string& reason);
+// A whole refusal with the JSON body given; Retry-After on 503 and 429.
+std::string refusalReply(int status, const std::string& body);
 
 } // namespace tvq
