@@ -275,7 +275,7 @@ private:
     // read from, then closes it as closeAfterReply does.
     void refuse(Waiting& waiting, int status, const std::string& reason, bool counted = true);
     // The same with the whole JSON body given.
-    void refuseWithBody(Waiting& waiting, int status, const std::string& body);
+    void refuseWithBody(Waiting& waiting, int status, const std::string& body, bool counted = true);
     void closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool counted,
                          std::size_t bodyLeft = 0);
     // Reads what came; false when the connection is to end (closed, broken, over its budget).
