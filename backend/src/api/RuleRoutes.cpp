@@ -152,22 +152,23 @@ void runRule(ApiRequest& r, const std::string& id) {
 // can base the write of a new variable on the free slot it saw and be refused once it is taken.
 constexpr const char* kFreeSlotVersion = "00000000000000000000000000000000";
 
-std::string variableVersion(std::size_t index, const std::string& name, const std::string& value) {
-    if (name.empty() && value.empty()) return kFreeSlotVersion;
-    return RecordVersion().number(static_cast<int64_t>(index)).text(name).text(value).digest();
+// Over the name and the value as a person last set it: a rule's or script's write of the live
+// value leaves it as it is, so a person's rename or value is not refused for it.
+std::string variableVersion(std::size_t index, const std::string& name, const std::string& edited) {
+    if (name.empty() && edited.empty()) return kFreeSlotVersion;
+    return RecordVersion().number(static_cast<int64_t>(index)).text(name).text(edited).digest();
 }
 
-Poco::JSON::Object::Ptr listedVariable(std::size_t index, const std::string& name, const std::string& value) {
+// The slot as the list shows it: the live value, and the version of what a person set.
+Poco::JSON::Object::Ptr listedVariable(std::size_t index, const std::string& name, const std::string& value,
+                                       const std::string& edited) {
     Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
     obj->set("idx", static_cast<Poco::UInt64>(index));
     obj->set("name", name);
     obj->set("value", value);
-    obj->set("version", variableVersion(index, name, value));
+    obj->set("version", variableVersion(index, name, edited));
     return obj;
 }
-
-constexpr const char* kNameNotEmptied =
-    "a variable's name cannot be emptied; leave \"name\" out to keep it and change only the value";
 
 void setVariable(ApiRequest& r, const std::string& segment) {
     // Decimal conversion as the C library reads it: leading blanks skipped, stops at the
@@ -185,7 +186,6 @@ void setVariable(ApiRequest& r, const std::string& segment) {
         return sendError(r.response, 400, bad);
     const std::string name = jsonStringOr(body, "name", "");
     const std::string value = jsonStringOr(body, "value", "");
-    const bool emptiesName = body->has("name") && name.empty();
     const std::string sent = sentVersion(body);
     body = nullptr; // a value of megabytes is held once from here
     GlobalVars& vars = *r.services.globalVars;
@@ -193,14 +193,12 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     if (!holdRecordWrites(r, EditedRecord::GlobalVariable, std::to_string(index), hold)) return;
     const std::string currentName = vars.getName(index);
     if (!sent.empty()) {
-        const std::string currentValue = vars.getValue(index);
-        if (!versionStillCurrent(r, sent, variableVersion(index, currentName, currentValue),
-                                 listedVariable(index, currentName, currentValue)))
+        const std::string edited = vars.getEditedValue(index);
+        if (!versionStillCurrent(r, sent, variableVersion(index, currentName, edited),
+                                 listedVariable(index, currentName, vars.getValue(index), edited)))
             return;
     }
-    // A slot's name stays once given: an empty name would be kept, not stored, so it is
-    // refused rather than answered as saved.
-    if (emptiesName && !currentName.empty()) return sendError(r.response, 400, kNameNotEmptied);
+    // An empty or missing name keeps the slot's name; the value is always stored.
     // Stored first: a variable the database did not take keeps its name and value.
     const std::string storedName = name.empty() ? currentName : name;
     if (!persisted(r, r.services.database->saveGlobalVar(static_cast<unsigned>(index), storedName, value),
@@ -239,10 +237,10 @@ void listRules(ApiRequest& r) {
 void listVariables(ApiRequest& r) {
     const GlobalVars& vars = *r.services.globalVars;
     std::size_t index = 0;
-    std::string name, value;
+    std::string name, value, edited;
     PocoJsonText text;
     sendJsonEntries(r.request, r.response, 200, [&](std::string& entry) {
-        if (!vars.nextSet(index, name, value)) return false;
+        if (!vars.nextSet(index, name, value, edited)) return false;
         text.startObject();  // members in ascending order of name, as the object prints them
         text.key("idx");
         text.integer(static_cast<int64_t>(index++));
@@ -251,7 +249,7 @@ void listVariables(ApiRequest& r) {
         text.key("value");
         text.text(value);
         text.key("version");
-        text.text(variableVersion(index - 1, name, value));
+        text.text(variableVersion(index - 1, name, edited));
         text.endObject();
         text.moveTo(entry);
         return true;

@@ -61,7 +61,7 @@ std::string entryVersion(Kind kind, const DataPoint& dp) {
         .text(dp.path)
         .text(dp.variable)
         .text(dp.destination)
-        .text(dp.mode)
+        .text(dp.mode.empty() ? "1:1" : dp.mode) // as a restart reads an empty one back
         .text(dp.code)
         .flag(dp.active)
         .flag(dp.logEnabled)

@@ -29,7 +29,7 @@ std::string ScriptApi::varName(int64_t index) const {
 }
 
 void ScriptApi::setVarValue(int64_t index, const std::string& value) {
-    if (inRange(index)) globals_.setValue(static_cast<std::size_t>(index), value);
+    if (inRange(index)) globals_.setLiveValue(static_cast<std::size_t>(index), value);
 }
 
 bool ScriptApi::sendToNode(const std::string& nodeId, const std::string& path, const std::string& value) {

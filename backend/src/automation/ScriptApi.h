@@ -22,7 +22,8 @@ public:
     // Slot value / name for index 0..999; the empty text for any other index.
     std::string varValue(int64_t index) const;
     std::string varName(int64_t index) const;
-    // Sets the slot's value in memory only; an index outside 0..999 changes nothing.
+    // Sets the slot's live value in memory only (the value a person set, and so the variable's
+    // version, stays); an index outside 0..999 changes nothing.
     void setVarValue(int64_t index, const std::string& value);
 
     // Runs the action `path` with `value` on the node `nodeId`; true when the node's

@@ -16,10 +16,30 @@ std::string GlobalVars::getName(std::size_t index) const {
     return slots_[index].name;
 }
 
+std::string GlobalVars::getEditedValue(std::size_t index) const {
+    if (index >= kSize) return {};
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_[index].editedValue();
+}
+
 void GlobalVars::setValue(std::size_t index, const std::string& value) {
     if (index >= kSize) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    slots_[index].value = value;
+    Slot& slot = slots_[index];
+    slot.value = value;
+    slot.scriptWritten = false;
+    std::string().swap(slot.edited);
+}
+
+void GlobalVars::setLiveValue(std::size_t index, const std::string& value) {
+    if (index >= kSize) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot& slot = slots_[index];
+    if (!slot.scriptWritten) {
+        slot.edited = std::move(slot.value);
+        slot.scriptWritten = true;
+    }
+    slot.value = value;
 }
 
 void GlobalVars::setName(std::size_t index, const std::string& name) {
@@ -30,14 +50,29 @@ void GlobalVars::setName(std::size_t index, const std::string& name) {
 
 bool GlobalVars::nextSet(std::size_t& index, std::string& name, std::string& value) const {
     std::lock_guard<std::mutex> lock(mutex_);
+    const Slot* slot = nextSetSlot(index);
+    if (!slot) return false;
+    name = slot->name;
+    value = slot->value;
+    return true;
+}
+
+bool GlobalVars::nextSet(std::size_t& index, std::string& name, std::string& value, std::string& edited) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Slot* slot = nextSetSlot(index);
+    if (!slot) return false;
+    name = slot->name;
+    value = slot->value;
+    edited = slot->editedValue();
+    return true;
+}
+
+const GlobalVars::Slot* GlobalVars::nextSetSlot(std::size_t& index) const {
     for (; index < kSize; ++index) {
         const Slot& slot = slots_[index];
-        if (slot.name.empty() && slot.value.empty()) continue;
-        name = slot.name;
-        value = slot.value;
-        return true;
+        if (!slot.name.empty() || !slot.value.empty()) return &slot;
     }
-    return false;
+    return nullptr;
 }
 
 Poco::JSON::Array::Ptr GlobalVars::toJson() const {

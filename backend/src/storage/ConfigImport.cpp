@@ -285,11 +285,13 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
             else
                 return notStored();
         for (std::size_t i = 0; i < GlobalVars::kSize; ++i) {
-            if (globalVars_->getName(i).empty() && globalVars_->getValue(i).empty())
+            // The value a person set is what the database holds, and what a take-back restores.
+            const std::string edited = globalVars_->getEditedValue(i);
+            if (globalVars_->getName(i).empty() && globalVars_->getValue(i).empty() && edited.empty())
                 continue;
             if (!run.keep(database_->saveGlobalVar(static_cast<unsigned>(i), "", "")))
                 return notStored();
-            takeBack.globalVarSet(i, globalVars_->getName(i), globalVars_->getValue(i), "", "");
+            takeBack.globalVarSet(i, globalVars_->getName(i), edited, "", "");
             globalVars_->setValue(i, "");
             globalVars_->setName(i, "");
             ++vars;
@@ -442,11 +444,14 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     int varsSet = 0;
     for (const GlobalVarEntry& v : doc.globalVars) {
         const auto index = static_cast<std::size_t>(v.index);
-        if (globalVars_->getName(index) == v.name && globalVars_->getValue(index) == v.value)
+        // A script may have written the live value since a person set it: the import stores
+        // its value unless both are already the import's.
+        const std::string edited = globalVars_->getEditedValue(index);
+        if (globalVars_->getName(index) == v.name && edited == v.value && globalVars_->getValue(index) == v.value)
             continue;
         if (!run.keep(database_->saveGlobalVar(static_cast<unsigned>(v.index), v.name, v.value)))
             return notStored();
-        takeBack.globalVarSet(index, globalVars_->getName(index), globalVars_->getValue(index), v.name, v.value);
+        takeBack.globalVarSet(index, globalVars_->getName(index), edited, v.name, v.value);
         globalVars_->setValue(index, v.value);
         globalVars_->setName(index, v.name);
         ++varsSet;

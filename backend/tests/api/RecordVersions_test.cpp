@@ -1,16 +1,21 @@
 // Record versions against the running API: for every kind of record a user edits, a write
 // that sends the version it was based on is stored while that version is current and refused
 // with 409 and the current record once another save moved the record on; a write that sends
-// no version is stored as always.
+// no version is stored as always. A version moves only with a person's edit: not with what
+// rules, scripts, devices or the scheduler write, and not with a restart.
 
 #include "ApiTestEnv.h"
 
 #include "api/VersionCheck.h"
+#include "automation/Scheduler.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
+#include <map>
+#include <memory>
 #include <tuple>
 
 namespace tvq {
@@ -44,8 +49,112 @@ struct RecordKind {
     std::function<std::string(const std::string& id)> deleteUri;  // null: no delete
 };
 
+using Edit = std::function<test::Reply(ApiEnv&, const std::string& id)>;
+
+// Of one kind: what moves the record without a person (a rule, a script, a device, the
+// scheduler, an apply), the member of the read record where that shows ("" where it shows
+// nowhere), and one write for each field a person edits, each changing that field alone.
+struct UnattendedAndEdits {
+    std::function<void(ApiEnv&, const std::string& id)> unattendedWrite;
+    std::string unattendedMember;
+    std::vector<Edit> personEdits;
+};
+
 // ,"version":"v" when v is given.
 std::string versionMember(const std::string& v) { return v.empty() ? "" : R"(,"version":")" + v + "\""; }
+
+Edit editWith(const std::string& method, std::function<std::string(const std::string&)> uri, const std::string& body) {
+    return [=](ApiEnv& env, const std::string& id) { return env.call(method, uri(id), body); };
+}
+
+// What the service itself writes into each kind while nobody edits it.
+void addUnattendedWrites(std::map<std::string, UnattendedAndEdits>& kinds) {
+    kinds["routing group"].unattendedWrite = [](ApiEnv& env, const std::string& id) {
+        ASSERT_EQ(env.call("POST", "/api/routing-groups/" + id + "/apply").status, 200);
+    };
+    kinds["scheduled task"].unattendedWrite = [](ApiEnv& env, const std::string&) {
+        // The scheduler's pass at a whole second: the task (every second) fires and its firing
+        // time is stored.
+        Scheduler scheduler(*env.database, static_cast<DanteController*>(nullptr), env.valueStore.get(),
+                            env.log.logger());
+        static int64_t second = static_cast<int64_t>(std::time(nullptr));
+        scheduler.runPass(++second);
+    };
+    kinds["scheduled task"].unattendedMember = "lastTriggered";
+    kinds["global variable"].unattendedWrite = [](ApiEnv& env, const std::string& id) {
+        // A script rule feeding the slot, as tvq.vars.set does from any rule.
+        static int fed = 0;
+        const std::string code = "tvq.vars.set(" + id + ", 'fed " + std::to_string(++fed) + "')";
+        auto rule = env.call("POST", "/api/rules", R"({"name":"feeder","code":")" + code + "\"}");
+        ASSERT_EQ(rule.status, 201) << rule.body;
+        const std::string rid = jsonObject(rule.body)->getValue<std::string>("id");
+        auto run = env.call("POST", "/api/rules/" + rid + "/run");
+        ASSERT_EQ(run.status, 200) << run.body;
+        ASSERT_EQ(env.call("DELETE", "/api/rules/" + rid).status, 200);
+    };
+    kinds["global variable"].unattendedMember = "value";
+    kinds["node"].unattendedWrite = [](ApiEnv& env, const std::string& id) {
+        auto node = env.fakes.node(id);
+        ASSERT_TRUE(node);
+        node->forceState(Failed);
+    };
+    // Its state is not checked to have moved: the node may be reconnecting meanwhile.
+    kinds["script rule"].unattendedWrite = [](ApiEnv& env, const std::string& id) {
+        ASSERT_EQ(env.call("POST", "/api/rules/" + id + "/run").status, 200);
+    };
+    kinds["data point"].unattendedWrite = [](ApiEnv& env, const std::string&) {
+        // The device sends a value for the rule's source: the rule takes it and fires.
+        static int sent = 0;
+        env.valueStore->ingest("osc", "127.0.0.1:9", "/a", Poco::Dynamic::Var(std::to_string(++sent)));
+    };
+    kinds["data point"].unattendedMember = "value";
+}
+
+// Each field a person edits, one at a time.
+void addPersonEdits(std::map<std::string, UnattendedAndEdits>& kinds) {
+    const auto group = [](const std::string& id) { return "/api/routing-groups/" + id; };
+    kinds["routing group"].personEdits = {
+        editWith("PUT", group, R"({"name":"g2"})"),
+        editWith("PUT", group, R"({"description":"d"})"),
+        editWith("PUT", group, R"({"logEnabled":true})"),
+        editWith("PUT", group, R"({"subs":[{"rxDevice":"rx","rxChannel":"1","txDevice":"tx","txChannel":"2"}]})"),
+    };
+    const auto task = [](const std::string& id) { return "/api/scheduled-tasks/" + id; };
+    kinds["scheduled task"].personEdits = {
+        editWith("PUT", task, R"({"name":"t2"})"),
+        editWith("PUT", task, R"({"cron":"5 * * * *"})"),
+        editWith("PUT", task, R"({"targetId":"g2"})"),
+        editWith("PUT", task, R"({"payload":"p"})"),
+        editWith("PUT", task, R"({"enabled":false})"),
+        editWith("PUT", task, R"({"logEnabled":true})"),
+    };
+    const auto var = [](const std::string& id) { return "/api/vars/" + id; };
+    kinds["global variable"].personEdits = {
+        editWith("PUT", var, R"({"name":"v2","value":"1"})"),
+        editWith("PUT", var, R"({"value":"by hand"})"),
+    };
+    const auto node = [](const std::string& id) { return "/api/nodes/" + id; };
+    kinds["node"].personEdits = {
+        editWith("PUT", node, R"({"name":"n2","ip":"10.0.0.5"})"),
+        editWith("PUT", node, R"({"name":"n2","ip":"10.0.0.6"})"),
+        editWith("PUT", node, R"({"name":"n2","ip":"10.0.0.6","port":4711})"),
+        editWith("PUT", node, R"({"name":"n2","ip":"10.0.0.6","port":4711,"password":"tok2"})"),
+    };
+    const auto rule = [](const std::string& id) { return "/api/rules/" + id; };
+    kinds["script rule"].personEdits = {
+        editWith("PUT", rule, R"({"name":"r2","code":"x = 1"})"),
+        editWith("PUT", rule, R"({"name":"r2","code":"x = 2"})"),
+    };
+    const auto setting = [](const std::string& name) {
+        return [name](ApiEnv& env, const std::string& id) {
+            const std::string member = name == "log" ? "enabled" : name;
+            const std::string value = name == "mode" ? "\"string\"" : name == "code" ? "\"y\"" : "true";
+            return env.call("POST", "/api/store/" + name,
+                            R"({"kind":"rule","id":")" + id + R"(",")" + member + "\":" + value + "}");
+        };
+    };
+    kinds["data point"].personEdits = {setting("code"), setting("mode"), setting("active"), setting("log")};
+}
 
 std::vector<RecordKind> recordKinds() {
     std::vector<RecordKind> kinds;
@@ -68,7 +177,7 @@ std::vector<RecordKind> recordKinds() {
     kinds.push_back({"scheduled task", "name",
                      [](ApiEnv& env) {
                          return jsonObject(env.call("POST", "/api/scheduled-tasks",
-                                                    R"({"name":"t","cron":"0 * * * *","targetId":"g"})")
+                                                    R"({"name":"t","cron":"* * * * * *","targetId":"g"})")
                                                .body)
                              ->getValue<std::string>("id");
                      },
@@ -134,6 +243,13 @@ std::vector<RecordKind> recordKinds() {
     return kinds;
 }
 
+std::map<std::string, UnattendedAndEdits> unattendedAndEdits() {
+    std::map<std::string, UnattendedAndEdits> kinds;
+    addUnattendedWrites(kinds);
+    addPersonEdits(kinds);
+    return kinds;
+}
+
 std::string versionOf(const Poco::JSON::Object::Ptr& record) {
     return record ? record->optValue<std::string>("version", "") : std::string();
 }
@@ -190,6 +306,87 @@ TEST(RecordVersions, AWriteIsCheckedAgainstTheVersionItWasBasedOn) {
         EXPECT_EQ(gone.status, 404) << gone.body;
         EXPECT_FALSE(jsonObject(gone.body)->getValue<std::string>("error").empty()) << gone.body;
     }
+}
+
+std::string memberText(const Poco::JSON::Object::Ptr& record, const std::string& member) {
+    return record && record->has(member) ? record->get(member).toString() : std::string();
+}
+
+// A version means a person's edit: what rules, scripts, devices, the scheduler or an apply
+// write leaves it as it is, so a person's save based on the version read before those writes
+// is stored; a restart (a second set of services loading the same database) reads the same
+// version, so a form opened before it saves without a question; each field a person edits
+// moves it.
+TEST(RecordVersions, AVersionMovesWithAPersonsEditAloneAndSurvivesARestart) {
+    const auto others = unattendedAndEdits();
+    for (const RecordKind& kind : recordKinds()) {
+        SCOPED_TRACE(kind.name);
+        const UnattendedAndEdits& moves = others.at(kind.name);
+        test::ApiTempDir dir;
+        auto env = std::make_unique<ApiEnv>(dir.path());
+        const std::string id = kind.create(*env);
+        ASSERT_FALSE(id.empty());
+        const Poco::JSON::Object::Ptr before = kind.read(*env, id);
+        const std::string seen = versionOf(before);
+        ASSERT_EQ(seen.size(), 32u);
+
+        for (int i = 0; i < 2; ++i) moves.unattendedWrite(*env, id);
+        const Poco::JSON::Object::Ptr moved = kind.read(*env, id);
+        if (!moves.unattendedMember.empty())
+            ASSERT_NE(memberText(moved, moves.unattendedMember), memberText(before, moves.unattendedMember))
+                << "the unattended write showed nowhere";
+        EXPECT_EQ(versionOf(moved), seen) << "moved without a person";
+
+        // A person's save based on the version read before those writes: stored.
+        auto renamed = env->call(kind.writeMethod, kind.writeUri(id), kind.writeBody(id, "renamed", seen));
+        ASSERT_EQ(renamed.status, 200) << renamed.body;
+        const std::string afterRename = versionOf(kind.read(*env, id));
+        EXPECT_NE(afterRename, seen);
+        EXPECT_EQ(kind.read(*env, id)->getValue<std::string>(kind.markKey), "renamed");
+        moves.unattendedWrite(*env, id);  // the live state differs from what a person set
+        EXPECT_EQ(versionOf(kind.read(*env, id)), afterRename);
+
+        // A restart: the same record, the same version; a form opened before it saves.
+        env.reset();
+        env = std::make_unique<ApiEnv>(dir.path());
+        EXPECT_EQ(versionOf(kind.read(*env, id)), afterRename) << "changed by a restart";
+        auto afterRestart = env->call(kind.writeMethod, kind.writeUri(id), kind.writeBody(id, "again", afterRename));
+        EXPECT_EQ(afterRestart.status, 200) << afterRestart.body;
+
+        // Each field a person edits moves it.
+        ASSERT_FALSE(moves.personEdits.empty());
+        for (std::size_t i = 0; i < moves.personEdits.size(); ++i) {
+            SCOPED_TRACE("person edit " + std::to_string(i));
+            const std::string was = versionOf(kind.read(*env, id));
+            auto edit = moves.personEdits[i](*env, id);
+            ASSERT_EQ(edit.status, 200) << edit.body;
+            EXPECT_NE(versionOf(kind.read(*env, id)), was);
+        }
+    }
+}
+
+// A hand value set over a rule's writes is stored, and the rule's next write wins again: the
+// live value is last-writer-wins. What a person set is what is kept over a restart.
+TEST(RecordVersions, AHandValueOverARulesWritesIsStoredAndKept) {
+    test::ApiTempDir dir;
+    auto env = std::make_unique<ApiEnv>(dir.path());
+    ASSERT_EQ(env->call("PUT", "/api/vars/1", R"({"name":"tally","value":"0"})").status, 200);
+    const std::string seen = versionOf(findIn(jsonArray(env->call("GET", "/api/vars").body), "1"));
+    env->globalVars->setLiveValue(1, "from the rule");
+    auto hand = env->call("PUT", "/api/vars/1", R"({"value":"by hand","version":")" + seen + "\"}");
+    ASSERT_EQ(hand.status, 200) << hand.body;
+    EXPECT_EQ(findIn(jsonArray(env->call("GET", "/api/vars").body), "1")->getValue<std::string>("value"), "by hand");
+    const std::string handVersion = jsonObject(hand.body)->getValue<std::string>("version");
+    env->globalVars->setLiveValue(1, "from the rule again");
+    auto listed = findIn(jsonArray(env->call("GET", "/api/vars").body), "1");
+    EXPECT_EQ(listed->getValue<std::string>("value"), "from the rule again");
+    EXPECT_EQ(versionOf(listed), handVersion);
+    env.reset();
+    env = std::make_unique<ApiEnv>(dir.path());
+    listed = findIn(jsonArray(env->call("GET", "/api/vars").body), "1");
+    EXPECT_EQ(listed->getValue<std::string>("value"), "by hand");
+    EXPECT_EQ(listed->getValue<std::string>("name"), "tally");
+    EXPECT_EQ(versionOf(listed), handVersion);
 }
 
 // A free slot is not listed, yet a new variable is written into one: it has a fixed version, so

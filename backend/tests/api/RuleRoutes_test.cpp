@@ -99,6 +99,7 @@ TEST_F(RuleRoutesTest, VariablesByIndex) {
     } cases[] = {
         {"999", R"({"name":"last","value":"v"})", 200, R"({"ok":true})"},
         {"7x", R"({"name":"seven","value":"7"})", 200, R"({"ok":true})"},
+        {"7", R"({"name":"","value":"70"})", 200, R"({"ok":true})"},
         {"1000", "{}", 400, R"({"error":"idx out of range","ok":false})"},
         {"abc", "{}", 400, R"({"error":"idx","ok":false})"},
         {"99999999999999999999999", "{}", 400, R"({"error":"idx","ok":false})"},
@@ -120,20 +121,35 @@ TEST_F(RuleRoutesTest, VariablesByIndex) {
               R"([{"idx":7,"name":"seven","value":"8"},{"idx":999,"name":"renamed","value":""}])");
 }
 
-// A slot's name stays once given: emptying it is refused with the reason, never answered as
-// saved while the old name is kept. An unnamed slot with an empty name and value is empty.
-TEST_F(RuleRoutesTest, AVariablesNameCannotBeEmptiedAndTheReplySaysSo) {
+// An empty, null or missing name keeps a named slot's name, and the value is always stored;
+// a reply that names the variable (a versioned write) names the name kept. An unnamed slot
+// written with an empty name and value stays empty.
+TEST_F(RuleRoutesTest, AnEmptyOrMissingNameKeepsTheNameAndStoresTheValue) {
     ASSERT_EQ(env_->call("PUT", "/api/vars/2", R"({"name":"level","value":"7"})").status, 200);
-    const char* refused =
-        R"({"error":"a variable's name cannot be emptied; leave \"name\" out to keep it and change only the value","ok":false})";
-    test::expectRoutes(*env_, {
-        {"PUT", "/api/vars/2", R"({"name":"","value":""})", 400, refused},
-        {"PUT", "/api/vars/2", R"({"name":"","value":"9"})", 400, refused},
-        {"PUT", "/api/vars/5", R"({"name":"","value":""})", 200, R"({"ok":true})"},
-        {"PUT", "/api/vars/2", R"({"value":""})", 200, R"({"ok":true})"},
-    });
+    struct Case {
+        const char* body;
+        const char* listed;
+    } cases[] = {
+        {R"({"name":"","value":"9"})", R"([{"idx":2,"name":"level","value":"9"}])"},
+        {R"({"name":null,"value":"10"})", R"([{"idx":2,"name":"level","value":"10"}])"},
+        {R"({"value":"11"})", R"([{"idx":2,"name":"level","value":"11"}])"},
+        {R"({"name":"","value":""})", R"([{"idx":2,"name":"level","value":""}])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto r = env_->call("PUT", "/api/vars/2", c.body);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, R"({"ok":true})");
+        EXPECT_EQ(test::withoutVersions(env_->call("GET", "/api/vars").body), c.listed);
+    }
+    const std::string version =
+        test::jsonArray(env_->call("GET", "/api/vars").body)->getObject(0)->getValue<std::string>("version");
+    auto versioned = env_->call("PUT", "/api/vars/2", R"({"name":"","value":"12","version":")" + version + "\"}");
+    EXPECT_EQ(versioned.status, 200);
+    EXPECT_EQ(test::jsonObject(versioned.body)->getValue<std::string>("name"), "level");
+    EXPECT_EQ(env_->call("PUT", "/api/vars/5", R"({"name":"","value":""})").body, R"({"ok":true})");
     restart();
-    EXPECT_EQ(test::withoutVersions(env_->call("GET", "/api/vars").body), R"([{"idx":2,"name":"level","value":""}])");
+    EXPECT_EQ(test::withoutVersions(env_->call("GET", "/api/vars").body), R"([{"idx":2,"name":"level","value":"12"}])");
 }
 
 TEST_F(RuleRoutesTest, LogsNewestFirst) {

@@ -82,3 +82,28 @@ TEST(GlobalVars, ConcurrentWritersAndReadersSeeWholeValues) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(vars.toJson()->size(), 10u);
 }
+
+// A script's write changes the live value only; the value a person set stays beside it until a
+// person sets another, which is both the live and the edited value again.
+TEST(GlobalVars, AScriptsWriteLeavesThePersonsValueBesideTheLiveOne) {
+    GlobalVars vars;
+    vars.setName(4, "tally");
+    vars.setValue(4, "by hand");
+    EXPECT_EQ(vars.getEditedValue(4), "by hand");
+    vars.setLiveValue(4, "from a rule");
+    vars.setLiveValue(4, "from a rule again");
+    EXPECT_EQ(vars.getValue(4), "from a rule again");
+    EXPECT_EQ(vars.getEditedValue(4), "by hand");
+    std::size_t index = 0;
+    std::string name, value, edited;
+    ASSERT_TRUE(vars.nextSet(index, name, value, edited));
+    EXPECT_EQ(index, 4u);
+    EXPECT_EQ(value, "from a rule again");
+    EXPECT_EQ(edited, "by hand");
+    vars.setValue(4, "by hand again");
+    EXPECT_EQ(vars.getValue(4), "by hand again");
+    EXPECT_EQ(vars.getEditedValue(4), "by hand again");
+    EXPECT_EQ(vars.getEditedValue(1000), "");
+    vars.setLiveValue(1000, "ignored");
+    EXPECT_EQ(vars.getValue(1000), "");
+}

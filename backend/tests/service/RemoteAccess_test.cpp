@@ -167,7 +167,8 @@ TEST_F(RemoteAccessTest, ALoginFromABrowserWithALiveSessionContinuesIt) {
     EXPECT_NE(next, first);
 }
 
-// A refused request says why its login ended, in the words the live connection closes with.
+// A refused request says "login required" whatever the case, and why its login ended in
+// "reason" alone.
 TEST_F(RemoteAccessTest, RefusalsSayWhyTheLoginEnded) {
     ASSERT_TRUE(SessionAuth::setPassword("one"));
     auto login = [&] { return cookieHeader(remote("POST", "/api/login", R"({"password":"one"})")); };
@@ -182,9 +183,9 @@ TEST_F(RemoteAccessTest, RefusalsSayWhyTheLoginEnded) {
     };
     const std::vector<Case> cases = {
         {"", R"({"error":"login required","ok":false,"reason":"login-required"})"},
-        {loggedOut, R"({"error":"login ended: logged out","ok":false,"reason":"logged-out"})"},
-        {changed, R"({"error":"login ended: password changed","ok":false,"reason":"password-changed"})"},
-        {unknown, R"({"error":"login ended: the service restarted","ok":false,"reason":"restarted"})"},
+        {loggedOut, R"({"error":"login required","ok":false,"reason":"logged-out"})"},
+        {changed, R"({"error":"login required","ok":false,"reason":"password-changed"})"},
+        {unknown, R"({"error":"login required","ok":false,"reason":"restarted"})"},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> headers;

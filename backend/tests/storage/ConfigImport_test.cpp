@@ -167,6 +167,23 @@ TEST_F(ConfigImportTest, FailureReportsCarryTheFirstMessagesAndTheOverflowFlag)
     EXPECT_EQ(none->getValue<std::string>("phase"), "validate");
 }
 
+// A script wrote the live value an import brings: the import still stores it as the value a
+// person set, and a restart reads it back; an import equal to what a person set and to the live
+// value changes nothing.
+TEST_F(ConfigImportTest, AVariableIsStoredWhenOnlyAScriptsLiveValueMatchedTheImport)
+{
+    fill();
+    stack.vars->setLiveValue(3, "9");
+    const std::string nine = header(R"("globalVars":[{"index":3,"name":"three","value":"9"}])");
+    auto report = stack.import(nine, ImportMode::Append);
+    ASSERT_TRUE(report->getValue<bool>("ok"));
+    EXPECT_EQ(counter(report, "globalVars", "set"), 1);
+    EXPECT_EQ(stack.vars->getEditedValue(3), "9");
+    EXPECT_EQ(counter(stack.import(nine, ImportMode::Append), "globalVars", "set"), 0);
+    StorageStack restarted(dir, logger);
+    EXPECT_EQ(restarted.vars->getValue(3), "9");
+}
+
 TEST_F(ConfigImportTest, RestartRestoresTheImportedConfigurationExactly)
 {
     fill();

@@ -2,8 +2,8 @@
 """One browser, one login. Two tabs of one remote browser share its cookie: the second tab's
 login, made while the first tab's session is live, continues that session, so a logout in either
 tab closes both tabs' /ws with 4401 "login ended: logged out", and a REST call with the cookie is
-then refused with 401 saying why. A password change and a restart of the service are told the
-same way: the 401 names the reason, in the words the /ws close carries.
+then refused with 401 "login required" and why in "reason". A password change and a restart of
+the service are told the same way.
 Usage: one_browser_one_login_test.py <service executable>
 """
 import asyncio
@@ -31,10 +31,11 @@ def login(port, cookie=None):
     return set_cookie
 
 
-def refused_for(port, cookie, reason, why, what):
+def refused_for(port, cookie, reason, what):
+    """A 401 says "login required"; why the login ended is in "reason" alone."""
     status, answer, _ = rest(port, "GET", "/api/nodes", source=REMOTE, cookie=cookie)
     assert status == 401, (what, status, answer)
-    assert answer == {"error": f"login ended: {why}", "ok": False, "reason": reason}, (what, answer)
+    assert answer == {"error": "login required", "ok": False, "reason": reason}, (what, answer)
 
 
 async def two_tabs(port):
@@ -49,14 +50,14 @@ async def two_tabs(port):
     assert status == 200, answer
     for i, ws in enumerate(tabs):
         await closed_for_login(ws, "logged out", f"tab {i + 1} after the logout in tab 2")
-    refused_for(port, first, "logged-out", "logged out", "after the logout")
+    refused_for(port, first, "logged-out", "after the logout")
 
     cookie = login(port, first)
     assert cookie != first, "an ended login is not continued"
     ws = await browser(port, REMOTE, cookie)
     set_password(port, "pw")  # the same password set again: still a change that ends every login
     await closed_for_login(ws, "password changed", "the tab after the password change")
-    refused_for(port, cookie, "password-changed", "password changed", "after the password change")
+    refused_for(port, cookie, "password-changed", "after the password change")
     return login(port)
 
 
@@ -74,7 +75,7 @@ def main():
         cookie = asyncio.run(two_tabs(port))
         stop(svc)
         svc = start_service(sys.argv[1], tmp, port, config)
-        refused_for(port, cookie, "restarted", "the service restarted", "after a restart")
+        refused_for(port, cookie, "restarted", "after a restart")
     finally:
         stop(svc)
         shutil.rmtree(tmp, ignore_errors=True)

@@ -116,8 +116,9 @@ def trickle_is_cut(port, root):
     return cut
 
 
-def login_end_ends_the_upload(port, root, end):
-    """A session's upload in flight, then `end(cookie)` ends its login: 401 and its spool given back."""
+def login_end_ends_the_upload(port, root, end, reason):
+    """A session's upload in flight, then `end(cookie)` ends its login: 401 "login required" with
+    why in "reason", and its spool given back."""
     status, _, cookie = post(port, SESSION_FROM, "/api/login", json.dumps({"password": PASSWORD}))
     assert status == 200, status
     cookie = cookie.split(";")[0]
@@ -132,6 +133,7 @@ def login_end_ends_the_upload(port, root, end):
         freed = time.monotonic() - started
         up.read_answer()
         assert up.status == 401, (up.status, up.answer[:300])
+        assert json.loads(up.answer) == {"error": "login required", "ok": False, "reason": reason}, up.answer[:300]
         return freed
     finally:
         up.close()
@@ -172,8 +174,9 @@ def main():
         # The spool of closed uploads is given back once the service sees them close.
         wait_for(lambda: disk_used(root) < empty + MIB, what="the closed uploads' spool given back")
         cut = trickle_is_cut(port, root)
-        freed = [(what, login_end_ends_the_upload(port, root, end(port)))
-                 for what, end in (("a logout", logout), ("a password change", password_change))]
+        freed = [(what, login_end_ends_the_upload(port, root, end(port), reason))
+                 for what, end, reason in (("a logout", logout, "logged-out"),
+                                           ("a password change", password_change, "password-changed"))]
         print(f"{len(held)} of alice's 60 MiB uploads held; a trickle cut after {cut:.1f} s; " +
               "; ".join(f"{what} gave its upload's spool back in {s:.3f} s" for what, s in freed))
     finally:

@@ -171,6 +171,8 @@ describe('a request refused for lack of a login tells the app why', () => {
   it.each([
     [401, '{"ok":false,"error":"login ended: password changed","reason":"password-changed"}', 'password changed'],
     [401, '{"ok":false,"error":"login ended: logged out","reason":"logged-out"}', 'logged out'],
+    [401, '{"ok":false,"error":"login required","reason":"password-changed"}', 'password changed'],
+    [401, '{"ok":false,"error":"login required","reason":"restarted"}', 'restarted'],
     [401, '{"ok":false,"error":"login required","reason":"login-required"}', ''],
     [401, '{"ok":false,"error":"login required"}', ''],
     [403, '{"ok":false,"error":"Set a password for LAN/WAN login"}', ''],

@@ -136,6 +136,10 @@ public:
     // body is then not read, neither into memory nor into a spool file. Before start.
     using RefusedByHead = std::function<bool(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)>;
     void setRefusedByHead(RefusedByHead refused) { refusedByHead_ = std::move(refused); }
+    // The body of the 401 for a body cut because its caller's login ended (the API's refusal
+    // for a missing login, with why). Without it, "login required" with no why. Before start.
+    using LoginRefusal = std::function<std::string(const Poco::Net::HTTPRequest& head)>;
+    void setLoginRefusal(LoginRefusal refusal) { loginRefusal_ = std::move(refusal); }
     // Logins ended (a logout, a password changed or cleared): bodies still arriving from a caller
     // no longer admitted are cut within a turn of the front (401) and their spool given back. What
     // to call then, from any thread; it may outlive the front.
@@ -270,6 +274,8 @@ private:
     // Sends a short refusal (the reason as the API gives its errors) to a connection no worker
     // read from, then closes it as closeAfterReply does.
     void refuse(Waiting& waiting, int status, const std::string& reason, bool counted = true);
+    // The same with the whole JSON body given.
+    void refuseWithBody(Waiting& waiting, int status, const std::string& body, bool counted = true);
     void closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net::IPAddress& host, bool counted,
                          std::size_t bodyLeft = 0);
     // Reads what came; false when the connection is to end (closed, broken, over its budget).
@@ -355,6 +361,7 @@ private:
     KnownCaller knownCaller_;
     SpoolCallerOf spoolCallerOf_;
     RefusedByHead refusedByHead_;
+    LoginRefusal loginRefusal_;
     const std::shared_ptr<std::atomic<bool>> callersChanged_ = std::make_shared<std::atomic<bool>>(false);
     // Connections held at once from which their leaving gives memory back: a crowd's heads and
     // in-memory bodies would stay with the allocator otherwise, hundreds of megabytes.

@@ -1,6 +1,7 @@
 #include "service/front/HttpFrontCallers.h"
 
 #include "core/Utf8Cut.h"
+#include "service/sessions/AuthReplies.h"
 #include "service/sessions/Roles.h"
 #include "service/sessions/SessionAuth.h"
 
@@ -21,6 +22,16 @@ std::string liveSession(const Poco::Net::HTTPRequest& head)
 }
 
 } // namespace
+
+std::string loginRefusalBody(const Poco::Net::HTTPRequest& head)
+{
+    Poco::Net::NameValueCollection cookies;
+    try {
+        head.getCookies(cookies);
+    } catch (...) {
+    }
+    return loginRequiredBody(cookies.get(SessionAuth::kCookieName, ""));
+}
 
 bool admittedCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
 {

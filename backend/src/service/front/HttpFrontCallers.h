@@ -19,4 +19,7 @@ bool admittedCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddre
 // from), else the user a trusted proxy names for a role the handlers admit, else its address.
 SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer);
 
+// The 401 body for a request whose login is missing or ended, as the API answers it.
+std::string loginRefusalBody(const Poco::Net::HTTPRequest& head);
+
 } // namespace tvq

@@ -146,8 +146,18 @@ void HttpFront::logAtLimit(std::size_t shed, std::size_t refused)
 
 void HttpFront::refuse(Waiting& waiting, int status, const std::string& reason, bool counted)
 {
+    std::string body;
     try {
-        const std::string bytes = refusalText(status, reason);
+        body = errorBody(reason);
+    } catch (...) {
+    }
+    refuseWithBody(waiting, status, body, counted);
+}
+
+void HttpFront::refuseWithBody(Waiting& waiting, int status, const std::string& body, bool counted)
+{
+    try {
+        const std::string bytes = refusalReply(status, body);
         // Never waits: a client that does not read it just loses it.
         (void)::send(waiting.socket.impl()->sockfd(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     } catch (...) {

@@ -223,7 +223,15 @@ void HttpFront::cutUnadmittedBodies()
                                 " cut: its login ended while it arrived");
         } catch (...) {
         }
-        refuse(done, HTTPResponse::HTTP_UNAUTHORIZED, "login required: the login of this request ended");
+        std::string body = R"({"error":"login required","ok":false,"reason":"login-required"})";
+        const Poco::Net::HTTPRequest* head = done.in ? done.in->head() : nullptr;
+        if (head && loginRefusal_) {
+            try {
+                body = loginRefusal_(*head);
+            } catch (...) {
+            }
+        }
+        refuseWithBody(done, HTTPResponse::HTTP_UNAUTHORIZED, body);
         // Its spool file and its charge go with it, now.
         done.in.reset();
     }

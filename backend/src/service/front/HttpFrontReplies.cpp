@@ -23,41 +23,36 @@ void resetQuietly(Poco::Net::StreamSocket& socket)
 
 std::string bodyTimeoutReply(const TransferPace::Limits& pace)
 {
-    Poco::JSON::Object error;
-    error.set("ok", false);
-    error.set("error", "the request body did not arrive in time (at least " +
-                           std::to_string(pace.minBytesPerSecond) + " bytes/s after " +
-                           std::to_string(pace.grace.count() / 1000) + " s, no pause over " +
-                           std::to_string(pace.gap.count() / 1000) + " s)");
-    std::ostringstream body;
-    error.stringify(body);
-    HTTPResponse response(Poco::Net::HTTPMessage::HTTP_1_1, HTTPResponse::HTTP_REQUEST_TIMEOUT);
-    response.setContentType("application/json; charset=utf-8");
-    response.set("Cache-Control", "no-store");
-    response.setContentLength(std::streamsize(body.str().size()));
-    response.setKeepAlive(false);
-    std::ostringstream text;
-    response.write(text);
-    return text.str() + body.str();
+    return refusalReply(HTTPResponse::HTTP_REQUEST_TIMEOUT,
+                        errorBody("the request body did not arrive in time (at least " +
+                                  std::to_string(pace.minBytesPerSecond) + " bytes/s after " +
+                                  std::to_string(pace.grace.count() / 1000) + " s, no pause over " +
+                                  std::to_string(pace.gap.count() / 1000) + " s)"));
 }
 
-std::string refusalText(int status, const std::string& reason)
+std::string errorBody(const std::string& reason)
 {
     Poco::JSON::Object error;
     error.set("ok", false);
     error.set("error", reason);
     std::ostringstream body;
     error.stringify(body);
+    return body.str();
+}
+
+
+std::string refusalReply(int status, const std::string& body)
+{
     HTTPResponse response(Poco::Net::HTTPMessage::HTTP_1_1, HTTPResponse::HTTPStatus(status));
     response.setContentType("application/json; charset=utf-8");
     response.set("Cache-Control", "no-store");
     if (status == HTTPResponse::HTTP_SERVICE_UNAVAILABLE || status == HTTPResponse::HTTP_TOO_MANY_REQUESTS)
         response.set("Retry-After", "5");
-    response.setContentLength(std::streamsize(body.str().size()));
+    response.setContentLength(std::streamsize(body.size()));
     response.setKeepAlive(false);
     std::ostringstream text;
     response.write(text);
-    return text.str() + body.str();
+    return text.str() + body;
 }
 
 } // namespace tvq

@@ -16,7 +16,11 @@ void resetQuietly(Poco::Net::StreamSocket& socket);
 // 408 with the reason as the API gives its errors; sent without waiting, the connection closes.
 std::string bodyTimeoutReply(const TransferPace::Limits& pace);
 
-// A whole refusal with the reason as the API gives its errors; Retry-After on 503 and 429.
-std::string refusalText(int status, const std::string& reason);
+// {"error": reason, "ok": false}, as the API gives its errors.
+std::string errorBody(const std::string& reason);
+
+// A whole refusal with the JSON body given, the connection closing after it; Retry-After on
+// 503 and 429.
+std::string refusalReply(int status, const std::string& body);
 
 } // namespace tvq

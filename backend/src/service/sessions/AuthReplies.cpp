@@ -1,13 +1,56 @@
 #include "service/sessions/AuthReplies.h"
 
 #include "core/OutsideJson.h"
+#include "service/sessions/SessionAuth.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/Net/HTTPResponse.h>
 
 #include <istream>
+#include <sstream>
+#include <string_view>
 
 namespace tvq {
+
+namespace {
+
+// The key a browser tells the cases apart by, for each way a login ends.
+struct EndedReason {
+    std::string_view why;
+    const char* reason;
+};
+constexpr EndedReason kEndedReasons[] = {
+    {SessionAuth::kWhyLoggedOut, "logged-out"},
+    {SessionAuth::kWhyPasswordChanged, "password-changed"},
+    {SessionAuth::kWhyPasswordCleared, "cleared"},
+    {SessionAuth::kWhyExpired, "expired"},
+    {SessionAuth::kWhyTooManyLogins, "too-many-logins"},
+    {SessionAuth::kWhyRestarted, "restarted"},
+};
+
+}  // namespace
+
+std::string loginRefusalReason(const std::string& token) {
+    const std::string why = SessionAuth::whyEnded(token);
+    if (why.empty()) return "login-required";
+    for (const EndedReason& known : kEndedReasons)
+        if (known.why == why) return known.reason;
+    return "restarted";
+}
+
+std::string loginRequiredBody(const std::string& token) {
+    try {
+        Poco::JSON::Object body;
+        body.set("error", std::string(kLoginRequired));
+        body.set("ok", false);
+        body.set("reason", loginRefusalReason(token));
+        std::ostringstream text;
+        body.stringify(text);
+        return text.str();
+    } catch (...) {
+        return R"({"error":"login required","ok":false,"reason":"login-required"})";
+    }
+}
 
 void drainRequestBody(Poco::Net::HTTPServerRequest& request) {
     try {

@@ -23,6 +23,18 @@ void drainRequestBody(Poco::Net::HTTPServerRequest& request);
 // Never throws.
 void sendAuthJson(Poco::Net::HTTPServerResponse& response, int status, const std::string& text);
 
+// A request that needs a login it does not carry: "error" is always this text; why the login
+// ended goes in "reason" alone (loginRefusalReason).
+constexpr const char* kLoginRequired = "login required";
+
+// Why a request with this session token is refused a login, as the browser tells the cases
+// apart: "logged-out", "password-changed", "cleared", "expired", "too-many-logins",
+// "restarted", or "login-required" for no token at all.
+std::string loginRefusalReason(const std::string& token);
+
+// {"error": "login required", "ok": false, "reason": loginRefusalReason(token)}; never throws.
+std::string loginRequiredBody(const std::string& token);
+
 // The "password" member of a JSON object body (another JSON value in its text form); "" for an
 // empty body, a body that is not a JSON object, or no such member. A body longer than
 // kMaxLoginBody sets tooLarge and gives "".
