@@ -253,8 +253,6 @@ void WsRegistry::Subscriber::close()
 
 WsRegistry::WsRegistry(Poco::Logger& logger, std::size_t sendBudgetBytes, std::shared_ptr<BrowserBound> browsers)
     : logger_(logger), budget_(std::make_shared<WsSendBudget>(sendBudgetBytes)),
-      addresses_(WsAddressCount::create(WsAddressCount::kMaxPerAddress,
-                                        [](const Poco::Net::IPAddress& host) { return isTrustedProxy(host); })),
       browsers_(browsers ? std::move(browsers) : BrowserBound::create()),
       dispatcher_([this] { dispatchLoop(); })
 {
