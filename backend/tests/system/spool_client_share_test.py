@@ -65,14 +65,15 @@ def main():
         empty = disk_used(root)
         held = fill(port, [login(port, CALLER_FROM) for _ in range(LOGINS)])
         taken = disk_used(root) - empty
-        assert taken <= CALLER_SHARE + MIB, f"{LOGINS} logins of one address hold {taken / MIB:.1f} MiB"
         for what, source, headers in (("this machine", "127.0.0.1", {}),
                                       ("a proxied admin", PROXY, {"X-Norvelcom-Role": "admin",
                                                                   "X-Norvelcom-User": "ada"}),
                                       ("another user's session", OTHER, {"Cookie": other})):
             status, answer, _ = post(port, source, "/api/config/import", doc, headers)
             assert status == 200, (what, status, answer[:300])
-        print(f"{LOGINS} logins of one address hold {taken / MIB:.1f} MiB in {len(held)} uploads; "
+        assert taken <= CALLER_SHARE + MIB, f"{LOGINS} logins of one address hold {taken / MIB:.1f} MiB"
+        print(f"{LOGINS} logins of one address hold {taken / MIB:.1f} MiB ({len(held)} uploads not refused "
+              "while sending); "
               "the admin's 2 MB imports from loopback, through the proxy and another session answered 200")
     finally:
         for up in held:
