@@ -78,12 +78,14 @@ bool SpoolBudget::take(Charge& charge, std::uint64_t more, std::string& refusal)
             return true;
     }
     const std::uint64_t open = places_->boundFor(holder, more);
-    // On a small disk the share may be all there is: a body that fits in no share is the disk's fault.
-    if (why == SharePool::Refusal::Share && places_->inUse() + more <= open) {
+    // On a small disk the share may be all there is: a body that fits in no share is the disk's
+    // fault. One that would fit beside nothing else of its caller is the caller's own.
+    const bool roomBeside = places_->inUse() + more <= open;
+    if (why == SharePool::Refusal::Share && (roomBeside || more <= bounds.perKey)) {
         refusal = "the spool budget of " + charge.caller_.label + " is full: its request bodies on disk hold " +
                   mib(places_->heldBy(charge.caller_.key)) + " of " + mib(bounds.perKey) + ", this one needs " +
                   mib(more) + " more";
-    } else if (why == SharePool::Refusal::Client && places_->inUse() + more <= open) {
+    } else if (why == SharePool::Refusal::Client && (roomBeside || more <= bounds.perClient)) {
         refusal = "the spool budget of the client of " + charge.caller_.label +
                   " is full: the request bodies of all its logins hold " +
                   mib(places_->heldByClient(charge.caller_.client)) + " of " + mib(bounds.perClient) +
