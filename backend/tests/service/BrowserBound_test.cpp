@@ -106,21 +106,31 @@ TEST(BrowserBound, ClaimsOutliveTheirBound) {
     claim = BrowserBound::Claim();
 }
 
+// Opens connections of callers, held until cleared; the last refusal and which bound gave it.
+struct Opener {
+    BrowserBound& bound;
+    struct {
+        std::vector<BrowserBound::Claim> held;
+        std::string refusal;
+        BrowserBound::Refusal why = BrowserBound::Refusal::None;
+    } last = {};
+    bool operator()(const BrowserBound::Caller& who) {
+        auto claim = bound.claim(who, last.refusal, nullptr, &last.why);
+        const bool ok = bool(claim);
+        if (ok)
+            last.held.push_back(std::move(claim));
+        return ok;
+    }
+};
+
 // Each user holds at most its share of the connections, loopback and admins included, and the last
 // places are kept for them: one user's tabs never lock out another user or the administrator.
 TEST(BrowserBound, EachUserHoldsItsShareAndTheLastPlacesAreKeptForAdmins) {
     auto bound = BrowserBound::create(10, [] { return usageOf(0, SIZE_MAX, 0, SIZE_MAX); }, {3, 2, 64, 16, 0});
     const BrowserBound::Caller viewer{"proxy p user v", "user \"v\" via 10.0.0.5", false};
     const BrowserBound::Caller loopback{"loopback", "this machine", true};
-    std::vector<BrowserBound::Claim> held;
-    std::string refusal;
-    BrowserBound::Refusal why = BrowserBound::Refusal::None;
-    const auto open = [&](const BrowserBound::Caller& who) {
-        auto claim = bound->claim(who, refusal, nullptr, &why);
-        const bool ok = bool(claim);
-        held.push_back(std::move(claim));
-        return ok;
-    };
+    Opener open{*bound};
+    auto& [held, refusal, why] = open.last;
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(open(viewer)) << refusal;
     EXPECT_FALSE(open(viewer));
@@ -147,16 +157,8 @@ TEST(BrowserBound, EachUserHoldsItsShareAndTheLastPlacesAreKeptForAdmins) {
 TEST(BrowserBound, ManyLoginsOfManyClientsLeaveRoomForANewcomerAndTheAdministrator) {
     auto bound = BrowserBound::create(BrowserBound::kMaxBrowsers, [] { return usageOf(0, SIZE_MAX, 0, SIZE_MAX); },
                                       BrowserBound::Shares{});
-    std::vector<BrowserBound::Claim> held;
-    std::string refusal;
-    BrowserBound::Refusal why = BrowserBound::Refusal::None;
-    const auto open = [&](const BrowserBound::Caller& who) {
-        auto claim = bound->claim(who, refusal, nullptr, &why);
-        const bool ok = bool(claim);
-        if (ok)
-            held.push_back(std::move(claim));
-        return ok;
-    };
+    Opener open{*bound};
+    auto& [held, refusal, why] = open.last;
     const auto attacker = [](int login, int address) {
         const std::string client = "client 10.9.0." + std::to_string(address);
         return BrowserBound::Caller{"session " + std::to_string(login), "a session", false, client,

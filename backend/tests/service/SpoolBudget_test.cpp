@@ -113,6 +113,21 @@ TEST(SpoolBudget, TheFirstRefusalInAWhileIsLoggedWithItsReason) {
     EXPECT_EQ(log.count("spool budget of 10.1.2.3 is full", Poco::Message::PRIO_WARNING), 1u);
 }
 
+// Charges of callers, held until cleared; the last refusal.
+struct Holds {
+    SpoolBudget& budget;
+    struct {
+        std::vector<SpoolBudget::Charge> held;
+        std::string why;
+    } last = {};
+    bool operator()(const SpoolBudget::Caller& who, std::uint64_t bytes) {
+        auto c = budget.charge(who);
+        const bool ok = c.holdUpTo(bytes, last.why);
+        last.held.push_back(std::move(c));
+        return ok;
+    }
+};
+
 // Each user holds at most a share of the spool budget (never less than the largest body while
 // there is that much), and the last part is kept for loopback and admins: one user's uploads,
 // however many, leave another user and the administrator room.
@@ -126,14 +141,8 @@ TEST(SpoolBudget, OneUserTakesItsShareAndTheReserveStaysForTheAdministrator) {
     const SpoolBudget::Caller viewer{"proxy 10.0.0.5 user v", "user \"v\" via 10.0.0.5", false};
     const SpoolBudget::Caller other{"proxy 10.0.0.5 user w", "user \"w\" via 10.0.0.5", false};
     const SpoolBudget::Caller admin{"session s", "a session from 10.0.0.7", true};
-    std::string why;
-    std::vector<SpoolBudget::Charge> held;
-    const auto hold = [&](const SpoolBudget::Caller& who, std::uint64_t bytes) {
-        auto c = budget->charge(who);
-        const bool ok = c.holdUpTo(bytes, why);
-        held.push_back(std::move(c));
-        return ok;
-    };
+    Holds hold{*budget};
+    auto& [held, why] = hold.last;
     EXPECT_TRUE(hold(viewer, 60 * MiB)) << why;
     EXPECT_FALSE(hold(viewer, 60 * MiB)) << "a second 60 MiB body passes the user's 100 MiB";
     EXPECT_NE(why.find("spool budget of user \"v\" via 10.0.0.5 is full"), std::string::npos) << why;
@@ -162,14 +171,8 @@ TEST(SpoolBudget, ManyLoginsOfOneClientHoldOneShareAndANewcomerStillFits) {
     FakeDisk disk;
     disk.free = 864 * MiB; // 400 MiB for all spool files: 100 per caller, 100 kept, 40 for holders of few
     auto budget = SpoolBudget::withFreeSpace(SpoolBudget::Limits{}, disk.reader(), log.logger());
-    std::string why;
-    std::vector<SpoolBudget::Charge> held;
-    const auto hold = [&](const SpoolBudget::Caller& who, std::uint64_t bytes) {
-        auto c = budget->charge(who);
-        const bool ok = c.holdUpTo(bytes, why);
-        held.push_back(std::move(c));
-        return ok;
-    };
+    Holds hold{*budget};
+    auto& [held, why] = hold.last;
     const auto login = [](int n, const char* client) {
         return SpoolBudget::Caller{"session " + std::to_string(n), "a session from 10.0.0.5", false, client};
     };
