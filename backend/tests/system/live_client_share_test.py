@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Live connections (WebSockets) have a share per client as well as per login: one caller who knows
-the password logs in once from each of 47 addresses and opens all it can from each; another user's
-browser (two tabs of two connections), this machine and a proxied admin still open theirs (101),
-and no address holds more than its client's share. Behind a trusted proxy that leaves login to the
-service, one forwarded client logging in 31 times holds no more than one client's share either.
+"""Live connections (WebSockets) have a share per client as well as per login. Behind a trusted proxy
+that leaves login to the service, one forwarded client logging in 31 times holds one client's share
+(64) and is refused past it with 429. Then one caller who knows the password logs in once from each
+of 47 addresses and opens all it can from each; another user's browser (two tabs of two
+connections), this machine and a proxied admin still open theirs (101), and no address holds more
+than its client's share.
 Prints what the caller got, and /health's time, the service's memory and threads while it is held
 (figures, not checked against a bound).
 Usage: live_client_share_test.py <service executable>
@@ -52,15 +53,32 @@ def main():
         svc = start_service(sys.argv[1], tmp, port, f"[auth]\ntrusted_proxies = {PROXY}\n")
         assert request(port, "POST", "/api/password", {"password": PASSWORD})[0] == 200
 
+        # A proxy that leaves login to the service: one forwarded client, 31 logins, each opening
+        # all it can.
+        through_proxy = []
+        for _ in range(31):
+            status, _, cookie = post(port, PROXY, "/api/login", json.dumps({"password": PASSWORD}),
+                                     {"X-Forwarded-For": "192.0.2.77"})
+            assert status == 200, status
+            forwarded = f"Cookie: {cookie.split(';', 1)[0]}\r\nX-Forwarded-For: 192.0.2.77\r\n"
+            sockets, status, reason = open_until_refused(port, PROXY, forwarded)
+            assert status == 429 and reason.startswith("too many WebSocket connections from this address"), \
+                (status, reason)
+            through_proxy += sockets
+            held += sockets
+        assert len(through_proxy) == CLIENT_SHARE, len(through_proxy)
+
         refusals = set()
+        caller = []
         for source in CALLER_FROM:
             cookie = login(port, source)
             sockets, status, reason = open_until_refused(port, source, f"Cookie: {cookie}\r\n")
             assert len(sockets) <= CLIENT_SHARE, (source, len(sockets))
             assert status in (429, 503), (status, reason)
             refusals.add(status)
+            caller += sockets
             held += sockets
-        taken = len(held)
+        taken = len(caller)
         assert 503 in refusals, f"the caller's {taken} connections never met the pool's bound: {refusals}"
 
         # Another user's browser, two tabs of two connections each, this machine and a proxied admin.
@@ -72,21 +90,9 @@ def main():
             held.append(s)
         loaded = figures(svc, port)
 
-        # A proxy that leaves login to the service: one forwarded client, 31 logins.
-        through_proxy = 0
-        for _ in range(31):
-            status, _, cookie = post(port, PROXY, "/api/login", json.dumps({"password": PASSWORD}),
-                                     {"X-Forwarded-For": "192.0.2.77"})
-            assert status == 200, status
-            cookie = cookie.split(";", 1)[0]
-            sockets, status, reason = open_until_refused(port, PROXY,
-                                                         f"Cookie: {cookie}\r\nX-Forwarded-For: 192.0.2.77\r\n")
-            through_proxy += len(sockets)
-            held += sockets
-        assert through_proxy <= CLIENT_SHARE, through_proxy
         print(f"one caller with {len(CALLER_FROM)} logins from {len(CALLER_FROM)} addresses: {taken} live "
               f"connections (refused with {sorted(refusals)}); then {loaded}; one client behind the proxy with 31 "
-              f"logins: {through_proxy}")
+              f"logins: {len(through_proxy)}")
     finally:
         for s in held:
             s.close()
