@@ -1,7 +1,6 @@
 #include "service/live/WsRegistry.h"
 
 #include "core/FreeMemory.h"
-#include "service/sessions/Roles.h"
 
 #include <algorithm>
 
