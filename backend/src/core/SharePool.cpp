@@ -29,7 +29,7 @@ bool SharePool::Claim::grow(std::uint64_t more, std::string& refusal, Refusal* w
 
 void SharePool::Claim::release() {
     if (!pool_) return;
-    pool_->giveBack(holder_.key, held_);
+    pool_->giveBack(holder_, held_);
     held_ = 0;
     pool_.reset();
 }
@@ -47,36 +47,77 @@ SharePool::Claim SharePool::take(Holder holder, std::uint64_t places, std::strin
     return claim;
 }
 
+namespace {
+
+std::uint64_t heldIn(const std::map<std::string, std::uint64_t>& held, const std::string& key) {
+    auto it = held.find(key);
+    return it == held.end() ? 0 : it->second;
+}
+
+void takeBack(std::map<std::string, std::uint64_t>& held, const std::string& key, std::uint64_t places) {
+    auto it = held.find(key);
+    if (it == held.end()) return;
+    it->second -= places < it->second ? places : it->second;
+    if (it->second == 0) held.erase(it);
+}
+
+} // namespace
+
 bool SharePool::admit(const Holder& holder, std::uint64_t places, std::string& refusal, Refusal* why) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (why) *why = Refusal::None;
-    auto it = byKey_.find(holder.key);
-    const std::uint64_t own = it == byKey_.end() ? 0 : it->second;
+    const std::uint64_t own = heldIn(byKey_, holder.key);
     if (own + places > limits_.perKey) {
         if (why) *why = Refusal::Share;
         refusal = "one caller may hold " + std::to_string(limits_.perKey) + " and holds " + std::to_string(own);
         return false;
     }
-    const std::uint64_t open = limits_.total > limits_.reserve ? limits_.total - limits_.reserve : 0;
-    const std::uint64_t bound = holder.privileged ? limits_.total : open;
+    const std::uint64_t client = holder.client.empty() ? 0 : heldIn(byClient_, holder.client);
+    if (!holder.client.empty() && client + places > limits_.perClient) {
+        if (why) *why = Refusal::Client;
+        refusal = "one client may hold " + std::to_string(limits_.perClient) + " and holds " + std::to_string(client);
+        return false;
+    }
+    const bool few = holdsFew(holder, places);
+    const std::uint64_t bound = boundLocked(holder, places);
     if (inUse_ + places > bound) {
         if (why) *why = Refusal::Pool;
-        refusal = "all " + std::to_string(bound) + " are taken" +
-                  (holder.privileged ? std::string() : " (the rest is kept for the administrator)");
+        refusal = "all " + std::to_string(bound) + " are taken";
+        if (!holder.privileged && !few && limits_.forFew > 0)
+            refusal += " (the rest is kept for callers holding few and for the administrator)";
+        else if (!holder.privileged)
+            refusal += " (the rest is kept for the administrator)";
         return false;
     }
     inUse_ += places;
-    if (places > 0) byKey_[holder.key] = own + places;
+    if (places > 0) {
+        byKey_[holder.key] = own + places;
+        if (!holder.client.empty()) byClient_[holder.client] = client + places;
+    }
     return true;
 }
 
-void SharePool::giveBack(const std::string& key, std::uint64_t places) {
+bool SharePool::holdsFew(const Holder& holder, std::uint64_t places) const {
+    const std::uint64_t client = holder.client.empty() ? 0 : heldIn(byClient_, holder.client);
+    return heldIn(byKey_, holder.key) + places <= limits_.fewPlaces && client + places <= limits_.fewPlaces;
+}
+
+std::uint64_t SharePool::boundLocked(const Holder& holder, std::uint64_t places) const {
+    if (holder.privileged) return limits_.total;
+    const std::uint64_t kept = limits_.reserve + (holdsFew(holder, places) ? 0 : limits_.forFew);
+    return limits_.total > kept ? limits_.total - kept : 0;
+}
+
+std::uint64_t SharePool::boundFor(const Holder& holder, std::uint64_t places) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return boundLocked(holder, places);
+}
+
+void SharePool::giveBack(const Holder& holder, std::uint64_t places) {
     std::lock_guard<std::mutex> lock(mutex_);
     inUse_ -= places < inUse_ ? places : inUse_;
-    auto it = byKey_.find(key);
-    if (it == byKey_.end()) return;
-    it->second -= places < it->second ? places : it->second;
-    if (it->second == 0) byKey_.erase(it);
+    takeBack(byKey_, holder.key, places);
+    if (!holder.client.empty()) takeBack(byClient_, holder.client, places);
 }
 
 void SharePool::setTotal(std::uint64_t total) {
@@ -101,8 +142,12 @@ std::uint64_t SharePool::inUse() const {
 
 std::uint64_t SharePool::heldBy(const std::string& key) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = byKey_.find(key);
-    return it == byKey_.end() ? 0 : it->second;
+    return heldIn(byKey_, key);
+}
+
+std::uint64_t SharePool::heldByClient(const std::string& client) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heldIn(byClient_, client);
 }
 
 } // namespace tvq

@@ -2,9 +2,19 @@
 // One shared place (live-socket slots, password checks, spool bytes, lock-out records) that many
 // callers draw on. Each key (a session, a user a trusted proxy names, the client address a trusted
 // proxy forwards, a stranger's address) may hold at most its share, and the last places of the
-// total are a reserve that only privileged callers (loopback, admins) may take, so no user,
-// session or guesser can take what the administrator needs to mend things. Privileged callers
-// keep a share of their own too: the reserve is for the administrator, not for one of its tabs.
+// total are a reserve that only privileged callers (loopback, a proxy's admin) may take, so no
+// user, session or guesser can take what the administrator needs to mend things. Privileged
+// callers keep a share of their own too: the reserve is for the administrator, not for one of its
+// tabs.
+//
+// A caller may also name its client (its network): then it draws on the client's share as well as
+// its key's, so a client that logs in many times holds no more than one client's share. Many
+// clients together may still fill the pool, so a part of it beside the reserve is only for
+// callers that hold few places (by key and by client): whoever holds many is refused first, and
+// a newcomer (a browser with a few tabs, another user's upload) still finds a place.
+//
+//   | open to everyone | only for callers holding few | reserve: privileged only |
+//
 // Any thread.
 
 #include <cstdint>
@@ -17,16 +27,24 @@ namespace tvq {
 
 class SharePool : public std::enable_shared_from_this<SharePool> {
 public:
+    static constexpr std::uint64_t kNoBound = UINT64_MAX;
     struct Limits {
         std::uint64_t total = 0;   // places in all
         std::uint64_t perKey = 0;  // places one key may hold at once
         std::uint64_t reserve = 0; // of the total, places only privileged callers may take
+        std::uint64_t perClient = kNoBound; // places one client may hold at once, whatever its keys
+        // A caller whose key and client would hold at most `fewPlaces` holds few: only such callers
+        // (and privileged ones) may take the `forFew` places of the total beside the reserve.
+        std::uint64_t fewPlaces = 0;
+        std::uint64_t forFew = 0;
     };
-    // What stood in the way of a take: the holder's own share, or the pool (its reserve).
-    enum class Refusal { None, Share, Pool };
+    // What stood in the way of a take: the holder's own share, its client's share, or the pool
+    // (the part kept for callers holding few, or the reserve).
+    enum class Refusal { None, Share, Client, Pool };
     struct Holder {
         std::string key;         // may hold a session's token: never shown
-        bool privileged = false; // loopback or an admin
+        bool privileged = false; // may take the reserve (privilegedCaller: loopback, a proxy's admin)
+        std::string client = {}; // the caller's client (its network); "" when it has no share of its own
     };
 
     // Places held by one key, given back when it ends. An empty claim (false) holds nothing.
@@ -63,18 +81,25 @@ public:
     // New bounds all at once (shares that follow the total); what is held stays held.
     void setLimits(Limits limits);
     Limits limits() const;
+    // The places in use beyond which `holder` may not take `places` more: the total for a
+    // privileged caller, less the part for callers holding few for one that would hold many.
+    std::uint64_t boundFor(const Holder& holder, std::uint64_t places) const;
     std::uint64_t inUse() const;
     std::uint64_t heldBy(const std::string& key) const;
+    std::uint64_t heldByClient(const std::string& client) const;
 
 private:
     explicit SharePool(Limits limits) : limits_(limits) {}
     bool admit(const Holder& holder, std::uint64_t places, std::string& refusal, Refusal* why);
-    void giveBack(const std::string& key, std::uint64_t places);
+    bool holdsFew(const Holder& holder, std::uint64_t places) const; // with mutex_ held
+    std::uint64_t boundLocked(const Holder& holder, std::uint64_t places) const;
+    void giveBack(const Holder& holder, std::uint64_t places);
 
     mutable std::mutex mutex_;
     Limits limits_;
     std::uint64_t inUse_ = 0;
     std::map<std::string, std::uint64_t> byKey_;
+    std::map<std::string, std::uint64_t> byClient_;
 };
 
 } // namespace tvq

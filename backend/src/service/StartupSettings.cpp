@@ -35,17 +35,29 @@ void applyAuthSettings(const Poco::Util::AbstractConfiguration& cfg, Poco::Logge
     }
 }
 
-std::size_t readLiveConnectionsPerUser(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger) {
-    const std::size_t fallback = BrowserBound::kDefaultPerUser;
+namespace {
+
+std::size_t readLiveConnections(const Poco::Util::AbstractConfiguration& cfg, const std::string& key,
+                                std::size_t fallback, Poco::Logger& logger) {
     try {
-        const Poco::UInt64 value = cfg.getUInt64("ws.max_per_user", fallback);
+        const Poco::UInt64 value = cfg.getUInt64(key, fallback);
         if (value >= 1 && value <= BrowserBound::kMaxBrowsers) return std::size_t(value);
-        logger.warning("ws.max_per_user must be 1 to " + std::to_string(BrowserBound::kMaxBrowsers) + ", not " +
+        logger.warning(key + " must be 1 to " + std::to_string(BrowserBound::kMaxBrowsers) + ", not " +
                        std::to_string(value) + ": " + std::to_string(fallback) + " kept");
     } catch (const Poco::Exception& e) {
-        logger.warning("Read ws.max_per_user failed: " + e.displayText());
+        logger.warning("Read " + key + " failed: " + e.displayText());
     }
     return fallback;
+}
+
+}  // namespace
+
+std::size_t readLiveConnectionsPerUser(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger) {
+    return readLiveConnections(cfg, "ws.max_per_user", BrowserBound::kDefaultPerUser, logger);
+}
+
+std::size_t readLiveConnectionsPerClient(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger) {
+    return readLiveConnections(cfg, "ws.max_per_client", BrowserBound::kDefaultPerClient, logger);
 }
 
 std::string resolveDatabasePath(const Poco::Util::AbstractConfiguration& cfg,

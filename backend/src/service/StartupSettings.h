@@ -31,6 +31,10 @@ void applyAuthSettings(const Poco::Util::AbstractConfiguration& cfg, Poco::Logge
 // address) may hold at once; the default when missing, and when not a number of at least 1.
 std::size_t readLiveConnectionsPerUser(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger);
 
+// "ws.max_per_client": live connections one client (its network, or the client a trusted proxy
+// forwards) may hold at once, whatever its logins; the default when missing or out of range.
+std::size_t readLiveConnectionsPerClient(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger);
+
 // "database.dir" (relative to the data root) and "database.path" (an absolute path is used
 // unchanged). Creates the folder and copies a database from an older location beside the
 // executable once, when there is none at the new place yet.

@@ -247,7 +247,8 @@ void buildServices(Services& s, Poco::Util::LayeredConfiguration& cfg, Poco::Log
     s.wsRegistry = std::make_shared<WsRegistry>(
         log, WsSendBudget::kDefaultBytes,
         BrowserBound::create(BrowserBound::kMaxBrowsers, {},
-                             BrowserBound::Shares{readLiveConnectionsPerUser(cfg, log), BrowserBound::kAdminReserve}));
+                             BrowserBound::Shares{readLiveConnectionsPerUser(cfg, log), BrowserBound::kAdminReserve,
+                                                  readLiveConnectionsPerClient(cfg, log)}));
     s.monitor = std::make_unique<MonitorService>(log);
     s.monitor->setConfig(cfg.getString("audio.stun", ""), cfg.getString("audio.interface", ""));
     installLiveBridges(s.wsRegistry, *s.valueStore, *s.nodeManager, s.syslog.get(), s.dante.get());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tvq {
 namespace {
 
@@ -77,6 +79,74 @@ TEST(SharePool, NewLimitsBindTheNextGrowthWhichSaysWhatRefusedIt) {
     auto admin1 = pool->take(admin("z"), 10, why);
     EXPECT_TRUE(admin1) << why;
     EXPECT_EQ(pool->limits().perKey, 35u);
+}
+
+// A caller draws on its key's share and its client's; a part beside the reserve is only for
+// callers holding few (by key and by client); the reserve only for privileged callers.
+TEST(SharePool, AClientsShareAndThePartForFewTableOfCases) {
+    using R = SharePool::Refusal;
+    struct Take {
+        SharePool::Holder holder;
+        std::uint64_t places;
+    };
+    // 20 places: 15 open to all, 3 only for callers holding at most 2, 2 kept for the administrator.
+    const SharePool::Limits limits{/*total*/ 20, /*perKey*/ 6, /*reserve*/ 2, /*perClient*/ 8,
+                                   /*fewPlaces*/ 2, /*forFew*/ 3};
+    const auto holder = [](const char* key, const char* client, bool privileged = false) {
+        return SharePool::Holder{key, privileged, client};
+    };
+    const std::vector<Take> full = {{holder("a", "A"), 6}, {holder("b", "B"), 6}, {holder("c", "C"), 3}};
+    std::vector<Take> fuller = full;
+    fuller.push_back({holder("d", "D"), 2});
+    fuller.push_back({holder("e", "E"), 1});
+    const struct {
+        const char* what;
+        std::vector<Take> held;
+        Take take;
+        R refusal;
+    } cases[] = {
+        {"a second key of a client draws on the client's share", {{holder("a", "A"), 6}}, {holder("b", "A"), 3},
+         R::Client},
+        {"within the client's share", {{holder("a", "A"), 6}}, {holder("b", "A"), 2}, R::None},
+        {"no client: only the key's share", {{holder("a", ""), 6}}, {holder("b", ""), 6}, R::None},
+        {"the key's share binds before the client's", {{holder("a", "A"), 4}}, {holder("a", "B"), 3}, R::Share},
+        {"a holder of many stops where the part for few begins", full, {holder("c", "C"), 1}, R::Pool},
+        {"a newcomer takes the part for few", full, {holder("d", "D"), 2}, R::None},
+        {"a newcomer asking for many at once is no holder of few", full, {holder("d", "D"), 3}, R::Pool},
+        {"a key holding many is no holder of few from another client", full, {holder("c", "D"), 1}, R::Pool},
+        {"a client holding many is no holder of few under another key", full, {holder("d", "C"), 1}, R::Pool},
+        {"holders of few fill the part for few, not the reserve", fuller, {holder("f", "F"), 1}, R::Pool},
+        {"the reserve is for privileged callers", fuller, {holder("root", "", true), 2}, R::None},
+        {"a privileged holder of many takes the part for few", full, {holder("c", "C", true), 1}, R::None},
+    };
+    for (const auto& c : cases) {
+        auto pool = SharePool::create(limits);
+        std::string why;
+        std::vector<SharePool::Claim> claims;
+        for (const auto& take : c.held) {
+            claims.push_back(pool->take(take.holder, take.places, why));
+            ASSERT_TRUE(claims.back()) << c.what << ": " << why;
+        }
+        R refusal = R::None;
+        const bool taken = bool(pool->take(c.take.holder, c.take.places, why, &refusal));
+        EXPECT_EQ(refusal, c.refusal) << c.what << ": " << why;
+        EXPECT_EQ(taken, c.refusal == R::None) << c.what;
+    }
+}
+
+// What a client holds is given back with its claims, whichever key held them.
+TEST(SharePool, AClientsPlacesComeBackWithItsClaims) {
+    auto pool = SharePool::create({10, 10, 0, 3, 0, 0});
+    std::string why;
+    {
+        auto a = pool->take({"a", false, "client A"}, 2, why);
+        auto b = pool->take({"b", false, "client A"}, 1, why);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(pool->heldByClient("client A"), 3u);
+        EXPECT_FALSE(a.grow(1, why));
+    }
+    EXPECT_EQ(pool->heldByClient("client A"), 0u);
+    EXPECT_TRUE(pool->take({"c", false, "client A"}, 3, why));
 }
 
 } // namespace

@@ -130,23 +130,31 @@ TEST(StartupSettings, HttpKeysFallBackFromTheFailingKeyOn) {
     }
 }
 
-TEST(StartupSettings, LiveConnectionsPerUserKeepTheDefaultUnlessAUsableNumber) {
+TEST(StartupSettings, LiveConnectionsPerUserAndPerClientKeepTheDefaultUnlessAUsableNumber) {
+    using Reader = std::size_t (*)(const Poco::Util::AbstractConfiguration&, Poco::Logger&);
+    const struct {
+        const char* key;
+        Reader read;
+        std::size_t fallback;
+    } settings[] = {{"ws.max_per_user", readLiveConnectionsPerUser, 100},
+                    {"ws.max_per_client", readLiveConnectionsPerClient, 64}};
     const struct {
         const char* value; // nullptr: the key is missing
-        std::size_t perUser;
+        std::size_t read;  // 0: the setting's default
         bool warned;
     } cases[] = {
-        {nullptr, 100, false}, {"8", 8, false},   {"3000", 3000, false},
-        {"0", 100, true},      {"3001", 100, true}, {"many", 100, true}, {"-1", 100, true},
+        {nullptr, 0, false}, {"8", 8, false},  {"3000", 3000, false}, {"0", 0, true},
+        {"3001", 0, true},   {"many", 0, true}, {"-1", 0, true},
     };
-    for (const auto& c : cases) {
-        test::LogCapture log;
-        Poco::AutoPtr<Poco::Util::MapConfiguration> cfg(new Poco::Util::MapConfiguration);
-        if (c.value) cfg->setString("ws.max_per_user", c.value);
-        EXPECT_EQ(readLiveConnectionsPerUser(*cfg, log.logger()), c.perUser) << (c.value ? c.value : "missing");
-        EXPECT_EQ(log.count("ws.max_per_user", Poco::Message::PRIO_WARNING), c.warned ? 1u : 0u)
-            << (c.value ? c.value : "missing");
-    }
+    for (const auto& setting : settings)
+        for (const auto& c : cases) {
+            test::LogCapture log;
+            Poco::AutoPtr<Poco::Util::MapConfiguration> cfg(new Poco::Util::MapConfiguration);
+            if (c.value) cfg->setString(setting.key, c.value);
+            const std::string what = std::string(setting.key) + " " + (c.value ? c.value : "missing");
+            EXPECT_EQ(setting.read(*cfg, log.logger()), c.read ? c.read : setting.fallback) << what;
+            EXPECT_EQ(log.count(setting.key, Poco::Message::PRIO_WARNING), c.warned ? 1u : 0u) << what;
+        }
 }
 
 TEST(StartupSettings, DatabasePathAndOneTimeMigration) {

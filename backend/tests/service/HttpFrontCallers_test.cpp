@@ -65,6 +65,11 @@ TEST(HttpFrontCallers, ASpooledBodyCountsAgainstTheProxysUserOrElseTheAddress) {
     Poco::Net::HTTPRequest head("POST", "/api/config/import", Poco::Net::HTTPMessage::HTTP_1_1);
     head.set("X-Norvelcom-Role", "viewer");
     EXPECT_TRUE(spoolCaller(head, Poco::Net::IPAddress("127.0.0.1")).privileged) << "loopback";
+    // A password login is no admin to the spool's reserve (it was until logins from many places
+    // took it), and its client shares one caller's share whatever its logins.
+    Poco::Net::HTTPRequest direct("POST", "/api/config/import", Poco::Net::HTTPMessage::HTTP_1_1);
+    EXPECT_FALSE(spoolCaller(direct, Poco::Net::IPAddress("10.77.0.9")).privileged);
+    EXPECT_EQ(spoolCaller(direct, Poco::Net::IPAddress("10.77.0.9")).client, "client 10.77.0.9");
     setTrustedProxies({});
 }
 

@@ -4,6 +4,7 @@
 #include "service/sessions/AuthReplies.h"
 #include "service/sessions/Roles.h"
 #include "service/sessions/SessionAuth.h"
+#include "service/sessions/ShareCaller.h"
 
 #include <Poco/Net/NameValueCollection.h>
 
@@ -45,21 +46,21 @@ bool admittedCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddre
 SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
 {
     const std::string address = peer.toString();
-    // Loopback and admins may use the spool's reserve.
-    const bool privileged = (peer.isLoopback() && !isTrustedProxy(peer)) || headRole(head, peer) == Role::Admin;
+    const bool privileged = privilegedCaller(head, peer);
+    const std::string client = shareClient(head, peer);
     try {
         if (proxyNamesKnownRole(head, peer)) {
             // Every user behind a proxy shares its address: its user is the caller, whatever
             // session its browser may also carry.
             const std::string user = head.get("X-Norvelcom-User", "");
             const std::string shown = user.substr(0, utf8CutLength(user, 64));
-            return {"proxy " + address + " user " + user, "user \"" + shown + "\" via " + address, privileged};
+            return {"proxy " + address + " user " + user, "user \"" + shown + "\" via " + address, privileged, client};
         }
         if (const std::string token = liveSession(head); !token.empty())
-            return {"session " + token, "a session from " + address, privileged};
+            return {"session " + token, "a session from " + address, privileged, client};
     } catch (...) {
     }
-    return {"address " + address, address, privileged};
+    return {"address " + address, address, privileged, client};
 }
 
 } // namespace tvq

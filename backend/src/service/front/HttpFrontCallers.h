@@ -16,7 +16,8 @@ namespace tvq {
 bool admittedCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer);
 
 // The caller a spooled body counts against: its live session (whatever address it comes
-// from), else the user a trusted proxy names for a role the handlers admit, else its address.
+// from), else the user a trusted proxy names for a role the handlers admit, else its address;
+// beside it its client (shareClient). Only privilegedCaller may take the reserve.
 SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer);
 
 // The 401 body for a request whose login is missing or ended, as the API answers it.

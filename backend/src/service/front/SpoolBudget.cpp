@@ -60,32 +60,45 @@ bool SpoolBudget::take(Charge& charge, std::uint64_t more, std::string& refusal)
         const std::uint64_t share = bounds.total * limits_.callerPercent / 100;
         bounds.perKey =
             std::min(limits_.perCaller, std::max(share, std::min(limits_.callerAtLeast, bounds.total)));
+        bounds.perClient = bounds.perKey; // one client holds no more than one caller, however many its logins
         bounds.reserve = bounds.total * limits_.reservePercent / 100;
+        bounds.fewPlaces = limits_.fewBytes;
+        bounds.forFew = bounds.total * limits_.forFewPercent / 100;
         places_->setLimits(bounds);
     }
     SharePool::Refusal why = SharePool::Refusal::None;
     std::string poolWhy;
+    const SharePool::Holder holder{charge.caller_.key, charge.caller_.privileged, charge.caller_.client};
     if (charge.place_) {
         if (charge.place_.grow(more, poolWhy, &why))
             return true;
     } else {
-        charge.place_ = places_->take({charge.caller_.key, charge.caller_.privileged}, more, poolWhy, &why);
+        charge.place_ = places_->take(holder, more, poolWhy, &why);
         if (charge.place_)
             return true;
     }
-    const std::uint64_t open =
-        charge.caller_.privileged ? bounds.total : bounds.total - std::min(bounds.total, bounds.reserve);
-    // On a small disk the share may be all there is: a body that fits in no share is the disk's fault.
-    if (why == SharePool::Refusal::Share && places_->inUse() + more <= open) {
+    const std::uint64_t open = places_->boundFor(holder, more);
+    // On a small disk the share may be all there is: a body that fits in no share is the disk's
+    // fault. One that would fit beside nothing else of its caller is the caller's own.
+    const bool roomBeside = places_->inUse() + more <= open;
+    if (why == SharePool::Refusal::Share && (roomBeside || more <= bounds.perKey)) {
         refusal = "the spool budget of " + charge.caller_.label + " is full: its request bodies on disk hold " +
                   mib(places_->heldBy(charge.caller_.key)) + " of " + mib(bounds.perKey) + ", this one needs " +
                   mib(more) + " more";
+    } else if (why == SharePool::Refusal::Client && (roomBeside || more <= bounds.perClient)) {
+        refusal = "the spool budget of the client of " + charge.caller_.label +
+                  " is full: the request bodies of all its logins hold " +
+                  mib(places_->heldByClient(charge.caller_.client)) + " of " + mib(bounds.perClient) +
+                  ", this one needs " + mib(more) + " more";
     } else {
         refusal = "the disk is too full for request bodies: " + mib(*free) + " free, spooled bodies hold " +
                   mib(places_->inUse()) + " of the " + mib(open) + " they may use, this one needs " + mib(more) +
                   " more";
         if (!charge.caller_.privileged)
-            refusal += " (" + mib(bounds.reserve) + " more are kept for loopback and admins)";
+            refusal += " (" + mib(bounds.total - open) + " more are kept for loopback and admins" +
+                       (open + bounds.reserve < bounds.total ? " and for callers holding at most " + mib(bounds.fewPlaces)
+                                                             : std::string()) +
+                       ")";
     }
     logRefusal(refusal);
     return false;

@@ -1,9 +1,10 @@
 #pragma once
 // Disk for spooled request bodies. All callers together may hold a share of what the spool
 // folder's file system has free beyond room kept for the database and the log; each caller (its
-// session, the user a trusted proxy names, else its address) a share of that, and the last part of
-// it is kept for loopback and admins, so one user's uploads never take the disk another user or the
-// administrator needs. A body is charged before a
+// session, the user a trusted proxy names, else its address) a share of that, and so does each
+// client (its network), however many logins it has; the last part of it is kept for this machine
+// and a proxy's admins, so no user's uploads, nor one caller's many logins, take the disk another
+// user or the administrator needs. A body is charged before a
 // byte of it is written (a declared length whole, a chunked body a step ahead of what arrived),
 // so a request that would pass a bound is refused at once with the reason and nothing of it is
 // written. The first refusal in a while is logged. Any thread.
@@ -31,8 +32,15 @@ public:
         // callerAtLeast while that much is there: the largest body (an import) always fits.
         unsigned callerPercent = 25;
         std::uint64_t callerAtLeast = 64ull * 1024 * 1024;
-        // Of what all spool files may hold, the part only loopback and admins may take (percent).
+        // Of what all spool files may hold, the part only this machine and a proxy's admins may
+        // take (percent).
         unsigned reservePercent = 25;
+        // A caller whose bodies (by login and by client) would hold at most this holds few: a few
+        // forms and an ordinary import.
+        std::uint64_t fewBytes = 16ull * 1024 * 1024;
+        // Of what all spool files may hold, the part beside the reserve only callers holding few
+        // may take (percent): clients that fill their shares leave room for another user's upload.
+        unsigned forFewPercent = 10;
         // Of the free space beyond keepFree, what all spool files together may hold (percent).
         unsigned sharePercent = 50;
         // Never given to spool files: room for the database, its safety copies and the log.
@@ -46,12 +54,14 @@ public:
     static std::shared_ptr<SpoolBudget> withFreeSpace(Limits limits, FreeSpace freeSpace, Poco::Logger& logger);
 
     // Whom a charge counts against: the key may hold a session's token and is never shown; the
-    // label names the caller in refusals and in the log. A privileged caller (loopback, an admin)
-    // may take the reserve.
+    // label names the caller in refusals and in the log. A privileged caller (privilegedCaller:
+    // this machine, a proxy's admin) may take the reserve. The client (shareClient) holds at most
+    // one caller's share, whatever its keys; "" for none.
     struct Caller {
         std::string key;
         std::string label;
         bool privileged = false;
+        std::string client = {};
     };
 
     // Bytes of the budget held for one request's spool file, given back when it ends.

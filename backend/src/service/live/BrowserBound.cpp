@@ -26,6 +26,11 @@ std::string budgetRefusal(const char* name, const char* reserveFor, const char* 
            std::to_string(now.inUse) + " " + inUseText + " now, " + std::to_string(perBrowser) + " per browser)";
 }
 
+std::uint64_t forFew(std::size_t maxBrowsers, const BrowserBound::Shares& shares)
+{
+    return std::uint64_t(maxBrowsers) * shares.forFewPercent / 100;
+}
+
 } // namespace
 
 std::shared_ptr<BrowserBound> BrowserBound::create(std::size_t maxBrowsers, UsageReader usage)
@@ -40,7 +45,8 @@ std::shared_ptr<BrowserBound> BrowserBound::create(std::size_t maxBrowsers, Usag
 
 BrowserBound::BrowserBound(std::size_t maxBrowsers, UsageReader usage, Shares shares)
     : max_(maxBrowsers), shares_(shares), usage_(usage ? std::move(usage) : UsageReader(NodeLimits::Usage::current)),
-      places_(SharePool::create({maxBrowsers, shares.perUser, shares.reserve}))
+      places_(SharePool::create(
+          {maxBrowsers, shares.perUser, shares.reserve, shares.perClient, shares.fewPerCaller, forFew(maxBrowsers, shares)}))
 {
 }
 
@@ -64,7 +70,16 @@ BrowserBound::Claim BrowserBound::claim(const Caller& caller, std::string& refus
     const std::size_t open = places_->inUse();
     std::string poolWhy;
     Refusal bound = Refusal::None;
-    claim.place_ = places_->take({caller.key, caller.privileged}, 1, poolWhy, &bound);
+    claim.place_ = places_->take({caller.key, caller.privileged, caller.client}, 1, poolWhy, &bound);
+    if (bound == Refusal::Client) {
+        // Its client's share: its many logins hold no more than one client's.
+        refusal = "too many WebSocket connections from this address (at most " + std::to_string(shares_.perClient) +
+                  " per client, setting ws.max_per_client): " + caller.clientLabel + " holds " +
+                  std::to_string(places_->heldByClient(caller.client));
+        if (why)
+            *why = Refusal::Share;
+        return claim;
+    }
     if (bound == Refusal::Share) {
         // The caller's own share: its further tabs wait, nobody else is refused; not the whole
         // service's news, so never logged as such.
@@ -78,6 +93,9 @@ BrowserBound::Claim BrowserBound::claim(const Caller& caller, std::string& refus
         refusal = "too many browser connections: " + std::to_string(open) + " open, at most " + std::to_string(max_);
         if (!caller.privileged)
             refusal += ", of which the last " + std::to_string(shares_.reserve) + " are kept for loopback and admins";
+        if (!caller.privileged && places_->limits().forFew > 0)
+            refusal += " and " + std::to_string(places_->limits().forFew) + " before them for callers holding at most " +
+                       std::to_string(shares_.fewPerCaller);
     } else {
         const NodeLimits::Usage usage = usage_();
         refusal = budgetRefusal("descriptor", "the HTTP front, the database, the log and the nodes' reconnects",

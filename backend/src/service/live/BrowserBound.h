@@ -16,8 +16,11 @@ namespace tvq {
 // thread, two descriptors and its buffers for as long as it lasts; they come out of the same
 // process budget as the nodes' (NodeLimits), so neither can take what the other needs to
 // stay reachable. Each user (the user a trusted proxy names, else the session, else the
-// address; each loopback address one user) holds at most its share of the places, and the last
-// places are kept for loopback and admins: one user's tabs, however many, never lock the
+// address; each loopback address one user) holds at most its share of the places, and so does
+// each client (its network, or the client a trusted proxy forwards), however many logins it
+// has. A part of the places is only for callers holding few, so a browser with a few tabs
+// still gets in when holders of many have taken the rest, and the last places are kept for
+// this machine and a proxy's admins: no user's tabs, nor one caller's many logins, lock the
 // administrator out. A browser past a bound is refused with the reason.
 class BrowserBound {
 public:
@@ -40,20 +43,36 @@ public:
     // Connections one user may hold at once (setting "ws.max_per_user"): a tab holds one or two,
     // so dozens of tabs and screens of one user fit; a user past it is refused, not the others.
     static constexpr std::size_t kDefaultPerUser = 100;
-    // Of kMaxBrowsers, places only loopback and admins may take.
+    // Of kMaxBrowsers, places only loopback and a proxy's admins may take.
     static constexpr std::size_t kAdminReserve = 100;
+    // Connections one client (its network) may hold at once, whatever its logins (setting
+    // "ws.max_per_client"): the front's own cap of connections per address
+    // (HttpFrontLimits::maxConnectionsPerAddress).
+    static constexpr std::size_t kDefaultPerClient = 64;
+    // A caller holding at most this many connections (by user and by client) holds few: eight
+    // tabs of two connections each.
+    static constexpr std::size_t kFewPerCaller = 16;
+    // Of all places, the part (percent) beside the reserve only callers holding few may take: a
+    // quarter, so that clients filling their shares to the brim (34 of them fill the rest) leave
+    // room for dozens of browsers more.
+    static constexpr unsigned kForFewPercent = 25;
 
     struct Shares {
         std::size_t perUser = kDefaultPerUser;
         std::size_t reserve = kAdminReserve;
+        std::size_t perClient = kDefaultPerClient;
+        std::size_t fewPerCaller = kFewPerCaller;
+        unsigned forFewPercent = kForFewPercent;
     };
     // Whom a connection counts against: the key may hold a session's token and is never shown.
     struct Caller {
         std::string key;
         std::string label;       // names the user in refusals
-        bool privileged = false; // loopback or an admin: may take the reserve
+        bool privileged = false; // privilegedCaller: may take the reserve
+        std::string client = {};      // shareClient: "" for a caller with no client share
+        std::string clientLabel = {}; // names the client in refusals
     };
-    // Which bound refused a claim: the caller's share (429) or all places (503).
+    // Which bound refused a claim: the caller's or its client's share (429), or all places (503).
     using Refusal = SharePool::Refusal;
 
     using UsageReader = std::function<NodeLimits::Usage()>;

@@ -2,6 +2,7 @@
 
 #include "core/Utf8Cut.h"
 #include "service/sessions/SessionAuth.h"
+#include "service/sessions/ShareCaller.h"
 
 namespace tvq {
 
@@ -30,7 +31,9 @@ BrowserBound::Caller liveShareOf(const Poco::Net::HTTPServerRequest& request) {
     }
     try {
         const Role role = requestRole(request);
-        caller.privileged = SessionAuth::isLoopback(request) || role == Role::Admin;
+        caller.privileged = privilegedCaller(request);
+        caller.client = shareClient(request);
+        caller.clientLabel = caller.client.substr(caller.client.find(' ') + 1);
         if (proxyNamesKnownRole(request)) {
             if (const std::string user = requestUser(request); !user.empty()) {
                 caller.key = "proxy " + address + " user " + user;

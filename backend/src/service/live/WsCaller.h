@@ -20,7 +20,8 @@ WsCaller wsCallerOf(const Poco::Net::HTTPServerRequest& request);
 
 // Whose share of the live connections an upgrade request takes: the user a trusted proxy names,
 // else the session it is let in by, else the callers of a proxy with that role and no name, else
-// this loopback address or the remote address. Loopback and admins may take the reserve.
+// this loopback address or the remote address; and beside it its client's share (shareClient).
+// Only privileged callers (privilegedCaller: this machine, a proxy's admin) may take the reserve.
 BrowserBound::Caller liveShareOf(const Poco::Net::HTTPServerRequest& request);
 
 } // namespace tvq

@@ -112,23 +112,12 @@ WsHandler::WsHandler(std::shared_ptr<WsRegistry> registry, std::shared_ptr<WsSto
 
 void WsHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
 {
-    // Counted from before the upgrade until the connection ends: the connections of this
-    // address, and all browser connections together with the user's share of them.
+    // Counted from before the upgrade until the connection ends: all browser connections
+    // together, with the user's and the client's share of them.
     struct Claims {
-        WsAddressCount::Claim address;
         BrowserBound::Claim browser;
     };
     auto claim = std::make_shared<Claims>();
-    try {
-        claim->address = registry_->addresses().claim(request.clientAddress().host());
-    } catch (...) {
-    }
-    if (!claim->address) {
-        refuse(response, Poco::Net::HTTPResponse::HTTP_TOO_MANY_REQUESTS,
-               "too many WebSocket connections from this address (at most " +
-                   std::to_string(registry_->addresses().maxPerAddress()) + ")");
-        return;
-    }
     std::string refusal;
     bool firstRefused = false;
     BrowserBound::Refusal bound = BrowserBound::Refusal::Pool;

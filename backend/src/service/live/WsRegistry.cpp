@@ -1,7 +1,6 @@
 #include "service/live/WsRegistry.h"
 
 #include "core/FreeMemory.h"
-#include "service/sessions/Roles.h"
 
 #include <algorithm>
 
@@ -253,8 +252,6 @@ void WsRegistry::Subscriber::close()
 
 WsRegistry::WsRegistry(Poco::Logger& logger, std::size_t sendBudgetBytes, std::shared_ptr<BrowserBound> browsers)
     : logger_(logger), budget_(std::make_shared<WsSendBudget>(sendBudgetBytes)),
-      addresses_(WsAddressCount::create(WsAddressCount::kMaxPerAddress,
-                                        [](const Poco::Net::IPAddress& host) { return isTrustedProxy(host); })),
       browsers_(browsers ? std::move(browsers) : BrowserBound::create()),
       dispatcher_([this] { dispatchLoop(); })
 {

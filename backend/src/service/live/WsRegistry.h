@@ -3,7 +3,6 @@
 #include "nodes/common/SocketWaker.h"
 #include "service/live/BrowserBound.h"
 #include "poco-ws-fix/WsFrameSocket.h"
-#include "service/live/WsAddressCount.h"
 #include "service/live/WsSendBudget.h"
 #include "service/live/WsSharedText.h"
 
@@ -196,8 +195,6 @@ public:
 
     std::size_t size() const;
     const WsSendBudget& sendBudget() const { return *budget_; }
-    // The connections of each remote address, claimed before a connection is accepted.
-    WsAddressCount& addresses() { return *addresses_; }
     // All connections together, claimed before a connection is accepted.
     BrowserBound& browsers() { return *browsers_; }
 
@@ -223,7 +220,6 @@ private:
 
     Poco::Logger& logger_;
     const std::shared_ptr<WsSendBudget> budget_;
-    const std::shared_ptr<WsAddressCount> addresses_;
     const std::shared_ptr<BrowserBound> browsers_;
     mutable std::mutex mutex_;
     std::set<SubscriberPtr> subscribers_;

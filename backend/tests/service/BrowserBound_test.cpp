@@ -1,10 +1,8 @@
-// WebSocket connections are bounded for as long as they last: those of one remote address
-// (loopback and trusted proxies are not), and all browser connections together, by a fixed
-// number and by the descriptors and threads the process may still take, whoever the clients
-// are; a refusal says which bound and by how much, and a connection that ends gives its place
-// back.
+// WebSocket connections are bounded for as long as they last: those of one user and of one client
+// (its network, whatever its logins), and all browser connections together, by a fixed number and
+// by the descriptors and threads the process may still take, whoever the clients are; a refusal
+// says which bound and by how much, and a connection that ends gives its place back.
 #include "service/live/BrowserBound.h"
-#include "service/live/WsAddressCount.h"
 
 #include <gtest/gtest.h>
 
@@ -12,53 +10,6 @@
 
 namespace tvq {
 namespace {
-
-using Poco::Net::IPAddress;
-
-TEST(WsAddressCount, AnAddressThatFloodsIsRefusedPastItsMaximumAndOthersAreNot) {
-    const IPAddress flooder("192.0.2.7"), other("192.0.2.8"), proxy("2001:db8::1");
-    auto count = WsAddressCount::create(WsAddressCount::kMaxPerAddress,
-                                        [&](const IPAddress& host) { return host == proxy; });
-    std::vector<WsAddressCount::Claim> held;
-    for (int i = 0; i < 1000; ++i) {
-        auto claim = count->claim(flooder);
-        if (!claim) break;
-        held.push_back(std::move(claim));
-    }
-    EXPECT_EQ(held.size(), WsAddressCount::kMaxPerAddress);
-    EXPECT_FALSE(count->claim(flooder));
-    EXPECT_TRUE(count->claim(other));
-
-    // Exempt addresses and loopback take any number.
-    std::vector<WsAddressCount::Claim> unbounded;
-    for (const IPAddress& host : {proxy, IPAddress("127.0.0.1"), IPAddress("::1")})
-        for (std::size_t i = 0; i < 2 * WsAddressCount::kMaxPerAddress; ++i) {
-            unbounded.push_back(count->claim(host));
-            ASSERT_TRUE(unbounded.back()) << host.toString() << " #" << i;
-        }
-
-    // A connection that ends gives its place back, moved or not.
-    WsAddressCount::Claim moved(std::move(held.back()));
-    held.pop_back();
-    EXPECT_FALSE(count->claim(flooder));
-    moved = WsAddressCount::Claim();
-    auto again = count->claim(flooder);
-    EXPECT_TRUE(again);
-    EXPECT_FALSE(count->claim(flooder));
-    held.clear();
-    EXPECT_TRUE(count->claim(flooder));
-}
-
-TEST(WsAddressCount, ClaimsOutliveTheirCount) {
-    WsAddressCount::Claim claim;
-    {
-        auto count = WsAddressCount::create(1);
-        claim = count->claim(IPAddress("192.0.2.7"));
-        ASSERT_TRUE(claim);
-    }
-    claim = WsAddressCount::Claim(); // gives its place back to a count only it still holds
-}
-
 
 NodeLimits::Usage usageOf(std::size_t descriptors, std::size_t descriptorLimit, std::size_t threads,
                           std::size_t threadLimit) {
@@ -155,21 +106,31 @@ TEST(BrowserBound, ClaimsOutliveTheirBound) {
     claim = BrowserBound::Claim();
 }
 
+// Opens connections of callers, held until cleared; the last refusal and which bound gave it.
+struct Opener {
+    BrowserBound& bound;
+    struct {
+        std::vector<BrowserBound::Claim> held;
+        std::string refusal;
+        BrowserBound::Refusal why = BrowserBound::Refusal::None;
+    } last = {};
+    bool operator()(const BrowserBound::Caller& who) {
+        auto claim = bound.claim(who, last.refusal, nullptr, &last.why);
+        const bool ok = bool(claim);
+        if (ok)
+            last.held.push_back(std::move(claim));
+        return ok;
+    }
+};
+
 // Each user holds at most its share of the connections, loopback and admins included, and the last
 // places are kept for them: one user's tabs never lock out another user or the administrator.
 TEST(BrowserBound, EachUserHoldsItsShareAndTheLastPlacesAreKeptForAdmins) {
-    auto bound = BrowserBound::create(10, [] { return usageOf(0, SIZE_MAX, 0, SIZE_MAX); }, {3, 2});
+    auto bound = BrowserBound::create(10, [] { return usageOf(0, SIZE_MAX, 0, SIZE_MAX); }, {3, 2, 64, 16, 0});
     const BrowserBound::Caller viewer{"proxy p user v", "user \"v\" via 10.0.0.5", false};
     const BrowserBound::Caller loopback{"loopback", "this machine", true};
-    std::vector<BrowserBound::Claim> held;
-    std::string refusal;
-    BrowserBound::Refusal why = BrowserBound::Refusal::None;
-    const auto open = [&](const BrowserBound::Caller& who) {
-        auto claim = bound->claim(who, refusal, nullptr, &why);
-        const bool ok = bool(claim);
-        held.push_back(std::move(claim));
-        return ok;
-    };
+    Opener open{*bound};
+    auto& [held, refusal, why] = open.last;
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(open(viewer)) << refusal;
     EXPECT_FALSE(open(viewer));
@@ -188,6 +149,45 @@ TEST(BrowserBound, EachUserHoldsItsShareAndTheLastPlacesAreKeptForAdmins) {
     EXPECT_EQ(why, BrowserBound::Refusal::Pool);
     held.clear();
     EXPECT_EQ(bound->open(), 0u) << "closed connections give their places back";
+}
+
+// One caller logging in from many addresses holds no more than each address's share, and holders of
+// many places are refused before the last part of the pool: another user's browser, with a few
+// tabs, and this machine still get in.
+TEST(BrowserBound, ManyLoginsOfManyClientsLeaveRoomForANewcomerAndTheAdministrator) {
+    auto bound = BrowserBound::create(BrowserBound::kMaxBrowsers, [] { return usageOf(0, SIZE_MAX, 0, SIZE_MAX); },
+                                      BrowserBound::Shares{});
+    Opener open{*bound};
+    auto& [held, refusal, why] = open.last;
+    const auto attacker = [](int login, int address) {
+        const std::string client = "client 10.9.0." + std::to_string(address);
+        return BrowserBound::Caller{"session " + std::to_string(login), "a session", false, client,
+                                    client.substr(7)};
+    };
+    // One login from one address: the client's share binds before the user's.
+    const std::size_t perClient = BrowserBound::kDefaultPerClient;
+    for (std::size_t i = 0; i < perClient; ++i)
+        ASSERT_TRUE(open(attacker(0, 0))) << refusal;
+    EXPECT_FALSE(open(attacker(0, 0)));
+    EXPECT_EQ(why, BrowserBound::Refusal::Share);
+    EXPECT_EQ(refusal, "too many WebSocket connections from this address (at most 64 per client, setting "
+                       "ws.max_per_client): 10.9.0.0 holds 64");
+    EXPECT_FALSE(open(attacker(1, 0))) << "a second login from the address shares its client's share";
+    // 46 more logins from 46 more addresses open one more each in turn while any gets one: every
+    // client passes the few places together, then grows.
+    for (bool any = true; any;) {
+        any = false;
+        for (int login = 1; login < 47; ++login)
+            any = open(attacker(login, login)) || any;
+    }
+    EXPECT_EQ(why, BrowserBound::Refusal::Pool);
+    EXPECT_LT(bound->open(), 47 * perClient) << "holders of many stop where the part for few begins";
+    // Another user, with four tabs of two connections each, and this machine get in.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(open({"session other", "a session", false, "client 10.9.1.1", "10.9.1.1"})) << refusal;
+    EXPECT_TRUE(open({"loopback 127.0.0.1", "this machine", true, "", ""})) << refusal;
+    held.clear();
+    EXPECT_EQ(bound->open(), 0u);
 }
 
 TEST(BrowserBound, TheProcessItselfHasRoomForABrowser) {
