@@ -208,7 +208,8 @@ bool ValueStore::isLiveTemplate(const DataPoint& dp) {
 
 std::string ValueStore::upsert(Kind kind, const std::string& name, const std::string& protocol,
                                const std::string& ip, const std::string& path, const Poco::Dynamic::Var& value,
-                               const std::string& destination, StoreResult* stored) {
+                               const std::string& destination, StoreResult* stored,
+                               const std::function<void()>& storedAhead) {
     const SourceView src{protocol, ip, path};
     DataPoint entry;
     DataPoint before;
@@ -277,6 +278,7 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     }
     // Stored: the next edit may begin; a slow subscribe holds up no other source's edits.
     edit.unlock();
+    if (storedAhead) callSafely(storedAhead);
     if (added && kind == Kind::Subscribe) callSafely(h->subscribeAdded, entry);
     if (hasDerived) callSafely(h->subscribeAdded, derived);
     // The subscribe just made may have been refused: the listeners hear that too.

@@ -127,9 +127,12 @@ public:
     // destination). A new rule or store entry for a source without a subscribe entry also
     // gets a derived subscribe entry. Returns the id text of the created or updated entry;
     // empty when it was not stored.
+    // storedAhead (when given) is called once the entry is stored, before a subscribe it adds
+    // asks its device: a caller lets go there of what others need while the device answers.
     std::string upsert(Kind kind, const std::string& name, const std::string& protocol, const std::string& ip,
                        const std::string& path, const Poco::Dynamic::Var& value,
-                       const std::string& destination = std::string(), StoreResult* stored = nullptr);
+                       const std::string& destination = std::string(), StoreResult* stored = nullptr,
+                       const std::function<void()>& storedAhead = {});
     // Puts one stored entry back at start-up; calls no callback and derives nothing. False
     // when the id does not parse or already exists in that kind's list.
     bool loadEntry(Kind kind, const std::string& id, const std::string& name, const std::string& protocol,

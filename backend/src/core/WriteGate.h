@@ -33,6 +33,9 @@ public:
     class Share {
     public:
         explicit Share(WriteGate* gate); // no gate: granted at once
+        // Only if granted at once: a caller that must not wait for a transaction (it tries later).
+        struct AtOnce {};
+        Share(WriteGate* gate, AtOnce);
         ~Share();
         Share(const Share&) = delete;
         Share& operator=(const Share&) = delete;
@@ -58,11 +61,13 @@ public:
 
     // Whether this thread holds the gate alone.
     bool heldAloneHere() const;
+    // Whether this thread holds the gate alone or a share of it (it is writing).
+    bool heldHere() const;
     // How many callers (writers, and readers that take a share) wait for a transaction now.
     std::size_t waitingCallers() const;
 
 private:
-    bool enterShare();
+    bool enterShare(bool waits = true);
     void leaveShare();
     // Shares of this thread on this gate.
     std::size_t& mySharesLocked();

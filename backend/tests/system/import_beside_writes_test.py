@@ -17,9 +17,9 @@ import sys
 import tempfile
 import threading
 import time
-import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from import_beside import import_document
 from running_service import (HANG_SECONDS, answer, call, data_root, free_port, in_private_network, start_service, stop,
                              verdict)
 
@@ -41,13 +41,6 @@ def fill_to_within(folder, room):
             f.write(chunk[:min(size, len(chunk))])
             size -= min(size, len(chunk))
     return path
-
-
-def import_document(marker, count):
-    code = "-- " + "x" * 1100 + "\nreturn 1"
-    rules = [{"id": str(uuid.uuid4()), "name": f"{marker}-{i}", "protocol": "udp", "ip": "127.0.0.1:9",
-              "path": f"/{marker}/{i}", "destination": f"node://n/{marker}", "code": code} for i in range(count)]
-    return {"mode": "append", "config": {"format": "norvelcom-tolvareen-config", "formatVersion": 1, "rules": rules}}
 
 
 class Writers:
