@@ -216,6 +216,17 @@ StoreResult Database::writeDataPointChanges(const std::vector<ValueStore::Change
                                                      : saveDataPoint(c.kind, c.dp);
     }
     StoreResult result;
+    if (gate_.heldAloneHere() && savepointDepth_ > 0) {
+        // Inside this thread's batch (an import): a failure ends the batch, which is rolled back
+        // whole, so the changes need no savepoint of their own (two statements less per entry).
+        for (const ValueStore::Change& c : changes) {
+            result &= c.event == ValueStore::Event::Removed ? deleteDataPoint(c.kind, c.dp.idText())
+                                                            : saveDataPoint(c.kind, c.dp);
+            if (!result)
+                break;
+        }
+        return result;
+    }
     const StoreResult opened = write("writeDataPointChanges", [&] {
         Savepoint sp(*this);
         for (const ValueStore::Change& c : changes) {
