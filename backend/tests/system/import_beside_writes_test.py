@@ -8,7 +8,6 @@ answered: a refused one leaves nothing of it, a stored one is there whole. The r
 repeated three times, since the writes that meet it fall into a window of a fraction of a second.
 Usage: import_beside_writes_test.py <service executable>
 """
-import http.client
 import json
 import os
 import shutil
@@ -19,8 +18,8 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from import_beside import import_document
-from running_service import (HANG_SECONDS, answer, call, data_root, free_port, in_private_network, start_service, stop,
+from import_beside import import_document, post_import
+from running_service import (answer, call, data_root, free_port, in_private_network, start_service, stop,
                              verdict)
 
 REFUSED_RULES = 12000   # about 14 MB of document: far more than the room left
@@ -148,13 +147,7 @@ def run_import(port, tag, group, next_slot, marker, count, disk=None):
     writers.start()
     try:
         time.sleep(0.2)  # the writers are under way before the import begins
-        c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS * 4)
-        try:
-            c.request("POST", "/api/config/import", document, {"Content-Type": "application/json"})
-            r = c.getresponse()
-            status, reply = r.status, json.loads(r.read() or b"null")
-        finally:
-            c.close()
+        status, reply, _ = post_import(port, document)
         time.sleep(0.3)  # and go on past its answer
     finally:
         writers.stop()
