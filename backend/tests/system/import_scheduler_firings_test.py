@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Tasks due at single seconds while a 12,000-rule import is read and stored, three imports in
 turn: every task fires once, at its second or within the second after (its "Scheduler: firing"
-line stamped so), and its lastTriggered is that second. The scheduler neither waits for the
-import nor loses a second to it.
+line stamped so), and its lastTriggered is that second. Beside them a task due every second fires
+once for each second from its first firing to its last, none lost and none twice. The scheduler
+neither waits for the import nor loses a second to it.
 Usage: import_scheduler_firings_test.py <service executable>"""
 import json
 import re
@@ -20,6 +21,7 @@ RULES = 12000
 IMPORTS = 3
 TASKS_EACH = 8   # due at each of the 8 seconds after the import is posted
 LATE_AT_MOST = 1  # seconds after its due second a firing may be caught up in
+EVERY = "every second"
 STAMP = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) \[Information\] .*Scheduler: firing '([^']+)'")
 
 
@@ -52,6 +54,9 @@ def main():
     try:
         svc = start_service(service, tmp, port)
         group = call(port, "POST", "/api/routing-groups", {"name": "target"})["id"]
+        every = call(port, "POST", "/api/scheduled-tasks", {"name": EVERY, "cron": "* * * * * *",
+                                                             "action": "routing-group", "targetId": group})["id"]
+        wait_for(lambda: EVERY in firings(svc), what="the first firing of the task due every second")
         for n in range(IMPORTS):
             text = json.dumps(import_document(f"imp{n}", RULES))
             start = int(time.time()) + 4  # room to make the tasks first
@@ -73,7 +78,12 @@ def main():
             while time.time() < start + TASKS_EACH + LATE_AT_MOST + 1:
                 time.sleep(0.1)
 
-        wait_for(lambda: all(name in firings(svc) for name in due), what="a firing line for every task")
+        # The lines are written on a thread of their own: the log has caught up once the task due
+        # every second has a line for a second past the last task's.
+        wait_for(lambda: firings(svc).get(EVERY, [0])[-1] > max(due.values()) + LATE_AT_MOST,
+                 what="the log past the last task's second")
+        call(port, "PUT", f"/api/scheduled-tasks/{every}", {"enabled": False})
+        time.sleep(1.5)  # a pass under way when it was disabled has written its line
         seen = firings(svc)
         stored = {t["name"]: t["lastTriggered"] for t in call(port, "GET", "/api/scheduled-tasks")}
         lateness = []
@@ -87,9 +97,15 @@ def main():
                 problems.append(f"{name} fired {stamps[0] - second} s after its second")
             if stored.get(name) != second:
                 problems.append(f"{name}: lastTriggered {stored.get(name)}, due {second}")
+        each_second = seen.get(EVERY, [])
+        span = each_second[-1] - each_second[0] + 1
+        if len(each_second) != span:
+            problems.append(f"the task due every second fired {len(each_second)} times in the {span} seconds "
+                            f"from its first firing to its last")
         if not any(inside):
             problems.append("no task fell due while an import ran: the test proved nothing")
-        print(f"{len(due)} tasks, {sum(inside)} due during an import; fired late by (s): {lateness}")
+        print(f"{len(due)} tasks, {sum(inside)} due during an import; fired late by (s): {lateness}; "
+              f"the task due every second fired {len(each_second)} times in {span} seconds")
     finally:
         stop(svc)
         shutil.rmtree(tmp, ignore_errors=True)
