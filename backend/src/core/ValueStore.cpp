@@ -486,8 +486,35 @@ void ValueStore::addRemoval(std::vector<Change>& changes, Kind kind, const DataP
 
 void ValueStore::tellUnsubscribed(Kind kind, const DataPoint& erased, const DataPoint* derived) {
     const auto h = hooks();
-    if (kind == Kind::Subscribe) callSafely(h->subscribeRemoved, erased);
-    if (derived) callSafely(h->subscribeRemoved, *derived);
+    if (kind == Kind::Subscribe) askDevice(false, erased, *h);
+    if (derived) askDevice(false, *derived, *h);
+}
+
+namespace {
+
+// The device calls kept on this thread, if any.
+thread_local ValueStore::DeviceCallsAfter* deviceCallsAfterHere = nullptr;
+
+} // namespace
+
+ValueStore::DeviceCallsAfter::DeviceCallsAfter(ValueStore& store) : store_(store), outer_(deviceCallsAfterHere) {
+    deviceCallsAfterHere = this;
+}
+
+ValueStore::DeviceCallsAfter::~DeviceCallsAfter() {
+    deviceCallsAfterHere = outer_;
+    const auto h = store_.hooks();
+    for (const auto& [subscribe, dp] : calls_) callSafely(subscribe ? h->subscribeAdded : h->subscribeRemoved, dp);
+}
+
+void ValueStore::askDevice(bool subscribe, const DataPoint& dp, const Hooks& h) {
+    for (DeviceCallsAfter* kept = deviceCallsAfterHere; kept; kept = kept->outer_) {
+        if (&kept->store_ == this) {
+            kept->calls_.emplace_back(subscribe, dp);
+            return;
+        }
+    }
+    callSafely(subscribe ? h.subscribeAdded : h.subscribeRemoved, dp);
 }
 
 } // namespace tvq

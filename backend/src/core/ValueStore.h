@@ -19,6 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tvq {
@@ -220,6 +221,24 @@ public:
     // Hands a non-empty list of live-template rule ids to the template listener.
     void notifyTemplateRules(const std::vector<std::string>& ruleIds);
 
+    // While one lives on a thread, the subscribes and unsubscribes that this thread's imports and
+    // removals of entries (and their take-back) would ask of devices are kept, and asked in order
+    // when it ends: an import asks no device (a console that does not answer) while it holds the
+    // database and every kind of record.
+    class DeviceCallsAfter {
+    public:
+        explicit DeviceCallsAfter(ValueStore& store);
+        ~DeviceCallsAfter();
+        DeviceCallsAfter(const DeviceCallsAfter&) = delete;
+        DeviceCallsAfter& operator=(const DeviceCallsAfter&) = delete;
+
+    private:
+        friend class ValueStore;
+        ValueStore& store_;
+        DeviceCallsAfter* outer_;
+        std::vector<std::pair<bool, DataPoint>> calls_; // true: a subscribe
+    };
+
 private:
     struct Impl;
     struct Hooks;
@@ -228,6 +247,8 @@ private:
     class EditTurn;
 
     std::shared_ptr<const Hooks> hooks() const;
+    // Asks the subscribe (or unsubscribe) of dp now, or keeps it for this thread's DeviceCallsAfter.
+    void askDevice(bool subscribe, const DataPoint& dp, const Hooks& h);
     void updateHooks(const std::function<void(Hooks&)>& change);
     // The setter family: change returns whether the field really changed.
     bool applyField(Kind kind, const std::string& id, bool notifyTemplates,

@@ -214,6 +214,8 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
 
     // Everything above only read or prepared: other writers are held off from here on, until the
     // store below has ended (declared before the batch, so it is let go after the gate).
+    // What the store would ask of devices is asked once it has ended and let everything go.
+    ValueStore::DeviceCallsAfter deviceCalls(*valueStore_);
     const StoreHold held = holdWhileStoring ? holdWhileStoring() : nullptr;
 
     // One transaction for all database writes of this import, which holds the database's write

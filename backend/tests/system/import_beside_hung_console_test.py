@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """An Ember+ console that answers KeepAlive but never a directory request; a data point subscribe
 to it waits on its tree, and meanwhile a 12,000-rule import runs beside a caller renaming one
-record of each kind in turn. The subscribe holds only its own data point: the import does not wait
-for it, and no other save is refused or waits past 3 s.
+record of each kind in turn, one of its rules with a source on the console. The subscribe holds
+only its own data point: the import does not wait for it, nor asks the console while it stores,
+and no other save is refused or waits past 3 s.
 Usage: import_beside_hung_console_test.py <service executable>"""
 import json
 import shutil
@@ -10,6 +11,7 @@ import sys
 import tempfile
 import threading
 import time
+import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from ember_silent_directory import EmberSilentDirectory, add_ember_node
@@ -35,7 +37,11 @@ def main():
         records = Records(port)
         console = add_ember_node(port, device)
         probed = device.connections()
-        text = json.dumps(import_document("hung", RULES))
+        document = import_document("hung", RULES)
+        document["config"]["rules"].append({"id": str(uuid.uuid4()), "name": "desk fader", "protocol": "node",
+                                            "ip": console, "path": "/Ember+/Console/Fader",
+                                            "destination": "node://n/desk"})
+        text = json.dumps(document)
         subscribed = []
 
         def subscribe():
@@ -55,7 +61,7 @@ def main():
             time.sleep(0.3)
         finally:
             changes.stop()
-        if status != 200 or reply.get("rules", {}).get("added") != RULES:
+        if status != 200 or reply.get("rules", {}).get("added") != RULES + 1:
             problems.append(f"the import answered {status} {reply!r:.300}")
         problems += [f"change {m[0]} answered {m[1]} {m[3]!r:.200}" for m in changes.refused()]
         problems += [f"change {m[0]} took {m[2]:.2f} s" for m in changes.made if m[2] > CHANGE_WITHIN]
