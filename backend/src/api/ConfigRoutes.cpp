@@ -24,8 +24,10 @@
 #include <Poco/Net/HTTPResponse.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace tvq {
 
@@ -202,8 +204,12 @@ void importConfig(ApiRequest& r) {
     Poco::JSON::Object::Ptr report;
     StoreResult stored;
     try {
-        const auto held = holdAllRecordWrites();  // no versioned save between a record's check and its write
-        report = makeTransfer(r).importConfigFrom(std::move(document), mode, &stored);
+        // No versioned save between a record's check and its write; held only while the import
+        // stores, not while it checks the document or writes its safety copy.
+        const auto holdRecords = [] {
+            return ConfigTransfer::StoreHold(std::make_shared<std::vector<RecordWriteHold>>(holdAllRecordWrites()));
+        };
+        report = makeTransfer(r).importConfigFrom(std::move(document), mode, &stored, holdRecords);
     } catch (const Poco::Exception& e) {
         return sendError(r.response, 500, "import failed: " + e.displayText());
     } catch (const std::exception& e) {

@@ -274,7 +274,8 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     const std::string sent = named.empty() ? std::string() : sentVersion(body);
     if (!entryStillCurrent(r, *kind, named, sent)) return;
     StoreResult stored;
-    const std::string id = store.upsert(*kind, name, protocol, ip, path, valueMember(body), destination, &stored);
+    const std::string id = store.upsert(*kind, name, protocol, ip, path, valueMember(body), destination, &stored,
+                                        [&hold] { hold.keepRecordOnly(); });
     if (!persisted(r, stored, kNotStored)) return;
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("id", id);

@@ -96,6 +96,17 @@ void RecordWriteHold::release() {
     kindShared_ = kindWhole_ = recordAwaited_ = recordHeld_ = false;
 }
 
+void RecordWriteHold::keepRecordOnly() {
+    if (!kindShared_) return;
+    KindLocks& locks = locksOf(kind_);
+    {
+        std::lock_guard<std::mutex> lock(locks.mutex);
+        --locks.shared;
+        kindShared_ = false;
+    }
+    locks.changed.notify_all();
+}
+
 bool holdRecordWrites(ApiRequest& r, EditedRecord kind, const std::string& record, RecordWriteHold& hold) {
     hold = RecordWriteHold();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds.load());

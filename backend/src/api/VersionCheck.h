@@ -30,6 +30,11 @@ public:
     RecordWriteHold& operator=(const RecordWriteHold&) = delete;
     ~RecordWriteHold();
 
+    // The write is stored and what is left waits on a device (a first subscribe reading a
+    // console's tree): the kind is let go, so an import waits for none of it, and only the record
+    // stays held, until the hold ends.
+    void keepRecordOnly();
+
 private:
     friend bool holdRecordWrites(ApiRequest&, EditedRecord, const std::string&, RecordWriteHold&);
     friend std::vector<RecordWriteHold> holdAllRecordWrites();

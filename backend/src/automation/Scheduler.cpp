@@ -87,6 +87,7 @@ void Scheduler::stop()
         thread_.join();
     } catch (...) {
     }
+    writeFiringTimes(true);
 }
 
 void Scheduler::setSyslog(SyslogServer* syslog)
@@ -109,35 +110,71 @@ void Scheduler::run()
 {
     if (nowMilliseconds() % 1000 > 0 && !sleepUntilNextSecond())
         return;
+    int64_t lastPass = 0;
     while (running_.load()) {
-        runPass(nowMilliseconds() / 1000);
+        const int64_t now = nowMilliseconds() / 1000;
+        // Seconds skipped since the last pass (the thread was held up) are run first, in order.
+        if (lastPass > 0 && now - lastPass > 1 && now - lastPass <= kCatchUpSeconds)
+            for (int64_t missed = lastPass + 1; missed < now && running_.load(); ++missed)
+                runPass(missed);
+        runPass(now);
+        lastPass = now;
         if (!sleepUntilNextSecond())
             break;
     }
 }
 
+int64_t Scheduler::lastFired(const ScheduledTask& task) const
+{
+    const auto kept = firedAt_.find(task.id);
+    return kept != firedAt_.end() && kept->second > task.lastTriggered ? kept->second : task.lastTriggered;
+}
+
+void Scheduler::writeFiringTimes(bool waits)
+{
+    for (auto it = unwritten_.begin(); it != unwritten_.end();) {
+        StoreResult stored;
+        try {
+            stored = waits ? database_.setTaskLastTriggered(it->first, it->second)
+                           : database_.setTaskLastTriggeredAtOnce(it->first, it->second);
+        } catch (...) {
+            stored = StoreResult::failed("unknown error");
+        }
+        // Only a busy gate keeps a time back for the next pass; any other failure is not retried.
+        if (stored.outcome == StoreResult::Outcome::Busy && !waits)
+            ++it;
+        else
+            it = unwritten_.erase(it);
+    }
+}
+
 void Scheduler::runPass(int64_t now)
 {
+    writeFiringTimes(false);
     std::vector<ScheduledTask> tasks;
     try {
         tasks = database_.loadScheduledTasks();
     } catch (...) {
         return;
     }
+    std::map<std::string, int64_t> firedAt; // only tasks that still exist are remembered
     for (const ScheduledTask& task : tasks) {
-        if (!task.enabled || task.cron.empty() || task.lastTriggered >= now || !cronMatches(task.cron, now) ||
-            repeatsLocalTime(task.lastTriggered, now))
+        const int64_t last = lastFired(task);
+        if (last > 0)
+            firedAt[task.id] = last;
+        if (!task.enabled || task.cron.empty() || last >= now || !cronMatches(task.cron, now) ||
+            repeatsLocalTime(last, now))
             continue;
         try {
             fire(task);
         } catch (...) {
             continue;
         }
-        try {
-            database_.setTaskLastTriggered(task.id, now);
-        } catch (...) {
-        }
+        firedAt[task.id] = now;
+        unwritten_[task.id] = now;
     }
+    firedAt_ = std::move(firedAt);
+    writeFiringTimes(false);
 }
 
 void Scheduler::fire(const ScheduledTask& listed)

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,7 +22,11 @@ class ValueStore;
 
 // Fires the stored scheduled tasks on their cron expressions, once per matching second of
 // local time, on its own thread. Tasks, last firing times and routing groups live in the
-// database; every second starts from a fresh read. A routing-group task queues the group's
+// database; every second starts from a fresh read, which never waits for an import (it reads
+// what is committed). Seconds the thread did not get to (a stall) are caught up at once, in
+// order. A firing time is written at once when the database's gate is free; while an import
+// holds it, the time is kept here and written at the first pass after, so the scheduler never
+// waits for the import and no task fires twice. A routing-group task queues the group's
 // Dante subscriptions with the Dante controller and, in strict mode, the removal of every
 // other subscription of the known devices.
 class Scheduler {
@@ -53,9 +58,16 @@ public:
     void runPass(int64_t nowSeconds);
     void fire(const ScheduledTask& task);
 
+    // Seconds a stall may leave behind and still be caught up (a larger jump of the clock is not).
+    static constexpr int64_t kCatchUpSeconds = 60;
+
 private:
     void run();
     bool sleepUntilNextSecond();
+    // When the task last fired: the stored time, or a later one not written yet.
+    int64_t lastFired(const ScheduledTask& task) const;
+    // Writes the firing times kept back; waits for the gate only when waits is set.
+    void writeFiringTimes(bool waits);
 
     Database& database_;
     DanteAccess dante_;
@@ -64,6 +76,10 @@ private:
     std::mutex syslogMutex_;
     SyslogServer* syslog_ = nullptr;
     Poco::Logger& logger_;
+    // Firing times of this run per task id: those not written yet are also in unwritten_.
+    // Used by the scheduler's own thread (and stop() after it has ended).
+    std::map<std::string, int64_t> firedAt_;
+    std::map<std::string, int64_t> unwritten_;
     std::atomic<bool> running_{false};
     std::thread thread_;
     std::mutex wakeMutex_;

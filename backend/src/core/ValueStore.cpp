@@ -208,7 +208,8 @@ bool ValueStore::isLiveTemplate(const DataPoint& dp) {
 
 std::string ValueStore::upsert(Kind kind, const std::string& name, const std::string& protocol,
                                const std::string& ip, const std::string& path, const Poco::Dynamic::Var& value,
-                               const std::string& destination, StoreResult* stored) {
+                               const std::string& destination, StoreResult* stored,
+                               const std::function<void()>& storedAhead) {
     const SourceView src{protocol, ip, path};
     DataPoint entry;
     DataPoint before;
@@ -277,6 +278,7 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     }
     // Stored: the next edit may begin; a slow subscribe holds up no other source's edits.
     edit.unlock();
+    if (storedAhead) callSafely(storedAhead);
     if (added && kind == Kind::Subscribe) callSafely(h->subscribeAdded, entry);
     if (hasDerived) callSafely(h->subscribeAdded, derived);
     // The subscribe just made may have been refused: the listeners hear that too.
@@ -484,8 +486,35 @@ void ValueStore::addRemoval(std::vector<Change>& changes, Kind kind, const DataP
 
 void ValueStore::tellUnsubscribed(Kind kind, const DataPoint& erased, const DataPoint* derived) {
     const auto h = hooks();
-    if (kind == Kind::Subscribe) callSafely(h->subscribeRemoved, erased);
-    if (derived) callSafely(h->subscribeRemoved, *derived);
+    if (kind == Kind::Subscribe) askDevice(false, erased, *h);
+    if (derived) askDevice(false, *derived, *h);
+}
+
+namespace {
+
+// The device calls kept on this thread, if any.
+thread_local ValueStore::DeviceCallsAfter* deviceCallsAfterHere = nullptr;
+
+} // namespace
+
+ValueStore::DeviceCallsAfter::DeviceCallsAfter(ValueStore& store) : store_(store), outer_(deviceCallsAfterHere) {
+    deviceCallsAfterHere = this;
+}
+
+ValueStore::DeviceCallsAfter::~DeviceCallsAfter() {
+    deviceCallsAfterHere = outer_;
+    const auto h = store_.hooks();
+    for (const auto& [subscribe, dp] : calls_) callSafely(subscribe ? h->subscribeAdded : h->subscribeRemoved, dp);
+}
+
+void ValueStore::askDevice(bool subscribe, const DataPoint& dp, const Hooks& h) {
+    for (DeviceCallsAfter* kept = deviceCallsAfterHere; kept; kept = kept->outer_) {
+        if (&kept->store_ == this) {
+            kept->calls_.emplace_back(subscribe, dp);
+            return;
+        }
+    }
+    callSafely(subscribe ? h.subscribeAdded : h.subscribeRemoved, dp);
 }
 
 } // namespace tvq

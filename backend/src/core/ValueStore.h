@@ -19,6 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tvq {
@@ -127,9 +128,12 @@ public:
     // destination). A new rule or store entry for a source without a subscribe entry also
     // gets a derived subscribe entry. Returns the id text of the created or updated entry;
     // empty when it was not stored.
+    // storedAhead (when given) is called once the entry is stored, before a subscribe it adds
+    // asks its device: a caller lets go there of what others need while the device answers.
     std::string upsert(Kind kind, const std::string& name, const std::string& protocol, const std::string& ip,
                        const std::string& path, const Poco::Dynamic::Var& value,
-                       const std::string& destination = std::string(), StoreResult* stored = nullptr);
+                       const std::string& destination = std::string(), StoreResult* stored = nullptr,
+                       const std::function<void()>& storedAhead = {});
     // Puts one stored entry back at start-up; calls no callback and derives nothing. False
     // when the id does not parse or already exists in that kind's list.
     bool loadEntry(Kind kind, const std::string& id, const std::string& name, const std::string& protocol,
@@ -217,6 +221,24 @@ public:
     // Hands a non-empty list of live-template rule ids to the template listener.
     void notifyTemplateRules(const std::vector<std::string>& ruleIds);
 
+    // While one lives on a thread, the subscribes and unsubscribes that this thread's imports and
+    // removals of entries (and their take-back) would ask of devices are kept, and asked in order
+    // when it ends: an import asks no device (a console that does not answer) while it holds the
+    // database and every kind of record.
+    class DeviceCallsAfter {
+    public:
+        explicit DeviceCallsAfter(ValueStore& store);
+        ~DeviceCallsAfter();
+        DeviceCallsAfter(const DeviceCallsAfter&) = delete;
+        DeviceCallsAfter& operator=(const DeviceCallsAfter&) = delete;
+
+    private:
+        friend class ValueStore;
+        ValueStore& store_;
+        DeviceCallsAfter* outer_;
+        std::vector<std::pair<bool, DataPoint>> calls_; // true: a subscribe
+    };
+
 private:
     struct Impl;
     struct Hooks;
@@ -225,6 +247,8 @@ private:
     class EditTurn;
 
     std::shared_ptr<const Hooks> hooks() const;
+    // Asks the subscribe (or unsubscribe) of dp now, or keeps it for this thread's DeviceCallsAfter.
+    void askDevice(bool subscribe, const DataPoint& dp, const Hooks& h);
     void updateHooks(const std::function<void(Hooks&)>& change);
     // The setter family: change returns whether the field really changed.
     bool applyField(Kind kind, const std::string& id, bool notifyTemplates,

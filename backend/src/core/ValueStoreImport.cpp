@@ -170,9 +170,9 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
         if (hasReplacedDerived) undo->replacedDerived = replacedDerived;
     }
     edit.unlock();
-    if (replaced && hasReplacedDerived) callSafely(h->subscribeRemoved, replacedDerived);
+    if (replaced && hasReplacedDerived) askDevice(false, replacedDerived, *h);
     if (hasDerived) {
-        callSafely(h->subscribeAdded, derived);
+        askDevice(true, derived, *h);
         // The subscribe just made may have been refused: the listeners hear that too.
         imported.subscribeError = derived.subscribeError = subscribeError(entry.protocol, entry.ip, entry.path);
     }

@@ -89,9 +89,9 @@ void ValueStore::takeBackImport(const std::vector<ImportUndo>& steps,
     }
     // Subscriptions follow once memory is whole again, as after any stored edit.
     const auto h = hooks();
-    for (const DataPoint& dp : unsubscribe) callSafely(h->subscribeRemoved, dp);
+    for (const DataPoint& dp : unsubscribe) askDevice(false, dp, *h);
     for (const auto& [kind, dp] : back)
-        if (kind == Kind::Subscribe) callSafely(h->subscribeAdded, dp);
+        if (kind == Kind::Subscribe) askDevice(true, dp, *h);
 }
 
 } // namespace tvq

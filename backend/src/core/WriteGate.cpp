@@ -33,22 +33,36 @@ bool WriteGate::heldAloneHere() const
     return soleDepth_ > 0 && soleOwner_ == std::this_thread::get_id();
 }
 
+bool WriteGate::heldHere() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (soleDepth_ > 0 && soleOwner_ == std::this_thread::get_id())
+        return true;
+    for (const auto& [gate, count] : sharesHere)
+        if (gate == this)
+            return count > 0;
+    return false;
+}
+
 std::size_t WriteGate::waitingCallers() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return waiting_;
 }
 
-bool WriteGate::enterShare()
+bool WriteGate::enterShare(bool waits)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     std::size_t& mine = mySharesLocked();
     const bool passes = mine > 0 || (soleDepth_ > 0 && soleOwner_ == std::this_thread::get_id());
     if (!passes) {
+        const auto free = [&] { return soleDepth_ == 0 && soleWanted_ == 0; };
+        if (!waits && !free())
+            return false;
         ++waiting_;
-        const bool free = changed_.wait_for(lock, wait_, [&] { return soleDepth_ == 0 && soleWanted_ == 0; });
+        const bool granted = changed_.wait_for(lock, wait_, free);
         --waiting_;
-        if (!free)
+        if (!granted)
             return false;
     }
     ++mine;
@@ -67,6 +81,11 @@ void WriteGate::leaveShare()
 WriteGate::Share::Share(WriteGate* gate) : gate_(gate)
 {
     granted_ = !gate_ || gate_->enterShare();
+}
+
+WriteGate::Share::Share(WriteGate* gate, AtOnce) : gate_(gate)
+{
+    granted_ = !gate_ || gate_->enterShare(false);
 }
 
 WriteGate::Share::~Share()

@@ -11,8 +11,8 @@ namespace tvq {
 // transaction of many writes alone. A transaction (an import) holds the gate alone from its
 // first write until it is committed or rolled back and what it changed in memory is taken
 // back, so no other caller's write joins it or sees it half done; other writers wait for it,
-// up to the gate's wait, and are then refused as busy without having changed anything. A reader
-// that must not see a transaction half done takes a share as well.
+// up to the gate's wait, and are then refused as busy without having changed anything. Readers
+// do not wait here: the database serves them what is committed (a connection of their own).
 //
 // A writer takes its share before any lock of its own (the value store's edit lock, the
 // database's), so that a transaction waiting for the gate never waits for a writer that waits
@@ -33,6 +33,9 @@ public:
     class Share {
     public:
         explicit Share(WriteGate* gate); // no gate: granted at once
+        // Only if granted at once: a caller that must not wait for a transaction (it tries later).
+        struct AtOnce {};
+        Share(WriteGate* gate, AtOnce);
         ~Share();
         Share(const Share&) = delete;
         Share& operator=(const Share&) = delete;
@@ -58,11 +61,13 @@ public:
 
     // Whether this thread holds the gate alone.
     bool heldAloneHere() const;
+    // Whether this thread holds the gate alone or a share of it (it is writing).
+    bool heldHere() const;
     // How many callers (writers, and readers that take a share) wait for a transaction now.
     std::size_t waitingCallers() const;
 
 private:
-    bool enterShare();
+    bool enterShare(bool waits = true);
     void leaveShare();
     // Shares of this thread on this gate.
     std::size_t& mySharesLocked();

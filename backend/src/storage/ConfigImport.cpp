@@ -150,7 +150,8 @@ Object::Ptr ConfigTransfer::importConfig(Object::Ptr document, ImportMode mode)
 }
 
 Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode,
-                                             StoreResult* storedOut)
+                                             StoreResult* storedOut,
+                                             const std::function<StoreHold()>& holdWhileStoring)
 {
     std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
 
@@ -210,6 +211,12 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
 
     for (const std::string& w : doc.warnings)
         run.warnings->add(w);
+
+    // Everything above only read or prepared: other writers are held off from here on, until the
+    // store below has ended (declared before the batch, so it is let go after the gate).
+    // What the store would ask of devices is asked once it has ended and let everything go.
+    ValueStore::DeviceCallsAfter deviceCalls(*valueStore_);
+    const StoreHold held = holdWhileStoring ? holdWhileStoring() : nullptr;
 
     // One transaction for all database writes of this import, which holds the database's write
     // gate alone until the import has ended (taken back included): another caller's write waits

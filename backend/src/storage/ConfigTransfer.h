@@ -8,6 +8,7 @@
 #include <Poco/Logger.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -51,8 +52,13 @@ public:
     // The same for a document in any form; the source is let go once it has been checked.
     // A write the database did not take ends it with phase "store", nothing of it stored and
     // the running service taken back to what is stored, and *stored (when given) says why.
+    // The document is read, checked and its safety copy written first; holdWhileStoring (when
+    // given) is called only then, and what it returns is held until the store has ended, so a
+    // caller's holds on other writers last only as long as the store itself.
+    using StoreHold = std::shared_ptr<void>;
     Poco::JSON::Object::Ptr importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode,
-                                             StoreResult* stored = nullptr);
+                                             StoreResult* stored = nullptr,
+                                             const std::function<StoreHold()>& holdWhileStoring = {});
 
     // True when no message was produced; fills doc with every entry that passed.
     static bool validateDocument(const Poco::JSON::Object& document, ImportDocument& doc, ValidationErrors& errors);

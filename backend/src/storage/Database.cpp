@@ -42,6 +42,15 @@ Database::Database(std::string path, Poco::Logger& logger) : path_(std::move(pat
 
 Database::~Database()
 {
+    {
+        std::lock_guard<std::mutex> read(readerMutex_);
+        try {
+            if (reader_)
+                reader_->close();
+        } catch (...) {
+        }
+        reader_.reset();
+    }
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     dataPointWriter_.reset();
     nodeWriter_.reset();
@@ -72,13 +81,37 @@ bool Database::open()
         dataPointWriter_.reset();
         nodeWriter_.reset();
         session_ = std::move(session);
+        // A batch keeps its changed pages in memory until it commits, so that readers of the
+        // reading connection are not shut out of the file while it runs; a write that meets a
+        // reader's lock (or a reader the commit's) waits for it rather than failing at once.
+        *session_ << "PRAGMA busy_timeout = 30000", now;
+        *session_ << "PRAGMA cache_spill = OFF", now;
     } catch (const Poco::Exception& e) {
         dbsupport::logAt(logger_, 2, "DB open failed: " + e.displayText());
         return false;
     } catch (...) {
         return false;
     }
-    return initSchema();
+    if (!initSchema())
+        return false;
+    openReader();
+    return true;
+}
+
+// The reading connection; without it (it could not be opened) reads use the writing one.
+void Database::openReader()
+{
+    std::lock_guard<std::mutex> read(readerMutex_);
+    reader_.reset();
+    try {
+        auto reader = std::make_unique<Poco::Data::Session>("SQLite", path_, 60);
+        *reader << "PRAGMA busy_timeout = 30000", now;
+        *reader << "PRAGMA query_only = ON", now;
+        reader_ = std::move(reader);
+    } catch (const Poco::Exception& e) {
+        dbsupport::logAt(logger_, 4, "DB reading connection not opened: " + e.displayText());
+    } catch (...) {
+    }
 }
 
 bool Database::runSchemaStep(const std::string& sql)

@@ -35,8 +35,8 @@ class RuleEngine;
 // import) holds the gate alone, the writes of other threads wait for it to end and are then
 // committed on their own, or are refused as busy when the gate's wait runs out. A write of
 // another thread therefore never joins the batch's transaction nor is rolled back with it.
-// Reads of other threads wait for the batch as well (past the same wait they read what the
-// connection shows), so a change built on a read never builds on rows a rollback takes back.
+// Reads of other threads never wait for it: they read on a connection of their own, which shows
+// only what is committed, so a change built on a read never builds on rows a rollback takes back.
 class Database {
 public:
     Database(std::string path, Poco::Logger& logger);
@@ -97,10 +97,13 @@ public:
     StoreResult saveScheduledTask(const ScheduledTask& task);
     StoreResult deleteScheduledTask(const std::string& id);
     StoreResult setTaskLastTriggered(const std::string& id, int64_t seconds);
+    // The same, only when the gate is free now: busy (nothing written, nothing logged) while a
+    // batch holds it, so a caller that must keep time need not wait for the batch.
+    StoreResult setTaskLastTriggeredAtOnce(const std::string& id, int64_t seconds);
 
     // Groups many writes of this thread into one transaction (one disk sync) while it lives,
-    // and holds the write gate alone meanwhile: writes and reads of other threads wait until
-    // the batch has ended. Nested transactions of single operations stay atomic on their
+    // and holds the write gate alone meanwhile: writes of other threads wait until the batch has
+    // ended (their reads see what was committed before it). Nested transactions of single operations stay atomic on their
     // own. The writes are committed by commit(), or when the batch ends; the gate is let go
     // only when the batch ends, so what the caller takes back in memory after rollBack() is
     // done before any other writer goes on.
@@ -129,6 +132,7 @@ public:
 private:
     class Savepoint;
     class PreparedWrite;
+    class ReadTurn;
 
     // Runs body as one write: a failure is returned with its reason and, when logged, logged
     // as "<what> failed: ..." (defined in DatabaseWrite.h, for the implementation files).
@@ -139,6 +143,7 @@ private:
     // A write whose share of the gate was refused: logged as "<what> failed: ..." (warning).
     StoreResult refusedAsBusy(const std::string& what);
 
+    void openReader();
     bool runSchemaStep(const std::string& sql);
     void copyLegacyNodesOnce();
     Poco::Data::Session& session();
@@ -149,6 +154,9 @@ private:
     WriteGate gate_;
     std::recursive_mutex mutex_;
     std::unique_ptr<Poco::Data::Session> session_;
+    // Reads of threads that are not writing: committed rows only, beside a batch in progress.
+    std::mutex readerMutex_;
+    std::unique_ptr<Poco::Data::Session> reader_;
     int savepointDepth_ = 0;
     // The data point upsert and the node insert run once per entry of a large import; their
     // statements are prepared once and reused (dropped after any failure).

@@ -2,6 +2,7 @@
 #include "core/GlobalVars.h"
 #include "core/NodeManager.h"
 #include "storage/Database.h"
+#include "storage/DatabaseReadTurn.h"
 #include "storage/DatabasePreparedWrite.h"
 #include "storage/DatabaseSavepoint.h"
 #include "storage/DatabaseSupport.h"
@@ -30,13 +31,15 @@ const char* kindText(ValueStore::Kind kind)
 
 void Database::loadNodes(NodeManager& nodes)
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // Loaded at start-up into another part, which is called row by row: on the writing
+    // connection, as a writer would, so nothing it does meets a read held open here.
+    const WriteGate::Share writing(&gate_);
+    const ReadTurn turn(*this);
     dbsupport::attempt(logger_, "loadNodes", 3, [&] {
         std::string id, type, name, ip;
         dbsupport::WholeText password, options;
         int port = 0;
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT id, type, COALESCE(name,''), ip, port,        COALESCE(password,''), COALESCE(options,'') FROM "
               "tq_1_nodes",
             into(id), into(type), into(name), into(ip), into(port), into(password), into(options), range(0, 1);
@@ -52,14 +55,13 @@ void Database::loadNodes(NodeManager& nodes)
 
 std::vector<NodeRow> Database::loadNodeRows()
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const ReadTurn turn(*this);
     std::vector<NodeRow> rows;
     dbsupport::attempt(logger_, "loadNodeRows", 3, [&] {
         NodeRow row;
         dbsupport::WholeText password, options;
         int port = 0;
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT id, type, COALESCE(name,''), ip, port,        COALESCE(password,''), COALESCE(options,'') FROM "
               "tq_1_nodes ORDER BY created_at, id",
             into(row.id), into(row.type), into(row.name), into(row.ip), into(port), into(password), into(options),
@@ -128,13 +130,15 @@ StoreResult Database::deleteNode(const std::string& id)
 
 void Database::loadDataPoints(ValueStore& store)
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // Loaded at start-up into another part, which is called row by row: on the writing
+    // connection, as a writer would, so nothing it does meets a read held open here.
+    const WriteGate::Share writing(&gate_);
+    const ReadTurn turn(*this);
     dbsupport::attempt(logger_, "loadDataPoints", 3, [&] {
         std::string id, kind, name, protocol, ip, path, variable, mode;
         dbsupport::WholeText value, destination, code;
         int active = 0, logEnabled = 0;
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT id, kind, COALESCE(name,''), COALESCE(protocol,''),        COALESCE(ip,''), COALESCE(path,''),  "
               "      COALESCE(value,''), COALESCE(variable,''),        COALESCE(destination,''), COALESCE(mode,'1:1'), "
               "       COALESCE(code,''), COALESCE(active,0),        COALESCE(log_enabled,0)   FROM tq_1_datapoints",
@@ -212,6 +216,17 @@ StoreResult Database::writeDataPointChanges(const std::vector<ValueStore::Change
                                                      : saveDataPoint(c.kind, c.dp);
     }
     StoreResult result;
+    if (gate_.heldAloneHere() && savepointDepth_ > 0) {
+        // Inside this thread's batch (an import): a failure ends the batch, which is rolled back
+        // whole, so the changes need no savepoint of their own (two statements less per entry).
+        for (const ValueStore::Change& c : changes) {
+            result &= c.event == ValueStore::Event::Removed ? deleteDataPoint(c.kind, c.dp.idText())
+                                                            : saveDataPoint(c.kind, c.dp);
+            if (!result)
+                break;
+        }
+        return result;
+    }
     const StoreResult opened = write("writeDataPointChanges", [&] {
         Savepoint sp(*this);
         for (const ValueStore::Change& c : changes) {
@@ -228,13 +243,15 @@ StoreResult Database::writeDataPointChanges(const std::vector<ValueStore::Change
 
 void Database::loadGlobalVars(GlobalVars& vars)
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // Loaded at start-up into another part, which is called row by row: on the writing
+    // connection, as a writer would, so nothing it does meets a read held open here.
+    const WriteGate::Share writing(&gate_);
+    const ReadTurn turn(*this);
     dbsupport::attempt(logger_, "loadGlobalVars", 3, [&] {
         int idx = 0;
         std::string name;
         dbsupport::WholeText value;
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT idx, COALESCE(name,''), COALESCE(value,'') FROM vars", into(idx), into(name), into(value),
             range(0, 1);
         while (!st.done()) {

@@ -1,5 +1,6 @@
 // Routing groups with their subscriptions, and scheduled tasks.
 #include "storage/Database.h"
+#include "storage/DatabaseReadTurn.h"
 #include "storage/DatabasePreparedWrite.h"
 #include "storage/DatabaseSavepoint.h"
 #include "storage/DatabaseSupport.h"
@@ -14,14 +15,13 @@ namespace tvq {
 
 std::vector<RoutingGroup> Database::loadRoutingGroups()
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const ReadTurn turn(*this);
     std::vector<RoutingGroup> groups;
     dbsupport::attempt(logger_, "loadRoutingGroups", 4, [&] {
         std::string id, name, description;
         int isDefault = 0, logEnabled = 0;
         Poco::Int64 createdAt = 0, updatedAt = 0;
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT id,name,description,is_default,       COALESCE(log_enabled,0),created_at,updated_at FROM "
               "tq_1_routing_groups ORDER BY name",
             into(id), into(name), into(description), into(isDefault), into(logEnabled), into(createdAt),
@@ -45,14 +45,13 @@ std::vector<RoutingGroup> Database::loadRoutingGroups()
 
 bool Database::loadRoutingGroup(const std::string& id, RoutingGroup& out)
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const ReadTurn turn(*this);
     bool found = false;
     const bool ok = dbsupport::attempt(logger_, "loadRoutingGroup('" + id + "')", 4, [&] {
         std::string i = id, name, description;
         int isDefault = 0, logEnabled = 0;
         Poco::Int64 createdAt = 0, updatedAt = 0;
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT name,description,is_default,       COALESCE(log_enabled,0),created_at,updated_at FROM "
               "tq_1_routing_groups WHERE id=?",
             use(i), into(name), into(description), into(isDefault), into(logEnabled), into(createdAt),
@@ -70,7 +69,7 @@ bool Database::loadRoutingGroup(const std::string& id, RoutingGroup& out)
         out.subs.clear();
 
         RoutingGroupSub sub;
-        Statement subs(session());
+        Statement subs(turn.session());
         subs << "SELECT kind,rx_device,rx_channel,tx_device,tx_channel FROM tq_1_routing_group_subs WHERE group_id=? "
                 "ORDER BY rx_device,rx_channel",
             use(i), into(sub.kind), into(sub.rxDevice), into(sub.rxChannel), into(sub.txDevice), into(sub.txChannel),
@@ -197,13 +196,12 @@ struct TaskColumns {
 
 std::vector<ScheduledTask> Database::loadScheduledTasks()
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const ReadTurn turn(*this);
     std::vector<ScheduledTask> tasks;
     dbsupport::attempt(logger_, "loadScheduledTasks", 4, [&] {
         std::string id;
         TaskColumns c;
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT id,name,enabled,COALESCE(log_enabled,0),       cron,action,target_id,payload,       "
               "last_triggered,created_at,updated_at FROM tq_1_scheduled_tasks ORDER BY name",
             into(id), into(c.name), into(c.enabled), into(c.logEnabled), into(c.cron), into(c.action),
@@ -223,13 +221,12 @@ std::vector<ScheduledTask> Database::loadScheduledTasks()
 
 bool Database::loadScheduledTask(const std::string& id, ScheduledTask& out)
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const ReadTurn turn(*this);
     bool found = false;
     const bool ok = dbsupport::attempt(logger_, "loadScheduledTask", 4, [&] {
         std::string i = id;
         TaskColumns c;
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT name,enabled,COALESCE(log_enabled,0),       cron,action,target_id,payload,       "
               "last_triggered,created_at,updated_at FROM tq_1_scheduled_tasks WHERE id=?",
             use(i), into(c.name), into(c.enabled), into(c.logEnabled), into(c.cron), into(c.action), into(c.targetId),
@@ -291,6 +288,18 @@ StoreResult Database::setTaskLastTriggered(const std::string& id, int64_t second
         Statement st(session());
         st << "UPDATE tq_1_scheduled_tasks SET last_triggered=? WHERE id=?", use(s), use(i), now;
     }, false); // once per firing: a line each time would flood the log
+}
+
+} // namespace tvq
+
+namespace tvq {
+
+StoreResult Database::setTaskLastTriggeredAtOnce(const std::string& id, int64_t seconds)
+{
+    const WriteGate::Share turn(&gate_, WriteGate::Share::AtOnce{});
+    if (!turn)
+        return StoreResult::busy();
+    return setTaskLastTriggered(id, seconds); // its own share passes: this thread holds one
 }
 
 } // namespace tvq

@@ -2,6 +2,7 @@
 #include "automation/RuleEngine.h"
 #include "automation/ScriptRule.h"
 #include "storage/Database.h"
+#include "storage/DatabaseReadTurn.h"
 #include "storage/DatabaseSupport.h"
 #include "storage/DatabaseWrite.h"
 
@@ -33,12 +34,14 @@ StoreResult Database::saveRule(const std::string& id, const std::string& name, c
 
 void Database::loadRules(RuleEngine& engine)
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // Loaded at start-up into another part, which is called row by row: on the writing
+    // connection, as a writer would, so nothing it does meets a read held open here.
+    const WriteGate::Share writing(&gate_);
+    const ReadTurn turn(*this);
     dbsupport::attempt(logger_, "loadRules", 3, [&] {
         std::string id, name, language, outputNodeId, outputPath;
         dbsupport::WholeText code;
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT id, name, language, COALESCE(code,''), output_node_id, output_path FROM rules", into(id),
             into(name), into(language), into(code), into(outputNodeId), into(outputPath), range(0, 1);
         while (!st.done()) {

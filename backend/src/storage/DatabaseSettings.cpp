@@ -1,5 +1,6 @@
 // Settings and log rows.
 #include "storage/Database.h"
+#include "storage/DatabaseReadTurn.h"
 #include "storage/DatabaseSupport.h"
 #include "storage/DatabaseWrite.h"
 
@@ -12,12 +13,11 @@ namespace tvq {
 
 std::string Database::getSetting(const std::string& key, const std::string& fallback)
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const ReadTurn turn(*this);
     std::string k = key, value;
     std::size_t rows = 0;
     const bool ok = dbsupport::attempt(logger_, "getSetting('" + key + "')", 4, [&] {
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT value FROM tq_1_settings WHERE key=?", use(k), into(value), limit(1);
         rows = st.execute();
     });
@@ -40,14 +40,13 @@ StoreResult Database::setSetting(const std::string& key, const std::string& valu
 
 std::vector<LogRow> Database::recentLogs(unsigned limitCount)
 {
-    const WriteGate::Share turn(&gate_); // past the wait: reads what the connection shows
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const ReadTurn turn(*this);
     std::vector<LogRow> rows;
     dbsupport::attempt(logger_, "recentLogs", 3, [&] {
         int max = static_cast<int>(limitCount > 0x7fffffffu ? 0x7fffffffu : limitCount);
         LogRow row;
         Poco::Int64 id = 0, ts = 0;
-        Statement st(session());
+        Statement st(turn.session());
         st << "SELECT id, ts, source, level, message FROM logs ORDER BY id DESC LIMIT ?", use(max), into(id),
             into(ts), into(row.source), into(row.level), into(row.message), range(0, 1);
         while (!st.done()) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 using namespace tvq;
 namespace fs = std::filesystem;
@@ -250,6 +251,36 @@ TEST_F(SchedulerTest, WithoutADanteControllerRoutingTasksDoNothing)
     ASSERT_TRUE(db.saveScheduledTask(t));
     scheduler.runPass(monday0600);
     ScheduledTask stored;
+    ASSERT_TRUE(db.loadScheduledTask(t.id, stored));
+    EXPECT_EQ(stored.lastTriggered, monday0600);
+}
+
+} // namespace
+
+namespace {
+
+// While an import's batch holds the database, a pass fires its due task without waiting for the
+// batch; the firing time is written at the first pass after the batch, and the task does not
+// fire a second time in that second.
+TEST_F(SchedulerTest, APassBesideAnImportFiresAtOnceAndWritesTheTimeAfterIt)
+{
+    saveGroup({sub("dante", "RX", "1")});
+    devices = {};
+    Scheduler scheduler(db, dante, nullptr, logger);
+    const ScheduledTask t = task("apply", "0 6 * * *");
+    ASSERT_TRUE(db.saveScheduledTask(t));
+    {
+        Database::Batch importing(db); // this thread's: the pass runs on another
+        ASSERT_TRUE(importing.opened());
+        std::thread pass([&] { scheduler.runPass(monday0600); });
+        pass.join(); // would wait for the batch if the pass did
+        EXPECT_EQ(calls, (std::vector<std::string>{"sub RX|1 <- TX|1"}));
+    }
+    ScheduledTask stored;
+    ASSERT_TRUE(db.loadScheduledTask(t.id, stored));
+    EXPECT_EQ(stored.lastTriggered, 0) << "written beside the batch";
+    scheduler.runPass(monday0600);
+    EXPECT_EQ(calls.size(), 1u) << "fired twice in one second";
     ASSERT_TRUE(db.loadScheduledTask(t.id, stored));
     EXPECT_EQ(stored.lastTriggered, monday0600);
 }

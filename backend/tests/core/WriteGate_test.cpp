@@ -82,4 +82,29 @@ TEST(WriteGate, WhileATransactionHoldsItOthersWaitItsOwnThreadPassesAndPastTheWa
     EXPECT_TRUE(WriteGate::Share(nullptr)) << "no gate: nothing to wait for";
 }
 
+// A share asked "at once" (the scheduler's firing times) never waits: refused while another
+// thread's transaction holds the gate, granted once it is free; a writer holding it is "writing".
+TEST(WriteGate, AShareAskedAtOnceIsRefusedWhileATransactionHoldsTheGate) {
+    WriteGate gate; // the full wait: a share that waited would hang this test, not pass it
+    EXPECT_FALSE(gate.heldHere());
+    std::atomic<bool> holding{false}, done{false};
+    std::thread transaction([&] {
+        WriteGate::Sole sole(gate);
+        EXPECT_TRUE(gate.heldHere());
+        holding = true;
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+    {
+        const WriteGate::Share atOnce(&gate, WriteGate::Share::AtOnce{});
+        EXPECT_FALSE(atOnce);
+        EXPECT_FALSE(gate.heldHere());
+    }
+    done = true;
+    transaction.join();
+    const WriteGate::Share atOnce(&gate, WriteGate::Share::AtOnce{});
+    EXPECT_TRUE(atOnce);
+    EXPECT_TRUE(gate.heldHere());
+}
+
 } // namespace

@@ -218,25 +218,33 @@ TEST_F(DatabaseWriteGateTest, AWriteMadeWhileAnotherCallersBatchIsOpenSurvivesIt
     }
 }
 
-TEST_F(DatabaseWriteGateTest, AReadOfAnotherThreadWaitsForTheBatchAndSeesOnlyWhatIsStored)
+// A read of another thread does not wait for the batch (the scheduler and the lists go on while
+// an import stores) and sees only what is committed: nothing of the batch before its commit.
+TEST_F(DatabaseWriteGateTest, AReadOfAnotherThreadGoesOnBesideTheBatchAndSeesOnlyWhatIsCommitted)
 {
-    std::atomic<bool> rolledBack{false}, readAfterRollback{false};
-    std::vector<ScheduledTask> read{ScheduledTask{}};
-    auto batch = std::make_unique<Database::Batch>(*db);
-    BatchWrites mine;
-    mine.write(*db, *store);
-    std::thread reader([&] {
-        read = db->loadScheduledTasks();
-        readAfterRollback = rolledBack.load();
-    });
-    EXPECT_TRUE(waitFor([&] { return db->writeGate().waitingCallers() == 1; }));
-    batch->rollBack();
-    store->takeBackImport(mine.undo, {});
-    rolledBack = true;
-    batch.reset();
-    reader.join();
-    EXPECT_TRUE(readAfterRollback);
-    EXPECT_TRUE(read.empty()) << "read the batch's task";
+    for (const bool commits : {false, true}) {
+        SCOPED_TRACE(commits ? "committed" : "rolled back");
+        auto batch = std::make_unique<Database::Batch>(*db);
+        BatchWrites mine;
+        mine.write(*db, *store);
+        ASSERT_FALSE(db->loadScheduledTasks().empty()) << "the batch's own thread sees its task";
+        std::vector<ScheduledTask> read{ScheduledTask{}};
+        std::thread reader([&] { read = db->loadScheduledTasks(); });
+        reader.join(); // while the batch still holds the gate
+        EXPECT_TRUE(read.empty()) << "read the batch's task before its end";
+        if (commits) {
+            ASSERT_TRUE(batch->commit());
+        } else {
+            batch->rollBack();
+            store->takeBackImport(mine.undo, {});
+        }
+        batch.reset();
+        std::thread after([&] { read = db->loadScheduledTasks(); });
+        after.join();
+        EXPECT_EQ(read.size(), commits ? 1u : 0u);
+        for (const ScheduledTask& t : db->loadScheduledTasks())
+            ASSERT_TRUE(db->deleteScheduledTask(t.id));
+    }
 }
 
 TEST_F(DatabaseWriteGateTest, AWriteThatWaitedPastTheGatesWaitIsRefusedAsBusyAndChangesNothing)

@@ -8,7 +8,6 @@ answered: a refused one leaves nothing of it, a stored one is there whole. The r
 repeated three times, since the writes that meet it fall into a window of a fraction of a second.
 Usage: import_beside_writes_test.py <service executable>
 """
-import http.client
 import json
 import os
 import shutil
@@ -17,10 +16,10 @@ import sys
 import tempfile
 import threading
 import time
-import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from running_service import (HANG_SECONDS, answer, call, data_root, free_port, in_private_network, start_service, stop,
+from import_beside import import_document, post_import
+from running_service import (answer, call, data_root, free_port, in_private_network, start_service, stop,
                              verdict)
 
 REFUSED_RULES = 12000   # about 14 MB of document: far more than the room left
@@ -41,13 +40,6 @@ def fill_to_within(folder, room):
             f.write(chunk[:min(size, len(chunk))])
             size -= min(size, len(chunk))
     return path
-
-
-def import_document(marker, count):
-    code = "-- " + "x" * 1100 + "\nreturn 1"
-    rules = [{"id": str(uuid.uuid4()), "name": f"{marker}-{i}", "protocol": "udp", "ip": "127.0.0.1:9",
-              "path": f"/{marker}/{i}", "destination": f"node://n/{marker}", "code": code} for i in range(count)]
-    return {"mode": "append", "config": {"format": "norvelcom-tolvareen-config", "formatVersion": 1, "rules": rules}}
 
 
 class Writers:
@@ -155,13 +147,7 @@ def run_import(port, tag, group, next_slot, marker, count, disk=None):
     writers.start()
     try:
         time.sleep(0.2)  # the writers are under way before the import begins
-        c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS * 4)
-        try:
-            c.request("POST", "/api/config/import", document, {"Content-Type": "application/json"})
-            r = c.getresponse()
-            status, reply = r.status, json.loads(r.read() or b"null")
-        finally:
-            c.close()
+        status, reply, _ = post_import(port, document)
         time.sleep(0.3)  # and go on past its answer
     finally:
         writers.stop()
