@@ -1,5 +1,6 @@
 // The places for password checks: a few at once, one per client, the last kept for privileged
-// callers; a short line ordered by rank; every wait bounded and ended by stop().
+// callers and the one before for device holders; a line ordered by standing and rank, which
+// guessers do not join; every wait bounded and ended by stop().
 
 #include "service/sessions/PasswordCheckPool.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace tvq {
 namespace {
@@ -25,6 +27,8 @@ PasswordCheckPool::Limits limits(std::size_t checks, std::size_t reserve, std::s
     l.reserve = reserve;
     l.waiting = waiting;
     l.maxWait = maxWait;
+    l.guesserWait = maxWait;
+    l.deviceReserve = 0;
     return l;
 }
 
@@ -169,6 +173,77 @@ TEST(PasswordCheckPool, AWaitEndsAtItsBoundOrWhenTheServiceStops)
     std::string refusal;
     EXPECT_FALSE(pool.enter({"c", true}, refusal));
     EXPECT_EQ(refusal, "the service is stopping");
+}
+
+enum class Outcome { Now, Waits, Refused };
+
+// What one newcomer meets beside callers already running: a pool of one check for anyone, one
+// more for device holders, one more for privileged callers; guessers do not wait.
+TEST(PasswordCheckPool, DeviceHoldersAndPrivilegedCallersHavePlacesStrangersCannotTake)
+{
+    const Caller stranger{"stranger"}, guesser{"guesser", false, 2}, device{"device", false, 0, true},
+        wrongDevice{"device wrong twice", false, 2, true}, admin{"admin", true};
+    struct Case {
+        const char* what;
+        std::vector<Caller> running;
+        Caller newcomer;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a stranger on a free place", {}, stranger, Outcome::Now},
+        {"a guesser on a free place", {}, guesser, Outcome::Now},
+        {"a stranger beside a stranger", {{"s1"}}, stranger, Outcome::Waits},
+        {"a guesser beside a stranger", {{"s1"}}, guesser, Outcome::Refused},
+        {"a device holder beside a stranger", {{"s1"}}, device, Outcome::Now},
+        {"a device holder with wrong passwords beside a stranger", {{"s1"}}, wrongDevice, Outcome::Now},
+        {"a device holder beside a stranger and a device", {{"s1"}, {"d1", false, 0, true}}, device, Outcome::Waits},
+        {"a stranger beside a device holder", {{"d1", false, 0, true}}, stranger, Outcome::Now},
+        {"a stranger beside a device holder and a stranger", {{"d1", false, 0, true}, {"s1"}}, stranger,
+         Outcome::Waits},
+        {"privileged beside a stranger and a device", {{"s1"}, {"d1", false, 0, true}}, admin, Outcome::Now},
+        {"privileged beside everyone", {{"s1"}, {"d1", false, 0, true}, {"a1", true}}, admin, Outcome::Waits},
+        {"the same device twice", {{"device", false, 0, true}}, device, Outcome::Waits},
+    };
+    for (const Case& c : cases) {
+        PasswordCheckPool::Limits l = limits(1, 1, 8);
+        l.deviceReserve = 1;
+        l.guesserWait = 0ms;
+        PasswordCheckPool pool(l);
+        std::vector<PasswordCheckPool::Turn> turns;
+        for (const Caller& caller : c.running)
+            turns.push_back(enterNow(pool, caller));
+        auto asked = ask(pool, c.newcomer);
+        ASSERT_TRUE(eventually([&] { return asked->done || pool.waiting() == 1; })) << c.what;
+        const Outcome outcome = !asked->done ? Outcome::Waits : asked->turn ? Outcome::Now : Outcome::Refused;
+        EXPECT_EQ(outcome, c.outcome) << c.what << ": " << asked->refusal;
+        pool.stop();
+    }
+}
+
+TEST(PasswordCheckPool, DeviceHoldersStandAheadOfStrangersAndTakeTheLastPlaceInAFullLine)
+{
+    PasswordCheckPool::Limits l = limits(1, 0, 2);
+    l.deviceReserve = 1;
+    PasswordCheckPool pool(l);
+    auto s1 = enterNow(pool, {"s1"});
+    auto d1 = enterNow(pool, {"d1", false, 0, true});
+    auto first = ask(pool, {"first stranger"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    auto second = ask(pool, {"second stranger"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 2; }));
+    auto device = ask(pool, {"d2", false, 0, true});
+    ASSERT_TRUE(eventually([&] { return second->done.load(); }));
+    EXPECT_FALSE(second->granted()) << "the last stranger made room for the device holder";
+    EXPECT_EQ(pool.waiting(), 2u);
+
+    s1.end(); // a place for anyone: the device holder stands first
+    ASSERT_TRUE(eventually([&] { return device->granted(); })) << device->refusal;
+    EXPECT_FALSE(first->done);
+    d1.end(); // the device holders' place: not for the stranger
+    EXPECT_EQ(pool.waiting(), 1u);
+    EXPECT_FALSE(first->done);
+    device->turn.end();
+    ASSERT_TRUE(eventually([&] { return first->granted(); })) << first->refusal;
 }
 
 } // namespace
