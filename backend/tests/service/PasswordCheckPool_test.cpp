@@ -19,7 +19,7 @@ namespace {
 using Caller = PasswordCheckPool::Caller;
 using namespace std::chrono_literals;
 
-PasswordCheckPool::Limits limits(std::size_t checks, std::size_t reserve, std::size_t waiting,
+PasswordCheckPool::Limits checkLimits(std::size_t checks, std::size_t reserve, std::size_t waiting,
                                  std::chrono::milliseconds maxWait = test::kHangDeadline)
 {
     PasswordCheckPool::Limits l;
@@ -78,7 +78,7 @@ PasswordCheckPool::Turn enterNow(PasswordCheckPool& pool, Caller caller)
 
 TEST(PasswordCheckPool, AtMostTheOpenPlacesRunAndTheNextWaitsForOne)
 {
-    PasswordCheckPool pool(limits(2, 1, 8));
+    PasswordCheckPool pool(checkLimits(2, 1, 8));
     auto a = enterNow(pool, {"a"});
     auto b = enterNow(pool, {"b"});
     auto c = ask(pool, {"c"});
@@ -93,7 +93,7 @@ TEST(PasswordCheckPool, AtMostTheOpenPlacesRunAndTheNextWaitsForOne)
 
 TEST(PasswordCheckPool, PrivilegedCallersTakeTheReserveAndStandFirst)
 {
-    PasswordCheckPool pool(limits(2, 1, 8));
+    PasswordCheckPool pool(checkLimits(2, 1, 8));
     auto a = enterNow(pool, {"a"});
     auto b = enterNow(pool, {"b"});
     auto guesser = ask(pool, {"guesser"});
@@ -114,7 +114,7 @@ TEST(PasswordCheckPool, PrivilegedCallersTakeTheReserveAndStandFirst)
 
 TEST(PasswordCheckPool, LowerRankGoesFirstAndAFullLineTurnsTheLastAway)
 {
-    PasswordCheckPool pool(limits(1, 0, 2));
+    PasswordCheckPool pool(checkLimits(1, 0, 2));
     auto a = enterNow(pool, {"a"});
     auto often = ask(pool, {"often wrong", false, 5});
     ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
@@ -140,7 +140,7 @@ TEST(PasswordCheckPool, LowerRankGoesFirstAndAFullLineTurnsTheLastAway)
 
 TEST(PasswordCheckPool, OneClientRunsOneCheckAtATime)
 {
-    PasswordCheckPool pool(limits(2, 0, 8));
+    PasswordCheckPool pool(checkLimits(2, 0, 8));
     auto first = enterNow(pool, {"x"});
     auto second = ask(pool, {"x"});
     ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
@@ -154,14 +154,14 @@ TEST(PasswordCheckPool, OneClientRunsOneCheckAtATime)
 TEST(PasswordCheckPool, AWaitEndsAtItsBoundOrWhenTheServiceStops)
 {
     {
-        PasswordCheckPool pool(limits(1, 0, 8, 20ms));
+        PasswordCheckPool pool(checkLimits(1, 0, 8, 20ms));
         auto a = enterNow(pool, {"a"});
         std::string refusal;
         EXPECT_FALSE(pool.enter({"b"}, refusal));
         EXPECT_NE(refusal.find("busy"), std::string::npos) << refusal;
         EXPECT_EQ(pool.waiting(), 0u);
     }
-    PasswordCheckPool pool(limits(1, 0, 8));
+    PasswordCheckPool pool(checkLimits(1, 0, 8));
     auto a = enterNow(pool, {"a"});
     auto waiting = ask(pool, {"b"});
     ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
@@ -175,7 +175,7 @@ TEST(PasswordCheckPool, AWaitEndsAtItsBoundOrWhenTheServiceStops)
     EXPECT_EQ(refusal, "the service is stopping");
 }
 
-enum class Outcome { Now, Waits, Refused };
+enum class Met { Now, Waits, Refused };
 
 // What one newcomer meets beside callers already running: a pool of one check for anyone, one
 // more for device holders, one more for privileged callers; guessers do not wait.
@@ -187,25 +187,25 @@ TEST(PasswordCheckPool, DeviceHoldersAndPrivilegedCallersHavePlacesStrangersCann
         const char* what;
         std::vector<Caller> running;
         Caller newcomer;
-        Outcome outcome;
+        Met met;
     };
     const Case cases[] = {
-        {"a stranger on a free place", {}, stranger, Outcome::Now},
-        {"a guesser on a free place", {}, guesser, Outcome::Now},
-        {"a stranger beside a stranger", {{"s1"}}, stranger, Outcome::Waits},
-        {"a guesser beside a stranger", {{"s1"}}, guesser, Outcome::Refused},
-        {"a device holder beside a stranger", {{"s1"}}, device, Outcome::Now},
-        {"a device holder with wrong passwords beside a stranger", {{"s1"}}, wrongDevice, Outcome::Now},
-        {"a device holder beside a stranger and a device", {{"s1"}, {"d1", false, 0, true}}, device, Outcome::Waits},
-        {"a stranger beside a device holder", {{"d1", false, 0, true}}, stranger, Outcome::Now},
+        {"a stranger on a free place", {}, stranger, Met::Now},
+        {"a guesser on a free place", {}, guesser, Met::Now},
+        {"a stranger beside a stranger", {{"s1"}}, stranger, Met::Waits},
+        {"a guesser beside a stranger", {{"s1"}}, guesser, Met::Refused},
+        {"a device holder beside a stranger", {{"s1"}}, device, Met::Now},
+        {"a device holder with wrong passwords beside a stranger", {{"s1"}}, wrongDevice, Met::Now},
+        {"a device holder beside a stranger and a device", {{"s1"}, {"d1", false, 0, true}}, device, Met::Waits},
+        {"a stranger beside a device holder", {{"d1", false, 0, true}}, stranger, Met::Now},
         {"a stranger beside a device holder and a stranger", {{"d1", false, 0, true}, {"s1"}}, stranger,
-         Outcome::Waits},
-        {"privileged beside a stranger and a device", {{"s1"}, {"d1", false, 0, true}}, admin, Outcome::Now},
-        {"privileged beside everyone", {{"s1"}, {"d1", false, 0, true}, {"a1", true}}, admin, Outcome::Waits},
-        {"the same device twice", {{"device", false, 0, true}}, device, Outcome::Waits},
+         Met::Waits},
+        {"privileged beside a stranger and a device", {{"s1"}, {"d1", false, 0, true}}, admin, Met::Now},
+        {"privileged beside everyone", {{"s1"}, {"d1", false, 0, true}, {"a1", true}}, admin, Met::Waits},
+        {"the same device twice", {{"device", false, 0, true}}, device, Met::Waits},
     };
     for (const Case& c : cases) {
-        PasswordCheckPool::Limits l = limits(1, 1, 8);
+        PasswordCheckPool::Limits l = checkLimits(1, 1, 8);
         l.deviceReserve = 1;
         l.guesserWait = 0ms;
         PasswordCheckPool pool(l);
@@ -214,15 +214,15 @@ TEST(PasswordCheckPool, DeviceHoldersAndPrivilegedCallersHavePlacesStrangersCann
             turns.push_back(enterNow(pool, caller));
         auto asked = ask(pool, c.newcomer);
         ASSERT_TRUE(eventually([&] { return asked->done || pool.waiting() == 1; })) << c.what;
-        const Outcome outcome = !asked->done ? Outcome::Waits : asked->turn ? Outcome::Now : Outcome::Refused;
-        EXPECT_EQ(outcome, c.outcome) << c.what << ": " << asked->refusal;
+        const Met met = !asked->done ? Met::Waits : asked->turn ? Met::Now : Met::Refused;
+        EXPECT_EQ(met, c.met) << c.what << ": " << asked->refusal;
         pool.stop();
     }
 }
 
 TEST(PasswordCheckPool, DeviceHoldersStandAheadOfStrangersAndTakeTheLastPlaceInAFullLine)
 {
-    PasswordCheckPool::Limits l = limits(1, 0, 2);
+    PasswordCheckPool::Limits l = checkLimits(1, 0, 2);
     l.deviceReserve = 1;
     PasswordCheckPool pool(l);
     auto s1 = enterNow(pool, {"s1"});
@@ -236,13 +236,10 @@ TEST(PasswordCheckPool, DeviceHoldersStandAheadOfStrangersAndTakeTheLastPlaceInA
     EXPECT_FALSE(second->granted()) << "the last stranger made room for the device holder";
     EXPECT_EQ(pool.waiting(), 2u);
 
-    s1.end(); // a place for anyone: the device holder stands first
+    s1.end(); // the open place: the device holder stands first
     ASSERT_TRUE(eventually([&] { return device->granted(); })) << device->refusal;
-    EXPECT_FALSE(first->done);
-    d1.end(); // the device holders' place: not for the stranger
-    EXPECT_EQ(pool.waiting(), 1u);
-    EXPECT_FALSE(first->done);
-    device->turn.end();
+    EXPECT_FALSE(first->done) << "two device holders run: one in the open place";
+    d1.end(); // one device holder left: it fills the device holders' place, the open one is free
     ASSERT_TRUE(eventually([&] { return first->granted(); })) << first->refusal;
 }
 
