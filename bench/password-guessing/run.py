@@ -51,15 +51,16 @@ def guess_in_process(port, sources, seconds, counts):
 
 
 @contextlib.contextmanager
-def guessed_service(executable, prefix):
-    """The service on a data root of its own (on IPv4 and IPv6), trusting PROXY, its password set:
+def guessed_service(executable, prefix, host="0.0.0.0"):
+    """The service on a data root of its own, listening on `host`, trusting PROXY, its password set:
     (process, port)."""
     tmp = tempfile.mkdtemp(prefix=prefix)
     svc = None
     try:
         port = free_port()
-        svc = start_service(executable, tmp, port, config(PROXY, "::"))
-        assert ask(port, "POST", "/api/password", {"password": PASSWORD}, "::1").status == 200
+        svc = start_service(executable, tmp, port, config(PROXY, host))
+        loopback = "::1" if ":" in host else "127.0.0.1"
+        assert ask(port, "POST", "/api/password", {"password": PASSWORD}, loopback).status == 200
         yield svc, port
     finally:
         stop(svc)
@@ -135,7 +136,7 @@ def proxy_case(executable, seconds):
 
 
 def flood_case(executable, seconds):
-    with guessed_service(executable, "tvq-bench-flood-") as (_, port):
+    with guessed_service(executable, "tvq-bench-flood-", "::") as (_, port):
         return flood_beside_browsers(port, [Browser(port, s) for s in BROWSERS], seconds)
 
 

@@ -243,5 +243,25 @@ TEST(PasswordCheckPool, DeviceHoldersStandAheadOfStrangersAndTakeTheLastPlaceInA
     ASSERT_TRUE(eventually([&] { return first->granted(); })) << first->refusal;
 }
 
+TEST(PasswordCheckPool, AClientThatTurnsGuesserLosesItsPlacesInLine)
+{
+    PasswordCheckPool pool(checkLimits(1, 1, 8));
+    auto running = enterNow(pool, {"x"});
+    auto same = ask(pool, {"x"});
+    auto other = ask(pool, {"y"});
+    auto admin = ask(pool, {"x", true}); // a privileged caller of the same key stays
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 3; }));
+    pool.turnedGuesser("x");
+    ASSERT_TRUE(eventually([&] { return same->done.load(); }));
+    EXPECT_FALSE(same->granted());
+    EXPECT_NE(same->refusal.find("busy"), std::string::npos) << same->refusal;
+    EXPECT_FALSE(other->done);
+    EXPECT_EQ(pool.waiting(), 2u);
+    running.end();
+    ASSERT_TRUE(eventually([&] { return other->granted(); })) << other->refusal;
+    ASSERT_TRUE(eventually([&] { return admin->done.load(); }));
+    EXPECT_TRUE(admin->granted()) << admin->refusal;
+}
+
 } // namespace
 } // namespace tvq

@@ -69,6 +69,12 @@ PasswordAttempt attemptAsDevice(const std::string& device, const std::string& pa
     LoginThrottle& devices = deviceThrottle();
     PasswordCheckPool::Caller caller{"device " + device, false, devices.rank(device), true};
     PasswordCheckPool::Turn turn = PasswordCheckPool::shared().enter(caller, result.refusal);
+    // Asked again once the turn came: checks that waited side by side for one device must not
+    // run past its count of wrong passwords.
+    if (turn && devices.rank(device) >= kDeviceWrongPasswords) {
+        turn.end();
+        result.refusal = "password checks are busy; try again shortly";
+    }
     if (!turn) {
         busyRefusal(result);
         return result;
@@ -102,6 +108,7 @@ PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, con
     if (!privileged) {
         // Told to come back later and back already: refused again before anything runs.
         if (const int held = throttle.heldOff(key); held > 0) {
+            PasswordCheckPool::shared().turnedGuesser(key);
             result.retryAfter = held;
             result.busy = true;
             result.refusal = "password checks are busy; try again shortly";
@@ -123,6 +130,8 @@ PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, con
         throttle.succeeded(key);
         return result;
     }
+    if (!privileged)
+        PasswordCheckPool::shared().turnedGuesser(key);
     if (const int seconds = throttle.failed(key))
         warnQuietly(logger, "Login locked for " + key + " for " + std::to_string(seconds) +
                                 " s after repeated wrong passwords");

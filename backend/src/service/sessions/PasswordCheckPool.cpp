@@ -196,6 +196,21 @@ void PasswordCheckPool::ended(SharePool::Claim& claim, int standing)
     handOut();
 }
 
+void PasswordCheckPool::turnedGuesser(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = line_.begin(); it != line_.end();) {
+        Waiter& waiter = *it->second;
+        if (waiter.caller.key != key || standingOf(waiter.caller) != kStranger) {
+            ++it;
+            continue;
+        }
+        waiter.state = State::Refused;
+        it = line_.erase(it);
+        changed_.notify_all();
+    }
+}
+
 void PasswordCheckPool::stop()
 {
     std::lock_guard lock(mutex_);

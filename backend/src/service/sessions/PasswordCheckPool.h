@@ -75,6 +75,10 @@ public:
     // in `refusal`, when none came (busy, or the service is stopping).
     Turn enter(const Caller& caller, std::string& refusal);
 
+    // The client has just shown itself a guesser (a wrong password, or back before its
+    // "Retry-After"): its strangers' checks still waiting are refused, as they would be now.
+    void turnedGuesser(const std::string& key);
+
     // Refuses every waiting check and every later one.
     void stop();
 
