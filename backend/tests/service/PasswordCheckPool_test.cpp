@@ -141,14 +141,27 @@ TEST(PasswordCheckPool, LowerRankGoesFirstAndAFullLineTurnsTheLastAway)
 TEST(PasswordCheckPool, OneClientRunsOneCheckAtATime)
 {
     PasswordCheckPool pool(checkLimits(2, 0, 8));
-    auto first = enterNow(pool, {"x"});
-    auto second = ask(pool, {"x"});
+    auto first = enterNow(pool, {"x", true});
+    auto second = ask(pool, {"x", true});
     ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
     auto other = enterNow(pool, {"y"}); // the free place passes a client whose own check runs
     other.end();
     EXPECT_FALSE(second->done);
     first.end();
     ASSERT_TRUE(eventually([&] { return second->granted(); }));
+
+    // A stranger's client neither waits beside its own running check nor beside its waiting one.
+    auto strangers = enterNow(pool, {"s"});
+    std::string refusal;
+    EXPECT_FALSE(pool.enter({"s"}, refusal)) << "its check runs";
+    EXPECT_NE(refusal.find("busy"), std::string::npos) << refusal;
+    second->turn.end();
+    auto fill = enterNow(pool, {"t"});
+    auto waits = ask(pool, {"u"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    EXPECT_FALSE(pool.enter({"u"}, refusal)) << "its check waits";
+    EXPECT_EQ(pool.waiting(), 1u);
+    pool.stop();
 }
 
 TEST(PasswordCheckPool, AWaitEndsAtItsBoundOrWhenTheServiceStops)
@@ -245,22 +258,19 @@ TEST(PasswordCheckPool, DeviceHoldersStandAheadOfStrangersAndTakeTheLastPlaceInA
 
 TEST(PasswordCheckPool, AClientThatTurnsGuesserLosesItsPlacesInLine)
 {
-    PasswordCheckPool pool(checkLimits(1, 1, 8));
-    auto running = enterNow(pool, {"x"});
-    auto same = ask(pool, {"x"});
+    PasswordCheckPool pool(checkLimits(1, 0, 8));
+    auto running = enterNow(pool, {"r"});
+    auto guessing = ask(pool, {"x"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
     auto other = ask(pool, {"y"});
-    auto admin = ask(pool, {"x", true}); // a privileged caller of the same key stays
-    ASSERT_TRUE(eventually([&] { return pool.waiting() == 3; }));
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 2; }));
     pool.turnedGuesser("x");
-    ASSERT_TRUE(eventually([&] { return same->done.load(); }));
-    EXPECT_FALSE(same->granted());
-    EXPECT_NE(same->refusal.find("busy"), std::string::npos) << same->refusal;
-    EXPECT_FALSE(other->done);
-    EXPECT_EQ(pool.waiting(), 2u);
+    ASSERT_TRUE(eventually([&] { return guessing->done.load(); }));
+    EXPECT_FALSE(guessing->granted());
+    EXPECT_NE(guessing->refusal.find("busy"), std::string::npos) << guessing->refusal;
+    EXPECT_EQ(pool.waiting(), 1u);
     running.end();
     ASSERT_TRUE(eventually([&] { return other->granted(); })) << other->refusal;
-    ASSERT_TRUE(eventually([&] { return admin->done.load(); }));
-    EXPECT_TRUE(admin->granted()) << admin->refusal;
 }
 
 } // namespace

@@ -100,6 +100,18 @@ void PasswordCheckPool::granted(Turn& turn, SharePool::Claim claim, const Caller
     turn.standing_ = standingOf(caller);
 }
 
+bool PasswordCheckPool::strangerAlreadyIn(const Caller& caller) const
+{
+    if (standingOf(caller) != kStranger)
+        return false;
+    if (places_->heldBy(caller.key) > 0)
+        return true;
+    for (const auto& [place, waiter] : line_)
+        if (waiter->caller.key == caller.key)
+            return true;
+    return false;
+}
+
 bool PasswordCheckPool::guesser(const Caller& caller)
 {
     return !caller.privileged && !caller.device && caller.rank > 0;
@@ -126,7 +138,7 @@ PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::stri
         return turn;
     }
     const auto wait = guesser(caller) ? limits_.guesserWait : limits_.maxWait;
-    if (wait <= std::chrono::milliseconds::zero()) {
+    if (wait <= std::chrono::milliseconds::zero() || strangerAlreadyIn(caller)) {
         busy();
         return turn;
     }
