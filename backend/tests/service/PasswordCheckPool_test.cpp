@@ -150,7 +150,8 @@ TEST(PasswordCheckPool, OneClientRunsOneCheckAtATime)
     first.end();
     ASSERT_TRUE(eventually([&] { return second->granted(); }));
 
-    // A stranger's client neither waits beside its own running check nor beside its waiting one.
+    // A stranger's client neither waits beside its own running check nor beside its waiting one,
+    // which is refused with it.
     auto strangers = enterNow(pool, {"s"});
     std::string refusal;
     EXPECT_FALSE(pool.enter({"s"}, refusal)) << "its check runs";
@@ -160,8 +161,9 @@ TEST(PasswordCheckPool, OneClientRunsOneCheckAtATime)
     auto waits = ask(pool, {"u"});
     ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
     EXPECT_FALSE(pool.enter({"u"}, refusal)) << "its check waits";
-    EXPECT_EQ(pool.waiting(), 1u);
-    pool.stop();
+    ASSERT_TRUE(eventually([&] { return waits->done.load(); }));
+    EXPECT_FALSE(waits->granted()) << "and waits no longer: two logins at once are no browser's";
+    EXPECT_EQ(pool.waiting(), 0u);
 }
 
 TEST(PasswordCheckPool, AWaitEndsAtItsBoundOrWhenTheServiceStops)

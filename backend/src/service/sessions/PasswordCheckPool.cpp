@@ -137,8 +137,14 @@ PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::stri
         granted(turn, std::move(claim), caller);
         return turn;
     }
+    if (strangerAlreadyIn(caller)) {
+        // Two logins of one client at once are no browser's: neither waits.
+        refuseWaitingStrangers(caller.key);
+        busy();
+        return turn;
+    }
     const auto wait = guesser(caller) ? limits_.guesserWait : limits_.maxWait;
-    if (wait <= std::chrono::milliseconds::zero() || strangerAlreadyIn(caller)) {
+    if (wait <= std::chrono::milliseconds::zero()) {
         busy();
         return turn;
     }
@@ -211,6 +217,11 @@ void PasswordCheckPool::ended(SharePool::Claim& claim, int standing)
 void PasswordCheckPool::turnedGuesser(const std::string& key)
 {
     std::lock_guard lock(mutex_);
+    refuseWaitingStrangers(key);
+}
+
+void PasswordCheckPool::refuseWaitingStrangers(const std::string& key)
+{
     for (auto it = line_.begin(); it != line_.end();) {
         Waiter& waiter = *it->second;
         if (waiter.caller.key != key || standingOf(waiter.caller) != kStranger) {

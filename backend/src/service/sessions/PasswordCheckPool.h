@@ -8,8 +8,9 @@
 // A check that finds no place waits its turn in a bounded line ordered by standing: privileged
 // callers first, then device holders, then strangers; within each, the fewest wrong passwords
 // first, then the oldest. A stranger with wrong passwords behind it (rank above 0) is a guesser:
-// it waits only guesserWait (none by default) and is refused when no place is free; so is a
-// stranger whose client already has a check running or waiting. A newcomer
+// it waits only guesserWait (none by default) and is refused when no place is free. A stranger
+// whose client already has a check running or waiting is refused, and its waiting one with it.
+// A newcomer
 // that ranks ahead of the last in a full line takes its place (that one is refused). Who is
 // refused has run no hash. stop() refuses every wait and every later check. Any thread.
 
@@ -103,6 +104,7 @@ private:
     // A stranger whose client has a check running or waiting already: a browser sends one login
     // at a time, a guesser's many connections do not wait side by side.
     bool strangerAlreadyIn(const Caller& caller) const; // mutex_ held
+    void refuseWaitingStrangers(const std::string& key);  // mutex_ held
     Place placeOf(const Caller& caller);                                  // mutex_ held
     SharePool::Claim tryTake(const Caller& caller, SharePool::Refusal& why); // mutex_ held
     void granted(Turn& turn, SharePool::Claim claim, const Caller& caller);
