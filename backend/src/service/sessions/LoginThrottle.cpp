@@ -103,6 +103,17 @@ int LoginThrottle::failed(const std::string& key)
     return int(lockout.count());
 }
 
+void LoginThrottle::triedTwice(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    const auto now = now_();
+    Record* r = recordOf(key, now);
+    if (!r)
+        return;
+    r->last = now;
+    r->early = std::min(r->early + 1, 1 << 20);
+}
+
 void LoginThrottle::refusedBusy(const std::string& key, std::chrono::seconds hold)
 {
     std::lock_guard lock(mutex_);

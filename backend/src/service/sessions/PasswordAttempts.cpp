@@ -115,10 +115,13 @@ PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, con
             return result;
         }
     }
-    PasswordCheckPool::Turn turn =
-        PasswordCheckPool::shared().enter({key, privileged, privileged ? 0 : throttle.rank(key)}, result.refusal);
+    bool twice = false;
+    PasswordCheckPool::Turn turn = PasswordCheckPool::shared().enter(
+        {key, privileged, privileged ? 0 : throttle.rank(key)}, result.refusal, &twice);
     if (!turn) {
         busyRefusal(result);
+        if (twice)
+            throttle.triedTwice(key);
         if (!privileged)
             throttle.refusedBusy(key, std::chrono::seconds(kBusyRetryAfterSeconds));
         logBusy(logger, result.refusal);

@@ -117,7 +117,7 @@ bool PasswordCheckPool::guesser(const Caller& caller)
     return !caller.privileged && !caller.device && caller.rank > 0;
 }
 
-PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::string& refusal)
+PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::string& refusal, bool* twice)
 {
     Turn turn;
     const auto busy = [&] {
@@ -140,6 +140,8 @@ PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::stri
     if (strangerAlreadyIn(caller)) {
         // Two logins of one client at once are no browser's: neither waits.
         refuseWaitingStrangers(caller.key);
+        if (twice)
+            *twice = true;
         busy();
         return turn;
     }

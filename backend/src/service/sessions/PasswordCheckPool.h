@@ -75,7 +75,8 @@ public:
 
     // A place for the caller's check, waiting for one at most maxWait; an empty turn, and why
     // in `refusal`, when none came (busy, or the service is stopping).
-    Turn enter(const Caller& caller, std::string& refusal);
+    // `twice`, when given, is set when the refusal was a stranger's second check at once.
+    Turn enter(const Caller& caller, std::string& refusal, bool* twice = nullptr);
 
     // The client has just shown itself a guesser (a wrong password, or back before its
     // "Retry-After"): its strangers' checks still waiting are refused, as they would be now.
