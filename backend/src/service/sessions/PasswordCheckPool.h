@@ -10,9 +10,8 @@
 // first, then the oldest. A stranger with wrong passwords behind it (rank above 0) is a guesser:
 // it waits only guesserWait (none by default) and is refused when no place is free. A stranger
 // whose client already has a check running or waiting is refused, and its waiting one with it.
-// A newcomer
-// that ranks ahead of the last in a full line takes its place (that one is refused). Who is
-// refused has run no hash. stop() refuses every wait and every later check. Any thread.
+// A newcomer that ranks ahead of the last in a full line takes its place (that one is refused).
+// Who is refused has run no hash. stop() refuses every wait and every later check. Any thread.
 
 #include "core/SharePool.h"
 
