@@ -75,6 +75,8 @@ private:
     Record* recordOf(const std::string& key, Clock::time_point now); // mutex_ held
     const Record* liveRecord(const std::string& key, Clock::time_point now); // mutex_ held
     void makeRoom(Clock::time_point now); // mutex_ held
+    // The key's record changed and marked heard of now (nothing when it cannot be kept).
+    void touch(const std::string& key, const std::function<void(Record&, Clock::time_point)>& change);
 
     std::function<Clock::time_point()> now_;
     std::mutex mutex_;
