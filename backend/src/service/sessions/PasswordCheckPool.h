@@ -34,7 +34,7 @@ public:
         std::size_t reserve = 1;       // places beside those for privileged callers only
         std::size_t deviceReserve = 1; // places beside those for device holders (and privileged callers)
         std::size_t waiting = 64;      // checks that may wait for a place
-        std::chrono::milliseconds maxWait{20000};
+        std::chrono::milliseconds maxWait{30000};
         std::chrono::milliseconds guesserWait{0}; // the wait of a stranger with wrong passwords
     };
     struct Caller {
