@@ -6,8 +6,15 @@ fresh remote address every ~2 s (a busy refusal with Retry-After counts as answe
 /health p99 <= 0.5 s; every login answered within 2 s; logged in at least one time in four.
 Proxy: a guesser behind the trusted proxy sends a wrong password each time its lock-out ends,
 a user behind the same proxy (another forwarded address) logs in every 3 s for --proxy-seconds
-(60); target: >= 90 % of the user's logins succeed. Prints markdown for bench/RESULTS.md.
-Usage: run.py [--service PATH] [--seconds S] [--addresses N] [--proxy-seconds S] [--no-crowd] [--no-proxy]"""
+(60); target: >= 90 % of the user's logins succeed.
+Flood: 300 connections guess, each guess from a fresh address (16,000 IPv4 ones in rotation, every
+fifth a fresh one of one IPv6 /64), for --flood-seconds (60), while 10 browsers that logged in before
+(two inside the /64) log in with their device cookie every 6 s; targets: >= 3 in 4 within 2 s,
+/health p99 <= 0.5 s.
+Burst: 40 right logins at once from 40 fresh addresses; target: all in within 10 s.
+Prints markdown for bench/RESULTS.md.
+Usage: run.py [--service PATH] [--seconds S] [--addresses N] [--proxy-seconds S] [--flood-seconds S]
+              [--no-crowd] [--no-proxy] [--no-flood] [--no-burst]"""
 import argparse
 import contextlib
 import multiprocessing
@@ -21,12 +28,15 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
 sys.dont_write_bytecode = True
-from password_guessers import (PASSWORD, WRONG, Guessers, add_addresses, ask, config,  # noqa: E402
-                               forwarded_for, login)
+from password_guessers import (PASSWORD, WRONG, Browser, Guessers, add_addresses,  # noqa: E402
+                               add_flood_networks, ask, config, flood_beside_browsers, forwarded_for, login,
+                               login_burst, percentile)
 from running_service import cpu_ticks, free_port, in_private_network, start_service, stop  # noqa: E402
 
 PROXY = "10.79.0.1"
 FRESH = "10.79.0.3"
+BROWSERS = [f"10.79.3.{i + 1}" for i in range(8)] + ["fd00:77::b1", "fd00:77::b2"]
+BURST = [f"10.79.4.{i + 1}" for i in range(40)]
 
 
 def crowd_address(i):
@@ -40,20 +50,17 @@ def guess_in_process(port, sources, seconds, counts):
     counts.update(crowd.counts)
 
 
-def percentile(values, p):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(len(ordered) * p))] if ordered else float("nan")
-
-
 @contextlib.contextmanager
-def guessed_service(executable, prefix):
-    """The service on a data root of its own, trusting PROXY, its password set: (process, port)."""
+def guessed_service(executable, prefix, host="0.0.0.0"):
+    """The service on a data root of its own, listening on `host`, trusting PROXY, its password set:
+    (process, port)."""
     tmp = tempfile.mkdtemp(prefix=prefix)
     svc = None
     try:
         port = free_port()
-        svc = start_service(executable, tmp, port, config(PROXY))
-        assert ask(port, "POST", "/api/password", {"password": PASSWORD}).status == 200
+        svc = start_service(executable, tmp, port, config(PROXY, host))
+        loopback = "::1" if ":" in host else "127.0.0.1"
+        assert ask(port, "POST", "/api/password", {"password": PASSWORD}, loopback).status == 200
         yield svc, port
     finally:
         stop(svc)
@@ -128,19 +135,33 @@ def proxy_case(executable, seconds):
         return user, guesses
 
 
+def flood_case(executable, seconds):
+    with guessed_service(executable, "tvq-bench-flood-", "::") as (_, port):
+        return flood_beside_browsers(port, [Browser(port, s) for s in BROWSERS], seconds)
+
+
+def burst_case(executable):
+    with guessed_service(executable, "tvq-bench-burst-") as (_, port):
+        return login_burst(port, BURST)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--service", default=os.path.join(ROOT, "build", "backend", "norvelcom-tolvareen-svc"))
     parser.add_argument("--seconds", type=float, default=40)
     parser.add_argument("--addresses", type=int, default=300)
     parser.add_argument("--proxy-seconds", type=float, default=60)
+    parser.add_argument("--flood-seconds", type=float, default=60)
     parser.add_argument("--no-crowd", action="store_true")
+    parser.add_argument("--no-flood", action="store_true")
+    parser.add_argument("--no-burst", action="store_true")
     parser.add_argument("--no-proxy", action="store_true")
     args = parser.parse_args()
     outer = in_private_network()
     if outer is not None:
         return outer
-    add_addresses([PROXY, FRESH] + [crowd_address(i) for i in range(args.addresses)])
+    add_addresses([PROXY, FRESH] + BROWSERS[:8] + BURST + [crowd_address(i) for i in range(args.addresses)])
+    add_flood_networks()
     print(f"Load average before: {' '.join(open('/proc/loadavg').read().split()[:3])}; {os.cpu_count()} cores\n")
     print("| case | measure | target | figure |\n|---|---|---|---|")
     if not args.no_crowd:
@@ -165,6 +186,21 @@ def main():
         print(f"| guesser and user behind one trusted proxy, {args.proxy_seconds:.0f} s | user's right logins "
               f"that succeed | >= 90 % | {ok} of {len(user)} ({100 * ok / len(user):.0f} %); guesser's answers "
               f"{dict(sorted(guesses.items()))} |")
+    if not args.no_flood:
+        health, logins, guesses = flood_case(args.service, args.flood_seconds)
+        name = f"300 connections guessing from fresh addresses {args.flood_seconds:.0f} s"
+        quick = sum(1 for a in logins if a.status == 200 and a.seconds <= 2.0)
+        print(f"| {name} | 10 browsers with a device cookie, a login each every 6 s: in within 2 s | >= 3 in 4 | "
+              f"{quick} of {len(logins)} (slowest {max(a.seconds for a in logins):.2f} s; "
+              f"answers {sorted({a.status for a in logins})}) |")
+        print(f"| {name} | /health from loopback p50 / p99 / max | p99 <= 0.5 s | "
+              f"{percentile(health, 0.5):.3f} / {percentile(health, 0.99):.3f} / {max(health):.3f} s "
+              f"({len(health)} probes) |")
+        print(f"| {name} | guessers' answers | - | {dict(sorted(guesses.items(), key=str))} |")
+    if not args.no_burst:
+        answers, seconds = burst_case(args.service)
+        print(f"| login burst: 40 right logins at once from 40 addresses | all in | within 10 s | "
+              f"{sum(1 for a in answers if a.status == 200)} of 40 in after {seconds:.2f} s |")
     return 0
 
 

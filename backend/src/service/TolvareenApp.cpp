@@ -389,7 +389,12 @@ int TolvareenApp::main(const std::vector<std::string>&) {
     try {
         Poco::Net::ServerSocket socket;
         // No SO_REUSEPORT: a second instance on the same port must fail, not share it.
-        socket.bind(Poco::Net::SocketAddress(http.host, http.port), true, false);
+        // "::" (every IPv6 address, and IPv4 ones mapped) is all zeros, which the library's parser
+        // takes for no address and then looks up as a host name: name it by its family instead.
+        const Poco::Net::SocketAddress listenOn =
+            http.host == "::" ? Poco::Net::SocketAddress(Poco::Net::IPAddress(Poco::Net::IPAddress::IPv6), http.port)
+                              : Poco::Net::SocketAddress(http.host, http.port);
+        socket.bind(listenOn, true, false);
         // A long queue: a crowd that reconnects as fast as it is let go must not crowd out a new
         // caller's connection attempt (an overflow costs it a retransmitted SYN, a second or more).
         socket.listen(SOMAXCONN);

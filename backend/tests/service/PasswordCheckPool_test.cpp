@@ -1,5 +1,6 @@
 // The places for password checks: a few at once, one per client, the last kept for privileged
-// callers; a short line ordered by rank; every wait bounded and ended by stop().
+// callers and the one before for device holders; a line ordered by standing and rank, which
+// guessers do not join; every wait bounded and ended by stop().
 
 #include "service/sessions/PasswordCheckPool.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace tvq {
 namespace {
@@ -17,7 +19,7 @@ namespace {
 using Caller = PasswordCheckPool::Caller;
 using namespace std::chrono_literals;
 
-PasswordCheckPool::Limits limits(std::size_t checks, std::size_t reserve, std::size_t waiting,
+PasswordCheckPool::Limits checkLimits(std::size_t checks, std::size_t reserve, std::size_t waiting,
                                  std::chrono::milliseconds maxWait = test::kHangDeadline)
 {
     PasswordCheckPool::Limits l;
@@ -25,6 +27,8 @@ PasswordCheckPool::Limits limits(std::size_t checks, std::size_t reserve, std::s
     l.reserve = reserve;
     l.waiting = waiting;
     l.maxWait = maxWait;
+    l.guesserWait = maxWait;
+    l.deviceReserve = 0;
     return l;
 }
 
@@ -74,7 +78,7 @@ PasswordCheckPool::Turn enterNow(PasswordCheckPool& pool, Caller caller)
 
 TEST(PasswordCheckPool, AtMostTheOpenPlacesRunAndTheNextWaitsForOne)
 {
-    PasswordCheckPool pool(limits(2, 1, 8));
+    PasswordCheckPool pool(checkLimits(2, 1, 8));
     auto a = enterNow(pool, {"a"});
     auto b = enterNow(pool, {"b"});
     auto c = ask(pool, {"c"});
@@ -89,7 +93,7 @@ TEST(PasswordCheckPool, AtMostTheOpenPlacesRunAndTheNextWaitsForOne)
 
 TEST(PasswordCheckPool, PrivilegedCallersTakeTheReserveAndStandFirst)
 {
-    PasswordCheckPool pool(limits(2, 1, 8));
+    PasswordCheckPool pool(checkLimits(2, 1, 8));
     auto a = enterNow(pool, {"a"});
     auto b = enterNow(pool, {"b"});
     auto guesser = ask(pool, {"guesser"});
@@ -110,7 +114,7 @@ TEST(PasswordCheckPool, PrivilegedCallersTakeTheReserveAndStandFirst)
 
 TEST(PasswordCheckPool, LowerRankGoesFirstAndAFullLineTurnsTheLastAway)
 {
-    PasswordCheckPool pool(limits(1, 0, 2));
+    PasswordCheckPool pool(checkLimits(1, 0, 2));
     auto a = enterNow(pool, {"a"});
     auto often = ask(pool, {"often wrong", false, 5});
     ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
@@ -136,28 +140,43 @@ TEST(PasswordCheckPool, LowerRankGoesFirstAndAFullLineTurnsTheLastAway)
 
 TEST(PasswordCheckPool, OneClientRunsOneCheckAtATime)
 {
-    PasswordCheckPool pool(limits(2, 0, 8));
-    auto first = enterNow(pool, {"x"});
-    auto second = ask(pool, {"x"});
+    PasswordCheckPool pool(checkLimits(2, 0, 8));
+    auto first = enterNow(pool, {"x", true});
+    auto second = ask(pool, {"x", true});
     ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
     auto other = enterNow(pool, {"y"}); // the free place passes a client whose own check runs
     other.end();
     EXPECT_FALSE(second->done);
     first.end();
     ASSERT_TRUE(eventually([&] { return second->granted(); }));
+
+    // A stranger's client neither waits beside its own running check nor beside its waiting one,
+    // which is refused with it.
+    auto strangers = enterNow(pool, {"s"});
+    std::string refusal;
+    EXPECT_FALSE(pool.enter({"s"}, refusal)) << "its check runs";
+    EXPECT_NE(refusal.find("busy"), std::string::npos) << refusal;
+    second->turn.end();
+    auto fill = enterNow(pool, {"t"});
+    auto waits = ask(pool, {"u"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    EXPECT_FALSE(pool.enter({"u"}, refusal)) << "its check waits";
+    ASSERT_TRUE(eventually([&] { return waits->done.load(); }));
+    EXPECT_FALSE(waits->granted()) << "and waits no longer: two logins at once are no browser's";
+    EXPECT_EQ(pool.waiting(), 0u);
 }
 
 TEST(PasswordCheckPool, AWaitEndsAtItsBoundOrWhenTheServiceStops)
 {
     {
-        PasswordCheckPool pool(limits(1, 0, 8, 20ms));
+        PasswordCheckPool pool(checkLimits(1, 0, 8, 20ms));
         auto a = enterNow(pool, {"a"});
         std::string refusal;
         EXPECT_FALSE(pool.enter({"b"}, refusal));
         EXPECT_NE(refusal.find("busy"), std::string::npos) << refusal;
         EXPECT_EQ(pool.waiting(), 0u);
     }
-    PasswordCheckPool pool(limits(1, 0, 8));
+    PasswordCheckPool pool(checkLimits(1, 0, 8));
     auto a = enterNow(pool, {"a"});
     auto waiting = ask(pool, {"b"});
     ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
@@ -169,6 +188,91 @@ TEST(PasswordCheckPool, AWaitEndsAtItsBoundOrWhenTheServiceStops)
     std::string refusal;
     EXPECT_FALSE(pool.enter({"c", true}, refusal));
     EXPECT_EQ(refusal, "the service is stopping");
+}
+
+enum class Met { Now, Waits, Refused };
+
+// What one newcomer meets beside callers already running: a pool of one check for anyone, one
+// more for device holders, one more for privileged callers; guessers do not wait.
+TEST(PasswordCheckPool, DeviceHoldersAndPrivilegedCallersHavePlacesStrangersCannotTake)
+{
+    const Caller stranger{"stranger"}, guesser{"guesser", false, 2}, device{"device", false, 0, true},
+        wrongDevice{"device wrong twice", false, 2, true}, admin{"admin", true};
+    struct Case {
+        const char* what;
+        std::vector<Caller> running;
+        Caller newcomer;
+        Met met;
+    };
+    const Case cases[] = {
+        {"a stranger on a free place", {}, stranger, Met::Now},
+        {"a guesser on a free place", {}, guesser, Met::Now},
+        {"a stranger beside a stranger", {{"s1"}}, stranger, Met::Waits},
+        {"a guesser beside a stranger", {{"s1"}}, guesser, Met::Refused},
+        {"a device holder beside a stranger", {{"s1"}}, device, Met::Now},
+        {"a device holder with wrong passwords beside a stranger", {{"s1"}}, wrongDevice, Met::Now},
+        {"a device holder beside a stranger and a device", {{"s1"}, {"d1", false, 0, true}}, device, Met::Waits},
+        {"a stranger beside a device holder", {{"d1", false, 0, true}}, stranger, Met::Now},
+        {"a stranger beside a device holder and a stranger", {{"d1", false, 0, true}, {"s1"}}, stranger,
+         Met::Waits},
+        {"privileged beside a stranger and a device", {{"s1"}, {"d1", false, 0, true}}, admin, Met::Now},
+        {"privileged beside everyone", {{"s1"}, {"d1", false, 0, true}, {"a1", true}}, admin, Met::Waits},
+        {"the same device twice", {{"device", false, 0, true}}, device, Met::Waits},
+    };
+    for (const Case& c : cases) {
+        PasswordCheckPool::Limits l = checkLimits(1, 1, 8);
+        l.deviceReserve = 1;
+        l.guesserWait = 0ms;
+        PasswordCheckPool pool(l);
+        std::vector<PasswordCheckPool::Turn> turns;
+        for (const Caller& caller : c.running)
+            turns.push_back(enterNow(pool, caller));
+        auto asked = ask(pool, c.newcomer);
+        ASSERT_TRUE(eventually([&] { return asked->done || pool.waiting() == 1; })) << c.what;
+        const Met met = !asked->done ? Met::Waits : asked->turn ? Met::Now : Met::Refused;
+        EXPECT_EQ(met, c.met) << c.what << ": " << asked->refusal;
+        pool.stop();
+    }
+}
+
+TEST(PasswordCheckPool, DeviceHoldersStandAheadOfStrangersAndTakeTheLastPlaceInAFullLine)
+{
+    PasswordCheckPool::Limits l = checkLimits(1, 0, 2);
+    l.deviceReserve = 1;
+    PasswordCheckPool pool(l);
+    auto s1 = enterNow(pool, {"s1"});
+    auto d1 = enterNow(pool, {"d1", false, 0, true});
+    auto first = ask(pool, {"first stranger"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    auto second = ask(pool, {"second stranger"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 2; }));
+    auto device = ask(pool, {"d2", false, 0, true});
+    ASSERT_TRUE(eventually([&] { return second->done.load(); }));
+    EXPECT_FALSE(second->granted()) << "the last stranger made room for the device holder";
+    EXPECT_EQ(pool.waiting(), 2u);
+
+    s1.end(); // the open place: the device holder stands first
+    ASSERT_TRUE(eventually([&] { return device->granted(); })) << device->refusal;
+    EXPECT_FALSE(first->done) << "two device holders run: one in the open place";
+    d1.end(); // one device holder left: it fills the device holders' place, the open one is free
+    ASSERT_TRUE(eventually([&] { return first->granted(); })) << first->refusal;
+}
+
+TEST(PasswordCheckPool, AClientThatTurnsGuesserLosesItsPlacesInLine)
+{
+    PasswordCheckPool pool(checkLimits(1, 0, 8));
+    auto running = enterNow(pool, {"r"});
+    auto guessing = ask(pool, {"x"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    auto other = ask(pool, {"y"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 2; }));
+    pool.turnedGuesser("x");
+    ASSERT_TRUE(eventually([&] { return guessing->done.load(); }));
+    EXPECT_FALSE(guessing->granted());
+    EXPECT_NE(guessing->refusal.find("busy"), std::string::npos) << guessing->refusal;
+    EXPECT_EQ(pool.waiting(), 1u);
+    running.end();
+    ASSERT_TRUE(eventually([&] { return other->granted(); })) << other->refusal;
 }
 
 } // namespace

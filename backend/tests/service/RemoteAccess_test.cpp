@@ -4,9 +4,12 @@
 
 #include "FrontTestServer.h"
 #include "PrivateNetwork.h"
+#include "support/HangDeadline.h"
 #include "support/LogCapture.h"
 
+#include "service/sessions/DeviceCookie.h"
 #include "service/sessions/LoginThrottle.h"
+#include "service/sessions/PasswordAttempts.h"
 #include "service/sessions/Roles.h"
 #include "service/sessions/SessionAuth.h"
 
@@ -132,6 +135,9 @@ TEST_F(RemoteAccessTest, LoginCookieLogoutCycle) {
     EXPECT_NE(setCookie.find("; SameSite=Lax"), std::string::npos) << setCookie;
     const std::string cookie = cookieHeader(login);
     ASSERT_EQ(cookie.size(), std::string("tvq_session=").size() + 64);
+    ASSERT_EQ(login.cookies.size(), 2u);
+    EXPECT_EQ(login.cookies[1].getName(), DeviceCookie::kName);
+    EXPECT_NE(DeviceCookie::deviceOf(login.cookies[1].getValue(), DeviceCookie::now()), "");
 
     auto api = remote("GET", "/api/health", "", {{"Cookie", cookie}});
     EXPECT_EQ(api.status, 200);
@@ -298,6 +304,41 @@ TEST_F(RemoteAccessTest, WrongPasswordsAreThrottledPerAddress) {
     EXPECT_EQ(remote("POST", "/api/login", right).status, 200);
     EXPECT_EQ(remote("POST", "/api/login", wrong).status, 401) << "the right password reset the count";
     EXPECT_EQ(remote("POST", "/api/login", right).status, 200);
+}
+
+// A browser that logged in before logs in as its device: its address's lock-out does not hold it,
+// and only its own wrong passwords count against its cookie, which after a few counts for nothing.
+TEST_F(RemoteAccessTest, ADeviceCookiePassesItsAddressLockOutUntilItGuessesWrongItself) {
+    ASSERT_TRUE(SessionAuth::setPassword("right"));
+    const std::string wrong = R"({"password":"wrong"})";
+    const std::string right = R"({"password":"right"})";
+    const auto deviceCookie = [](const test::Reply& login) {
+        for (const auto& c : login.cookies)
+            if (c.getName() == DeviceCookie::kName) return std::string(DeviceCookie::kName) + "=" + c.getValue();
+        return std::string();
+    };
+    const std::string device = deviceCookie(remote("POST", "/api/login", right));
+    ASSERT_FALSE(device.empty());
+    std::string forged = device;
+    forged.back() = forged.back() == '0' ? '1' : '0';
+
+    for (int i = 0; i <= LoginThrottle::kFreeFailures; ++i) EXPECT_EQ(remote("POST", "/api/login", wrong).status, 401);
+    EXPECT_EQ(remote("POST", "/api/login", right, {{"Cookie", forged}}).status, 429) << "the address is locked out";
+    const auto in = remote("POST", "/api/login", right, {{"Cookie", device}});
+    EXPECT_EQ(in.status, 200) << in.body;
+    EXPECT_NE(deviceCookie(in), "") << "renewed at each login";
+
+    for (int i = 0; i < kDeviceWrongPasswords; ++i)
+        EXPECT_EQ(remote("POST", "/api/login", wrong, {{"Cookie", device}}).status, 401) << "the cookie's own";
+    // Now it counts for nothing: a wrong password is the address's again, and starts a lock-out
+    // (waiting out the one before when it still runs), which then holds the cookie's browser too.
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
+    int status = 0;
+    while ((status = remote("POST", "/api/login", wrong, {{"Cookie", device}}).status) == 429 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(status, 401);
+    EXPECT_EQ(remote("POST", "/api/login", right, {{"Cookie", device}}).status, 429);
 }
 
 TEST_F(RemoteAccessTest, PasswordChangeFromARemoteSessionNeedsTheCurrentPassword) {

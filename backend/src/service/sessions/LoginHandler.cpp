@@ -1,6 +1,7 @@
 #include "service/sessions/LoginHandler.h"
 
 #include "service/sessions/AuthReplies.h"
+#include "service/sessions/DeviceCookie.h"
 #include "service/sessions/PasswordAttempts.h"
 #include "service/sessions/SessionAuth.h"
 
@@ -65,9 +66,11 @@ void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
         cookie.setSameSite(Poco::Net::HTTPCookie::SAME_SITE_LAX);
         cookie.setMaxAge(SessionAuth::kSessionLifetimeSeconds);
         response.addCookie(cookie);
-    } catch (const Poco::Exception& e) {
+        // Renewed at each login: the browser's next login keeps its place beside a guessing crowd.
+        response.addCookie(DeviceCookie::make());
+    } catch (const std::exception& e) {
         try {
-            logger_.warning("Set session cookie failed: " + e.displayText());
+            logger_.warning(std::string("Set session cookie failed: ") + e.what());
         } catch (...) {
         }
     } catch (...) {

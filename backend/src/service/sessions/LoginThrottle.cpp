@@ -103,7 +103,7 @@ int LoginThrottle::failed(const std::string& key)
     return int(lockout.count());
 }
 
-void LoginThrottle::refusedBusy(const std::string& key, std::chrono::seconds hold)
+void LoginThrottle::touch(const std::string& key, const std::function<void(Record&, Clock::time_point)>& change)
 {
     std::lock_guard lock(mutex_);
     const auto now = now_();
@@ -111,7 +111,17 @@ void LoginThrottle::refusedBusy(const std::string& key, std::chrono::seconds hol
     if (!r)
         return;
     r->last = now;
-    r->heldUntil = std::max(r->heldUntil, now + hold);
+    change(*r, now);
+}
+
+void LoginThrottle::triedTwice(const std::string& key)
+{
+    touch(key, [](Record& r, Clock::time_point) { r.early = std::min(r.early + 1, 1 << 20); });
+}
+
+void LoginThrottle::refusedBusy(const std::string& key, std::chrono::seconds hold)
+{
+    touch(key, [hold](Record& r, Clock::time_point now) { r.heldUntil = std::max(r.heldUntil, now + hold); });
 }
 
 void LoginThrottle::succeeded(const std::string& key)

@@ -49,6 +49,9 @@ public:
     // Records a wrong password. Returns the length in seconds of the lock-out it starts,
     // 0 when it starts none.
     int failed(const std::string& key);
+    // Records a try no browser makes (a second login while the client's first is still
+    // checked or waiting): it counts against the client's rank as a try while held off does.
+    void triedTwice(const std::string& key);
     // Records a busy refusal that told the client to come back after `hold`.
     void refusedBusy(const std::string& key, std::chrono::seconds hold);
     void succeeded(const std::string& key);
@@ -72,6 +75,8 @@ private:
     Record* recordOf(const std::string& key, Clock::time_point now); // mutex_ held
     const Record* liveRecord(const std::string& key, Clock::time_point now); // mutex_ held
     void makeRoom(Clock::time_point now); // mutex_ held
+    // The key's record changed and marked heard of now (nothing when it cannot be kept).
+    void touch(const std::string& key, const std::function<void(Record&, Clock::time_point)>& change);
 
     std::function<Clock::time_point()> now_;
     std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "service/sessions/PasswordAttempts.h"
 
 #include "service/sessions/AuthReplies.h"
+#include "service/sessions/DeviceCookie.h"
 #include "service/sessions/LoginThrottle.h"
 #include "service/sessions/LoginThrottleKey.h"
 #include "service/sessions/PasswordCheckPool.h"
@@ -45,32 +46,82 @@ void logBusy(Poco::Logger& logger, const std::string& refusal)
     warnQuietly(logger, "Password checks turn clients away: " + refusal);
 }
 
+void busyRefusal(PasswordAttempt& result)
+{
+    result.retryAfter = kBusyRetryAfterSeconds;
+    result.busy = true;
+}
+
+// Wrong passwords of one device cookie, apart from those of addresses: a crowd guessing from the
+// browser's network costs the cookie nothing, and only wrong passwords sent with the cookie
+// count against it. Only cookies this service signed make records, so the records stay few.
+LoginThrottle& deviceThrottle()
+{
+    static LoginThrottle devices;
+    return devices;
+}
+
+// A browser with a valid device cookie: its check stands in the device holders' line, keyed on
+// the device, and neither its address's lock-out nor its hold after a busy refusal applies.
+PasswordAttempt attemptAsDevice(const std::string& device, const std::string& password)
+{
+    PasswordAttempt result;
+    LoginThrottle& devices = deviceThrottle();
+    PasswordCheckPool::Caller caller{"device " + device, false, devices.rank(device), true};
+    PasswordCheckPool::Turn turn = PasswordCheckPool::shared().enter(caller, result.refusal);
+    // Asked again once the turn came: checks that waited side by side for one device must not
+    // run past its count of wrong passwords.
+    if (turn && devices.rank(device) >= kDeviceWrongPasswords) {
+        turn.end();
+        result.refusal = "password checks are busy; try again shortly";
+    }
+    if (!turn) {
+        busyRefusal(result);
+        return result;
+    }
+    result.ok = SessionAuth::verifyPassword(password);
+    turn.end();
+    if (result.ok)
+        devices.succeeded(device);
+    else
+        devices.failed(device); // past kDeviceWrongPasswords the cookie counts for nothing
+    return result;
+}
+
 } // namespace
 
 PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, const std::string& password,
                                 Poco::Logger& logger)
 {
+    const bool privileged = SessionAuth::isAuthorized(request);
+    if (!privileged) {
+        const std::string device = DeviceCookie::deviceOf(request);
+        if (!device.empty() && deviceThrottle().rank(device) < kDeviceWrongPasswords)
+            return attemptAsDevice(device, password);
+    }
     PasswordAttempt result;
     const std::string key = keyOf(request);
     LoginThrottle& throttle = LoginThrottle::shared();
     result.retryAfter = throttle.retryAfter(key);
     if (result.retryAfter > 0)
         return result; // no hashing for a locked-out client either
-    const bool privileged = SessionAuth::isAuthorized(request);
     if (!privileged) {
         // Told to come back later and back already: refused again before anything runs.
         if (const int held = throttle.heldOff(key); held > 0) {
+            PasswordCheckPool::shared().turnedGuesser(key);
             result.retryAfter = held;
             result.busy = true;
             result.refusal = "password checks are busy; try again shortly";
             return result;
         }
     }
-    PasswordCheckPool::Turn turn =
-        PasswordCheckPool::shared().enter({key, privileged, privileged ? 0 : throttle.rank(key)}, result.refusal);
+    bool twice = false;
+    PasswordCheckPool::Turn turn = PasswordCheckPool::shared().enter(
+        {key, privileged, privileged ? 0 : throttle.rank(key)}, result.refusal, &twice);
     if (!turn) {
-        result.retryAfter = kBusyRetryAfterSeconds;
-        result.busy = true;
+        busyRefusal(result);
+        if (twice)
+            throttle.triedTwice(key);
         if (!privileged)
             throttle.refusedBusy(key, std::chrono::seconds(kBusyRetryAfterSeconds));
         logBusy(logger, result.refusal);
@@ -82,6 +133,8 @@ PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, con
         throttle.succeeded(key);
         return result;
     }
+    if (!privileged)
+        PasswordCheckPool::shared().turnedGuesser(key);
     if (const int seconds = throttle.failed(key))
         warnQuietly(logger, "Login locked for " + key + " for " + std::to_string(seconds) +
                                 " s after repeated wrong passwords");

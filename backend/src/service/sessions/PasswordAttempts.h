@@ -20,10 +20,15 @@ struct PasswordAttempt {
 
 // How long a client refused because the checks were busy is told to wait, and held off.
 constexpr int kBusyRetryAfterSeconds = 1;
+// Wrong passwords sent with one device cookie before it stands as a stranger's browser again
+// (until a quiet quarter of an hour forgets them, or a right password clears them).
+constexpr int kDeviceWrongPasswords = 5;
 
 // Checks the password unless the client is locked out or no place for the check came within a
-// short wait. A wrong password counts against the client (its lock-out is logged once, when it
-// starts); a right one clears it. The client is its throttle key (LoginThrottleKey.h).
+// bounded wait. A wrong password counts against the client (its lock-out is logged once, when it
+// starts); a right one clears it. The client is its throttle key (LoginThrottleKey.h), or, for a
+// browser with a valid device cookie (DeviceCookie.h), its device: its wrong passwords count
+// against the cookie alone, and its check has places of its own.
 PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, const std::string& password,
                                 Poco::Logger& logger);
 

@@ -33,6 +33,7 @@ PasswordCheckPool::Turn& PasswordCheckPool::Turn::operator=(Turn&& other) noexce
         end();
         pool_ = std::exchange(other.pool_, nullptr);
         claim_ = std::move(other.claim_);
+        standing_ = other.standing_;
     }
     return *this;
 }
@@ -40,7 +41,7 @@ PasswordCheckPool::Turn& PasswordCheckPool::Turn::operator=(Turn&& other) noexce
 void PasswordCheckPool::Turn::end()
 {
     if (claim_ && pool_)
-        pool_->ended(claim_);
+        pool_->ended(claim_, standing_);
     claim_.release();
 }
 
@@ -58,22 +59,65 @@ PasswordCheckPool& PasswordCheckPool::shared()
 }
 
 PasswordCheckPool::PasswordCheckPool(Limits limits)
-    : limits_(limits), places_(SharePool::create({limits.checks + limits.reserve, 1, limits.reserve}))
+    : limits_(limits), places_(SharePool::create({limits.checks + limits.deviceReserve + limits.reserve, 1, 0}))
 {
+}
+
+PasswordCheckPool::Standing PasswordCheckPool::standingOf(const Caller& caller)
+{
+    return caller.privileged ? kPrivileged : caller.device ? kDevice : kStranger;
 }
 
 PasswordCheckPool::Place PasswordCheckPool::placeOf(const Caller& caller)
 {
-    return {{caller.privileged ? 0 : 1, caller.privileged ? 0 : caller.rank}, arrivals_++};
+    return {{standingOf(caller), caller.privileged ? 0 : caller.rank}, arrivals_++};
 }
 
 SharePool::Claim PasswordCheckPool::tryTake(const Caller& caller, SharePool::Refusal& why)
 {
+    // Each running check fills the places of its own standing first: strangers may use only the
+    // open places, device holders those and their own, privileged callers any.
+    const Standing standing = standingOf(caller);
+    const std::size_t strangers = runningBy_[kStranger];
+    const std::size_t strangersAndDevices = strangers + runningBy_[kDevice];
+    const bool room = (standing == kPrivileged || strangersAndDevices < limits_.checks + limits_.deviceReserve) &&
+                      (standing != kStranger || strangers < limits_.checks);
+    if (!room) {
+        why = places_->heldBy(caller.key) > 0 ? SharePool::Refusal::Share : SharePool::Refusal::Pool;
+        return {};
+    }
     std::string unused;
-    return places_->take({caller.key, caller.privileged}, 1, unused, &why);
+    auto claim = places_->take({caller.key, caller.privileged}, 1, unused, &why);
+    if (claim)
+        ++runningBy_[standing];
+    return claim;
 }
 
-PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::string& refusal)
+void PasswordCheckPool::granted(Turn& turn, SharePool::Claim claim, const Caller& caller)
+{
+    turn.pool_ = this;
+    turn.claim_ = std::move(claim);
+    turn.standing_ = standingOf(caller);
+}
+
+bool PasswordCheckPool::strangerAlreadyIn(const Caller& caller) const
+{
+    if (standingOf(caller) != kStranger)
+        return false;
+    if (places_->heldBy(caller.key) > 0)
+        return true;
+    for (const auto& [place, waiter] : line_)
+        if (waiter->caller.key == caller.key)
+            return true;
+    return false;
+}
+
+bool PasswordCheckPool::guesser(const Caller& caller)
+{
+    return !caller.privileged && !caller.device && caller.rank > 0;
+}
+
+PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::string& refusal, bool* twice)
 {
     Turn turn;
     const auto busy = [&] {
@@ -90,8 +134,20 @@ PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::stri
     // runs, or it is the reserve): taking it passes nobody.
     SharePool::Refusal why = SharePool::Refusal::None;
     if (auto claim = tryTake(caller, why)) {
-        turn.pool_ = this;
-        turn.claim_ = std::move(claim);
+        granted(turn, std::move(claim), caller);
+        return turn;
+    }
+    if (strangerAlreadyIn(caller)) {
+        // Two logins of one client at once are no browser's: neither waits.
+        refuseWaitingStrangers(caller.key);
+        if (twice)
+            *twice = true;
+        busy();
+        return turn;
+    }
+    const auto wait = guesser(caller) ? limits_.guesserWait : limits_.maxWait;
+    if (wait <= std::chrono::milliseconds::zero()) {
+        busy();
         return turn;
     }
     if (line_.size() >= limits_.waiting) {
@@ -108,7 +164,7 @@ PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::stri
     Waiter me;
     me.caller = caller;
     line_.emplace(place, &me);
-    const auto deadline = std::chrono::steady_clock::now() + limits_.maxWait;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     WorkerPlace* given = givePlace(lock);
     changed_.wait_until(lock, deadline, [&] { return me.state != State::Waiting; });
     if (me.state == State::Waiting) {
@@ -121,8 +177,7 @@ PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::stri
         lock.lock();
     }
     if (me.state == State::Granted) {
-        turn.pool_ = this;
-        turn.claim_ = std::move(me.claim);
+        granted(turn, std::move(me.claim), caller);
     } else if (stopping_) {
         refusal = kStopping;
     } else {
@@ -153,11 +208,32 @@ void PasswordCheckPool::handOut()
     }
 }
 
-void PasswordCheckPool::ended(SharePool::Claim& claim)
+void PasswordCheckPool::ended(SharePool::Claim& claim, int standing)
 {
     std::lock_guard lock(mutex_);
     claim.release();
+    --runningBy_[standing];
     handOut();
+}
+
+void PasswordCheckPool::turnedGuesser(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    refuseWaitingStrangers(key);
+}
+
+void PasswordCheckPool::refuseWaitingStrangers(const std::string& key)
+{
+    for (auto it = line_.begin(); it != line_.end();) {
+        Waiter& waiter = *it->second;
+        if (waiter.caller.key != key || standingOf(waiter.caller) != kStranger) {
+            ++it;
+            continue;
+        }
+        waiter.state = State::Refused;
+        it = line_.erase(it);
+        changed_.notify_all();
+    }
 }
 
 void PasswordCheckPool::stop()

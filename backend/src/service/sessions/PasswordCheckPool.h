@@ -1,13 +1,17 @@
 #pragma once
 // The places where password checks run. A check is a deliberately slow hash (a large share of a
 // core for a good part of a second), so only a few run at once, whoever asks: a crowd of guessers
-// costs the service those few cores and no more. Each client (a throttle key) runs one check at a
-// time, and the last place is kept for privileged callers (loopback, a caller with a session), so
-// they never wait behind guessers. A check that finds no place waits a short, bounded time in a
-// short line ordered by rank: privileged callers first, then clients with the fewest wrong
-// passwords, oldest first; a newcomer that ranks ahead of the last in a full
-// line takes its place (that one is refused). Who is refused has run no hash. stop() refuses
-// every wait and every later check. Any thread.
+// costs the service those few cores and no more. Each client (a throttle key, or a device) runs
+// one check at a time. The last place is kept for privileged callers (loopback, a caller with a
+// session) and the one before it for browsers with a valid device cookie as well, so neither
+// waits behind strangers however many addresses they guess from.
+// A check that finds no place waits its turn in a bounded line ordered by standing: privileged
+// callers first, then device holders, then strangers; within each, the fewest wrong passwords
+// first, then the oldest. A stranger with wrong passwords behind it (rank above 0) is a guesser:
+// it waits only guesserWait (none by default) and is refused when no place is free. A stranger
+// whose client already has a check running or waiting is refused, and its waiting one with it.
+// A newcomer that ranks ahead of the last in a full line takes its place (that one is refused).
+// Who is refused has run no hash. stop() refuses every wait and every later check. Any thread.
 
 #include "core/SharePool.h"
 
@@ -26,15 +30,18 @@ namespace tvq {
 class PasswordCheckPool {
 public:
     struct Limits {
-        std::size_t checks = 2;  // checks that run at once for anyone
-        std::size_t reserve = 1; // places beside those for privileged callers only
-        std::size_t waiting = 8; // checks that may wait for a place
-        std::chrono::milliseconds maxWait{1000};
+        std::size_t checks = 2;        // checks that run at once for anyone
+        std::size_t reserve = 1;       // places beside those for privileged callers only
+        std::size_t deviceReserve = 1; // places beside those for device holders (and privileged callers)
+        std::size_t waiting = 64;      // checks that may wait for a place
+        std::chrono::milliseconds maxWait{30000};
+        std::chrono::milliseconds guesserWait{0}; // the wait of a stranger with wrong passwords
     };
     struct Caller {
-        std::string key;         // the throttle key
+        std::string key;         // the throttle key, or the device's
         bool privileged = false; // loopback or a caller with a session
         int rank = 0;            // LoginThrottle::rank: higher waits behind lower
+        bool device = false;     // holds a valid device cookie that keeps its standing
     };
 
     // A place to run one check, given back when it ends (to the first in line).
@@ -53,6 +60,7 @@ public:
         friend class PasswordCheckPool;
         PasswordCheckPool* pool_ = nullptr;
         SharePool::Claim claim_;
+        int standing_ = 0;
     };
 
     // Default limits: 2 checks or a quarter of the cores, whichever is more.
@@ -66,7 +74,12 @@ public:
 
     // A place for the caller's check, waiting for one at most maxWait; an empty turn, and why
     // in `refusal`, when none came (busy, or the service is stopping).
-    Turn enter(const Caller& caller, std::string& refusal);
+    // `twice`, when given, is set when the refusal was a stranger's second check at once.
+    Turn enter(const Caller& caller, std::string& refusal, bool* twice = nullptr);
+
+    // The client has just shown itself a guesser (a wrong password, or back before its
+    // "Retry-After"): its strangers' checks still waiting are refused, as they would be now.
+    void turnedGuesser(const std::string& key);
 
     // Refuses every waiting check and every later one.
     void stop();
@@ -82,13 +95,21 @@ private:
         State state = State::Waiting;
         SharePool::Claim claim;
     };
-    // Line order: privileged first, then lower rank, then earlier arrival.
+    // Line order: privileged first, then device holders, then lower rank, then earlier arrival.
     using Place = std::pair<std::pair<int, int>, std::uint64_t>;
+    enum Standing { kPrivileged, kDevice, kStranger, kStandings };
 
+    static Standing standingOf(const Caller& caller);
+    static bool guesser(const Caller& caller);
+    // A stranger whose client has a check running or waiting already: a browser sends one login
+    // at a time, a guesser's many connections do not wait side by side.
+    bool strangerAlreadyIn(const Caller& caller) const; // mutex_ held
+    void refuseWaitingStrangers(const std::string& key);  // mutex_ held
     Place placeOf(const Caller& caller);                                  // mutex_ held
     SharePool::Claim tryTake(const Caller& caller, SharePool::Refusal& why); // mutex_ held
+    void granted(Turn& turn, SharePool::Claim claim, const Caller& caller);
     void handOut();                                                        // mutex_ held
-    void ended(SharePool::Claim& claim);
+    void ended(SharePool::Claim& claim, int standing);
 
     const Limits limits_;
     const std::shared_ptr<SharePool> places_;
@@ -96,6 +117,7 @@ private:
     std::condition_variable changed_;
     std::map<Place, Waiter*> line_;
     std::uint64_t arrivals_ = 0;
+    std::size_t runningBy_[kStandings] = {}; // checks running, by the caller's standing
     bool stopping_ = false;
 };
 
