@@ -47,7 +47,7 @@ constexpr auto kFrontLate = std::chrono::seconds(1);
 HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
                      Poco::Net::HTTPServerParams::Ptr params, HttpFrontLimits limits, Poco::Logger& logger)
     : factory_(std::move(factory)), socket_(socket), params_(std::move(params)), limits_(limits),
-      busyCap_(limits.maxBusyPerAddress > 0 ? limits.maxBusyPerAddress : std::max(1, limits.workers * 3 / 4)),
+      busyCap_(limits.maxBusyPerUser > 0 ? limits.maxBusyPerUser : std::max(1, limits.workers * 3 / 4)),
       reserve_(limits.reserve >= 0 ? std::min(limits.reserve, limits.workers - 1) : limits.workers / 4),
       largeBodies_(LargeBodyGate::Limits{}),
       logger_(logger),

@@ -115,9 +115,9 @@ public:
         if (hooks_.ends)
             hooks_.ends();
     }
-    // Sends bytes that last as long as the process (LastingBytes): what the socket has no room
-    // for waits as a reference to them, never as a copy.
-    void sendLasting(const char* data, std::size_t size);
+    // Sends bytes that last as long as the process, or while `owner` is referenced
+    // (LastingBytes): what the socket has no room for waits as a reference to them, never as a copy.
+    void sendLasting(const char* data, std::size_t size, const LastingBytes::Owner& owner = {});
     // Sends what fits now, never waiting and past a cut (a last short answer).
     void sendNow(const std::string& bytes);
 

@@ -1,0 +1,25 @@
+#include "service/front/WorkerUser.h"
+
+#include "service/front/HttpFrontCallers.h"
+#include "service/sessions/ClientNetwork.h"
+#include "service/sessions/Roles.h"
+
+namespace tvq {
+
+WorkerUser workerUser(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
+{
+    const bool administrator = (peer.isLoopback() && !isTrustedProxy(peer)) ||
+                               (proxyNamesKnownRole(head, peer) && headRole(head, peer) == Role::Admin);
+    const std::string& uri = head.getURI();
+    const std::string path = uri.substr(0, uri.find('?'));
+    const bool health = path == "/health" || path == "/health/";
+    // The same caller a spooled body counts against (its session, its proxied user), except that a
+    // caller known by its address alone counts as its client network.
+    std::string key = spoolCaller(head, peer).key;
+    const bool byAddress = key.rfind("address ", 0) == 0;
+    if (byAddress)
+        key = "network " + clientNetwork(peer);
+    return {{std::move(key), administrator || health}, byAddress};
+}
+
+} // namespace tvq
