@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A large reply holds no worker: 64 logged-in users, each from a loopback address of its own
-(127.0.1.x), ask for the export of a configuration of 6,000 data points (several MB, past each
-address's share of the reply budget) and read it 1 KiB every 2 s. Meanwhile /health from loopback
+(127.0.1.x), ask for the export of a configuration of 6,000 data points (about 8 MB, past each
+address's share of the reply budget) and read it 1 KiB every 2 s for a few seconds. Meanwhile /health from loopback
 and from a fresh remote address, and another user's GET /api/vars (logged in from a remote
 address, no administrator) are asked one after the other every 0.25 s. The export is one shared
 build that the front sends from where it is, so the slow readers hold neither copies nor workers.
@@ -24,7 +24,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from front_slow_clients import connect
-from running_service import HANG_SECONDS, free_port, rest, run_table, start_service, stop
+from running_service import HANG_SECONDS, free_port, rest, run_table, service_output, start_service, stop
 
 PASSWORD = "large-replies-pw"
 READERS = 64
@@ -33,8 +33,10 @@ READER_FROM = [f"127.0.1.{i + 1}" for i in range(READERS)]
 FRESH = "10.80.0.1"       # /health from an address that holds nothing
 OTHER_USER = "10.80.0.2"  # a logged-in user who is no administrator
 PIECE, EVERY = 1024, 2.0
-# Read slowly this long: every reply has begun and its worker is done long before.
-SLOW_SECONDS = 12
+# Read slowly this long: every reply has begun and its worker is done long before, and no
+# reader is yet cut by the reply's pace (at 1 KiB in 2 s the kernel shows a client that takes
+# nothing for 10 s: its window stays closed until it has read what its socket holds).
+SLOW_SECONDS = 6
 # Far above any scheduling delay on a loaded machine, far below the waits held workers caused.
 PROBE_BOUND = 5.0
 
@@ -50,10 +52,10 @@ def network():
 def configuration():
     """6,000 data points on 60 nodes, each point with a rule reading it."""
     nodes = [str(uuid.uuid4()) for _ in range(60)]
-    points = [{"id": str(uuid.uuid4()), "name": f"studio level {i} " + "x" * 40, "protocol": "node",
-               "ip": nodes[i % len(nodes)], "path": f"/UDP/level/{i}", "value": str(i),
+    points = [{"id": str(uuid.uuid4()), "name": f"studio level {i} " + "x" * 180, "protocol": "node",
+               "ip": nodes[i % len(nodes)], "path": f"/UDP/level/{i}", "value": f"{i} " + "v" * 300,
                "variable": f"var{i + 1:05d}"} for i in range(POINTS)]
-    rules = [{"id": str(uuid.uuid4()), "name": f"follow level {i}", "protocol": "node", "ip": nodes[i % len(nodes)],
+    rules = [{"id": str(uuid.uuid4()), "name": f"follow level {i} " + "r" * 180, "protocol": "node", "ip": nodes[i % len(nodes)],
               "path": f"/UDP/in/{i}", "value": "", "destination": f"node://{nodes[(i + 1) % len(nodes)]}/UDP/send",
               "mode": "1:1", "code": "", "active": True, "logEnabled": False} for i in range(POINTS)]
     return {"format": "norvelcom-tolvareen-config", "formatVersion": 1,
@@ -77,17 +79,18 @@ def timed(port, path, source, cookie=None):
 
 def unstamped(body):
     """The export with its build's time masked."""
-    return re.sub(rb'"exportedAt":"[^"]*"', b'"exportedAt":""', body, count=1)
+    return re.sub(rb'"exportedAt"\s*:\s*"[^"]*"', b'"exportedAt":""', body, count=1)
 
 
 def whole_reply(s, got=b""):
     """Status and body of a reply framed by the close, reading on from `got`."""
+    data = bytearray(got)
     while True:
         chunk = s.recv(1 << 20)
         if not chunk:
             break
-        got += chunk
-    head, _, body = got.partition(b"\r\n\r\n")
+        data += chunk
+    head, _, body = bytes(data).partition(b"\r\n\r\n")
     return int(head.split(b" ", 2)[1]), body
 
 
@@ -130,7 +133,7 @@ class Row:
         self.problems = []
 
 
-def readers_row(port, path, reference, cookies, other_cookie):
+def readers_row(proc, port, path, reference, cookies, other_cookie):
     row = Row(f"{READERS} logged-in users reading {path} {PIECE} B every {EVERY:.0f} s")
     row.bytes = len(reference)
     probes = Probes(port, other_cookie)
@@ -138,13 +141,14 @@ def readers_row(port, path, reference, cookies, other_cookie):
     try:
         for source, cookie in zip(READER_FROM, cookies):
             s = connect(port, source, rcvbuf=4096)
-            s.sendall(f"GET {path} HTTP/1.1\r\nHost: x\r\nCookie: {cookie}\r\n\r\n".encode())
+            s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nCookie: {cookie}\r\n\r\n".encode())
             sockets.append(s)
         done = threading.Event()
 
         def read_slowly(i):
             while not done.wait(EVERY):
                 firsts[i] += sockets[i].recv(PIECE)
+        t0 = time.monotonic()
 
         slow = [threading.Thread(target=read_slowly, args=(i,), daemon=True) for i in range(READERS)]
         for t in slow:
@@ -154,13 +158,17 @@ def readers_row(port, path, reference, cookies, other_cookie):
         for t in slow:
             t.join()
         probes.stop()
-        with ThreadPoolExecutor(16) as pool:
+        # All at once: a reader left waiting its turn would be cut by the reply's pace meanwhile.
+        with ThreadPoolExecutor(READERS) as pool:
             reads = list(pool.map(lambda i: whole_reply(sockets[i], firsts[i]), range(READERS)))
         for i, (status, body) in enumerate(reads):
             if status == 200 and unstamped(body) == unstamped(reference):
                 row.whole += 1
             elif len(row.problems) < 4:
-                row.problems.append(f"reader {READER_FROM[i]}: {status}, {len(body)} of {len(reference)} bytes")
+                a, b = unstamped(body), unstamped(reference)
+                at = next((k for k in range(min(len(a), len(b))) if a[k] != b[k]), min(len(a), len(b)))
+                row.problems.append(f"reader {READER_FROM[i]}: {status}, {len(body)} of {len(reference)} bytes, "
+                                    f"differing at {at}: {a[at - 20:at + 40]!r} for {b[at - 20:at + 40]!r}")
     except (AssertionError, OSError) as e:
         row.problems.append(str(e))
     finally:
@@ -173,11 +181,14 @@ def readers_row(port, path, reference, cookies, other_cookie):
             row.problems.append(f"{name}: never answered")
             continue
         p99 = times[min(len(times) - 1, int(len(times) * 0.99))]
-        row.figures[name] = (len(times), p99, times[-1])
+        row.figures[name] = (len(times), times[len(times) // 2], p99, times[-1])
         if times[-1] > PROBE_BOUND:
             row.problems.append(f"{name} waited {times[-1]:.1f} s")
     if probes.failed:
         row.problems.append(f"probes failed: {probes.failed[:4]}")
+    if row.problems:
+        said = [line for line in service_output(proc).splitlines() if "HTTP front" in line]
+        row.problems.append(f"the front said: {said[:4]}")
     return row
 
 
@@ -201,24 +212,25 @@ def rows_of(executable, tmp):
         rows = []
         for path in ("/api/config/export",):
             s = connect(port, "127.0.0.1")
-            s.sendall(f"GET {path} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+            s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
             status, reference = whole_reply(s)
             s.close()
             assert status == 200, status
-            rows.append(readers_row(port, path, reference, cookies, other_cookie))
+            rows.append(readers_row(proc, port, path, reference, cookies, other_cookie))
         return rows
     finally:
         stop(proc)
 
 
 def table(rows):
-    lines = ["| readers | reply bytes | whole and equal | probe | answers | p99 s (0.5) | max s |",
-             "|---|---|---|---|---|---|---|"]
+    lines = ["| readers | reply bytes | whole and equal | probe | answers | median s | p99 s (0.5) | max s |",
+             "|---|---|---|---|---|---|---|---|"]
     for r in rows:
-        for name, (count, p99, most) in r.figures.items():
-            lines.append(f"| {r.name} | {r.bytes} | {r.whole} of {READERS} | {name} | {count} | {p99:.3f} | {most:.3f} |")
+        for name, (count, median, p99, most) in r.figures.items():
+            lines.append(f"| {r.name} | {r.bytes} | {r.whole} of {READERS} | {name} | {count} | {median:.3f} | "
+                         f"{p99:.3f} | {most:.3f} |")
         if r.problems:
-            lines.append(f"| {r.name} | problems: {'; '.join(r.problems)} | | | | | |")
+            lines.append(f"| {r.name} | problems: {'; '.join(r.problems)} | | | | | | |")
     return "\n".join(lines)
 
 
