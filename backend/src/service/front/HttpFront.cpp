@@ -53,6 +53,8 @@ HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Po
       logger_(logger),
       spoolBudget_(SpoolBudget::forFolder(limits.spoolBudget, limits.spoolFolder, logger)),
       replyBudget_(SharePool::create(limits.replyBuffer)),
+      asideWaits_(SharePool::create({std::uint64_t(4 * limits.workers), std::uint64_t(busyCap_),
+                                     std::uint64_t(std::max(1, limits.workers / 4))})),
       readBuffer_(64 * 1024)
 {
     if (limits_.workers < 1)

@@ -300,6 +300,9 @@ private:
     class ServedPlace;
     bool parkBegins(const std::string& user);
     void parkEnds(const std::string& user);
+    // A wait on a shared result: parks the worker while `claim` gets one of asideWaits_ for `user`.
+    bool asideBegins(const SharePool::Holder& user, SharePool::Claim& claim);
+    void asideEnds(const std::string& user, SharePool::Claim& claim);
     // The worker gave its place back (stalled or parked): the user's share and the place go
     // to others, and a standby thread starts when none is left. False, nothing changed, when no
     // thread can start.
@@ -332,6 +335,10 @@ private:
     Poco::Logger& logger_;
     const std::shared_ptr<SpoolBudget> spoolBudget_;
     const std::shared_ptr<SharePool> replyBudget_;
+    // Workers waiting on a result many callers share (a build of the export) give their places
+    // back as device waits do; each holds one of these meanwhile, so that no user parks threads
+    // without end: a user's share of them, and a reserve for the administrator.
+    const std::shared_ptr<SharePool> asideWaits_;
 
     int epoll_ = -1;
     int wakeFd_ = -1;

@@ -271,6 +271,27 @@ void HttpFront::parkEnds(const std::string& user)
     placeRetakenLocked(user, parked_);
 }
 
+bool HttpFront::asideBegins(const SharePool::Holder& user, SharePool::Claim& claim)
+{
+    std::string refusal;
+    if (!(claim = asideWaits_->take(user, 1, refusal)))
+        return stallBegins(user.key); // its share taken: a place given as on a stalled reply, if any
+    if (parkBegins(user.key))
+        return true;
+    claim.release();
+    return false;
+}
+
+void HttpFront::asideEnds(const std::string& user, SharePool::Claim& claim)
+{
+    if (!claim) {
+        stallEnds(user);
+        return;
+    }
+    parkEnds(user);
+    claim.release();
+}
+
 void HttpFront::workerLoop()
 {
     Ready ready;
@@ -311,6 +332,8 @@ void HttpFront::serve(Ready& ready, bool& finished)
     const Poco::Net::SocketImpl* const key = ready.socket.impl();
     const Poco::Net::IPAddress host = ready.host;
     const std::string user = ready.user.key;
+    const SharePool::Holder holder = ready.user;
+    SharePool::Claim aside; // while the worker waits on a shared result
     ServedPlace place(*this, user);
     const WorkerPlace::Scope placeOfThisThread(place);
     bool keep = false;
@@ -330,7 +353,9 @@ void HttpFront::serve(Ready& ready, bool& finished)
         while (!stopping_.load() && session.hasMoreRequests()) {
             if (paced)
                 paced->startRequest(limits_.bodyPace, limits_.replyPace,
-                                    {[this, user] { return stallBegins(user); }, [this, user] { stallEnds(user); }});
+                                    {[this, user] { return stallBegins(user); }, [this, user] { stallEnds(user); },
+                                     [this, &holder, &aside] { return asideBegins(holder, aside); },
+                                     [this, &user, &aside] { asideEnds(user, aside); }});
             try {
                 Poco::Net::HTTPServerResponseImpl response(session);
                 FrontRequest request(response, session, params_);

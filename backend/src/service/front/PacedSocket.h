@@ -39,10 +39,13 @@ public:
 
     // Called when a reply has waited on its client for kStallAfter and again when the wait is
     // over: the worker may give its place to another meanwhile. begins answers whether it was
-    // given.
+    // given. asideBegins and asideEnds, when set, do the same for a wait on a result shared by
+    // many callers (stepAside).
     struct StallHooks {
         std::function<bool()> begins;
         std::function<void()> ends;
+        std::function<bool()> asideBegins;
+        std::function<void()> asideEnds;
     };
     static constexpr std::chrono::milliseconds kStallAfter{200};
     // How often a waiting reply looks whether its client took bytes out of the socket's buffer.
@@ -108,12 +111,14 @@ public:
     // it may give its place meanwhile, as on a reply that is not read. True when given.
     bool stepAside()
     {
-        return paced_ && hooks_.begins && hooks_.begins();
+        const auto& begins = hooks_.asideBegins ? hooks_.asideBegins : hooks_.begins;
+        return paced_ && begins && begins();
     }
     void stepBack()
     {
-        if (hooks_.ends)
-            hooks_.ends();
+        const auto& ends = hooks_.asideBegins ? hooks_.asideEnds : hooks_.ends;
+        if (ends)
+            ends();
     }
     // Sends bytes that last as long as the process, or while `owner` is referenced
     // (LastingBytes): what the socket has no room for waits as a reference to them, never as a copy.
