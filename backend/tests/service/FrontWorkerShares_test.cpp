@@ -1,9 +1,11 @@
 // The front's workers are shared per user, with a reserve for the administrator: one user's
 // requests hold at most its share, and once only the reserve is free, only the administrator is
-// served. Users here are named by a test header; requests to /hold keep their worker until the
-// test lets them go.
+// served; callers waiting on a result many share hold no worker. Users here are named by a test
+// header; requests to /hold keep their worker until the test lets them go, requests to /aside
+// wait aside as long.
 
 #include "service/front/HttpFront.h"
+#include "service/front/PacedSocket.h"
 #include "support/HangDeadline.h"
 
 #include <Poco/Net/HTTPClientSession.h>
@@ -60,6 +62,10 @@ public:
     explicit HoldingHandler(SharedHolds& holds) : holds_(holds) {}
     void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override {
         if (request.getURI() == "/hold") holds_.hold();
+        if (request.getURI() == "/aside") {
+            const WaitingAside aside(request); // as callers waiting on one shared build do
+            holds_.hold();
+        }
         response.setContentLength(2);
         response.send() << "ok";
     }
@@ -159,6 +165,15 @@ TEST_F(FrontWorkerSharesTest, TheLastFreeWorkerIsTheAdministrators) {
     EXPECT_TRUE(pending(third)); // passed over by the administrator behind it
     holds_.release();
     EXPECT_TRUE(answered(third));
+}
+
+TEST_F(FrontWorkerSharesTest, CallersWaitingOnASharedResultHoldNoWorker) {
+    // Three times the workers, each its own user: more than the workers and the places a stalled
+    // reply may give together.
+    constexpr int kWaiting = 12;
+    for (int i = 0; i < kWaiting; ++i) ask("/aside", "waiting user " + std::to_string(i));
+    ASSERT_TRUE(holds_.waitForHeld(kWaiting));
+    EXPECT_TRUE(answered(ask("/quick", "other user")));
 }
 
 }  // namespace
