@@ -7,7 +7,9 @@ address, no administrator) are asked one after the other every 0.25 s. The expor
 build that the front sends from where it is, so the slow readers hold neither copies nor workers.
 After a while each reader takes the rest at once: every whole read is byte-equal to a fast one
 (but for the second of its build's "exportedAt": readers that asked while one build ran share the
-next one).
+next one). The same with readers of the store's listing (GET /api/store, about 18 MB), made for
+each reader: a reply past its reader's share of the reply budget waits on its client with its
+worker's place given back, within a share per user of such waits.
 
 Pass or fail rests on every probe answered, none waiting anywhere near the worker wait (seconds,
 where held workers made them wait 15 s and more), and every read whole and equal; the probes'
@@ -37,8 +39,11 @@ PIECE, EVERY = 1024, 2.0
 # reader is yet cut by the reply's pace (at 1 KiB in 2 s the kernel shows a client that takes
 # nothing for 10 s: its window stays closed until it has read what its socket holds).
 SLOW_SECONDS = 6
-# Far above any scheduling delay on a loaded machine, far below the waits held workers caused.
-PROBE_BOUND = 5.0
+# Far above any scheduling delay on a loaded machine, far below the waits held workers caused
+# (15 s and more; 26 s beside readers of the store). The store's listing is made for each reader:
+# the workers making the readers' first megabytes keep the others waiting meanwhile (seconds on a
+# loaded machine), until each reply waits on its reader with its worker's place given back.
+PATHS = {"/api/config/export": 5.0, "/api/store": 15.0}
 
 
 def network():
@@ -182,7 +187,7 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
             continue
         p99 = times[min(len(times) - 1, int(len(times) * 0.99))]
         row.figures[name] = (len(times), times[len(times) // 2], p99, times[-1])
-        if times[-1] > PROBE_BOUND:
+        if times[-1] > PATHS[path]:
             row.problems.append(f"{name} waited {times[-1]:.1f} s")
     if probes.failed:
         row.problems.append(f"probes failed: {probes.failed[:4]}")
@@ -210,7 +215,7 @@ def rows_of(executable, tmp):
             cookies = list(pool.map(login, READER_FROM))
         other_cookie = login(OTHER_USER)
         rows = []
-        for path in ("/api/config/export",):
+        for path in PATHS:
             s = connect(port, "127.0.0.1")
             s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
             status, reference = whole_reply(s)

@@ -335,9 +335,11 @@ private:
     Poco::Logger& logger_;
     const std::shared_ptr<SpoolBudget> spoolBudget_;
     const std::shared_ptr<SharePool> replyBudget_;
-    // Workers waiting on a result many callers share (a build of the export) give their places
-    // back as device waits do; each holds one of these meanwhile, so that no user parks threads
-    // without end: a user's share of them, and a reserve for the administrator.
+    // Workers waiting on a result many callers share (a build of the export), or on a client
+    // that reads a reply past its share of the reply budget, give their places back as device
+    // waits do; each holds one of these meanwhile, so that no user parks threads without end: a
+    // user's share of them, and a reserve for the administrator. Past them a worker gives its
+    // place as a stalled reply (up to the workers' number), or waits holding it.
     const std::shared_ptr<SharePool> asideWaits_;
 
     int epoll_ = -1;

@@ -333,7 +333,8 @@ void HttpFront::serve(Ready& ready, bool& finished)
     const Poco::Net::IPAddress host = ready.host;
     const std::string user = ready.user.key;
     const SharePool::Holder holder = ready.user;
-    SharePool::Claim aside; // while the worker waits on a shared result
+    SharePool::Claim aside;     // while the worker waits on a shared result
+    SharePool::Claim replyWait; // while its reply, past its share of the reply budget, waits on the client
     ServedPlace place(*this, user);
     const WorkerPlace::Scope placeOfThisThread(place);
     bool keep = false;
@@ -353,7 +354,8 @@ void HttpFront::serve(Ready& ready, bool& finished)
         while (!stopping_.load() && session.hasMoreRequests()) {
             if (paced)
                 paced->startRequest(limits_.bodyPace, limits_.replyPace,
-                                    {[this, user] { return stallBegins(user); }, [this, user] { stallEnds(user); },
+                                    {[this, &holder, &replyWait] { return asideBegins(holder, replyWait); },
+                                     [this, &user, &replyWait] { asideEnds(user, replyWait); },
                                      [this, &holder, &aside] { return asideBegins(holder, aside); },
                                      [this, &user, &aside] { asideEnds(user, aside); }});
             try {
