@@ -93,7 +93,8 @@ struct HttpFrontLimits {
     TransferPace::Limits replyPace{std::chrono::seconds(10), 32 * 1024, std::chrono::seconds(10)};
     // Bytes of replies the clients' sockets had no room for, held so that their workers are free
     // (the front's loop sends them): in all, per address, and the last of them for loopback. A
-    // reply past its address's share waits on its worker instead. Compiled-in files and shared
+    // reply past its address's share waits on its client in its handler's thread instead, the
+    // worker's place given back (see asideWaits_). Compiled-in files and shared
     // built texts (an export) are held by reference and count nothing here (a build counts in
     // its own budget, once however many read it).
     SharePool::Limits replyBuffer{32u << 20, 4u << 20, 4u << 20};

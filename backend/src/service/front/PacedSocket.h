@@ -9,7 +9,8 @@
 // socket has no room for waits in the connection's UnsentReply instead, within the client's share
 // of the reply budget, so the worker is free once its handler returns: the front's loop sends the
 // rest under the same pace (sendUnsent, clientTakesNothing). Only a reply past that share waits on
-// its worker. Every byte of the connection passes here, so the HTTP
+// its client in its handler's thread, whose worker's place is given back meanwhile (StallHooks).
+// Every byte of the connection passes here, so the HTTP
 // library's head, body and chunk reading are all covered. After a cut every further read or
 // send fails, and the front answers (408) or resets the connection. Outside a request (a
 // connection upgraded to a WebSocket) the socket behaves as the library's own.
