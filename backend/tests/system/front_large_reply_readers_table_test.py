@@ -207,11 +207,18 @@ def rows_of(executable, tmp):
         assert status == 200, answer
 
         def login(source):
-            status, answer, cookie = rest(port, "POST", "/api/login", {"password": PASSWORD}, source)
+            # A login the password checks are too busy for is asked again, as the app does.
+            deadline = time.monotonic() + HANG_SECONDS
+            while True:
+                status, answer, cookie = rest(port, "POST", "/api/login", {"password": PASSWORD}, source)
+                if status != 503 or time.monotonic() > deadline:
+                    break
+                time.sleep(0.5)
             assert status == 200 and cookie.startswith("tvq_session="), (source, status, answer)
             return cookie
 
-        with ThreadPoolExecutor(4) as pool:
+        # As many at once as the password checks run (two, and one more for loopback).
+        with ThreadPoolExecutor(3) as pool:
             cookies = list(pool.map(login, READER_FROM))
         other_cookie = login(OTHER_USER)
         rows = []
