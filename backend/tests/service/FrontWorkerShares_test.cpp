@@ -92,6 +92,19 @@ protected:
         limits.workers = 4;
         limits.maxBusyPerUser = 2;
         limits.reserve = 1;
+        start(limits);
+    }
+    void start(const HttpFrontLimits& limits) {
+        if (front_) {
+            holds_.release();
+            for (auto& reply : replies_) reply.wait();
+            replies_.clear();
+            front_->stop();
+            front_.reset();
+            std::lock_guard lock(holds_.mutex);
+            holds_.held = 0;
+            holds_.released = false;
+        }
         Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
         params->setKeepAlive(false);
         front_ = std::make_unique<HttpFront>(new HoldingFactory(holds_), socket_, params, limits, logger_);
@@ -152,6 +165,15 @@ TEST_F(FrontWorkerSharesTest, OneUserHoldsItsShareAndAnotherUserIsServedBesideIt
     // Behind the busy user's waiting requests in line: served, so those were passed over.
     EXPECT_TRUE(answered(ask("/quick", "other user")));
     EXPECT_EQ(holds_.count(), 2);
+}
+
+TEST_F(FrontWorkerSharesTest, ByDefaultOneUserLeavesWorkersForOthersBesideTheReserve) {
+    start(HttpFrontLimits{}); // the service's own: 16 workers, 4 of them the reserve
+    for (int i = 0; i < 16; ++i) ask("/hold", "busy user");
+    ASSERT_TRUE(holds_.waitForHeld(6));
+    inLine(16);
+    EXPECT_TRUE(answered(ask("/quick", "other user")));
+    EXPECT_EQ(holds_.count(), 6);
 }
 
 TEST_F(FrontWorkerSharesTest, TheLastFreeWorkerIsTheAdministrators) {

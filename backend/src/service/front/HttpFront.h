@@ -53,8 +53,9 @@ struct HttpFrontLimits {
     Poco::Timespan headTimeout{10, 0};  // from accept (or the first byte after keep-alive) to a whole head
     std::size_t maxHeadBytes = 32768;   // a longer head is answered 431
     int maxConnectionsPerAddress = 64;  // open connections of one remote address; more are refused
-    // Workers one user (see setWorkerUser) may hold at once, so that others always find one;
-    // its further requests wait. 0: three quarters of the workers (at least one).
+    // Workers one user (see setWorkerUser) may hold at once, so that others always find one
+    // beside the administrator's reserve; its further requests wait. 0: half of the workers
+    // outside the reserve (at least one).
     int maxBusyPerUser = 0;
     // Workers kept for the administrator (see WorkerUser): any other user gets a worker only
     // while more than this many are free. -1: a quarter of the workers.
