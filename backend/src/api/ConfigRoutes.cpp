@@ -6,6 +6,7 @@
 #include "api/VersionCheck.h"
 #include "api/SharedExport.h"
 #include "core/ChunkedText.h"
+#include "core/LastingBytes.h"
 #include "core/InputChecks.h"
 #include "core/OutsideJson.h"
 #include "service/AppPaths.h"
@@ -91,9 +92,18 @@ void exportConfig(ApiRequest& r) {
         r.response.set("Cache-Control", "no-store");
         r.response.set("Content-Disposition", "attachment; filename=\"tolvareen-config-" + stamp + ".json\"");
         std::ostream& body = r.response.send();
-        for (const std::string& piece : *built.pieces) {
-            if (!body) break;
-            body.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (LastingBytes::direct()) {
+            // The front sends the shared build from where it is: what a slow reader has no room
+            // for yet waits as a reference to it, counted once in the exports' budget, so no
+            // reader holds a copy, nor its worker. The head goes first, through the library.
+            body.flush();
+            const LastingBytes::Owner owner = built.pieces;
+            for (const std::string& piece : *built.pieces) LastingBytes::send(piece.data(), piece.size(), owner);
+        } else {
+            for (const std::string& piece : *built.pieces) {
+                if (!body) break;
+                body.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            }
         }
     } catch (...) {
     }

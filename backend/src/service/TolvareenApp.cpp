@@ -26,6 +26,7 @@
 #include "service/sessions/AuthReplies.h"
 #include "service/front/HttpFront.h"
 #include "service/front/HttpFrontCallers.h"
+#include "service/front/WorkerUser.h"
 #include "service/ProcessLimits.h"
 #include "service/RequestHandlerFactory.h"
 #include "service/sessions/PasswordCheckPool.h"
@@ -420,6 +421,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         server.setExempt([](const Poco::Net::IPAddress& host) { return isTrustedProxy(host); });
         server.setKnownCaller(admittedCaller);
         server.setSpoolCaller(spoolCaller);
+        server.setWorkerUser(workerUser);
         server.setRefusedByHead(refusedByHead);
         server.setLoginRefusal(loginRefusalBody);
         // A login that ends ends its uploads still arriving as well as its browser connections.

@@ -38,7 +38,7 @@ protected:
         l.workers = 4;
         l.headTimeout = Poco::Timespan(headSeconds, 0);
         l.maxConnectionsPerAddress = 64;
-        l.maxBusyPerAddress = 2;
+        l.maxBusyPerUser = 2;
         return l;
     }
     void start(const HttpFrontLimits& l) {

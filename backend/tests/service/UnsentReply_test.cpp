@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 namespace tvq {
@@ -52,6 +53,35 @@ TEST(UnsentReply, ShortCopiesBesideLastingBytesGoOutAsTheyWereHeld)
     const std::string expected = first + lasting + second;
     EXPECT_EQ(sent, expected.size());
     EXPECT_EQ(readAll(fds[1], expected.size()), expected);
+    EXPECT_EQ(budget->inUse(), 0u);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+TEST(UnsentReply, SharedTextWaitsAsAReferenceKeepingItsOwnerUntilSent)
+{
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    // No room for copies at all: a shared text must not need any.
+    const auto budget = SharePool::create({0, 0, 0});
+    const SharePool::Holder holder{"client", false};
+    auto text = std::make_shared<const std::string>("a built export many readers share");
+    std::weak_ptr<const std::string> alive = text;
+
+    UnsentReply unsent;
+    {
+        const LastingBytes marked(text->data(), text->size(), text);
+        ASSERT_TRUE(unsent.hold(text->data(), text->size(), budget.get(), holder));
+    }
+    EXPECT_EQ(unsent.copied(), 0u);
+    const std::string expected = *text;
+    text.reset(); // its builder let go: the waiting reply keeps it
+    EXPECT_FALSE(alive.expired());
+
+    std::size_t sent = 0;
+    EXPECT_EQ(unsent.sendSome(fds[0], sent), UnsentReply::Sent::All);
+    EXPECT_EQ(readAll(fds[1], expected.size()), expected);
+    EXPECT_TRUE(alive.expired()); // sent: the reference went with it
     EXPECT_EQ(budget->inUse(), 0u);
     ::close(fds[0]);
     ::close(fds[1]);

@@ -42,17 +42,24 @@ constexpr int kAcceptPerTurn = 256;
 // lateness: it is not counted in any request's wait for a worker.
 constexpr auto kFrontLate = std::chrono::seconds(1);
 
+int reserveOf(const HttpFrontLimits& limits)
+{
+    return limits.reserve >= 0 ? std::min(limits.reserve, limits.workers - 1) : limits.workers / 4;
+}
+
 } // namespace
 
 HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
                      Poco::Net::HTTPServerParams::Ptr params, HttpFrontLimits limits, Poco::Logger& logger)
     : factory_(std::move(factory)), socket_(socket), params_(std::move(params)), limits_(limits),
-      busyCap_(limits.maxBusyPerAddress > 0 ? limits.maxBusyPerAddress : std::max(1, limits.workers * 3 / 4)),
-      reserve_(limits.reserve >= 0 ? std::min(limits.reserve, limits.workers - 1) : limits.workers / 4),
+      busyCap_(limits.maxBusyPerUser > 0 ? limits.maxBusyPerUser : std::max(1, (limits.workers - reserveOf(limits)) / 2)),
+      reserve_(reserveOf(limits)),
       largeBodies_(LargeBodyGate::Limits{}),
       logger_(logger),
       spoolBudget_(SpoolBudget::forFolder(limits.spoolBudget, limits.spoolFolder, logger)),
       replyBudget_(SharePool::create(limits.replyBuffer)),
+      asideWaits_(SharePool::create({std::uint64_t(4 * limits.workers), std::uint64_t(busyCap_),
+                                     std::uint64_t(std::max(1, limits.workers / 4))})),
       readBuffer_(64 * 1024)
 {
     if (limits_.workers < 1)

@@ -14,6 +14,7 @@
 #include "service/front/HttpFrontIncoming.h"
 #include "service/front/LargeBodyGate.h"
 #include "service/front/SpoolBudget.h"
+#include "service/front/WorkerUser.h"
 
 #include <Poco/Logger.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -52,12 +53,12 @@ struct HttpFrontLimits {
     Poco::Timespan headTimeout{10, 0};  // from accept (or the first byte after keep-alive) to a whole head
     std::size_t maxHeadBytes = 32768;   // a longer head is answered 431
     int maxConnectionsPerAddress = 64;  // open connections of one remote address; more are refused
-    // Workers one address may hold at once, so that others always find one; its further
-    // requests wait. 0: three quarters of the workers (at least one).
-    int maxBusyPerAddress = 0;
-    // Workers kept for loopback and for addresses that hold none: a remote address that holds
-    // a worker already gets another only while more than this many are free. -1: a quarter of
-    // the workers.
+    // Workers one user (see setWorkerUser) may hold at once, so that others always find one
+    // beside the administrator's reserve; its further requests wait. 0: half of the workers
+    // outside the reserve (at least one).
+    int maxBusyPerUser = 0;
+    // Workers kept for the administrator (see WorkerUser): any other user gets a worker only
+    // while more than this many are free. -1: a quarter of the workers.
     int reserve = -1;
     // Pace of a request body: whole within 20 s + 1 s per 500 bytes of waiting on the client, no
     // gap over 10 s (TransferPace's defaults). A body at any pace of a few kbit/s or more passes;
@@ -93,8 +94,10 @@ struct HttpFrontLimits {
     TransferPace::Limits replyPace{std::chrono::seconds(10), 32 * 1024, std::chrono::seconds(10)};
     // Bytes of replies the clients' sockets had no room for, held so that their workers are free
     // (the front's loop sends them): in all, per address, and the last of them for loopback. A
-    // reply past its address's share waits on its worker instead. Compiled-in files are held by
-    // reference and count nothing.
+    // reply past its address's share waits on its client in its handler's thread instead, the
+    // worker's place given back (see asideWaits_). Compiled-in files and shared
+    // built texts (an export) are held by reference and count nothing here (a build counts in
+    // its own budget, once however many read it).
     SharePool::Limits replyBuffer{32u << 20, 4u << 20, 4u << 20};
     // The largest body any handler takes (the configuration import): a longer one is not read
     // (its handler refuses it by its length, or it is cut where it passes this).
@@ -132,6 +135,10 @@ public:
     using SpoolCallerOf = std::function<SpoolBudget::Caller(const Poco::Net::HTTPRequest& head,
                                                             const Poco::Net::IPAddress& peer)>;
     void setSpoolCaller(SpoolCallerOf of) { spoolCallerOf_ = std::move(of); }
+    // Whose share of the workers a request takes, and whether it may use their reserve. Without
+    // it, its address's, and the reserve is loopback's. Before start.
+    using WorkerUserOf = std::function<WorkerUser(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)>;
+    void setWorkerUser(WorkerUserOf of) { workerUserOf_ = std::move(of); }
     // Whether the handler will refuse a request whatever its body (told by its head alone): its
     // body is then not read, neither into memory nor into a spool file. Before start.
     using RefusedByHead = std::function<bool(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)>;
@@ -213,6 +220,8 @@ private:
         Poco::Net::StreamSocket socket;
         Poco::Net::IPAddress host;
         Clock::time_point waitEnds{};
+        SharePool::Holder user;  // whose share of the workers it takes
+        bool uncapped = false;   // the user stands for the many clients of an exempt address
     };
 
     void frontLoop();
@@ -270,7 +279,8 @@ private:
     void admit(Waiting& waiting);
     void addWaiting(Waiting& waiting);
     void removeWaiting(int fd);
-    void dispatch(Waiting& waiting);
+    void dispatch(Waiting& waiting, WorkerUser user);
+    WorkerUser workerUser(const Poco::Net::HTTPRequest* head, const Poco::Net::IPAddress& host) const;
     // Sends a short refusal (the reason as the API gives its errors) to a connection no worker
     // read from, then closes it as closeAfterReply does.
     void refuse(Waiting& waiting, int status, const std::string& reason, bool counted = true);
@@ -292,17 +302,20 @@ private:
     void cutSending(int fd, bool broken);
     void workerLoop();
     bool takeReady(Ready& out);
-    bool stallBegins(const Poco::Net::IPAddress& host);
-    void stallEnds(const Poco::Net::IPAddress& host);
+    bool stallBegins(const std::string& user);
+    void stallEnds(const std::string& user);
     // A worker waits on a device for its client: its place goes to a standby thread meanwhile.
     class ServedPlace;
-    bool parkBegins(const Poco::Net::IPAddress& host);
-    void parkEnds(const Poco::Net::IPAddress& host);
-    // The worker gave its place back (stalled or parked): the address's share and the place go
+    bool parkBegins(const std::string& user);
+    void parkEnds(const std::string& user);
+    // A wait on a shared result: parks the worker while `claim` gets one of asideWaits_ for `user`.
+    bool asideBegins(const SharePool::Holder& user, SharePool::Claim& claim);
+    void asideEnds(const std::string& user, SharePool::Claim& claim);
+    // The worker gave its place back (stalled or parked): the user's share and the place go
     // to others, and a standby thread starts when none is left. False, nothing changed, when no
     // thread can start.
-    bool placeGivenLocked(const Poco::Net::IPAddress& host, int& count);
-    void placeRetakenLocked(const Poco::Net::IPAddress& host, int& count);
+    bool placeGivenLocked(const std::string& user, int& count);
+    void placeRetakenLocked(const std::string& user, int& count);
     // Threads that hold no place given back; at least as many as there are workers.
     int unparkedLocked() const { return threads_ - stalled_ - parked_; }
     void startThreadLocked();
@@ -311,8 +324,8 @@ private:
     void serve(Ready& ready, bool& finished);
     // Answers (a body too slow: 408) and ends a connection the session cut off.
     void endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host);
-    // The worker's bookkeeping of a connection it served: its address's share, the stop list.
-    void finishServing(const Poco::Net::SocketImpl* socket, const Poco::Net::IPAddress& host);
+    // The worker's bookkeeping of a connection it served: its user's share, the stop list.
+    void finishServing(const Poco::Net::SocketImpl* socket, const std::string& user);
     // Hands the worker's `socket` to the loop and empties it while the lock is held.
     void giveBack(Poco::Net::StreamSocket& socket, const Poco::Net::IPAddress& host, bool closing = false,
                   std::size_t bodyLeft = 0);
@@ -330,6 +343,12 @@ private:
     Poco::Logger& logger_;
     const std::shared_ptr<SpoolBudget> spoolBudget_;
     const std::shared_ptr<SharePool> replyBudget_;
+    // Workers waiting on a result many callers share (a build of the export), or on a client
+    // that reads a reply past its share of the reply budget, give their places back as device
+    // waits do; each holds one of these meanwhile, so that no user parks threads without end: a
+    // user's share of them, and a reserve for the administrator. Past them a worker gives its
+    // place as a stalled reply (up to the workers' number), or waits holding it.
+    const std::shared_ptr<SharePool> asideWaits_;
 
     int epoll_ = -1;
     int wakeFd_ = -1;
@@ -360,6 +379,7 @@ private:
     std::size_t otherDescriptors_ = 0; // open in the process besides the front's, counted once a second
     KnownCaller knownCaller_;
     SpoolCallerOf spoolCallerOf_;
+    WorkerUserOf workerUserOf_;
     RefusedByHead refusedByHead_;
     LoginRefusal loginRefusal_;
     const std::shared_ptr<std::atomic<bool>> callersChanged_ = std::make_shared<std::atomic<bool>>(false);
@@ -374,7 +394,7 @@ private:
     std::deque<Ready> ready_;
     std::vector<Waiting> returned_;                      // kept-alive connections for the front
     std::map<Poco::Net::IPAddress, int> open_;           // per address: every connection held
-    std::map<Poco::Net::IPAddress, int> busy_;           // per address: connections on a worker, not stalled
+    std::map<std::string, int> busy_;                    // per user: connections on a worker, not stalled
     int active_ = 0;                                     // workers serving, not stalled on a reply
     int stalled_ = 0;                                    // workers waiting on a client that does not read
     int parked_ = 0;                                     // workers waiting on a device for their client

@@ -247,10 +247,11 @@ void HttpFront::complete(int fd, Waiting& w, IncomingRequest::Event event, std::
                                                                                        limits_.maxBodyBytes));
     paced->deliver(w.in->takeBytes(), whole, unread);
     paced->carry() = std::move(carry);
+    WorkerUser user = workerUser(w.in->head(), w.host);
     Waiting done = std::move(w);
     removeWaiting(fd);
     done.in.reset();
-    dispatch(done);
+    dispatch(done, std::move(user));
 }
 
 void HttpFront::cutSlowBody(int fd)

@@ -93,18 +93,33 @@ void refuseBody(Poco::Net::HTTPServerSession& session, Poco::Net::HTTPServerResp
 
 } // namespace
 
-void HttpFront::dispatch(Waiting& waiting)
+WorkerUser HttpFront::workerUser(const Poco::Net::HTTPRequest* head, const Poco::Net::IPAddress& host) const
+{
+    if (head && workerUserOf_) {
+        try {
+            return workerUserOf_(*head, host);
+        } catch (...) {
+        }
+    }
+    return {{"address " + host.toString(), host.isLoopback()}, true};
+}
+
+void HttpFront::dispatch(Waiting& waiting, WorkerUser user)
 {
     {
         std::lock_guard lock(mutex_);
-        ready_.push_back(Ready{waiting.socket, waiting.host, Clock::now() + limits_.readyWait});
+        // The clients of an exempt address (a trusted proxy) that it names no user for are not
+        // one user: they are not held to one user's share.
+        const bool uncapped = user.byAddress && exemptLocked(waiting.host);
+        ready_.push_back(Ready{waiting.socket, waiting.host, Clock::now() + limits_.readyWait, std::move(user.holder),
+                               uncapped});
         // The front lets go of the connection before a worker can take it, so the worker
         // holds the last reference and frees it. A release by the front after the worker
         // finished would free it here, ordered after the worker's use only by the socket's
         // reference count inside the POCO library, which the race checker cannot see.
         waiting.socket = Poco::Net::StreamSocket();
     }
-    // One idle worker is enough: if it cannot take this request (its address holds its share),
+    // One idle worker is enough: if it cannot take this request (its user holds its share),
     // no other could either until a worker finishes, and that wakes one again.
     readyChanged_.notify_one();
 }
@@ -140,16 +155,15 @@ bool HttpFront::takeReady(Ready& out)
         if (stopping_.load())
             return false;
         for (auto it = ready_.begin(); active_ < limits_.workers && it != ready_.end(); ++it) {
-            auto busy = busy_.find(it->host);
+            auto busy = busy_.find(it->user.key);
             const int held = busy == busy_.end() ? 0 : busy->second;
-            const bool exempt = exemptLocked(it->host);
-            if (held >= busyCap_ && !exempt)
-                continue; // this address has its share of workers; serve the others first
-            if (held > 0 && !exempt && !it->host.isLoopback() && limits_.workers - active_ <= reserve_)
-                continue; // the last free workers are kept for loopback and for addresses holding none
+            if (held >= busyCap_ && !it->uncapped)
+                continue; // this user has its share of workers; serve the others first
+            if (!it->user.privileged && limits_.workers - active_ <= reserve_)
+                continue; // the last free workers are kept for the administrator
             out = std::move(*it);
             ready_.erase(it);
-            ++busy_[out.host];
+            ++busy_[out.user.key];
             ++active_;
             serving_.push_back(out.socket);
             return true;
@@ -185,7 +199,7 @@ void HttpFront::joinRetiredLocked()
     retired_.clear();
 }
 
-bool HttpFront::placeGivenLocked(const Poco::Net::IPAddress& host, int& count)
+bool HttpFront::placeGivenLocked(const std::string& user, int& count)
 {
     // Every place must keep a thread that can take it: the giver's is spoken for until it returns.
     if (!stopping_.load() && unparkedLocked() - 1 < limits_.workers) {
@@ -197,64 +211,85 @@ bool HttpFront::placeGivenLocked(const Poco::Net::IPAddress& host, int& count)
     }
     ++count;
     --active_;
-    auto busy = busy_.find(host);
+    auto busy = busy_.find(user);
     if (busy != busy_.end() && --busy->second <= 0)
         busy_.erase(busy);
     return true;
 }
 
-void HttpFront::placeRetakenLocked(const Poco::Net::IPAddress& host, int& count)
+void HttpFront::placeRetakenLocked(const std::string& user, int& count)
 {
     --count;
     ++active_;
-    ++busy_[host];
+    ++busy_[user];
 }
 
-bool HttpFront::stallBegins(const Poco::Net::IPAddress& host)
+bool HttpFront::stallBegins(const std::string& user)
 {
     {
         std::lock_guard lock(mutex_);
-        if (stalled_ >= limits_.workers || !placeGivenLocked(host, stalled_))
+        if (stalled_ >= limits_.workers || !placeGivenLocked(user, stalled_))
             return false;
     }
     readyChanged_.notify_one();
     return true;
 }
 
-void HttpFront::stallEnds(const Poco::Net::IPAddress& host)
+void HttpFront::stallEnds(const std::string& user)
 {
     std::lock_guard lock(mutex_);
-    placeRetakenLocked(host, stalled_);
+    placeRetakenLocked(user, stalled_);
 }
 
 // The place of the thread serving a connection, given back while it waits on a device.
 
 class HttpFront::ServedPlace : public WorkerPlace {
 public:
-    ServedPlace(HttpFront& front, const Poco::Net::IPAddress& host) : front_(front), host_(host) {}
-    bool release() override { return front_.parkBegins(host_); }
-    void retake() override { front_.parkEnds(host_); }
+    ServedPlace(HttpFront& front, std::string user) : front_(front), user_(std::move(user)) {}
+    bool release() override { return front_.parkBegins(user_); }
+    void retake() override { front_.parkEnds(user_); }
 
 private:
     HttpFront& front_;
-    const Poco::Net::IPAddress host_;
+    const std::string user_;
 };
 
-bool HttpFront::parkBegins(const Poco::Net::IPAddress& host)
+bool HttpFront::parkBegins(const std::string& user)
 {
     {
         std::lock_guard lock(mutex_);
-        if (!placeGivenLocked(host, parked_))
+        if (!placeGivenLocked(user, parked_))
             return false;
     }
     readyChanged_.notify_one();
     return true;
 }
 
-void HttpFront::parkEnds(const Poco::Net::IPAddress& host)
+void HttpFront::parkEnds(const std::string& user)
 {
     std::lock_guard lock(mutex_);
-    placeRetakenLocked(host, parked_);
+    placeRetakenLocked(user, parked_);
+}
+
+bool HttpFront::asideBegins(const SharePool::Holder& user, SharePool::Claim& claim)
+{
+    std::string refusal;
+    if (!(claim = asideWaits_->take(user, 1, refusal)))
+        return stallBegins(user.key); // its share taken: a place given as on a stalled reply, if any
+    if (parkBegins(user.key))
+        return true;
+    claim.release();
+    return false;
+}
+
+void HttpFront::asideEnds(const std::string& user, SharePool::Claim& claim)
+{
+    if (!claim) {
+        stallEnds(user);
+        return;
+    }
+    parkEnds(user);
+    claim.release();
 }
 
 void HttpFront::workerLoop()
@@ -266,23 +301,23 @@ void HttpFront::workerLoop()
         // the close) could fall to the worker after the front used it, ordered only by the POCO
         // reference count, which the race checker cannot see.
         const Poco::Net::SocketImpl* const socket = ready.socket.impl();
-        const Poco::Net::IPAddress host = ready.host;
+        const std::string user = ready.user.key;
         bool finished = false;
         try {
             serve(ready, finished);
         } catch (...) {
         }
         if (!finished)
-            finishServing(socket, host);
-        readyChanged_.notify_one(); // a request of this address may have waited for the slot
+            finishServing(socket, user);
+        readyChanged_.notify_one(); // a request of this user may have waited for the slot
         ready = Ready{};
     }
 }
 
-void HttpFront::finishServing(const Poco::Net::SocketImpl* socket, const Poco::Net::IPAddress& host)
+void HttpFront::finishServing(const Poco::Net::SocketImpl* socket, const std::string& user)
 {
     std::lock_guard lock(mutex_);
-    auto busy = busy_.find(host);
+    auto busy = busy_.find(user);
     if (busy != busy_.end() && --busy->second <= 0)
         busy_.erase(busy);
     --active_;
@@ -296,7 +331,11 @@ void HttpFront::serve(Ready& ready, bool& finished)
 {
     const Poco::Net::SocketImpl* const key = ready.socket.impl();
     const Poco::Net::IPAddress host = ready.host;
-    ServedPlace place(*this, host);
+    const std::string user = ready.user.key;
+    const SharePool::Holder holder = ready.user;
+    SharePool::Claim aside;     // while the worker waits on a shared result
+    SharePool::Claim replyWait; // while its reply, past its share of the reply budget, waits on the client
+    ServedPlace place(*this, user);
     const WorkerPlace::Scope placeOfThisThread(place);
     bool keep = false;
     bool linger = false; // closed by the front once the client has read the reply
@@ -315,7 +354,10 @@ void HttpFront::serve(Ready& ready, bool& finished)
         while (!stopping_.load() && session.hasMoreRequests()) {
             if (paced)
                 paced->startRequest(limits_.bodyPace, limits_.replyPace,
-                                    {[this, host] { return stallBegins(host); }, [this, host] { stallEnds(host); }});
+                                    {[this, &holder, &replyWait] { return asideBegins(holder, replyWait); },
+                                     [this, &user, &replyWait] { asideEnds(user, replyWait); },
+                                     [this, &holder, &aside] { return asideBegins(holder, aside); },
+                                     [this, &user, &aside] { asideEnds(user, aside); }});
             try {
                 Poco::Net::HTTPServerResponseImpl response(session);
                 FrontRequest request(response, session, params_);
@@ -352,11 +394,12 @@ void HttpFront::serve(Ready& ready, bool& finished)
                             paced->stopPacing();
                             paced = nullptr;
                         }
-                        // A compiled-in file goes out from where it is, never copied for each reader.
+                        // A compiled-in file or a shared built text goes out from where it is,
+                        // never copied for each reader.
                         std::optional<LastingBytes::Direct> lasting;
                         if (paced && request.getMethod() != Poco::Net::HTTPRequest::HTTP_HEAD)
-                            lasting.emplace([paced](const char* data, std::size_t size) {
-                                paced->sendLasting(data, size);
+                            lasting.emplace([paced](const char* data, std::size_t size, const LastingBytes::Owner& owner) {
+                                paced->sendLasting(data, size, owner);
                             });
                         // An "Expect: 100-continue" was answered by the front when it read the body.
                         handler->handleRequest(request, response);
@@ -433,7 +476,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
         if (keep || linger)
             socket = session.detachSocket();
     } // the session closes the connection unless it was detached
-    finishServing(key, host);
+    finishServing(key, user);
     finished = true;
     if (keep || linger)
         giveBack(socket, host, linger, linger ? bodyLeft : 0);

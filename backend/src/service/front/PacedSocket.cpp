@@ -166,9 +166,9 @@ int PacedSocketImpl::sendBytes(const void* buffer, int length, int flags)
     return length;
 }
 
-void PacedSocketImpl::sendLasting(const char* data, std::size_t size)
+void PacedSocketImpl::sendLasting(const char* data, std::size_t size, const LastingBytes::Owner& owner)
 {
-    const LastingBytes lasting(data, size);
+    const LastingBytes lasting(data, size, owner);
     for (std::size_t done = 0; done < size;) {
         const int part = int(std::min<std::size_t>(size - done, std::size_t(std::numeric_limits<int>::max())));
         done += std::size_t(sendBytes(data + done, part));

@@ -9,7 +9,8 @@
 // socket has no room for waits in the connection's UnsentReply instead, within the client's share
 // of the reply budget, so the worker is free once its handler returns: the front's loop sends the
 // rest under the same pace (sendUnsent, clientTakesNothing). Only a reply past that share waits on
-// its worker. Every byte of the connection passes here, so the HTTP
+// its client in its handler's thread, whose worker's place is given back meanwhile (StallHooks).
+// Every byte of the connection passes here, so the HTTP
 // library's head, body and chunk reading are all covered. After a cut every further read or
 // send fails, and the front answers (408) or resets the connection. Outside a request (a
 // connection upgraded to a WebSocket) the socket behaves as the library's own.
@@ -39,10 +40,13 @@ public:
 
     // Called when a reply has waited on its client for kStallAfter and again when the wait is
     // over: the worker may give its place to another meanwhile. begins answers whether it was
-    // given.
+    // given. asideBegins and asideEnds, when set, do the same for a wait on a result shared by
+    // many callers (stepAside).
     struct StallHooks {
         std::function<bool()> begins;
         std::function<void()> ends;
+        std::function<bool()> asideBegins;
+        std::function<void()> asideEnds;
     };
     static constexpr std::chrono::milliseconds kStallAfter{200};
     // How often a waiting reply looks whether its client took bytes out of the socket's buffer.
@@ -108,16 +112,18 @@ public:
     // it may give its place meanwhile, as on a reply that is not read. True when given.
     bool stepAside()
     {
-        return paced_ && hooks_.begins && hooks_.begins();
+        const auto& begins = hooks_.asideBegins ? hooks_.asideBegins : hooks_.begins;
+        return paced_ && begins && begins();
     }
     void stepBack()
     {
-        if (hooks_.ends)
-            hooks_.ends();
+        const auto& ends = hooks_.asideBegins ? hooks_.asideEnds : hooks_.ends;
+        if (ends)
+            ends();
     }
-    // Sends bytes that last as long as the process (LastingBytes): what the socket has no room
-    // for waits as a reference to them, never as a copy.
-    void sendLasting(const char* data, std::size_t size);
+    // Sends bytes that last as long as the process, or while `owner` is referenced
+    // (LastingBytes): what the socket has no room for waits as a reference to them, never as a copy.
+    void sendLasting(const char* data, std::size_t size, const LastingBytes::Owner& owner = {});
     // Sends what fits now, never waiting and past a cut (a last short answer).
     void sendNow(const std::string& bytes);
 

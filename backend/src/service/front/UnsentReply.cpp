@@ -21,7 +21,8 @@ bool UnsentReply::hold(const char* data, std::size_t size, SharePool* budget, co
     if (size == 0)
         return true;
     if (LastingBytes::cover(data, size)) {
-        pieces_.push_back(Piece{{}, data, size, 0});
+        // A reference, keeping the shared text it lies in (if any) until it went out.
+        pieces_.push_back(Piece{{}, LastingBytes::owner(), data, size, 0});
         bytes_ += size;
         return true;
     }

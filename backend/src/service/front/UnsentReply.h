@@ -2,9 +2,11 @@
 // The part of a reply the client's socket had no room for yet. It waits here, so that the worker
 // that made the reply is free at once, and goes out as the client takes it, sent by whoever
 // holds the connection then (the front's loop). Bytes that last as long as the process
-// (LastingBytes: compiled-in files) are held by reference; others are copied, each copy within
-// the client's share of the front's reply budget. One connection's; one thread at a time.
+// (LastingBytes: compiled-in files) or as a shared immutable text (a built export, counted in its
+// own budget once however many read it) are held by reference; others are copied, each copy
+// within the client's share of the front's reply budget. One connection's; one thread at a time.
 
+#include "core/LastingBytes.h"
 #include "core/SharePool.h"
 
 #include <cstddef>
@@ -33,6 +35,7 @@ public:
 private:
     struct Piece {
         std::string copy;            // the bytes when copied
+        LastingBytes::Owner owner;   // what keeps them, when they lie in a shared text
         const char* data = nullptr;  // where they are (inside copy, or lasting bytes)
         std::size_t size = 0;
         std::size_t offset = 0;      // sent of this piece

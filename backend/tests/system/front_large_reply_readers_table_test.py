@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""A large reply holds no worker: 64 logged-in users, each from a loopback address of its own
+(127.0.1.x), ask for the export of a configuration of 6,000 data points (about 8 MB, past each
+address's share of the reply budget) and read it 1 KiB every 2 s for a few seconds. Meanwhile /health from loopback
+and from a fresh remote address, and another user's GET /api/vars (logged in from a remote
+address, no administrator) are asked one after the other every 0.25 s. The export is one shared
+build that the front sends from where it is, so the slow readers hold neither copies nor workers.
+After a while each reader takes the rest at once: every whole read is byte-equal to a fast one
+(but for the second of its build's "exportedAt": readers that asked while one build ran share the
+next one). The same with readers of the store's listing (GET /api/store, about 18 MB), made for
+each reader: a reply past its reader's share of the reply budget waits on its client with its
+worker's place given back, within a share per user of such waits.
+
+Pass or fail rests on every probe answered, none waiting anywhere near the worker wait (seconds,
+where held workers made them wait 15 s and more), and every read whole and equal; the probes'
+p99 and slowest are printed against the 0.5 s target.
+Usage: front_large_reply_readers_table_test.py <service executable>"""
+import http.client
+import re
+import subprocess
+import sys
+import threading
+import time
+import uuid
+from concurrent.futures import ThreadPoolExecutor
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from front_slow_clients import connect
+from running_service import HANG_SECONDS, free_port, rest, run_table, service_output, start_service, stop
+
+PASSWORD = "large-replies-pw"
+READERS = 64
+POINTS = 6000
+READER_FROM = [f"127.0.1.{i + 1}" for i in range(READERS)]
+FRESH = "10.80.0.1"       # /health from an address that holds nothing
+OTHER_USER = "10.80.0.2"  # a logged-in user who is no administrator
+PIECE, EVERY = 1024, 2.0
+# Read slowly this long: every reply has begun and its worker is done long before, and no
+# reader is yet cut by the reply's pace (at 1 KiB in 2 s the kernel shows a client that takes
+# nothing for 10 s: its window stays closed until it has read what its socket holds).
+SLOW_SECONDS = 6
+# Far above any scheduling delay on a loaded machine, far below the waits held workers caused
+# (15 s and more; 26 s beside readers of the store). The store's listing is made for each reader:
+# the workers making the readers' first megabytes keep the others waiting meanwhile (seconds on a
+# loaded machine), until each reply waits on its reader with its worker's place given back.
+PATHS = {"/api/config/export": 5.0, "/api/store": 15.0}
+
+
+def network():
+    """Ethernet-sized segments (at loopback's 64 KiB the kernel takes most of a reply into the
+    socket at once) and the remote addresses."""
+    subprocess.run(["ip", "link", "set", "lo", "mtu", "1500"], check=True)
+    script = "".join(f"address add {a}/32 dev lo\n" for a in (FRESH, OTHER_USER))
+    subprocess.run(["ip", "-batch", "-"], input=script.encode(), check=True)
+
+
+def configuration():
+    """6,000 data points on 60 nodes, each point with a rule reading it."""
+    nodes = [str(uuid.uuid4()) for _ in range(60)]
+    points = [{"id": str(uuid.uuid4()), "name": f"studio level {i} " + "x" * 180, "protocol": "node",
+               "ip": nodes[i % len(nodes)], "path": f"/UDP/level/{i}", "value": f"{i} " + "v" * 300,
+               "variable": f"var{i + 1:05d}"} for i in range(POINTS)]
+    rules = [{"id": str(uuid.uuid4()), "name": f"follow level {i} " + "r" * 180, "protocol": "node", "ip": nodes[i % len(nodes)],
+              "path": f"/UDP/in/{i}", "value": "", "destination": f"node://{nodes[(i + 1) % len(nodes)]}/UDP/send",
+              "mode": "1:1", "code": "", "active": True, "logEnabled": False} for i in range(POINTS)]
+    return {"format": "norvelcom-tolvareen-config", "formatVersion": 1,
+            "nodes": [{"id": n, "type": "udp", "name": f"desk {i}", "ip": "127.0.0.1", "port": 20000 + i}
+                      for i, n in enumerate(nodes)],
+            "variables": points, "rules": rules}
+
+
+def timed(port, path, source, cookie=None):
+    """(status, seconds) of one GET."""
+    t0 = time.monotonic()
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(source, 0))
+    try:
+        c.request("GET", path, headers={"Cookie": cookie} if cookie else {})
+        r = c.getresponse()
+        r.read()
+        return r.status, time.monotonic() - t0
+    finally:
+        c.close()
+
+
+def unstamped(body):
+    """The export with its build's time masked."""
+    return re.sub(rb'"exportedAt"\s*:\s*"[^"]*"', b'"exportedAt":""', body, count=1)
+
+
+def whole_reply(s, got=b""):
+    """Status and body of a reply framed by the close, reading on from `got`."""
+    data = bytearray(got)
+    while True:
+        chunk = s.recv(1 << 20)
+        if not chunk:
+            break
+        data += chunk
+    head, _, body = bytes(data).partition(b"\r\n\r\n")
+    return int(head.split(b" ", 2)[1]), body
+
+
+class Probes:
+    """The three probes one after the other every 0.25 s: each one's times and any failure."""
+
+    def __init__(self, port, cookie):
+        self.asks = [("/health from loopback", "/health", "127.0.0.1", None),
+                     ("/health from a fresh address", "/health", FRESH, None),
+                     ("another user's GET /api/vars", "/api/vars", OTHER_USER, cookie)]
+        self.port = port
+        self.times = {name: [] for name, *_ in self.asks}
+        self.failed = []
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.done.wait(0.25):
+            for name, path, source, cookie in self.asks:
+                try:
+                    status, took = timed(self.port, path, source, cookie)
+                    self.times[name].append(took)
+                    if status != 200:
+                        self.failed.append(f"{name}: {status}")
+                except OSError as e:
+                    self.failed.append(f"{name}: {e}")
+
+    def stop(self):
+        self.done.set()
+        self.thread.join()
+
+
+class Row:
+    def __init__(self, name):
+        self.name = name
+        self.figures = {}
+        self.whole = 0
+        self.bytes = 0
+        self.problems = []
+
+
+def readers_row(proc, port, path, reference, cookies, other_cookie):
+    row = Row(f"{READERS} logged-in users reading {path} {PIECE} B every {EVERY:.0f} s")
+    row.bytes = len(reference)
+    probes = Probes(port, other_cookie)
+    sockets, firsts = [], [b""] * READERS
+    try:
+        for source, cookie in zip(READER_FROM, cookies):
+            s = connect(port, source, rcvbuf=4096)
+            s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nCookie: {cookie}\r\n\r\n".encode())
+            sockets.append(s)
+        done = threading.Event()
+
+        def read_slowly(i):
+            while not done.wait(EVERY):
+                firsts[i] += sockets[i].recv(PIECE)
+        t0 = time.monotonic()
+
+        slow = [threading.Thread(target=read_slowly, args=(i,), daemon=True) for i in range(READERS)]
+        for t in slow:
+            t.start()
+        time.sleep(SLOW_SECONDS)  # the readers' pace, not a wait for an event
+        done.set()
+        for t in slow:
+            t.join()
+        probes.stop()
+        # All at once: a reader left waiting its turn would be cut by the reply's pace meanwhile.
+        with ThreadPoolExecutor(READERS) as pool:
+            reads = list(pool.map(lambda i: whole_reply(sockets[i], firsts[i]), range(READERS)))
+        for i, (status, body) in enumerate(reads):
+            if status == 200 and unstamped(body) == unstamped(reference):
+                row.whole += 1
+            elif len(row.problems) < 4:
+                a, b = unstamped(body), unstamped(reference)
+                at = next((k for k in range(min(len(a), len(b))) if a[k] != b[k]), min(len(a), len(b)))
+                row.problems.append(f"reader {READER_FROM[i]}: {status}, {len(body)} of {len(reference)} bytes, "
+                                    f"differing at {at}: {a[at - 20:at + 40]!r} for {b[at - 20:at + 40]!r}")
+    except (AssertionError, OSError) as e:
+        row.problems.append(str(e))
+    finally:
+        probes.stop()
+        for s in sockets:
+            s.close()
+    for name, times in probes.times.items():
+        times = sorted(times)
+        if not times:
+            row.problems.append(f"{name}: never answered")
+            continue
+        p99 = times[min(len(times) - 1, int(len(times) * 0.99))]
+        row.figures[name] = (len(times), times[len(times) // 2], p99, times[-1])
+        if times[-1] > PATHS[path]:
+            row.problems.append(f"{name} waited {times[-1]:.1f} s")
+    if probes.failed:
+        row.problems.append(f"probes failed: {probes.failed[:4]}")
+    if row.problems:
+        said = [line for line in service_output(proc).splitlines() if "HTTP front" in line]
+        row.problems.append(f"the front said: {said[:4]}")
+    return row
+
+
+def rows_of(executable, tmp):
+    port = free_port()
+    proc = start_service(executable, tmp, port, "[http]\nhost = 0.0.0.0\n")
+    try:
+        status, answer, _ = rest(port, "POST", "/api/password", {"password": PASSWORD})
+        assert status == 200, answer
+        status, answer, _ = rest(port, "POST", "/api/config/import", {"mode": "replace", "config": configuration()})
+        assert status == 200, answer
+
+        def login(source):
+            # A login the password checks are too busy for is asked again, as the app does.
+            deadline = time.monotonic() + HANG_SECONDS
+            while True:
+                status, answer, cookie = rest(port, "POST", "/api/login", {"password": PASSWORD}, source)
+                if status != 503 or time.monotonic() > deadline:
+                    break
+                time.sleep(0.5)
+            assert status == 200 and cookie.startswith("tvq_session="), (source, status, answer)
+            return cookie
+
+        # As many at once as the password checks run (two, and one more for loopback).
+        with ThreadPoolExecutor(3) as pool:
+            cookies = list(pool.map(login, READER_FROM))
+        other_cookie = login(OTHER_USER)
+        rows = []
+        for path in PATHS:
+            s = connect(port, "127.0.0.1")
+            s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+            status, reference = whole_reply(s)
+            s.close()
+            assert status == 200, status
+            rows.append(readers_row(proc, port, path, reference, cookies, other_cookie))
+        return rows
+    finally:
+        stop(proc)
+
+
+def table(rows):
+    lines = ["| readers | reply bytes | whole and equal | probe | answers | median s | p99 s (0.5) | max s |",
+             "|---|---|---|---|---|---|---|---|"]
+    for r in rows:
+        for name, (count, median, p99, most) in r.figures.items():
+            lines.append(f"| {r.name} | {r.bytes} | {r.whole} of {READERS} | {name} | {count} | {median:.3f} | "
+                         f"{p99:.3f} | {most:.3f} |")
+        if r.problems:
+            lines.append(f"| {r.name} | problems: {'; '.join(r.problems)} | | | | | | |")
+    return "\n".join(lines)
+
+
+if __name__ == "__main__":
+    sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp), table, "tvq-large-replies-", network))
