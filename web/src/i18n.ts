@@ -529,8 +529,8 @@ export function onLang(f: () => void): () => void {
   return () => listeners.delete(f);
 }
 
-export function t(key: Key): string {
-  return T[key][lang === 'de' ? 0 : 1];
+export function t(key: Key, l: Lang = lang): string {
+  return T[key][l === 'de' ? 0 : 1];
 }
 
 // Counted nouns: "#" stands for the number; each language has the forms its plural rules name

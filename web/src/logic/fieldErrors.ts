@@ -1,5 +1,6 @@
 // Puts a REST error text under the form field it concerns. Each form lists which fields the
-// service's texts name; a text that names none stays with the form as a whole.
+// service's texts name; a text that names none stays with the form as a whole. The rules read the
+// service's own words (`service`); the user reads `message`, the app's words for them.
 
 export type FieldErrorRule = [RegExp, string[]];
 
@@ -8,10 +9,10 @@ export interface PlacedError {
   form: string | null;
 }
 
-export function placeError(message: string | null, rules: FieldErrorRule[]): PlacedError {
+export function placeError(message: string | null, rules: FieldErrorRule[], service: string = message ?? ''): PlacedError {
   if (!message) return { fields: {}, form: null };
   for (const [re, fields] of rules) {
-    if (re.test(message)) return { fields: Object.fromEntries(fields.map((f) => [f, message])), form: null };
+    if (re.test(service || message)) return { fields: Object.fromEntries(fields.map((f) => [f, message])), form: null };
   }
   return { fields: {}, form: message };
 }

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { oneAtATime } from '../logic/oneAtATime';
-import { api, errorText } from '../api';
+import { api, errorText, serviceText } from '../api';
 import { getLang, serviceReason, t, type Key } from '../i18n';
 import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron } from '../logic/cron';
@@ -127,13 +127,16 @@ function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; on
   const cronProblem = cronError(d.cron, lang);
   const cronBlocks = cronBlocksSave(d.cron, opened, cronProblem);
   const words = taskWords();
-  const placed = taskRefusal(err, d, words);
+  // The service's own words of the refusal shown, which say the field it is about.
+  const [errService, setErrService] = useState('');
+  const placed = taskRefusal(err, d, words, errService);
   const fe: Record<string, string | undefined> = { ...placed.fields, ...missing };
   if (!fe.targetId && taskTargetGone(d, props.groups)) fe.targetId = t('task_group_gone_text');
   const noGroups = d.action === 'routing-group' && props.groups !== null && props.groups.length === 0;
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);
+    setErrService('');
     if (cronBlocks) return;
     // Said here, before the service would refuse it.
     const empty = missingTaskFields(d, words) as Record<string, string>;
@@ -152,6 +155,7 @@ function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; on
       props.onDone();
     } catch (ex) {
       setErr(errorText(ex));
+      setErrService(serviceText(ex));
     }
   };
   return (

@@ -16,9 +16,19 @@ describe('a request that gets no reply', () => {
     expect(error.message).toBe(`${t('no_reply')} (${browserWords})`);
   });
 
-  it('keeps the service\'s own reason for a reply with an error', async () => {
+  it('keeps the service\'s own reason for a reply with an error, framed as the service\'s words', async () => {
     vi.stubGlobal('fetch', vi.fn(() => Promise.resolve({ ok: false, status: 409, text: () => Promise.resolve('{"error":"in use"}') })));
     const error = await api('POST', '/api/x').catch((e) => e);
-    expect([error.status, error.message]).toEqual([409, 'in use']);
+    expect([error.status, error.serviceText]).toEqual([409, 'in use']);
+    expect(error.message).toContain('in use');
+    expect(error.message).not.toBe('in use');
+  });
+
+  it('reads the wait of a refusal from Retry-After', async () => {
+    const headers = new Headers({ 'Retry-After': '90' });
+    vi.stubGlobal('fetch', vi.fn(() => Promise.resolve({ ok: false, status: 429, headers, text: () => Promise.resolve('{"ok":false,"error":"too many failed attempts"}') })));
+    const error = await api('POST', '/api/login', { password: 'x' }).catch((e) => e);
+    expect(error.serviceText).toBe('too many failed attempts');
+    expect(error.message).toMatch(/90/);
   });
 });
