@@ -19,6 +19,7 @@ export function placeError(message: string | null, rules: FieldErrorRule[], serv
 
 // The service's texts, by form.
 export const NODE_FORM_ERRORS: FieldErrorRule[] = [
+  [/^name /, ['name']],
   [/^type required$|unknown type/, ['type']],
   [/^ip required$/, ['ip']],
   [/options|^file node|delimiter|format|header/i, ['options']],
@@ -28,7 +29,7 @@ export const NODE_FORM_ERRORS: FieldErrorRule[] = [
 
 export const POINT_FORM_ERRORS: FieldErrorRule[] = [
   [/^need protocol\+ip\+path$/, ['protocol', 'ip', 'path']],
-  [/^sourceless rule needs a name$|^rule name '/, ['name']],
+  [/^sourceless rule needs a name$|^rule name '|^name /, ['name']],
   [/^kind must be/, ['kind']],
   [/^destination: /, ['destination']],
 ];

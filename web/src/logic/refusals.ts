@@ -19,8 +19,8 @@ type Pair = readonly [string, string];
 // The app's words, German first; {x} marks what the service's text fills in.
 const W = {
   stale: [
-    'Nicht gespeichert: Jemand anderes hat dies inzwischen gespeichert. Lesen Sie es neu, prüfen Sie die gespeicherte Fassung und speichern Sie dann erneut.',
-    'Not saved: someone else saved this meanwhile. Read it again, check the saved version, then save again.',
+    'Nichts geändert: Jemand anderes hat dies inzwischen gespeichert. Lesen Sie es neu, prüfen Sie die gespeicherte Fassung und versuchen Sie es dann erneut.',
+    'Nothing changed: someone else saved this meanwhile. Read it again, check the saved version, then try again.',
   ],
   name_taken: [
     'Nicht gespeichert: Der Name „{x}“ ist schon vergeben. Wählen Sie einen anderen Namen.',
