@@ -8,6 +8,8 @@ import { refusalText, retryAfterSeconds } from './logic/refusals';
 // (its "error"), for code that tells refusals apart.
 export class ApiError extends Error {
   public serviceText: string;
+  // A login that ended: the login page or the question over the screen tells it, not the screen.
+  public toldElsewhere = false;
   constructor(
     public status: number,
     message: string,
@@ -72,17 +74,24 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
         : typeof data === 'string' && data
           ? data
           : `HTTP ${res.status}`;
-    if ((res.status === 401 || res.status === 403) && (msg === 'login required' || msg === 'Set a password for LAN/WAN login' || whyEnded(data) !== undefined) && !path.startsWith('/api/login'))
-      unauthorizedHook?.(whyEnded(data) ?? '');
+    const loginEnded =
+      (res.status === 401 || res.status === 403) &&
+      (msg === 'login required' || msg === 'Set a password for LAN/WAN login' || whyEnded(data) !== undefined) &&
+      !path.startsWith('/api/login');
+    if (loginEnded) unauthorizedHook?.(whyEnded(data) ?? '');
     // The refusal in the user's language; the body and serviceText keep the service's words.
     const reason = data && typeof data === 'object' && typeof data.reason === 'string' ? data.reason : undefined;
     const retryAfter = retryAfterSeconds(res.headers?.get('Retry-After'));
-    throw new ApiError(res.status, refusalText({ status: res.status, error: msg, retryAfter, reason }), data, msg);
+    const e = new ApiError(res.status, refusalText({ status: res.status, error: msg, retryAfter, reason }), data, msg);
+    e.toldElsewhere = loginEnded && unauthorizedHook !== null;
+    throw e;
   }
   return data as T;
 }
 
+// What a screen shows of a failure; nothing for a login that ended, which the login tells.
 export function errorText(e: unknown): string {
+  if (e instanceof ApiError && e.toldElsewhere) return '';
   if (e instanceof Error) return e.message;
   return String(e);
 }

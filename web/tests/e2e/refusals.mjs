@@ -54,7 +54,7 @@ let browser;
 try {
   await waitFor(async () => !service.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   browser = await launchChromium(chromium, { executablePath: args.chromium || '/usr/bin/chromium', args: chromiumArgs() }, artifacts);
-  const ctx = await browser.newContext({ locale: 'de-DE', viewport: { width: 390, height: 844 } });
+  const ctx = await browser.newContext({ locale: 'de-DE', viewport: { width: 1280, height: 800 } });
   ctx.setDefaultTimeout(HANG_MS);
   const page = await ctx.newPage();
   page.on('dialog', (d) => void d.accept());
@@ -122,7 +122,7 @@ try {
       if (last.status === 429) await new Promise((done) => setTimeout(done, Number(last.retryAfter) * 1000));
       last = await tryPassword('falsch');
     }
-    await toldInGerman(r, rSeen, 'too many failed attempts', form.locator('.notice-error'), /gesperrt für \d+ Sekunden/);
+    await toldInGerman(r, rSeen, 'too many failed attempts', form.locator('.notice-error'), /für \d+ Sekunden gesperrt/);
     await shot(r, 'locked-out');
   });
 
@@ -131,7 +131,7 @@ try {
     if (last.status !== 429) throw new Error(`the right password got ${last.status} while locked out`);
     const wait = Number(last.retryAfter);
     const said = form.locator('.notice-error');
-    await toldInGerman(r, rSeen, 'too many failed attempts', said, new RegExp(`gesperrt für ${wait} Sekunden`));
+    await toldInGerman(r, rSeen, 'too many failed attempts', said, new RegExp(`für ${wait} Sekunden gesperrt`));
     if (/Falsches Kennwort/.test(await said.innerText())) throw new Error('the right password is called wrong');
   });
 } catch (e) {
