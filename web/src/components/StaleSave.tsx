@@ -27,6 +27,8 @@ interface Question {
   note?: string[];
   // Asked again: someone saved once more while the question before was open.
   again?: boolean;
+  // What happened, where the record's own words say it better than "someone else saved this".
+  text?: string;
   answer: (c: Choice) => void;
 }
 
@@ -41,11 +43,11 @@ let post: ((q: Question | GoneQuestion | null) => void) | null = null;
 // finding nothing to ask about.
 let questionsPut = 0;
 
-function ask(what: string, rows: Row[], note?: string[], again?: boolean): Promise<Choice> {
+function ask(what: string, rows: Row[], note?: string[], again?: boolean, text?: string): Promise<Choice> {
   questionsPut++;
   return new Promise((resolve) => {
     if (!post) return resolve('cancel');
-    post({ what, rows, note, again, answer: resolve });
+    post({ what, rows, note, again, text, answer: resolve });
   });
 }
 
@@ -108,7 +110,7 @@ export function StaleSaveHost() {
       <p>
         <strong>{q.what}</strong>
       </p>
-      <p>{t('stale_text')}</p>
+      <p data-testid="stale-text">{q.text ?? t('stale_text')}</p>
       {q.again ? (
         <p class="notice notice-warn" data-testid="stale-again">
           {st('asked_again')}
@@ -178,6 +180,7 @@ export async function checkStale<T extends object>(opts: {
   show?: (f: keyof T, v: T[keyof T]) => string;
   note?: string[];
   again?: boolean;
+  text?: string;
 }): Promise<StaleOutcome<T>> {
   const plan = stalePlan(opts.opened, opts.stored, opts.form, opts.fields);
   if (plan.othersChanged.length === 0) return { save: plan.mine };
@@ -188,7 +191,7 @@ export async function checkStale<T extends object>(opts: {
     theirs: show(x.field, x.theirs),
     mine: show(x.field, x.mine),
   }));
-  const c = await ask(opts.what, rows, opts.note, opts.again);
+  const c = await ask(opts.what, rows, opts.note, opts.again, opts.text);
   return c === 'mine' ? { save: plan.mine } : c === 'theirs' ? { theirs: opts.stored } : { cancelled: true };
 }
 
