@@ -167,6 +167,9 @@ export function StaleSaveHost() {
 
 export type StaleOutcome<T> = { save: T } | { theirs: T } | { cancelled: true };
 
+// A field's label heads its row: "aktiv" reads "Aktiv" there.
+const headed = (label: string) => label.charAt(0).toLocaleUpperCase() + label.slice(1);
+
 // Before a Save: the record as opened, as stored now and as on screen. Nobody else saved: the form
 // is saved. Otherwise the user chooses: keep mine (their changes over the stored record), take
 // theirs (the stored record replaces the form) or nothing.
@@ -186,7 +189,7 @@ export async function checkStale<T extends object>(opts: {
   if (plan.othersChanged.length === 0) return { save: plan.mine };
   const show = opts.show ?? ((_f: keyof T, v: T[keyof T]) => (v === undefined || v === null ? '' : String(v)));
   const rows = plan.fields.map((x) => ({
-    label: opts.label(x.field),
+    label: headed(opts.label(x.field)),
     opened: show(x.field, x.opened),
     theirs: show(x.field, x.theirs),
     mine: show(x.field, x.mine),

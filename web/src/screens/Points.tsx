@@ -407,7 +407,8 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
           form,
           fields: RULE_FIELDS,
           label: (f) => t(RULE_LABELS[f]),
-          show: (_f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : String(v)),
+          // A node's address by the node's name, as the form shows it.
+          show: (f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : f === 'dest' ? addressLabel(String(v), l.nodeNames).text : String(v)),
         });
         if ('theirs' in outcome) {
           showForm(outcome.theirs);

@@ -274,6 +274,8 @@ try {
     const text = (col) => dest.locator(`td[data-col=${col}]`).textContent();
     if ((await text('opened')) !== 'e2e://h/light/red' || (await text('theirs')) !== 'e2e://h/light/green' || (await text('mine')) !== 'e2e://h/light/blue')
       throw new Error(`compared: ${await dest.textContent()}`);
+    // The labels head their rows: "Active", not "active".
+    if (!(await stale(a.page).locator('[data-testid=stale-diff] tr[data-field="Active"]').count())) throw new Error(`rows: ${await stale(a.page).locator('[data-testid=stale-diff]').textContent()}`);
     await shot(a.page, 'rule-compare');
     await stale(a.page).locator('[data-testid=stale-mine]').click();
     await edA.locator('[data-testid=editor-message]', { hasText: 'Saved' }).waitFor({ timeout: HANG_MS });
