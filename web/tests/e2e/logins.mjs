@@ -287,6 +287,33 @@ try {
     await api('POST', '/api/password', { password });
     await r.locator('[data-testid=login-ended-reason]', { hasText: 'Das Kennwort wurde geändert' }).waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
   });
+
+  await step('two tabs at the login page: logging in one brings the other in too, without a click', r, async () => {
+    const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+    ctx.setDefaultTimeout(HANG_MS);
+    const tabs = [await ctx.newPage(), await ctx.newPage()];
+    for (const p of tabs) {
+      await p.goto(remoteBase + '/nodes');
+      await p.locator('[data-testid=login]').waitFor({ timeout: HANG_MS });
+    }
+    await login(tabs[0].locator('[data-testid=login]'));
+    await waitForLiveOpen(tabs[0]);
+    await waitForLiveOpen(tabs[1]);
+    await ctx.close();
+  });
+
+  await step('Remote access closed names this service\'s port; a password set again heads the login without the clearing', r, async () => {
+    await login(r.locator('[data-testid=login]'));
+    await waitForLiveOpen(r);
+    await api('POST', '/api/password', { password: '' });
+    await r.locator('[data-testid=closed]').waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
+    const text = await r.locator('[data-testid=closed-text]').textContent();
+    if (!text.includes(`http://localhost:${port}/`)) throw new Error(`the page says: ${text}`);
+    password = 'sixth-password';
+    await api('POST', '/api/password', { password });
+    await r.locator('[data-testid=login]').waitFor({ timeout: HANG_MS });
+    if (await r.locator('[data-testid=login-ended-reason]').count()) throw new Error(`the login page says: ${await r.locator('[data-testid=login-ended-reason]').textContent()}`);
+  });
 } catch (e) {
   checks.check('logins e2e run', false, e.stack || String(e));
 } finally {
