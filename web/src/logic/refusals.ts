@@ -134,7 +134,6 @@ const W = {
     'Die Datei enthält keine exportierte Konfiguration. Wählen Sie eine Datei, die „Export“ geschrieben hat.',
     'The file holds no exported configuration. Choose a file that Export wrote.',
   ],
-  cron_problem: ['Der Zeitplan ist ungültig: {x}. Prüfen Sie die fünf Felder.', 'The schedule is not valid: {x}. Check its five fields.'],
   // A refusal the app has no words for: the service's own text stands beside a sentence that says so.
   unknown_input: [
     'Der Dienst hat die Eingabe abgelehnt. Seine Meldung (englisch): „{x}“. Prüfen Sie die Eingabe.',

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { oneAtATime } from '../logic/oneAtATime';
 import { api, errorText, serviceText } from '../api';
-import { getLang, serviceReason, t, type Key } from '../i18n';
+import { getLang, t, type Key } from '../i18n';
 import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron } from '../logic/cron';
 import { conflictCurrent, pathWithVersion } from '../logic/versions';
@@ -74,7 +74,7 @@ export function CronPreview(props: { cron: string }) {
         <p class="muted small">{t('loading')}</p>
       ) : 'error' in shown ? (
         <p class="muted small" data-testid="cron-preview-error">
-          {t('next_runs_unknown')}: {serviceReason(shown.error)}
+          {t('next_runs_unknown')}: {shown.error}
         </p>
       ) : times.length ? (
         <>

@@ -252,11 +252,9 @@ try {
       tabs.push(p);
     }
     for (const [first, second] of [[0, 1], [1, 0]]) {
-      // Both at the login page (as after a restart) log in one after the other.
-      for (const p of [tabs[first], tabs[second]]) {
-        await login(p.locator('[data-testid=login]'));
-        await waitForLiveOpen(p);
-      }
+      // Both at the login page (as after a restart): logging in one brings the other in too.
+      await login(tabs[first].locator('[data-testid=login]'));
+      for (const p of [tabs[first], tabs[second]]) await waitForLiveOpen(p);
       await tabs[second].locator('[data-testid=logout]').click();
       const started = Date.now();
       for (const p of tabs) {
