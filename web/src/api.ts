@@ -76,7 +76,7 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
           : `HTTP ${res.status}`;
     const loginEnded =
       (res.status === 401 || res.status === 403) &&
-      (msg === 'login required' || msg === 'Set a password for LAN/WAN login' || whyEnded(data) !== undefined) &&
+      (/^login required\b/.test(msg) || msg === 'Set a password for LAN/WAN login' || whyEnded(data) !== undefined) &&
       !path.startsWith('/api/login');
     if (loginEnded) unauthorizedHook?.(whyEnded(data) ?? '');
     // The refusal in the user's language; the body and serviceText keep the service's words.

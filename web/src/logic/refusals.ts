@@ -125,6 +125,10 @@ const W = {
     'A variable\'s name cannot be emptied. Leave it as it is to change only the value.',
   ],
   up_to_date: ['Diese Fassung ist bereits die neueste; es gibt nichts zu installieren.', 'This version is already the newest; there is nothing to install.'],
+  too_slow: [
+    'Die Anfrage kam nicht rechtzeitig vollständig beim Dienst an (eine langsame oder unterbrochene Verbindung); nichts wurde geändert. Versuchen Sie es erneut.',
+    'The request did not reach the service in time (a slow or broken connection); nothing was changed. Try again.',
+  ],
   bad_request: [
     'Der Dienst hat die Anfrage nicht verstanden. Laden Sie die Seite neu und versuchen Sie es erneut.',
     'The service did not understand the request. Reload the page and try again.',
@@ -310,6 +314,10 @@ function known(r: Refusal, l: Lang): Placed | null {
     if (off) return { key: 'service_off', parts: { x: off[1] ?? off[2] } };
     return { key: 'busy', parts: { wait } };
   }
+  if (r.status === 408 || /^the request( head| body)? did not arrive/.test(error)) return { key: 'too_slow' };
+  // The front's checks of the request's framing: a browser's own request never fails them.
+  if ((r.status === 400 || r.status === 431 || r.status === 501) && /^(the (request|HTTP\/1\.1 request|transfer coding)\b|a chunk line )/.test(error))
+    return { key: 'bad_request' };
   if (r.status === 507) return { key: 'disk_full' };
   const large = /^request body too large \(at most (.*)\)$/.exec(error);
   if (r.status === 413 && large) return { key: 'too_large', parts: { x: large[1] } };
@@ -333,6 +341,8 @@ export function refusalText(r: Refusal, l: Lang = getLang()): string {
   if (isLoginRefusal(r)) {
     const why = whyEnded({ reason: r.reason });
     if (why) return loginEndText(why, l);
+    // "login required: the login of this request ended" (the front, while a body arrived).
+    if (/^login required: /.test(r.error)) return loginEndText('', l);
   }
   const auth = authReasonText(r.error, l);
   if (auth !== r.error) return auth;

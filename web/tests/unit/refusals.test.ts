@@ -73,6 +73,13 @@ const SERVICE_REFUSALS: Refusal[] = [
   { status: 401, error: 'login ended: the service restarted', reason: 'restarted' },
   { status: 403, error: 'Set a password for LAN/WAN login' },
   { status: 500, error: 'could not persist password' },
+  { status: 401, error: 'login required: the login of this request ended' },
+  { status: 408, error: 'the request did not arrive within 30 s' },
+  { status: 408, error: 'the request head did not arrive within 10 s' },
+  { status: 400, error: 'the request body did not arrive in time (at least 1024 bytes a second)' },
+  { status: 400, error: "the request's Content-Length is not a plain decimal number" },
+  { status: 431, error: 'the request head is larger than 65536 bytes' },
+  { status: 400, error: 'the HTTP/1.1 request has no Host' },
 ];
 
 // Words of the service's texts that no German sentence of the app holds.
