@@ -1,8 +1,10 @@
 // End-to-end test that a German screen never shows the service's English: each refusal the
-// service gives the app (a name too long, a rule deleted elsewhere, a lock-out after wrong
-// passwords, a record saved elsewhere meanwhile) is told in the app's German words, saying what
-// to do; the lock-out names how long to wait, and the right password typed while locked out is
-// told the same wait. Every "error" text of a refusal the page received is looked for on screen.
+// service gives the app here (a name too long for a node or a variable, a rule name another
+// source uses, a rule deleted elsewhere, a lock-out after wrong passwords) is told in the app's
+// German words, saying what to do; the lock-out names how long to wait, and the right password
+// typed while locked out is told the same wait. Every "error" text of a refusal the page received
+// is looked for on screen. (The full list of the service's refusals is checked against the app's
+// table in tests/unit/refusals.test.ts.) A JavaScript script rule offers no Run.
 // The remote window reaches the service at an address of the namespace that is not loopback, so
 // it has to log in and its wrong passwords count.
 //
@@ -11,7 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, startService, stepsWithShots, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, startService, stepsWithShots, waitFor } from './support.mjs';
 import { closeBrowser, launchChromium } from './browser.mjs';
 
 const REMOTE_IP = '10.77.0.3';
@@ -86,10 +88,36 @@ try {
     await shot(page, 'rule-not-found');
   });
 
+  await step('a rule name another source uses: German words under the name field', page, async () => {
+    await api('POST', '/api/store/rule', { name: 'Licht', protocol: 'e2e', ip: 'h', path: '/a', destination: 'e2e://h/out' });
+    await openScreen(page, '/points');
+    await page.locator('[data-testid=point-add]').click();
+    const form = page.locator('[data-testid=point-form]');
+    await form.locator('select[name=kind]').selectOption('rule');
+    await form.locator('input[name=name]').fill('Licht');
+    await form.locator('input[name=protocol]').fill('e2e');
+    await form.locator('input[name=ip]').fill('h');
+    await form.locator('input[name=path]').fill('/b');
+    await form.locator('input[name=destination]').fill('e2e://h/out');
+    await form.locator('button[type=submit]').click();
+    await toldInGerman(page, seen, "rule name 'Licht' already in use by another source", form.locator('.field-error'), 'Der Name „Licht“ ist schon vergeben');
+    await page.keyboard.press('Escape');
+  });
+
+  await step('a global variable\'s name past the bound: German words, no English', page, async () => {
+    await openScreen(page, '/variables');
+    const row = page.locator('[data-slot="0"]');
+    await row.locator('input').first().fill('v'.repeat(300));
+    await row.locator('button').click();
+    await toldInGerman(page, seen, 'name too long (at most 256 bytes)', page.locator('.notice-error'), 'höchstens 256 Bytes');
+    await row.locator('input').first().fill('Uhr');
+    await row.locator('button').click();
+    await page.locator('[data-testid=vars-note]', { hasText: 'Platz 0 gespeichert' }).waitFor();
+  });
+
   await step('a JavaScript script rule says it is not run and offers no Run', page, async () => {
     await api('POST', '/api/rules', { name: 'Abend', language: 'javascript', code: '1' });
-    await page.reload();
-    await waitForLiveOpen(page);
+    await openScreen(page, '/scripts');
     await page.locator('.picklist button', { hasText: 'Abend' }).click();
     await page.locator('[data-testid=js-cannot-run]').waitFor({ timeout: HANG_MS });
     if (await page.locator('[data-testid=script-run]').isEnabled()) throw new Error('Run is offered for a JavaScript script rule');
