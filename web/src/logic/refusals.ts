@@ -350,6 +350,6 @@ export function refusalText(r: Refusal, l: Lang = getLang()): string {
   if (placed) return fill(placed.key, l, placed.parts);
   const x = r.error || `HTTP ${r.status}`;
   if (r.status >= 500) return fill('unknown_fault', l, { x });
-  if (r.status === 400 || r.status === 409 || r.status === 413) return fill('unknown_input', l, { x });
+  if (r.status === 400 || r.status === 413) return fill('unknown_input', l, { x });
   return fill('unknown', l, { x });
 }
