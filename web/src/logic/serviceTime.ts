@@ -49,7 +49,8 @@ export interface ServiceClock {
 }
 
 // An instant the service stamped in seconds since 1970, shown on the service's clock with the
-// offset it has now (a stamp from before a change of daylight saving time is an hour off).
+// offset it has now, and labelled with that offset: a stamp from before a change of daylight
+// saving time reads an hour apart from the service's wall clock then, but names the right instant.
 export function serviceTimeAt(seconds: number, clock: ServiceClock, lang: 'de' | 'en'): ServiceTime | null {
   if (!Number.isFinite(seconds) || seconds <= 0) return null;
   const ms = (seconds < 1e12 ? seconds * 1000 : seconds) + clock.offsetSeconds * 1000;
