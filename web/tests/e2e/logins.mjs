@@ -312,6 +312,27 @@ try {
     await r.locator('[data-testid=login]').waitFor({ timeout: HANG_MS });
     if (await r.locator('[data-testid=login-ended-reason]').count()) throw new Error(`the login page says: ${await r.locator('[data-testid=login-ended-reason]').textContent()}`);
   });
+
+  await step('a password changed elsewhere over unsaved work: the login is asked, and no red bar behind it says it again', r, async () => {
+    await login(r.locator('[data-testid=login]'));
+    await waitForLiveOpen(r);
+    await r.click('a.nav-item[href="/variables"]');
+    const name = r.locator('[data-slot="0"] input').first();
+    await name.fill('typed, not saved');
+    // The screen reads its list every two seconds: one of those reads meets the ended login.
+    const refused = r.waitForResponse((res) => res.url().includes('/api/vars') && res.status() === 401, { timeout: HANG_MS });
+    password = 'seventh-password';
+    await api('POST', '/api/password', { password });
+    const dialog = r.locator('[data-testid=relogin]');
+    await dialog.waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
+    await refused;
+    await r.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 0)))));
+    const bars = await r.locator('main .notice-error').allTextContents();
+    if (bars.length) throw new Error(`behind the question: ${bars.join(' | ')}`);
+    await login(dialog);
+    await dialog.waitFor({ state: 'detached', timeout: HANG_MS });
+    if ((await name.inputValue()) !== 'typed, not saved') throw new Error('the typed name is gone');
+  });
 } catch (e) {
   checks.check('logins e2e run', false, e.stack || String(e));
 } finally {
