@@ -1,5 +1,5 @@
-// Thin client of the REST API. Errors carry the server's "error" text when it sent one, and
-// the app's own reason when no reply came at all.
+// Thin client of the REST API. Errors carry the app's words for the service's refusal (its
+// "error" kept beside them), and the app's own reason when no reply came at all.
 import { t } from './i18n';
 import { whyEnded } from './loginEnd';
 import { refusalText, retryAfterSeconds } from './logic/refusals';
