@@ -297,6 +297,25 @@ try {
     await edA.waitFor({ state: 'detached', timeout: HANG_MS });
   });
 
+  await step('rule: Compare names a node in a destination by the node\'s name', a.page, async () => {
+    await b.page.keyboard.press('Escape'); // B's editor of the step before
+    await b.page.locator('[data-testid=point-editor]').waitFor({ state: 'detached', timeout: HANG_MS });
+    const edA = await openRule(a.page);
+    const edB = await openRule(b.page);
+    await edB.locator('input[name=destination]').fill(`node://${node}/play/1`);
+    await edB.locator('[data-testid=point-save]').click();
+    await edB.locator('[data-testid=editor-message]', { hasText: 'Saved' }).waitFor({ timeout: HANG_MS });
+    await edA.locator('input[name=destination]').fill(`node://${node}/play/2`);
+    await edA.locator('[data-testid=point-save]').click();
+    await stale(a.page).locator('[data-testid=stale-compare]').click();
+    const dest = stale(a.page).locator('[data-testid=stale-diff] tr', { hasText: 'Destination' });
+    const shown = await Promise.all(['theirs', 'mine'].map((col) => dest.locator(`td[data-col=${col}]`).textContent()));
+    if (shown.join(' | ') !== 'Playout A › /play/1 | Playout A › /play/2') throw new Error(`compared: ${shown.join(' | ')}`);
+    await stale(a.page).locator('[data-testid=stale-theirs]').click();
+    await a.page.keyboard.press('Escape');
+    await edA.waitFor({ state: 'detached', timeout: HANG_MS });
+  });
+
   await step('script rule: a Save over another\'s asks; Take theirs shows the other\'s code', a.page, async () => {
     const pick = async (page) => {
       await openScreen(page, '/scripts');
