@@ -146,7 +146,7 @@ try {
     await form.locator('.notice-error', { hasText: 'Falsches Kennwort' }).waitFor({ timeout: HANG_MS });
     // The lock-out doubles with each wrong password after one: it grows long enough that the
     // next tries surely come while it lasts.
-    while (!(last.status === 429 && Number(last.retryAfter) >= 16)) {
+    while (!(last.status === 429 && Number(last.retryAfter) >= 30)) {
       if (last.status === 429) await new Promise((done) => setTimeout(done, Number(last.retryAfter) * 1000));
       last = await tryPassword('falsch');
     }
