@@ -1,16 +1,29 @@
-// Thin client of the REST API. Errors carry the server's "error" text when it sent one, and
-// the app's own reason when no reply came at all.
+// Thin client of the REST API. Errors carry the app's words for the service's refusal (its
+// "error" kept beside them), and the app's own reason when no reply came at all.
 import { t } from './i18n';
-import { authReasonText, whyEnded } from './loginEnd';
+import { whyEnded } from './loginEnd';
+import { refusalText, retryAfterSeconds } from './logic/refusals';
 
+// `message` is what the user reads, in the app's language; `serviceText` the service's own words
+// (its "error"), for code that tells refusals apart.
 export class ApiError extends Error {
+  public serviceText: string;
+  // A login that ended: the login page or the question over the screen tells it, not the screen.
+  public toldElsewhere = false;
   constructor(
     public status: number,
     message: string,
     public body: unknown,
+    serviceText?: string,
   ) {
     super(message);
+    this.serviceText = serviceText ?? message;
   }
+}
+
+// The service's own words of a refusal (its "error"), or the message of any other failure.
+export function serviceText(e: unknown): string {
+  return e instanceof ApiError ? e.serviceText : errorText(e);
 }
 
 // Called when the service refuses a request for lack of a login (the session ended, or the
@@ -61,15 +74,24 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
         : typeof data === 'string' && data
           ? data
           : `HTTP ${res.status}`;
-    if ((res.status === 401 || res.status === 403) && (msg === 'login required' || msg === 'Set a password for LAN/WAN login' || whyEnded(data) !== undefined) && !path.startsWith('/api/login'))
-      unauthorizedHook?.(whyEnded(data) ?? '');
-    // The service's fixed login texts in the user's language; the body keeps its own words.
-    throw new ApiError(res.status, authReasonText(msg), data);
+    const loginEnded =
+      (res.status === 401 || res.status === 403) &&
+      (/^login required\b/.test(msg) || msg === 'Set a password for LAN/WAN login' || whyEnded(data) !== undefined) &&
+      !path.startsWith('/api/login');
+    if (loginEnded) unauthorizedHook?.(whyEnded(data) ?? '');
+    // The refusal in the user's language; the body and serviceText keep the service's words.
+    const reason = data && typeof data === 'object' && typeof data.reason === 'string' ? data.reason : undefined;
+    const retryAfter = retryAfterSeconds(res.headers?.get('Retry-After'));
+    const e = new ApiError(res.status, refusalText({ status: res.status, error: msg, retryAfter, reason }), data, msg);
+    e.toldElsewhere = loginEnded && unauthorizedHook !== null;
+    throw e;
   }
   return data as T;
 }
 
+// What a screen shows of a failure; nothing for a login that ended, which the login tells.
 export function errorText(e: unknown): string {
+  if (e instanceof ApiError && e.toldElsewhere) return '';
   if (e instanceof Error) return e.message;
   return String(e);
 }

@@ -27,7 +27,7 @@ import { QuestionHost } from './components/Question';
 import { refusalKind } from './logic/socketRefusal';
 import { anyUnsaved, mayLeave } from './unsaved';
 import { Relogin } from './screens/Login';
-import { loginEnded, moreTelling, onLoginEnded } from './loginEnd';
+import { CLEARED_HERE, loginEnded, moreTelling, onLoginEnded } from './loginEnd';
 
 export interface Me {
   authed: boolean;
@@ -212,6 +212,8 @@ export function App() {
       // Open the live connection before the screens mount, so they wait for its snapshot.
       rememberAuthed(m.authed);
       if (m.authed) setEndedWhy(null);
+      // A password set since remote access closed: that it was cleared is no longer news.
+      else if (!m.needsPassword) setEndedWhy((w) => (w === 'password cleared' || w === CLEARED_HERE ? null : w));
       if (m.authed) {
         live.start();
         void live.loadNodes().catch(() => undefined);
@@ -231,7 +233,21 @@ export function App() {
     });
     live.onLoginEnded = loginEnded;
     onUnauthorized((why) => loginEnded(why));
+    // Another tab of this browser logged in (tabs share the login): this one follows it, from
+    // the login page or the login asked over unsaved work.
+    const onStorage = (e: StorageEvent) => {
+      if (e.key !== AUTHED_HINT || e.newValue !== '1') return;
+      void api<Me>('GET', '/api/me')
+        .then((m) => {
+          if (!m.authed) return;
+          setRelogin(false);
+          void loadMe();
+        })
+        .catch(() => undefined);
+    };
+    window.addEventListener('storage', onStorage);
     return () => {
+      window.removeEventListener('storage', onStorage);
       onUnauthorized(null);
       onLoginEnded(null);
       live.onLoginEnded = null;

@@ -104,8 +104,8 @@ const T = {
   wrong_password: ['Falsches Kennwort', 'Wrong password'],
   closed_title: ['Fernzugriff geschlossen', 'Remote access closed'],
   closed_text: [
-    'Der Fernzugriff bleibt geschlossen, bis auf dem Rechner des Dienstes selbst ein Kennwort gesetzt wurde (Seite „Sicherheit“, geöffnet über http://localhost:9164/).',
-    'Remote access stays closed until a password has been set on the machine that runs the service (page "Security", opened at http://localhost:9164/).',
+    'Der Fernzugriff bleibt geschlossen, bis auf dem Rechner des Dienstes selbst ein Kennwort gesetzt wurde (Seite „Sicherheit“, geöffnet über {address}).',
+    'Remote access stays closed until a password has been set on the machine that runs the service (page "Security", opened at {address}).',
   ],
   retry: ['Erneut prüfen', 'Check again'],
   loading: ['Lädt …', 'Loading …'],
@@ -389,8 +389,8 @@ const T = {
   import_skipped_title: ['Übersprungen', 'Skipped'],
   inactive: ['inaktiv', 'inactive'],
   logs_empty_what: [
-    'Diese Liste zeigt Protokollzeilen, die andere Programme in die Tabelle „logs“ der Datenbank geschrieben haben; der Dienst selbst schreibt dort nichts.',
-    'This list shows log lines that other programs wrote into the database table "logs"; the service itself writes none there.',
+    'Diese Liste zeigt Protokollzeilen, die andere Programme beim Dienst abgelegt haben; der Dienst selbst trägt hier nichts ein.',
+    'This list shows log lines that other programs left with the service; the service itself adds none here.',
   ],
   logs_empty_rules: [
     'Regeln mit gesetztem Protokoll-Schalter melden jedes Auslösen als interne Syslog-Meldung; diese Meldungen stehen auf der Seite',
@@ -529,8 +529,8 @@ export function onLang(f: () => void): () => void {
   return () => listeners.delete(f);
 }
 
-export function t(key: Key): string {
-  return T[key][lang === 'de' ? 0 : 1];
+export function t(key: Key, l: Lang = lang): string {
+  return T[key][l === 'de' ? 0 : 1];
 }
 
 // Counted nouns: "#" stands for the number; each language has the forms its plural rules name

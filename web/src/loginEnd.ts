@@ -2,7 +2,7 @@
 // request refused for lack of a login, this browser's own password change), reaches the app
 // through one hook, with why: the app then shows the login page with the reason, or asks for
 // the login over a screen that holds unsaved work.
-import { t, type Key } from './i18n';
+import { t, type Key, type Lang, getLang } from './i18n';
 
 // Why texts of the app's own, beside those the service sends ("logged out", "password changed",
 // "password cleared", "expired", "too many logins").
@@ -43,8 +43,8 @@ const WHY_KEYS: Record<string, Key> = {
   [CLEARED_HERE]: 'login_ended_cleared_here',
 };
 
-export function loginEndText(why: string): string {
-  return t(WHY_KEYS[why] ?? 'login_ended_other');
+export function loginEndText(why: string, l: Lang = getLang()): string {
+  return t(WHY_KEYS[why] ?? 'login_ended_other', l);
 }
 
 // The service's fixed texts about logins and the password, in the user's language; any other
@@ -58,10 +58,10 @@ const AUTH_REASONS: Record<string, Key> = {
   'could not persist password': 'auth_not_persisted',
 };
 
-export function authReasonText(reason: string): string {
+export function authReasonText(reason: string, l: Lang = getLang()): string {
   // "login ended: password changed": the refusal's words for why, as the login page says them.
   const ended = /^login ended(?::\s*(.*))?$/.exec(reason);
-  if (ended) return loginEndText((ended[1] ?? '').trim());
+  if (ended) return loginEndText((ended[1] ?? '').trim(), l);
   const key = AUTH_REASONS[reason];
-  return key ? t(key) : reason;
+  return key ? t(key, l) : reason;
 }

@@ -27,6 +27,8 @@ interface Question {
   note?: string[];
   // Asked again: someone saved once more while the question before was open.
   again?: boolean;
+  // What happened, where the record's own words say it better than "someone else saved this".
+  text?: string;
   answer: (c: Choice) => void;
 }
 
@@ -41,11 +43,11 @@ let post: ((q: Question | GoneQuestion | null) => void) | null = null;
 // finding nothing to ask about.
 let questionsPut = 0;
 
-function ask(what: string, rows: Row[], note?: string[], again?: boolean): Promise<Choice> {
+function ask(what: string, rows: Row[], note?: string[], again?: boolean, text?: string): Promise<Choice> {
   questionsPut++;
   return new Promise((resolve) => {
     if (!post) return resolve('cancel');
-    post({ what, rows, note, again, answer: resolve });
+    post({ what, rows, note, again, text, answer: resolve });
   });
 }
 
@@ -108,7 +110,7 @@ export function StaleSaveHost() {
       <p>
         <strong>{q.what}</strong>
       </p>
-      <p>{t('stale_text')}</p>
+      <p data-testid="stale-text">{q.text ?? t('stale_text')}</p>
       {q.again ? (
         <p class="notice notice-warn" data-testid="stale-again">
           {st('asked_again')}
@@ -165,6 +167,9 @@ export function StaleSaveHost() {
 
 export type StaleOutcome<T> = { save: T } | { theirs: T } | { cancelled: true };
 
+// A field's label heads its row: "aktiv" reads "Aktiv" there.
+const headed = (label: string) => label.charAt(0).toLocaleUpperCase() + label.slice(1);
+
 // Before a Save: the record as opened, as stored now and as on screen. Nobody else saved: the form
 // is saved. Otherwise the user chooses: keep mine (their changes over the stored record), take
 // theirs (the stored record replaces the form) or nothing.
@@ -178,17 +183,18 @@ export async function checkStale<T extends object>(opts: {
   show?: (f: keyof T, v: T[keyof T]) => string;
   note?: string[];
   again?: boolean;
+  text?: string;
 }): Promise<StaleOutcome<T>> {
   const plan = stalePlan(opts.opened, opts.stored, opts.form, opts.fields);
   if (plan.othersChanged.length === 0) return { save: plan.mine };
   const show = opts.show ?? ((_f: keyof T, v: T[keyof T]) => (v === undefined || v === null ? '' : String(v)));
   const rows = plan.fields.map((x) => ({
-    label: opts.label(x.field),
+    label: headed(opts.label(x.field)),
     opened: show(x.field, x.opened),
     theirs: show(x.field, x.theirs),
     mine: show(x.field, x.mine),
   }));
-  const c = await ask(opts.what, rows, opts.note, opts.again);
+  const c = await ask(opts.what, rows, opts.note, opts.again, opts.text);
   return c === 'mine' ? { save: plan.mine } : c === 'theirs' ? { theirs: opts.stored } : { cancelled: true };
 }
 

@@ -97,8 +97,20 @@ const T = {
     'Slot {from} was taken by someone else meanwhile ("{other}"); what you typed is now in slot {to}.',
   ],
   var_free_slot_taken: [
-    'Platz {n} war frei, als Sie darin zu tippen begannen; inzwischen hat jemand anderes die Variable „{other}“ darin gespeichert. „Meine behalten“ ersetzt sie durch Ihre; „Die andere übernehmen“ behält sie und verwirft Ihre Eingabe.',
-    'Slot {n} was free when you began typing into it; someone else has saved the variable "{other}" in it meanwhile. "Keep mine" replaces it with yours; "Take theirs" keeps it and drops what you typed.',
+    'Platz {n} war frei, als Sie darin zu tippen begannen; inzwischen steht darin die Variable „{other}“. „Meine behalten“ ersetzt sie durch Ihre; „Die andere übernehmen“ behält sie und verwirft Ihre Eingabe; „Abbrechen“ behält beide: Ihre Eingabe bleibt stehen, und „Speichern“ legt sie danach auf den nächsten freien Platz.',
+    'Slot {n} was free when you began typing into it; it holds the variable "{other}" now. "Keep mine" replaces it with yours; "Take theirs" keeps it and drops what you typed; "Cancel" keeps both: what you typed stays, and Save then puts it in the next free slot.',
+  ],
+  var_changed: [
+    'Diese Variable wurde geändert, seit Sie darin zu tippen begannen (von jemand anderem oder von einer Regel). „Meine behalten“ speichert Ihre Änderungen; was Sie nicht geändert haben, behält den neuen Stand.',
+    'This variable was changed since you began typing into it (by someone else or by a rule). "Keep mine" saves your changes; what you did not change keeps the new state.',
+  ],
+  var_changed_free: [
+    'Dieser Platz war frei, als Sie darin zu tippen begannen; inzwischen ist darin eine Variable gespeichert (von jemand anderem oder von einer Regel).',
+    'This slot was free when you began typing into it; a variable has been saved in it meanwhile (by someone else or by a rule).',
+  ],
+  var_changed_after_save: [
+    'Platz {n} wurde seit Ihrem Speichern anderswo geändert (von jemand anderem oder von einer Regel); er steht jetzt so da, wie er gespeichert ist: Name „{name}“, Wert „{value}“.',
+    'Slot {n} was changed elsewhere since your save (by someone else or by a rule); it now shows as stored: name "{name}", value "{value}".',
   ],
   var_no_free_slot: ['Kein Platz ist mehr frei; nichts gespeichert.', 'No slot is free any more; nothing saved.'],
   secret_none: ['(keines)', '(none)'],

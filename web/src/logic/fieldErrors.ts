@@ -1,5 +1,6 @@
 // Puts a REST error text under the form field it concerns. Each form lists which fields the
-// service's texts name; a text that names none stays with the form as a whole.
+// service's texts name; a text that names none stays with the form as a whole. The rules read the
+// service's own words (`service`); the user reads `message`, the app's words for them.
 
 export type FieldErrorRule = [RegExp, string[]];
 
@@ -8,16 +9,17 @@ export interface PlacedError {
   form: string | null;
 }
 
-export function placeError(message: string | null, rules: FieldErrorRule[]): PlacedError {
+export function placeError(message: string | null, rules: FieldErrorRule[], service: string = message ?? ''): PlacedError {
   if (!message) return { fields: {}, form: null };
   for (const [re, fields] of rules) {
-    if (re.test(message)) return { fields: Object.fromEntries(fields.map((f) => [f, message])), form: null };
+    if (re.test(service || message)) return { fields: Object.fromEntries(fields.map((f) => [f, message])), form: null };
   }
   return { fields: {}, form: message };
 }
 
 // The service's texts, by form.
 export const NODE_FORM_ERRORS: FieldErrorRule[] = [
+  [/^name /, ['name']],
   [/^type required$|unknown type/, ['type']],
   [/^ip required$/, ['ip']],
   [/options|^file node|delimiter|format|header/i, ['options']],
@@ -27,7 +29,7 @@ export const NODE_FORM_ERRORS: FieldErrorRule[] = [
 
 export const POINT_FORM_ERRORS: FieldErrorRule[] = [
   [/^need protocol\+ip\+path$/, ['protocol', 'ip', 'path']],
-  [/^sourceless rule needs a name$|^rule name '/, ['name']],
+  [/^sourceless rule needs a name$|^rule name '|^name /, ['name']],
   [/^kind must be/, ['kind']],
   [/^destination: /, ['destination']],
 ];

@@ -75,7 +75,9 @@ const NOT_OURS = /^this is not a Tolvareen configuration file \((?:"format" is m
 
 export function refusalText(error: string, lang: Lang): string {
   const notOurs = NOT_OURS.exec(error);
-  if (!notOurs || lang !== 'de') return error;
+  if (lang !== 'de') return error;
+  // Any other check of the file is told in the service's words, which are English: said so.
+  if (!notOurs) return `Meldung des Dienstes (englisch): „${error}“`;
   const why = notOurs[1] === undefined ? 'das Feld „format“ fehlt' : `ihr Format ist „${notOurs[1]}“`;
   return `Diese Datei ist keine Konfigurationsdatei von Tolvareen (${why}).`;
 }

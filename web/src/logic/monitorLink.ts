@@ -1,6 +1,7 @@
 // The browser's side of one audio monitor session: asks the service for a stream over the live
 // WebSocket, answers its WebRTC offer, trades ICE candidates and reports what happens.
 import { live } from '../live';
+import { serviceReason } from '../i18n';
 
 export type MonitorState = 'idle' | 'starting' | 'connected' | 'failed';
 
@@ -57,7 +58,8 @@ export class MonitorLink {
       live.onType('tolvareen.monitor.state', (m) => {
         if (m.state === 'connected' || m.state === 'failed') this.ev.state(m.state);
       }),
-      live.onType('tolvareen.monitor.error', (m) => this.ev.error(String(m.message ?? ''))),
+      // The service's own words (English): framed as its words on a German screen.
+      live.onType('tolvareen.monitor.error', (m) => this.ev.error(serviceReason(String(m.message ?? '')))),
     ];
     this.ev.state('starting');
     live.send(request);

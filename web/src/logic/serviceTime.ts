@@ -41,3 +41,22 @@ export function browserOffset(at: number): string {
   const abs = Math.abs(minutes);
   return `${sign}${String(Math.floor(abs / 60)).padStart(2, '0')}:${String(abs % 60).padStart(2, '0')}`;
 }
+
+// The service's clock as it answers it ("/api/time"): its zone's name and its offset from UTC now.
+export interface ServiceClock {
+  zone: string;
+  offsetSeconds: number;
+}
+
+// An instant the service stamped in seconds since 1970, shown on the service's clock with the
+// offset it has now, and labelled with that offset: a stamp from before a change of daylight
+// saving time reads an hour apart from the service's wall clock then, but names the right instant.
+export function serviceTimeAt(seconds: number, clock: ServiceClock, lang: 'de' | 'en'): ServiceTime | null {
+  if (!Number.isFinite(seconds) || seconds <= 0) return null;
+  const ms = (seconds < 1e12 ? seconds * 1000 : seconds) + clock.offsetSeconds * 1000;
+  const wall = new Date(ms).toISOString().slice(0, 19);
+  const abs = Math.abs(clock.offsetSeconds);
+  const sign = clock.offsetSeconds < 0 ? '-' : '+';
+  const offset = `${sign}${String(Math.floor(abs / 3600)).padStart(2, '0')}:${String(Math.floor((abs % 3600) / 60)).padStart(2, '0')}`;
+  return serviceTime(`${wall}${offset}`, lang);
+}

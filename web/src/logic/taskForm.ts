@@ -37,15 +37,17 @@ export function missingTaskFields(d: TaskDraft, words: TaskWords): Partial<Recor
 }
 
 // The service's refusal in the words of the form; a text it does not know stays as it is.
-export function taskRefusal(message: string | null, d: TaskDraft, words: TaskWords): PlacedError {
+// `service`: the service's own words, when `message` is the app's words for them.
+export function taskRefusal(message: string | null, d: TaskDraft, words: TaskWords, service: string = message ?? ''): PlacedError {
   if (!message) return { fields: {}, form: null };
-  if (message === 'name/cron/targetId required') {
+  const said = service || message;
+  if (said === 'name/cron/targetId required') {
     const fields = missingTaskFields(d, words) as Record<string, string>;
     if (Object.keys(fields).length) return { fields, form: null };
     return { fields: {}, form: [words.name, words.cron, words.group].join(' ') };
   }
-  if (message === 'task not found') return { fields: {}, form: words.notFound };
-  if (message === 'save failed') return { fields: {}, form: words.notSaved };
+  if (said === 'task not found') return { fields: {}, form: words.notFound };
+  if (said === 'save failed') return { fields: {}, form: words.notSaved };
   return { fields: {}, form: message };
 }
 

@@ -5,10 +5,11 @@ const NO_SESSION = 'no interactive user session found';
 
 export type InstallOutcome = { kind: 'started' } | { kind: 'left-for-admin' } | { kind: 'failed'; reason: string };
 
-export function installOutcome(error: string | null): InstallOutcome {
+// `error`: the service's own words; `shown`: what the user reads of them.
+export function installOutcome(error: string | null, shown: string = error ?? ''): InstallOutcome {
   if (error === null) return { kind: 'started' };
   if (error.startsWith(NO_SESSION)) return { kind: 'left-for-admin' };
-  return { kind: 'failed', reason: error };
+  return { kind: 'failed', reason: shown };
 }
 
 // What a check's error says in the user's language: the service's known texts by their key;

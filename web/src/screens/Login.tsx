@@ -89,6 +89,11 @@ export function Relogin(props: { onLoggedIn: () => void; onDiscard: () => void; 
   );
 }
 
+// The address of the service on its own machine, at the port this page was served from.
+export function localAddress(at: Pick<Location, 'protocol' | 'port'>): string {
+  return `${at.protocol}//localhost${at.port ? `:${at.port}` : ''}/`;
+}
+
 export function ClosedScreen(props: { onRetry: () => void; endedWhy?: string | null }) {
   // A password set at the service's machine opens the login here by itself.
   useRereadWhileVisible(async () => props.onRetry(), 3000);
@@ -98,7 +103,7 @@ export function ClosedScreen(props: { onRetry: () => void; endedWhy?: string | n
         <img src="/norvelcom.svg" alt="Norvelcom" height={28} />
         <h1>{t('closed_title')}</h1>
         <EndedNotice endedWhy={props.endedWhy} />
-        <p>{t('closed_text')}</p>
+        <p data-testid="closed-text">{t('closed_text').replace('{address}', localAddress(location))}</p>
         <button onClick={props.onRetry}>{t('retry')}</button>
       </div>
     </div>

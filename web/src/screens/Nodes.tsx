@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { useRereadWhileVisible } from '../reread';
-import { api, ApiError, errorText } from '../api';
+import { api, ApiError, errorText, serviceText } from '../api';
 import { getLang, serviceReason, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
@@ -175,7 +175,9 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
   const [opened, setOpened] = useState(fields);
   const close = useDialogDirty(formChanged(opened, fields), props.onCancel);
   const info = props.types.find((x) => x.type === type);
-  const placed = placeError(err, NODE_FORM_ERRORS);
+  // The service's own words of the refusal shown, which say the field it is about.
+  const [errService, setErrService] = useState('');
+  const placed = placeError(err, NODE_FORM_ERRORS, errService);
   const fe = placed.fields;
   const isFile = type === 'file';
   const usbConsole = CONSOLE_KINDS[type];
@@ -194,6 +196,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
     e.preventDefault();
     setBusy(true);
     setErr(null);
+    setErrService('');
     setNote(null);
     // An edit sends no password unless one was typed or removed: the stored one stays.
     const bodyOf = (r: NodeRecord): Record<string, unknown> => {
@@ -283,6 +286,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
     } catch (ex) {
       if (editing && isGone(ex)) return await recreate().catch((e2) => setErr(errorText(e2)));
       setErr(errorText(ex));
+      setErrService(serviceText(ex));
     } finally {
       setBusy(false);
     }

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { api, ApiError, errorText } from '../api';
+import { api, ApiError, errorText, serviceText } from '../api';
 import { counted, getLang, serviceReason, t, type Key } from '../i18n';
 import { live } from '../live';
 import { PHONE_ROW, useLive, usePhoneWidth } from '../hooks';
@@ -100,7 +100,9 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
   const close = useDialogDirty(formChanged(opened, d), props.onCancel);
   const [err, setErr] = useState<string | null>(null);
   const up = (p: Partial<Draft>) => setD((cur) => ({ ...cur, ...p }));
-  const placed = placeError(err, POINT_FORM_ERRORS);
+  // The service's own words of the refusal shown, which say the field it is about.
+  const [errService, setErrService] = useState('');
+  const placed = placeError(err, POINT_FORM_ERRORS, errService);
   const fe = placed.fields;
   // The service keeps one entry per source (a rule: per source and destination): saving a
   // second one updates the first. Looked up as the form changes, not with every live value.
@@ -111,6 +113,7 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);
+    setErrService('');
     const body: Record<string, unknown> = { name: d.name };
     if (!(d.kind === 'rule' && d.sourceless)) Object.assign(body, { protocol: d.protocol, ip: d.ip, path: d.path });
     if (d.kind === 'rule') body.destination = d.destination;
@@ -124,6 +127,7 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
       props.onDone({ updated: !!id && before.has(id), label, id });
     } catch (ex) {
       setErr(errorText(ex));
+      setErrService(serviceText(ex));
     }
   };
   return (
@@ -411,7 +415,8 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
           form,
           fields: RULE_FIELDS,
           label: (f) => t(RULE_LABELS[f]),
-          show: (_f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : String(v)),
+          // A node's address by the node's name, as the form shows it.
+          show: (f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : f === 'dest' ? addressLabel(String(v), l.nodeNames).text : String(v)),
         });
         if ('theirs' in outcome) {
           // Read at the moment of the answer: someone may have saved again while it was asked.

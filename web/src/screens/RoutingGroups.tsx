@@ -433,6 +433,15 @@ function GroupEditor(props: {
     rowAdded.current = false;
     table.current?.querySelector<HTMLInputElement>('tbody tr:last-child input')?.focus();
   }, [subs.length]);
+  // Edit takes the keyboard to the editor it opened: its heading, then "Add row" one Tab on,
+  // however many rows the table holds.
+  const heading = useRef<HTMLHeadingElement>(null);
+  const headed = useRef('');
+  useEffect(() => {
+    if (!group || headed.current === props.id) return;
+    headed.current = props.id;
+    heading.current?.focus();
+  }, [group, props.id]);
   const addRow = () => {
     rowAdded.current = true;
     setSubs((list) => [...list, { kind: 'dante', rxDevice: '', rxChannel: '', txDevice: '', txChannel: '' }]);
@@ -445,7 +454,9 @@ function GroupEditor(props: {
   const marks = showMissing ? rowMarks(subs) : [];
   return (
     <div class="card" style="max-width: none" data-testid="group-editor" data-group={group.name}>
-      <h2>{group.name}</h2>
+      <h2 ref={heading} tabIndex={-1} data-testid="group-editor-heading">
+        {group.name}
+      </h2>
       {group.description ? <p class="muted">{group.description}</p> : null}
       <Notice kind="error" text={err} />
       <Notice kind="warn" text={warn} testId="group-warning" />
@@ -457,7 +468,12 @@ function GroupEditor(props: {
           testId="group-elsewhere"
         />
       ) : null}
-      <h3>{dt('subs')}</h3>
+      <div class="row-actions">
+        <h3>{dt('subs')}</h3>
+        <button onClick={addRow} data-testid="group-add-row">
+          {dt('add_row')}
+        </button>
+      </div>
       <div class="table-wrap">
         <table
           class="table stack"
@@ -502,9 +518,6 @@ function GroupEditor(props: {
         </table>
       </div>
       <div class="row-actions">
-        <button onClick={addRow}>
-          {dt('add_row')}
-        </button>
         <button class="primary" data-testid="group-save" onClick={save}>
           {dt('save')}
         </button>

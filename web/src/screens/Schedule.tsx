@@ -1,11 +1,11 @@
 import { useEffect, useState } from 'preact/hooks';
 import { oneAtATime } from '../logic/oneAtATime';
-import { api, errorText } from '../api';
-import { getLang, serviceReason, t, type Key } from '../i18n';
+import { api, errorText, serviceText } from '../api';
+import { getLang, t, type Key } from '../i18n';
 import { formatTime } from '../logic/datapoints';
 import { cronError, describeCron } from '../logic/cron';
 import { conflictCurrent, pathWithVersion } from '../logic/versions';
-import { browserOffset, browserTime, serviceTime } from '../logic/serviceTime';
+import { browserOffset, browserTime, serviceTime, serviceTimeAt, type ServiceClock } from '../logic/serviceTime';
 import { actionCarriedOut, cronBlocksSave, groupApplyStrict, groupLabels, missingTaskFields, neverFiresReason, taskRefusal, taskTargetGone, type TaskWords } from '../logic/taskForm';
 import { navigate } from '../hooks';
 import { Field, Notice, labelColumns } from '../components/ui';
@@ -74,7 +74,7 @@ export function CronPreview(props: { cron: string }) {
         <p class="muted small">{t('loading')}</p>
       ) : 'error' in shown ? (
         <p class="muted small" data-testid="cron-preview-error">
-          {t('next_runs_unknown')}: {serviceReason(shown.error)}
+          {t('next_runs_unknown')}: {shown.error}
         </p>
       ) : times.length ? (
         <>
@@ -127,13 +127,16 @@ function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; on
   const cronProblem = cronError(d.cron, lang);
   const cronBlocks = cronBlocksSave(d.cron, opened, cronProblem);
   const words = taskWords();
-  const placed = taskRefusal(err, d, words);
+  // The service's own words of the refusal shown, which say the field it is about.
+  const [errService, setErrService] = useState('');
+  const placed = taskRefusal(err, d, words, errService);
   const fe: Record<string, string | undefined> = { ...placed.fields, ...missing };
   if (!fe.targetId && taskTargetGone(d, props.groups)) fe.targetId = t('task_group_gone_text');
   const noGroups = d.action === 'routing-group' && props.groups !== null && props.groups.length === 0;
   const submit = async (e: Event) => {
     e.preventDefault();
     setErr(null);
+    setErrService('');
     if (cronBlocks) return;
     // Said here, before the service would refuse it.
     const empty = missingTaskFields(d, words) as Record<string, string>;
@@ -152,6 +155,7 @@ function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; on
       props.onDone();
     } catch (ex) {
       setErr(errorText(ex));
+      setErrService(serviceText(ex));
     }
   };
   return (
@@ -253,6 +257,25 @@ function taskWords(): TaskWords {
   };
 }
 
+// When a task last fired, on the service's clock like its cron, with the offset; where this
+// browser's clock differs, the same instant on it follows. Without the service's clock (not read
+// yet), on this browser's.
+function LastTriggered(props: { seconds: number; clock: ServiceClock | null; lang: 'de' | 'en' }) {
+  const st = props.clock ? serviceTimeAt(props.seconds, props.clock, props.lang) : null;
+  if (!st) return <>{formatTime(props.seconds, props.lang)}</>;
+  return (
+    <>
+      {st.wall} <span class="muted small">(UTC{st.offset})</span>
+      {browserOffset(st.at) !== st.offset ? (
+        <span class="muted small" data-testid="task-last-triggered-browser">
+          {' '}
+          – {t('cron_in_browser').replace('{time}', () => browserTime(st.at, props.lang))}
+        </span>
+      ) : null}
+    </>
+  );
+}
+
 export function ScheduleScreen() {
   const [tasks, setTasks] = useState<Task[]>([]);
   // null while the group list could not be read: no task is then called one without a group.
@@ -261,9 +284,17 @@ export function ScheduleScreen() {
   const [readErr, setReadErr] = useState<string | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [form, setForm] = useState<Task | null>(null);
+  // The service's clock: "Last triggered" is told in its time, beside the cron it fired by.
+  const [clock, setClock] = useState<ServiceClock | null>(null);
   const [load] = useState(() =>
     oneAtATime(async () => {
-      const [list, g] = await Promise.allSettled([api<Task[]>('GET', '/api/scheduled-tasks'), api<Group[]>('GET', '/api/routing-groups')]);
+      const [list, g, time] = await Promise.allSettled([
+        api<Task[]>('GET', '/api/scheduled-tasks'),
+        api<Group[]>('GET', '/api/routing-groups'),
+        api<ServiceClock>('GET', '/api/time'),
+      ]);
+      if (time.status === 'fulfilled' && time.value && typeof time.value.offsetSeconds === 'number')
+        setClock({ zone: String(time.value.zone ?? ''), offsetSeconds: time.value.offsetSeconds });
       if (list.status === 'fulfilled') {
         setTasks(Array.isArray(list.value) ? list.value : []);
         setReadErr(null);
@@ -309,7 +340,10 @@ export function ScheduleScreen() {
             <th>{t('action')}</th>
             <th>{t('target')}</th>
             <th>{t('enabled')}</th>
-            <th>{t('last_triggered')}</th>
+            <th data-testid="task-last-triggered-head">
+              {t('last_triggered')}
+              {clock ? <span class="muted small"> ({t('cron_service_time').replace('{zone}', () => clock.zone || '?')})</span> : null}
+            </th>
             <th />
           </tr>
         </thead>
@@ -348,7 +382,7 @@ export function ScheduleScreen() {
               )}
               <td>{task.enabled ? '✓' : '–'}</td>
               <td class="small" data-testid="task-last-triggered" data-at={task.lastTriggered}>
-                {formatTime(task.lastTriggered, lang)}
+                <LastTriggered seconds={task.lastTriggered} clock={clock} lang={lang} />
               </td>
               <td class="actions">
                 <button class="btn-small" onClick={() => setForm({ ...task })} aria-label={`${t('edit')} ${task.name}`}>{t('edit')}</button>

@@ -253,7 +253,8 @@ export function ScriptsScreen() {
             <Notice kind="ok" text={ok} />
             <div class="row-actions">
               <button class="primary" onClick={save}>{t('save')}</button>
-              <button onClick={run} disabled={!sel.id} aria-label={`${t('run')} ${sel.name}`}>{t('run')}</button>
+              {/* A JavaScript script rule is stored but not run: the note above says so, and Run is not offered. */}
+              <button onClick={run} disabled={!sel.id || sel.language === 'javascript'} aria-label={`${t('run')} ${sel.name}`} data-testid="script-run">{t('run')}</button>
               <button class="danger" onClick={remove} disabled={!sel.id} aria-label={`${t('delete')} ${sel.name}`}>{t('delete')}</button>
             </div>
             {result ? (

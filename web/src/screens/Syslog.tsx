@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
-import { getLang, t } from '../i18n';
+import { getLang, serviceReason, t } from '../i18n';
 import { useLive, PHONE_ROW, usePhoneWidth } from '../hooks';
 import { Notice, VirtualList } from '../components/ui';
 import { withSourcesNamed } from '../logic/addresses';
@@ -47,7 +47,7 @@ export function SyslogScreen() {
     try {
       const r = await api<{ enabled: boolean; error?: string }>('POST', '/api/syslog/enabled', { enabled: on });
       setEnabled(!!r.enabled);
-      setErr(r.error ?? null);
+      setErr(r.error ? serviceReason(r.error) : null);
     } catch (e) {
       setErr(errorText(e));
     }

@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import { api, errorText } from '../api';
+import { api, errorText, serviceText } from '../api';
 import { serviceReason, t, type Key } from '../i18n';
 import { Notice } from '../components/ui';
 import { checkError, installOutcome } from '../logic/updateOutcome';
@@ -41,13 +41,15 @@ export function UpdateScreen() {
     setErr(null);
     setOk(null);
     let error: string | null = null;
+    let shown = '';
     try {
       await api('POST', '/api/update/run', {});
     } catch (e) {
-      error = errorText(e);
+      error = serviceText(e);
+      shown = errorText(e);
     }
     try {
-      const outcome = installOutcome(error);
+      const outcome = installOutcome(error, shown);
       if (outcome.kind === 'failed') setErr(outcome.reason);
       else setOk(outcome.kind === 'started' ? 'upd_started' : 'upd_left_for_admin');
     } finally {

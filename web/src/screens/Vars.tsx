@@ -52,6 +52,8 @@ export function VarsScreen() {
   const [drafts, setDrafts] = useState<Map<number, Draft>>(new Map());
   // Slots whose Save is under way (its question may be open): the list read meanwhile moves none of them.
   const saving = useRef(new Set<number>());
+  // The slot as the note about its Save saw it: changed since (elsewhere, or by a rule), the note says so.
+  const noted = useRef<Slot | null>(null);
   const slotOf = (idx: number) => slots.get(idx) ?? emptySlot(idx);
   const unsaved = [...drafts].some(([idx, d]) => d.name !== slotOf(idx).name || d.value !== slotOf(idx).value);
   useUnsavedMark(unsaved);
@@ -74,6 +76,12 @@ export function VarsScreen() {
   // since moves to the next free slot, and the screen says so.
   const take = (m: Map<number, Slot>) => {
     setSlots(m);
+    const was = noted.current;
+    const now = was ? (m.get(was.idx) ?? emptySlot(was.idx)) : null;
+    if (was && now && (now.name !== was.name || now.value !== was.value)) {
+      noted.current = null;
+      setNote({ kind: 'info', text: st('var_changed_after_save', { n: was.idx, name: now.name, value: now.value }) });
+    }
     setDrafts((cur) => {
       const { drafts: next, moved } = moveTakenDrafts(m, cur, saving.current);
       if (moved.length) setNote({ kind: 'warn', text: moved.map((x) => st('var_draft_moved', { from: x.from, to: x.to, other: x.other })).join(' ') });
@@ -101,6 +109,7 @@ export function VarsScreen() {
     const draft = nameKept ? { ...typed, name: typed.base.name } : typed;
     setErr(null);
     setNote(null);
+    noted.current = null;
     saving.current.add(idx);
     try {
       const fresh = await read();
@@ -118,6 +127,7 @@ export function VarsScreen() {
           const after = await read();
           take(after);
           const kept = after.get(outcome.to) ?? emptySlot(outcome.to);
+          noted.current = kept;
           if (kept.name !== outcome.sent.name || kept.value !== outcome.sent.value)
             setNote({ kind: 'warn', text: st('var_stored_otherwise', { n: outcome.to, name: kept.name, value: kept.value }) });
           else if (outcome.to !== idx) setNote({ kind: 'warn', text: st('var_slot_taken', { from: idx, other: fresh.get(idx)?.name ?? '', name: draft.name, to: outcome.to }) });

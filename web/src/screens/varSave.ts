@@ -52,6 +52,8 @@ export async function saveSlot(
         label: (f) => t(f),
         // A new variable meeting one someone else saved into the free slot: theirs is named.
         note: isFree(draft.base) && !isFree(stored) ? [st('var_free_slot_taken', { n: to, other: stored.name })] : undefined,
+        // A variable changes by rules as well as by users: the question does not say who.
+        text: st(isFree(draft.base) ? 'var_changed_free' : 'var_changed'),
       });
       return 'save' in o ? { save: { ...stored, ...o.save } } : 'theirs' in o ? { theirs: stored } : o;
     },

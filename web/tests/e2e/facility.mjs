@@ -201,7 +201,7 @@ try {
     page.click('[data-testid=discovery-interface-use]'),
   ]);
   check('an address of no interface is refused', refusedReply.status() === 400, String(refusedReply.status()));
-  await page.locator('[data-testid=discovery-error]', { hasText: 'IPv4 address of this machine' }).waitFor({ timeout: HANG_MS });
+  await page.locator('[data-testid=discovery-error]', { hasText: 'IPv4 address of one of this machine\'s network interfaces' }).waitFor({ timeout: HANG_MS });
   await waitFor(
     async () => (await page.locator('[data-testid=discovery-interface]').inputValue()) === ADDR,
     HANG_MS,

@@ -303,6 +303,43 @@ try {
     const found = [...onSchedule.map((f) => `schedule: ${f}`), ...onEditor.map((f) => `editor: ${f}`)];
     if (found.length) throw new Error(found.join('; '));
   });
+  await step('in a Berlin browser, "Last triggered" is in the service\'s time, labelled with its zone as the cron is', async () => {
+    const ctx = await browser.newContext({ locale: 'en-US', timezoneId: 'Europe/Berlin', viewport: { width: 1300, height: 1000 } });
+    const p = await ctx.newPage();
+    p.setDefaultTimeout(HANG_MS);
+    p.on('pageerror', (e) => pageErrors.push(String(e)));
+    await openApp(p, base + '/schedule');
+    const clock = await rest('GET', '/api/time');
+    await p.locator('[data-testid=task-last-triggered-head]', { hasText: `in the service’s time, ${clock.zone}` }).waitFor();
+    const cell = p.locator('tr[data-task="Every second"] [data-testid=task-last-triggered]');
+    await cell.filter({ hasText: /\(UTC[+-]\d\d:\d\d\)/ }).waitFor();
+    // Berlin is an hour ahead of UTC in winter, two in summer: where the service's clock differs, the browser's follows.
+    const berlin = await p.evaluate(() => -new Date().getTimezoneOffset() * 60);
+    const differs = await cell.locator('[data-testid=task-last-triggered-browser]').count();
+    if (typeof clock.offsetSeconds === 'number' && (clock.offsetSeconds !== berlin) !== (differs > 0))
+      throw new Error(`service offset ${clock.offsetSeconds} s; shown: ${await cell.textContent()}`);
+    await ctx.close();
+  });
+  await step('a group\'s Edit takes the keyboard to its editor: "Add row" is one Tab on, whatever the rows', async () => {
+    const rowsOf = Array.from({ length: 7 }, (_, i) => sub('Stage-Box', `in${i + 1}`, 'Stage-Box', `out${i + 1}`));
+    await rest('POST', '/api/routing-groups', { name: 'Seven', subs: rowsOf });
+    const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 1000 } });
+    const p = await ctx.newPage();
+    p.setDefaultTimeout(HANG_MS);
+    await openApp(p, base + '/routing-groups');
+    await p.locator('[data-testid=groups] tr[data-group=Seven] button').focus();
+    await p.keyboard.press('Enter');
+    await p.locator('[data-testid=group-editor][data-group=Seven] [data-testid=group-subs] tbody tr').nth(6).waitFor();
+    const focused = () => p.evaluate(() => document.activeElement?.getAttribute('data-testid'));
+    await waitFor(async () => (await focused()) === 'group-editor-heading', HANG_MS, 'the editor\'s heading focused');
+    let tabs = 0;
+    while ((await focused()) !== 'group-add-row') {
+      if (++tabs > 40) break;
+      await p.keyboard.press('Tab');
+    }
+    if (tabs > 1) throw new Error(`${tabs} Tabs from Edit to "Add row"`);
+    await ctx.close();
+  });
   checks.check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
 } catch (e) {
   checks.check('routing groups and tasks e2e run', false, e.stack || String(e));

@@ -274,6 +274,8 @@ try {
     const text = (col) => dest.locator(`td[data-col=${col}]`).textContent();
     if ((await text('opened')) !== 'e2e://h/light/red' || (await text('theirs')) !== 'e2e://h/light/green' || (await text('mine')) !== 'e2e://h/light/blue')
       throw new Error(`compared: ${await dest.textContent()}`);
+    // The labels head their rows: "Active", not "active".
+    if (!(await stale(a.page).locator('[data-testid=stale-diff] tr[data-field="Active"]').count())) throw new Error(`rows: ${await stale(a.page).locator('[data-testid=stale-diff]').textContent()}`);
     await shot(a.page, 'rule-compare');
     await stale(a.page).locator('[data-testid=stale-mine]').click();
     await edA.locator('[data-testid=editor-message]', { hasText: 'Saved' }).waitFor({ timeout: HANG_MS });
@@ -291,6 +293,25 @@ try {
     await edB.locator('[data-testid=editor-message]', { hasText: 'other version was taken' }).waitFor({ timeout: HANG_MS });
     if ((await edB.locator('input[name=destination]').inputValue()) !== 'e2e://h/light/blue') throw new Error('the other\'s destination is not shown');
     if ((await storedRule(rule)).destination !== 'e2e://h/light/blue') throw new Error('stored all the same');
+    await a.page.keyboard.press('Escape');
+    await edA.waitFor({ state: 'detached', timeout: HANG_MS });
+  });
+
+  await step('rule: Compare names a node in a destination by the node\'s name', a.page, async () => {
+    await b.page.keyboard.press('Escape'); // B's editor of the step before
+    await b.page.locator('[data-testid=point-editor]').waitFor({ state: 'detached', timeout: HANG_MS });
+    const edA = await openRule(a.page);
+    const edB = await openRule(b.page);
+    await edB.locator('input[name=destination]').fill(`node://${node}/play/1`);
+    await edB.locator('[data-testid=point-save]').click();
+    await edB.locator('[data-testid=editor-message]', { hasText: 'Saved' }).waitFor({ timeout: HANG_MS });
+    await edA.locator('input[name=destination]').fill(`node://${node}/play/2`);
+    await edA.locator('[data-testid=point-save]').click();
+    await stale(a.page).locator('[data-testid=stale-compare]').click();
+    const dest = stale(a.page).locator('[data-testid=stale-diff] tr', { hasText: 'Destination' });
+    const shown = await Promise.all(['theirs', 'mine'].map((col) => dest.locator(`td[data-col=${col}]`).textContent()));
+    if (shown.join(' | ') !== 'Playout A › /play/1 | Playout A › /play/2') throw new Error(`compared: ${shown.join(' | ')}`);
+    await stale(a.page).locator('[data-testid=stale-theirs]').click();
     await a.page.keyboard.press('Escape');
     await edA.waitFor({ state: 'detached', timeout: HANG_MS });
   });

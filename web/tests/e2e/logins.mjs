@@ -252,11 +252,9 @@ try {
       tabs.push(p);
     }
     for (const [first, second] of [[0, 1], [1, 0]]) {
-      // Both at the login page (as after a restart) log in one after the other.
-      for (const p of [tabs[first], tabs[second]]) {
-        await login(p.locator('[data-testid=login]'));
-        await waitForLiveOpen(p);
-      }
+      // Both at the login page (as after a restart): logging in one brings the other in too.
+      await login(tabs[first].locator('[data-testid=login]'));
+      for (const p of [tabs[first], tabs[second]]) await waitForLiveOpen(p);
       await tabs[second].locator('[data-testid=logout]').click();
       const started = Date.now();
       for (const p of tabs) {
@@ -286,6 +284,54 @@ try {
     password = 'fifth-password';
     await api('POST', '/api/password', { password });
     await r.locator('[data-testid=login-ended-reason]', { hasText: 'Das Kennwort wurde geändert' }).waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
+  });
+
+  await step('two tabs at the login page: logging in one brings the other in too, without a click', r, async () => {
+    const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+    ctx.setDefaultTimeout(HANG_MS);
+    const tabs = [await ctx.newPage(), await ctx.newPage()];
+    for (const p of tabs) {
+      await p.goto(remoteBase + '/nodes');
+      await p.locator('[data-testid=login]').waitFor({ timeout: HANG_MS });
+    }
+    await login(tabs[0].locator('[data-testid=login]'));
+    await waitForLiveOpen(tabs[0]);
+    await waitForLiveOpen(tabs[1]);
+    await ctx.close();
+  });
+
+  await step('Remote access closed names this service\'s port; a password set again heads the login without the clearing', r, async () => {
+    await login(r.locator('[data-testid=login]'));
+    await waitForLiveOpen(r);
+    await api('POST', '/api/password', { password: '' });
+    await r.locator('[data-testid=closed]').waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
+    const text = await r.locator('[data-testid=closed-text]').textContent();
+    if (!text.includes(`http://localhost:${port}/`)) throw new Error(`the page says: ${text}`);
+    password = 'sixth-password';
+    await api('POST', '/api/password', { password });
+    await r.locator('[data-testid=login]').waitFor({ timeout: HANG_MS });
+    if (await r.locator('[data-testid=login-ended-reason]').count()) throw new Error(`the login page says: ${await r.locator('[data-testid=login-ended-reason]').textContent()}`);
+  });
+
+  await step('a password changed elsewhere over unsaved work: the login is asked, and no red bar behind it says it again', r, async () => {
+    await login(r.locator('[data-testid=login]'));
+    await waitForLiveOpen(r);
+    await r.click('a.nav-item[href="/variables"]');
+    const name = r.locator('[data-slot="0"] input').first();
+    await name.fill('typed, not saved');
+    // The screen reads its list every two seconds: one of those reads meets the ended login.
+    const refused = r.waitForResponse((res) => res.url().includes('/api/vars') && res.status() === 401, { timeout: HANG_MS });
+    password = 'seventh-password';
+    await api('POST', '/api/password', { password });
+    const dialog = r.locator('[data-testid=relogin]');
+    await dialog.waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
+    await refused;
+    await r.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 0)))));
+    const bars = await r.locator('main .notice-error').allTextContents();
+    if (bars.length) throw new Error(`behind the question: ${bars.join(' | ')}`);
+    await login(dialog);
+    await dialog.waitFor({ state: 'detached', timeout: HANG_MS });
+    if ((await name.inputValue()) !== 'typed, not saved') throw new Error('the typed name is gone');
   });
 } catch (e) {
   checks.check('logins e2e run', false, e.stack || String(e));

@@ -385,7 +385,11 @@ try {
       await R.page.unroute('**/api/vars/2');
     }
     const note = await stale(R.page).locator('[data-testid=stale-note]').textContent();
-    if (!note.includes('Slot 2 was free when you began typing into it; someone else has saved the variable "clock_source" in it meanwhile.')) throw new Error(`the question says: ${note}`);
+    if (!note.includes('Slot 2 was free when you began typing into it; it holds the variable "clock_source" now.') || !note.includes('"Cancel" keeps both'))
+      throw new Error(`the question says: ${note}`);
+    // Nobody opened this variable, and a rule may have set it: the question does not say a person saved what was opened.
+    const said = await stale(R.page).locator('[data-testid=stale-text]').textContent();
+    if (/since you opened it/.test(said) || !/by someone else or by a rule/.test(said)) throw new Error(`the question says: ${said}`);
     if (await askedAgain(R.page).count()) throw new Error('asked "again" though no question came before');
     await stale(R.page).locator('[data-testid=stale-compare]').click();
     const names = stale(R.page).locator('[data-testid=stale-diff] tr[data-field="Name"]');
@@ -398,6 +402,14 @@ try {
     await R.page.locator('[data-testid=vars-note]', { hasText: 'The other version was taken; your changes are discarded.' }).waitFor();
     await waitFor(async () => (await slot(R.page).first().inputValue()) === 'clock_source', HANG_MS, 'R\'s list showing L\'s variable');
     if ((await api('GET', '/api/vars')).find((v) => v.idx === 2)?.name !== 'clock_source') throw new Error('L\'s variable is gone');
+  });
+
+  await step('a variable changed elsewhere after a save: the note of that save gives way to one that says so', L.page, async () => {
+    await L.page.locator('[data-slot="2"] input').nth(1).fill('ptp-2');
+    await L.page.locator('[data-slot="2"] button').click();
+    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 2 saved.' }).waitFor();
+    await api('PUT', '/api/vars/2', { name: 'clock_source', value: 'gps' });
+    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 2 was changed elsewhere since your save' }).waitFor();
   });
 
   // --- a node -------------------------------------------------------------------------------------

@@ -222,13 +222,13 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
   });
 
   // --- REST errors under their fields ----------------------------------------------------------
-  await step('a refused entry shows the service text under the fields it concerns', async () => {
+  await step('a refused entry shows the app\'s words for the service\'s refusal under the fields it concerns', async () => {
     await page.click('[data-testid=point-add]');
     const form = page.locator('[data-testid=point-form]');
     await form.locator('select[name=kind]').selectOption('store');
     await form.locator('input[name=name]').fill('no source');
     await form.locator('button[type=submit]').click();
-    const errs = form.locator('.field-error', { hasText: 'need protocol+ip+path' });
+    const errs = form.locator('.field-error', { hasText: 'Please give the source\'s protocol, address and path.' });
     await waitFor(async () => (await errs.count()) === 3, HANG_MS, 'the error under protocol, node and path');
     if (!(await form.locator('input[name=protocol]').getAttribute('aria-invalid'))) throw new Error('field not marked invalid');
     await shot('45-field-errors.png');

@@ -45,8 +45,8 @@ describe('import report in sentences', () => {
   it.each([
     ['this is not a Tolvareen configuration file ("format" is missing)', 'Diese Datei ist keine Konfigurationsdatei von Tolvareen (das Feld „format“ fehlt).'],
     ['this is not a Tolvareen configuration file (format "other-app")', 'Diese Datei ist keine Konfigurationsdatei von Tolvareen (ihr Format ist „other-app“).'],
-    ['nodes[0]: bad', 'nodes[0]: bad'],
-  ])('a refusal the app knows is said in German: %s', (error, german) => {
+    ['nodes[0]: bad', 'Meldung des Dienstes (englisch): „nodes[0]: bad“'],
+  ])('a refusal is said in German, or framed as the service\'s English: %s', (error, german) => {
     expect(refusalText(error, 'de')).toBe(german);
     expect(refusalText(error, 'en')).toBe(error);
   });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { serviceTime } from '../../src/logic/serviceTime';
+import { serviceTime, serviceTimeAt } from '../../src/logic/serviceTime';
 
 describe("the service's times are shown on its clock", () => {
   it.each([
@@ -10,4 +10,18 @@ describe("the service's times are shown on its clock", () => {
   ] as const)('%s (%s)', (iso, lang, wall, offset, at) => expect(serviceTime(iso, lang)).toEqual({ wall, offset, at }));
 
   it.each(['', 'tomorrow', '2026-12-17 08:05', '2026-12-17T08:05:00'])('%j is no time of the service', (iso) => expect(serviceTime(iso, 'en')).toBeNull());
+});
+
+describe('a stamp of the service told on its clock', () => {
+  it.each([
+    [1_774_746_300, 'en', /29\/03\/2026, 03:05:00/, '+02:00', 7200],
+    [1_774_746_300, 'en', /29\/03\/2026, 01:05:00/, '+00:00', 0],
+    [1_774_746_300, 'en', /28\/03\/2026, 21:05:00/, '-04:00', -14400],
+  ] as const)('%i s in %s at the service: %s %s', (seconds, lang, wall, offset, offsetSeconds) => {
+    const st = serviceTimeAt(seconds, { zone: 'Z', offsetSeconds }, lang);
+    expect(st?.wall).toMatch(wall);
+    expect(st?.offset).toBe(offset);
+    expect(st?.at).toBe(seconds * 1000);
+  });
+  it('tells no time for a task that never fired', () => expect(serviceTimeAt(0, { zone: 'UTC', offsetSeconds: 0 }, 'de')).toBeNull());
 });
