@@ -3,6 +3,7 @@
 #include "service/front/HttpFrontCallers.h"
 #include "service/sessions/ClientNetwork.h"
 #include "service/sessions/Roles.h"
+#include "service/sessions/ShareCaller.h"
 
 namespace tvq {
 
@@ -16,8 +17,8 @@ WorkerUser workerUser(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAdd
         key = "network " + clientNetwork(peer);
     // A browser logged in on this machine is a user like any other: its session is no
     // administrator's tool.
-    const bool administrator = (byAddress && peer.isLoopback() && !isTrustedProxy(peer)) ||
-                               (proxyNamesKnownRole(head, peer) && headRole(head, peer) == Role::Admin);
+    const bool session = !byAddress && !proxyNamesKnownRole(head, peer);
+    const bool administrator = privilegedCaller(head, peer) && !session;
     const std::string& uri = head.getURI();
     const std::string path = uri.substr(0, uri.find('?'));
     const bool health = path == "/health" || path == "/health/";
