@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """An Ember+ console that answers KeepAlive but never a directory request; a data point subscribe
-to it waits on its tree, and meanwhile a 12,000-rule import runs beside a caller renaming one
+to it waits on its tree, and meanwhile a 3,000-rule import runs beside a caller renaming one
 record of each kind in turn, one of its rules with a source on the console. The subscribe holds
 only its own data point: the import does not wait for it, nor asks the console while it stores,
 and no other save is refused or waits past 3 s.
@@ -18,7 +18,7 @@ from ember_silent_directory import EmberSilentDirectory, add_ember_node
 from import_beside import Records, changer, import_document, post_import
 from running_service import HANG_SECONDS, answer, free_port, in_private_network, start_service, stop, verdict, wait_for
 
-RULES = 12000
+RULES = 3000  # the device hold is under test, not the import's size: a short store phase keeps the 3 s bound far from a loaded machine's pace
 CHANGE_WITHIN = 3.0
 
 

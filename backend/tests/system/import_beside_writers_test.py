@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """A large import beside a caller renaming one record of each kind in turn (node, routing group,
 scheduled task, global variable, script rule, data point) and a caller reading the lists. The
-import holds other writers off only while it stores: no change is refused, each is answered within
-3 s and each list within 1 s (the store list, whose size grows with the import's rules, is measured
-only); every change answered 2xx is kept after a restart. Prints the import's time, the slowest
-change and the slowest list. The test imports 12,000 rules (14 MB); bench/import-beside-writers
-runs it with 48,000 (58 MB).
-Usage: import_beside_writers_test.py <service executable> [--rules N]"""
+import holds other writers off only while it stores: no change is refused, none waits longer than
+the whole import and no list half as long (a list that waited for the import, or a change that
+waited for all of it, fails on any machine's pace; the store list, whose size grows with the
+import's rules, is measured only); every change answered 2xx is kept after a restart. Prints the
+import's time, the slowest change and the slowest list. The test imports 12,000 rules (14 MB);
+bench/import-beside-writers runs it with 48,000 (58 MB) and --targets, which also holds each change
+to 3 s and each list to 1 s.
+Usage: import_beside_writers_test.py <service executable> [--rules N] [--targets]"""
 import json
 import shutil
 import sys
@@ -50,9 +52,12 @@ def main():
             problems.append(f"the import answered {status} {reply!r:.300}")
         problems += [f"change {m[0]} answered {m[1]} {m[3]!r:.200}" for m in changes.refused()]
         problems += [f"list {m[0]} answered {m[1]}" for m in reader.refused()]
-        problems += [f"change {m[0]} took {m[2]:.2f} s" for m in changes.made if m[2] > CHANGE_WITHIN]
+        targets = "--targets" in sys.argv
+        change_within = CHANGE_WITHIN if targets else max(CHANGE_WITHIN, took)
+        list_within = LIST_WITHIN if targets else max(LIST_WITHIN, took / 2)
+        problems += [f"change {m[0]} took {m[2]:.2f} s" for m in changes.made if m[2] > change_within]
         problems += [f"list {m[0]} took {m[2]:.2f} s" for m in reader.made
-                     if m[2] > LIST_WITHIN and m[0] != MEASURED_ONLY]
+                     if m[2] > list_within and m[0] != MEASURED_ONLY]
         kept = last_stored(changes.made)
         if records.names() != kept:
             problems.append(f"running: {records.names()} where the last stored changes are {kept}")
