@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -201,7 +202,8 @@ public:
     // entries did (the newest first), then puts the entries it removed back; subscriptions
     // follow. Writes nothing, so memory is again what the database holds. An entry it changed
     // gets back only the settings the import set: values that arrived meanwhile stay.
-    void takeBackImport(const std::vector<ImportUndo>& steps, const std::vector<std::pair<Kind, DataPoint>>& removed);
+    // (A deque: a large import keeps one step per entry, and a step is never copied to grow it.)
+    void takeBackImport(const std::deque<ImportUndo>& steps, const std::vector<std::pair<Kind, DataPoint>>& removed);
 
     // ---- hooks ----
     // Listeners stay for the store's life; ids start at 1 and are never reused. `wanted`,
@@ -236,7 +238,7 @@ public:
         friend class ValueStore;
         ValueStore& store_;
         DeviceCallsAfter* outer_;
-        std::vector<std::pair<bool, DataPoint>> calls_; // true: a subscribe
+        std::deque<std::pair<bool, DataPoint>> calls_; // true: a subscribe; one per entry of a large import
     };
 
 private:

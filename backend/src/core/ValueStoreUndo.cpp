@@ -65,7 +65,7 @@ void ValueStore::undoChanged(const std::vector<std::pair<Kind, DataPoint>>& befo
         for (const auto& [id, listener] : h->listeners) callSafely(listener, dp);
 }
 
-void ValueStore::takeBackImport(const std::vector<ImportUndo>& steps,
+void ValueStore::takeBackImport(const std::deque<ImportUndo>& steps,
                                 const std::vector<std::pair<Kind, DataPoint>>& removed) {
     std::vector<DataPoint> unsubscribe;
     std::vector<std::pair<Kind, DataPoint>> back;

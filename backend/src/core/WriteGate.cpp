@@ -75,7 +75,11 @@ void WriteGate::leaveShare()
     std::lock_guard<std::mutex> lock(mutex_);
     --mySharesLocked();
     --shares_;
-    changed_.notify_all();
+    // Only a transaction waiting for the shares to end can go on now (callers waiting for a share
+    // wait for a transaction, which leaving a share does not end). Woken at every share left, they
+    // would contend for this lock with the transaction's own writes, a few per stored row.
+    if (soleWanted_ > 0 && soleDepth_ == 0)
+        changed_.notify_all();
 }
 
 WriteGate::Share::Share(WriteGate* gate) : gate_(gate)

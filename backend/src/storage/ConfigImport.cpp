@@ -216,6 +216,8 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     // store below has ended (declared before the batch, so it is let go after the gate).
     // What the store would ask of devices is asked once it has ended and let everything go.
     ValueStore::DeviceCallsAfter deviceCalls(*valueStore_);
+    // What a take-back would need (one step per entry) is let go once the holds below are.
+    ImportTakeBack takeBack;
     const StoreHold held = holdWhileStoring ? holdWhileStoring() : nullptr;
 
     // One transaction for all database writes of this import, which holds the database's write
@@ -224,7 +226,6 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     Database::Batch batch(*database_);
     // A write the database did not take ends the import: its writes are rolled back, and what
     // it changed in the running service is taken back, so both are as before the import.
-    ImportTakeBack takeBack;
     const auto notStored = [&] {
         batch.rollBack();
         takeBack.run(*nodeManager_, *valueStore_, *globalVars_, logger_);

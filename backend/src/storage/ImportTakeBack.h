@@ -5,6 +5,7 @@
 #include <Poco/Logger.h>
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +55,7 @@ private:
         std::string setValue;
     };
     std::vector<NodeStep> nodes_;
-    std::vector<ValueStore::ImportUndo> entries_;
+    std::deque<ValueStore::ImportUndo> entries_; // one per entry of a large import: never moved to grow
     std::vector<std::pair<ValueStore::Kind, DataPoint>> removedEntries_;
     std::vector<GlobalVarStep> globalVars_;
 };

@@ -117,7 +117,7 @@ std::vector<OtherWrite> otherWrites()
 
 // A batch as an import makes it: a task, a data point and a global variable of its own.
 struct BatchWrites {
-    std::vector<ValueStore::ImportUndo> undo;
+    std::deque<ValueStore::ImportUndo> undo;
 
     void write(Database& db, ValueStore& store)
     {
