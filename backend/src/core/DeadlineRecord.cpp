@@ -61,7 +61,13 @@ DeadlineRecordScope::~DeadlineRecordScope() {
     // Held elsewhere only by an exchange that outlived the call: that one may still mark it.
     if (!spareRecord && record_.use_count() == 1) {
         // use_count reads relaxed: see every mark an exchange made before it let go.
+#if defined(__SANITIZE_THREAD__)
+        // The race checker does not see fences (nor builds with them): every mark took the
+        // record's lock, which shows it the same order.
+        { const std::lock_guard<std::mutex> seen(record_->mutex_); }
+#else
         std::atomic_thread_fence(std::memory_order_acquire);
+#endif
         spareRecord = std::move(record_);
     }
 }
