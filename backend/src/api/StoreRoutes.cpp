@@ -5,17 +5,27 @@
 #include "api/ApiRoutes.h"
 #include "api/LuaCodeRefusal.h"
 #include "api/RecordVersion.h"
+#include "api/SharedExport.h"
 #include "api/RouteSupport.h"
 #include "api/VersionCheck.h"
 #include "automation/DestinationNode.h"
+#include "core/ChunkedText.h"
 #include "core/InputChecks.h"
 #include "core/JsonTextWriter.h"
 #include "core/ValueStore.h"
 #include "service/JsonFields.h"
+#include "service/front/PacedSocket.h"
 
 #include <Poco/JSON/Parser.h>
 
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 namespace tvq {
 
@@ -301,52 +311,70 @@ void removeEntry(ApiRequest& r, const std::string& kindText, const std::string& 
     replyOk(r, removed);
 }
 
-// {"rule": [...], "store": [...], "subscribe": [...]} a page of entries at a time, with the
-// bytes of the store's own snapshot text: callers listing a large store at once each hold one
-// page of it.
-void listEntries(ApiRequest& r) {
+// {"rule": [...], "store": [...], "subscribe": [...]}, read from the store a page of entries at a
+// time so the build never keeps ingest waiting; the text in pieces of 1 MiB.
+BuiltExport buildListing(const ValueStore& store) {
     constexpr std::size_t kPageEntries = 64;
     constexpr std::size_t kPageBytes = 1u << 20;
     constexpr Kind kKinds[] = {Kind::Rule, Kind::Store, Kind::Subscribe};  // ascending key order
-    const ValueStore& store = *r.services.valueStore;
-    std::size_t kindAt = 0;
-    bool listOpen = false;
-    bool firstInList = true;
-    uint64_t cursor = 0;
-    std::vector<DataPoint> page;
-    std::size_t next = 0;
-    sendJsonPieces(r.request, r.response, 200, [&](std::string& piece) {
-        if (kindAt == std::size(kKinds)) return false;
-        if (!listOpen) {
-            piece = kindAt == 0 ? "{\"" : ",\"";
-            piece += ValueStore::kindName(kKinds[kindAt]);
-            piece += "\":[";
-            listOpen = true;
-            firstInList = true;
-            cursor = 0;
-            return true;
+    ChunkedText text;
+    std::ostream out(&text);
+    for (const Kind kind : kKinds) {
+        out << (kind == kKinds[0] ? "{\"" : ",\"") << ValueStore::kindName(kind) << "\":[";
+        bool first = true;
+        uint64_t cursor = 0;
+        for (std::vector<DataPoint> page; !(page = store.entriesAfter(kind, cursor, kPageEntries, kPageBytes)).empty();) {
+            for (const DataPoint& dp : page) {
+                JsonTextWriter entry;
+                DataPointJsonWriter(entry).write(dp);
+                std::string written = entry.take();
+                // "version" sorts after every member the writer writes: it goes last.
+                written.pop_back();
+                out << (first ? "" : ",") << written << ",\"version\":\"" << entryVersion(kind, dp) << "\"}";
+                first = false;
+            }
         }
-        if (next == page.size()) {
-            page = store.entriesAfter(kKinds[kindAt], cursor, kPageEntries, kPageBytes);
-            next = 0;
-        }
-        if (page.empty()) {
-            listOpen = false;
-            piece = ++kindAt < std::size(kKinds) ? "]" : "]}";
-            return true;
-        }
-        JsonTextWriter text;
-        DataPointJsonWriter(text).write(page[next]);
-        std::string entry = text.take();
-        // "version" sorts after every member the writer writes: it goes last.
-        entry.pop_back();
-        entry += ",\"version\":\"" + entryVersion(kKinds[kindAt], page[next]) + "\"}";
-        page[next++] = DataPoint();  // written: its room goes back at once
-        piece.assign(firstInList ? "" : ",");
-        piece += entry;
-        firstInList = false;
-        return true;
-    });
+        out << "]";
+    }
+    out << "}";
+    const std::size_t bytes = text.size();
+    return BuiltExport{std::make_shared<const std::deque<std::string>>(text.takePieces()), bytes, ""};
+}
+
+// The listing of one store, built once for all who ask while the store and the settings are as
+// they were when it began (its text holds local times), and held while a reader still sends it.
+// The listing shows every caller the same entries: the role of the caller changes nothing in it.
+SharedExport& listingsOf(const std::shared_ptr<ValueStore>& store) {
+    // 64 MiB: three listings of a store of 18 MB; a larger one always has room on its own.
+    static const SharedExport::Limits kLimits{64u * 1024 * 1024, std::chrono::milliseconds::max(),
+                                              std::chrono::milliseconds(10000)};
+    static std::mutex mutex;
+    static std::vector<std::pair<std::weak_ptr<const ValueStore>, std::shared_ptr<SharedExport>>> listings;
+    const std::lock_guard lock(mutex);
+    std::erase_if(listings, [](const auto& listing) { return listing.first.expired(); });
+    for (const auto& [of, listing] : listings)
+        if (of.lock() == store) return *listing;
+    const std::weak_ptr<const ValueStore> of = store;
+    auto version = [of] {
+        const std::shared_ptr<const ValueStore> current = of.lock();
+        return (current ? current->changes() : 0) + configWrites();
+    };
+    listings.emplace_back(of, std::make_shared<SharedExport>(kLimits, version,
+                                                             SharedExport::Names{"store listings", "store listing failed"}));
+    return *listings.back().second;
+}
+
+void listEntries(ApiRequest& r) {
+    const std::shared_ptr<ValueStore> store = r.services.valueStore;
+    std::optional<WaitingAside> aside(std::in_place, r.request);  // many callers may wait here at once
+    BuiltExport built = listingsOf(store).get([&] { return buildListing(*store); });
+    aside.reset();
+    if (built.busy) {
+        r.response.set("Retry-After", "5");
+        return sendError(r.response, 503, built.error);
+    }
+    if (!built.pieces) return sendError(r.response, 500, built.error);
+    sendSharedJson(r.request, r.response, 200, built.pieces);
 }
 
 }  // namespace

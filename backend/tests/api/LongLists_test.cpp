@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <sstream>
 #include <vector>
@@ -132,6 +133,51 @@ TEST(LongLists, ValueStoreIsCompleteInListOrderWithTheBytesOfItsSnapshot) {
     EXPECT_EQ(versions, store.rules().size() + store.stores().size() + store.subscribes().size());
     EXPECT_EQ(store.rules().size(), listTexts().size() + kBulk);
     EXPECT_EQ(store.stores().size(), listTexts().size());
+}
+
+// The listing is built once for every caller while the store is unchanged: whatever changes an
+// entry, through the API or not (a device's value, a rule's firing), is in the next listing.
+TEST(LongLists, ValueStoreListingFollowsEveryChangeOfTheStore) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    ValueStore& store = *env.valueStore;
+    using Kind = ValueStore::Kind;
+    const std::string rule = store.upsert(Kind::Rule, "cue", "osc", "127.0.0.1:9", "/cue", 1, "");
+    const std::string level = store.upsert(Kind::Store, "level", "osc", "127.0.0.1:9", "/level", 1, "");
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } kChanges[] = {
+        {"a device's value", [&] { store.ingest("osc", "127.0.0.1:9", "/level", Poco::Dynamic::Var("-12 dB")); }},
+        {"a rule's code", [&] { store.setCode(Kind::Rule, rule, "return 2"); }},
+        {"an entry added", [&] { store.upsert(Kind::Subscribe, "fader", "osc", "127.0.0.1:9", "/fader", 0, ""); }},
+        {"an entry removed", [&] { store.remove(Kind::Store, level); }},
+    };
+    for (const auto& c : kChanges) {
+        SCOPED_TRACE(c.change);
+        const std::string before = env.call("GET", "/api/store").body;
+        c.make();
+        // Four callers at once share one listing, each whole.
+        std::vector<std::future<test::Reply>> replies;
+        for (int caller = 0; caller < 4; ++caller)
+            replies.push_back(std::async(std::launch::async, [&env] { return env.call("GET", "/api/store"); }));
+        for (auto& reply : replies) {
+            const test::Reply r = reply.get();
+            EXPECT_EQ(r.status, 200);
+            EXPECT_NE(r.body, before);
+            EXPECT_EQ(test::withoutVersions(r.body), store.snapshotText());
+        }
+    }
+}
+
+// Each store lists its own entries, also while another's listing is held.
+TEST(LongLists, ValueStoreListingsOfTwoStoresStayApart) {
+    test::ApiTempDir one, other;
+    ApiEnv first(one.path()), second(other.path());
+    first.valueStore->upsert(ValueStore::Kind::Store, "first", "osc", "127.0.0.1:9", "/one", 1, "");
+    second.valueStore->upsert(ValueStore::Kind::Store, "second", "osc", "127.0.0.1:9", "/two", 2, "");
+    for (ApiEnv* env : {&first, &second, &first})
+        EXPECT_EQ(test::withoutVersions(env->call("GET", "/api/store").body), env->valueStore->snapshotText());
 }
 
 // The export time aside, the download has the bytes of the document's tree printed with
