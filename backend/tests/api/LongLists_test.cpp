@@ -30,6 +30,16 @@ std::string printed(const Poco::JSON::Array::Ptr& list) {
     return out.str();
 }
 
+// The replies of four callers asking for `path` at once.
+std::vector<test::Reply> fourAtOnce(ApiEnv& env, const std::string& path) {
+    std::vector<std::future<test::Reply>> asked;
+    for (int caller = 0; caller < 4; ++caller)
+        asked.push_back(std::async(std::launch::async, [&env, &path] { return env.call("GET", path); }));
+    std::vector<test::Reply> replies;
+    for (auto& reply : asked) replies.push_back(reply.get());
+    return replies;
+}
+
 // A text of `bytes` bytes that differs with `seed`, with escapes along the way.
 std::string bulkText(std::size_t bytes, int seed) {
     std::string text = "#" + std::to_string(seed) + " \"/\\\n";
@@ -62,11 +72,7 @@ TEST(LongLists, ScriptRulesAreCompleteWithTheBytesOfTheWholeList) {
     EXPECT_EQ(whole->size(), listTexts().size() + 6);
     const std::string expected = printed(whole);
     // Four callers at once each get the whole list.
-    std::vector<std::future<test::Reply>> replies;
-    for (int caller = 0; caller < 4; ++caller)
-        replies.push_back(std::async(std::launch::async, [&env] { return env.call("GET", "/api/rules"); }));
-    for (auto& reply : replies) {
-        const test::Reply r = reply.get();
+    for (const test::Reply& r : fourAtOnce(env, "/api/rules")) {
         EXPECT_EQ(r.status, 200);
         std::size_t versions = 0;
         EXPECT_EQ(test::withoutVersions(r.body, &versions), expected);
@@ -158,11 +164,7 @@ TEST(LongLists, ValueStoreListingFollowsEveryChangeOfTheStore) {
         const std::string before = env.call("GET", "/api/store").body;
         c.make();
         // Four callers at once share one listing, each whole.
-        std::vector<std::future<test::Reply>> replies;
-        for (int caller = 0; caller < 4; ++caller)
-            replies.push_back(std::async(std::launch::async, [&env] { return env.call("GET", "/api/store"); }));
-        for (auto& reply : replies) {
-            const test::Reply r = reply.get();
+        for (const test::Reply& r : fourAtOnce(env, "/api/store")) {
             EXPECT_EQ(r.status, 200);
             EXPECT_NE(r.body, before);
             EXPECT_EQ(test::withoutVersions(r.body), store.snapshotText());
