@@ -5,7 +5,7 @@
 #include "api/ApiRoutes.h"
 #include "api/LuaCodeRefusal.h"
 #include "api/RecordVersion.h"
-#include "api/SharedExport.h"
+#include "api/SharedListings.h"
 #include "api/RouteSupport.h"
 #include "api/VersionCheck.h"
 #include "automation/DestinationNode.h"
@@ -14,17 +14,13 @@
 #include "core/JsonTextWriter.h"
 #include "core/ValueStore.h"
 #include "service/JsonFields.h"
-#include "service/front/PacedSocket.h"
 
 #include <Poco/JSON/Parser.h>
 
-#include <chrono>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
-#include <utility>
 #include <vector>
 
 namespace tvq {
@@ -341,40 +337,20 @@ BuiltExport buildListing(const ValueStore& store) {
     return BuiltExport{std::make_shared<const std::deque<std::string>>(text.takePieces()), bytes, ""};
 }
 
-// The listing of one store, built once for all who ask while the store and the settings are as
-// they were when it began (its text holds local times), and held while a reader still sends it.
-// The listing shows every caller the same entries: the role of the caller changes nothing in it.
-SharedExport& listingsOf(const std::shared_ptr<ValueStore>& store) {
-    // 64 MiB: three listings of a store of 18 MB; a larger one always has room on its own.
-    static const SharedExport::Limits kLimits{64u * 1024 * 1024, std::chrono::milliseconds::max(),
-                                              std::chrono::milliseconds(10000)};
-    static std::mutex mutex;
-    static std::vector<std::pair<std::weak_ptr<const ValueStore>, std::shared_ptr<SharedExport>>> listings;
-    const std::lock_guard lock(mutex);
-    std::erase_if(listings, [](const auto& listing) { return listing.first.expired(); });
-    for (const auto& [of, listing] : listings)
-        if (of.lock() == store) return *listing;
-    const std::weak_ptr<const ValueStore> of = store;
-    auto version = [of] {
-        const std::shared_ptr<const ValueStore> current = of.lock();
-        return (current ? current->changes() : 0) + configWrites();
-    };
-    listings.emplace_back(of, std::make_shared<SharedExport>(kLimits, version,
-                                                             SharedExport::Names{"store listings", "store listing failed"}));
-    return *listings.back().second;
-}
-
+// Built once for all who ask while the store and the settings are as they were when it began
+// (its text holds local times). It shows every caller the same entries: the role of the caller
+// changes nothing in it.
 void listEntries(ApiRequest& r) {
     const std::shared_ptr<ValueStore> store = r.services.valueStore;
-    std::optional<WaitingAside> aside(std::in_place, r.request);  // many callers may wait here at once
-    BuiltExport built = listingsOf(store).get([&] { return buildListing(*store); });
-    aside.reset();
-    if (built.busy) {
-        r.response.set("Retry-After", "5");
-        return sendError(r.response, 503, built.error);
-    }
-    if (!built.pieces) return sendError(r.response, 500, built.error);
-    sendSharedJson(r.request, r.response, 200, built.pieces);
+    const std::weak_ptr<const ValueStore> of = store;
+    SharedExport& listings = sharedListingOf(
+        store,
+        [of] {
+            const std::shared_ptr<const ValueStore> current = of.lock();
+            return (current ? current->changes() : 0) + configWrites();
+        },
+        {"store listings", "store listing failed"});
+    sendSharedListing(r, listings, [&] { return buildListing(*store); });
 }
 
 }  // namespace

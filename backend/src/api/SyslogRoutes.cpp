@@ -3,10 +3,18 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
+#include "api/SharedListings.h"
+#include "core/ChunkedText.h"
 #include "core/InputChecks.h"
 #include "core/PocoJsonText.h"
 #include "facility/SyslogServer.h"
 #include "storage/Database.h"
+
+#include <deque>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace tvq {
 
@@ -23,25 +31,37 @@ void replyState(ApiRequest& r) {
     sendJsonObject(r.response, 200, reply);
 }
 
-// A page of entries at a time: callers listing a full syslog at once each hold one page.
-void listEntries(ApiRequest& r) {
+// Newest first, read a page of entries at a time so the build never keeps receiving waiting;
+// the text in pieces of 1 MiB. Entries that arrive while it is built are not in it.
+BuiltExport buildListing(const SyslogServer& syslog) {
     constexpr std::size_t kPageEntries = 64;
-    const SyslogServer* syslog = r.services.syslogServer;
+    ChunkedText text;
+    std::ostream out(&text);
+    out << "[";
     uint64_t cursor = SyslogServer::kNewest;
-    std::vector<SyslogServer::Entry> page;
-    std::size_t next = 0;
-    PocoJsonText text;
-    sendJsonEntries(r.request, r.response, 200, [&](std::string& entry) {
-        if (!syslog) return false;
-        if (next == page.size()) {
-            page = syslog->entriesBefore(cursor, kPageEntries);
-            next = 0;
-            if (page.empty()) return false;
+    PocoJsonText written;
+    std::string entry;
+    bool first = true;
+    for (std::vector<SyslogServer::Entry> page; !(page = syslog.entriesBefore(cursor, kPageEntries)).empty();) {
+        for (const SyslogServer::Entry& e : page) {
+            SyslogServer::writeEntry(e, written);
+            written.moveTo(entry);
+            out << (first ? "" : ",") << entry;
+            first = false;
         }
-        SyslogServer::writeEntry(page[next++], text);
-        text.moveTo(entry);
-        return true;
-    });
+    }
+    out << "]";
+    const std::size_t bytes = text.size();
+    return BuiltExport{std::make_shared<const std::deque<std::string>>(text.takePieces()), bytes, ""};
+}
+
+// Built once for all who ask until an entry arrives: a full syslog is megabytes.
+void listEntries(ApiRequest& r) {
+    const SyslogServer* syslog = r.services.syslogServer;
+    if (!syslog) return sendJsonText(r.response, 200, "[]");
+    SharedExport& listings = sharedListingOf(
+        syslog->lifetime(), [syslog] { return syslog->added(); }, {"syslog listings", "syslog listing failed"});
+    sendSharedListing(r, listings, [syslog] { return buildListing(*syslog); });
 }
 
 void switchReceiver(ApiRequest& r) {

@@ -182,6 +182,24 @@ TEST(LongLists, ValueStoreListingsOfTwoStoresStayApart) {
         EXPECT_EQ(test::withoutVersions(env->call("GET", "/api/store").body), env->valueStore->snapshotText());
 }
 
+// The syslog's listing too is built once for every caller until an entry arrives; each server
+// lists its own.
+TEST(LongLists, SyslogListingFollowsEveryEntryOfItsOwnServer) {
+    test::LogCapture log;
+    SyslogServer first(5514, 100, log.logger()), second(5515, 100, log.logger());
+    test::ApiTempDir one, other;
+    ApiEnv firstEnv(one.path(), test::ApiExtras{&first, nullptr}), secondEnv(other.path(), test::ApiExtras{&second, nullptr});
+    second.logInternal("info", "app", "the other server's");
+    for (int i = 0; i < 3; ++i) {
+        first.logInternal("info", "app", "entry " + std::to_string(i));
+        for (const test::Reply& r : fourAtOnce(firstEnv, "/api/syslog")) {
+            EXPECT_EQ(r.status, 200);
+            EXPECT_EQ(r.body, printed(first.entriesJson()));
+        }
+        EXPECT_EQ(secondEnv.call("GET", "/api/syslog").body, printed(second.entriesJson()));
+    }
+}
+
 // The export time aside, the download has the bytes of the document's tree printed with
 // indent 2, read a page of rules at a time.
 TEST(LongLists, ExportHasTheBytesOfTheDocumentTree) {

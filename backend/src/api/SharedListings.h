@@ -1,0 +1,25 @@
+#pragma once
+// Large listings built once for every caller while their source is unchanged (SharedExport), sent
+// from where they are: their readers hold neither a copy nor a worker. One set of builds per
+// source alive, found by a weak reference to it, so a source made where an old one was never gets
+// the old one's listing.
+
+#include "api/ApiRequest.h"
+#include "api/SharedExport.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace tvq {
+
+// The builds of `source`'s listing, made on first use with `version` (its count of changes) and
+// `names`. Listings held count against 64 MiB: a new one waits up to 10 s for room.
+SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const std::function<std::uint64_t()>& version,
+                              const SharedExport::Names& names);
+
+// Answers with the listing `builds` shares, made by `build` when none is current: 503 with
+// Retry-After when no room came, 500 when the build failed.
+void sendSharedListing(ApiRequest& r, SharedExport& builds, const std::function<BuiltExport()>& build);
+
+}  // namespace tvq
