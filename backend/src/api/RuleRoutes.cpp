@@ -5,8 +5,10 @@
 #include "api/LuaCodeRefusal.h"
 #include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
+#include "api/SharedListings.h"
 #include "api/VersionCheck.h"
 #include "automation/RuleEngine.h"
+#include "core/ChunkedText.h"
 #include "core/GlobalVars.h"
 #include "core/InputChecks.h"
 #include "core/PocoJsonText.h"
@@ -15,6 +17,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
+#include <memory>
+#include <ostream>
 
 namespace tvq {
 
@@ -233,27 +238,47 @@ void listRules(ApiRequest& r) {
     });
 }
 
-// One slot at a time: a slot holds up to 4 MiB, and callers listing at once hold one each.
-void listVariables(ApiRequest& r) {
-    const GlobalVars& vars = *r.services.globalVars;
+// Read a slot at a time (a slot holds up to 4 MiB) and built once for all who ask until a slot is
+// written.
+BuiltExport buildVariableListing(const GlobalVars& vars) {
+    ChunkedText listing;
+    std::ostream out(&listing);
+    out << "[";
     std::size_t index = 0;
-    std::string name, value, edited;
+    std::string name, value, edited, entry;
     PocoJsonText text;
-    sendJsonEntries(r.request, r.response, 200, [&](std::string& entry) {
-        if (!vars.nextSet(index, name, value, edited)) return false;
+    bool first = true;
+    for (; vars.nextSet(index, name, value, edited); ++index) {
         text.startObject();  // members in ascending order of name, as the object prints them
         text.key("idx");
-        text.integer(static_cast<int64_t>(index++));
+        text.integer(static_cast<int64_t>(index));
         text.key("name");
         text.text(name);
         text.key("value");
         text.text(value);
         text.key("version");
-        text.text(variableVersion(index - 1, name, edited));
+        text.text(variableVersion(index, name, edited));
         text.endObject();
         text.moveTo(entry);
-        return true;
-    });
+        out << (first ? "" : ",") << entry;
+        first = false;
+    }
+    out << "]";
+    const std::size_t bytes = listing.size();
+    return BuiltExport{std::make_shared<const std::deque<std::string>>(listing.takePieces()), bytes, ""};
+}
+
+void listVariables(ApiRequest& r) {
+    const std::shared_ptr<GlobalVars> vars = r.services.globalVars;
+    const std::weak_ptr<const GlobalVars> of = vars;
+    SharedExport& listings = sharedListingOf(
+        vars,
+        [of] {
+            const std::shared_ptr<const GlobalVars> current = of.lock();
+            return current ? current->changes() : 0;
+        },
+        {"variable listings", "variable listing failed"});
+    sendSharedListing(r, listings, [&] { return buildVariableListing(*vars); });
 }
 
 void listLogs(ApiRequest& r) {

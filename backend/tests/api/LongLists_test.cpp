@@ -252,6 +252,32 @@ TEST(LongLists, GlobalVariablesAreCompleteWithTheBytesOfTheWholeList) {
     EXPECT_EQ(versions, whole->size());
 }
 
+// The variables' listing is built once for every caller until a slot is written: a person's, a
+// script's or a rename.
+TEST(LongLists, GlobalVariableListingFollowsEveryWrite) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    GlobalVars& vars = *env.globalVars;
+    const struct {
+        const char* write;
+        std::function<void()> make;
+    } kWrites[] = {
+        {"a person's value", [&] { vars.setValue(3, "cue 1"); }},
+        {"a script's value", [&] { vars.setLiveValue(3, "cue 2"); }},
+        {"a name", [&] { vars.setName(998, "tally"); }},
+    };
+    for (const auto& w : kWrites) {
+        SCOPED_TRACE(w.write);
+        const std::string before = env.call("GET", "/api/vars").body;
+        w.make();
+        for (const test::Reply& r : fourAtOnce(env, "/api/vars")) {
+            EXPECT_EQ(r.status, 200);
+            EXPECT_NE(r.body, before);
+            EXPECT_EQ(test::withoutVersions(r.body), printed(vars.toJson()));
+        }
+    }
+}
+
 TEST(LongLists, EmptyListsKeepTheirShape) {
     test::LogCapture log;
     SyslogServer syslog(5514, 0, log.logger());
