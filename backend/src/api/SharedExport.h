@@ -1,11 +1,11 @@
 #pragma once
-// Exports, and the store's listing, share their builds. Each export is built whole in memory under the import lock, one
-// after the other, and held until its reader has taken it; slow readers each holding a build of
-// their own held hundreds of megabytes. Now they share them as SharedBuilds does, the version
-// being the count of writes through the REST API: a build still held is shared while it is
-// fresh and no write came since it began (what a caller changed is always in its export); past
-// that only when builds held fill the budget and no write came since: the configuration is the
-// same, only live values are older.
+// Exports share their builds (so do the large listings: SharedListings). Each export is built
+// whole in memory under the import lock, one after the other, and held until its reader has taken
+// it; slow readers each holding a build of their own held hundreds of megabytes. Now they share
+// them as SharedBuilds does, the version being the count of writes through the REST API: a build
+// still held is shared while it is fresh and no write came since it began (what a caller changed
+// is always in its export); past that only when builds held fill the budget and no write came
+// since: the configuration is the same, only live values are older.
 
 #include "core/SharedBuilds.h"
 
@@ -30,8 +30,8 @@ struct BuiltExport {
 std::uint64_t configWrites();
 void noteConfigWrite();
 
-// One per variant of the document (with or without the node passwords), and one per store for
-// its listing.
+// One per variant of the document (with or without the node passwords), and one per listed
+// source.
 class SharedExport {
 public:
     using Names = SharedBuilds<const std::deque<std::string>>::Names;

@@ -59,6 +59,7 @@ BuiltExport buildListing(const SyslogServer& syslog) {
 void listEntries(ApiRequest& r) {
     const SyslogServer* syslog = r.services.syslogServer;
     if (!syslog) return sendJsonText(r.response, 200, "[]");
+    // Its version is asked only by callers that found the listing through the live server.
     SharedExport& listings = sharedListingOf(
         syslog->lifetime(), [syslog] { return syslog->added(); }, {"syslog listings", "syslog listing failed"});
     sendSharedListing(r, listings, [syslog] { return buildListing(*syslog); });
