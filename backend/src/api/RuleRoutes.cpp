@@ -8,7 +8,6 @@
 #include "api/SharedListings.h"
 #include "api/VersionCheck.h"
 #include "automation/RuleEngine.h"
-#include "core/ChunkedText.h"
 #include "core/GlobalVars.h"
 #include "core/InputChecks.h"
 #include "core/PocoJsonText.h"
@@ -17,9 +16,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <deque>
 #include <memory>
-#include <ostream>
 
 namespace tvq {
 
@@ -219,14 +216,13 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     sendJsonObject(r.response, 200, reply);
 }
 
-// One rule at a time, so callers listing large rules at once hold one rule each, not all.
-void listRules(ApiRequest& r) {
-    const RuleEngine& engine = *r.services.ruleEngine;
+// Read a rule at a time and built once for all who ask until a rule is stored, changed or removed.
+BuiltExport buildRuleListing(const RuleEngine& engine) {
     const std::vector<std::string> ids = engine.ids();
     std::size_t next = 0;
     ScriptRule rule;
     PocoJsonText text;
-    sendJsonEntries(r.request, r.response, 200, [&](std::string& entry) {
+    return builtJsonArray([&](std::string& entry) {
         while (next < ids.size()) {
             // A rule removed since the ids were taken is left out.
             if (!engine.find(ids[next++], rule)) continue;
@@ -238,34 +234,40 @@ void listRules(ApiRequest& r) {
     });
 }
 
+void listRules(ApiRequest& r) {
+    const std::shared_ptr<RuleEngine> engine = r.services.ruleEngine;
+    const std::weak_ptr<const RuleEngine> of = engine;
+    SharedExport& listings = sharedListingOf(
+        engine,
+        [of] {
+            const std::shared_ptr<const RuleEngine> current = of.lock();
+            return current ? current->changes() : 0;
+        },
+        {"rule listings", "rule listing failed"});
+    sendSharedListing(r, listings, [&] { return buildRuleListing(*engine); });
+}
+
 // Read a slot at a time (a slot holds up to 4 MiB) and built once for all who ask until a slot is
 // written.
 BuiltExport buildVariableListing(const GlobalVars& vars) {
-    ChunkedText listing;
-    std::ostream out(&listing);
-    out << "[";
     std::size_t index = 0;
-    std::string name, value, edited, entry;
+    std::string name, value, edited;
     PocoJsonText text;
-    bool first = true;
-    for (; vars.nextSet(index, name, value, edited); ++index) {
+    return builtJsonArray([&](std::string& entry) {
+        if (!vars.nextSet(index, name, value, edited)) return false;
         text.startObject();  // members in ascending order of name, as the object prints them
         text.key("idx");
-        text.integer(static_cast<int64_t>(index));
+        text.integer(static_cast<int64_t>(index++));
         text.key("name");
         text.text(name);
         text.key("value");
         text.text(value);
         text.key("version");
-        text.text(variableVersion(index, name, edited));
+        text.text(variableVersion(index - 1, name, edited));
         text.endObject();
         text.moveTo(entry);
-        out << (first ? "" : ",") << entry;
-        first = false;
-    }
-    out << "]";
-    const std::size_t bytes = listing.size();
-    return BuiltExport{std::make_shared<const std::deque<std::string>>(listing.takePieces()), bytes, ""};
+        return true;
+    });
 }
 
 void listVariables(ApiRequest& r) {

@@ -4,8 +4,10 @@
 #include "service/front/PacedSocket.h"
 
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,21 @@ SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const s
         if (of.lock() == source) return *listing;
     listings.emplace_back(source, std::make_shared<SharedExport>(kLimits, version, names));
     return *listings.back().second;
+}
+
+BuiltExport builtText(ChunkedText& text) {
+    const std::size_t bytes = text.size();
+    return BuiltExport{std::make_shared<const std::deque<std::string>>(text.takePieces()), bytes, ""};
+}
+
+BuiltExport builtJsonArray(const std::function<bool(std::string& entry)>& next) {
+    ChunkedText text;
+    std::ostream out(&text);
+    out << "[";
+    std::string entry;
+    for (bool first = true; next(entry); first = false) out << (first ? "" : ",") << entry;
+    out << "]";
+    return builtText(text);
 }
 
 void sendSharedListing(ApiRequest& r, SharedExport& builds, const std::function<BuiltExport()>& build) {

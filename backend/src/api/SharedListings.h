@@ -6,10 +6,12 @@
 
 #include "api/ApiRequest.h"
 #include "api/SharedExport.h"
+#include "core/ChunkedText.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace tvq {
 
@@ -17,6 +19,12 @@ namespace tvq {
 // `names`. Listings held count against 64 MiB: a new one waits up to 10 s for room.
 SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const std::function<std::uint64_t()>& version,
                               const SharedExport::Names& names);
+
+// What `text` holds as a build to share; it starts again empty.
+BuiltExport builtText(ChunkedText& text);
+// A JSON array of the entries `next` writes (false when there is none left), built in pieces of
+// 1 MiB.
+BuiltExport builtJsonArray(const std::function<bool(std::string& entry)>& next);
 
 // Answers with the listing `builds` shares, made by `build` when none is current: 503 with
 // Retry-After when no room came, 500 when the build failed.

@@ -17,7 +17,6 @@
 
 #include <Poco/JSON/Parser.h>
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -333,8 +332,7 @@ BuiltExport buildListing(const ValueStore& store) {
         out << "]";
     }
     out << "}";
-    const std::size_t bytes = text.size();
-    return BuiltExport{std::make_shared<const std::deque<std::string>>(text.takePieces()), bytes, ""};
+    return builtText(text);
 }
 
 // Built once for all who ask while the store and the settings are as they were when it began

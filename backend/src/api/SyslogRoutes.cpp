@@ -4,15 +4,11 @@
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
 #include "api/SharedListings.h"
-#include "core/ChunkedText.h"
 #include "core/InputChecks.h"
 #include "core/PocoJsonText.h"
 #include "facility/SyslogServer.h"
 #include "storage/Database.h"
 
-#include <deque>
-#include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,24 +31,20 @@ void replyState(ApiRequest& r) {
 // the text in pieces of 1 MiB. Entries that arrive while it is built are not in it.
 BuiltExport buildListing(const SyslogServer& syslog) {
     constexpr std::size_t kPageEntries = 64;
-    ChunkedText text;
-    std::ostream out(&text);
-    out << "[";
     uint64_t cursor = SyslogServer::kNewest;
-    PocoJsonText written;
-    std::string entry;
-    bool first = true;
-    for (std::vector<SyslogServer::Entry> page; !(page = syslog.entriesBefore(cursor, kPageEntries)).empty();) {
-        for (const SyslogServer::Entry& e : page) {
-            SyslogServer::writeEntry(e, written);
-            written.moveTo(entry);
-            out << (first ? "" : ",") << entry;
-            first = false;
+    std::vector<SyslogServer::Entry> page;
+    std::size_t next = 0;
+    PocoJsonText text;
+    return builtJsonArray([&](std::string& entry) {
+        if (next == page.size()) {
+            page = syslog.entriesBefore(cursor, kPageEntries);
+            next = 0;
+            if (page.empty()) return false;
         }
-    }
-    out << "]";
-    const std::size_t bytes = text.size();
-    return BuiltExport{std::make_shared<const std::deque<std::string>>(text.takePieces()), bytes, ""};
+        SyslogServer::writeEntry(page[next++], text);
+        text.moveTo(entry);
+        return true;
+    });
 }
 
 // Built once for all who ask until an entry arrives: a full syslog is megabytes.

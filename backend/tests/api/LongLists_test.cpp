@@ -141,33 +141,50 @@ TEST(LongLists, ValueStoreIsCompleteInListOrderWithTheBytesOfItsSnapshot) {
     EXPECT_EQ(store.stores().size(), listTexts().size());
 }
 
-// The listing is built once for every caller while the store is unchanged: whatever changes an
-// entry, through the API or not (a device's value, a rule's firing), is in the next listing.
-TEST(LongLists, ValueStoreListingFollowsEveryChangeOfTheStore) {
+// A listing is built once for every caller while its source is unchanged: whatever changes it,
+// through the API or not (a device's value, a script's write), is in the next listing.
+TEST(LongLists, SharedListingsFollowEveryChangeOfTheirSource) {
     test::ApiTempDir dir;
     ApiEnv env(dir.path());
     ValueStore& store = *env.valueStore;
+    GlobalVars& vars = *env.globalVars;
+    RuleEngine& engine = *env.ruleEngine;
     using Kind = ValueStore::Kind;
     const std::string rule = store.upsert(Kind::Rule, "cue", "osc", "127.0.0.1:9", "/cue", 1, "");
     const std::string level = store.upsert(Kind::Store, "level", "osc", "127.0.0.1:9", "/level", 1, "");
+    ScriptRule script;
+    script.id = "script-1";
+    script.name = "follow";
+    const auto storeText = [&] { return store.snapshotText(); };
+    const auto varsText = [&] { return printed(vars.toJson()); };
+    const auto rulesText = [&] { return printed(engine.listJson()); };
     const struct {
+        const char* path;
         const char* change;
         std::function<void()> make;
+        std::function<std::string()> whole;  // the list as its whole-list writer gives it
     } kChanges[] = {
-        {"a device's value", [&] { store.ingest("osc", "127.0.0.1:9", "/level", Poco::Dynamic::Var("-12 dB")); }},
-        {"a rule's code", [&] { store.setCode(Kind::Rule, rule, "return 2"); }},
-        {"an entry added", [&] { store.upsert(Kind::Subscribe, "fader", "osc", "127.0.0.1:9", "/fader", 0, ""); }},
-        {"an entry removed", [&] { store.remove(Kind::Store, level); }},
+        {"/api/store", "a device's value", [&] { store.ingest("osc", "127.0.0.1:9", "/level", Poco::Dynamic::Var("-12 dB")); }, storeText},
+        {"/api/store", "a rule's code", [&] { store.setCode(Kind::Rule, rule, "return 2"); }, storeText},
+        {"/api/store", "an entry added", [&] { store.upsert(Kind::Subscribe, "fader", "osc", "127.0.0.1:9", "/fader", 0, ""); }, storeText},
+        {"/api/store", "an entry removed", [&] { store.remove(Kind::Store, level); }, storeText},
+        {"/api/vars", "a person's value", [&] { vars.setValue(3, "cue 1"); }, varsText},
+        {"/api/vars", "a script's value", [&] { vars.setLiveValue(3, "cue 2"); }, varsText},
+        {"/api/vars", "a name", [&] { vars.setName(998, "tally"); }, varsText},
+        {"/api/rules", "a rule loaded", [&] { engine.load(script); }, rulesText},
+        {"/api/rules", "a rule changed", [&] { script.code = "return 1"; engine.update(script.id, script); }, rulesText},
+        {"/api/rules", "a rule created", [&] { engine.create(script); }, rulesText},
+        {"/api/rules", "a rule removed", [&] { engine.remove(script.id); }, rulesText},
     };
     for (const auto& c : kChanges) {
-        SCOPED_TRACE(c.change);
-        const std::string before = env.call("GET", "/api/store").body;
+        SCOPED_TRACE(std::string(c.path) + ": " + c.change);
+        const std::string before = env.call("GET", c.path).body;
         c.make();
         // Four callers at once share one listing, each whole.
-        for (const test::Reply& r : fourAtOnce(env, "/api/store")) {
+        for (const test::Reply& r : fourAtOnce(env, c.path)) {
             EXPECT_EQ(r.status, 200);
             EXPECT_NE(r.body, before);
-            EXPECT_EQ(test::withoutVersions(r.body), store.snapshotText());
+            EXPECT_EQ(test::withoutVersions(r.body), c.whole());
         }
     }
 }
@@ -250,32 +267,6 @@ TEST(LongLists, GlobalVariablesAreCompleteWithTheBytesOfTheWholeList) {
     std::size_t versions = 0;
     EXPECT_EQ(test::withoutVersions(reply.body, &versions), printed(whole));
     EXPECT_EQ(versions, whole->size());
-}
-
-// The variables' listing is built once for every caller until a slot is written: a person's, a
-// script's or a rename.
-TEST(LongLists, GlobalVariableListingFollowsEveryWrite) {
-    test::ApiTempDir dir;
-    ApiEnv env(dir.path());
-    GlobalVars& vars = *env.globalVars;
-    const struct {
-        const char* write;
-        std::function<void()> make;
-    } kWrites[] = {
-        {"a person's value", [&] { vars.setValue(3, "cue 1"); }},
-        {"a script's value", [&] { vars.setLiveValue(3, "cue 2"); }},
-        {"a name", [&] { vars.setName(998, "tally"); }},
-    };
-    for (const auto& w : kWrites) {
-        SCOPED_TRACE(w.write);
-        const std::string before = env.call("GET", "/api/vars").body;
-        w.make();
-        for (const test::Reply& r : fourAtOnce(env, "/api/vars")) {
-            EXPECT_EQ(r.status, 200);
-            EXPECT_NE(r.body, before);
-            EXPECT_EQ(test::withoutVersions(r.body), printed(vars.toJson()));
-        }
-    }
 }
 
 TEST(LongLists, EmptyListsKeepTheirShape) {
