@@ -236,14 +236,7 @@ BuiltExport buildRuleListing(const RuleEngine& engine) {
 
 void listRules(ApiRequest& r) {
     const std::shared_ptr<RuleEngine> engine = r.services.ruleEngine;
-    const std::weak_ptr<const RuleEngine> of = engine;
-    SharedExport& listings = sharedListingOf(
-        engine,
-        [of] {
-            const std::shared_ptr<const RuleEngine> current = of.lock();
-            return current ? current->changes() : 0;
-        },
-        {"rule listings", "rule listing failed"});
+    SharedExport& listings = sharedListingOf(engine, {"rule listings", "rule listing failed"});
     sendSharedListing(r, listings, [&] { return buildRuleListing(*engine); });
 }
 
@@ -272,14 +265,7 @@ BuiltExport buildVariableListing(const GlobalVars& vars) {
 
 void listVariables(ApiRequest& r) {
     const std::shared_ptr<GlobalVars> vars = r.services.globalVars;
-    const std::weak_ptr<const GlobalVars> of = vars;
-    SharedExport& listings = sharedListingOf(
-        vars,
-        [of] {
-            const std::shared_ptr<const GlobalVars> current = of.lock();
-            return current ? current->changes() : 0;
-        },
-        {"variable listings", "variable listing failed"});
+    SharedExport& listings = sharedListingOf(vars, {"variable listings", "variable listing failed"});
     sendSharedListing(r, listings, [&] { return buildVariableListing(*vars); });
 }
 

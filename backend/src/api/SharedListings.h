@@ -20,6 +20,19 @@ namespace tvq {
 SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const std::function<std::uint64_t()>& version,
                               const SharedExport::Names& names);
 
+// The same for a source that counts its changes itself (`changes()`); `also` counts changes of
+// anything else its listing's text shows.
+template <class Source>
+SharedExport& sharedListingOf(const std::shared_ptr<Source>& source, const SharedExport::Names& names,
+                              std::uint64_t (*also)() = nullptr) {
+    const std::weak_ptr<const Source> of = source;
+    const auto version = [of, also]() -> std::uint64_t {
+        const std::shared_ptr<const Source> current = of.lock();
+        return (current ? current->changes() : 0) + (also ? also() : 0);
+    };
+    return sharedListingOf(std::static_pointer_cast<const void>(source), version, names);
+}
+
 // What `text` holds as a build to share; it starts again empty.
 BuiltExport builtText(ChunkedText& text);
 // A JSON array of the entries `next` writes (false when there is none left), built in pieces of

@@ -340,14 +340,7 @@ BuiltExport buildListing(const ValueStore& store) {
 // changes nothing in it.
 void listEntries(ApiRequest& r) {
     const std::shared_ptr<ValueStore> store = r.services.valueStore;
-    const std::weak_ptr<const ValueStore> of = store;
-    SharedExport& listings = sharedListingOf(
-        store,
-        [of] {
-            const std::shared_ptr<const ValueStore> current = of.lock();
-            return (current ? current->changes() : 0) + configWrites();
-        },
-        {"store listings", "store listing failed"});
+    SharedExport& listings = sharedListingOf(store, {"store listings", "store listing failed"}, configWrites);
     sendSharedListing(r, listings, [&] { return buildListing(*store); });
 }
 
