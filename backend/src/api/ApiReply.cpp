@@ -1,6 +1,7 @@
 #include "api/ApiReply.h"
 
 #include "core/InputChecks.h"
+#include "core/LastingBytes.h"
 #include "core/OutsideJson.h"
 #include "service/front/LargeBodyGate.h"
 #include "service/front/PacedSocket.h"
@@ -111,22 +112,54 @@ void sendJsonArray(Poco::Net::HTTPServerResponse& response, int status,
     sendJsonText(response, status, text);
 }
 
-void sendJsonPieces(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,
-                    const std::function<bool(std::string& piece)>& next) {
+namespace {
+
+// The head of a JSON text of unknown length, then `body` writes the text; the connection is
+// reset when it fails.
+void sendJsonBody(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,
+                  const std::function<bool(std::ostream& out)>& body) {
     bool whole = false;
     try {
         response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
         response.setContentType("application/json; charset=utf-8");
         response.set("Cache-Control", "no-store");
-        std::ostream& out = response.send();
-        std::string piece;
-        while (out && next(piece)) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        whole = static_cast<bool>(out);
+        whole = body(response.send());
     } catch (...) {
     }
     // The caller went away, or a piece could not be read: the reply ends where it is, and the
     // client must not take what it got for the whole text.
     if (!whole) abandonReply(request);
+}
+
+}  // namespace
+
+void sendJsonPieces(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,
+                    const std::function<bool(std::string& piece)>& next) {
+    sendJsonBody(request, response, status, [&](std::ostream& out) {
+        std::string piece;
+        while (out && next(piece)) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        return static_cast<bool>(out);
+    });
+}
+
+bool sendSharedPieces(std::ostream& body, const std::shared_ptr<const std::deque<std::string>>& pieces) {
+    if (LastingBytes::direct()) {
+        // The head goes first, through the library.
+        body.flush();
+        const LastingBytes::Owner owner = pieces;
+        for (const std::string& piece : *pieces) LastingBytes::send(piece.data(), piece.size(), owner);
+        return static_cast<bool>(body);
+    }
+    for (const std::string& piece : *pieces) {
+        if (!body) break;
+        body.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
+    return static_cast<bool>(body);
+}
+
+void sendSharedJson(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,
+                    const std::shared_ptr<const std::deque<std::string>>& pieces) {
+    sendJsonBody(request, response, status, [&](std::ostream& out) { return sendSharedPieces(out, pieces); });
 }
 
 void sendJsonEntries(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,

@@ -8,7 +8,10 @@
 #include <Poco/Net/HTTPServerResponse.h>
 
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,6 +65,15 @@ void sendJsonArray(Poco::Net::HTTPServerResponse& response, int status,
 // text that looks whole.
 void sendJsonPieces(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,
                     const std::function<bool(std::string& piece)>& next);
+// The pieces of a text built once for many replies (SharedExport), behind the head already sent
+// on body. With the front's sender they go out from where they are: what a slow reader has no
+// room for yet waits as a reference to them, counted once in their builds' budget, so no reader
+// holds a copy of them, nor a worker. Throws what a broken connection throws; false when body
+// failed.
+bool sendSharedPieces(std::ostream& body, const std::shared_ptr<const std::deque<std::string>>& pieces);
+// Such a JSON text with the head and the ending of sendJsonPieces.
+void sendSharedJson(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response, int status,
+                    const std::shared_ptr<const std::deque<std::string>>& pieces);
 // A JSON array sent as it is written: next fills entry with the next entry's JSON text and
 // answers false when there is none left. Only one entry is held at a time, so a long list
 // costs no copy of itself however many callers ask at once. Writing stops when the caller

@@ -6,7 +6,6 @@
 #include "api/VersionCheck.h"
 #include "api/SharedExport.h"
 #include "core/ChunkedText.h"
-#include "core/LastingBytes.h"
 #include "core/InputChecks.h"
 #include "core/OutsideJson.h"
 #include "service/AppPaths.h"
@@ -91,20 +90,7 @@ void exportConfig(ApiRequest& r) {
         r.response.setContentType("application/json; charset=utf-8");
         r.response.set("Cache-Control", "no-store");
         r.response.set("Content-Disposition", "attachment; filename=\"tolvareen-config-" + stamp + ".json\"");
-        std::ostream& body = r.response.send();
-        if (LastingBytes::direct()) {
-            // The front sends the shared build from where it is: what a slow reader has no room
-            // for yet waits as a reference to it, counted once in the exports' budget, so no
-            // reader holds a copy, nor its worker. The head goes first, through the library.
-            body.flush();
-            const LastingBytes::Owner owner = built.pieces;
-            for (const std::string& piece : *built.pieces) LastingBytes::send(piece.data(), piece.size(), owner);
-        } else {
-            for (const std::string& piece : *built.pieces) {
-                if (!body) break;
-                body.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            }
-        }
+        sendSharedPieces(r.response.send(), built.pieces);
     } catch (...) {
     }
     built.pieces.reset();

@@ -5,6 +5,7 @@
 #include "api/LuaCodeRefusal.h"
 #include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
+#include "api/SharedListings.h"
 #include "api/VersionCheck.h"
 #include "automation/RuleEngine.h"
 #include "core/GlobalVars.h"
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 namespace tvq {
 
@@ -214,14 +216,13 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     sendJsonObject(r.response, 200, reply);
 }
 
-// One rule at a time, so callers listing large rules at once hold one rule each, not all.
-void listRules(ApiRequest& r) {
-    const RuleEngine& engine = *r.services.ruleEngine;
+// Read a rule at a time and built once for all who ask until a rule is stored, changed or removed.
+BuiltExport buildRuleListing(const RuleEngine& engine) {
     const std::vector<std::string> ids = engine.ids();
     std::size_t next = 0;
     ScriptRule rule;
     PocoJsonText text;
-    sendJsonEntries(r.request, r.response, 200, [&](std::string& entry) {
+    return builtJsonArray([&](std::string& entry) {
         while (next < ids.size()) {
             // A rule removed since the ids were taken is left out.
             if (!engine.find(ids[next++], rule)) continue;
@@ -233,13 +234,19 @@ void listRules(ApiRequest& r) {
     });
 }
 
-// One slot at a time: a slot holds up to 4 MiB, and callers listing at once hold one each.
-void listVariables(ApiRequest& r) {
-    const GlobalVars& vars = *r.services.globalVars;
+void listRules(ApiRequest& r) {
+    const std::shared_ptr<RuleEngine> engine = r.services.ruleEngine;
+    SharedExport& listings = sharedListingOf(engine, {"rule listings", "rule listing failed"});
+    sendSharedListing(r, listings, [&] { return buildRuleListing(*engine); });
+}
+
+// Read a slot at a time (a slot holds up to 4 MiB) and built once for all who ask until a slot is
+// written.
+BuiltExport buildVariableListing(const GlobalVars& vars) {
     std::size_t index = 0;
     std::string name, value, edited;
     PocoJsonText text;
-    sendJsonEntries(r.request, r.response, 200, [&](std::string& entry) {
+    return builtJsonArray([&](std::string& entry) {
         if (!vars.nextSet(index, name, value, edited)) return false;
         text.startObject();  // members in ascending order of name, as the object prints them
         text.key("idx");
@@ -254,6 +261,12 @@ void listVariables(ApiRequest& r) {
         text.moveTo(entry);
         return true;
     });
+}
+
+void listVariables(ApiRequest& r) {
+    const std::shared_ptr<GlobalVars> vars = r.services.globalVars;
+    SharedExport& listings = sharedListingOf(vars, {"variable listings", "variable listing failed"});
+    sendSharedListing(r, listings, [&] { return buildVariableListing(*vars); });
 }
 
 void listLogs(ApiRequest& r) {

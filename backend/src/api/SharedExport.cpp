@@ -22,7 +22,10 @@ void noteConfigWrite() { writesSoFar.fetch_add(1); }
 SharedExport::SharedExport() : SharedExport(Limits{}, configWrites) {}
 
 SharedExport::SharedExport(Limits limits, std::function<std::uint64_t()> writes)
-    : builds_(buildLimits(limits), std::move(writes), Builds::Names{"exports", "export failed"}) {}
+    : SharedExport(limits, std::move(writes), Names{"exports", "export failed"}) {}
+
+SharedExport::SharedExport(Limits limits, std::function<std::uint64_t()> version, Names names)
+    : builds_(buildLimits(limits), std::move(version), std::move(names)) {}
 
 std::size_t SharedExport::bytesHeld() const { return builds_.bytesHeld(); }
 

@@ -1,11 +1,11 @@
 #pragma once
-// Exports share their builds. Each export is built whole in memory under the import lock, one
-// after the other, and held until its reader has taken it; slow readers each holding a build of
-// their own held hundreds of megabytes. Now they share them as SharedBuilds does, the version
-// being the count of writes through the REST API: a build still held is shared while it is
-// fresh and no write came since it began (what a caller changed is always in its export); past
-// that only when builds held fill the budget and no write came since: the configuration is the
-// same, only live values are older.
+// Exports share their builds (so do the large listings: SharedListings). Each export is built
+// whole in memory under the import lock, one after the other, and held until its reader has taken
+// it; slow readers each holding a build of their own held hundreds of megabytes. Now they share
+// them as SharedBuilds does, the version being the count of writes through the REST API: a build
+// still held is shared while it is fresh and no write came since it began (what a caller changed
+// is always in its export); past that only when builds held fill the budget and no write came
+// since: the configuration is the same, only live values are older.
 
 #include "core/SharedBuilds.h"
 
@@ -30,9 +30,11 @@ struct BuiltExport {
 std::uint64_t configWrites();
 void noteConfigWrite();
 
-// One per variant of the document (with or without the node passwords).
+// One per variant of the document (with or without the node passwords), and one per listed
+// source.
 class SharedExport {
 public:
+    using Names = SharedBuilds<const std::deque<std::string>>::Names;
     struct Limits {
         // 128 MiB: three builds of a 40 MB configuration, or one of the largest import (64 MiB).
         std::size_t bytes = 128u * 1024 * 1024;
@@ -41,6 +43,8 @@ public:
     };
     SharedExport();
     SharedExport(Limits limits, std::function<std::uint64_t()> writes);
+    // Builds of another text: `version` counts its source's changes, `names` name it in refusals.
+    SharedExport(Limits limits, std::function<std::uint64_t()> version, Names names);
 
     BuiltExport get(const std::function<BuiltExport()>& build);
     // Bytes of the builds readers still hold.

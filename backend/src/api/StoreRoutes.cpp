@@ -5,9 +5,11 @@
 #include "api/ApiRoutes.h"
 #include "api/LuaCodeRefusal.h"
 #include "api/RecordVersion.h"
+#include "api/SharedListings.h"
 #include "api/RouteSupport.h"
 #include "api/VersionCheck.h"
 #include "automation/DestinationNode.h"
+#include "core/ChunkedText.h"
 #include "core/InputChecks.h"
 #include "core/JsonTextWriter.h"
 #include "core/ValueStore.h"
@@ -15,7 +17,10 @@
 
 #include <Poco/JSON/Parser.h>
 
+#include <memory>
 #include <optional>
+#include <ostream>
+#include <vector>
 
 namespace tvq {
 
@@ -301,52 +306,42 @@ void removeEntry(ApiRequest& r, const std::string& kindText, const std::string& 
     replyOk(r, removed);
 }
 
-// {"rule": [...], "store": [...], "subscribe": [...]} a page of entries at a time, with the
-// bytes of the store's own snapshot text: callers listing a large store at once each hold one
-// page of it.
-void listEntries(ApiRequest& r) {
+// {"rule": [...], "store": [...], "subscribe": [...]}, read from the store a page of entries at a
+// time so the build never keeps ingest waiting; the text in pieces of 1 MiB.
+BuiltExport buildListing(const ValueStore& store) {
     constexpr std::size_t kPageEntries = 64;
     constexpr std::size_t kPageBytes = 1u << 20;
     constexpr Kind kKinds[] = {Kind::Rule, Kind::Store, Kind::Subscribe};  // ascending key order
-    const ValueStore& store = *r.services.valueStore;
-    std::size_t kindAt = 0;
-    bool listOpen = false;
-    bool firstInList = true;
-    uint64_t cursor = 0;
-    std::vector<DataPoint> page;
-    std::size_t next = 0;
-    sendJsonPieces(r.request, r.response, 200, [&](std::string& piece) {
-        if (kindAt == std::size(kKinds)) return false;
-        if (!listOpen) {
-            piece = kindAt == 0 ? "{\"" : ",\"";
-            piece += ValueStore::kindName(kKinds[kindAt]);
-            piece += "\":[";
-            listOpen = true;
-            firstInList = true;
-            cursor = 0;
-            return true;
+    ChunkedText text;
+    std::ostream out(&text);
+    for (const Kind kind : kKinds) {
+        out << (kind == kKinds[0] ? "{\"" : ",\"") << ValueStore::kindName(kind) << "\":[";
+        bool first = true;
+        uint64_t cursor = 0;
+        for (std::vector<DataPoint> page; !(page = store.entriesAfter(kind, cursor, kPageEntries, kPageBytes)).empty();) {
+            for (const DataPoint& dp : page) {
+                JsonTextWriter entry;
+                DataPointJsonWriter(entry).write(dp);
+                std::string written = entry.take();
+                // "version" sorts after every member the writer writes: it goes last.
+                written.pop_back();
+                out << (first ? "" : ",") << written << ",\"version\":\"" << entryVersion(kind, dp) << "\"}";
+                first = false;
+            }
         }
-        if (next == page.size()) {
-            page = store.entriesAfter(kKinds[kindAt], cursor, kPageEntries, kPageBytes);
-            next = 0;
-        }
-        if (page.empty()) {
-            listOpen = false;
-            piece = ++kindAt < std::size(kKinds) ? "]" : "]}";
-            return true;
-        }
-        JsonTextWriter text;
-        DataPointJsonWriter(text).write(page[next]);
-        std::string entry = text.take();
-        // "version" sorts after every member the writer writes: it goes last.
-        entry.pop_back();
-        entry += ",\"version\":\"" + entryVersion(kKinds[kindAt], page[next]) + "\"}";
-        page[next++] = DataPoint();  // written: its room goes back at once
-        piece.assign(firstInList ? "" : ",");
-        piece += entry;
-        firstInList = false;
-        return true;
-    });
+        out << "]";
+    }
+    out << "}";
+    return builtText(text);
+}
+
+// Built once for all who ask while the store and the settings are as they were when it began
+// (its text holds local times). It shows every caller the same entries: the role of the caller
+// changes nothing in it.
+void listEntries(ApiRequest& r) {
+    const std::shared_ptr<ValueStore> store = r.services.valueStore;
+    SharedExport& listings = sharedListingOf(store, {"store listings", "store listing failed"}, configWrites);
+    sendSharedListing(r, listings, [&] { return buildListing(*store); });
 }
 
 }  // namespace

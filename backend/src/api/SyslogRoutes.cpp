@@ -3,10 +3,14 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "api/RouteSupport.h"
+#include "api/SharedListings.h"
 #include "core/InputChecks.h"
 #include "core/PocoJsonText.h"
 #include "facility/SyslogServer.h"
 #include "storage/Database.h"
+
+#include <string>
+#include <vector>
 
 namespace tvq {
 
@@ -23,18 +27,17 @@ void replyState(ApiRequest& r) {
     sendJsonObject(r.response, 200, reply);
 }
 
-// A page of entries at a time: callers listing a full syslog at once each hold one page.
-void listEntries(ApiRequest& r) {
+// Newest first, read a page of entries at a time so the build never keeps receiving waiting;
+// the text in pieces of 1 MiB. Entries that arrive while it is built are not in it.
+BuiltExport buildListing(const SyslogServer& syslog) {
     constexpr std::size_t kPageEntries = 64;
-    const SyslogServer* syslog = r.services.syslogServer;
     uint64_t cursor = SyslogServer::kNewest;
     std::vector<SyslogServer::Entry> page;
     std::size_t next = 0;
     PocoJsonText text;
-    sendJsonEntries(r.request, r.response, 200, [&](std::string& entry) {
-        if (!syslog) return false;
+    return builtJsonArray([&](std::string& entry) {
         if (next == page.size()) {
-            page = syslog->entriesBefore(cursor, kPageEntries);
+            page = syslog.entriesBefore(cursor, kPageEntries);
             next = 0;
             if (page.empty()) return false;
         }
@@ -42,6 +45,16 @@ void listEntries(ApiRequest& r) {
         text.moveTo(entry);
         return true;
     });
+}
+
+// Built once for all who ask until an entry arrives: a full syslog is megabytes.
+void listEntries(ApiRequest& r) {
+    const SyslogServer* syslog = r.services.syslogServer;
+    if (!syslog) return sendJsonText(r.response, 200, "[]");
+    // Its version is asked only by callers that found the listing through the live server.
+    SharedExport& listings = sharedListingOf(
+        syslog->lifetime(), [syslog] { return syslog->added(); }, {"syslog listings", "syslog listing failed"});
+    sendSharedListing(r, listings, [syslog] { return buildListing(*syslog); });
 }
 
 void switchReceiver(ApiRequest& r) {

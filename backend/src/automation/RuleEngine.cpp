@@ -27,6 +27,7 @@ std::string RuleEngine::create(const ScriptRule& rule) {
     const std::string id = copy.id;
     std::lock_guard<std::mutex> lock(mutex_);
     rules_[id] = std::move(copy);
+    changes_.fetch_add(1);
     return id;
 }
 
@@ -34,6 +35,7 @@ bool RuleEngine::load(const ScriptRule& rule) {
     if (rule.id.empty()) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     rules_[rule.id] = rule;
+    changes_.fetch_add(1);
     return true;
 }
 
@@ -47,12 +49,15 @@ bool RuleEngine::update(const std::string& id, const ScriptRule& rule) {
     stored.code = rule.code;
     stored.outputNodeId = rule.outputNodeId;
     stored.outputPath = rule.outputPath;
+    changes_.fetch_add(1);
     return true;
 }
 
 bool RuleEngine::remove(const std::string& id) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return rules_.erase(id) > 0;
+    if (rules_.erase(id) == 0) return false;
+    changes_.fetch_add(1);
+    return true;
 }
 
 Poco::JSON::Object::Ptr RuleEngine::ruleToJson(const ScriptRule& rule) {

@@ -5,7 +5,9 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/Logger.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +45,9 @@ public:
     std::vector<std::string> ids() const;
     // Copies the rule `id` into out; false when there is none.
     bool find(const std::string& id, ScriptRule& out) const;
+    // Rules stored, changed or removed so far (counted under the lock, after the change): a listing
+    // stays current while this has not moved since it began.
+    std::uint64_t changes() const { return changes_.load(); }
 
     // Runs the rule: false when there is none (result untouched); otherwise true with the
     // outcome in `result`: {"ok","rule"[,"error"][,"logs"]} for Lua, {"ok","rule","note"}
@@ -64,6 +69,7 @@ private:
     const std::chrono::milliseconds runTimeLimit_;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, ScriptRule> rules_;
+    std::atomic<std::uint64_t> changes_{0};
 };
 
 } // namespace tvq

@@ -29,6 +29,7 @@ void GlobalVars::setValue(std::size_t index, const std::string& value) {
     slot.value = value;
     slot.scriptWritten = false;
     std::string().swap(slot.edited);
+    changes_.fetch_add(1);
 }
 
 void GlobalVars::setLiveValue(std::size_t index, const std::string& value) {
@@ -40,12 +41,14 @@ void GlobalVars::setLiveValue(std::size_t index, const std::string& value) {
         slot.scriptWritten = true;
     }
     slot.value = value;
+    changes_.fetch_add(1);
 }
 
 void GlobalVars::setName(std::size_t index, const std::string& name) {
     if (index >= kSize) return;
     std::lock_guard<std::mutex> lock(mutex_);
     slots_[index].name = name;
+    changes_.fetch_add(1);
 }
 
 bool GlobalVars::nextSet(std::size_t& index, std::string& name, std::string& value) const {

@@ -2,7 +2,9 @@
 #include <Poco/JSON/Array.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -39,6 +41,9 @@ public:
     bool nextSet(std::size_t& index, std::string& name, std::string& value) const;
     // The same, with the slot's edited value read under the same lock.
     bool nextSet(std::size_t& index, std::string& name, std::string& value, std::string& edited) const;
+    // Writes so far (counted under the lock, after the write): a listing stays current while
+    // this has not moved since it began.
+    std::uint64_t changes() const { return changes_.load(); }
 
 private:
     struct Slot {
@@ -56,6 +61,7 @@ private:
 
     mutable std::mutex mutex_;
     std::array<Slot, kSize> slots_;
+    std::atomic<std::uint64_t> changes_{0};
 };
 
 } // namespace tvq

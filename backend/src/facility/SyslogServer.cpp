@@ -187,6 +187,11 @@ void SyslogServer::writeEntry(const Entry& entry, PocoJsonText& out) {
     out.endObject();
 }
 
+uint64_t SyslogServer::added() const {
+    std::lock_guard<std::mutex> lock(entriesMutex_);
+    return firstSeq_ + entries_.size();
+}
+
 std::vector<SyslogServer::Entry> SyslogServer::entriesBefore(uint64_t& cursor, std::size_t count) const {
     std::vector<Entry> page;
     std::lock_guard<std::mutex> lock(entriesMutex_);

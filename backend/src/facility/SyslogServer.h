@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ public:
     static constexpr uint64_t kNewest = UINT64_MAX;
     std::vector<Entry> entriesBefore(uint64_t& cursor, std::size_t count) const;
 
+    // Entries added so far: a listing stays current while this has not moved.
+    uint64_t added() const;
+    // Alive as long as this server: what keeps a listing of it apart from another server's.
+    std::shared_ptr<const void> lifetime() const { return alive_; }
+
     // Called by the capture channel on the listener's threads.
     void ingest(const Poco::Message& message);
 
@@ -73,6 +79,8 @@ private:
     mutable std::mutex entriesMutex_;
     std::deque<Entry> entries_;
     uint64_t firstSeq_ = 0; // running number of entries_.front(); one per entry ever added
+
+    const std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 
     mutable std::mutex listenersMutex_;
     std::map<uint64_t, Listener> listeners_;

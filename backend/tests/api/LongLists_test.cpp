@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <sstream>
 #include <vector>
@@ -27,6 +28,16 @@ std::string printed(const Poco::JSON::Array::Ptr& list) {
     std::ostringstream out;
     list->stringify(out);
     return out.str();
+}
+
+// The replies of four callers asking for `path` at once.
+std::vector<test::Reply> fourAtOnce(ApiEnv& env, const std::string& path) {
+    std::vector<std::future<test::Reply>> asked;
+    for (int caller = 0; caller < 4; ++caller)
+        asked.push_back(std::async(std::launch::async, [&env, &path] { return env.call("GET", path); }));
+    std::vector<test::Reply> replies;
+    for (auto& reply : asked) replies.push_back(reply.get());
+    return replies;
 }
 
 // A text of `bytes` bytes that differs with `seed`, with escapes along the way.
@@ -61,11 +72,7 @@ TEST(LongLists, ScriptRulesAreCompleteWithTheBytesOfTheWholeList) {
     EXPECT_EQ(whole->size(), listTexts().size() + 6);
     const std::string expected = printed(whole);
     // Four callers at once each get the whole list.
-    std::vector<std::future<test::Reply>> replies;
-    for (int caller = 0; caller < 4; ++caller)
-        replies.push_back(std::async(std::launch::async, [&env] { return env.call("GET", "/api/rules"); }));
-    for (auto& reply : replies) {
-        const test::Reply r = reply.get();
+    for (const test::Reply& r : fourAtOnce(env, "/api/rules")) {
         EXPECT_EQ(r.status, 200);
         std::size_t versions = 0;
         EXPECT_EQ(test::withoutVersions(r.body, &versions), expected);
@@ -132,6 +139,82 @@ TEST(LongLists, ValueStoreIsCompleteInListOrderWithTheBytesOfItsSnapshot) {
     EXPECT_EQ(versions, store.rules().size() + store.stores().size() + store.subscribes().size());
     EXPECT_EQ(store.rules().size(), listTexts().size() + kBulk);
     EXPECT_EQ(store.stores().size(), listTexts().size());
+}
+
+// A listing is built once for every caller while its source is unchanged: whatever changes it,
+// through the API or not (a device's value, a script's write), is in the next listing.
+TEST(LongLists, SharedListingsFollowEveryChangeOfTheirSource) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    ValueStore& store = *env.valueStore;
+    GlobalVars& vars = *env.globalVars;
+    RuleEngine& engine = *env.ruleEngine;
+    using Kind = ValueStore::Kind;
+    const std::string rule = store.upsert(Kind::Rule, "cue", "osc", "127.0.0.1:9", "/cue", 1, "");
+    const std::string level = store.upsert(Kind::Store, "level", "osc", "127.0.0.1:9", "/level", 1, "");
+    ScriptRule script;
+    script.id = "script-1";
+    script.name = "follow";
+    const auto storeText = [&] { return store.snapshotText(); };
+    const auto varsText = [&] { return printed(vars.toJson()); };
+    const auto rulesText = [&] { return printed(engine.listJson()); };
+    const struct {
+        const char* path;
+        const char* change;
+        std::function<void()> make;
+        std::function<std::string()> whole;  // the list as its whole-list writer gives it
+    } kChanges[] = {
+        {"/api/store", "a device's value", [&] { store.ingest("osc", "127.0.0.1:9", "/level", Poco::Dynamic::Var("-12 dB")); }, storeText},
+        {"/api/store", "a rule's code", [&] { store.setCode(Kind::Rule, rule, "return 2"); }, storeText},
+        {"/api/store", "an entry added", [&] { store.upsert(Kind::Subscribe, "fader", "osc", "127.0.0.1:9", "/fader", 0, ""); }, storeText},
+        {"/api/store", "an entry removed", [&] { store.remove(Kind::Store, level); }, storeText},
+        {"/api/vars", "a person's value", [&] { vars.setValue(3, "cue 1"); }, varsText},
+        {"/api/vars", "a script's value", [&] { vars.setLiveValue(3, "cue 2"); }, varsText},
+        {"/api/vars", "a name", [&] { vars.setName(998, "tally"); }, varsText},
+        {"/api/rules", "a rule loaded", [&] { engine.load(script); }, rulesText},
+        {"/api/rules", "a rule changed", [&] { script.code = "return 1"; engine.update(script.id, script); }, rulesText},
+        {"/api/rules", "a rule created", [&] { engine.create(script); }, rulesText},
+        {"/api/rules", "a rule removed", [&] { engine.remove(script.id); }, rulesText},
+    };
+    for (const auto& c : kChanges) {
+        SCOPED_TRACE(std::string(c.path) + ": " + c.change);
+        const std::string before = env.call("GET", c.path).body;
+        c.make();
+        // Four callers at once share one listing, each whole.
+        for (const test::Reply& r : fourAtOnce(env, c.path)) {
+            EXPECT_EQ(r.status, 200);
+            EXPECT_NE(r.body, before);
+            EXPECT_EQ(test::withoutVersions(r.body), c.whole());
+        }
+    }
+}
+
+// Each store lists its own entries, also while another's listing is held.
+TEST(LongLists, ValueStoreListingsOfTwoStoresStayApart) {
+    test::ApiTempDir one, other;
+    ApiEnv first(one.path()), second(other.path());
+    first.valueStore->upsert(ValueStore::Kind::Store, "first", "osc", "127.0.0.1:9", "/one", 1, "");
+    second.valueStore->upsert(ValueStore::Kind::Store, "second", "osc", "127.0.0.1:9", "/two", 2, "");
+    for (ApiEnv* env : {&first, &second, &first})
+        EXPECT_EQ(test::withoutVersions(env->call("GET", "/api/store").body), env->valueStore->snapshotText());
+}
+
+// The syslog's listing too is built once for every caller until an entry arrives; each server
+// lists its own.
+TEST(LongLists, SyslogListingFollowsEveryEntryOfItsOwnServer) {
+    test::LogCapture log;
+    SyslogServer first(5514, 100, log.logger()), second(5515, 100, log.logger());
+    test::ApiTempDir one, other;
+    ApiEnv firstEnv(one.path(), test::ApiExtras{&first, nullptr}), secondEnv(other.path(), test::ApiExtras{&second, nullptr});
+    second.logInternal("info", "app", "the other server's");
+    for (int i = 0; i < 3; ++i) {
+        first.logInternal("info", "app", "entry " + std::to_string(i));
+        for (const test::Reply& r : fourAtOnce(firstEnv, "/api/syslog")) {
+            EXPECT_EQ(r.status, 200);
+            EXPECT_EQ(r.body, printed(first.entriesJson()));
+        }
+        EXPECT_EQ(secondEnv.call("GET", "/api/syslog").body, printed(second.entriesJson()));
+    }
 }
 
 // The export time aside, the download has the bytes of the document's tree printed with

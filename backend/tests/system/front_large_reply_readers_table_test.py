@@ -7,9 +7,8 @@ address, no administrator) are asked one after the other every 0.25 s. The expor
 build that the front sends from where it is, so the slow readers hold neither copies nor workers.
 After a while each reader takes the rest at once: every whole read is byte-equal to a fast one
 (but for the second of its build's "exportedAt": readers that asked while one build ran share the
-next one). The same with readers of the store's listing (GET /api/store, about 18 MB), made for
-each reader: a reply past its reader's share of the reply budget waits on its client with its
-worker's place given back, within a share per user of such waits.
+next one). The same with readers of the store's listing (GET /api/store, about 18 MB), also one
+build shared by every reader while the store is unchanged, sent from where it is.
 
 Pass or fail rests on every probe answered, none waiting anywhere near the worker wait (seconds,
 where held workers made them wait 15 s and more), and every read whole and equal; the probes'
@@ -40,10 +39,8 @@ PIECE, EVERY = 1024, 2.0
 # nothing for 10 s: its window stays closed until it has read what its socket holds).
 SLOW_SECONDS = 6
 # Far above any scheduling delay on a loaded machine, far below the waits held workers caused
-# (15 s and more; 26 s beside readers of the store). The store's listing is made for each reader:
-# the workers making the readers' first megabytes keep the others waiting meanwhile (seconds on a
-# loaded machine), until each reply waits on its reader with its worker's place given back.
-PATHS = {"/api/config/export": 5.0, "/api/store": 15.0}
+# (15 s and more; 26 s beside readers of the store).
+PATHS = {"/api/config/export": 5.0, "/api/store": 5.0}
 
 
 def network():
