@@ -7,6 +7,7 @@ namespace tvq {
 namespace {
 
 std::atomic<std::uint64_t> writesSoFar{0};
+std::atomic<bool> exportsStopping{false};
 
 using Builds = SharedBuilds<const std::deque<std::string>>;
 
@@ -18,6 +19,7 @@ Builds::Limits buildLimits(const SharedExport::Limits& limits) {
 
 std::uint64_t configWrites() { return writesSoFar.load(); }
 void noteConfigWrite() { writesSoFar.fetch_add(1); }
+void stopSharedExports(bool stopping) { exportsStopping.store(stopping); }
 
 SharedExport::SharedExport() : SharedExport(Limits{}, configWrites) {}
 
@@ -33,7 +35,7 @@ BuiltExport SharedExport::get(const std::function<BuiltExport()>& build) {
     const Builds::Built built = builds_.get([&] {
         BuiltExport made = build();
         return Builds::Built{std::move(made.pieces), made.bytes, std::move(made.error), made.busy};
-    });
+    }, [] { return exportsStopping.load(); });
     return BuiltExport{built.value, built.bytes, built.error, built.busy};
 }
 

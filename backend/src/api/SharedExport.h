@@ -30,6 +30,11 @@ struct BuiltExport {
 std::uint64_t configWrites();
 void noteConfigWrite();
 
+// The service stops: every wait for room for a build ends now, and those to come do not wait
+// (refused as busy); the server's stop waits for the threads that would wait. False lets them
+// wait again.
+void stopSharedExports(bool stopping = true);
+
 // One per variant of the document (with or without the node passwords), and one per listed
 // source.
 class SharedExport {

@@ -1,5 +1,6 @@
 #include "service/TolvareenApp.h"
 
+#include "api/SharedExport.h"
 #include "automation/RuleEngine.h"
 #include "automation/Scheduler.h"
 #include "automation/SubscriptionManager.h"
@@ -463,6 +464,8 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         DeviceExchanges::process().stopAll();
         // Password checks waiting for a place end now too.
         PasswordCheckPool::shared().stop();
+        // So do exports and listings waiting for room for their build.
+        stopSharedExports();
         try {
             // Closes open connections and waits for the threads that served them.
             server.stop();

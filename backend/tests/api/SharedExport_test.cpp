@@ -108,5 +108,21 @@ TEST(SharedExport, ABuildWaitsForRoomWhileAReaderHoldsIt) {
     EXPECT_EQ(e.builds.load(), 2);
 }
 
+TEST(SharedExport, AStopEndsAWaitForRoomAndRefusesTheBuild) {
+    Exports e(limits(0ms, 1500, std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline * 10)));
+    BuiltExport held = e.get();
+    ++e.writes;
+    auto waiter = std::async(std::launch::async, [&] { return e.get(); });
+    stopSharedExports();
+    const bool ended = waiter.wait_for(test::kHangDeadline) == std::future_status::ready;
+    stopSharedExports(false);
+    held = BuiltExport{};  // a wait the stop did not end ends here
+    ASSERT_TRUE(ended) << "the wait for room outlived the stop";
+    const BuiltExport refused = waiter.get();
+    EXPECT_FALSE(refused.pieces);
+    EXPECT_TRUE(refused.busy);
+    EXPECT_EQ(e.builds.load(), 1);
+}
+
 }  // namespace
 }  // namespace tvq
