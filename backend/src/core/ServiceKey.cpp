@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -73,24 +74,36 @@ bool readKey(const std::string& path, ServiceKey::Bytes& key)
     return true;
 }
 
-// Written beside its place and renamed over it, so a crash leaves the old key or the new one.
-bool keepKey(const std::string& path, const ServiceKey::Bytes& key, std::string& error)
+// Written beside its place under a name of its own, then linked into place where none is: of two
+// services started at once on one data root, the later takes the key the first kept (with one
+// temporary name they wrote into the same file, and each ran with a key of its own). A file there
+// that is no key is replaced by a rename, so a crash leaves the old file or the new key.
+bool keepKey(const std::string& path, ServiceKey::Bytes& key, std::string& error)
 {
-    const std::string temp = path + ".new";
-    const int fd = ::open(temp.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+    std::string temp = path + ".new-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot write " + temp + ": " + std::strerror(errno);
+        error = "cannot write " + path + ".new: " + std::strerror(errno);
         return false;
     }
     ::fchmod(fd, 0600);
     const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
     ::close(fd);
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot keep " + path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
+    bool kept = written && ::link(temp.c_str(), path.c_str()) == 0;
+    if (!kept && written && errno == EEXIST) {
+        ServiceKey::Bytes theirs{};
+        if (readKey(path, theirs)) {
+            key = theirs;
+            OPENSSL_cleanse(theirs.data(), theirs.size());
+            kept = true;
+        } else {
+            kept = ::rename(temp.c_str(), path.c_str()) == 0;
+        }
     }
-    return true;
+    if (!kept)
+        error = "cannot keep " + path + ": " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return kept;
 }
 
 const ServiceKey::Bytes& keyLocked(KeyState& s)

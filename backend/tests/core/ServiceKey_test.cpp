@@ -8,6 +8,7 @@
 #include <Poco/TemporaryFile.h>
 
 #include <fstream>
+#include <thread>
 #include <sys/stat.h>
 
 namespace tvq {
@@ -52,6 +53,23 @@ TEST(ServiceKey, AKeyThatCannotBeKeptStandsInForThisRun)
     EXPECT_FALSE(error.empty());
     const auto runKey = ServiceKey::derived("record version");
     EXPECT_EQ(ServiceKey::derived("record version"), runKey);
+}
+
+// Two services started at once where no key was kept yet run with the one key kept.
+TEST(ServiceKey, StartsAtOnceTakeTheOneKeyKept)
+{
+    for (int round = 0; round < 200; ++round) {
+        Poco::TemporaryFile file;
+        std::string errors[2];
+        std::thread other([&] { ServiceKey::load(file.path(), errors[1]); });
+        ServiceKey::load(file.path(), errors[0]);
+        other.join();
+        ASSERT_TRUE(errors[0].empty() && errors[1].empty()) << errors[0] << errors[1];
+        const auto running = ServiceKey::derived("record version");
+        std::string error;
+        ASSERT_TRUE(ServiceKey::load(file.path(), error)) << error; // a restart
+        ASSERT_EQ(ServiceKey::derived("record version"), running) << "round " << round;
+    }
 }
 
 } // namespace
