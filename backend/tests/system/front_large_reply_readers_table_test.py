@@ -37,7 +37,7 @@ PIECE, EVERY = 1024, 2.0
 # Read slowly this long: every reply has begun and its worker is done long before, and no
 # reader is yet cut by the reply's pace (at 1 KiB in 2 s the kernel shows a client that takes
 # nothing for 10 s: its window stays closed until it has read what its socket holds).
-SLOW_SECONDS = 6
+SLOW_SECONDS = 5
 # Far above any scheduling delay on a loaded machine, far below the waits held workers caused
 # (15 s and more; 26 s beside readers of the store).
 PATHS = {"/api/config/export": 5.0, "/api/store": 5.0}
@@ -141,10 +141,12 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
     probes = Probes(port, other_cookie)
     sockets, firsts = [], [b""] * READERS
     try:
+        first_sent = None
         for source, cookie in zip(READER_FROM, cookies):
             s = connect(port, source, rcvbuf=4096)
             s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nCookie: {cookie}\r\n\r\n".encode())
             sockets.append(s)
+            first_sent = first_sent or time.monotonic()
         done = threading.Event()
 
         def read_slowly(i):
@@ -155,7 +157,9 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
         slow = [threading.Thread(target=read_slowly, args=(i,), daemon=True) for i in range(READERS)]
         for t in slow:
             t.start()
-        time.sleep(SLOW_SECONDS)  # the readers' pace, not a wait for an event
+        # The readers' pace, not a wait for an event. Counted from the first request: the pace of its
+        # reply runs from then, however long a loaded machine takes to send the other 63.
+        time.sleep(max(2 * EVERY, first_sent + SLOW_SECONDS - time.monotonic()))
         done.set()
         for t in slow:
             t.join()
