@@ -3,6 +3,7 @@
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
 #include "service/JsonFields.h"
+#include "service/sessions/Caller.h"
 #include "service/sessions/PasswordAttempts.h"
 #include "service/sessions/Roles.h"
 #include "service/sessions/SessionAuth.h"
@@ -21,15 +22,16 @@ void logInfo(const ApiRequest& r, const std::string& text) {
 }
 
 void replyMe(ApiRequest& r) {
-    const bool authed = SessionAuth::isAuthorized(r.request);
+    const Caller caller = callerOf(r.request);
+    const bool authed = caller.admitted();
     Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
     obj->set("authed", authed);
-    obj->set("local", SessionAuth::isLoopback(r.request));
+    obj->set("local", caller.thisMachine);
     obj->set("loginRequired", SessionAuth::passwordSet());
-    obj->set("needsPassword", SessionAuth::blockedWithoutPassword(r.request));
+    obj->set("needsPassword", caller.blockedWithoutPassword());
     // A caller who is not let in has no role here, whatever the default for those who are.
-    obj->set("role", std::string(roleName(authed ? requestRole(r.request) : Role::None)));
-    obj->set("user", requestUser(r.request));
+    obj->set("role", std::string(roleName(authed ? caller.role : Role::None)));
+    obj->set("user", caller.user);
     sendJsonObject(r.response, 200, obj);
 }
 

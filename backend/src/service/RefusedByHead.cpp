@@ -2,15 +2,13 @@
 
 #include "api/ApiReply.h"
 
-#include "service/front/HttpFrontCallers.h"
 #include "service/front/RequestChecks.h"
-#include "service/sessions/Roles.h"
 
 #include <string>
 
 namespace tvq {
 
-bool refusedByHead(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
+bool refusedByHead(const Poco::Net::HTTPRequest& head, const Caller& caller)
 {
     try {
         const std::string& method = head.getMethod();
@@ -28,14 +26,14 @@ bool refusedByHead(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddres
             return true; // a foreign page's write: 403
         if (isLogin || isLogout)
             return false;
-        if ((isApi || isWs) && !isPublic && !admittedCaller(head, peer))
+        if ((isApi || isWs) && !isPublic && !caller.admitted())
             return true; // 401, or 403 while no password is set
         if (!isApi || path == "/api/manifest" || path == "/api/manifest/")
             return false;
         if (splitApiPath(uri).size() < 2)
             return true; // no route: 404
         // The REST dispatcher's gate: every change needs the admin role (403).
-        return (method == "POST" || method == "PUT" || method == "DELETE") && headRole(head, peer) != Role::Admin;
+        return (method == "POST" || method == "PUT" || method == "DELETE") && caller.role != Role::Admin;
     } catch (...) {
         return false;
     }

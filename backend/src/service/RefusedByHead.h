@@ -6,11 +6,12 @@
 // file, and the handler answers as always. Mirrors RequestHandlerFactory and the REST dispatcher's
 // gate; a request it does not know to be refused is read as always.
 
+#include "service/sessions/Caller.h"
+
 #include <Poco/Net/HTTPRequest.h>
-#include <Poco/Net/IPAddress.h>
 
 namespace tvq {
 
-bool refusedByHead(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer);
+bool refusedByHead(const Poco::Net::HTTPRequest& head, const Caller& caller);
 
 } // namespace tvq

@@ -5,6 +5,7 @@
 #include "service/EmbeddedAssets.h"
 #include "service/ForbiddenHandler.h"
 #include "service/HealthHandler.h"
+#include "service/sessions/Caller.h"
 #include "service/sessions/LoginHandler.h"
 #include "service/sessions/LogoutHandler.h"
 #include "service/ManifestHandler.h"
@@ -105,18 +106,18 @@ Poco::Net::HTTPRequestHandler* RequestHandlerFactory::createRequestHandler(
     if (isLogout) return new CorsWrapper(new LogoutHandler);
 
     if ((isApi || isWs) && !isPublic) {
-        if (!SessionAuth::isAuthorized(request)) {
+        const Caller caller = callerOf(request);
+        if (!caller.admitted()) {
             try {
                 logger_.warning("Blocked unauthorized " + method + " " + path + " from " +
                                 clientText(request));
             } catch (...) {
             }
             return new CorsWrapper(
-                new UnauthorizedHandler(SessionAuth::blockedWithoutPassword(request)));
+                new UnauthorizedHandler(caller.blockedWithoutPassword()));
         }
         // Loopback admits without login, so a foreign name rebound to 127.0.0.1 must not pass.
-        if (SessionAuth::isLoopback(request) && !hostIsLocal(request) &&
-            !(SessionAuth::passwordSet() && SessionAuth::hasValidSession(request))) {
+        if (caller.thisMachine && !hostIsLocal(request) && caller.liveSession().empty()) {
             try {
                 logger_.warning("Blocked foreign Host " + request.get("Host", "") + " for " +
                                 method + " " + path + " from " + clientText(request));

@@ -420,7 +420,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // Every client of a reverse proxy shares its address: the per-address caps would
         // throttle them all together.
         server.setExempt([](const Poco::Net::IPAddress& host) { return isTrustedProxy(host); });
-        server.setKnownCaller(admittedCaller);
+        server.setKnownCaller([](const Caller& caller) { return caller.admitted(); });
         server.setSpoolCaller(spoolCaller);
         server.setWorkerUser(workerUser);
         server.setRefusedByHead(refusedByHead);

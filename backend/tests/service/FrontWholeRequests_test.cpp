@@ -62,7 +62,7 @@ protected:
         params->setTimeout(limits.headTimeout);
         front_ = std::make_unique<HttpFront>(new EchoFactory(taken_), socket_, params, limits, log_.logger());
         if (strangers)
-            front_->setKnownCaller([](const Poco::Net::HTTPRequest&, const Poco::Net::IPAddress&) { return false; });
+            front_->setKnownCaller([](const Caller&) { return false; });
         front_->start();
     }
     void TearDown() override {

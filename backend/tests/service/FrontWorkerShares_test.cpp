@@ -110,7 +110,7 @@ protected:
         front_ = std::make_unique<HttpFront>(new HoldingFactory(holds_), socket_, params, limits, logger_);
         // Every caller comes from loopback: who it is and whether it is the administrator come
         // from the test's headers alone.
-        front_->setWorkerUser([](const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress&) {
+        front_->setWorkerUser([](const Poco::Net::HTTPRequest& head, const Caller&) {
             return WorkerUser{{head.get("X-Test-User", ""), head.has("X-Test-Admin")}, false};
         });
         front_->start();

@@ -2,7 +2,7 @@
 // handlers admit: the same test the handlers use.
 
 #include "service/front/HttpFrontCallers.h"
-#include "service/sessions/Roles.h"
+#include "service/sessions/Caller.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,10 @@ TEST(HttpFrontCallers, AProxiedCallerIsKnownOnlyWithARoleTheHandlersAdmit) {
         Poco::Net::HTTPRequest head("POST", "/api/config/import", Poco::Net::HTTPMessage::HTTP_1_1);
         if (c.role)
             head.set("X-Norvelcom-Role", c.role);
-        EXPECT_EQ(admittedCaller(head, c.peer), c.known) << c.what;
-        if (!c.peer.isLoopback() || isTrustedProxy(c.peer)) {
-            EXPECT_EQ(proxyNamesKnownRole(head, c.peer), c.known) << c.what << ": the handlers' test agrees";
+        const Caller caller = decideCaller(head, c.peer);
+        EXPECT_EQ(caller.admitted(), c.known) << c.what;
+        if (!caller.thisMachine) {
+            EXPECT_EQ(caller.vouched(), c.known) << c.what << ": the proxy vouches for it";
         }
     }
     setTrustedProxies({});
@@ -52,7 +53,7 @@ TEST(HttpFrontCallers, ASpooledBodyCountsAgainstTheProxysUserOrElseTheAddress) {
         Poco::Net::HTTPRequest head("POST", "/api/config/import", Poco::Net::HTTPMessage::HTTP_1_1);
         head.set("X-Norvelcom-Role", role);
         head.set("X-Norvelcom-User", user);
-        return spoolCaller(head, proxy);
+        return spoolCaller(decideCaller(head, proxy));
     };
     EXPECT_NE(callerOf("admin", "ann").key, callerOf("admin", "bob").key) << "users behind one proxy";
     EXPECT_EQ(callerOf("admin", "ann").label, "user \"ann\" via 10.77.0.1");
@@ -64,12 +65,13 @@ TEST(HttpFrontCallers, ASpooledBodyCountsAgainstTheProxysUserOrElseTheAddress) {
     EXPECT_FALSE(callerOf("none", "ann").privileged);
     Poco::Net::HTTPRequest head("POST", "/api/config/import", Poco::Net::HTTPMessage::HTTP_1_1);
     head.set("X-Norvelcom-Role", "viewer");
-    EXPECT_TRUE(spoolCaller(head, Poco::Net::IPAddress("127.0.0.1")).privileged) << "loopback";
+    EXPECT_TRUE(spoolCaller(decideCaller(head, Poco::Net::IPAddress("127.0.0.1"))).privileged) << "loopback";
     // A password login is no admin to the spool's reserve (it was until logins from many places
     // took it), and its client shares one caller's share whatever its logins.
     Poco::Net::HTTPRequest direct("POST", "/api/config/import", Poco::Net::HTTPMessage::HTTP_1_1);
-    EXPECT_FALSE(spoolCaller(direct, Poco::Net::IPAddress("10.77.0.9")).privileged);
-    EXPECT_EQ(spoolCaller(direct, Poco::Net::IPAddress("10.77.0.9")).client, "client 10.77.0.9");
+    const SpoolBudget::Caller login = spoolCaller(decideCaller(direct, Poco::Net::IPAddress("10.77.0.9")));
+    EXPECT_FALSE(login.privileged);
+    EXPECT_EQ(login.client, "client 10.77.0.9");
     setTrustedProxies({});
 }
 

@@ -60,7 +60,7 @@ TEST(RefusedByHead, TellsTheRefusalsTheHeadAlreadyDecides) {
             head.set("Cookie", std::string(SessionAuth::kCookieName) + "=" + token);
         if (c.origin)
             head.set("Origin", c.origin);
-        EXPECT_EQ(refusedByHead(head, c.peer), c.refused) << c.what;
+        EXPECT_EQ(refusedByHead(head, decideCaller(head, c.peer)), c.refused) << c.what;
     }
     setTrustedProxies({});
     SessionAuth::setPassword("");

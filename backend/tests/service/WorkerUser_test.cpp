@@ -29,25 +29,29 @@ TEST(WorkerUser, TheReserveIsTheAdministratorsAndAUserIsItsClientNetworkOrProxie
         {"proxy naming operator", "10.77.0.1", "/api/vars", "operator", "bob", false},
         {"proxy naming no role", "10.77.0.1", "/api/vars", nullptr, nullptr, false},
         {"IPv6 remote", "2001:db8:1:2::5", "/api/vars", nullptr, nullptr, false},
+        {"loopback mapped into IPv6", "::ffff:127.0.0.1", "/api/vars", nullptr, nullptr, true},
+        {"proxy mapped into IPv6 naming admin", "::ffff:10.77.0.1", "/api/vars", "admin", "ann", true},
     };
     for (const auto& c : cases) {
         Poco::Net::HTTPRequest head("GET", c.path, Poco::Net::HTTPMessage::HTTP_1_1);
         if (c.role) head.set("X-Norvelcom-Role", c.role);
         if (c.user) head.set("X-Norvelcom-User", c.user);
-        EXPECT_EQ(workerUser(head, Poco::Net::IPAddress(c.peer)).holder.privileged, c.reserve) << c.what;
+        EXPECT_EQ(workerUser(head, decideCaller(head, Poco::Net::IPAddress(c.peer))).holder.privileged, c.reserve) << c.what;
     }
 
     const auto keyOf = [](const char* peer, const char* role = nullptr, const char* user = nullptr) {
         Poco::Net::HTTPRequest head("GET", "/api/vars", Poco::Net::HTTPMessage::HTTP_1_1);
         if (role) head.set("X-Norvelcom-Role", role);
         if (user) head.set("X-Norvelcom-User", user);
-        return workerUser(head, Poco::Net::IPAddress(peer)).holder.key;
+        return workerUser(head, decideCaller(head, Poco::Net::IPAddress(peer))).holder.key;
     };
     EXPECT_EQ(keyOf("2001:db8:1:2::5"), keyOf("2001:db8:1:2::9")) << "one IPv6 /64 is one user";
     EXPECT_NE(keyOf("2001:db8:1:2::5"), keyOf("2001:db8:1:3::5"));
     EXPECT_NE(keyOf("10.77.0.2"), keyOf("10.77.0.3"));
+    EXPECT_EQ(keyOf("10.77.0.2"), keyOf("::ffff:10.77.0.2")) << "a mapped address is its IPv4 address";
     EXPECT_NE(keyOf("10.77.0.1", "viewer", "ann"), keyOf("10.77.0.1", "viewer", "bob")) << "users behind one proxy";
-    EXPECT_TRUE(workerUser(Poco::Net::HTTPRequest("GET", "/"), proxy).byAddress) << "the proxy's own clients";
+    const Poco::Net::HTTPRequest bare("GET", "/");
+    EXPECT_TRUE(workerUser(bare, decideCaller(bare, proxy)).byAddress) << "the proxy's own clients";
     setTrustedProxies({});
 }
 

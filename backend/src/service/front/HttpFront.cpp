@@ -3,6 +3,7 @@
 // and sweeps out what ran past its time.
 
 #include "service/front/HttpFront.h"
+#include "service/sessions/ClientNetwork.h"
 
 #include "core/FreeMemory.h"
 #include "service/front/HttpFrontReplies.h"
@@ -344,7 +345,7 @@ void HttpFront::acceptAll()
         Waiting w;
         try {
             w.socket = Poco::Net::StreamSocket(new PacedSocketImpl(fd));
-            w.host = w.socket.peerAddress().host();
+            w.host = plainAddress(w.socket.peerAddress().host()); // 127.0.0.1 on a socket bound to "::" too
             w.socket.setNoDelay(true);
         } catch (...) {
             continue; // the peer went away already; the socket closes with w
@@ -368,7 +369,7 @@ void HttpFront::acceptAll()
         bool logRefusal = false;
         {
             std::lock_guard lock(mutex_);
-            const bool capped = !w.host.isLoopback() && !exemptLocked(w.host);
+            const bool capped = !loopbackAddress(w.host) && !exemptLocked(w.host);
             int& count = open_[w.host];
             if (capped && count >= limits_.maxConnectionsPerAddress) {
                 refused = true;

@@ -15,6 +15,7 @@
 #include "service/front/LargeBodyGate.h"
 #include "service/front/SpoolBudget.h"
 #include "service/front/WorkerUser.h"
+#include "service/sessions/Caller.h"
 
 #include <Poco/Logger.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -127,21 +128,22 @@ public:
     // Addresses exempt from the per-address caps besides loopback (trusted reverse proxies,
     // whose every client shares their address). Any thread.
     void setExempt(std::function<bool(const Poco::Net::IPAddress&)> exempt);
-    // Whether a request head comes from a caller with a session (or one trusted without it), as
-    // against a stranger. Without it every caller is known (a front that knows no sessions). Before start.
-    using KnownCaller = std::function<bool(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)>;
+    // Who sends a request is decided once, when its head is in (decideCaller), and handed to each
+    // of these and to the handler (FrontRequest carries it).
+    // Whether the caller has a session (or is trusted without it), as against a stranger. Without
+    // it every caller is known (a front that knows no sessions). Before start.
+    using KnownCaller = std::function<bool(const Caller& caller)>;
     void setKnownCaller(KnownCaller known) { knownCaller_ = std::move(known); }
     // Whom a request's spooled body counts against. Without it, its address. Before start.
-    using SpoolCallerOf = std::function<SpoolBudget::Caller(const Poco::Net::HTTPRequest& head,
-                                                            const Poco::Net::IPAddress& peer)>;
+    using SpoolCallerOf = std::function<SpoolBudget::Caller(const Caller& caller)>;
     void setSpoolCaller(SpoolCallerOf of) { spoolCallerOf_ = std::move(of); }
     // Whose share of the workers a request takes, and whether it may use their reserve. Without
     // it, its address's, and the reserve is loopback's. Before start.
-    using WorkerUserOf = std::function<WorkerUser(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)>;
+    using WorkerUserOf = std::function<WorkerUser(const Poco::Net::HTTPRequest& head, const Caller& caller)>;
     void setWorkerUser(WorkerUserOf of) { workerUserOf_ = std::move(of); }
     // Whether the handler will refuse a request whatever its body (told by its head alone): its
     // body is then not read, neither into memory nor into a spool file. Before start.
-    using RefusedByHead = std::function<bool(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)>;
+    using RefusedByHead = std::function<bool(const Poco::Net::HTTPRequest& head, const Caller& caller)>;
     void setRefusedByHead(RefusedByHead refused) { refusedByHead_ = std::move(refused); }
     // The body of the 401 for a body cut because its caller's login ended (the API's refusal
     // for a missing login, with why). Without it, "login required" with no why. Before start.
@@ -184,6 +186,7 @@ private:
         std::size_t bodyLeft = 0; // closing: bytes of a refused body still to come
         std::shared_ptr<IncomingRequest> in; // the request as it arrives
         bool stranger = true;    // no session: timed as a whole (known once the head is in)
+        std::shared_ptr<const Caller> caller;      // who sends the request (once the head is in)
         TransferPace pace{TransferPace::Limits{}}; // of the body of a caller with a session
         Clock::duration lastRead{};                // on the front's own clock (clientTime_)
         Clock::time_point lastSmallRead{};         // of the request's reads that got a few bytes only
@@ -220,6 +223,7 @@ private:
         Poco::Net::StreamSocket socket;
         Poco::Net::IPAddress host;
         Clock::time_point waitEnds{};
+        std::shared_ptr<const Caller> caller;
         SharePool::Holder user;  // whose share of the workers it takes
         bool uncapped = false;   // the user stands for the many clients of an exempt address
     };
@@ -246,9 +250,9 @@ private:
     void cutSlowBody(int fd);
     // After callersChanged: cuts the bodies of callers no longer admitted.
     void cutUnadmittedBodies();
-    bool knownCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const;
-    bool refusedByHead(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const;
-    SpoolBudget::Caller spoolCaller(const Poco::Net::HTTPRequest* head, const Poco::Net::IPAddress& host) const;
+    bool knownCaller(const Caller& caller) const;
+    bool refusedByHead(const Poco::Net::HTTPRequest& head, const Caller& caller) const;
+    SpoolBudget::Caller spoolCaller(const Caller& caller) const;
     std::shared_ptr<IncomingRequest> newIncoming() const;
     // The descriptor `fd` is in the reserve, or none was left: closes the connections that have
     // sent least of a request, strangers first (never loopback, nor `keep`). How many it closed.
@@ -280,7 +284,7 @@ private:
     void addWaiting(Waiting& waiting);
     void removeWaiting(int fd);
     void dispatch(Waiting& waiting, WorkerUser user);
-    WorkerUser workerUser(const Poco::Net::HTTPRequest* head, const Poco::Net::IPAddress& host) const;
+    WorkerUser workerUser(const Poco::Net::HTTPRequest* head, const Caller& caller) const;
     // Sends a short refusal (the reason as the API gives its errors) to a connection no worker
     // read from, then closes it as closeAfterReply does.
     void refuse(Waiting& waiting, int status, const std::string& reason, bool counted = true);

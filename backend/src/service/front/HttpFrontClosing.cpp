@@ -3,6 +3,7 @@
 // connections that sent least of a request are closed to keep a reserve free.
 
 #include "service/front/HttpFront.h"
+#include "service/sessions/ClientNetwork.h"
 
 #include "service/front/HttpFrontReplies.h"
 
@@ -50,7 +51,7 @@ std::size_t HttpFront::shed(int keep)
     // Lingering refusals first: they were answered already.
     std::vector<int> victims;
     for (const auto& [fd, c] : closing_)
-        if (!c.host.isLoopback())
+        if (!loopbackAddress(c.host))
             victims.push_back(fd);
     const std::size_t wanted = std::size_t(std::max(1, descriptorReserve_ / 2));
     std::size_t closed = 0;
@@ -71,7 +72,7 @@ std::size_t HttpFront::shed(int keep)
     // Then replies waiting on their clients: the worker did its part.
     std::vector<int> readers;
     for (const auto& [fd, s] : sending_)
-        if (!s.host.isLoopback())
+        if (!loopbackAddress(s.host))
             readers.push_back(fd);
     for (int fd : readers) {
         if (closed >= wanted)
@@ -89,7 +90,7 @@ std::size_t HttpFront::shed(int keep)
     std::vector<Candidate> candidates;
     const auto now = Clock::now();
     for (const auto& [fd, w] : waiting_) {
-        if (fd == keep || w.host.isLoopback())
+        if (fd == keep || loopbackAddress(w.host))
             continue;
         const bool known = w.in && w.in->inBody() && !w.stranger;
         const bool young = now - w.since < kShedYoung;
@@ -115,7 +116,7 @@ std::size_t HttpFront::shed(int keep)
 
 bool HttpFront::holdsMany(const Poco::Net::IPAddress& host) const
 {
-    if (host.isLoopback())
+    if (loopbackAddress(host))
         return false;
     std::lock_guard lock(mutex_);
     if (exemptLocked(host))

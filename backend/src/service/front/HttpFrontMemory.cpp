@@ -7,6 +7,7 @@
 // never waits here.
 
 #include "service/front/HttpFront.h"
+#include "service/sessions/ClientNetwork.h"
 
 #include "service/front/HttpFrontReplies.h"
 
@@ -24,7 +25,7 @@ void HttpFront::noteHeld(Waiting& waiting)
 
 bool HttpFront::holdsBack(const Waiting& waiting) const
 {
-    return waiting.stranger && !waiting.host.isLoopback();
+    return waiting.stranger && !loopbackAddress(waiting.host);
 }
 
 void HttpFront::holdBack(int fd, Waiting& waiting)
@@ -81,7 +82,7 @@ void HttpFront::shedMemory()
     };
     std::vector<Candidate> candidates;
     for (const auto& [fd, w] : waiting_)
-        if (w.inMemory > 0 && !w.host.isLoopback())
+        if (w.inMemory > 0 && !loopbackAddress(w.host))
             candidates.push_back({!w.stranger, w.inMemory, fd});
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.known != b.known ? !a.known : a.held > b.held;

@@ -34,11 +34,11 @@ std::shared_ptr<IncomingRequest> HttpFront::newIncoming() const
     return std::make_shared<IncomingRequest>(limits_.maxHeadBytes, limits_.bodyInMemory, limits_.spoolFolder);
 }
 
-bool HttpFront::knownCaller(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const
+bool HttpFront::knownCaller(const Caller& caller) const
 {
     if (knownCaller_) {
         try {
-            return knownCaller_(head, host);
+            return knownCaller_(caller);
         } catch (...) {
             return false;
         }
@@ -46,15 +46,15 @@ bool HttpFront::knownCaller(const Poco::Net::HTTPRequest& head, const Poco::Net:
     return true; // a front that knows no sessions: nobody is a stranger
 }
 
-SpoolBudget::Caller HttpFront::spoolCaller(const Poco::Net::HTTPRequest* head, const Poco::Net::IPAddress& host) const
+SpoolBudget::Caller HttpFront::spoolCaller(const Caller& caller) const
 {
-    if (head && spoolCallerOf_) {
+    if (spoolCallerOf_) {
         try {
-            return spoolCallerOf_(*head, host);
+            return spoolCallerOf_(caller);
         } catch (...) {
         }
     }
-    return {"address " + host.toString(), host.toString()};
+    return {"address " + caller.address.toString(), caller.address.toString()};
 }
 
 void HttpFront::examine(int fd, bool shortReadEmpties)
@@ -174,17 +174,19 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
 IncomingRequest::Event HttpFront::beginBody(Waiting& w)
 {
     const Poco::Net::HTTPRequest* head = w.in->head();
-    w.stranger = !(head && knownCaller(*head, w.host));
+    // Who sends it, decided here once for the front and the handler alike.
+    w.caller = std::make_shared<const Caller>(decideCaller(head ? *head : Poco::Net::HTTPRequest(), w.host));
+    w.stranger = !(head && knownCaller(*w.caller));
     // A stranger's request stays timed as a whole (its head's deadline); a known caller's body
     // keeps the pace instead, counted from now.
     if (!w.stranger)
         w.deadline = Clock::time_point::max();
     w.pace = TransferPace(limits_.bodyPace);
     w.lastRead = clientTime_;
-    w.in->chargeSpool(spoolBudget_->charge(spoolCaller(head, w.host)));
+    w.in->chargeSpool(spoolBudget_->charge(spoolCaller(*w.caller)));
     // A request its handler will refuse anyway is handed over with none of its body read (as one
     // past the largest body is): it holds neither memory nor spool, whoever sends it.
-    const bool refused = head && refusedByHead(*head, w.host);
+    const bool refused = head && refusedByHead(*head, *w.caller);
     const IncomingRequest::Event event =
         refused      ? w.in->leaveBody()
         : w.stranger ? w.in->startBody(limits_.strangerBodyBytes, limits_.strangerFramingBytes, 0)
@@ -198,10 +200,10 @@ IncomingRequest::Event HttpFront::beginBody(Waiting& w)
     return event;
 }
 
-bool HttpFront::refusedByHead(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& host) const
+bool HttpFront::refusedByHead(const Poco::Net::HTTPRequest& head, const Caller& caller) const
 {
     try {
-        return refusedByHead_ && refusedByHead_(head, host);
+        return refusedByHead_ && refusedByHead_(head, caller);
     } catch (...) {
         return false;
     }
@@ -212,7 +214,7 @@ void HttpFront::cutUnadmittedBodies()
     std::vector<int> cut;
     for (const auto& [fd, w] : waiting_) {
         const Poco::Net::HTTPRequest* head = w.in ? w.in->head() : nullptr;
-        if (head && !w.stranger && w.in->inBody() && !knownCaller(*head, w.host))
+        if (head && w.caller && !w.stranger && w.in->inBody() && !knownCaller(*w.caller))
             cut.push_back(fd);
     }
     for (int fd : cut) {
@@ -247,7 +249,9 @@ void HttpFront::complete(int fd, Waiting& w, IncomingRequest::Event event, std::
                                                                                        limits_.maxBodyBytes));
     paced->deliver(w.in->takeBytes(), whole, unread);
     paced->carry() = std::move(carry);
-    WorkerUser user = workerUser(w.in->head(), w.host);
+    if (!w.caller) // every complete request's head was read: never so
+        w.caller = std::make_shared<const Caller>(decideCaller(Poco::Net::HTTPRequest(), w.host));
+    WorkerUser user = workerUser(w.in->head(), *w.caller);
     Waiting done = std::move(w);
     removeWaiting(fd);
     done.in.reset();

@@ -11,6 +11,7 @@
 #include "service/front/HttpFrontReplies.h"
 #include "service/front/PacedSocket.h"
 #include "service/front/RequestChecks.h"
+#include "service/sessions/ClientNetwork.h"
 
 #include <Poco/JSON/Object.h>
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -93,15 +94,15 @@ void refuseBody(Poco::Net::HTTPServerSession& session, Poco::Net::HTTPServerResp
 
 } // namespace
 
-WorkerUser HttpFront::workerUser(const Poco::Net::HTTPRequest* head, const Poco::Net::IPAddress& host) const
+WorkerUser HttpFront::workerUser(const Poco::Net::HTTPRequest* head, const Caller& caller) const
 {
     if (head && workerUserOf_) {
         try {
-            return workerUserOf_(*head, host);
+            return workerUserOf_(*head, caller);
         } catch (...) {
         }
     }
-    return {{"address " + host.toString(), host.isLoopback()}, true};
+    return {{"address " + caller.address.toString(), loopbackAddress(caller.address)}, true};
 }
 
 void HttpFront::dispatch(Waiting& waiting, WorkerUser user)
@@ -111,8 +112,8 @@ void HttpFront::dispatch(Waiting& waiting, WorkerUser user)
         // The clients of an exempt address (a trusted proxy) that it names no user for are not
         // one user: they are not held to one user's share.
         const bool uncapped = user.byAddress && exemptLocked(waiting.host);
-        ready_.push_back(Ready{waiting.socket, waiting.host, Clock::now() + limits_.readyWait, std::move(user.holder),
-                               uncapped});
+        ready_.push_back(Ready{waiting.socket, waiting.host, Clock::now() + limits_.readyWait, waiting.caller,
+                               std::move(user.holder), uncapped});
         // The front lets go of the connection before a worker can take it, so the worker
         // holds the last reference and frees it. A release by the front after the worker
         // finished would free it here, ordered after the worker's use only by the socket's
@@ -345,7 +346,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
         // Accepted by this front, so always paced; a plain socket (never here) would run unpaced.
         auto* paced = dynamic_cast<PacedSocketImpl*>(ready.socket.impl());
         if (paced) // what the client's socket has no room for waits within its address's share
-            paced->setReplyBudget(replyBudget_, {"address " + host.toString(), host.isLoopback()});
+            paced->setReplyBudget(replyBudget_, {"address " + host.toString(), loopbackAddress(host)});
         ServerSession session(ready.socket, params_);
         ready.socket = Poco::Net::StreamSocket();
         const auto cut = [&paced] { return paced ? paced->cut() : PacedSocketImpl::Cut::None; };
@@ -360,7 +361,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
                                      [this, &user, &aside] { asideEnds(user, aside); }});
             try {
                 Poco::Net::HTTPServerResponseImpl response(session);
-                FrontRequest request(response, session, params_);
+                FrontRequest request(response, session, params_, ready.caller);
                 bodyLeft = 0;
                 response.setDate(Poco::Timestamp());
                 response.setVersion(request.getVersion());

@@ -263,6 +263,14 @@ void PacedSocketImpl::sendNow(const std::string& bytes)
     (void)::send(sockfd(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
+FrontRequest::FrontRequest(Poco::Net::HTTPServerResponseImpl& response, Poco::Net::HTTPServerSession& session,
+                           Poco::Net::HTTPServerParams* params, std::shared_ptr<const Caller> caller)
+    : HTTPServerRequestImpl(response, session, params), caller_(std::move(caller))
+{
+    if (!caller_)
+        caller_ = std::make_shared<const Caller>(decideCaller(*this, clientAddress().host()));
+}
+
 std::istream& FrontRequest::stream()
 {
     if (!getChunkedTransferEncoding() && !hasContentLength())

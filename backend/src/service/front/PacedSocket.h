@@ -20,10 +20,12 @@
 #include "service/front/MeteredBody.h"
 #include "service/front/TcpSendState.h"
 #include "service/front/UnsentReply.h"
+#include "service/sessions/Caller.h"
 
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequestImpl.h>
 #include <Poco/Net/HTTPServerResponseImpl.h>
+#include <Poco/Net/HTTPServerSession.h>
 #include <Poco/Net/StreamSocketImpl.h>
 
 #include <chrono>
@@ -178,17 +180,22 @@ private:
 
 // The library's request, except that a request with neither a length nor chunked framing has an
 // empty body (HTTP/1.1), where the library would read until the client closes; a body may be read
-// through a meter (see MeteredBody).
-class FrontRequest : public Poco::Net::HTTPServerRequestImpl {
+// through a meter (see MeteredBody). It carries who sent it, as the front decided when it read the
+// head, so that no handler decides it again (callerOf).
+class FrontRequest : public Poco::Net::HTTPServerRequestImpl, public CarriesCaller {
 public:
-    using HTTPServerRequestImpl::HTTPServerRequestImpl;
+    // Reads the head; a null caller is decided from it.
+    FrontRequest(Poco::Net::HTTPServerResponseImpl& response, Poco::Net::HTTPServerSession& session,
+                 Poco::Net::HTTPServerParams* params, std::shared_ptr<const Caller> caller);
     std::istream& stream() override;
     // From now on the body is read through `meter`.
     void meterBody(MeteredBody::Meter meter);
+    const Caller& caller() const override { return *caller_; }
 
 private:
     std::istringstream empty_;
     std::unique_ptr<MeteredBody> metered_;
+    std::shared_ptr<const Caller> caller_;
 };
 
 // While alive, the worker of the request counts as waiting aside (PacedSocketImpl::stepAside):

@@ -54,8 +54,8 @@ public:
     static std::shared_ptr<SpoolBudget> withFreeSpace(Limits limits, FreeSpace freeSpace, Poco::Logger& logger);
 
     // Whom a charge counts against: the key may hold a session's token and is never shown; the
-    // label names the caller in refusals and in the log. A privileged caller (privilegedCaller:
-    // this machine, a proxy's admin) may take the reserve. The client (shareClient) holds at most
+    // label names the caller in refusals and in the log. A privileged caller (Caller::privileged:
+    // this machine, a proxy's admin) may take the reserve. The client (Caller::clientShare) holds at most
     // one caller's share, whatever its keys; "" for none.
     struct Caller {
         std::string key;

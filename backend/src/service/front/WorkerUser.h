@@ -1,15 +1,14 @@
 #pragma once
 // Whose share of the front's workers a request takes. A user is a live session, the user a
 // trusted proxy names, or else a client network (an IPv4 address, an IPv6 /64; behind a trusted
-// proxy naming no user, the proxy itself). The workers' reserve is for the administrator: callers
-// from loopback (not a trusted proxy) without a session and a trusted proxy naming role admin,
-// not every password login (a session is a user, wherever its browser is); /health, which asks
-// nothing of anyone, may use it too.
+// proxy naming no user, the proxy itself). The workers' reserve is for the administrator: this
+// machine without a session and a trusted proxy naming role admin, not every password login (a
+// session is a user, wherever its browser is); /health, which asks nothing of anyone, may use it too.
 
 #include "core/SharePool.h"
+#include "service/sessions/Caller.h"
 
 #include <Poco/Net/HTTPRequest.h>
-#include <Poco/Net/IPAddress.h>
 
 namespace tvq {
 
@@ -18,6 +17,6 @@ struct WorkerUser {
     bool byAddress = false;   // known by its client network alone (no session, no proxied user)
 };
 
-WorkerUser workerUser(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer);
+WorkerUser workerUser(const Poco::Net::HTTPRequest& head, const Caller& caller);
 
 } // namespace tvq

@@ -68,8 +68,8 @@ public:
     struct Caller {
         std::string key;
         std::string label;       // names the user in refusals
-        bool privileged = false; // privilegedCaller: may take the reserve
-        std::string client = {};      // shareClient: "" for a caller with no client share
+        bool privileged = false; // Caller::privileged: may take the reserve
+        std::string client = {};      // Caller::clientShare: "" for none
         std::string clientLabel = {}; // names the client in refusals
     };
     // Which bound refused a claim: the caller's or its client's share (429), or all places (503).

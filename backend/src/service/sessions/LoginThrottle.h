@@ -5,7 +5,7 @@
 // turned away because the password checks were busy is held off for the "Retry-After" it was
 // told. When checks are scarce, a client that has guessed wrong, or came back before it was told
 // to, ranks behind one that has not.
-// A client is a key (see LoginThrottleKey.h); the records are capped, so a crowd of addresses
+// A client is a key (see Caller::lockOutKey); the records are capped, so a crowd of addresses
 // cannot grow them without end.
 
 #include "core/CappedMap.h"

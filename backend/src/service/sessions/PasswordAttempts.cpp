@@ -1,9 +1,9 @@
 #include "service/sessions/PasswordAttempts.h"
 
 #include "service/sessions/AuthReplies.h"
+#include "service/sessions/Caller.h"
 #include "service/sessions/DeviceCookie.h"
 #include "service/sessions/LoginThrottle.h"
-#include "service/sessions/LoginThrottleKey.h"
 #include "service/sessions/PasswordCheckPool.h"
 #include "service/sessions/SessionAuth.h"
 
@@ -19,7 +19,7 @@ namespace {
 std::string keyOf(const Poco::Net::HTTPServerRequest& request)
 {
     try {
-        return loginThrottleKey(request, request.clientAddress().host());
+        return callerOf(request).lockOutKey();
     } catch (...) {
         return "?";
     }

@@ -26,7 +26,7 @@ constexpr int kDeviceWrongPasswords = 5;
 
 // Checks the password unless the client is locked out or no place for the check came within a
 // bounded wait. A wrong password counts against the client (its lock-out is logged once, when it
-// starts); a right one clears it. The client is its throttle key (LoginThrottleKey.h), or, for a
+// starts); a right one clears it. The client is its throttle key (Caller::lockOutKey), or, for a
 // browser with a valid device cookie (DeviceCookie.h), its device: its wrong passwords count
 // against the cookie alone, and its check has places of its own.
 PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, const std::string& password,

@@ -1,6 +1,8 @@
 #include "service/sessions/Roles.h"
 
 #include "service/sessions/AuthReplies.h"
+#include "service/sessions/Caller.h"
+#include "service/sessions/ClientNetwork.h"
 
 #include <Poco/Exception.h>
 #include <Poco/String.h>
@@ -20,14 +22,6 @@ std::mutex proxiesMutex;
 std::shared_ptr<const std::vector<Poco::Net::IPAddress>> trustedProxies =
     std::make_shared<const std::vector<Poco::Net::IPAddress>>();
 
-Role roleFromHeader(const Poco::Net::HTTPRequest& request) {
-    const std::string value = Poco::toLower(request.get("X-Norvelcom-Role", ""));
-    if (value == "admin") return Role::Admin;
-    if (value == "operator") return Role::Operator;
-    if (value == "viewer") return Role::Viewer;
-    return Role::None;
-}
-
 }  // namespace
 
 bool isTrustedProxy(const Poco::Net::IPAddress& address) {
@@ -36,33 +30,22 @@ bool isTrustedProxy(const Poco::Net::IPAddress& address) {
         std::lock_guard<std::mutex> lock(proxiesMutex);
         list = trustedProxies;
     }
+    const Poco::Net::IPAddress plain = plainAddress(address);
     for (const auto& proxy : *list)
-        if (proxy == address) return true;
+        if (proxy == plain) return true;
     return false;
 }
 
-bool fromTrustedProxy(const Poco::Net::HTTPServerRequest& request) {
-    try {
-        return isTrustedProxy(request.clientAddress().host());
-    } catch (...) {
-        return false;
-    }
+Role roleNamed(const std::string& text) {
+    const std::string value = Poco::toLower(text);
+    if (value == "admin") return Role::Admin;
+    if (value == "operator") return Role::Operator;
+    if (value == "viewer") return Role::Viewer;
+    return Role::None;
 }
 
-bool proxyNamesKnownRole(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer) {
-    try {
-        return head.has("X-Norvelcom-Role") && isTrustedProxy(peer) && roleFromHeader(head) != Role::None;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool proxyNamesKnownRole(const Poco::Net::HTTPServerRequest& request) {
-    try {
-        return proxyNamesKnownRole(request, request.clientAddress().host());
-    } catch (...) {
-        return false;
-    }
+Role standaloneRole() {
+    return standaloneAdmin.load() ? Role::Admin : Role::None;
 }
 
 const char* roleName(Role role) {
@@ -79,7 +62,9 @@ void setStandaloneAdmin(bool flag) {
 }
 
 void setTrustedProxies(const std::vector<Poco::Net::IPAddress>& proxies) {
-    auto list = std::make_shared<const std::vector<Poco::Net::IPAddress>>(proxies);
+    std::vector<Poco::Net::IPAddress> plain;
+    for (const auto& proxy : proxies) plain.push_back(plainAddress(proxy));
+    auto list = std::make_shared<const std::vector<Poco::Net::IPAddress>>(std::move(plain));
     std::lock_guard<std::mutex> lock(proxiesMutex);
     trustedProxies = std::move(list);
 }
@@ -97,35 +82,8 @@ std::vector<Poco::Net::IPAddress> parseProxyList(const std::string& text) {
     return out;
 }
 
-Role requestRole(const Poco::Net::HTTPServerRequest& request) {
-    try {
-        if (request.has("X-Norvelcom-Role") && fromTrustedProxy(request)) return roleFromHeader(request);
-        return standaloneAdmin.load() ? Role::Admin : Role::None;
-    } catch (...) {
-        return Role::None;
-    }
-}
-
-Role headRole(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer) {
-    try {
-        if (head.has("X-Norvelcom-Role") && isTrustedProxy(peer)) return roleFromHeader(head);
-        return standaloneAdmin.load() ? Role::Admin : Role::None;
-    } catch (...) {
-        return Role::None;
-    }
-}
-
-std::string requestUser(const Poco::Net::HTTPServerRequest& request) {
-    try {
-        if (!fromTrustedProxy(request)) return {};
-        return request.get("X-Norvelcom-User", "");
-    } catch (...) {
-        return {};
-    }
-}
-
 bool requireAdmin(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
-    if (requestRole(request) == Role::Admin) return true;
+    if (callerOf(request).role == Role::Admin) return true;
     // The body is left unread: the connection closes after the answer, and the HTTP front
     // reads the rest meanwhile, without holding a worker for it.
     try {

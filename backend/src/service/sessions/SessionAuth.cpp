@@ -1,6 +1,6 @@
 #include "service/sessions/SessionAuth.h"
 
-#include "service/sessions/Roles.h"
+#include "service/sessions/Caller.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Logger.h>
@@ -239,22 +239,15 @@ bool verifyPassword(const std::string& password) {
 }
 
 bool isLoopback(const Poco::Net::HTTPServerRequest& request) {
-    try {
-        return request.clientAddress().host().isLoopback() && !fromTrustedProxy(request);
-    } catch (const Poco::Exception& e) {
-        log().warning("clientAddress() failed: " + e.displayText());
-    } catch (...) {
-    }
-    return false;
+    return callerOf(request).thisMachine;
 }
 
 bool isAuthorized(const Poco::Net::HTTPServerRequest& request) {
-    if (isLoopback(request) || proxyNamesKnownRole(request)) return true;
-    return passwordSet() && hasValidSession(request);
+    return callerOf(request).admitted();
 }
 
 bool blockedWithoutPassword(const Poco::Net::HTTPServerRequest& request) {
-    return !isLoopback(request) && !proxyNamesKnownRole(request) && !passwordSet();
+    return callerOf(request).blockedWithoutPassword();
 }
 
 std::string sessionCookie(const Poco::Net::HTTPServerRequest& request) {
@@ -268,8 +261,8 @@ std::string sessionCookie(const Poco::Net::HTTPServerRequest& request) {
 }
 
 std::string admittingSession(const Poco::Net::HTTPServerRequest& request) {
-    if (isLoopback(request) || proxyNamesKnownRole(request)) return {};
-    return sessionCookie(request);
+    const Caller caller = callerOf(request);
+    return caller.needsLogin() ? caller.sessionCookie : std::string();
 }
 
 bool hasValidSession(const Poco::Net::HTTPServerRequest& request) {

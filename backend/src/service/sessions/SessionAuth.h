@@ -28,8 +28,8 @@ bool setPassword(const std::string& password);
 
 bool verifyPassword(const std::string& password);
 
-// The client is this machine: a loopback peer that is not a trusted proxy relaying
-// someone else's request.
+// The client is this machine (Caller::thisMachine): a loopback peer, 127.0.0.1 mapped into IPv6
+// too, that is not a trusted proxy relaying someone else's request.
 bool isLoopback(const Poco::Net::HTTPServerRequest& request);
 // Loopback, a trusted proxy naming a known role (it logged the user in), or a password is
 // set and the request carries a live session cookie.

@@ -1,7 +1,4 @@
-#include "service/sessions/LoginThrottleKey.h"
-
-#include "service/sessions/ClientNetwork.h"
-#include "service/sessions/Roles.h"
+#include "service/sessions/ForwardedClient.h"
 
 #include <Poco/Net/MessageHeader.h>
 #include <Poco/Net/NameValueCollection.h>
@@ -86,15 +83,6 @@ std::optional<Poco::Net::IPAddress> forwardedClient(const Poco::Net::HTTPRequest
     } catch (...) {
     }
     return std::nullopt;
-}
-
-std::string loginThrottleKey(const Poco::Net::HTTPRequest& head, const Poco::Net::IPAddress& peer)
-{
-    if (!isTrustedProxy(peer))
-        return clientNetwork(peer);
-    if (const auto client = forwardedClient(head))
-        return "client " + clientNetwork(*client) + " via " + peer.toString();
-    return "proxy " + peer.toString();
 }
 
 } // namespace tvq
