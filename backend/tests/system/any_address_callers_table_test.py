@@ -12,23 +12,12 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from front_rfc_rules_table_test import Row
 from running_service import HANG_SECONDS, free_port, run_table, start_service, stop
 
 REMOTE = "192.0.2.10"  # a browser elsewhere, on an address of the test's own network
 PROXY = "127.0.0.2"    # the sample nginx site's proxy_bind
 CONFIG = f"[http]\nhost = ::\n[auth]\ntrusted_proxies = {PROXY}\n"
-
-
-class Row:
-    def __init__(self, name, want):
-        self.name, self.want = name, want
-        self.got = "-"
-        self.problems = []
-
-    def expect(self, got, ok):
-        self.got = got
-        if not ok:
-            self.problems.append(f"got {got}, want {self.want}")
 
 
 def ask(port, method, path, source="127.0.0.1", host="127.0.0.1", headers=None, body=None):
