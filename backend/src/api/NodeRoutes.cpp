@@ -90,14 +90,13 @@ bool nodeStillCurrent(ApiRequest& r, const std::string& id, const std::string& s
     return versionStillCurrent(r, sent, current, listedNode(*r.services.nodeManager, id, current));
 }
 
-// The id a POST asks for: empty when it names none; false when "id" is there but no UUID.
-bool requestedNodeId(const Poco::JSON::Object::Ptr& body, std::string& id) {
-    id.clear();
-    if (!body->has("id") || body->isNull("id")) return true;
+// The id a POST asks for, empty when it names none it can have. An id the caller cannot have
+// (empty, not a UUID, the nil UUID) is no id: unknown members of a body pass unrefused, so a
+// body that carries one still adds its node, under a new id.
+std::string requestedNodeId(const Poco::JSON::Object::Ptr& body) {
     Poco::UUID uuid;
-    if (!uuid.tryParse(jsonStringOr(body, "id", "")) || uuid.isNull()) return false;
-    id = uuid.toString();
-    return true;
+    if (!uuid.tryParse(jsonStringOr(body, "id", "")) || uuid.isNull()) return {};
+    return uuid.toString();
 }
 
 void addNode(ApiRequest& r) {
@@ -119,15 +118,17 @@ void addNode(ApiRequest& r) {
     if (!nodes.validateNodeOptions(type, options, normalized, error))
         return sendError(r.response, 400, error);
     // A node created again after someone deleted it may ask for its old id back, so that the
-    // rules and data points that still name it reach it again.
-    std::string id;
-    if (!requestedNodeId(body, id)) return sendError(r.response, 400, "'id' must be a UUID");
+    // rules and data points that still name it reach it again. An id in use makes a copy under
+    // a new id, as a node posted back as the list shows it always did; the reply names the id.
+    std::string id = requestedNodeId(body);
     RecordWriteHold hold;
     if (!id.empty()) {
         if (!holdRecordWrites(r, EditedRecord::Node, id, hold)) return;
         NodeRow row;
-        if (nodes.getNode(id) || storedRow(*r.services.database, id, row))
-            return sendError(r.response, 409, "node id in use");
+        if (nodes.getNode(id) || storedRow(*r.services.database, id, row)) {
+            hold = RecordWriteHold();
+            id.clear();
+        }
     }
     NodeManager::RoomHold room;
     if (const std::string refusal = nodes.holdRoomToAdd(1, room); !refusal.empty())

@@ -8,6 +8,7 @@
 
 #include <Poco/Message.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <set>
@@ -30,6 +31,16 @@ void logAt(Poco::Logger& logger, Poco::Message::Priority prio, const std::string
             logger.log(Poco::Message(logger.name(), text, prio));
     } catch (...) {
     }
+}
+
+// The latest second from first to now at which a task that last fired at `last` is due; 0 when
+// none is.
+int64_t latestDueSecond(const std::string& cron, int64_t last, int64_t first, int64_t now)
+{
+    for (int64_t second = now; second >= first && second > last; --second)
+        if (cronMatches(cron, second) && !repeatsLocalTime(last, second))
+            return second;
+    return 0;
 }
 
 } // namespace
@@ -113,11 +124,9 @@ void Scheduler::run()
     int64_t lastPass = 0;
     while (running_.load()) {
         const int64_t now = nowMilliseconds() / 1000;
-        // Seconds skipped since the last pass (the thread was held up) are run first, in order.
-        if (lastPass > 0 && now - lastPass > 1 && now - lastPass <= kCatchUpSeconds)
-            for (int64_t missed = lastPass + 1; missed < now && running_.load(); ++missed)
-                runPass(missed);
-        runPass(now);
+        // Seconds skipped since the last pass (the thread was held up) are caught up with this one.
+        const bool stalled = lastPass > 0 && now - lastPass > 1 && now - lastPass <= kCatchUpSeconds;
+        runPass(stalled ? lastPass + 1 : now, now);
         lastPass = now;
         if (!sleepUntilNextSecond())
             break;
@@ -150,6 +159,11 @@ void Scheduler::writeFiringTimes(bool waits)
 
 void Scheduler::runPass(int64_t now)
 {
+    runPass(now, now);
+}
+
+void Scheduler::runPass(int64_t first, int64_t now)
+{
     writeFiringTimes(false);
     std::vector<ScheduledTask> tasks;
     try {
@@ -158,20 +172,26 @@ void Scheduler::runPass(int64_t now)
         return;
     }
     std::map<std::string, int64_t> firedAt; // only tasks that still exist are remembered
+    std::vector<std::pair<int64_t, const ScheduledTask*>> due;
     for (const ScheduledTask& task : tasks) {
         const int64_t last = lastFired(task);
         if (last > 0)
             firedAt[task.id] = last;
-        if (!task.enabled || task.cron.empty() || last >= now || !cronMatches(task.cron, now) ||
-            repeatsLocalTime(last, now))
+        if (!task.enabled || task.cron.empty())
             continue;
+        if (const int64_t second = latestDueSecond(task.cron, last, first, now); second > 0)
+            due.emplace_back(second, &task);
+    }
+    // In the order of the seconds they were due at, and by name within one second.
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [second, task] : due) {
         try {
-            fire(task);
+            fire(*task);
         } catch (...) {
             continue;
         }
-        firedAt[task.id] = now;
-        unwritten_[task.id] = now;
+        firedAt[task->id] = second;
+        unwritten_[task->id] = second;
     }
     firedAt_ = std::move(firedAt);
     writeFiringTimes(false);

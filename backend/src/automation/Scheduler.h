@@ -23,8 +23,10 @@ class ValueStore;
 // Fires the stored scheduled tasks on their cron expressions, once per matching second of
 // local time, on its own thread. Tasks, last firing times and routing groups live in the
 // database; every second starts from a fresh read, which never waits for an import (it reads
-// what is committed). Seconds the thread did not get to (a stall) are caught up at once, in
-// order. A firing time is written at once when the database's gate is free; while an import
+// what is committed). Seconds the thread did not get to (a stall) are caught up in one pass:
+// each task due in them fires once, at the latest of its due seconds, in the order of those
+// seconds; a routing group applied once per missed second would only queue the same
+// subscriptions again. A firing time is written at once when the database's gate is free; while an import
 // holds it, the time is kept here and written at the first pass after, so the scheduler never
 // waits for the import and no task fires twice. A routing-group task queues the group's
 // Dante subscriptions with the Dante controller and, in strict mode, the removal of every
@@ -56,6 +58,9 @@ public:
 
     // One pass for the given second: fires every due task and records its firing time.
     void runPass(int64_t nowSeconds);
+    // One pass for the seconds from firstSecond to nowSeconds (a stall's missed seconds and
+    // now): each task due in them fires once and records the latest second it was due at.
+    void runPass(int64_t firstSecond, int64_t nowSeconds);
     void fire(const ScheduledTask& task);
 
     // Seconds a stall may leave behind and still be caught up (a larger jump of the clock is not).

@@ -183,31 +183,29 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
 
     ImportRun run{logger_};
 
-    // Safety copy of the current configuration, secrets included: it exists to restore.
+    // Safety copy of the current configuration. One taken again replaces the one before.
     std::string backupPath;
-    {
-        std::string text;
-        std::size_t count = 0;
-        try {
-            count = exportConfigText(text, true);
-        } catch (const Poco::Exception& e) {
-            return failure("backup", "the current configuration could not be read: " + e.displayText());
-        } catch (...) {
-            return failure("backup", "the current configuration could not be read");
+    const auto safetyCopyFailure = [&]() -> Object::Ptr {
+        std::string path, error;
+        bool diskFull = false;
+        if (!takeSafetyCopy(path, error, diskFull)) {
+            if (diskFull && storedOut)
+                *storedOut = StoreResult::diskFull();
+            return failure("backup", error);
         }
-        if (count > 0) {
-            std::string reason;
-            bool diskFull = false;
-            backupPath = writeSafetyCopy(text, reason, diskFull);
-            if (backupPath.empty()) {
-                if (diskFull && storedOut)
-                    *storedOut = StoreResult::diskFull();
-                return failure("backup", "the safety copy of the current configuration could not be written (" +
-                                             reason + ") - nothing was changed");
-            }
-            run.log(Poco::Message::PRIO_INFORMATION, "config import: safety copy written to " + backupPath);
+        if (!backupPath.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(backupPath, ec);
         }
-    }
+        backupPath = path;
+        if (!path.empty())
+            run.log(Poco::Message::PRIO_INFORMATION, "config import: safety copy written to " + path);
+        return nullptr;
+    };
+    // Read before the copy begins: a change stored while it is taken may be missing from it.
+    const uint64_t changesBeforeCopy = database_->configurationChanges();
+    if (Object::Ptr f = safetyCopyFailure())
+        return f;
 
     for (const std::string& w : doc.warnings)
         run.warnings->add(w);
@@ -237,6 +235,11 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     };
     if (!run.keep(batch.opened()))
         return notStored();
+    // Every change answered before the holds is stored now, and no other can come until the
+    // import ends: a copy that may lack one is taken again, so restoring it undoes none of them.
+    if (database_->configurationChanges() != changesBeforeCopy)
+        if (Object::Ptr f = safetyCopyFailure())
+            return f;
 
     // The stored nodes, read before anything is removed: an entry without a password keeps
     // the one its node already has, and a node the import removes or changes can be put back.

@@ -54,7 +54,9 @@ public:
     // the running service taken back to what is stored, and *stored (when given) says why.
     // The document is read, checked and its safety copy written first; holdWhileStoring (when
     // given) is called only then, and what it returns is held until the store has ended, so a
-    // caller's holds on other writers last only as long as the store itself.
+    // caller's holds on other writers last only as long as the store itself. When the database
+    // took a change while the copy was being written, the copy is taken again once the holds
+    // are taken, so it holds every change answered before them.
     using StoreHold = std::shared_ptr<void>;
     Poco::JSON::Object::Ptr importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode,
                                              StoreResult* stored = nullptr,
@@ -70,6 +72,12 @@ public:
     std::string writeSafetyCopy(const std::string& text, std::string& reason, bool& diskFull);
 
     const std::string& backupFolder() const { return backupFolder_; }
+
+    // Writes a safety copy of the configuration as it is now, node passwords included (it
+    // exists to restore); path stays empty when the configuration holds nothing. False with the
+    // import's error text (and diskFull set when the disk had no room) when it could not be
+    // read or written.
+    bool takeSafetyCopy(std::string& path, std::string& error, bool& diskFull);
 
 private:
     struct ImportRun;

@@ -203,7 +203,8 @@ Database::Batch::Batch(Database& db) : db_(db), sole_(db.gate_)
     std::lock_guard<std::recursive_mutex> lock(db_.mutex_);
     if (db_.savepointDepth_ != 0)
         return; // inside this thread's own transaction already: its writes join that one
-    opened_ = db_.write("batch begin", [&] { db_.session() << "SAVEPOINT tvq_batch", now; });
+    opened_ = db_.write("batch begin", [&] { db_.session() << "SAVEPOINT tvq_batch", now; }, true,
+                        Carried::NotInExport);
     if (opened_) {
         ++db_.savepointDepth_;
         open_ = true;
@@ -221,7 +222,9 @@ StoreResult Database::Batch::commit()
         return StoreResult::stored();
     std::lock_guard<std::recursive_mutex> lock(db_.mutex_);
     open_ = false;
-    const StoreResult result = db_.write("batch commit", [&] { *db_.session_ << "RELEASE tvq_batch", now; });
+    // Its writes counted as each was made.
+    const StoreResult result =
+        db_.write("batch commit", [&] { *db_.session_ << "RELEASE tvq_batch", now; }, true, Carried::NotInExport);
     if (!result)
         endQuietly("ROLLBACK TO tvq_batch");
     --db_.savepointDepth_;

@@ -11,6 +11,7 @@
 #include <Poco/Data/Session.h>
 #include <Poco/Logger.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,10 @@ public:
     // own lock), and how long a write waits at it for another thread's batch.
     WriteGate& writeGate() { return gate_; }
     void setWriteWait(std::chrono::milliseconds wait) { gate_.setWait(wait); }
+    // How many writes were stored so far that may change what the configuration export carries
+    // (every write but a task's firing time): an import takes its safety copy again when this
+    // moved while the copy was being taken.
+    uint64_t configurationChanges() const { return configurationChanges_.load(); }
 
     // ---- nodes, data points, global variables, script rules ----
     void loadNodes(NodeManager& nodes);
@@ -136,8 +141,11 @@ private:
 
     // Runs body as one write: a failure is returned with its reason and, when logged, logged
     // as "<what> failed: ..." (defined in DatabaseWrite.h, for the implementation files).
+    // Whether a write may change what the configuration export carries.
+    enum class Carried { InExport, NotInExport };
     template <class Body>
-    StoreResult write(const std::string& what, Body&& body, bool logged = true);
+    StoreResult write(const std::string& what, Body&& body, bool logged = true,
+                      Carried carried = Carried::InExport);
     // What the exception a write raised says: a full disk, a busy file or another failure.
     StoreResult failureOf(const std::exception& e);
     // A write whose share of the gate was refused: logged as "<what> failed: ..." (warning).
@@ -152,6 +160,7 @@ private:
     const std::string path_;
     Poco::Logger& logger_;
     WriteGate gate_;
+    std::atomic<uint64_t> configurationChanges_{0};
     std::recursive_mutex mutex_;
     std::unique_ptr<Poco::Data::Session> session_;
     // Reads of threads that are not writing: committed rows only, beside a batch in progress.

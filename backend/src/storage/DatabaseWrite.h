@@ -8,7 +8,7 @@
 namespace tvq {
 
 template <class Body>
-StoreResult Database::write(const std::string& what, Body&& body, bool logged)
+StoreResult Database::write(const std::string& what, Body&& body, bool logged, Carried carried)
 {
     // Each write operation takes its share before the mutex (then this one passes at once);
     // one that did not is still kept out of another thread's batch.
@@ -17,6 +17,8 @@ StoreResult Database::write(const std::string& what, Body&& body, bool logged)
         return refusedAsBusy(what);
     try {
         body();
+        if (carried == Carried::InExport)
+            configurationChanges_.fetch_add(1);
         return StoreResult::stored();
     } catch (const std::exception& e) {
         StoreResult failure = failureOf(e);

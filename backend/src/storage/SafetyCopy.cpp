@@ -127,4 +127,29 @@ std::string ConfigTransfer::writeSafetyCopy(const std::string& text, std::string
     return {};
 }
 
+bool ConfigTransfer::takeSafetyCopy(std::string& path, std::string& error, bool& diskFull)
+{
+    path.clear();
+    diskFull = false;
+    std::string text;
+    std::size_t count = 0;
+    try {
+        count = exportConfigText(text, true);
+    } catch (const Poco::Exception& e) {
+        error = "the current configuration could not be read: " + e.displayText();
+        return false;
+    } catch (...) {
+        error = "the current configuration could not be read";
+        return false;
+    }
+    if (count == 0)
+        return true;
+    std::string reason;
+    path = writeSafetyCopy(text, reason, diskFull);
+    if (path.empty())
+        error = "the safety copy of the current configuration could not be written (" + reason +
+                ") - nothing was changed";
+    return !path.empty();
+}
+
 } // namespace tvq

@@ -6,6 +6,9 @@
 #include <Poco/String.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 namespace tvq {
 namespace {
 
@@ -165,38 +168,59 @@ TEST_F(NodeRoutesTest, RemoveTreeAndStream) {
     EXPECT_EQ(again.body, R"({"error":"node not found","ok":false})");
 }
 
-// A node created again after a delete takes its old id back, so what still names it reaches it;
-// an id in use, or no UUID, is refused and nothing is added.
-TEST_F(NodeRoutesTest, AddUnderTheIdOfADeletedNode) {
-    const std::string id = addNode(R"({"type":"fake","name":"Tally","ip":"h"})");
-    const std::string upper = Poco::toUpper(id);
+// A free UUID is used as given, so a node created again after a delete takes its old id back;
+// every other "id" adds the node under a new one: the reply names the id used.
+TEST_F(NodeRoutesTest, AddTakesAFreeIdAndMakesANewOneForAnyOther) {
+    const std::string used = addNode(R"({"type":"fake","name":"Tally","ip":"h"})");
+    const std::string deleted = addNode(R"({"type":"fake","name":"Gone","ip":"g"})");
+    ASSERT_EQ(env_->call("DELETE", "/api/nodes/" + deleted).status, 200);
+    const std::string free = "0f8fad5b-d9cb-469f-a165-70867728950e";
     struct Case {
+        const char* what;
         std::string body;
-        int status;
-        const char* reply;
-    } refused[] = {
-        {R"({"type":"fake","id":")" + id + "\"}", 409, R"({"error":"node id in use","ok":false})"},
-        {R"({"type":"fake","id":")" + upper + "\"}", 409, R"({"error":"node id in use","ok":false})"},
-        {R"({"type":"fake","id":"not-a-uuid"})", 400, R"({"error":"'id' must be a UUID","ok":false})"},
-        {R"({"type":"fake","id":5})", 400, R"({"error":"'id' must be a UUID","ok":false})"},
-        {R"({"type":"fake","id":"00000000-0000-0000-0000-000000000000"})", 400,
-         R"({"error":"'id' must be a UUID","ok":false})"},
+        std::string id; // the id the node must get; empty: a new one
+    } cases[] = {
+        {"no id", R"({"type":"fake"})", ""},
+        {"null", R"({"type":"fake","id":null})", ""},
+        {"empty", R"({"type":"fake","id":""})", ""},
+        {"in use", R"({"type":"fake","id":")" + used + "\"}", ""},
+        {"in use, upper case", R"({"type":"fake","id":")" + Poco::toUpper(used) + "\"}", ""},
+        {"no UUID", R"({"type":"fake","id":"not-a-uuid"})", ""},
+        {"a number", R"({"type":"fake","id":5})", ""},
+        {"the nil UUID", R"({"type":"fake","id":"00000000-0000-0000-0000-000000000000"})", ""},
+        {"free", R"({"type":"fake","id":")" + free + "\"}", free},
+        {"deleted, upper case", R"({"type":"fake","name":"Back","ip":"h2","id":")" + Poco::toUpper(deleted) + "\"}",
+         deleted},
     };
-    for (const auto& c : refused) {
+    std::set<std::string> ids{used};
+    for (const auto& c : cases) {
         auto r = env_->call("POST", "/api/nodes", c.body);
-        EXPECT_EQ(r.status, c.status) << c.body;
-        EXPECT_EQ(r.body, c.reply) << c.body;
+        ASSERT_EQ(r.status, 201) << c.what << ": " << r.body;
+        const std::string id = jsonObject(r.body)->getValue<std::string>("id");
+        EXPECT_EQ(r.body, R"({"id":")" + id + R"(","ok":true})") << c.what;
+        if (!c.id.empty()) EXPECT_EQ(id, c.id) << c.what;
+        EXPECT_TRUE(ids.insert(id).second) << c.what << ": " << id << " given twice";
+        EXPECT_EQ(row(id).id, id) << c.what << ": not stored";
+        EXPECT_TRUE(env_->fakes.node(id)) << c.what << ": not running";
     }
-    EXPECT_EQ(env_->database->loadNodeRows().size(), 1u);
+    EXPECT_EQ(env_->database->loadNodeRows().size(), ids.size());
+    EXPECT_EQ(row(deleted).name, "Back");
+    EXPECT_EQ(env_->fakes.node(deleted)->host(), "h2");
+    EXPECT_EQ(row(used).name, "Tally"); // the node whose id was asked for is untouched
+}
 
-    ASSERT_EQ(env_->call("DELETE", "/api/nodes/" + id).status, 200);
-    auto again = env_->call("POST", "/api/nodes", R"({"type":"fake","name":"Tally again","ip":"h2","id":")" + upper + "\"}");
-    ASSERT_EQ(again.status, 201) << again.body;
-    EXPECT_EQ(again.body, R"({"id":")" + id + R"(","ok":true})");
-    EXPECT_EQ(row(id).name, "Tally again");
-    EXPECT_EQ(env_->fakes.node(id)->host(), "h2");
-    // "id": null asks for none: a new one as before.
-    EXPECT_NE(addNode(R"({"type":"fake","id":null})"), id);
+// A node posted back exactly as the list shows it (id, state, version and all) is a copy.
+TEST_F(NodeRoutesTest, NodePostedBackAsListedIsACopy) {
+    const std::string id = addNode(R"({"type":"fake","name":"Desk","ip":"h","port":9000})");
+    auto list = jsonArray(env_->call("GET", "/api/nodes").body);
+    ASSERT_EQ(list->size(), 1u);
+    std::ostringstream listed;
+    list->getObject(0)->stringify(listed);
+    const std::string copy = addNode(listed.str());
+    EXPECT_NE(copy, id);
+    EXPECT_EQ(row(copy).name, "Desk");
+    EXPECT_EQ(row(copy).port, 9000);
+    EXPECT_EQ(row(id).name, "Desk");
 }
 
 TEST_F(NodeRoutesTest, WritesNeedTheAdminRole) {

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <filesystem>
 #include <thread>
 
@@ -230,6 +231,45 @@ TEST_F(SchedulerTest, TheRepeatedHourAtTheEndOfDaylightSavingFiresOnce)
     // The next day fires again.
     scheduler.runPass(secondPass + 24 * 3600);
     EXPECT_EQ(calls.size(), 2u);
+}
+
+// After a 5 s stall the pass for the next second catches the missed seconds up: a task due every
+// second fires once (not once per missed second), tasks due at single missed seconds fire once
+// each, in the order of those seconds, and each records the last second it was due at.
+TEST_F(SchedulerTest, AStallFiresEachDueTaskOnce)
+{
+    Scheduler scheduler(db, dante, nullptr, logger);
+    ScheduledTask every = task("a-every", "* * * * * *");
+    ScheduledTask atFour = task("b-at-four", "4 0 6 * * *");
+    ScheduledTask atTwo = task("c-at-two", "2 0 6 * * *");
+    ScheduledTask later = task("d-later", "9 0 6 * * *");
+    for (const auto& t : {every, atFour, atTwo, later})
+        ASSERT_TRUE(db.saveScheduledTask(t));
+    auto firings = [this] {
+        std::vector<std::string> fired;
+        for (const auto& l : lines->all())
+            if (l.rfind("Scheduler: firing", 0) == 0)
+                fired.push_back(l.substr(19, l.find('\'', 19) - 19));
+        std::lock_guard<std::mutex> lock(lines->mutex);
+        lines->texts.clear();
+        return fired;
+    };
+    scheduler.runPass(monday0600);
+    EXPECT_EQ(firings(), (std::vector<std::string>{"a-every"}));
+
+    scheduler.runPass(monday0600 + 1, monday0600 + 6); // seconds 1 to 5 missed
+    EXPECT_EQ(firings(), (std::vector<std::string>{"c-at-two", "b-at-four", "a-every"}));
+    std::map<std::string, int64_t> stored;
+    for (const auto& t : db.loadScheduledTasks())
+        stored[t.name] = t.lastTriggered;
+    EXPECT_EQ(stored, (std::map<std::string, int64_t>{
+                          {"a-every", monday0600 + 6}, {"b-at-four", monday0600 + 4}, {"c-at-two", monday0600 + 2},
+                          {"d-later", 0}}));
+
+    // The seconds after fire as usual, and nothing caught up fires again.
+    scheduler.runPass(monday0600 + 7);
+    scheduler.runPass(monday0600 + 4, monday0600 + 6);
+    EXPECT_EQ(firings(), (std::vector<std::string>{"a-every"}));
 }
 
 TEST_F(SchedulerTest, StartsOnceAndStopsPromptly)

@@ -1,8 +1,13 @@
 #include "ConfigTransferSupport.h"
 
+#include "storage/ConfigSource.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 using namespace tvq;
 using namespace tvq::test;
@@ -315,6 +320,68 @@ TEST_F(ConfigImportTest, TooManySafetyCopiesInOneSecondFailTheImport)
               "the safety copy of the current configuration could not be written (too many safety copies within one "
               "second) - nothing was changed");
     EXPECT_EQ(maskExportTime(stack.exportText(true)), before);
+}
+
+// Changes answered after the safety copy began and before the import holds writes (made here by
+// the hook the import calls between the two) are in the copy that the report names, which
+// replaces the one that lacked them; without such changes the copy is written once.
+TEST_F(ConfigImportTest, TheSafetyCopyHoldsChangesAnsweredBeforeTheImportHoldsWrites)
+{
+    struct Case {
+        const char* what;
+        std::function<void(StorageStack&)> change;
+        std::vector<std::string> inCopy;
+    } cases[] = {
+        {"nothing", [](StorageStack&) {}, {}},
+        {"a node, a data point, a task and a variable",
+         [](StorageStack& stack) {
+             ASSERT_TRUE(stack.db->saveNode("33333333-3333-4333-8333-333333333333", "osc", "late desk", "127.0.0.1",
+                                            9000, "", ""));
+             StoreResult stored;
+             stack.store->upsert(ValueStore::Kind::Store, "late point", "udp", "10.0.0.9:9000", "/late", "5", "",
+                                 &stored);
+             ASSERT_TRUE(stored);
+             ScheduledTask task;
+             task.id = "66666666-6666-4666-8666-666666666666";
+             task.name = "late task";
+             task.cron = "0 7 * * *";
+             task.targetId = kGroup1;
+             ASSERT_TRUE(stack.db->saveScheduledTask(task));
+             ASSERT_TRUE(stack.db->saveGlobalVar(9, "late var", "v"));
+             stack.vars->setName(9, "late var");
+             stack.vars->setValue(9, "v");
+         },
+         {"late desk", "late point", "late task", "late var"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir caseDir;
+        StorageStack caseStack{caseDir, logger};
+        ASSERT_TRUE(caseStack.import(fullDocument(), ImportMode::Append)->getValue<bool>("ok"));
+        capture->clear();
+        Poco::JSON::Parser parser;
+        auto document = parser.parse(header(R"("globalVars":[{"index":1,"value":"x"}])"))
+                            .extract<Poco::JSON::Object::Ptr>();
+        auto report = caseStack.transfer().importConfigFrom(
+            std::make_unique<PocoConfigSource>(document), ImportMode::Append, nullptr, [&] {
+                c.change(caseStack);
+                return ConfigTransfer::StoreHold();
+            });
+        ASSERT_TRUE(report->getValue<bool>("ok"));
+        const std::string path = report->getValue<std::string>("backup");
+        std::ifstream in(path);
+        const std::string copy((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(copy.find("Desk"), std::string::npos) << "not a copy of the configuration";
+        for (const std::string& name : c.inCopy)
+            EXPECT_NE(copy.find("\"" + name + "\""), std::string::npos) << name << " missing from the copy";
+        EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(caseDir.str()) / "backup"), fs::directory_iterator()),
+                  1)
+            << "the copy that lacked the changes was kept";
+        int written = 0;
+        for (const auto& line : capture->lines())
+            written += line.text.rfind("config import: safety copy written to ", 0) == 0;
+        EXPECT_EQ(written, c.inCopy.empty() ? 1 : 2);
+    }
 }
 
 TEST(ImportModeTest, ModeTextsIgnoreCaseButNotBlanks)

@@ -2,8 +2,8 @@
 """Tasks due at single seconds while a 12,000-rule import is read and stored, three imports in
 turn: every task fires once, at its second or within the second after (its "Scheduler: firing"
 line stamped so), and its lastTriggered is that second. Beside them a task due every second fires
-once for each second from its first firing to its last, none lost and none twice. The scheduler
-neither waits for the import nor loses a second to it.
+at most once a second, and the seconds it missed are caught up within the second after (by one
+firing for all of them). The scheduler neither waits for the import nor loses a second to it.
 Usage: import_scheduler_firings_test.py <service executable>"""
 import json
 import re
@@ -99,9 +99,12 @@ def main():
                 problems.append(f"{name}: lastTriggered {stored.get(name)}, due {second}")
         each_second = seen.get(EVERY, [])
         span = each_second[-1] - each_second[0] + 1
-        if len(each_second) != span:
+        if len(each_second) > span:
             problems.append(f"the task due every second fired {len(each_second)} times in the {span} seconds "
                             f"from its first firing to its last")
+        gaps = [b - a for a, b in zip(each_second, each_second[1:]) if b - a > 1 + LATE_AT_MOST]
+        if gaps:
+            problems.append(f"the task due every second did not fire for {max(gaps) - 1} s at a stretch")
         if not any(inside):
             problems.append("no task fell due while an import ran: the test proved nothing")
         print(f"{len(due)} tasks, {sum(inside)} due during an import; fired late by (s): {lateness}; "
