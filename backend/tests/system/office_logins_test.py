@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from password_guessers import (DEVICE_COOKIE, PASSWORD, WRONG, add_addresses, ask, config, login,
@@ -25,7 +26,7 @@ OFFICE_V6 = [f"fd00:79::{i + 1:x}" for i in range(40)]
 LINKED = "10.79.5.2"   # opens /api/login with GETs
 BROWSER = "10.79.5.3"  # keeps its device cookie
 NEW_PASSWORD = "staple correct"
-LOCKED_WITHIN = 8
+LOCKED_WITHIN = 16
 
 
 def office_burst(port, sources, what):
@@ -36,14 +37,18 @@ def office_burst(port, sources, what):
     print(f"{what}: {len(answers)} right logins at once all in after {seconds:.2f} s, {refusals} busy refusals")
 
 
-def locked_out(port, source):
-    """Wrong passwords without a cookie until the address is locked out."""
+def locked_out(port, source, seconds=4):
+    """Wrong passwords without a cookie until the address is locked out for `seconds` at least,
+    a wait no step of the test after it comes near."""
     for _ in range(LOCKED_WITHIN):
         a = login(port, source, WRONG)
-        if a.status == 429:
+        if a.status == 429 and int(a.retry_after) >= seconds:
             return
-        assert a.status == 401, a
-    raise AssertionError(f"{source} not locked out after {LOCKED_WITHIN} wrong passwords")
+        if a.status == 429:
+            time.sleep(int(a.retry_after))  # the lock-out grows with the next wrong password
+        else:
+            assert a.status == 401, a
+    raise AssertionError(f"{source} not locked out for {seconds} s after {LOCKED_WITHIN} tries")
 
 
 def with_device(port, device, password):
