@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <vector>
 
 namespace tvq::DeviceCookie {
 
@@ -57,10 +56,10 @@ Signed standing(const Poco::Net::HTTPServerRequest& request)
     const std::string value = cookieValue(request);
     if (value.empty())
         return {};
-    Signed read = DeviceCookie::read(value, now(), SessionAuth::passwordGeneration());
-    if (read.device.empty() || !DeviceRenewals::shared().current(read.device, read.issued, read.mac))
+    Signed cookie = read(value, now(), SessionAuth::passwordGeneration());
+    if (cookie.device.empty() || !DeviceRenewals::shared().current(cookie.device, cookie.issued, cookie.mac))
         return {};
-    return read;
+    return cookie;
 }
 
 } // namespace
