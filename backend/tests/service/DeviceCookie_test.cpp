@@ -33,10 +33,12 @@ std::string withoutMac(const std::string& value)
 TEST(DeviceCookie, OnlyAnUnchangedCookieOfThisServiceWithinItsLifetimeNamesADevice)
 {
     const std::string good = DeviceCookie::issue(kIssued, kGeneration);
-    const std::string id = good.substr(0, good.find('.'));
-    ASSERT_EQ(id.size(), 32u);
+    const std::string id = good.substr(0, 32);
+    ASSERT_EQ(good.find('.'), 48u) << "the device id, then the copy's own part";
     EXPECT_NE(DeviceCookie::issue(kIssued, kGeneration).substr(0, 32), id) << "each device its own id";
-    EXPECT_EQ(DeviceCookie::issue(kIssued + 5, kGeneration, id).substr(0, 32), id) << "a renewal keeps it";
+    const std::string renewed = DeviceCookie::issue(kIssued, kGeneration, id);
+    EXPECT_EQ(renewed.substr(0, 32), id) << "a renewal keeps it";
+    EXPECT_NE(renewed, good) << "and is another cookie, even within the same second";
 
     struct Case {
         const char* what;
@@ -65,7 +67,8 @@ TEST(DeviceCookie, OnlyAnUnchangedCookieOfThisServiceWithinItsLifetimeNamesADevi
         {"other device id, same MAC",
          [&] { return std::string(32, 'a') + good.substr(32); }, kIssued, false},
         {"issue time moved on",
-         [&] { return id + "." + std::to_string(kIssued + 1) + good.substr(idAndTime.size()); }, kIssued, false},
+         [&] { return good.substr(0, 48) + "." + std::to_string(kIssued + 1) + good.substr(idAndTime.size()); },
+         kIssued, false},
         {"MAC cut short", [&] { return good.substr(0, good.size() - 2); }, kIssued, false},
         {"empty", [] { return std::string(); }, kIssued, false},
         {"no dots", [] { return std::string(100, 'f'); }, kIssued, false},

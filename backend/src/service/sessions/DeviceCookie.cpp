@@ -19,6 +19,8 @@ namespace tvq::DeviceCookie {
 namespace {
 
 constexpr std::size_t kIdBytes = 16;
+// Beside the device id, each cookie's own: two renewals within a second are still two cookies.
+constexpr std::size_t kCopyBytes = 8;
 constexpr std::int64_t kClockDrift = 60;
 
 std::string hex(const unsigned char* data, std::size_t size)
@@ -26,7 +28,15 @@ std::string hex(const unsigned char* data, std::size_t size)
     return Poco::DigestEngine::digestToHex(Poco::DigestEngine::Digest(data, data + size));
 }
 
-// "<id>.<issued>": what the cookie shows.
+std::string randomHex(std::size_t bytes)
+{
+    unsigned char buffer[kIdBytes];
+    if (bytes > sizeof buffer || RAND_bytes(buffer, static_cast<int>(bytes)) != 1)
+        throw std::runtime_error("device cookie: no random bytes");
+    return hex(buffer, bytes);
+}
+
+// "<id><copy>.<issued>": what the cookie shows.
 std::string signedPart(const std::string& id, std::int64_t issued)
 {
     return id + "." + std::to_string(issued);
@@ -72,14 +82,8 @@ std::int64_t now()
 
 std::string issue(std::int64_t issued, const std::string& generation, const std::string& device)
 {
-    std::string id = device;
-    if (id.empty()) {
-        unsigned char bytes[kIdBytes];
-        if (RAND_bytes(bytes, sizeof bytes) != 1)
-            throw std::runtime_error("device cookie: no random bytes");
-        id = hex(bytes, sizeof bytes);
-    }
-    const std::string part = signedPart(id, issued);
+    const std::string id = device.empty() ? randomHex(kIdBytes) : device;
+    const std::string part = signedPart(id + randomHex(kCopyBytes), issued);
     return part + "." + macOf(part, generation);
 }
 
@@ -97,14 +101,14 @@ Signed read(const std::string& value, std::int64_t at, const std::string& genera
         return {};
     // Signed by this service, so well formed; read anyway as if it were not.
     const auto dot = part.find('.');
-    if (dot != kIdBytes * 2)
+    if (dot != (kIdBytes + kCopyBytes) * 2)
         return {};
     Poco::Int64 issued = 0;
     if (!Poco::NumberParser::tryParse64(part.substr(dot + 1), issued))
         return {};
     if (issued > at + kClockDrift || at - issued > kLifetimeSeconds)
         return {};
-    return {part.substr(0, dot), issued, mac};
+    return {part.substr(0, kIdBytes * 2), issued, mac};
 }
 
 std::string deviceOf(const Poco::Net::HTTPServerRequest& request)

@@ -1,12 +1,13 @@
 #pragma once
 // The cookie a browser keeps once it has logged in, so that the next login from it is known for
 // one from a browser that knew the password before. It holds no secret and no session: a device
-// id, the time it was issued and a MAC over both under the service key (purpose "device cookie")
-// and the password's generation (the salt of the stored password record, new at every password
-// change, kept with the password across a restart). Only this service can make one; one it made
-// counts for kLifetimeSeconds, while the password it proved stands, and while it is its device's
-// current cookie (DeviceRenewals.h: each login renews it). A crowd of guessers has none, so the
-// password checks keep places for those who do.
+// id (kept at each renewal) with a part of this copy's own, the time it was issued and a MAC over
+// them under the service key (purpose "device cookie") and the password's generation (the salt of
+// the stored password record, new at every password change, kept with the password across a
+// restart). Only this service can make one; one it made counts for kLifetimeSeconds, while the
+// password it proved stands, and while it is its device's current cookie (DeviceRenewals.h: each
+// login renews it). A crowd of guessers has none, so the password checks keep places for those
+// who do.
 
 #include <Poco/Net/HTTPCookie.h>
 #include <Poco/Net/HTTPServerRequest.h>
