@@ -12,14 +12,21 @@ fifth a fresh one of one IPv6 /64), for --flood-seconds (60), while 10 browsers 
 (two inside the /64) log in with their device cookie every 6 s; targets: >= 3 in 4 within 2 s,
 /health p99 <= 0.5 s.
 Burst: 40 right logins at once from 40 fresh addresses; target: all in within 10 s.
+Office: 40 right logins at once from one IPv4 address, then from 40 addresses of one IPv6 /64, each
+again after a busy refusal's Retry-After; target: all in within 10 s.
+Sessions: four sessions send the right password back to back from 300 connections for
+--sessions-seconds (30) while 10 browsers with a device cookie and 10 without log in every 6 s
+(again after Retry-After); targets: >= 3 in 4 in within 2 s, no answer after 30 s.
 Prints markdown for bench/RESULTS.md.
 Usage: run.py [--service PATH] [--seconds S] [--addresses N] [--proxy-seconds S] [--flood-seconds S]
-              [--no-crowd] [--no-proxy] [--no-flood] [--no-burst]"""
+              [--sessions-seconds S] [--no-crowd] [--no-proxy] [--no-flood] [--no-burst] [--no-office]
+              [--no-sessions]"""
 import argparse
 import contextlib
 import multiprocessing
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -30,13 +37,18 @@ sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
 sys.dont_write_bytecode = True
 from password_guessers import (PASSWORD, WRONG, Browser, Guessers, add_addresses,  # noqa: E402
                                add_flood_networks, ask, config, flood_beside_browsers, forwarded_for, login,
-                               login_burst, percentile)
+                               login_burst, logins_beside_sessions, percentile)
 from running_service import cpu_ticks, free_port, in_private_network, start_service, stop  # noqa: E402
 
 PROXY = "10.79.0.1"
 FRESH = "10.79.0.3"
 BROWSERS = [f"10.79.3.{i + 1}" for i in range(8)] + ["fd00:77::b1", "fd00:77::b2"]
 BURST = [f"10.79.4.{i + 1}" for i in range(40)]
+OFFICE_V4 = "10.79.5.1"
+OFFICE_V6 = [f"fd00:79::{i + 1:x}" for i in range(40)]
+SESSIONS = [f"10.79.6.{i + 1}" for i in range(4)]
+KNOWN = [f"10.79.7.{i + 1}" for i in range(10)]
+NEW = [f"10.79.8.{i + 1}" for i in range(10)]
 
 
 def crowd_address(i):
@@ -145,6 +157,17 @@ def burst_case(executable):
         return login_burst(port, BURST)
 
 
+def office_case(executable):
+    with guessed_service(executable, "tvq-bench-office-", "::") as (_, port):
+        return [(what, login_burst(port, sources, retry=True))
+                for what, sources in (("one IPv4 address", [OFFICE_V4] * 40), ("40 addresses of one /64", OFFICE_V6))]
+
+
+def sessions_case(executable, seconds):
+    with guessed_service(executable, "tvq-bench-sessions-", "::") as (_, port):
+        return logins_beside_sessions(port, SESSIONS, KNOWN, NEW, 300, seconds)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--service", default=os.path.join(ROOT, "build", "backend", "norvelcom-tolvareen-svc"))
@@ -154,14 +177,19 @@ def main():
     parser.add_argument("--flood-seconds", type=float, default=60)
     parser.add_argument("--no-crowd", action="store_true")
     parser.add_argument("--no-flood", action="store_true")
+    parser.add_argument("--sessions-seconds", type=float, default=30)
     parser.add_argument("--no-burst", action="store_true")
+    parser.add_argument("--no-office", action="store_true")
+    parser.add_argument("--no-sessions", action="store_true")
     parser.add_argument("--no-proxy", action="store_true")
     args = parser.parse_args()
     outer = in_private_network()
     if outer is not None:
         return outer
-    add_addresses([PROXY, FRESH] + BROWSERS[:8] + BURST + [crowd_address(i) for i in range(args.addresses)])
+    add_addresses([PROXY, FRESH, OFFICE_V4] + BROWSERS[:8] + BURST + SESSIONS + KNOWN + NEW +
+                  [crowd_address(i) for i in range(args.addresses)])
     add_flood_networks()
+    subprocess.run(["ip", "-6", "route", "add", "local", "fd00:79::/64", "dev", "lo"], check=True)
     print(f"Load average before: {' '.join(open('/proc/loadavg').read().split()[:3])}; {os.cpu_count()} cores\n")
     print("| case | measure | target | figure |\n|---|---|---|---|")
     if not args.no_crowd:
@@ -198,9 +226,23 @@ def main():
               f"({len(health)} probes) |")
         print(f"| {name} | guessers' answers | - | {dict(sorted(guesses.items(), key=str))} |")
     if not args.no_burst:
-        answers, seconds = burst_case(args.service)
+        answers, seconds, _ = burst_case(args.service)
         print(f"| login burst: 40 right logins at once from 40 addresses | all in | within 10 s | "
               f"{sum(1 for a in answers if a.status == 200)} of 40 in after {seconds:.2f} s |")
+    if not args.no_office:
+        for what, (answers, seconds, refusals) in office_case(args.service):
+            print(f"| office burst: 40 right logins at once from {what}, each again after Retry-After | all in | "
+                  f"within 10 s | {sum(1 for a in answers if a.status == 200)} of 40 in after {seconds:.2f} s "
+                  f"({refusals} busy refusals) |")
+    if not args.no_sessions:
+        logins, counts = sessions_case(args.service, args.sessions_seconds)
+        quick = sum(1 for a in logins if a.status == 200 and a.seconds <= 2.0)
+        print(f"| four sessions sending the right password from 300 connections {args.sessions_seconds:.0f} s | "
+              f"10 browsers with and 10 without a device cookie, a login each every 6 s: in within 2 s / "
+              f"slowest single answer | >= 3 in 4 / < 30 s | {quick} of {len(logins)} (slowest "
+              f"{max(a.seconds for a in logins):.2f} s; answers {sorted({a.status for a in logins})}) / "
+              f"{max(a.slowest_try for a in logins):.2f} s |")
+        print(f"| four sessions ... | sessions' answers | - | {dict(sorted(counts.items(), key=str))} |")
     return 0
 
 

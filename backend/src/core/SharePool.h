@@ -43,7 +43,7 @@ public:
     enum class Refusal { None, Share, Client, Pool };
     struct Holder {
         std::string key;         // may hold a session's token: never shown
-        bool privileged = false; // may take the reserve (privilegedCaller: loopback, a proxy's admin)
+        bool privileged = false; // may take the reserve (this machine, a trusted proxy's admin)
         std::string client = {}; // the caller's client (its network); "" when it has no share of its own
     };
 

@@ -79,9 +79,6 @@ TEST_F(LoginThrottleTest, ABusyRefusalHoldsTheClientOffAndImpatienceOrAWrongPass
     EXPECT_EQ(throttle_.heldOff(user), 0);
     now_ += 1s;
     EXPECT_EQ(throttle_.heldOff(guesser), 0);
-    throttle_.triedTwice(user);
-    EXPECT_EQ(throttle_.rank(user), 1) << "a second login at once counts as one while held off";
-    EXPECT_EQ(throttle_.heldOff(user), 0) << "and holds nothing";
     throttle_.succeeded(guesser);
     EXPECT_EQ(throttle_.rank(guesser), 0);
 }

@@ -1,6 +1,7 @@
-// The places for password checks: a few at once, one per client, the last kept for privileged
-// callers and the one before for device holders; a line ordered by standing and rank, which
-// guessers do not join; every wait bounded and ended by stop().
+// The places for password checks: a few at once, the last kept for privileged callers and the one
+// before for device holders; a line ordered by standing, rank and each client's checks in hand,
+// which guessers do not join, where an office's logins wait side by side up to its share and one
+// browser's once; every wait bounded and ended by stop().
 
 #include "service/sessions/PasswordCheckPool.h"
 
@@ -26,6 +27,7 @@ PasswordCheckPool::Limits checkLimits(std::size_t checks, std::size_t reserve, s
     l.checks = checks;
     l.reserve = reserve;
     l.waiting = waiting;
+    l.waitingPerClient = waiting;
     l.maxWait = maxWait;
     l.guesserWait = maxWait;
     l.deviceReserve = 0;
@@ -138,32 +140,57 @@ TEST(PasswordCheckPool, LowerRankGoesFirstAndAFullLineTurnsTheLastAway)
     ASSERT_TRUE(eventually([&] { return seldom->granted(); }));
 }
 
-TEST(PasswordCheckPool, OneClientRunsOneCheckAtATime)
+TEST(PasswordCheckPool, AnOfficesLoginsWaitSideBySideUpToItsShareAndEachClientsFirstGoesFirst)
+{
+    PasswordCheckPool::Limits l = checkLimits(1, 0, 4);
+    l.waitingPerClient = 3;
+    PasswordCheckPool pool(l);
+    auto running = enterNow(pool, {"office"});
+    std::vector<std::unique_ptr<Asked>> office;
+    for (int i = 0; i < 3; ++i) {
+        office.push_back(ask(pool, {"office"}));
+        ASSERT_TRUE(eventually([&] { return pool.waiting() == office.size(); }));
+    }
+    std::string refusal;
+    EXPECT_FALSE(pool.enter({"office"}, refusal)) << "past the office's share of the line";
+    EXPECT_NE(refusal.find("busy"), std::string::npos) << refusal;
+    EXPECT_EQ(pool.waiting(), 3u) << "and the office's waiting logins wait on";
+
+    auto other = ask(pool, {"other"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 4; }));
+    auto another = ask(pool, {"another"});
+    ASSERT_TRUE(eventually([&] { return office.back()->done.load(); }))
+        << "the full line made room: the office's last login was the one behind everyone";
+    EXPECT_FALSE(office.back()->granted());
+
+    running.end(); // the place goes to the first login of a client with none in hand
+    ASSERT_TRUE(eventually([&] { return other->granted(); })) << other->refusal;
+    EXPECT_FALSE(office[0]->done);
+    other->turn.end();
+    ASSERT_TRUE(eventually([&] { return another->granted(); })) << another->refusal;
+    another->turn.end();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(eventually([&] { return office[i]->granted(); })) << office[i]->refusal;
+        office[i]->turn.end();
+    }
+}
+
+TEST(PasswordCheckPool, OneBrowserLogsInOnceAtATimeAndAnOfficeUsesEveryOpenPlace)
 {
     PasswordCheckPool pool(checkLimits(2, 0, 8));
-    auto first = enterNow(pool, {"x", true});
-    auto second = ask(pool, {"x", true});
-    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
-    auto other = enterNow(pool, {"y"}); // the free place passes a client whose own check runs
-    other.end();
-    EXPECT_FALSE(second->done);
-    first.end();
-    ASSERT_TRUE(eventually([&] { return second->granted(); }));
-
-    // A stranger's client neither waits beside its own running check nor beside its waiting one,
-    // which is refused with it.
-    auto strangers = enterNow(pool, {"s"});
+    auto first = enterNow(pool, {"office"});
+    auto second = enterNow(pool, {"office"}); // many browsers behind one address
+    second.end();
+    auto session = enterNow(pool, {"office", false, 0, false, "session 1"});
     std::string refusal;
-    EXPECT_FALSE(pool.enter({"s"}, refusal)) << "its check runs";
+    EXPECT_FALSE(pool.enter({"elsewhere", false, 0, false, "session 1"}, refusal)) << "its login runs";
     EXPECT_NE(refusal.find("busy"), std::string::npos) << refusal;
-    second->turn.end();
-    auto fill = enterNow(pool, {"t"});
-    auto waits = ask(pool, {"u"});
+    auto waits = ask(pool, {"office", false, 0, false, "session 2"});
     ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
-    EXPECT_FALSE(pool.enter({"u"}, refusal)) << "its check waits";
-    ASSERT_TRUE(eventually([&] { return waits->done.load(); }));
-    EXPECT_FALSE(waits->granted()) << "and waits no longer: two logins at once are no browser's";
-    EXPECT_EQ(pool.waiting(), 0u);
+    EXPECT_FALSE(pool.enter({"office", false, 0, false, "session 2"}, refusal)) << "its login waits";
+    EXPECT_FALSE(waits->done) << "and the waiting one waits on";
+    session.end();
+    ASSERT_TRUE(eventually([&] { return waits->granted(); })) << waits->refusal;
 }
 
 TEST(PasswordCheckPool, AWaitEndsAtItsBoundOrWhenTheServiceStops)
@@ -196,8 +223,8 @@ enum class Met { Now, Waits, Refused };
 // more for device holders, one more for privileged callers; guessers do not wait.
 TEST(PasswordCheckPool, DeviceHoldersAndPrivilegedCallersHavePlacesStrangersCannotTake)
 {
-    const Caller stranger{"stranger"}, guesser{"guesser", false, 2}, device{"device", false, 0, true},
-        wrongDevice{"device wrong twice", false, 2, true}, admin{"admin", true};
+    const Caller stranger{"stranger"}, guesser{"guesser", false, 2}, device{"device", false, 0, true, "device"},
+        wrongDevice{"device wrong twice", false, 2, true, "device wrong twice"}, admin{"admin", true};
     struct Case {
         const char* what;
         std::vector<Caller> running;
@@ -217,7 +244,8 @@ TEST(PasswordCheckPool, DeviceHoldersAndPrivilegedCallersHavePlacesStrangersCann
          Met::Waits},
         {"privileged beside a stranger and a device", {{"s1"}, {"d1", false, 0, true}}, admin, Met::Now},
         {"privileged beside everyone", {{"s1"}, {"d1", false, 0, true}, {"a1", true}}, admin, Met::Waits},
-        {"the same device twice", {{"device", false, 0, true}}, device, Met::Waits},
+        {"the same device twice", {device}, device, Met::Refused},
+        {"two devices of one client", {{"d1", false, 0, true}}, {"d2", false, 0, true, "d2"}, Met::Now},
     };
     for (const Case& c : cases) {
         PasswordCheckPool::Limits l = checkLimits(1, 1, 8);

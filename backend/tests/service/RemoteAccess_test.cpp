@@ -137,7 +137,9 @@ TEST_F(RemoteAccessTest, LoginCookieLogoutCycle) {
     ASSERT_EQ(cookie.size(), std::string("tvq_session=").size() + 64);
     ASSERT_EQ(login.cookies.size(), 2u);
     EXPECT_EQ(login.cookies[1].getName(), DeviceCookie::kName);
-    EXPECT_NE(DeviceCookie::deviceOf(login.cookies[1].getValue(), DeviceCookie::now()), "");
+    EXPECT_NE(DeviceCookie::read(login.cookies[1].getValue(), DeviceCookie::now(), SessionAuth::passwordGeneration())
+                  .device,
+              "");
 
     auto api = remote("GET", "/api/health", "", {{"Cookie", cookie}});
     EXPECT_EQ(api.status, 200);
@@ -326,19 +328,33 @@ TEST_F(RemoteAccessTest, ADeviceCookiePassesItsAddressLockOutUntilItGuessesWrong
     EXPECT_EQ(remote("POST", "/api/login", right, {{"Cookie", forged}}).status, 429) << "the address is locked out";
     const auto in = remote("POST", "/api/login", right, {{"Cookie", device}});
     EXPECT_EQ(in.status, 200) << in.body;
-    EXPECT_NE(deviceCookie(in), "") << "renewed at each login";
+    const std::string renewed = deviceCookie(in);
+    ASSERT_NE(renewed, "") << "renewed at each login";
 
     for (int i = 0; i < kDeviceWrongPasswords; ++i)
-        EXPECT_EQ(remote("POST", "/api/login", wrong, {{"Cookie", device}}).status, 401) << "the cookie's own";
+        EXPECT_EQ(remote("POST", "/api/login", wrong, {{"Cookie", renewed}}).status, 401) << "the cookie's own";
     // Now it counts for nothing: a wrong password is the address's again, and starts a lock-out
     // (waiting out the one before when it still runs), which then holds the cookie's browser too.
     const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
     int status = 0;
-    while ((status = remote("POST", "/api/login", wrong, {{"Cookie", device}}).status) == 429 &&
+    while ((status = remote("POST", "/api/login", wrong, {{"Cookie", renewed}}).status) == 429 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(status, 401);
-    EXPECT_EQ(remote("POST", "/api/login", right, {{"Cookie", device}}).status, 429);
+    EXPECT_EQ(remote("POST", "/api/login", right, {{"Cookie", renewed}}).status, 429);
+}
+
+// Only a posted password is a login try: a link to the login route, opened or reloaded, counts
+// for nothing against the browser's address.
+TEST_F(RemoteAccessTest, OnlyAPostedPasswordIsALoginTry) {
+    ASSERT_TRUE(SessionAuth::setPassword("right"));
+    for (const char* method : {"GET", "GET", "GET", "GET", "GET", "PUT", "DELETE"}) {
+        const auto refused = remote(method, "/api/login", R"({"password":"wrong"})");
+        EXPECT_EQ(refused.status, 405) << method;
+        EXPECT_EQ(refused.header("Allow"), "POST") << method;
+        EXPECT_TRUE(refused.cookies.empty()) << method;
+    }
+    EXPECT_EQ(remote("POST", "/api/login", R"({"password":"right"})").status, 200);
 }
 
 TEST_F(RemoteAccessTest, PasswordChangeFromARemoteSessionNeedsTheCurrentPassword) {

@@ -27,7 +27,7 @@ def main():
         port = free_port()
         svc = start_service(sys.argv[1], tmp, port, config(PROXY))
         assert ask(port, "POST", "/api/password", {"password": PASSWORD}).status == 200
-        answers, all_in = login_burst(port, BROWSERS)
+        answers, all_in, _ = login_burst(port, BROWSERS)
         refused = [(source, a) for source, a in zip(BROWSERS, answers) if a.status != 200]
         assert not refused, refused
         for a in answers:

@@ -116,24 +116,27 @@ def forwarded_for(client):
 
 class Browser:
     """A browser at one address that keeps the device cookie its logins set; it sends that alone
-    (as after its session ended), so each login is the password check of a known browser."""
+    (as after its session ended), so each login is the password check of a known browser. One
+    that does not keep it (`keeps=False`: a cleared browser) logs in as a new browser each time."""
 
-    def __init__(self, port, source):
-        self.port, self.source, self.device = port, source, ""
+    def __init__(self, port, source, keeps=True):
+        self.port, self.source, self.device, self.keeps = port, source, "", keeps
 
     def login(self, timeout=HANG_SECONDS):
         a = login(self.port, self.source, PASSWORD,
                   {"Cookie": f"{DEVICE_COOKIE}={self.device}"} if self.device else None, timeout)
-        self.device = a.cookies.get(DEVICE_COOKIE, self.device)
+        if self.keeps:
+            self.device = a.cookies.get(DEVICE_COOKIE, self.device)
         return a
 
 
 class Guessers:
-    """Threads sending wrong passwords, each from its source (an address, or a function giving the
-    next one) with its headers, back to back (after `pause` s), whatever the answer says; counts
-    the answers by status."""
+    """Threads sending wrong passwords (or `password`), each from its source (an address, or a
+    function giving the next one) with its headers, back to back (after `pause` s), whatever the
+    answer says; counts the answers by status."""
 
-    def __init__(self, port, callers, pause=0.0):
+    def __init__(self, port, callers, pause=0.0, password=WRONG):
+        self.password = password
         self.counts = {}
         self.busy_answer = None  # the first busy refusal's answer
         self._lock = threading.Lock()
@@ -150,7 +153,7 @@ class Guessers:
     def _guess(self, port, source, headers, pause):
         while not self._stop.is_set():
             try:
-                a = login(port, source() if callable(source) else source, WRONG, headers)
+                a = login(port, source() if callable(source) else source, self.password, headers)
                 if a.busy and self.busy_answer is None:
                     self.busy_answer = a
                 self._count("busy" if a.busy else a.status)
@@ -167,17 +170,35 @@ class Guessers:
         self._stop.set()
         for t in self._threads:
             t.join(HANG_SECONDS)
+        return self.counts
 
 
-def login_burst(port, sources):
-    """A right login from each source, all at the same moment: (the answers in order, seconds until
-    the last came)."""
+def login_until_in(port, source):
+    """A right login, sent again after each busy refusal's Retry-After: (the last answer, the busy
+    refusals before it)."""
+    refusals = 0
+    while True:
+        a = login(port, source, PASSWORD)
+        if not a.busy:
+            return a, refusals
+        refusals += 1
+        time.sleep(float(a.retry_after))
+
+
+def login_burst(port, sources, retry=False):
+    """A right login from each source, all at the same moment, each sent again after a busy
+    refusal's Retry-After when `retry`: (the answers in order, seconds until the last came, the
+    busy refusals on the way)."""
     answers = [None] * len(sources)
+    refusals = [0] * len(sources)
     start = threading.Barrier(len(sources) + 1)
 
     def one(i):
         start.wait()
-        answers[i] = login(port, sources[i], PASSWORD)
+        if retry:
+            answers[i], refusals[i] = login_until_in(port, sources[i])
+        else:
+            answers[i] = login(port, sources[i], PASSWORD)
 
     threads = [threading.Thread(target=one, args=(i,)) for i in range(len(sources))]
     for t in threads:
@@ -186,27 +207,30 @@ def login_burst(port, sources):
     t0 = time.monotonic()
     for t in threads:
         t.join()
-    return answers, time.monotonic() - t0
+    return answers, time.monotonic() - t0, sum(refusals)
 
 
-def _flood_process(port, connections, stop, counts):
+def _flood_process(port, connections, stop, counts, callers, password):
     random.seed()  # not the parent's sequence of IPv6 addresses
-    crowd = Guessers(port, [(flood_sources(), None)] * connections)
+    callers = callers or [(flood_sources(), None)]
+    crowd = Guessers(port, [callers[i % len(callers)] for i in range(connections)], password=password)
     stop.wait()
     crowd.close()
     counts.put(crowd.counts)
 
 
 class Flood:
-    """`connections` guessers, each guess from a fresh address (flood_sources), in two processes
-    of their own so that the interpreter does not pace them. close() gives the answers' counts."""
+    """`connections` guessers, each guess from a fresh address (flood_sources), or each from one of
+    `callers` ((address, headers) pairs, in turn) sending `password`, in two processes of their own
+    so that the interpreter does not pace them. close() gives the answers' counts."""
 
-    def __init__(self, port, connections=300, processes=2):
+    def __init__(self, port, connections=300, processes=2, callers=None, password=WRONG):
         self._stop = multiprocessing.Event()
         self._counts = multiprocessing.Queue()
         self._processes = [multiprocessing.Process(target=_flood_process,
-                                                   args=(port, connections // processes, self._stop, self._counts))
-                           for _ in range(processes)]
+                                                   args=(port, connections // processes, self._stop, self._counts,
+                                                         callers[k::processes] if callers else None, password))
+                           for k in range(processes)]
         for p in self._processes:
             p.start()
 
@@ -221,13 +245,26 @@ class Flood:
         return counts
 
 
-def flood_beside_browsers(port, browsers, seconds, connections=300, every=6.0):
-    """Each browser logs in once, then a Flood runs for `seconds` while each browser logs in again
-    every `every` s (staggered) and loopback asks for /health every 0.1 s: (the /health times,
-    the browsers' answers during the flood, the guessers' counts)."""
+def sessions_crowd(port, sources, connections):
+    """A Flood of the sessions logged in from `sources`, `connections` in all, each sending the
+    right password with its session cookie alone, back to back."""
+    callers = []
+    for source in sources:
+        a = login(port, source, PASSWORD)
+        assert a.status == 200, a
+        callers.append((source, {"Cookie": f"tvq_session={a.cookies['tvq_session']}"}))
+    return Flood(port, connections, callers=callers, password=PASSWORD)
+
+
+def flood_beside_browsers(port, browsers, seconds, connections=300, every=6.0, crowd=None, retry=False):
+    """Each browser logs in once, then a Flood (or what `crowd` () starts, closed the same way)
+    runs for `seconds` while each browser logs in again every `every` s (staggered), sent again
+    after each busy refusal's Retry-After when `retry`, and loopback asks for /health every 0.1 s:
+    (the /health times, the browsers' answers during the flood, each timed from its first try and
+    with the slowest single answer on the way as `slowest_try`, the crowd's counts)."""
     for b in browsers:
         a = b.login()
-        assert a.status == 200 and b.device, (b.source, a)
+        assert a.status == 200 and (b.device or not b.keeps), (b.source, a)
     health, logins = [], []
     done = threading.Event()
 
@@ -241,10 +278,17 @@ def flood_beside_browsers(port, browsers, seconds, connections=300, every=6.0):
         done.wait(every * i / len(browsers))
         while not done.is_set():
             started = time.monotonic()
-            logins.append(b.login())
+            a = b.login()
+            slowest = a.seconds
+            while retry and a.busy and not done.is_set():
+                time.sleep(float(a.retry_after))
+                a = b.login()
+                slowest = max(slowest, a.seconds)
+            a.seconds, a.slowest_try = time.monotonic() - started, slowest
+            logins.append(a)
             done.wait(max(0.0, every - (time.monotonic() - started)))
 
-    flood = Flood(port, connections)
+    flood = crowd() if crowd else Flood(port, connections)
     try:
         time.sleep(2)  # the flood under way
         threads = [threading.Thread(target=probe)] + [threading.Thread(target=browse, args=(i, b))
@@ -259,6 +303,16 @@ def flood_beside_browsers(port, browsers, seconds, connections=300, every=6.0):
         done.set()
         counts = flood.close()
     return health, logins, counts
+
+
+def logins_beside_sessions(port, sessions, known, new, connections, seconds):
+    """Browsers with a device cookie at `known` and without at `new` log in every 6 s (again after a
+    busy refusal's Retry-After) for `seconds` beside a sessions_crowd of the sessions of `sessions`:
+    (the browsers' answers, as flood_beside_browsers gives them, the sessions' answers by status)."""
+    browsers = [Browser(port, s) for s in known] + [Browser(port, s, keeps=False) for s in new]
+    _, logins, counts = flood_beside_browsers(port, browsers, seconds, every=6.0, retry=True,
+                                              crowd=lambda: sessions_crowd(port, sessions, connections))
+    return logins, counts
 
 
 def percentile(values, p):

@@ -5,7 +5,7 @@ locked out while a user beside it logs in. A caller that is no trusted proxy can
 with "X-Forwarded-For". While a crowd of addresses guesses back to back, password checks are
 turned away busy (503 with Retry-After) rather than run, loopback's /health and login are
 answered, a right login from a fresh address gets in, each busy refusal an answer, and that
-session's password change is checked at once; the service then stops in its usual time while
+session's password change is checked in its turn; the service then stops in its usual time while
 the crowd still guesses.
 Usage: password_guessing_test.py <service executable>
 """
@@ -84,10 +84,10 @@ def beside_a_crowd(port, stop_service):
             if a.busy:
                 time.sleep(float(a.retry_after))  # the client's pace: it comes back when told
         # A caller with a session changes the password (to the same one) beside the crowd: its
-        # check takes the place kept for privileged callers.
+        # check is one browser's, and waits its turn ahead of guessers, who do not wait.
         a = ask(port, "POST", "/api/password", {"password": PASSWORD, "currentPassword": PASSWORD}, FRESH,
                 {"Cookie": tries[-1].cookie})
-        assert a.status == 200, ("a session never waits behind guessers", a)
+        assert a.status == 200, ("a session's check waits its turn, never behind guessers", a)
         stop_service()
     finally:
         crowd.close()

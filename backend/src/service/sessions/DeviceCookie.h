@@ -1,9 +1,13 @@
 #pragma once
 // The cookie a browser keeps once it has logged in, so that the next login from it is known for
-// one from a browser that knew the password before. It holds no secret and no session: a random
-// device id, the time it was issued and a MAC over both under the service key (purpose "device
-// cookie"). Only this service can make one, and one it made counts for kLifetimeSeconds. A
-// crowd of guessers has none, so the password checks keep places for those who do.
+// one from a browser that knew the password before. It holds no secret and no session: a device
+// id (kept at each renewal) with a part of this copy's own, the time it was issued and a MAC over
+// them under the service key (purpose "device cookie") and the password's generation (the salt of
+// the stored password record, new at every password change, kept with the password across a
+// restart). Only this service can make one; one it made counts for kLifetimeSeconds, while the
+// password it proved stands, and while it is its device's current cookie (DeviceRenewals.h: each
+// login renews it). A crowd of guessers has none, so the password checks keep places for those
+// who do.
 
 #include <Poco/Net/HTTPCookie.h>
 #include <Poco/Net/HTTPServerRequest.h>
@@ -20,19 +24,31 @@ constexpr const char* kPurpose = "device cookie";
 // Wall-clock seconds since the epoch: the cookie outlives the process.
 std::int64_t now();
 
-// A cookie value for a new device, issued at `issued`.
-std::string issue(std::int64_t issued);
+// A cookie value for `device` ("" for a new device), issued at `issued` under the password
+// generation `generation`.
+std::string issue(std::int64_t issued, const std::string& generation, const std::string& device = {});
 
-// The device id the value names when this service signed it and it was issued at most
-// kLifetimeSeconds before `at` (and not later than `at` but for a minute of clock drift);
-// "" for anything else.
-std::string deviceOf(const std::string& value, std::int64_t at);
+// What a cookie value names: its device id, when it was issued and its MAC.
+struct Signed {
+    std::string device; // "" when the value names no device
+    std::int64_t issued = 0;
+    std::string mac;
+};
 
-// The device id of the request's cookie now; "" without a valid one.
+// The value read when this service signed it under `generation` (not empty) and it was issued at
+// most kLifetimeSeconds before `at` (and not later than `at` but for a minute of clock drift);
+// an empty device for anything else.
+Signed read(const std::string& value, std::int64_t at, const std::string& generation);
+
+// The device id of the request's cookie now: signed under the password that stands, and its
+// device's current cookie; "" otherwise.
 std::string deviceOf(const Poco::Net::HTTPServerRequest& request);
 
-// A new device's cookie as the login answer sets it: httpOnly, SameSite=Lax, Path=/, the
-// lifetime as its Max-Age.
-Poco::Net::HTTPCookie make();
+// The cookie that carries `value`: httpOnly, SameSite=Lax, Path=/, the lifetime as its Max-Age.
+Poco::Net::HTTPCookie make(const std::string& value);
+
+// The cookie the login answer sets: the request's device renewed (its old cookie spent from now
+// on), or a new device.
+Poco::Net::HTTPCookie renew(const Poco::Net::HTTPServerRequest& request);
 
 } // namespace tvq::DeviceCookie

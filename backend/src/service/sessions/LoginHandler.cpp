@@ -38,6 +38,12 @@ void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
         sendAuthJson(response, 403, R"({"ok":false,"error":"Set a password for LAN/WAN login"})");
         return;
     }
+    if (request.getMethod() != Poco::Net::HTTPRequest::HTTP_POST) {
+        // Only a posted password is a login try: a link or a reload counts for nothing.
+        response.set("Allow", Poco::Net::HTTPRequest::HTTP_POST);
+        sendAuthJson(response, 405, R"({"ok":false,"error":"method not allowed: log in with POST"})");
+        return;
+    }
     const PasswordAttempt attempt = attemptPassword(request, password, logger_);
     if (attempt.retryAfter > 0) {
         sendAttemptRefused(response, attempt);
@@ -67,7 +73,7 @@ void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
         cookie.setMaxAge(SessionAuth::kSessionLifetimeSeconds);
         response.addCookie(cookie);
         // Renewed at each login: the browser's next login keeps its place beside a guessing crowd.
-        response.addCookie(DeviceCookie::make());
+        response.addCookie(DeviceCookie::renew(request));
     } catch (const std::exception& e) {
         try {
             logger_.warning(std::string("Set session cookie failed: ") + e.what());

@@ -114,11 +114,6 @@ void LoginThrottle::touch(const std::string& key, const std::function<void(Recor
     change(*r, now);
 }
 
-void LoginThrottle::triedTwice(const std::string& key)
-{
-    touch(key, [](Record& r, Clock::time_point) { r.early = std::min(r.early + 1, 1 << 20); });
-}
-
 void LoginThrottle::refusedBusy(const std::string& key, std::chrono::seconds hold)
 {
     touch(key, [hold](Record& r, Clock::time_point now) { r.heldUntil = std::max(r.heldUntil, now + hold); });

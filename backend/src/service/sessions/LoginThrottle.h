@@ -49,9 +49,6 @@ public:
     // Records a wrong password. Returns the length in seconds of the lock-out it starts,
     // 0 when it starts none.
     int failed(const std::string& key);
-    // Records a try no browser makes (a second login while the client's first is still
-    // checked or waiting): it counts against the client's rank as a try while held off does.
-    void triedTwice(const std::string& key);
     // Records a busy refusal that told the client to come back after `hold`.
     void refusedBusy(const std::string& key, std::chrono::seconds hold);
     void succeeded(const std::string& key);

@@ -1,5 +1,6 @@
 #include "service/sessions/PasswordAttempts.h"
 
+#include "core/ServiceKey.h"
 #include "service/sessions/AuthReplies.h"
 #include "service/sessions/Caller.h"
 #include "service/sessions/DeviceCookie.h"
@@ -7,6 +8,7 @@
 #include "service/sessions/PasswordCheckPool.h"
 #include "service/sessions/SessionAuth.h"
 
+#include <Poco/DigestEngine.h>
 #include <Poco/JSON/Object.h>
 
 #include <atomic>
@@ -62,19 +64,15 @@ LoginThrottle& deviceThrottle()
 }
 
 // A browser with a valid device cookie: its check stands in the device holders' line, keyed on
-// the device, and neither its address's lock-out nor its hold after a busy refusal applies.
+// the device, one at a time, and neither its address's lock-out nor its hold after a busy
+// refusal applies.
 PasswordAttempt attemptAsDevice(const std::string& device, const std::string& password)
 {
     PasswordAttempt result;
     LoginThrottle& devices = deviceThrottle();
-    PasswordCheckPool::Caller caller{"device " + device, false, devices.rank(device), true};
-    PasswordCheckPool::Turn turn = PasswordCheckPool::shared().enter(caller, result.refusal);
-    // Asked again once the turn came: checks that waited side by side for one device must not
-    // run past its count of wrong passwords.
-    if (turn && devices.rank(device) >= kDeviceWrongPasswords) {
-        turn.end();
-        result.refusal = "password checks are busy; try again shortly";
-    }
+    const std::string key = "device " + device;
+    PasswordCheckPool::Turn turn =
+        PasswordCheckPool::shared().enter({key, false, devices.rank(device), true, key}, result.refusal);
     if (!turn) {
         busyRefusal(result);
         return result;
@@ -88,12 +86,26 @@ PasswordAttempt attemptAsDevice(const std::string& device, const std::string& pa
     return result;
 }
 
+// The browser a live session is: its logins run one at a time. Named by a MAC of the token, so
+// the line holds no token.
+std::string sessionBrowser(const Poco::Net::HTTPServerRequest& request)
+{
+    const std::string token = callerOf(request).liveSession();
+    if (token.empty())
+        return {};
+    const ServiceKey::Bytes mac = ServiceKey::mac("login session", token);
+    return "session " + Poco::DigestEngine::digestToHex(Poco::DigestEngine::Digest(mac.begin(), mac.end()));
+}
+
 } // namespace
 
 PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, const std::string& password,
                                 Poco::Logger& logger)
 {
-    const bool privileged = SessionAuth::isAuthorized(request);
+    // Loopback and a trusted proxy's admin stand first; a session's login is its browser's, and
+    // is checked like anyone's.
+    const bool privileged = callerOf(request).privileged();
+    const std::string session = privileged ? std::string() : sessionBrowser(request);
     if (!privileged) {
         const std::string device = DeviceCookie::deviceOf(request);
         if (!device.empty() && deviceThrottle().rank(device) < kDeviceWrongPasswords)
@@ -105,7 +117,10 @@ PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, con
     result.retryAfter = throttle.retryAfter(key);
     if (result.retryAfter > 0)
         return result; // no hashing for a locked-out client either
-    if (!privileged) {
+    const int rank = privileged ? 0 : throttle.rank(key);
+    // Only a client with wrong passwords behind it is held off: an office's browsers are not
+    // turned away together because one of them was.
+    if (rank > 0) {
         // Told to come back later and back already: refused again before anything runs.
         if (const int held = throttle.heldOff(key); held > 0) {
             PasswordCheckPool::shared().turnedGuesser(key);
@@ -115,18 +130,19 @@ PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, con
             return result;
         }
     }
-    bool twice = false;
-    PasswordCheckPool::Turn turn = PasswordCheckPool::shared().enter(
-        {key, privileged, privileged ? 0 : throttle.rank(key)}, result.refusal, &twice);
+    PasswordCheckPool::Turn turn =
+        PasswordCheckPool::shared().enter({key, privileged, rank, false, session}, result.refusal);
     if (!turn) {
         busyRefusal(result);
-        if (twice)
-            throttle.triedTwice(key);
-        if (!privileged)
+        if (rank > 0)
             throttle.refusedBusy(key, std::chrono::seconds(kBusyRetryAfterSeconds));
         logBusy(logger, result.refusal);
         return result;
     }
+    // A lock-out that began while this check waited holds for it too.
+    result.retryAfter = throttle.retryAfter(key);
+    if (result.retryAfter > 0)
+        return result;
     result.ok = SessionAuth::verifyPassword(password);
     turn.end();
     if (result.ok) {

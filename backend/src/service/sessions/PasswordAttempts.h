@@ -28,7 +28,8 @@ constexpr int kDeviceWrongPasswords = 5;
 // bounded wait. A wrong password counts against the client (its lock-out is logged once, when it
 // starts); a right one clears it. The client is its throttle key (Caller::lockOutKey), or, for a
 // browser with a valid device cookie (DeviceCookie.h), its device: its wrong passwords count
-// against the cookie alone, and its check has places of its own.
+// against the cookie alone, and its check has places of its own. A caller with a live session is
+// no privileged one here: its check is its browser's, one at a time, in its client's share.
 PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, const std::string& password,
                                 Poco::Logger& logger);
 

@@ -59,7 +59,9 @@ PasswordCheckPool& PasswordCheckPool::shared()
 }
 
 PasswordCheckPool::PasswordCheckPool(Limits limits)
-    : limits_(limits), places_(SharePool::create({limits.checks + limits.deviceReserve + limits.reserve, 1, 0}))
+    : limits_(limits),
+      places_(SharePool::create({limits.checks + limits.deviceReserve + limits.reserve,
+                                 limits.checks + limits.deviceReserve + limits.reserve, 0}))
 {
 }
 
@@ -70,7 +72,13 @@ PasswordCheckPool::Standing PasswordCheckPool::standingOf(const Caller& caller)
 
 PasswordCheckPool::Place PasswordCheckPool::placeOf(const Caller& caller)
 {
-    return {{standingOf(caller), caller.privileged ? 0 : caller.rank}, arrivals_++};
+    const std::size_t inHand = caller.privileged ? 0 : places_->heldByClient(caller.key) + waitingOf(caller.key);
+    return {standingOf(caller), caller.privileged ? 0 : caller.rank, inHand, arrivals_++};
+}
+
+SharePool::Holder PasswordCheckPool::holderOf(const Caller& caller)
+{
+    return {caller.browser.empty() ? caller.key : caller.browser, caller.privileged, caller.key};
 }
 
 SharePool::Claim PasswordCheckPool::tryTake(const Caller& caller, SharePool::Refusal& why)
@@ -83,11 +91,11 @@ SharePool::Claim PasswordCheckPool::tryTake(const Caller& caller, SharePool::Ref
     const bool room = (standing == kPrivileged || strangersAndDevices < limits_.checks + limits_.deviceReserve) &&
                       (standing != kStranger || strangers < limits_.checks);
     if (!room) {
-        why = places_->heldBy(caller.key) > 0 ? SharePool::Refusal::Share : SharePool::Refusal::Pool;
+        why = SharePool::Refusal::Pool;
         return {};
     }
     std::string unused;
-    auto claim = places_->take({caller.key, caller.privileged}, 1, unused, &why);
+    auto claim = places_->take(holderOf(caller), 1, unused, &why);
     if (claim)
         ++runningBy_[standing];
     return claim;
@@ -100,16 +108,24 @@ void PasswordCheckPool::granted(Turn& turn, SharePool::Claim claim, const Caller
     turn.standing_ = standingOf(caller);
 }
 
-bool PasswordCheckPool::strangerAlreadyIn(const Caller& caller) const
+bool PasswordCheckPool::browserAlreadyIn(const Caller& caller) const
 {
-    if (standingOf(caller) != kStranger)
+    if (caller.browser.empty())
         return false;
-    if (places_->heldBy(caller.key) > 0)
+    if (places_->heldBy(caller.browser) > 0)
         return true;
     for (const auto& [place, waiter] : line_)
-        if (waiter->caller.key == caller.key)
+        if (waiter->caller.browser == caller.browser)
             return true;
     return false;
+}
+
+std::size_t PasswordCheckPool::waitingOf(const std::string& key) const
+{
+    std::size_t waiting = 0;
+    for (const auto& [place, waiter] : line_)
+        waiting += waiter->caller.key == key;
+    return waiting;
 }
 
 bool PasswordCheckPool::guesser(const Caller& caller)
@@ -117,7 +133,7 @@ bool PasswordCheckPool::guesser(const Caller& caller)
     return !caller.privileged && !caller.device && caller.rank > 0;
 }
 
-PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::string& refusal, bool* twice)
+PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::string& refusal)
 {
     Turn turn;
     const auto busy = [&] {
@@ -129,37 +145,23 @@ PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::stri
         refusal = kStopping;
         return turn;
     }
+    if (browserAlreadyIn(caller)) {
+        busy(); // a browser sends one login at a time: the second is no user's
+        return turn;
+    }
     const Place place = placeOf(caller);
-    // A place is free while others wait only when none of them may take it (their own check
-    // runs, or it is the reserve): taking it passes nobody.
+    // A place is free while others wait only when none of them may take it (the reserve):
+    // taking it passes nobody.
     SharePool::Refusal why = SharePool::Refusal::None;
     if (auto claim = tryTake(caller, why)) {
         granted(turn, std::move(claim), caller);
         return turn;
     }
-    if (strangerAlreadyIn(caller)) {
-        // Two logins of one client at once are no browser's: neither waits.
-        refuseWaitingStrangers(caller.key);
-        if (twice)
-            *twice = true;
-        busy();
-        return turn;
-    }
     const auto wait = guesser(caller) ? limits_.guesserWait : limits_.maxWait;
-    if (wait <= std::chrono::milliseconds::zero()) {
+    if (wait <= std::chrono::milliseconds::zero() || waitingOf(caller.key) >= limits_.waitingPerClient ||
+        (line_.size() >= limits_.waiting && !makeRoom(place))) {
         busy();
         return turn;
-    }
-    if (line_.size() >= limits_.waiting) {
-        if (line_.empty() || !(place < std::prev(line_.end())->first)) {
-            busy();
-            return turn;
-        }
-        // The newcomer ranks ahead of the last in line: that one is told to come back.
-        auto last = std::prev(line_.end());
-        last->second->state = State::Refused;
-        line_.erase(last);
-        changed_.notify_all();
     }
     Waiter me;
     me.caller = caller;
@@ -186,25 +188,32 @@ PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::stri
     return turn;
 }
 
+bool PasswordCheckPool::makeRoom(const Place& place)
+{
+    if (line_.empty() || !(place < std::prev(line_.end())->first))
+        return false;
+    // The newcomer ranks ahead of the last in line: that one is told to come back.
+    auto last = std::prev(line_.end());
+    last->second->state = State::Refused;
+    line_.erase(last);
+    changed_.notify_all();
+    return true;
+}
+
 void PasswordCheckPool::handOut()
 {
+    // In line order while places last; privileged callers stand first, so whoever finds no
+    // place leaves none for anyone behind it either.
     for (auto it = line_.begin(); it != line_.end();) {
         Waiter& waiter = *it->second;
         SharePool::Refusal why = SharePool::Refusal::None;
-        if (auto claim = tryTake(waiter.caller, why)) {
-            waiter.claim = std::move(claim);
-            waiter.state = State::Granted;
-            it = line_.erase(it);
-            changed_.notify_all();
-            continue;
-        }
-        // A client whose own check still runs lets the next go; otherwise no place is left
-        // for this one, nor for anyone behind it but privileged callers (who stand first).
-        if (why == SharePool::Refusal::Share || waiter.caller.privileged) {
-            ++it;
-            continue;
-        }
-        break;
+        auto claim = tryTake(waiter.caller, why);
+        if (!claim)
+            break;
+        waiter.claim = std::move(claim);
+        waiter.state = State::Granted;
+        it = line_.erase(it);
+        changed_.notify_all();
     }
 }
 

@@ -238,6 +238,18 @@ bool verifyPassword(const std::string& password) {
     return false;
 }
 
+std::string passwordGeneration() {
+    std::string record;
+    {
+        State& st = state();
+        std::lock_guard<std::mutex> lock(st.mutex);
+        record = st.record;
+    }
+    int iterations = 0;
+    std::string salt, hash;
+    return parseStoredHash(record, iterations, salt, hash) ? salt : std::string();
+}
+
 bool isLoopback(const Poco::Net::HTTPServerRequest& request) {
     return callerOf(request).thisMachine;
 }

@@ -28,6 +28,11 @@ bool setPassword(const std::string& password);
 
 bool verifyPassword(const std::string& password);
 
+// What changes with every password set and nothing else, kept with the password across a
+// restart: the stored record's salt; "" while no password is set. What a login proved (a device
+// cookie) is bound to it.
+std::string passwordGeneration();
+
 // The client is this machine (Caller::thisMachine): a loopback peer, 127.0.0.1 mapped into IPv6
 // too, that is not a trusted proxy relaying someone else's request.
 bool isLoopback(const Poco::Net::HTTPServerRequest& request);
