@@ -156,8 +156,9 @@ SubscriptionManager::callbackSource(const std::string& protocol, const std::stri
 //
 // Whichever way it goes, the add may wait on the device (its own subscribe, or another source's
 // under way): an HTTP worker parks on the node for it, so its place serves other requests
-// meanwhile. Refused a place (the stop, a flood of callers on the device), the source is not
-// subscribed now and its entries show why; the node's next event subscribes it again.
+// meanwhile. Refused a place (a flood of callers parked on the device, the stop), it subscribes
+// all the same, holding its worker: a source the store holds must be subscribed, and nothing
+// would subscribe it later.
 void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
     {
@@ -168,11 +169,6 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     if (!node) return;
     std::string refusal;
     const DeviceWaitBound::Parking parked = parkForCaller(node.get(), refusal);
-    if (!refusal.empty()) {
-        logger_.warning("Subscribe: " + key + " not made now: " + refusal);
-        if (store_) store_->setSubscribeError(entry.protocol, entry.ip, entry.path, refusal);
-        return;
-    }
     const std::string id = node->id();
     auto source = callbackSource(entry.protocol, entry.ip);
     for (;;) {
@@ -371,8 +367,7 @@ void SubscriptionManager::onSubscribeRemoved(const DataPoint& entry) {
         }
     }
     if (last) {
-        // The node's unsubscribe may wait on its device: a worker parks for it. Refused a place,
-        // it is told all the same: a subscription the store no longer holds must not stay.
+        // The node's unsubscribe may wait on its device: a worker parks for it, as for a subscribe.
         std::string refusal;
         const auto node = last->node.lock();
         const DeviceWaitBound::Parking parked = node ? parkForCaller(node.get(), refusal) : DeviceWaitBound::Parking();

@@ -95,7 +95,8 @@ TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
 
 // A data point subscribe waits on the node's subscribe (a console reading its tree first): the
 // worker parks on the node for it, and for the unsubscribe of its removal. With the node's share
-// of parked workers full, the subscribe is not made now and the entry says why.
+// of parked workers full (a flood), the subscribe is made all the same, the worker holding its
+// place: a stored source is never left unsubscribed.
 TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
     test::ApiTempDir dir;
     ApiEnv env(dir.path());
@@ -137,11 +138,11 @@ TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
     std::string refusal;
     DeviceWaitBound::Parking flood = bound.park(node.get(), refusal);
     ASSERT_TRUE(flood);
-    const auto refused = env.call("POST", "/api/store/subscribe", subscribeBody("/fader"));
-    EXPECT_EQ(refused.status, 200) << refused.body; // the entry is stored
-    EXPECT_EQ(node->subscribeCalls(), std::vector<std::string>{"/gain"});
-    EXPECT_EQ(env.valueStore->subscribeError("node", id, "/fader"),
-              "busy: 1 requests wait on this device already (at most 1); try again shortly");
+    const auto held = env.call("POST", "/api/store/subscribe", subscribeBody("/fader"));
+    EXPECT_EQ(held.status, 200) << held.body;
+    EXPECT_EQ(node->subscribeCalls(), (std::vector<std::string>{"/gain", "/fader"}));
+    EXPECT_EQ(env.valueStore->subscribeError("node", id, "/fader"), "");
+    EXPECT_EQ(place.released, 2); // not given back for it
     flood = DeviceWaitBound::Parking();
     bound.setLimits(before);
     env.workerPlace = nullptr;
