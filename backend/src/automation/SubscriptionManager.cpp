@@ -1,6 +1,7 @@
 #include "automation/SubscriptionManager.h"
 
 #include "automation/SourceAddress.h"
+#include "core/ClientDeviceWait.h"
 #include "core/SubscribeRefusal.h"
 
 #include <Poco/Exception.h>
@@ -152,6 +153,12 @@ SubscriptionManager::callbackSource(const std::string& protocol, const std::stri
 // import and node events go on meanwhile. Sources of one parameter still share one node
 // subscription: a source that finds the parameter's subscribe under way joins it and waits for
 // its outcome instead of subscribing a second time.
+//
+// Whichever way it goes, the add may wait on the device (its own subscribe, or another source's
+// under way): an HTTP worker parks on the node for it, so its place serves other requests
+// meanwhile. Refused a place (a flood of callers parked on the device, the stop), it subscribes
+// all the same, holding its worker: a source the store holds must be subscribed, and nothing
+// would subscribe it later.
 void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
     {
@@ -160,6 +167,8 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     }
     auto node = resolveSourceNode(entry, true);
     if (!node) return;
+    std::string refusal;
+    const DeviceWaitBound::Parking parked = parkForCaller(node.get(), refusal);
     const std::string id = node->id();
     auto source = callbackSource(entry.protocol, entry.ip);
     for (;;) {
@@ -357,7 +366,13 @@ void SubscriptionManager::onSubscribeRemoved(const DataPoint& entry) {
             }
         }
     }
-    if (last) unsubscribeParameter(nodeId, last);
+    if (last) {
+        // The node's unsubscribe may wait on its device: a worker parks for it, as for a subscribe.
+        std::string refusal;
+        const auto node = last->node.lock();
+        const DeviceWaitBound::Parking parked = node ? parkForCaller(node.get(), refusal) : DeviceWaitBound::Parking();
+        unsubscribeParameter(nodeId, last);
+    }
     logger_.information("Unsubscribed: " + key);
 }
 

@@ -1,7 +1,6 @@
 #include "core/ClientDeviceWait.h"
 
 #include "core/DeviceCallGate.h"
-#include "core/DeviceWaitBound.h"
 #include "core/WorkerPlace.h"
 
 namespace tvq {
@@ -21,10 +20,16 @@ void ClientDeviceWait::noteRefused(const std::string& reason) {
     if (innermostWait && innermostWait->refusal_.empty()) innermostWait->refusal_ = reason;
 }
 
+DeviceWaitBound::Parking parkForCaller(const void* device, std::string& refusal) {
+    refusal.clear();
+    if (!WorkerPlace::current()) return {};
+    return DeviceWaitBound::httpWorkers().park(device, refusal);
+}
+
 bool runGateForCaller(DeviceCallGate& gate, DeviceCallOrder order, CallRef call,
                       std::string& refusal) {
     if (!WorkerPlace::current()) return gate.run(order, call, refusal);
-    const DeviceWaitBound::Parking parked = DeviceWaitBound::httpWorkers().park(&gate, refusal);
+    const DeviceWaitBound::Parking parked = parkForCaller(&gate, refusal);
     if (!parked) {
         ClientDeviceWait::noteRefused(refusal);
         return false;

@@ -2,6 +2,7 @@
 #include "core/CallRef.h"
 #include "core/CallerWaitDeadline.h"
 #include "core/DeviceCallOrder.h"
+#include "core/DeviceWaitBound.h"
 
 #include <chrono>
 #include <string>
@@ -41,6 +42,11 @@ private:
     ClientDeviceWait* previous_;
     std::string refusal_;
 };
+
+// On an HTTP worker: parks the worker on `device` for a wait there (DeviceWaitBound), `refusal`
+// telling why when it was refused (the stop, a flood). Anywhere else: nothing to park, and no
+// refusal.
+DeviceWaitBound::Parking parkForCaller(const void* device, std::string& refusal);
 
 // DeviceCallGate::run for a call asked on any shared thread. On an HTTP worker the worker parks
 // on the device for the call (DeviceWaitBound: its place given back meanwhile), and a refusal

@@ -8,6 +8,13 @@
 
 namespace tvq {
 
+namespace {
+// The place this thread gave back for the parking that holds it, if any: a parking inside
+// another (a set's lookup reading the tree) leaves the place with the outer one, so it is
+// given back once and taken again once.
+thread_local WorkerPlace* placeGivenHere = nullptr;
+} // namespace
+
 DeviceWaitBound& DeviceWaitBound::httpWorkers() {
     static DeviceWaitBound bound;
     return bound;
@@ -55,7 +62,10 @@ DeviceWaitBound::Parking& DeviceWaitBound::Parking::operator=(Parking&& other) n
 }
 
 void DeviceWaitBound::Parking::leave() {
-    if (place_) std::exchange(place_, nullptr)->retake();
+    if (WorkerPlace* place = std::exchange(place_, nullptr)) {
+        if (placeGivenHere == place) placeGivenHere = nullptr;
+        place->retake();
+    }
     if (bound_) std::exchange(bound_, nullptr)->leave(device_);
 }
 
@@ -99,7 +109,10 @@ DeviceWaitBound::Parking DeviceWaitBound::park(const void* device, std::string& 
     parking.bound_ = this;
     parking.device_ = device;
     WorkerPlace* place = WorkerPlace::current();
-    if (place && place->release()) parking.place_ = place;
+    if (place && place != placeGivenHere && place->release()) {
+        parking.place_ = place;
+        placeGivenHere = place;
+    }
     return parking;
 }
 

@@ -71,10 +71,11 @@ public:
     };
 
     // Parks the calling thread on `device` (any address that stands for one device): its worker
-    // place, when it holds one, is given back until the Parking goes. Refused at once, with the
-    // reason in `refusal`, while the service stops, when the device's bound is full, when the
-    // ceiling is full and the device holds its fair share, or at twice the ceiling: a flood, not
-    // a caller that waits too long.
+    // place, when it holds one, is given back until the Parking goes; a parking inside another
+    // on the same thread counts for its device, and the place stays with the outer one. Refused
+    // at once, with the reason in `refusal`, while the service stops, when the device's bound is
+    // full, when the ceiling is full and the device holds its fair share, or at twice the
+    // ceiling: a flood, not a caller that waits too long.
     Parking park(const void* device, std::string& refusal);
 
     // The fair share of a device while `holders` devices hold places (the device itself among

@@ -4,13 +4,16 @@
 // fire their rules and reach the device.
 #include "ApiTestEnv.h"
 
+#include "automation/SubscriptionManager.h"
 #include "core/DeviceWaitBound.h"
 #include "core/GatedDeviceCalls.h"
 #include "core/WorkerPlace.h"
+#include "support/HangDeadline.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 namespace tvq {
 namespace {
@@ -88,6 +91,61 @@ TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
     EXPECT_EQ(place.released, 2);
     EXPECT_EQ(place.retaken, 2);
     bound.setLimits(before);
+}
+
+// A data point subscribe waits on the node's subscribe (a console reading its tree first): the
+// worker parks on the node for it, and for the unsubscribe of its removal. With the node's share
+// of parked workers full (a flood), the subscribe is made all the same, the worker holding its
+// place: a stored source is never left unsubscribed.
+TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    SubscriptionManager subscriptions(env.nodeManager, env.valueStore, env.globalVars, env.log.logger());
+    auto added = env.call("POST", "/api/nodes", R"({"type":"fake","name":"Desk","ip":"10.0.0.5","port":8080})");
+    ASSERT_EQ(added.status, 201) << added.body;
+    const std::string id = jsonObject(added.body)->getValue<std::string>("id");
+    const std::shared_ptr<test::FakeNode> node = env.fakes.node(id);
+    ASSERT_TRUE(node);
+    const auto subscribeBody = [&](const std::string& path) {
+        return R"({"protocol":"node","ip":")" + id + R"(","path":")" + path + R"("})";
+    };
+    CountingPlace place;
+    env.workerPlace = &place;
+    DeviceWaitBound& bound = DeviceWaitBound::httpWorkers();
+
+    node->holdSubscribes();
+    auto waiting = std::async(std::launch::async, [&] { return env.call("POST", "/api/store/subscribe", subscribeBody("/gain")); });
+    ASSERT_TRUE(node->waitForHeldSubscribes(1, test::kHangDeadline));
+    EXPECT_EQ(place.released - place.retaken, 1); // parked while the node subscribes
+    EXPECT_EQ(bound.parkedOn(node.get()), 1u);
+    node->releaseSubscribes();
+    const auto subscribed = waiting.get();
+    ASSERT_EQ(subscribed.status, 200) << subscribed.body;
+    EXPECT_EQ(place.released, 1);
+    EXPECT_EQ(place.retaken, 1);
+    EXPECT_EQ(bound.parkedOn(node.get()), 0u);
+
+    const std::string entry = jsonObject(subscribed.body)->getValue<std::string>("id");
+    EXPECT_EQ(env.call("DELETE", "/api/store/subscribe/" + entry).status, 200);
+    EXPECT_EQ(node->unsubscribeCalls(), std::vector<std::string>{"/gain"});
+    EXPECT_EQ(place.released, 2);
+    EXPECT_EQ(place.retaken, 2);
+
+    const DeviceWaitBound::Limits before = bound.limits();
+    DeviceWaitBound::Limits limits = before;
+    limits.perDevice = 1;
+    bound.setLimits(limits);
+    std::string refusal;
+    DeviceWaitBound::Parking flood = bound.park(node.get(), refusal);
+    ASSERT_TRUE(flood);
+    const auto held = env.call("POST", "/api/store/subscribe", subscribeBody("/fader"));
+    EXPECT_EQ(held.status, 200) << held.body;
+    EXPECT_EQ(node->subscribeCalls(), (std::vector<std::string>{"/gain", "/fader"}));
+    EXPECT_EQ(env.valueStore->subscribeError("node", id, "/fader"), "");
+    EXPECT_EQ(place.released, 2); // not given back for it
+    flood = DeviceWaitBound::Parking();
+    bound.setLimits(before);
+    env.workerPlace = nullptr;
 }
 
 } // namespace

@@ -219,13 +219,27 @@ TEST(DeviceWaitBound, AParkedWorkerGivesItsPlaceBackUntilItLeaves) {
     EXPECT_EQ(place.retaken, 1);
     EXPECT_EQ(bound.parked(), 0u);
 
+    // A parking inside another (a set whose path lookup reads the tree) counts on its device;
+    // the place is given back once, with the outer one, and taken again once.
+    {
+        const DeviceWaitBound::Parking outer = bound.park(&kDeviceA, refusal);
+        {
+            const DeviceWaitBound::Parking inner = bound.park(&kDeviceB, refusal);
+            EXPECT_TRUE(inner);
+            EXPECT_EQ(bound.parked(), 2u);
+            EXPECT_EQ(place.released, 2);
+        }
+        EXPECT_EQ(place.retaken, 1);
+    }
+    EXPECT_EQ(place.retaken, 2);
+
     place.canRelease = false;
     {
         const DeviceWaitBound::Parking kept = bound.park(&kDeviceA, refusal);
         EXPECT_TRUE(kept);
-        EXPECT_EQ(place.released, 2);
+        EXPECT_EQ(place.released, 3);
     }
-    EXPECT_EQ(place.retaken, 1); // nothing was given back, nothing is taken again
+    EXPECT_EQ(place.retaken, 2); // nothing was given back, nothing is taken again
 }
 
 TEST(DeviceWaitBound, NothingParksWhileTheServiceStops) {

@@ -39,7 +39,7 @@ Poco::JSON::Array::Ptr earlierAnswer(const Poco::JSON::Array::Ptr& shared, const
 
 } // namespace
 
-Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder& busyTree) {
+Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder& busyTree, std::string* refused) {
     Poco::JSON::Array::Ptr last;
     Poco::Timestamp lastReadAt;
     bool turn = false;
@@ -60,6 +60,7 @@ Poco::JSON::Array::Ptr TreeReadGate::read(const Builder& readNow, const Builder&
     std::string refusal;
     const DeviceWaitBound::Parking parked = DeviceWaitBound::httpWorkers().park(this, refusal);
     if (!parked) {
+        if (refused) *refused = refusal;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             reading_ = false;

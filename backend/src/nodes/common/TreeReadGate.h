@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace tvq::nodes {
 
@@ -25,7 +26,9 @@ class TreeReadGate {
 public:
     using Builder = std::function<Poco::JSON::Array::Ptr()>;
 
-    Poco::JSON::Array::Ptr read(const Builder& readNow, const Builder& busyTree);
+    // `refused`, when given, gets why no read was made for want of a parking place (the stop, a
+    // flood); it stays empty otherwise.
+    Poco::JSON::Array::Ptr read(const Builder& readNow, const Builder& busyTree, std::string* refused = nullptr);
 
     // Waits until no read is under way, at most until `until`; false when one still runs then.
     // For callers that need what a read leaves behind (a name cache) rather than the tree.

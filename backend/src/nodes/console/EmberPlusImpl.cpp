@@ -359,12 +359,18 @@ EmberPlusImpl::Resolve EmberPlusImpl::ensureNameCache(const ExchangeDeadline& de
         }
         bool readHere = false;
         TreeReadOutcome outcome;
+        std::string refused;
         treeGate_->read(
             [&] {
                 readHere = true;
                 return readTree(limits, &outcome);
             },
-            busyTree);
+            busyTree, &refused);
+        // No place to wait in (the stop, a flood of callers): asking again would only spin.
+        if (!refused.empty()) {
+            why = refused;
+            return Resolve::Busy;
+        }
         if (readHere) {
             if (!outcome.failure.empty()) {
                 logger().warning("Ember+ name-cache walk failed: " + outcome.failure);

@@ -3,6 +3,7 @@
 // what a lookup did not find is remembered, and a stop ends the lookup and the waits for it.
 
 #include "nodes/console/EmberPlusImpl.h"
+#include "core/DeviceExchanges.h"
 #include "peers/EmberTreeFlood.h"
 #include "peers/S101Fake.h"
 #include "support/HangDeadline.h"
@@ -184,6 +185,39 @@ TEST(EmberPathLookup, DisconnectEndsTheWaitsForALookup) {
     ASSERT_TRUE(kept.waitFor(1));
     EXPECT_EQ(kept.valuesOf("/Ember+/Channel-4/Parameter-2"), std::vector<std::string>{"-48"});
     EXPECT_EQ(dropped.size(), 0u);
+    node.disconnect();
+}
+
+// The service's stop ends the lookup under way, and the callers that waited for it find no place
+// to wait in for a read of their own: each is answered at once, long before a lookup's deadline.
+TEST(EmberPathLookup, TheServiceStopEndsTheLookupAndEveryWaitForIt) {
+    LogCapture log;
+    EmberTreeFlood::Shape shape{5, 5};
+    shape.held = true;
+    EmberTreeFlood flood(shape);
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", flood.port(), "", &log.logger());
+    auto holder = std::async(std::launch::async, [&] { return node.set("/Ember+/Channel-1/Parameter-1", "1"); });
+    ASSERT_TRUE(flood.waitRequests(1));
+    ValueInbox dropped;
+    std::vector<std::future<bool>> waiting;
+    for (int i = 2; i <= 4; ++i)
+        waiting.push_back(std::async(std::launch::async, [&, i] {
+            return node.subscribe("/Ember+/Channel-" + std::to_string(i) + "/Parameter-1", dropped.callback());
+        }));
+    ASSERT_TRUE(log.waitFor("waits for the lookup under way", 3));
+
+    DeviceExchanges::process().stopAll();
+    const auto soonerThanALookup = EmberPlusImpl::kPathLookupBudget / 2;
+    EXPECT_EQ(holder.wait_for(soonerThanALookup), std::future_status::ready);
+    for (auto& call : waiting) {
+        ASSERT_EQ(call.wait_for(soonerThanALookup), std::future_status::ready) << "a wait outlived the stop";
+        EXPECT_FALSE(call.get());
+    }
+    EXPECT_FALSE(holder.get());
+    EXPECT_EQ(log.count("not looked up: the service is stopping"), 3u);
+    EXPECT_EQ(flood.requests(), 1);
+    DeviceExchanges::process().resume();
+    flood.release();
     node.disconnect();
 }
 

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Data point subscribes to an Ember+ console that answers KeepAlive and never a directory request:
+each subscribe waits on the console's tree (the first reads it, the others wait for that read).
+- Three logins of one address keep 8 subscribes each in flight; meanwhile another user's
+  GET /api/vars and a fresh login from a third address are answered, each within PROBE_WITHIN
+  (a hang bound, many times the 1 s these take on an idle machine; the times are printed).
+- SIGTERM with 10 subscribes in flight ends the service within STOP_WITHIN (systemd's
+  TimeoutStopSec is 30 s; the time is printed).
+With --targets (bench/hung-console-subscribes/run) the bounds are the targets instead: 1 s for
+each probe, 5 s for the stop.
+Usage: hung_console_subscribes_test.py <service executable> [--targets]"""
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from ember_silent_directory import EmberSilentDirectory, add_ember_node
+from running_service import (HANG_SECONDS, STOP_SECONDS, free_port, in_private_network, rest, service_output,
+                             start_service, stop, verdict, wait_for)
+
+CLIENT = "10.78.0.2"    # three logins, each with its subscribes in flight
+OTHER = "10.78.0.3"     # another user reading the variables meanwhile
+NEWCOMER = "10.78.0.4"  # a fresh login meanwhile
+PASSWORD = "hung-console-pw"
+LOGINS, EACH = 3, 8
+AT_STOP = 10
+TARGETS = "--targets" in sys.argv[2:]
+PROBE_WITHIN = 1.0 if TARGETS else 5.0
+STOP_WITHIN = 5.0 if TARGETS else 10.0
+WAITS_LINE = "waits for the lookup under way"
+READ_ANSWERED_IN = 12  # s: the node's wait for the console's root directory, which ends every subscribe
+
+
+class Subscribes:
+    """`count` data point subscribes to the console at once, each on a thread of its own, each
+    made with the next of `cookies` from `source`."""
+
+    def __init__(self, port, console, count, source="127.0.0.1", cookies=(None,), tag="gain"):
+        self.answers = []
+        self.lock = threading.Lock()
+        self.threads = [threading.Thread(target=self.subscribe, daemon=True,
+                                         args=(port, console, f"/Ember+/Desk/{tag}-{i}", source,
+                                               cookies[i % len(cookies)]))
+                        for i in range(count)]
+        for t in self.threads:
+            t.start()
+
+    def subscribe(self, port, console, path, source, cookie):
+        start = time.monotonic()
+        try:
+            status, reply, _ = rest(port, "POST", "/api/store/subscribe",
+                                    {"name": path, "protocol": "node", "ip": console, "path": path},
+                                    source=source, cookie=cookie)
+        except (OSError, ValueError) as e:  # the stop may cut a subscribe off
+            status, reply = None, repr(e)
+        with self.lock:
+            self.answers.append((status, reply, time.monotonic() - start))
+
+    def answered(self):
+        with self.lock:
+            return list(self.answers)
+
+    def join(self):
+        for t in self.threads:
+            t.join(HANG_SECONDS)
+
+
+def all_in_flight(svc, device, probed, count, problems):
+    """Waits until the first subscribe reads the console's tree and the other count - 1 wait for
+    that read. Subscribes that hold their workers keep the last of them from ever being served:
+    that is told as a problem once the console's read is near its end, and the test goes on."""
+    wait_for(lambda: device.connections() > probed, what="a subscribe reading the console's tree")
+    waiting = lambda: service_output(svc).count(WAITS_LINE)  # noqa: E731
+    try:
+        wait_for(lambda: waiting() >= count - 1, timeout=READ_ANSWERED_IN * 2 / 3)
+    except AssertionError:
+        problems.append(f"only {waiting()} of {count - 1} subscribes came to wait for the console's tree "
+                        f"within {READ_ANSWERED_IN * 2 / 3:.0f} s: the others found no worker")
+
+
+def login(port, source):
+    status, reply, cookie = rest(port, "POST", "/api/login", {"password": PASSWORD}, source=source)
+    assert status == 200 and cookie, (status, reply)
+    return cookie
+
+
+def timed(work):
+    start = time.monotonic()
+    result = work()
+    return result, time.monotonic() - start
+
+
+def beside_three_logins(service, tmp, problems):
+    port = free_port()
+    device = EmberSilentDirectory()
+    svc = None
+    try:
+        svc = start_service(service, tmp, port, "[http]\nhost = 0.0.0.0\n")
+        status, reply, _ = rest(port, "POST", "/api/password", {"password": PASSWORD})
+        assert status == 200, (status, reply)
+        console = add_ember_node(port, device)
+        probed = device.connections()
+        cookies = [login(port, CLIENT) for _ in range(LOGINS)]
+        reader = login(port, OTHER)
+        subscribes = Subscribes(port, console, LOGINS * EACH, CLIENT, cookies)
+        all_in_flight(svc, device, probed, LOGINS * EACH, problems)
+
+        (vars_status, _, _), vars_took = timed(lambda: rest(port, "GET", "/api/vars", source=OTHER, cookie=reader))
+        (login_status, _, _), login_took = timed(lambda: rest(port, "POST", "/api/login", {"password": PASSWORD},
+                                                                source=NEWCOMER))
+        meanwhile = len(subscribes.answered())
+        print(f"beside {LOGINS} logins of one address with {EACH} subscribes each to a hung console in flight: "
+              f"another user's GET /api/vars {vars_took:.2f} s, a fresh login {login_took:.2f} s "
+              f"({meanwhile} of {LOGINS * EACH} subscribes answered meanwhile)")
+        for what, status, took in (("GET /api/vars", vars_status, vars_took), ("a login", login_status, login_took)):
+            if status != 200 or took > PROBE_WITHIN:
+                problems.append(f"{what} answered {status} in {took:.2f} s (bound {PROBE_WITHIN} s)")
+        if meanwhile == LOGINS * EACH:
+            problems.append("every subscribe was answered before the probes: they did not run beside them")
+
+        subscribes.join()
+        answers = subscribes.answered()
+        refused = [a for a in answers if a[0] != 200]
+        print(f"the subscribes: {len(answers)} answered, the slowest in {max(a[2] for a in answers):.2f} s")
+        if len(answers) != LOGINS * EACH or refused:
+            problems.append(f"{len(answers)} subscribes answered, refused: {refused[:3]!r:.300}")
+    finally:
+        stop(svc)
+        device.close()
+
+
+def stop_beside_subscribes(service, tmp, problems):
+    port = free_port()
+    device = EmberSilentDirectory()
+    svc = None
+    try:
+        svc = start_service(service, tmp, port)
+        console = add_ember_node(port, device)
+        probed = device.connections()
+        subscribes = Subscribes(port, console, AT_STOP, tag="fader")
+        all_in_flight(svc, device, probed, AT_STOP, problems)
+        start = time.monotonic()
+        svc.send_signal(signal.SIGTERM)
+        try:
+            svc.wait(timeout=STOP_SECONDS)
+        except subprocess.TimeoutExpired:
+            pass
+        took = time.monotonic() - start
+        print(f"SIGTERM with {AT_STOP} subscribes to a hung console in flight: the service ended in {took:.2f} s")
+        if took > STOP_WITHIN:
+            problems.append(f"the service took {took:.2f} s to end after SIGTERM (bound {STOP_WITHIN} s)")
+        subscribes.join()
+    finally:
+        stop(svc)  # kills it, when it still runs, and checks how it ended
+        device.close()
+
+
+def main():
+    service = sys.argv[1]
+    outer = in_private_network()
+    if outer is not None:
+        return outer
+    for address in (CLIENT, OTHER, NEWCOMER):
+        subprocess.run(["ip", "addr", "add", f"{address}/32", "dev", "lo"], check=True)
+    problems = []
+    for case in (beside_three_logins, stop_beside_subscribes):
+        tmp = tempfile.mkdtemp(prefix="tvq-hung-subscribes-")
+        try:
+            case(service, tmp, problems)
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+    return verdict(problems)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
