@@ -3,7 +3,7 @@ import { t } from '../i18n';
 import { stalePlan } from '../logic/staleRecord';
 import { conflictCurrent, versionOf } from '../logic/versions';
 import { Dialog } from './Dialog';
-import { labelColumns } from './ui';
+import { Field, labelColumns } from './ui';
 import { st } from './staleTexts';
 
 // The question a Save asks when someone else saved the same record since the editor opened it:
@@ -35,7 +35,9 @@ interface Question {
 interface GoneQuestion {
   gone: true;
   what: string;
-  answer: (c: GoneChoice) => void;
+  // The label of a password or token the deleted record held: never read back, so asked for here.
+  secret?: string;
+  answer: (c: GoneChoice, secret: string) => void;
 }
 
 let post: ((q: Question | GoneQuestion | null) => void) | null = null;
@@ -53,17 +55,24 @@ function ask(what: string, rows: Row[], note?: string[], again?: boolean, text?:
 
 // Before a Save of a record someone else deleted meanwhile: create it again from the form, drop
 // the form, or neither (the form stays as it is).
-export function askGone(what: string): Promise<GoneChoice> {
+export async function askGone(what: string): Promise<GoneChoice> {
+  return (await askGoneWithSecret(what)).choice;
+}
+
+// The same for a record that held a password or token (`secretLabel`): the question asks for it
+// again, since a stored one is never read back; `secret` is what was typed there ("" for none).
+export function askGoneWithSecret(what: string, secretLabel?: string): Promise<{ choice: GoneChoice; secret: string }> {
   return new Promise((resolve) => {
-    if (!post) return resolve('cancel');
-    post({ gone: true, what, answer: resolve });
+    if (!post) return resolve({ choice: 'cancel', secret: '' });
+    post({ gone: true, what, secret: secretLabel, answer: (choice, secret) => resolve({ choice, secret }) });
   });
 }
 
 function GoneDialog(props: { q: GoneQuestion; done: () => void }) {
+  const [secret, setSecret] = useState('');
   const answer = (c: GoneChoice) => {
     props.done();
-    props.q.answer(c);
+    props.q.answer(c, c === 'recreate' ? secret : '');
   };
   return (
     <Dialog title={st('gone_title')} onClose={() => answer('cancel')} testId="gone-save">
@@ -71,6 +80,11 @@ function GoneDialog(props: { q: GoneQuestion; done: () => void }) {
         <strong>{props.q.what}</strong>
       </p>
       <p>{st('gone_text')}</p>
+      {props.q.secret !== undefined ? (
+        <Field label={props.q.secret} hint={st('gone_secret_hint', { secret: props.q.secret })}>
+          <input type="password" autocomplete="new-password" data-testid="gone-secret" value={secret} onInput={(e) => setSecret(e.currentTarget.value)} />
+        </Field>
+      ) : null}
       <div class="row-actions">
         <button class="primary" data-testid="gone-recreate" onClick={() => answer('recreate')}>
           {st('gone_recreate')}

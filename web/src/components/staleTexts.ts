@@ -56,6 +56,19 @@ const T = {
     'Neu angelegt, aber unter einer neuen Kennung (die bisherige ist vergeben): Die Regeln {rules} verweisen weiter auf den gelöschten Knoten; wählen Sie bei ihnen unter „Datenpunkte“ diesen Knoten.',
     'Created again, but under a new id (the old one is taken): the rules {rules} still name the deleted node; choose this node for them on the Data points screen.',
   ],
+  node_recreated_same_id_once_secret: [
+    'Neu angelegt, unter seiner bisherigen Kennung: Die Regeln {rules} verweisen wieder auf den Knoten, erreichen das Gerät aber erst, wenn sein {secret} wieder eingegeben ist.',
+    'Created again under its old id: the rules {rules} name the node again, but reach the device only once its {secret} is typed again.',
+  ],
+  node_recreated_new_id_plain: ['Neu angelegt, unter einer neuen Kennung.', 'Created again, under a new id.'],
+  node_recreated_without_secret: [
+    'Der Knoten hat jetzt kein {secret}: Ein gespeichertes gibt der Dienst nie heraus. Geben Sie es unter „Bearbeiten“ wieder ein; bis dahin weist das Gerät den Knoten womöglich ab.',
+    'The node now has no {secret}: the service never gives a stored one back. Type it again under Edit; until then the device may refuse the node.',
+  ],
+  gone_secret_hint: [
+    'Ein gespeichertes {secret} gibt der Dienst nie heraus. Geben Sie es hier ein, damit der neu angelegte Knoten es hat; leer gelassen, wird er ohne angelegt, und Sie müssen es danach unter „Bearbeiten“ eingeben.',
+    'The service never gives a stored {secret} back. Type it here so the node created again has it; left empty, the node is created without one and it must be typed again under Edit.',
+  ],
   gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
   rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],
   rows_their_removed: ['Diese Zeilen hat die andere Person entfernt; sie bleiben entfernt: {rows}.', 'The other user removed these rows; they stay removed: {rows}.'],
