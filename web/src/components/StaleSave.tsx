@@ -44,6 +44,7 @@ let post: ((q: Question | GoneQuestion | null) => void) | null = null;
 // Questions put so far: a Save tells by it whether its answer came from a question or from
 // finding nothing to ask about.
 let questionsPut = 0;
+export const questionsSoFar = (): number => questionsPut;
 
 function ask(what: string, rows: Row[], note?: string[], again?: boolean, text?: string): Promise<Choice> {
   questionsPut++;
@@ -198,9 +199,12 @@ export async function checkStale<T extends object>(opts: {
   note?: string[];
   again?: boolean;
   text?: string;
+  // What this save stored before the service refused the rest: said as the user's own.
+  done?: Partial<T>;
 }): Promise<StaleOutcome<T>> {
-  const plan = stalePlan(opts.opened, opts.stored, opts.form, opts.fields);
+  const plan = stalePlan(opts.opened, opts.stored, opts.form, opts.fields, opts.done);
   if (plan.othersChanged.length === 0) return { save: plan.mine };
+  const ours = plan.ours.length ? [st('split_stored_note', { fields: plan.ours.map((f) => headed(opts.label(f))).join(', ') })] : [];
   const show = opts.show ?? ((_f: keyof T, v: T[keyof T]) => (v === undefined || v === null ? '' : String(v)));
   const rows = plan.fields.map((x) => ({
     label: headed(opts.label(x.field)),
@@ -208,7 +212,7 @@ export async function checkStale<T extends object>(opts: {
     theirs: show(x.field, x.theirs),
     mine: show(x.field, x.mine),
   }));
-  const c = await ask(opts.what, rows, opts.note, opts.again, opts.text);
+  const c = await ask(opts.what, rows, [...ours, ...(opts.note ?? [])], opts.again, opts.text);
   return c === 'mine' ? { save: plan.mine } : c === 'theirs' ? { theirs: opts.stored } : { cancelled: true };
 }
 

@@ -19,6 +19,10 @@ const T = {
     'Nicht gespeichert: Der Dienst hat die Regel nicht geändert; vermutlich wurde sie anderswo gelöscht. Die Liste wird neu gelesen; Ihre Eingaben bleiben stehen.',
     'Not saved: the service did not change the rule; most likely it was deleted elsewhere. The list is read again; what you typed stays.',
   ],
+  rule_not_changed: [
+    'Der Dienst hat die Regel nicht geändert; vermutlich wurde sie anderswo gelöscht. Die Liste wird neu gelesen.',
+    'The service did not change the rule; most likely it was deleted elsewhere. The list is read again.',
+  ],
   asked_again: [
     'Während diese Frage offen war, hat jemand anderes erneut gespeichert; nichts davon ist überschrieben. Hier steht jetzt diese neuere Fassung.',
     'Someone else saved again while this question was open; nothing of it was overwritten. This now shows their newer save.',
@@ -68,6 +72,22 @@ const T = {
   gone_secret_hint: [
     'Ein gespeichertes {secret} gibt der Dienst nie heraus. Geben Sie es hier ein, damit der neu angelegte Knoten es hat; leer gelassen, wird er ohne angelegt, und Sie müssen es danach unter „Bearbeiten“ eingeben.',
     'The service never gives a stored {secret} back. Type it here so the node created again has it; left empty, the node is created without one and it must be typed again under Edit.',
+  ],
+  split_stored_note: [
+    'Schon gespeichert aus Ihrem Speichern: {fields}. Das bleibt gespeichert, was Sie auch wählen.',
+    'Already stored from your save: {fields}. That stays stored whatever you choose.',
+  ],
+  split_took_theirs: [
+    'Die andere Fassung übernommen; aus Ihrem Speichern bleibt gespeichert: {fields}. Das Formular zeigt, was jetzt gespeichert ist.',
+    'Took theirs; from your save this stays stored: {fields}. The form shows what is stored now.',
+  ],
+  split_partly: [
+    'Teilweise gespeichert. Gespeichert: {stored}. Nicht gespeichert: {notStored}; das steht weiter im Formular.',
+    'Partly saved. Stored: {stored}. Not stored: {notStored}; that is still in the form.',
+  ],
+  split_partly_failed: [
+    'Teilweise gespeichert. Gespeichert: {stored}. Nicht gespeichert: {notStored}; das steht weiter im Formular. Grund: {error}',
+    'Partly saved. Stored: {stored}. Not stored: {notStored}; that is still in the form. Reason: {error}',
   ],
   gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
   rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],

@@ -24,11 +24,11 @@ import { failureHeadline, failureStory, failureText } from '../logic/ruleFailure
 import { SourceRefusal } from '../components/SourceRefusal';
 import { conflictCurrent, pathWithVersion, versionOf, withVersion } from '../logic/versions';
 import { savedSinceShown, type RefusedDelete } from '../logic/deleteBase';
-import { askGone, checkStale } from '../components/StaleSave';
+import { askGone, checkStale, questionsSoFar } from '../components/StaleSave';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
 import { recreateRule } from './ruleRecreate';
-import { fieldsToSend } from '../logic/staleRecord';
+import { fieldsToSend, splitSaveState } from '../logic/staleRecord';
 
 // What the rule editor edits, as the entry holds it.
 type RuleForm = { mode: string; code: string; dest: string; active: boolean; logOn: boolean };
@@ -400,35 +400,56 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
         return st('gone_recreated');
       }
       // Someone else's save since the editor opened the rule is not undone without a question.
+      const from = opened ?? ruleForm(entry);
       let stored = ruleForm(entry);
       // Each write is based on the version the one before it gave back; saved again meanwhile,
       // the service refuses the write with the entry as stored now, and the question is asked
       // again with it.
       let storedVersion = versionOf(entry);
+      // The service takes one field a request: what this save stored so far, so that a save
+      // another user's save cut in two says what it stored, and asks about the rest as the
+      // user's own stored change and the other's.
+      const done: Partial<RuleForm> = {};
+      const label = (f: keyof RuleForm) => t(RULE_LABELS[f]);
+      const names = (fs: (keyof RuleForm)[]) => fs.map(label).join(', ');
+      // Ended part way: the editor stands on what is stored, and says which fields are and are not.
+      const endedPartly = (current: RuleForm, error?: string): boolean => {
+        const split = splitSaveState(from, form, current, RULE_FIELDS, done);
+        if (!split.stored.length) return false;
+        setOpened(split.openedNow);
+        const fields = { stored: names(split.stored), notStored: names(split.notStored) || '—' };
+        setMsg(error === undefined ? { kind: 'warn', text: st('split_partly', fields) } : { kind: 'error', text: st('split_partly_failed', { ...fields, error }) });
+        return true;
+      };
+      let asked = false;
       let next: RuleForm;
-      for (let again = false; ; again = true) {
+      for (;;) {
+        const questionsBefore = questionsSoFar();
         const outcome = await checkStale({
-          again,
+          again: asked,
           what: title,
-          opened: opened ?? stored,
+          opened: from,
           stored,
           form,
+          done,
           fields: RULE_FIELDS,
-          label: (f) => t(RULE_LABELS[f]),
+          label,
           // A node's address by the node's name, as the form shows it.
           show: (f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : f === 'dest' ? addressLabel(String(v), l.nodeNames).text : String(v)),
         });
+        asked = asked || questionsSoFar() !== questionsBefore;
         if ('theirs' in outcome) {
           // Read at the moment of the answer: someone may have saved again while it was asked.
           const now = await storedEntry();
           if (!now) throw new ApiError(404, st('gone_notice_plain'), null);
           const theirs = ruleForm(now);
+          const kept = splitSaveState(from, form, theirs, RULE_FIELDS, done).stored;
           showForm(theirs);
           setOpened(theirs);
-          return t('stale_took_theirs');
+          return kept.length ? st('split_took_theirs', { fields: names(kept) }) : t('stale_took_theirs');
         }
         if ('cancelled' in outcome) {
-          setMsg({ kind: 'warn', text: t('stale_not_saved') });
+          if (!endedPartly(stored)) setMsg({ kind: 'warn', text: t('stale_not_saved') });
           return;
         }
         next = outcome.save;
@@ -438,27 +459,32 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
         // not stored: the entry is most likely gone (removals are not pushed); the store is read again.
         let missed = false;
         let version = storedVersion;
-        const setting = async (what: string, body: object) => {
+        const setting = async (what: string, body: object, field: keyof RuleForm, value: RuleForm[keyof RuleForm]) => {
           const r = await api<{ ok?: boolean }>('POST', `/api/store/${what}`, withVersion({ ...base, ...body }, { version }));
           if (r && r.ok === false) missed = true;
+          else (done as Record<string, unknown>)[field] = value;
           version = versionOf(r);
         };
         try {
-          if (send.has('mode') && next.mode !== 'lua') await setting('mode', { mode: next.mode });
-          if (send.has('code')) await setting('code', { code: next.code });
-          if (send.has('mode') && next.mode === 'lua') await setting('mode', { mode: next.mode });
-          if (send.has('dest')) await setting('destination', { destination: next.dest });
-          if (send.has('active')) await setting('active', { active: next.active });
+          if (send.has('mode') && next.mode !== 'lua') await setting('mode', { mode: next.mode }, 'mode', next.mode);
+          if (send.has('code')) await setting('code', { code: next.code }, 'code', next.code);
+          if (send.has('mode') && next.mode === 'lua') await setting('mode', { mode: next.mode }, 'mode', next.mode);
+          if (send.has('dest')) await setting('destination', { destination: next.dest }, 'dest', next.dest);
+          if (send.has('active')) await setting('active', { active: next.active }, 'active', next.active);
           if (missed) {
             live.reloadPointsSoon();
-            setMsg({ kind: 'warn', text: st('rule_not_stored') });
+            if (!endedPartly({ ...stored, ...done }, st('rule_not_changed'))) setMsg({ kind: 'warn', text: st('rule_not_stored') });
             return;
           }
-          if (send.has('logOn') || byName) await setting('log', { enabled: next.logOn, ...(byName ? { byName: true } : {}) });
+          if (send.has('logOn') || byName) await setting('log', { enabled: next.logOn, ...(byName ? { byName: true } : {}) }, 'logOn', next.logOn);
           break;
         } catch (e) {
           const current = conflictCurrent(e) as DataPoint | undefined;
-          if (!current || versionOf(current) === undefined || versionOf(current) === storedVersion) throw e;
+          if (!current || versionOf(current) === undefined || versionOf(current) === storedVersion) {
+            // Refused for another reason: said with what part of the save is stored.
+            if (endedPartly({ ...stored, ...done }, errorText(e))) return;
+            throw e;
+          }
           storedVersion = versionOf(current);
           stored = ruleForm(current);
         }
