@@ -73,6 +73,10 @@ const T = {
     'Ein gespeichertes {secret} gibt der Dienst nie heraus. Geben Sie es hier ein, damit der neu angelegte Knoten es hat; leer gelassen, wird er ohne angelegt, und Sie müssen es danach unter „Bearbeiten“ eingeben.',
     'The service never gives a stored {secret} back. Type it here so the node created again has it; left empty, the node is created without one and it must be typed again under Edit.',
   ],
+  recreated_partly: [
+    'Neu angelegt, aber nicht ganz: {notStored} ist nicht gespeichert; das steht weiter im Formular, „Speichern“ versucht es erneut. Grund: {error}',
+    'Created again, but not all of it: {notStored} is not stored; that is still in the form, and Save tries again. Reason: {error}',
+  ],
   split_stored_note: [
     'Schon gespeichert aus Ihrem Speichern: {fields}. Das bleibt gespeichert, was Sie auch wählen.',
     'Already stored from your save: {fields}. That stays stored whatever you choose.',
@@ -134,12 +138,12 @@ const T = {
     'Slot {n} was free when you began typing into it; it holds the variable "{other}" now. "Keep mine" replaces it with yours; "Take theirs" keeps it and drops what you typed; "Cancel" keeps both: what you typed stays, and Save then puts it in the next free slot.',
   ],
   var_changed: [
-    'Diese Variable wurde geändert, seit Sie darin zu tippen begannen (von jemand anderem oder von einer Regel). „Meine behalten“ speichert Ihre Änderungen; was Sie nicht geändert haben, behält den neuen Stand.',
-    'This variable was changed since you began typing into it (by someone else or by a rule). "Keep mine" saves your changes; what you did not change keeps the new state.',
+    'Jemand anderes hat diese Variable gespeichert, seit Sie darin zu tippen begannen. „Meine behalten“ speichert Ihre Änderungen; was Sie nicht geändert haben, behält den Stand beim Speichern, auch einen Wert, den eine Regel inzwischen schreibt.',
+    'Someone else saved this variable since you began typing into it. "Keep mine" saves your changes; what you did not change keeps its state at the save, a value a rule writes meanwhile too.',
   ],
   var_changed_free: [
-    'Dieser Platz war frei, als Sie darin zu tippen begannen; inzwischen ist darin eine Variable gespeichert (von jemand anderem oder von einer Regel).',
-    'This slot was free when you began typing into it; a variable has been saved in it meanwhile (by someone else or by a rule).',
+    'Dieser Platz war frei, als Sie darin zu tippen begannen; inzwischen hat jemand anderes darin eine Variable gespeichert.',
+    'This slot was free when you began typing into it; someone else has saved a variable in it meanwhile.',
   ],
   var_changed_after_save: [
     'Platz {n} wurde seit Ihrem Speichern anderswo geändert (von jemand anderem oder von einer Regel); er steht jetzt so da, wie er gespeichert ist: Name „{name}“, Wert „{value}“.',

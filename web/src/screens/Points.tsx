@@ -387,6 +387,8 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
           return;
         }
       }
+      const label = (f: keyof RuleForm) => t(RULE_LABELS[f]);
+      const names = (fs: (keyof RuleForm)[]) => fs.map(label).join(', ');
       // The entry as stored now, with its version (the live feed carries none): the writes are
       // based on it, and a save someone made since is asked about.
       const entry = gone ? undefined : await storedEntry();
@@ -394,10 +396,16 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
         const choice = await askGone(title);
         if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
         if (choice === 'discard') return void props.onClose();
-        const id = await recreateRule(p, form);
-        setOpened(form);
-        props.onRecreated(id);
-        return st('gone_recreated');
+        const again = await recreateRule(p, form);
+        props.onRecreated(again.id);
+        if (!again.notStored.length) {
+          setOpened(form);
+          return st('gone_recreated');
+        }
+        // Created with part of the form: the editor stands on what is stored, the rest stays typed.
+        setOpened(again.stored);
+        setMsg({ kind: 'error', text: st('recreated_partly', { notStored: names(again.notStored), error: errorText(again.failed) }) });
+        return;
       }
       // Someone else's save since the editor opened the rule is not undone without a question.
       const from = opened ?? ruleForm(entry);
@@ -410,8 +418,6 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       // another user's save cut in two says what it stored, and asks about the rest as the
       // user's own stored change and the other's.
       const done: Partial<RuleForm> = {};
-      const label = (f: keyof RuleForm) => t(RULE_LABELS[f]);
-      const names = (fs: (keyof RuleForm)[]) => fs.map(label).join(', ');
       // Ended part way: the editor stands on what is stored, and says which fields are and are not.
       const endedPartly = (current: RuleForm, error?: string): boolean => {
         const split = splitSaveState(from, form, current, RULE_FIELDS, done);
