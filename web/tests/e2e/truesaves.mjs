@@ -12,13 +12,13 @@
 // machines, which have to log in).
 //
 // usage: node truesaves.mjs --service <exe> --chromium <exe> --artifacts <dir>
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, SKIP, stepsWithShots, sanitizerReports, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, freePort, HANG_MS, openScreen, parseArgs, reenterInNamespace, SKIP, startBroker, startService, stepsWithShots, waitFor, waitForLiveOpen } from './support.mjs';
 import { closeBrowser, launchChromium } from './browser.mjs';
 
 const [IP_A, IP_B] = ['10.77.0.1', '10.77.0.2'];
@@ -37,16 +37,8 @@ const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e
 fs.mkdirSync(artifacts, { recursive: true });
 const checks = new Checks();
 
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-e2e-truesaves-'));
-const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
-fs.mkdirSync(path.join(root, 'config'), { recursive: true });
-const port = await freePort();
-fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 0.0.0.0', `port = ${port}`, ''].join('\n'));
-const serviceLog = path.join(artifacts, 'truesaves-service-stdout.log');
-const svc = spawn(args.service, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', fs.openSync(serviceLog, 'w'), fs.openSync(serviceLog, 'a')] });
-let svcExited = false;
-svc.on('exit', () => (svcExited = true));
-const base = `http://127.0.0.1:${port}`;
+const service = await startService('truesaves', args.service, artifacts, ['host = 0.0.0.0']);
+const { port, base } = service;
 const api = (method, route, body) => rest(base, method, route, body);
 
 // The HTTP device: every request's "Authorization", in order.
@@ -60,15 +52,7 @@ const devicePort = await freePort();
 await new Promise((r) => device.listen(devicePort, '127.0.0.1', r));
 
 // A broker that takes only the node's user with its password.
-const brokerPort = await freePort();
-const passwords = path.join(tmp, 'mosquitto.passwd');
-spawnSync('mosquitto_passwd', ['-b', '-c', passwords, 'tolvareen', BROKER_SECRET]);
-const brokerConf = path.join(tmp, 'mosquitto.conf');
-fs.writeFileSync(
-  brokerConf,
-  [`listener ${brokerPort} 127.0.0.1`, 'persistence false', 'log_dest none', 'allow_anonymous false', `password_file ${passwords}`, process.getuid() === 0 ? 'user root' : '', ''].join('\n'),
-);
-const broker = spawn('mosquitto', ['-c', brokerConf], { stdio: 'ignore' });
+const { port: brokerPort, proc: broker } = await startBroker(service.tmp, ['127.0.0.1'], BROKER_SECRET);
 
 const { shot, step } = stepsWithShots(checks, artifacts, 'truesaves');
 const stale = (page) => page.locator('[data-testid=stale-save]');
@@ -95,7 +79,7 @@ async function holdRequest(page, pattern) {
 
 let browser;
 try {
-  await waitFor(async () => !svcExited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
+  await waitFor(async () => !service.exited && (await fetch(`${base}/health`)).ok, HANG_MS, 'the service');
   await api('PUT', '/api/vars/1', { name: 'tally', value: 'OFF' });
   // The rule writes the tally into slot 1, as a rule of an MQTT tally does.
   const feeder = (await api('POST', '/api/store/rule', { name: 'Studio 1 tally', protocol: 'e2e', ip: 'studio', path: '/studio1/tally', destination: 'lua:tvq.vars.set(1, value)' })).id;
@@ -259,11 +243,10 @@ try {
 } finally {
   await closeBrowser(browser);
   device.close();
+  device.closeAllConnections();
   broker.kill();
-  svc.kill('SIGTERM');
-  await new Promise((r) => (svcExited ? r() : svc.once('exit', r)));
-  const reports = sanitizerReports(serviceLog);
+  const reports = await service.stop();
   checks.check('the service reported no sanitizer finding', reports.length === 0, reports.join(' | '));
-  fs.rmSync(tmp, { recursive: true, force: true });
+  fs.rmSync(service.tmp, { recursive: true, force: true });
 }
 checks.finish();
