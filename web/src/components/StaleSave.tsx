@@ -35,8 +35,9 @@ interface Question {
 interface GoneQuestion {
   gone: true;
   what: string;
-  // The label of a password or token the deleted record held: never read back, so asked for here.
-  secret?: string;
+  // A password or token the deleted record held (its field's label, and its name inside a
+  // sentence): never read back, so asked for here.
+  secret?: { label: string; word: string };
   answer: (c: GoneChoice, secret: string) => void;
 }
 
@@ -60,12 +61,12 @@ export async function askGone(what: string): Promise<GoneChoice> {
   return (await askGoneWithSecret(what)).choice;
 }
 
-// The same for a record that held a password or token (`secretLabel`): the question asks for it
+// The same for a record that held a password or token (`secret`): the question asks for it
 // again, since a stored one is never read back; `secret` is what was typed there ("" for none).
-export function askGoneWithSecret(what: string, secretLabel?: string): Promise<{ choice: GoneChoice; secret: string }> {
+export function askGoneWithSecret(what: string, secret?: { label: string; word: string }): Promise<{ choice: GoneChoice; secret: string }> {
   return new Promise((resolve) => {
     if (!post) return resolve({ choice: 'cancel', secret: '' });
-    post({ gone: true, what, secret: secretLabel, answer: (choice, secret) => resolve({ choice, secret }) });
+    post({ gone: true, what, secret, answer: (choice, typed) => resolve({ choice, secret: typed }) });
   });
 }
 
@@ -81,8 +82,8 @@ function GoneDialog(props: { q: GoneQuestion; done: () => void }) {
         <strong>{props.q.what}</strong>
       </p>
       <p>{st('gone_text')}</p>
-      {props.q.secret !== undefined ? (
-        <Field label={props.q.secret} hint={st('gone_secret_hint', { secret: props.q.secret })}>
+      {props.q.secret ? (
+        <Field label={props.q.secret.label} hint={st('gone_secret_hint', { secret: props.q.secret.word })}>
           <input type="password" autocomplete="new-password" data-testid="gone-secret" value={secret} onInput={(e) => setSecret(e.currentTarget.value)} />
         </Field>
       ) : null}

@@ -230,7 +230,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
     const recreate = async () => {
       const hadSecret = !!base!.hasPassword && !local && kindUsesPassword(type);
       const askSecret = secretMissing(hadSecret, password, removeSecret);
-      const { choice, secret: typedThere } = await askGoneWithSecret(base!.name, askSecret ? passwordLabel(type) : undefined);
+      const { choice, secret: typedThere } = await askGoneWithSecret(base!.name, askSecret ? { label: passwordLabel(type), word: secretWord(type) } : undefined);
       if (choice === 'cancel') return setErr(t('stale_not_saved'));
       if (choice === 'discard') return props.onDone();
       const secret = password || typedThere;

@@ -63,18 +63,29 @@ const slot1 = async () => (await api('GET', '/api/vars')).find((v) => v.idx === 
 const tally = (value) => api('POST', '/api/store/value', { protocol: 'e2e', ip: 'studio', path: '/studio1/tally', value });
 
 // Holds the page's next request to `pattern` until released; `held` resolves with its body once
-// it is on its way.
+// it is on its way. release() lets it go on and waits until it has.
 async function holdRequest(page, pattern) {
   let reached;
   const held = new Promise((r) => (reached = r));
   let release;
   const released = new Promise((r) => (release = r));
+  let goneOn = null;
   await page.route(pattern, async (route) => {
-    reached(route.request().postDataJSON());
-    await released;
-    await route.continue();
+    goneOn = (async () => {
+      reached(route.request().postDataJSON());
+      await released;
+      await route.continue();
+    })();
+    await goneOn;
   });
-  return { held, release: async () => (release(), await page.unroute(pattern)) };
+  return {
+    held,
+    release: async () => {
+      release();
+      await goneOn;
+      await page.unroute(pattern);
+    },
+  };
 }
 
 let browser;
@@ -87,7 +98,7 @@ try {
   const light = (await api('POST', '/api/nodes', { type: 'http-rest', name: 'Light desk', ip: '127.0.0.1', port: devicePort, password: TOKEN })).id;
   const studio = (await api('POST', '/api/nodes', { type: 'mqtt', name: 'Studio broker', ip: '127.0.0.1', port: brokerPort, password: BROKER_SECRET })).id;
   await api('POST', '/api/store/rule', { name: 'Light cue', protocol: 'e2e', ip: 'h', path: '/cue', destination: `node://${light}/HTTP-REST/cue` });
-  await api('POST', '/api/store/rule', { name: 'Tally to broker', protocol: 'e2e', ip: 'h', path: '/tally-out', destination: `node://${studio}/MQTT/studio/tally` });
+  await api('POST', '/api/store/rule', { name: 'Tally from broker', protocol: 'node', ip: studio, path: '/MQTT/studio2/tally', destination: 'lua:tvq.vars.set(2, value)' });
   const mic = (await api('POST', '/api/store/rule', { name: 'Mic to light', protocol: 'e2e', ip: 'h', path: '/studio/mic', destination: 'e2e://h/light/red' })).id;
   await api('POST', '/api/store/active', { kind: 'rule', id: mic, active: true });
   await api('POST', '/api/password', { password: PASSWORD });
@@ -180,7 +191,7 @@ try {
     const note = a.locator('[data-testid=nodes-note]');
     await note.filter({ hasText: 'The node now has no password' }).waitFor();
     const said = await note.textContent();
-    if (!said.includes('the rules "Tally to broker" name the node again, but reach the device only once its password is typed again') || said.includes('use the node again'))
+    if (!said.includes('the rules "Tally from broker" name the node again, but reach the device only once its password is typed again') || said.includes('use the node again'))
       throw new Error(`the note says: ${said}`);
     await shot(a, 'node-recreated-no-password');
     if ((await nodeOf(studio))?.hasPassword) throw new Error('a password is stored though none was typed');
@@ -207,7 +218,7 @@ try {
     try {
       await edA.locator('[data-testid=point-save]').click();
       await write.held;
-      await b.locator(`[data-point-id="${mic}"] [data-testid=rule-active]`).click();
+      await b.locator(`[data-point-id="${mic}"] .switch`).click();
       await waitFor(async () => (await storedRule(mic)).active === false, HANG_MS, 'B\'s switch stored');
     } finally {
       await write.release();
