@@ -34,6 +34,8 @@ import { fieldsToSend, splitSaveState } from '../logic/staleRecord';
 type RuleForm = { mode: string; code: string; dest: string; active: boolean; logOn: boolean };
 const RULE_FIELDS: (keyof RuleForm)[] = ['mode', 'code', 'dest', 'active', 'logOn'];
 const RULE_LABELS: Record<keyof RuleForm, Key> = { mode: 'mode', code: 'code', dest: 'destination', active: 'active', logOn: 'log_flag' };
+// The route that stores each field, one request a field, and the member that carries it.
+const RULE_ROUTES: Record<keyof RuleForm, [string, string]> = { mode: ['mode', 'mode'], code: ['code', 'code'], dest: ['destination', 'destination'], active: ['active', 'active'], logOn: ['log', 'enabled'] };
 const ruleForm = (p: DataPoint): RuleForm => ({ mode: p.mode || '1:1', code: p.code ?? '', dest: p.destination ?? '', active: !!p.active, logOn: !!p.logEnabled });
 
 const MODES = ['1:1', 'string', 'lua', 'js'];
@@ -465,24 +467,25 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
         // not stored: the entry is most likely gone (removals are not pushed); the store is read again.
         let missed = false;
         let version = storedVersion;
-        const setting = async (what: string, body: object, field: keyof RuleForm, value: RuleForm[keyof RuleForm]) => {
-          const r = await api<{ ok?: boolean }>('POST', `/api/store/${what}`, withVersion({ ...base, ...body }, { version }));
+        const setting = async (field: keyof RuleForm, extra: object = {}) => {
+          const [route, member] = RULE_ROUTES[field];
+          const r = await api<{ ok?: boolean }>('POST', `/api/store/${route}`, withVersion({ ...base, [member]: next[field], ...extra }, { version }));
           if (r && r.ok === false) missed = true;
-          else (done as Record<string, unknown>)[field] = value;
+          else Object.assign(done, { [field]: next[field] });
           version = versionOf(r);
         };
         try {
-          if (send.has('mode') && next.mode !== 'lua') await setting('mode', { mode: next.mode }, 'mode', next.mode);
-          if (send.has('code')) await setting('code', { code: next.code }, 'code', next.code);
-          if (send.has('mode') && next.mode === 'lua') await setting('mode', { mode: next.mode }, 'mode', next.mode);
-          if (send.has('dest')) await setting('destination', { destination: next.dest }, 'dest', next.dest);
-          if (send.has('active')) await setting('active', { active: next.active }, 'active', next.active);
+          if (send.has('mode') && next.mode !== 'lua') await setting('mode');
+          if (send.has('code')) await setting('code');
+          if (send.has('mode') && next.mode === 'lua') await setting('mode');
+          if (send.has('dest')) await setting('dest');
+          if (send.has('active')) await setting('active');
           if (missed) {
             live.reloadPointsSoon();
             if (!endedPartly({ ...stored, ...done }, st('rule_not_changed'))) setMsg({ kind: 'warn', text: st('rule_not_stored') });
             return;
           }
-          if (send.has('logOn') || byName) await setting('log', { enabled: next.logOn, ...(byName ? { byName: true } : {}) }, 'logOn', next.logOn);
+          if (send.has('logOn') || byName) await setting('logOn', byName ? { byName: true } : {});
           break;
         } catch (e) {
           const current = conflictCurrent(e) as DataPoint | undefined;
