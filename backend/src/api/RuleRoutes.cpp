@@ -187,7 +187,12 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     if (const std::string bad = checkMembers(body, kGlobalVarRules); !bad.empty())
         return sendError(r.response, 400, bad);
     const std::string name = jsonStringOr(body, "name", "");
-    const std::string value = jsonStringOr(body, "value", "");
+    // A rename that leaves the value as it is at the write: a value a rule writes meanwhile is
+    // neither undone nor stored as a person's.
+    const bool keepValue = jsonBool(body, "keepValue").value_or(false);
+    if (keepValue && body->has("value"))
+        return sendError(r.response, 400, "'keepValue' keeps the slot's value: send no 'value' with it");
+    std::string value = keepValue ? std::string() : jsonStringOr(body, "value", "");
     const std::string sent = sentVersion(body);
     body = nullptr; // a value of megabytes is held once from here
     GlobalVars& vars = *r.services.globalVars;
@@ -200,14 +205,16 @@ void setVariable(ApiRequest& r, const std::string& segment) {
                                  listedVariable(index, currentName, vars.getValue(index), edited)))
             return;
     }
-    // An empty or missing name keeps the slot's name; the value is always stored.
+    // An empty or missing name keeps the slot's name; the value is stored unless kept.
     // Stored first: a variable the database did not take keeps its name and value.
     const std::string storedName = name.empty() ? currentName : name;
+    // Kept: the database goes on holding the value a person last set, the slot its live one.
+    if (keepValue) value = vars.getEditedValue(index);
     if (!persisted(r, r.services.database->saveGlobalVar(static_cast<unsigned>(index), storedName, value),
                    "saveGlobalVar"))
         return;
     if (!name.empty()) vars.setName(index, name);
-    vars.setValue(index, value);
+    if (!keepValue) vars.setValue(index, value);
     if (sent.empty()) return sendJsonText(r.response, 200, R"({"ok":true})");
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("name", storedName);

@@ -389,6 +389,28 @@ TEST(RecordVersions, AHandValueOverARulesWritesIsStoredAndKept) {
     EXPECT_EQ(versionOf(listed), handVersion);
 }
 
+// A rename that keeps the value, sent while a rule feeds the slot, leaves the rule's newest value
+// live and the person's value stored: nothing a rule wrote is undone or kept over a restart.
+TEST(RecordVersions, ARenameKeepingTheValueLeavesTheRulesValueLive) {
+    test::ApiTempDir dir;
+    auto env = std::make_unique<ApiEnv>(dir.path());
+    ASSERT_EQ(env->call("PUT", "/api/vars/1", R"({"name":"tally","value":"OFF"})").status, 200);
+    const std::string seen = versionOf(findIn(jsonArray(env->call("GET", "/api/vars").body), "1"));
+    env->globalVars->setLiveValue(1, "ON");
+    env->globalVars->setLiveValue(1, "OFF by the rule");
+    auto rename = env->call("PUT", "/api/vars/1", R"({"name":"studio1_tally","keepValue":true,"version":")" + seen + "\"}");
+    ASSERT_EQ(rename.status, 200) << rename.body;
+    auto listed = findIn(jsonArray(env->call("GET", "/api/vars").body), "1");
+    EXPECT_EQ(listed->getValue<std::string>("name"), "studio1_tally");
+    EXPECT_EQ(listed->getValue<std::string>("value"), "OFF by the rule");
+    EXPECT_EQ(versionOf(listed), jsonObject(rename.body)->getValue<std::string>("version"));
+    env.reset();
+    env = std::make_unique<ApiEnv>(dir.path());
+    listed = findIn(jsonArray(env->call("GET", "/api/vars").body), "1");
+    EXPECT_EQ(listed->getValue<std::string>("name"), "studio1_tally");
+    EXPECT_EQ(listed->getValue<std::string>("value"), "OFF");
+}
+
 // A free slot is not listed, yet a new variable is written into one: it has a fixed version, so
 // two users adding a variable into the same free slot at once cannot both store theirs.
 TEST(RecordVersions, ANewVariableIsCheckedAgainstTheFreeSlotItWasWrittenInto) {

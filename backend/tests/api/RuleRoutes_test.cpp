@@ -104,6 +104,8 @@ TEST_F(RuleRoutesTest, VariablesByIndex) {
         {"abc", "{}", 400, R"({"error":"idx","ok":false})"},
         {"99999999999999999999999", "{}", 400, R"({"error":"idx","ok":false})"},
         {"3", "", 400, R"({"error":"json body required","ok":false})"},
+        {"3", R"({"name":"three","value":"","keepValue":true})", 400,
+         R"({"error":"'keepValue' keeps the slot's value: send no 'value' with it","ok":false})"},
     };
     for (const auto& c : cases) {
         auto r = env_->call("PUT", std::string("/api/vars/") + c.idx, c.body);
@@ -121,8 +123,8 @@ TEST_F(RuleRoutesTest, VariablesByIndex) {
               R"([{"idx":7,"name":"seven","value":"8"},{"idx":999,"name":"renamed","value":""}])");
 }
 
-// An empty, null or missing name keeps a named slot's name, and the value is always stored;
-// a reply that names the variable (a versioned write) names the name kept. An unnamed slot
+// An empty, null or missing name keeps a named slot's name, and the value is stored unless
+// "keepValue" is true; a reply that names the variable (a versioned write) names the name kept. An unnamed slot
 // written with an empty name and value stays empty.
 TEST_F(RuleRoutesTest, AnEmptyOrMissingNameKeepsTheNameAndStoresTheValue) {
     ASSERT_EQ(env_->call("PUT", "/api/vars/2", R"({"name":"level","value":"7"})").status, 200);
@@ -134,6 +136,9 @@ TEST_F(RuleRoutesTest, AnEmptyOrMissingNameKeepsTheNameAndStoresTheValue) {
         {R"({"name":null,"value":"10"})", R"([{"idx":2,"name":"level","value":"10"}])"},
         {R"({"value":"11"})", R"([{"idx":2,"name":"level","value":"11"}])"},
         {R"({"name":"","value":""})", R"([{"idx":2,"name":"level","value":""}])"},
+        {R"({"value":"13"})", R"([{"idx":2,"name":"level","value":"13"}])"},
+        {R"({"name":"gain","keepValue":true})", R"([{"idx":2,"name":"gain","value":"13"}])"},
+        {R"({"name":"level","keepValue":false})", R"([{"idx":2,"name":"level","value":""}])"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

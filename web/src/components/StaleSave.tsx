@@ -3,7 +3,7 @@ import { t } from '../i18n';
 import { stalePlan } from '../logic/staleRecord';
 import { conflictCurrent, versionOf } from '../logic/versions';
 import { Dialog } from './Dialog';
-import { labelColumns } from './ui';
+import { Field, labelColumns } from './ui';
 import { st } from './staleTexts';
 
 // The question a Save asks when someone else saved the same record since the editor opened it:
@@ -35,13 +35,17 @@ interface Question {
 interface GoneQuestion {
   gone: true;
   what: string;
-  answer: (c: GoneChoice) => void;
+  // A password or token the deleted record held (its field's label, and its name inside a
+  // sentence): never read back, so asked for here.
+  secret?: { label: string; word: string };
+  answer: (c: GoneChoice, secret: string) => void;
 }
 
 let post: ((q: Question | GoneQuestion | null) => void) | null = null;
 // Questions put so far: a Save tells by it whether its answer came from a question or from
 // finding nothing to ask about.
 let questionsPut = 0;
+export const questionsSoFar = (): number => questionsPut;
 
 function ask(what: string, rows: Row[], note?: string[], again?: boolean, text?: string): Promise<Choice> {
   questionsPut++;
@@ -53,17 +57,24 @@ function ask(what: string, rows: Row[], note?: string[], again?: boolean, text?:
 
 // Before a Save of a record someone else deleted meanwhile: create it again from the form, drop
 // the form, or neither (the form stays as it is).
-export function askGone(what: string): Promise<GoneChoice> {
+export async function askGone(what: string): Promise<GoneChoice> {
+  return (await askGoneWithSecret(what)).choice;
+}
+
+// The same for a record that held a password or token (`secret`): the question asks for it
+// again, since a stored one is never read back; `secret` is what was typed there ("" for none).
+export function askGoneWithSecret(what: string, secret?: { label: string; word: string }): Promise<{ choice: GoneChoice; secret: string }> {
   return new Promise((resolve) => {
-    if (!post) return resolve('cancel');
-    post({ gone: true, what, answer: resolve });
+    if (!post) return resolve({ choice: 'cancel', secret: '' });
+    post({ gone: true, what, secret, answer: (choice, typed) => resolve({ choice, secret: typed }) });
   });
 }
 
 function GoneDialog(props: { q: GoneQuestion; done: () => void }) {
+  const [secret, setSecret] = useState('');
   const answer = (c: GoneChoice) => {
     props.done();
-    props.q.answer(c);
+    props.q.answer(c, c === 'recreate' ? secret : '');
   };
   return (
     <Dialog title={st('gone_title')} onClose={() => answer('cancel')} testId="gone-save">
@@ -71,6 +82,11 @@ function GoneDialog(props: { q: GoneQuestion; done: () => void }) {
         <strong>{props.q.what}</strong>
       </p>
       <p>{st('gone_text')}</p>
+      {props.q.secret ? (
+        <Field label={props.q.secret.label} hint={st('gone_secret_hint', { secret: props.q.secret.word })}>
+          <input type="password" autocomplete="new-password" data-testid="gone-secret" value={secret} onInput={(e) => setSecret(e.currentTarget.value)} />
+        </Field>
+      ) : null}
       <div class="row-actions">
         <button class="primary" data-testid="gone-recreate" onClick={() => answer('recreate')}>
           {st('gone_recreate')}
@@ -184,9 +200,12 @@ export async function checkStale<T extends object>(opts: {
   note?: string[];
   again?: boolean;
   text?: string;
+  // What this save stored before the service refused the rest: said as the user's own.
+  done?: Partial<T>;
 }): Promise<StaleOutcome<T>> {
-  const plan = stalePlan(opts.opened, opts.stored, opts.form, opts.fields);
+  const plan = stalePlan(opts.opened, opts.stored, opts.form, opts.fields, opts.done);
   if (plan.othersChanged.length === 0) return { save: plan.mine };
+  const ours = plan.ours.length ? [st('split_stored_note', { fields: plan.ours.map((f) => headed(opts.label(f))).join(', ') })] : [];
   const show = opts.show ?? ((_f: keyof T, v: T[keyof T]) => (v === undefined || v === null ? '' : String(v)));
   const rows = plan.fields.map((x) => ({
     label: headed(opts.label(x.field)),
@@ -194,7 +213,7 @@ export async function checkStale<T extends object>(opts: {
     theirs: show(x.field, x.theirs),
     mine: show(x.field, x.mine),
   }));
-  const c = await ask(opts.what, rows, opts.note, opts.again, opts.text);
+  const c = await ask(opts.what, rows, [...ours, ...(opts.note ?? [])], opts.again, opts.text);
   return c === 'mine' ? { save: plan.mine } : c === 'theirs' ? { theirs: opts.stored } : { cancelled: true };
 }
 

@@ -19,6 +19,10 @@ const T = {
     'Nicht gespeichert: Der Dienst hat die Regel nicht geändert; vermutlich wurde sie anderswo gelöscht. Die Liste wird neu gelesen; Ihre Eingaben bleiben stehen.',
     'Not saved: the service did not change the rule; most likely it was deleted elsewhere. The list is read again; what you typed stays.',
   ],
+  rule_not_changed: [
+    'Der Dienst hat die Regel nicht geändert; vermutlich wurde sie anderswo gelöscht. Die Liste wird neu gelesen.',
+    'The service did not change the rule; most likely it was deleted elsewhere. The list is read again.',
+  ],
   asked_again: [
     'Während diese Frage offen war, hat jemand anderes erneut gespeichert; nichts davon ist überschrieben. Hier steht jetzt diese neuere Fassung.',
     'Someone else saved again while this question was open; nothing of it was overwritten. This now shows their newer save.',
@@ -55,6 +59,39 @@ const T = {
   node_recreated_new_id: [
     'Neu angelegt, aber unter einer neuen Kennung (die bisherige ist vergeben): Die Regeln {rules} verweisen weiter auf den gelöschten Knoten; wählen Sie bei ihnen unter „Datenpunkte“ diesen Knoten.',
     'Created again, but under a new id (the old one is taken): the rules {rules} still name the deleted node; choose this node for them on the Data points screen.',
+  ],
+  node_recreated_same_id_once_secret: [
+    'Neu angelegt, unter seiner bisherigen Kennung: Die Regeln {rules} verweisen wieder auf den Knoten, erreichen das Gerät aber erst, wenn sein {secret} wieder eingegeben ist.',
+    'Created again under its old id: the rules {rules} name the node again, but reach the device only once its {secret} is typed again.',
+  ],
+  node_recreated_new_id_plain: ['Neu angelegt, unter einer neuen Kennung.', 'Created again, under a new id.'],
+  node_recreated_without_secret: [
+    'Der Knoten hat jetzt kein {secret}: Ein gespeichertes gibt der Dienst nie heraus. Geben Sie es unter „Bearbeiten“ wieder ein; bis dahin weist das Gerät den Knoten womöglich ab.',
+    'The node now has no {secret}: the service never gives a stored one back. Type it again under Edit; until then the device may refuse the node.',
+  ],
+  gone_secret_hint: [
+    'Ein gespeichertes {secret} gibt der Dienst nie heraus. Geben Sie es hier ein, damit der neu angelegte Knoten es hat; leer gelassen, wird er ohne angelegt, und Sie müssen es danach unter „Bearbeiten“ eingeben.',
+    'The service never gives a stored {secret} back. Type it here so the node created again has it; left empty, the node is created without one and it must be typed again under Edit.',
+  ],
+  recreated_partly: [
+    'Neu angelegt, aber nicht ganz: {notStored} ist nicht gespeichert; das steht weiter im Formular, „Speichern“ versucht es erneut. Grund: {error}',
+    'Created again, but not all of it: {notStored} is not stored; that is still in the form, and Save tries again. Reason: {error}',
+  ],
+  split_stored_note: [
+    'Schon gespeichert aus Ihrem Speichern: {fields}. Das bleibt gespeichert, was Sie auch wählen.',
+    'Already stored from your save: {fields}. That stays stored whatever you choose.',
+  ],
+  split_took_theirs: [
+    'Die andere Fassung übernommen; aus Ihrem Speichern bleibt gespeichert: {fields}. Das Formular zeigt, was jetzt gespeichert ist.',
+    'Took theirs; from your save this stays stored: {fields}. The form shows what is stored now.',
+  ],
+  split_partly: [
+    'Teilweise gespeichert. Gespeichert: {stored}. Nicht gespeichert: {notStored}; das steht weiter im Formular.',
+    'Partly saved. Stored: {stored}. Not stored: {notStored}; that is still in the form.',
+  ],
+  split_partly_failed: [
+    'Teilweise gespeichert. Gespeichert: {stored}. Nicht gespeichert: {notStored}; das steht weiter im Formular. Grund: {error}',
+    'Partly saved. Stored: {stored}. Not stored: {notStored}; that is still in the form. Reason: {error}',
   ],
   gone_discarded: ['Verworfen: Es war anderswo gelöscht worden.', 'Discarded: it had been deleted elsewhere.'],
   rows_their_added: ['Diese Zeilen hat die andere Person hinzugefügt; sie bleiben: {rows}.', 'The other user added these rows; they stay: {rows}.'],
@@ -101,12 +138,12 @@ const T = {
     'Slot {n} was free when you began typing into it; it holds the variable "{other}" now. "Keep mine" replaces it with yours; "Take theirs" keeps it and drops what you typed; "Cancel" keeps both: what you typed stays, and Save then puts it in the next free slot.',
   ],
   var_changed: [
-    'Diese Variable wurde geändert, seit Sie darin zu tippen begannen (von jemand anderem oder von einer Regel). „Meine behalten“ speichert Ihre Änderungen; was Sie nicht geändert haben, behält den neuen Stand.',
-    'This variable was changed since you began typing into it (by someone else or by a rule). "Keep mine" saves your changes; what you did not change keeps the new state.',
+    'Jemand anderes hat diese Variable gespeichert, seit Sie darin zu tippen begannen. „Meine behalten“ speichert Ihre Änderungen; was Sie nicht geändert haben, behält den Stand beim Speichern, auch einen Wert, den eine Regel inzwischen schreibt.',
+    'Someone else saved this variable since you began typing into it. "Keep mine" saves your changes; what you did not change keeps its state at the save, a value a rule writes meanwhile too.',
   ],
   var_changed_free: [
-    'Dieser Platz war frei, als Sie darin zu tippen begannen; inzwischen ist darin eine Variable gespeichert (von jemand anderem oder von einer Regel).',
-    'This slot was free when you began typing into it; a variable has been saved in it meanwhile (by someone else or by a rule).',
+    'Dieser Platz war frei, als Sie darin zu tippen begannen; inzwischen hat jemand anderes darin eine Variable gespeichert.',
+    'This slot was free when you began typing into it; someone else has saved a variable in it meanwhile.',
   ],
   var_changed_after_save: [
     'Platz {n} wurde seit Ihrem Speichern anderswo geändert (von jemand anderem oder von einer Regel); er steht jetzt so da, wie er gespeichert ist: Name „{name}“, Wert „{value}“.',

@@ -118,6 +118,10 @@ const W = {
     'The address must be empty or an IPv4 address of one of this machine\'s network interfaces.',
   ],
   not_ip: ['Das ist keine IP-Adresse. Geben Sie eine an, etwa 192.168.1.20.', 'That is not an IP address. Give one, such as 192.168.1.20.'],
+  keep_and_set_value: [
+    'Nicht gespeichert: Die Anfrage wollte den Wert der Variablen zugleich behalten und setzen. Laden Sie die Seite neu und speichern Sie erneut.',
+    'Not saved: the request asked both to keep the variable\'s value and to set it. Reload the page and save again.',
+  ],
   slot_range: ['Diesen Variablenplatz gibt es nicht. Laden Sie die Seite neu.', 'There is no such variable slot. Reload the page.'],
   count_range: ['Die Anzahl muss zwischen 1 und {x} liegen.', 'The count must be between 1 and {x}.'],
   name_not_emptied: [
@@ -206,6 +210,7 @@ const FIXED: Record<string, RefusalKey> = {
   'not an IP address': 'not_ip',
   'idx out of range': 'slot_range',
   idx: 'slot_range',
+  "'keepValue' keeps the slot's value: send no 'value' with it": 'keep_and_set_value',
   'already up to date': 'up_to_date',
   'admin role required': 'admin_required',
   'a variable\'s name cannot be emptied; leave "name" out to keep it and change only the value': 'name_not_emptied',

@@ -57,3 +57,42 @@ export function moveTakenDrafts(slots: Map<number, Slot>, drafts: Map<number, Dr
   }
   return { drafts: next, moved };
 }
+
+type Typed = { name: string; value: string };
+
+// What a row shows: what the person typed, and for a field they left alone the slot as read
+// last, so a value a rule writes meanwhile shows as it comes.
+export function shownSlot(slot: Slot, draft: Draft | undefined): Typed {
+  if (!draft) return { name: slot.name, value: slot.value };
+  return {
+    name: draft.name !== draft.base.name ? draft.name : slot.name,
+    value: draft.value !== draft.base.value ? draft.value : slot.value,
+  };
+}
+
+// Whether the person changed anything in the slot they began typing into.
+export const draftTouched = (d: Draft | undefined): boolean => !!d && (d.name !== d.base.name || d.value !== d.base.value);
+
+// A field typed into a row: the draft keeps the field and leaves the other as it was.
+export function typedInto(slot: Slot, draft: Draft | undefined, patch: Partial<Typed>): Draft {
+  const d = draft ?? { name: slot.name, value: slot.value, base: slot };
+  return { ...d, ...patch };
+}
+
+// What a Save sends: only what the person changed. A name not sent keeps the slot's name; a value
+// not typed is kept by the service as it is at the write ("keepValue"), so a rule's newest value
+// is neither undone nor read earlier and sent back.
+export function slotWriteBody(d: Draft): { name?: string; value?: string; keepValue?: true } {
+  const body: { name?: string; value?: string; keepValue?: true } = {};
+  if (d.name !== d.base.name) body.name = d.name;
+  if (d.value !== d.base.value) body.value = d.value;
+  else body.keepValue = true;
+  return body;
+}
+
+// Whether a person saved the slot since `opened` was read: its version moved. A rule's or
+// script's write moves no version. A slot read without versions is compared field by field.
+export function personSavedSince(opened: Slot, stored: Slot): boolean {
+  if (opened.version !== undefined && stored.version !== undefined) return opened.version !== stored.version;
+  return opened.name !== stored.name || opened.value !== stored.value;
+}

@@ -18,11 +18,12 @@ import { setPendingPick } from '../pick';
 import { plainText } from '../logic/plainText';
 import { nodeReason } from '../logic/outcomes';
 import { namesInShort, rulesUsingNode } from '../logic/nodeUsers';
-import { askGone, checkStale, saveAsked } from '../components/StaleSave';
+import { askGoneWithSecret, checkStale, saveAsked } from '../components/StaleSave';
 import { st, type StaleKey } from '../components/staleTexts';
 import { isGone } from '../reread';
 import { conflictCurrent, pathWithVersion, versionOf, withVersion } from '../logic/versions';
 import { NodeSecretField, secretForBody } from '../components/NodeSecretField';
+import { keptOldId, recreatedStory, secretMissing, type RecreatedPart } from '../logic/recreatedNode';
 
 // What the node form edits, as the service holds it. The password or token is never read back:
 // the record says only whether one is stored, and whether the node was saved again since the form
@@ -146,13 +147,29 @@ function NodeFormState(props: { node: NodeInfo }) {
   );
 }
 
+// The password or token inside a sentence: "Kennwort" stays a noun, "Password" reads "password".
+const secretWord = (type: string): string => {
+  const label = passwordLabel(type);
+  return getLang() === 'de' ? label : label.charAt(0).toLowerCase() + label.slice(1);
+};
+
+const RECREATED_TEXTS: Record<RecreatedPart, StaleKey> = {
+  recreated: 'gone_recreated',
+  recreated_new_id: 'node_recreated_new_id_plain',
+  rules_again: 'node_recreated_same_id',
+  rules_again_once_secret: 'node_recreated_same_id_once_secret',
+  rules_still_old: 'node_recreated_new_id',
+  without_secret: 'node_recreated_without_secret',
+};
+
 // gone: the node is no longer in the list another read brought (deleted elsewhere).
-// What the screen says of a node created again, naming the rules that use it.
-function recreatedNote(id: string, sameId: boolean): string {
-  const users = rulesUsingNode(live.points.list('rule'), id).map((r) => quotedName(r.name || r.id));
-  if (!users.length) return st('gone_recreated');
+// What the screen says of a node created again, naming the rules that use its old id.
+function recreatedNote(oldId: string, sameId: boolean, type: string, missing: boolean): string {
+  const users = rulesUsingNode(live.points.list('rule'), oldId).map((r) => quotedName(r.name || r.id));
   const rules = namesInShort(users, 10, (more) => t('and_more').replace('{n}', String(more)));
-  return st(sameId ? 'node_recreated_same_id' : 'node_recreated_new_id', { rules });
+  return recreatedStory({ sameId, ruleCount: users.length, secretMissing: missing })
+    .map((part) => st(RECREATED_TEXTS[part], { rules, secret: secretWord(type) }))
+    .join(' ');
 }
 
 // onDone: with what the screen says once the form has closed.
@@ -209,22 +226,27 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
     const form: NodeRecord = { name, ip, port, fopts, secret: removeSecret ? 'removed' : password ? 'new' : editing ? secretState(base!) : 'none' };
     // Deleted elsewhere: created again from the form, or let go, as the user chooses. Created
     // again under its old id, so the rules that still name it reach it again; the screen names them.
+    // A password or token it had is never read back: asked for in the question unless typed.
     const recreate = async () => {
-      const choice = await askGone(base!.name);
+      const hadSecret = !!base!.hasPassword && !local && kindUsesPassword(type);
+      const askSecret = secretMissing(hadSecret, password, removeSecret);
+      const { choice, secret: typedThere } = await askGoneWithSecret(base!.name, askSecret ? { label: passwordLabel(type), word: secretWord(type) } : undefined);
       if (choice === 'cancel') return setErr(t('stale_not_saved'));
       if (choice === 'discard') return props.onDone();
-      const body = { ...bodyOf({ ...form, secret: password ? 'new' : 'none' }), type };
+      const secret = password || typedThere;
+      const body: Record<string, unknown> = { ...bodyOf({ ...form, secret: 'none' }), type };
+      if (secret) body.password = secret;
       const oldId = base!.id;
-      let sameId = true;
+      let reply: unknown;
       try {
-        await api('POST', '/api/nodes', { ...body, id: oldId });
+        reply = await api('POST', '/api/nodes', { ...body, id: oldId });
       } catch (e) {
-        // The old id taken meanwhile (or a service that gives none back): a new node it is.
+        // The old id taken meanwhile: a new node it is.
         if (!(e instanceof ApiError && e.status === 409)) throw e;
-        sameId = false;
-        await api('POST', '/api/nodes', body);
+        reply = await api('POST', '/api/nodes', body);
       }
-      props.onDone(recreatedNote(oldId, sameId));
+      // The reply names the id the node has now: the old one only when it could be kept.
+      props.onDone(recreatedNote(oldId, keptOldId(oldId, reply), type, secretMissing(hadSecret, secret, removeSecret)));
     };
     try {
       if (!editing) {

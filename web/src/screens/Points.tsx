@@ -24,16 +24,18 @@ import { failureHeadline, failureStory, failureText } from '../logic/ruleFailure
 import { SourceRefusal } from '../components/SourceRefusal';
 import { conflictCurrent, pathWithVersion, versionOf, withVersion } from '../logic/versions';
 import { savedSinceShown, type RefusedDelete } from '../logic/deleteBase';
-import { askGone, checkStale } from '../components/StaleSave';
+import { askGone, checkStale, questionsSoFar } from '../components/StaleSave';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
 import { recreateRule } from './ruleRecreate';
-import { fieldsToSend } from '../logic/staleRecord';
+import { fieldsToSend, splitSaveState } from '../logic/staleRecord';
 
 // What the rule editor edits, as the entry holds it.
 type RuleForm = { mode: string; code: string; dest: string; active: boolean; logOn: boolean };
 const RULE_FIELDS: (keyof RuleForm)[] = ['mode', 'code', 'dest', 'active', 'logOn'];
 const RULE_LABELS: Record<keyof RuleForm, Key> = { mode: 'mode', code: 'code', dest: 'destination', active: 'active', logOn: 'log_flag' };
+// The route that stores each field, one request a field, and the member that carries it.
+const RULE_ROUTES: Record<keyof RuleForm, [string, string]> = { mode: ['mode', 'mode'], code: ['code', 'code'], dest: ['destination', 'destination'], active: ['active', 'active'], logOn: ['log', 'enabled'] };
 const ruleForm = (p: DataPoint): RuleForm => ({ mode: p.mode || '1:1', code: p.code ?? '', dest: p.destination ?? '', active: !!p.active, logOn: !!p.logEnabled });
 
 const MODES = ['1:1', 'string', 'lua', 'js'];
@@ -387,6 +389,8 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
           return;
         }
       }
+      const label = (f: keyof RuleForm) => t(RULE_LABELS[f]);
+      const names = (fs: (keyof RuleForm)[]) => fs.map(label).join(', ');
       // The entry as stored now, with its version (the live feed carries none): the writes are
       // based on it, and a save someone made since is asked about.
       const entry = gone ? undefined : await storedEntry();
@@ -394,41 +398,66 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
         const choice = await askGone(title);
         if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
         if (choice === 'discard') return void props.onClose();
-        const id = await recreateRule(p, form);
-        setOpened(form);
-        props.onRecreated(id);
-        return st('gone_recreated');
+        const again = await recreateRule(p, form);
+        props.onRecreated(again.id);
+        if (!again.notStored.length) {
+          setOpened(form);
+          return st('gone_recreated');
+        }
+        // Created with part of the form: the editor stands on what is stored, the rest stays typed.
+        setOpened(again.stored);
+        setMsg({ kind: 'error', text: st('recreated_partly', { notStored: names(again.notStored), error: errorText(again.failed) }) });
+        return;
       }
       // Someone else's save since the editor opened the rule is not undone without a question.
+      const from = opened ?? ruleForm(entry);
       let stored = ruleForm(entry);
       // Each write is based on the version the one before it gave back; saved again meanwhile,
       // the service refuses the write with the entry as stored now, and the question is asked
       // again with it.
       let storedVersion = versionOf(entry);
+      // The service takes one field a request: what this save stored so far, so that a save
+      // another user's save cut in two says what it stored, and asks about the rest as the
+      // user's own stored change and the other's.
+      const done: Partial<RuleForm> = {};
+      // Ended part way: the editor stands on what is stored, and says which fields are and are not.
+      const endedPartly = (current: RuleForm, error?: string): boolean => {
+        const split = splitSaveState(from, form, current, RULE_FIELDS, done);
+        if (!split.stored.length) return false;
+        setOpened(split.openedNow);
+        const fields = { stored: names(split.stored), notStored: names(split.notStored) || '—' };
+        setMsg(error === undefined ? { kind: 'warn', text: st('split_partly', fields) } : { kind: 'error', text: st('split_partly_failed', { ...fields, error }) });
+        return true;
+      };
+      let asked = false;
       let next: RuleForm;
-      for (let again = false; ; again = true) {
+      for (;;) {
+        const questionsBefore = questionsSoFar();
         const outcome = await checkStale({
-          again,
+          again: asked,
           what: title,
-          opened: opened ?? stored,
+          opened: from,
           stored,
           form,
+          done,
           fields: RULE_FIELDS,
-          label: (f) => t(RULE_LABELS[f]),
+          label,
           // A node's address by the node's name, as the form shows it.
           show: (f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : f === 'dest' ? addressLabel(String(v), l.nodeNames).text : String(v)),
         });
+        asked = asked || questionsSoFar() !== questionsBefore;
         if ('theirs' in outcome) {
           // Read at the moment of the answer: someone may have saved again while it was asked.
           const now = await storedEntry();
           if (!now) throw new ApiError(404, st('gone_notice_plain'), null);
           const theirs = ruleForm(now);
+          const kept = splitSaveState(from, form, theirs, RULE_FIELDS, done).stored;
           showForm(theirs);
           setOpened(theirs);
-          return t('stale_took_theirs');
+          return kept.length ? st('split_took_theirs', { fields: names(kept) }) : t('stale_took_theirs');
         }
         if ('cancelled' in outcome) {
-          setMsg({ kind: 'warn', text: t('stale_not_saved') });
+          if (!endedPartly(stored)) setMsg({ kind: 'warn', text: t('stale_not_saved') });
           return;
         }
         next = outcome.save;
@@ -438,27 +467,33 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
         // not stored: the entry is most likely gone (removals are not pushed); the store is read again.
         let missed = false;
         let version = storedVersion;
-        const setting = async (what: string, body: object) => {
-          const r = await api<{ ok?: boolean }>('POST', `/api/store/${what}`, withVersion({ ...base, ...body }, { version }));
+        const setting = async (field: keyof RuleForm, extra: object = {}) => {
+          const [route, member] = RULE_ROUTES[field];
+          const r = await api<{ ok?: boolean }>('POST', `/api/store/${route}`, withVersion({ ...base, [member]: next[field], ...extra }, { version }));
           if (r && r.ok === false) missed = true;
+          else Object.assign(done, { [field]: next[field] });
           version = versionOf(r);
         };
         try {
-          if (send.has('mode') && next.mode !== 'lua') await setting('mode', { mode: next.mode });
-          if (send.has('code')) await setting('code', { code: next.code });
-          if (send.has('mode') && next.mode === 'lua') await setting('mode', { mode: next.mode });
-          if (send.has('dest')) await setting('destination', { destination: next.dest });
-          if (send.has('active')) await setting('active', { active: next.active });
+          if (send.has('mode') && next.mode !== 'lua') await setting('mode');
+          if (send.has('code')) await setting('code');
+          if (send.has('mode') && next.mode === 'lua') await setting('mode');
+          if (send.has('dest')) await setting('dest');
+          if (send.has('active')) await setting('active');
           if (missed) {
             live.reloadPointsSoon();
-            setMsg({ kind: 'warn', text: st('rule_not_stored') });
+            if (!endedPartly({ ...stored, ...done }, st('rule_not_changed'))) setMsg({ kind: 'warn', text: st('rule_not_stored') });
             return;
           }
-          if (send.has('logOn') || byName) await setting('log', { enabled: next.logOn, ...(byName ? { byName: true } : {}) });
+          if (send.has('logOn') || byName) await setting('logOn', byName ? { byName: true } : {});
           break;
         } catch (e) {
           const current = conflictCurrent(e) as DataPoint | undefined;
-          if (!current || versionOf(current) === undefined || versionOf(current) === storedVersion) throw e;
+          if (!current || versionOf(current) === undefined || versionOf(current) === storedVersion) {
+            // Refused for another reason: said with what part of the save is stored.
+            if (endedPartly({ ...stored, ...done }, errorText(e))) return;
+            throw e;
+          }
           storedVersion = versionOf(current);
           stored = ruleForm(current);
         }

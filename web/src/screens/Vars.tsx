@@ -5,7 +5,7 @@ import { Notice, VirtualList } from '../components/ui';
 import { useUnsavedMark } from '../unsaved';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
-import { emptySlot, isFree, moveTakenDrafts, SLOT_COUNT, type Draft, type Slot } from '../logic/varSlots';
+import { draftTouched, emptySlot, isFree, moveTakenDrafts, shownSlot, SLOT_COUNT, typedInto, type Draft, type Slot } from '../logic/varSlots';
 import { saveSlot } from './varSave';
 
 // A named slot whose name was emptied: the service keeps the name (it frees no slot).
@@ -14,22 +14,21 @@ const keepsName = (d: Draft): boolean => d.name === '' && d.base.name !== '';
 // What was typed into a row and not saved yet is kept by the screen, not by the row: the list
 // draws only the rows in view, and a row scrolled out of it is gone with its state.
 
-function SlotRow(props: { slot: Slot; row: number; draft: Draft | undefined; onDraft: (idx: number, d: { name: string; value: string }) => void; onSave: (idx: number) => void }) {
-  const name = props.draft?.name ?? props.slot.name;
-  const value = props.draft?.value ?? props.slot.value;
-  const dirty = name !== props.slot.name || value !== props.slot.value;
+function SlotRow(props: { slot: Slot; row: number; draft: Draft | undefined; onDraft: (idx: number, d: { name?: string; value?: string }) => void; onSave: (idx: number) => void }) {
+  const { name, value } = shownSlot(props.slot, props.draft);
+  const dirty = draftTouched(props.draft);
   const save = () => props.onSave(props.slot.idx);
   return (
     <div class="vcells vcols-vars" role="row" aria-rowindex={props.row + 2} data-slot={props.slot.idx}>
       <span role="gridcell" class="mono">{props.slot.idx}</span>
       <span role="gridcell">
-        <input aria-label={`${t('name')} ${props.slot.idx}`} value={name} onInput={(e) => props.onDraft(props.slot.idx, { name: e.currentTarget.value, value })} />
+        <input aria-label={`${t('name')} ${props.slot.idx}`} value={name} onInput={(e) => props.onDraft(props.slot.idx, { name: e.currentTarget.value })} />
       </span>
       <span role="gridcell">
         <input
           aria-label={`${t('value')} ${props.slot.idx}`}
           value={value}
-          onInput={(e) => props.onDraft(props.slot.idx, { name, value: e.currentTarget.value })}
+          onInput={(e) => props.onDraft(props.slot.idx, { value: e.currentTarget.value })}
           onKeyDown={(e) => e.key === 'Enter' && save()}
         />
       </span>
@@ -55,10 +54,11 @@ export function VarsScreen() {
   // The slot as the note about its Save saw it: changed since (elsewhere, or by a rule), the note says so.
   const noted = useRef<Slot | null>(null);
   const slotOf = (idx: number) => slots.get(idx) ?? emptySlot(idx);
-  const unsaved = [...drafts].some(([idx, d]) => d.name !== slotOf(idx).name || d.value !== slotOf(idx).value);
+  const unsaved = [...drafts.values()].some(draftTouched);
   useUnsavedMark(unsaved);
-  const setDraft = (idx: number, d: { name: string; value: string }) =>
-    setDrafts((cur) => new Map(cur).set(idx, { ...d, base: cur.get(idx)?.base ?? slotOf(idx) }));
+  // A field typed: the other keeps what the slot held when typing began, so it stays untouched.
+  const setDraft = (idx: number, d: { name?: string; value?: string }) =>
+    setDrafts((cur) => new Map(cur).set(idx, typedInto(slotOf(idx), cur.get(idx), d)));
   const dropDraft = (idx: number) =>
     setDrafts((cur) => {
       const next = new Map(cur);
@@ -128,7 +128,8 @@ export function VarsScreen() {
           take(after);
           const kept = after.get(outcome.to) ?? emptySlot(outcome.to);
           noted.current = kept;
-          if (kept.name !== outcome.sent.name || kept.value !== outcome.sent.value)
+          const { name: sentName, value: sentValue } = outcome.sent;
+          if ((sentName !== undefined && kept.name !== sentName) || (sentValue !== undefined && kept.value !== sentValue))
             setNote({ kind: 'warn', text: st('var_stored_otherwise', { n: outcome.to, name: kept.name, value: kept.value }) });
           else if (outcome.to !== idx) setNote({ kind: 'warn', text: st('var_slot_taken', { from: idx, other: fresh.get(idx)?.name ?? '', name: draft.name, to: outcome.to }) });
           else if (nameKept) setNote({ kind: 'ok', text: st('var_name_kept', { n: idx, name: kept.name }) });

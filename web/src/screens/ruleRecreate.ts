@@ -12,15 +12,28 @@ export interface RuleFields {
   logOn: boolean;
 }
 
-// The new rule's id.
-export async function recreateRule(p: DataPoint, f: RuleFields): Promise<string> {
+// The new rule's id, and what of the form it does not hold: each setting is a request of its own,
+// and one refused leaves the rule created with the settings stored before it (`failed`: why).
+export async function recreateRule(p: DataPoint, f: RuleFields): Promise<{ id: string; stored: RuleFields; notStored: (keyof RuleFields)[]; failed?: unknown }> {
   const source = p.protocol === 'manual' ? {} : { protocol: p.protocol, ip: p.ip, path: p.path };
   const { id } = await api<{ id: string }>('POST', '/api/store/rule', { name: p.name, ...source, destination: f.dest });
   const base = { kind: 'rule', id };
+  const stored: RuleFields = { mode: '1:1', code: '', dest: f.dest, active: false, logOn: false };
   // A rule in Lua always holds code that compiles: the code goes first.
-  if (f.code) await api('POST', '/api/store/code', { ...base, code: f.code });
-  if (f.mode !== '1:1') await api('POST', '/api/store/mode', { ...base, mode: f.mode });
-  if (f.active) await api('POST', '/api/store/active', { ...base, active: true });
-  if (f.logOn) await api('POST', '/api/store/log', { ...base, enabled: true });
-  return id;
+  const steps: [keyof RuleFields, boolean, () => Promise<unknown>][] = [
+    ['code', !!f.code, () => api('POST', '/api/store/code', { ...base, code: f.code })],
+    ['mode', f.mode !== '1:1', () => api('POST', '/api/store/mode', { ...base, mode: f.mode })],
+    ['active', f.active, () => api('POST', '/api/store/active', { ...base, active: true })],
+    ['logOn', f.logOn, () => api('POST', '/api/store/log', { ...base, enabled: true })],
+  ];
+  const wanted = steps.filter(([, want]) => want);
+  for (const [i, [field, , send]] of wanted.entries()) {
+    try {
+      await send();
+    } catch (failed) {
+      return { id, stored, notStored: wanted.slice(i).map(([f]) => f), failed };
+    }
+    Object.assign(stored, { [field]: f[field] });
+  }
+  return { id, stored, notStored: [] };
 }

@@ -8,9 +8,10 @@ import { checkStale, saveAsked } from '../components/StaleSave';
 import { withVersion } from '../logic/versions';
 import { st } from '../components/staleTexts';
 import { t } from '../i18n';
-import { emptySlot, isFree, nextFreeSlot, type Draft, type Slot } from '../logic/varSlots';
+import { emptySlot, isFree, nextFreeSlot, personSavedSince, slotWriteBody, type Draft, type Slot } from '../logic/varSlots';
 
-export type SlotSaved = { to: number; sent: { name: string; value: string } } | { theirs: Map<number, Slot> } | { cancelled: true } | { noFree: true };
+// sent: the fields the write carried; a field not sent was left as the slot held it at the write.
+export type SlotSaved = { to: number; sent: { name?: string; value?: string } } | { theirs: Map<number, Slot> } | { cancelled: true } | { noFree: true };
 
 const slotFrom = (idx: number, c: unknown): Slot => {
   const r = (c ?? {}) as Partial<Slot>;
@@ -33,7 +34,9 @@ export async function saveSlot(
     to = next;
   }
   const opened = { name: draft.base.name, value: draft.base.value };
-  let sent = typed;
+  // Only what the person changed, over the slot as it is at the write: whatever the question
+  // showed of a field they left alone, the service keeps the newest.
+  const sent = slotWriteBody(draft);
   let now = fresh;
   const outcome = await saveAsked<Slot>({
     stored: fresh.get(to) ?? emptySlot(to),
@@ -42,6 +45,8 @@ export async function saveSlot(
       return now.get(to) ?? emptySlot(to);
     },
     ask: async (stored, again) => {
+      // Asked only when a person saved the slot since: a rule's write is no reason.
+      if (!personSavedSince(draft.base, stored)) return { save: stored };
       const o = await checkStale({
         again,
         what: st('var_what', { n: to }),
@@ -57,8 +62,7 @@ export async function saveSlot(
       });
       return 'save' in o ? { save: { ...stored, ...o.save } } : 'theirs' in o ? { theirs: stored } : o;
     },
-    write: async (next, basedOn) => {
-      sent = { name: next.name, value: next.value };
+    write: async (_mine, basedOn) => {
       await api('PUT', `/api/vars/${to}`, withVersion(sent, basedOn));
     },
     current: (c) => slotFrom(to, c),

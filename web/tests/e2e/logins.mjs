@@ -17,7 +17,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, freePort, HANG_MS, openApp, parseArgs, reenterInNamespace, sanitizerReports, SKIP, startService, stepsWithShots, waitFor, waitForLiveOpen } from './support.mjs';
+import { Checks, chromiumArgs, HANG_MS, openApp, parseArgs, reenterInNamespace, sanitizerReports, SKIP, startBroker, startService, stepsWithShots, waitFor, waitForLiveOpen } from './support.mjs';
 import { closeBrowser, launchChromium } from './browser.mjs';
 
 const REMOTE_IP = '10.77.0.1';
@@ -44,15 +44,7 @@ const api = (method, route, body) => rest(base, method, route, body);
 
 // A broker that takes only the user "tolvareen" with its password.
 const MQTT_SECRET = 'broker-secret';
-const brokerPort = await freePort();
-const passwords = path.join(tmp, 'mosquitto.passwd');
-spawnSync('mosquitto_passwd', ['-b', '-c', passwords, 'tolvareen', MQTT_SECRET]);
-const brokerConf = path.join(tmp, 'mosquitto-auth.conf');
-fs.writeFileSync(
-  brokerConf,
-  [`listener ${brokerPort} 127.0.0.1`, 'persistence false', 'log_dest none', 'allow_anonymous false', `password_file ${passwords}`, process.getuid() === 0 ? 'user root' : '', ''].join('\n'),
-);
-const broker = spawn('mosquitto', ['-c', brokerConf], { stdio: 'ignore' });
+const { port: brokerPort, proc: broker } = await startBroker(tmp, ['127.0.0.1'], MQTT_SECRET);
 
 // A web device that notes the Authorization header of every request.
 const TOKEN = 'scene-token-42';

@@ -127,13 +127,18 @@ export async function startService(name, executable, artifacts, config = []) {
 }
 
 // A mosquitto broker of the test's own on `addresses` of the namespace's loopback, its
-// configuration in `folder` (root there, so it keeps its user). publish() sends a retained value.
-export async function startBroker(folder, addresses = ['127.0.0.1']) {
+// configuration in `folder` (root there, so it keeps its user). With a `password` it takes only
+// the user "tolvareen" (the MQTT node's) with that password. publish() sends a retained value.
+export async function startBroker(folder, addresses = ['127.0.0.1'], password = '') {
   const port = await freePort();
   const conf = path.join(folder, 'mosquitto.conf');
-  fs.writeFileSync(conf, [...addresses.map((a) => `listener ${port} ${a}`), 'persistence false', 'log_dest none', 'allow_anonymous true', process.getuid() === 0 ? 'user root' : '', ''].join('\n'));
+  const passwords = path.join(folder, 'mosquitto.passwd');
+  if (password) spawnSync('mosquitto_passwd', ['-b', '-c', passwords, 'tolvareen', password]);
+  const access = password ? ['allow_anonymous false', `password_file ${passwords}`] : ['allow_anonymous true'];
+  fs.writeFileSync(conf, [...addresses.map((a) => `listener ${port} ${a}`), 'persistence false', 'log_dest none', ...access, process.getuid() === 0 ? 'user root' : '', ''].join('\n'));
   const proc = spawn('mosquitto', ['-c', conf], { stdio: 'ignore' });
-  const publish = (topic, payload) => spawnSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', String(port), '-t', topic, '-m', payload, '-r']).status === 0;
+  const login = password ? ['-u', 'tolvareen', '-P', password] : [];
+  const publish = (topic, payload) => spawnSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', String(port), ...login, '-t', topic, '-m', payload, '-r']).status === 0;
   return { port, proc, publish };
 }
 

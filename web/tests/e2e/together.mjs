@@ -387,9 +387,9 @@ try {
     const note = await stale(R.page).locator('[data-testid=stale-note]').textContent();
     if (!note.includes('Slot 2 was free when you began typing into it; it holds the variable "clock_source" now.') || !note.includes('"Cancel" keeps both'))
       throw new Error(`the question says: ${note}`);
-    // Nobody opened this variable, and a rule may have set it: the question does not say a person saved what was opened.
+    // Nobody opened this variable: the question says another person saved one into the free slot, not that one saved what was opened.
     const said = await stale(R.page).locator('[data-testid=stale-text]').textContent();
-    if (/since you opened it/.test(said) || !/by someone else or by a rule/.test(said)) throw new Error(`the question says: ${said}`);
+    if (/since you opened it/.test(said) || !/someone else has saved a variable in it meanwhile/.test(said)) throw new Error(`the question says: ${said}`);
     if (await askedAgain(R.page).count()) throw new Error('asked "again" though no question came before');
     await stale(R.page).locator('[data-testid=stale-compare]').click();
     const names = stale(R.page).locator('[data-testid=stale-diff] tr[data-field="Name"]');

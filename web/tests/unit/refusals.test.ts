@@ -80,6 +80,7 @@ const SERVICE_REFUSALS: Refusal[] = [
   { status: 400, error: "the request's Content-Length is not a plain decimal number" },
   { status: 431, error: 'the request head is larger than 65536 bytes' },
   { status: 400, error: 'the HTTP/1.1 request has no Host' },
+  { status: 400, error: "'keepValue' keeps the slot's value: send no 'value' with it" },
 ];
 
 // Words of the service's texts that no German sentence of the app holds.

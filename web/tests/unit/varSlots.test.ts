@@ -1,5 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { emptySlot, FREE_SLOT_VERSION, moveTakenDrafts, nextFreeSlot, SLOT_COUNT, type Draft, type Slot } from '../../src/logic/varSlots';
+import {
+  emptySlot,
+  FREE_SLOT_VERSION,
+  moveTakenDrafts,
+  nextFreeSlot,
+  personSavedSince,
+  shownSlot,
+  slotWriteBody,
+  SLOT_COUNT,
+  typedInto,
+  type Draft,
+  type Slot,
+} from '../../src/logic/varSlots';
 import { withVersion } from '../../src/logic/versions';
 
 const slots = (...taken: [number, string][]) => new Map<number, Slot>(taken.map(([idx, name]) => [idx, { idx, name, value: 'x' }]));
@@ -42,5 +54,41 @@ describe('a new global variable goes to a slot that is free when it is saved', (
   it('writes a new variable based on the free slot, so a slot taken meanwhile is refused by the service', () => {
     expect(FREE_SLOT_VERSION).toMatch(/^0{32}$/);
     expect(withVersion({ name: 'n', value: 'v' }, emptySlot(5))).toEqual({ name: 'n', value: 'v', version: FREE_SLOT_VERSION });
+  });
+});
+
+describe('a Save of a slot a rule feeds sends only what the person changed', () => {
+  const fed: Slot = { idx: 1, name: 'tally', value: 'OFF', version: 'v1' };
+  const ruleWrote: Slot = { ...fed, value: 'ON' }; // a rule's write moves no version
+
+  it.each([
+    ['a rename keeps the value the slot holds at the write', { name: 'studio1_tally' }, { name: 'studio1_tally', keepValue: true }],
+    ['a hand value keeps the name', { value: 'ON AIR' }, { value: 'ON AIR' }],
+    ['both typed are both sent', { name: 'n', value: 'x' }, { name: 'n', value: 'x' }],
+    ['a value typed back to what it was is left to the slot', { name: 'n', value: 'OFF' }, { name: 'n', keepValue: true }],
+  ])('%s', (_what, typed, body) => {
+    expect(slotWriteBody(typedInto(fed, undefined, typed))).toEqual(body);
+  });
+
+  it('keeps a field untouched while the other is typed, and shows the live value in it', () => {
+    let d = typedInto(fed, undefined, { name: 'studio1' });
+    d = typedInto(ruleWrote, d, { name: 'studio1_tally' });
+    expect(d).toEqual({ name: 'studio1_tally', value: 'OFF', base: fed });
+    expect(shownSlot(ruleWrote, d)).toEqual({ name: 'studio1_tally', value: 'ON' });
+    expect(shownSlot(ruleWrote, typedInto(fed, undefined, { value: 'typed' }))).toEqual({ name: 'tally', value: 'typed' });
+  });
+
+  it.each([
+    ['a rule wrote the value', ruleWrote, false],
+    ['a person renamed it', { ...fed, name: 'other', version: 'v2' }, true],
+    ['a person set the value the rule had written', { ...ruleWrote, version: 'v2' }, true],
+  ])('asks only when a person saved since: %s', (_what, stored, asks) => {
+    expect(personSavedSince(fed, stored)).toBe(asks);
+  });
+
+  it('compares the fields of a slot read without versions', () => {
+    const old = { idx: 1, name: 'a', value: '1' };
+    expect(personSavedSince(old, { ...old })).toBe(false);
+    expect(personSavedSince(old, { ...old, value: '2' })).toBe(true);
   });
 });
