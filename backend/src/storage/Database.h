@@ -11,6 +11,7 @@
 #include <Poco/Data/Session.h>
 #include <Poco/Logger.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,9 @@ public:
     // own lock), and how long a write waits at it for another thread's batch.
     WriteGate& writeGate() { return gate_; }
     void setWriteWait(std::chrono::milliseconds wait) { gate_.setWait(wait); }
+    // Writes so far, each counted as it begins and as it ends: a listing read from the database
+    // holds every write ended before it began while this has not moved since.
+    std::uint64_t writes() const { return writes_.load(); }
 
     // ---- nodes, data points, global variables, script rules ----
     void loadNodes(NodeManager& nodes);
@@ -152,6 +156,7 @@ private:
     const std::string path_;
     Poco::Logger& logger_;
     WriteGate gate_;
+    std::atomic<std::uint64_t> writes_{0};
     std::recursive_mutex mutex_;
     std::unique_ptr<Poco::Data::Session> session_;
     // Reads of threads that are not writing: committed rows only, beside a batch in progress.
