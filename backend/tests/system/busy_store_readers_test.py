@@ -64,8 +64,11 @@ def edited_name(listing):
     return next((e["name"] for e in listing["store"] if e["path"] == EDITED_PATH), None)
 
 
+LIVE_PATH = "/UDP/lastMessage"
+
+
 def live_value(listing):
-    return next((e.get("value") for e in listing["subscribe"]), None)
+    return next((e.get("value") for kind in listing.values() for e in kind if e["path"] == LIVE_PATH), None)
 
 
 class Row:
@@ -94,7 +97,7 @@ def rows_of(executable, tmp, points):
 
         peer = LivePeer(wait_for(local_port, what="the UDP node's local port"))
         status, reply = answer(port, "POST", "/api/store/subscribe",
-                               {"protocol": "node", "ip": node, "path": "/UDP/lastMessage"})
+                               {"protocol": "node", "ip": node, "path": LIVE_PATH})
         assert status == 200, reply
         peer.thread.start()
         wait_for(lambda: live_value(entries(timed_get(port, "/api/store")[1])) not in (None, ""),
@@ -138,6 +141,7 @@ def rows_of(executable, tmp, points):
         if min(taken) == 0:
             row.problems.append(f"a reader took nothing: {taken}")
         row.figures["readers' bytes taken"] = sum(taken)
+        row.figures["live values seen"] = len(values)
     finally:
         if readers:
             readers.close()
