@@ -38,8 +38,8 @@ def task_config(tasks):
 
 
 def whole(s, got):
-    """Status, length and digest of a reply framed by its Content-Length, reading on (fast) from
-    the `got` bytes taken before."""
+    """Status, length and digest of a reply framed by the close (a shared listing's length is
+    not known as its head goes out), reading on (fast) from the `got` bytes taken before."""
     data = bytearray(got)
     while b"\r\n\r\n" not in data:
         chunk = s.recv(1 << 16)
@@ -47,12 +47,8 @@ def whole(s, got):
             return b"cut", len(data), b""
         data += chunk
     head, _, body = bytes(data).partition(b"\r\n\r\n")
-    length = int(next(l.split(b":", 1)[1] for l in head.split(b"\r\n") if l.lower().startswith(b"content-length")))
     digest, read = hashlib.sha256(body), len(body)
-    while read < length:
-        chunk = s.recv(1 << 20)
-        if not chunk:
-            break
+    while chunk := s.recv(1 << 20):
         digest.update(chunk)
         read += len(chunk)
     return head.split(b" ", 2)[1], read, digest.digest()
