@@ -5,8 +5,8 @@ each from an address of its own, open 12 connections each for GET /api/scheduled
 1 KiB every 2 s. Meanwhile another user's GET of the list and a fresh login are timed, and the
 service's resident memory is watched. Every reader's list, read whole at the end, is the list.
 Prints the times and the peak memory; asserts every answer 200 within a hang bound and the memory
-under a bound well above the few hundred MB held (readers each building their own copy held
-2.6 GB). bench/listing-readers prints the figures against the 600 MB and 1 s targets.
+under 600 MB (readers each building their own copy held 1.8-2.6 GB). bench/listing-readers prints
+the figures against the 1 s targets.
 Usage: task_list_readers_test.py <service executable> [--tasks N]"""
 import hashlib
 import json
@@ -24,7 +24,7 @@ USERS, PER_USER = 6, 12
 PIECE, EVERY = 1024, 2.0
 # Read slowly this long: every reply has begun long before, and none is yet cut by the reply's pace.
 SLOW_SECONDS = 6
-RSS_BOUND_MB = 1200  # a hang-style bound: the figure is printed against the 600 MB target
+RSS_BOUND_MB = 600  # one shared build holds about 100 MB; readers each building their own copy held 1.8-2.6 GB
 
 
 def task_config(tasks):
@@ -41,16 +41,20 @@ def whole(s, got):
     """Status, length and digest of a reply framed by the close (a shared listing's length is
     not known as its head goes out), reading on (fast) from the `got` bytes taken before."""
     data = bytearray(got)
-    while b"\r\n\r\n" not in data:
-        chunk = s.recv(1 << 16)
-        if not chunk:
-            return b"cut", len(data), b""
-        data += chunk
-    head, _, body = bytes(data).partition(b"\r\n\r\n")
-    digest, read = hashlib.sha256(body), len(body)
-    while chunk := s.recv(1 << 20):
-        digest.update(chunk)
-        read += len(chunk)
+    read = 0
+    try:
+        while b"\r\n\r\n" not in data:
+            chunk = s.recv(1 << 16)
+            if not chunk:
+                return b"cut", len(data), b""
+            data += chunk
+        head, _, body = bytes(data).partition(b"\r\n\r\n")
+        digest, read = hashlib.sha256(body), len(body)
+        while chunk := s.recv(1 << 20):
+            digest.update(chunk)
+            read += len(chunk)
+    except OSError:
+        return b"cut", read, b""
     return head.split(b" ", 2)[1], read, digest.digest()
 
 
