@@ -120,7 +120,7 @@ def rows_of(executable, tmp, points):
                 row.problems.append(f"round {i}: the rename answered {status} {reply!r:.200}")
             for who, source, cookie in (("loopback's GET after it", "127.0.0.1", None),
                                         ("another user's GET", OTHER_USER, other_cookie)):
-                status, body, took = timed_get(port, "/api/store", source, cookie)
+                status, body, _, took = timed_get(port, "/api/store", source, cookie)
                 times[who].append(took)
                 if status != 200:
                     row.problems.append(f"round {i}: {who} answered {status} after {took:.1f} s: {body[:200]!r}")

@@ -52,14 +52,15 @@ def logins(port, sources):
 
 
 def timed_get(port, path, source="127.0.0.1", cookie=None):
-    """(status, body, seconds) of one GET."""
+    """(status, body, seconds until its head came, seconds until the whole body came) of one GET."""
     t0 = time.monotonic()
     c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(source, 0))
     try:
         c.request("GET", path, headers={"Cookie": cookie} if cookie else {})
         r = c.getresponse()
+        answered = time.monotonic() - t0
         body = r.read()
-        return r.status, body, time.monotonic() - t0
+        return r.status, body, answered, time.monotonic() - t0
     finally:
         c.close()
 

@@ -72,7 +72,7 @@ def rows_of(executable, tmp, tasks):
     try:
         set_password(port)
         post_import(port, task_config(tasks))
-        status, reference, _ = timed_get(port, "/api/scheduled-tasks")
+        status, reference, _, _ = timed_get(port, "/api/scheduled-tasks")
         assert status == 200 and len(json.loads(reference)) == tasks, status
         cookies = logins(port, [reader_address(i) for i in range(USERS)])
         other_cookie, _ = login(port, OTHER_USER)
@@ -80,9 +80,10 @@ def rows_of(executable, tmp, tasks):
         rss = PeakRss(proc.pid)
         # Collected by the readers' own threads, not as a copy here: only their pace counts.
         readers = SlowReaders(port, "/api/scheduled-tasks", cookies, USERS * PER_USER, PIECE, EVERY)
-        gets, logins_took = [], []
+        answered, gets, logins_took = [], [], []
         while time.monotonic() < readers.first_asked + SLOW_SECONDS:
-            status, body, took = timed_get(port, "/api/scheduled-tasks", OTHER_USER, other_cookie)
+            status, body, head, took = timed_get(port, "/api/scheduled-tasks", OTHER_USER, other_cookie)
+            answered.append(head)
             gets.append(took)
             if status != 200 or body != reference:
                 row.problems.append(f"another user's GET: {status}, {len(body)} of {len(reference)} bytes")
@@ -97,7 +98,8 @@ def rows_of(executable, tmp, tasks):
         equal = sum(1 for read in reads if read == expected)
         if equal != len(reads):
             row.problems.append(f"{len(reads) - equal} of {len(reads)} readers' lists not whole and equal")
-        row.figures = {"listed bytes": len(reference), "another user's GET, slowest s": max(gets),
+        row.figures = {"listed bytes": len(reference), "another user's GET answered (its head), slowest s": max(answered),
+                       "another user's GET read whole, slowest s": max(gets),
                        "a fresh login, slowest s": max(logins_took), "memory idle MB": idle_mb,
                        "memory peak MB": peak, "whole and equal": f"{equal} of {len(reads)}"}
         if max(gets + logins_took) > HANG_SECONDS / 2:
