@@ -1,10 +1,10 @@
 #include "api/SharedListings.h"
 
 #include "api/ApiReply.h"
-#include "storage/Database.h"
 #include "service/front/PacedSocket.h"
 #include "service/front/WorkerUser.h"
 #include "service/sessions/ShareCaller.h"
+#include "storage/Database.h"
 
 #include <chrono>
 #include <deque>

@@ -4,13 +4,13 @@
 // listing of a source alive, found by a weak reference to it and the listing's name, so a source
 // made where an old one was never gets the old one's listing.
 //
-// A listing whose text shows live values (the store's, the nodes' states, the tasks' last firings)
-// counts as its version only what people change (`version`), and shows live values at most
-// `freshFor` old: a caller shares the newest build that holds every change answered before it
-// asked. The builds held count against 64 MiB per listing, only for builds made to refresh live
-// values; beyond that a caller that must see a newer change is charged for the build it makes,
-// within its share of a pool all listings draw on (listingPool in the source), so neither a
-// busy store nor one client's slow readers leave another caller without its listing.
+// A listing whose text shows live values (the store's values, the nodes' states) counts as its
+// version only what people change (`version`), and shows live values at most `freshFor` old: a
+// caller shares the newest build that holds every change answered before it asked. The builds
+// held count against 64 MiB per listing, only for builds made to refresh live values; beyond that
+// a caller that must see a newer change is charged for the build it makes, within its share of a
+// pool all listings draw on (listingPool in the source), so neither a busy store nor one client's
+// slow readers leave another caller without its listing.
 
 #include "api/ApiRequest.h"
 #include "api/SharedExport.h"
