@@ -130,7 +130,7 @@ TEST(SharedExport, AStopEndsAWaitForRoomAndRefusesTheBuild) {
 TEST(SharedExport, AWaitBeforeARefusalIsTheLimitsWaitInAll) {
     // A caller that comes while another waits for room waits for the build after it, within its
     // own wait: not that one's wait and then a second of its own.
-    constexpr auto kWait = 2000ms;
+    constexpr auto kWait = 4000ms;
     Exports e(limits(0ms, 1500, kWait));
     BuiltExport held = e.get();
     ++e.writes;
@@ -140,7 +140,8 @@ TEST(SharedExport, AWaitBeforeARefusalIsTheLimitsWaitInAll) {
     const auto waited = std::chrono::steady_clock::now() - asked;
     EXPECT_TRUE(second.busy);
     EXPECT_TRUE(first.get().busy);
-    EXPECT_LT(waited, kWait * 2 - 300ms) << "the second caller waited for the first caller's wait and then its own";
+    // Both waits one after the other would be twice the wait; the slack is for a loaded machine.
+    EXPECT_LT(waited, kWait * 2 - 1000ms) << "the second caller waited for the first caller's wait and then its own";
 }
 
 SharePool::Holder caller(const std::string& key, const std::string& client = {}) {
