@@ -31,10 +31,14 @@ struct ReleaseAfterLargeRequest {
     }
 };
 
-// A writing request counts once it has ended, so an export begun before it ended is not
-// handed to a caller who asks after.
+// A writing request counts as it begins and once it has ended, so an export or listing begun
+// while it was under way is not handed to a caller who asks after (its answer may reach the
+// caller before the handler returns).
 struct CountsAsWrite {
     const bool writes;
+    explicit CountsAsWrite(bool w) : writes(w) {
+        if (writes) noteConfigWrite();
+    }
     ~CountsAsWrite() {
         if (writes) noteConfigWrite();
     }

@@ -4,6 +4,7 @@
 #include "api/ApiRoutes.h"
 #include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
+#include "api/SharedListings.h"
 #include "api/VersionCheck.h"
 #include "core/InputChecks.h"
 #include "core/NodeManager.h"
@@ -64,6 +65,19 @@ Poco::JSON::Array::Ptr nodesWithVersions(NodeManager& nodes, Database& db) {
         if (it != versions.end()) node->set("version", it->second);
     }
     return list;
+}
+
+// Built once for all who ask while nothing was written; node states in it may be a second old (the
+// live socket carries them).
+void listNodes(ApiRequest& r) {
+    const std::shared_ptr<NodeManager> nodes = r.services.nodeManager;
+    const std::shared_ptr<Database> database = r.services.database;
+    SharedExport& listings =
+        sharedDatabaseListingOf(database, {"node listings", "node listing failed"}, kLiveValuesAge);
+    sendSharedListing(r, listings, [&] {
+        const Poco::JSON::Array::Ptr list = nodesWithVersions(*nodes, *database);
+        return builtJsonObjects(list->size(), [&](std::size_t i) { return list->getObject(static_cast<unsigned>(i)); });
+    });
 }
 
 // The node as the list shows it, with its version; an object with the id alone when the list
@@ -216,7 +230,7 @@ bool handleNodeTypeRoutes(ApiRequest& r) {
 bool handleNodeRoutes(ApiRequest& r) {
     if (!r.at(1, "nodes")) return false;
     if (r.count() == 2 && r.is("GET")) {
-        sendJsonArray(r.response, 200, nodesWithVersions(*r.services.nodeManager, *r.services.database));
+        listNodes(r);
         return true;
     }
     if (r.count() == 2 && r.is("POST")) {

@@ -6,6 +6,7 @@
 #include "api/CapturedSubs.h"
 #include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
+#include "api/SharedListings.h"
 #include "api/VersionCheck.h"
 #include "core/InputChecks.h"
 #include "facility/DanteController.h"
@@ -322,15 +323,23 @@ void deleteGroup(ApiRequest& r, const std::string& id) {
         sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
+// Built once for all who ask while nothing was written: readers share it.
+void listGroups(ApiRequest& r) {
+    const std::shared_ptr<Database> database = r.services.database;
+    SharedExport& listings = sharedDatabaseListingOf(database, {"routing group listings", "routing group listing failed"});
+    sendSharedListing(r, listings, [&] {
+        const std::vector<RoutingGroup> groups = database->loadRoutingGroups();
+        return builtJsonObjects(groups.size(), [&](std::size_t i) { return routingGroupJson(groups[i], false); });
+    });
+}
+
 }  // namespace
 
 bool handleRoutingGroupRoutes(ApiRequest& r) {
     if (!r.at(1, "routing-groups")) return false;
     const std::size_t n = r.count();
     if (n == 2 && r.is("GET")) {
-        Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
-        for (const RoutingGroup& g : r.services.database->loadRoutingGroups()) list->add(routingGroupJson(g, false));
-        sendJsonArray(r.response, 200, list);
+        listGroups(r);
         return true;
     }
     if (n == 2 && r.is("POST")) {

@@ -26,16 +26,17 @@ SharedExport::SharedExport() : SharedExport(Limits{}, configWrites) {}
 SharedExport::SharedExport(Limits limits, std::function<std::uint64_t()> writes)
     : SharedExport(limits, std::move(writes), Names{"exports", "export failed"}) {}
 
-SharedExport::SharedExport(Limits limits, std::function<std::uint64_t()> version, Names names)
-    : builds_(buildLimits(limits), std::move(version), std::move(names)) {}
+SharedExport::SharedExport(Limits limits, std::function<std::uint64_t()> version, Names names,
+                           std::shared_ptr<SharePool> pool)
+    : builds_(buildLimits(limits), std::move(version), std::move(names), std::move(pool)) {}
 
 std::size_t SharedExport::bytesHeld() const { return builds_.bytesHeld(); }
 
-BuiltExport SharedExport::get(const std::function<BuiltExport()>& build) {
+BuiltExport SharedExport::get(const std::function<BuiltExport()>& build, const SharePool::Holder* caller) {
     const Builds::Built built = builds_.get([&] {
         BuiltExport made = build();
         return Builds::Built{std::move(made.pieces), made.bytes, std::move(made.error), made.busy};
-    }, [] { return exportsStopping.load(); });
+    }, [] { return exportsStopping.load(); }, caller);
     return BuiltExport{built.value, built.bytes, built.error, built.busy};
 }
 

@@ -26,7 +26,8 @@ struct BuiltExport {
     bool busy = false;  // refused for want of room: answered 503 with Retry-After
 };
 
-// Writes through the REST API so far (each writing request counts once it has ended).
+// Writes through the REST API so far: each writing request counts as it begins and again once it
+// has ended, so a build begun while one was under way is not handed to a caller who asks after.
 std::uint64_t configWrites();
 void noteConfigWrite();
 
@@ -48,10 +49,12 @@ public:
     };
     SharedExport();
     SharedExport(Limits limits, std::function<std::uint64_t()> writes);
-    // Builds of another text: `version` counts its source's changes, `names` name it in refusals.
-    SharedExport(Limits limits, std::function<std::uint64_t()> version, Names names);
+    // Builds of another text: `version` counts its source's changes, `names` name it in refusals;
+    // with `pool`, a caller that names itself is charged there for the builds it makes.
+    SharedExport(Limits limits, std::function<std::uint64_t()> version, Names names,
+                 std::shared_ptr<SharePool> pool = nullptr);
 
-    BuiltExport get(const std::function<BuiltExport()>& build);
+    BuiltExport get(const std::function<BuiltExport()>& build, const SharePool::Holder* caller = nullptr);
     // Bytes of the builds readers still hold.
     std::size_t bytesHeld() const;
 

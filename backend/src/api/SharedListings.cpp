@@ -2,31 +2,72 @@
 
 #include "api/ApiReply.h"
 #include "service/front/PacedSocket.h"
+#include "service/front/WorkerUser.h"
+#include "service/sessions/Caller.h"
+#include "storage/Database.h"
 
 #include <chrono>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 namespace tvq {
 
+namespace {
+
+// What one caller's builds of listings may hold while anyone reads them: 64 MiB (three of a store
+// of 18 MB, and never less than one build) a user and a client, 256 MiB in all, the last 64 MiB
+// for the administrator. Builds that only refresh live values do not come here: they share the
+// newest build once their listing's 64 MiB are held.
+std::shared_ptr<SharePool> listingPool() {
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    static const std::shared_ptr<SharePool> pool =
+        SharePool::create({256 * kMiB, 64 * kMiB, 64 * kMiB, 64 * kMiB, 0, 0});
+    return pool;
+}
+
+// Whose share of the pool a caller's build is charged to: its user (session, proxied user, else
+// client network) and its client, as for the front's workers.
+SharePool::Holder listingReader(const ApiRequest& r) {
+    const Caller caller = callerOf(r.request);
+    SharePool::Holder holder = workerUser(r.request, caller).holder;
+    holder.client = caller.clientShare();
+    return holder;
+}
+
+}  // namespace
+
 SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const std::function<std::uint64_t()>& version,
-                              const SharedExport::Names& names) {
-    // 64 MiB: three listings of a store of 18 MB; a larger one always has room on its own. A
-    // listing is current for as long as its source has not changed, however old it is.
-    static const SharedExport::Limits kLimits{64u * 1024 * 1024, std::chrono::milliseconds::max(),
-                                              std::chrono::milliseconds(10000)};
+                              const SharedExport::Names& names, std::chrono::milliseconds freshFor) {
+    // 64 MiB: three listings of a store of 18 MB; a larger one always has room on its own.
+    const SharedExport::Limits limits{64u * 1024 * 1024, freshFor, std::chrono::milliseconds(10000)};
+    struct Listing {
+        std::weak_ptr<const void> of;
+        std::string name;
+        std::shared_ptr<SharedExport> builds;
+    };
     static std::mutex mutex;
-    static std::vector<std::pair<std::weak_ptr<const void>, std::shared_ptr<SharedExport>>> listings;
+    static std::vector<Listing> listings;
     const std::lock_guard lock(mutex);
-    std::erase_if(listings, [](const auto& listing) { return listing.first.expired(); });
-    for (const auto& [of, listing] : listings)
-        if (of.lock() == source) return *listing;
-    listings.emplace_back(source, std::make_shared<SharedExport>(kLimits, version, names));
-    return *listings.back().second;
+    std::erase_if(listings, [](const Listing& listing) { return listing.of.expired(); });
+    for (const Listing& listing : listings)
+        if (listing.name == names.held && listing.of.lock() == source) return *listing.builds;
+    listings.push_back({source, names.held, std::make_shared<SharedExport>(limits, version, names, listingPool())});
+    return *listings.back().builds;
+}
+
+SharedExport& sharedDatabaseListingOf(const std::shared_ptr<Database>& database, const SharedExport::Names& names,
+                                      std::chrono::milliseconds freshFor) {
+    const std::weak_ptr<const Database> of = database;
+    const auto writes = [of] {
+        const std::shared_ptr<const Database> current = of.lock();
+        return (current ? current->writes() : 0) + configWrites();
+    };
+    return sharedListingOf(database, writes, names, freshFor);
 }
 
 BuiltExport builtText(ChunkedText& text) {
@@ -44,9 +85,23 @@ BuiltExport builtJsonArray(const std::function<bool(std::string& entry)>& next) 
     return builtText(text);
 }
 
+BuiltExport builtJsonObjects(std::size_t count, const std::function<Poco::JSON::Object::Ptr(std::size_t)>& objectAt) {
+    std::size_t next = 0;
+    std::ostringstream out;
+    return builtJsonArray([&](std::string& entry) {
+        if (next == count) return false;
+        out.str({});
+        if (const Poco::JSON::Object::Ptr object = objectAt(next++)) object->stringify(out);
+        else out << "null";
+        entry = out.str();
+        return true;
+    });
+}
+
 void sendSharedListing(ApiRequest& r, SharedExport& builds, const std::function<BuiltExport()>& build) {
     std::optional<WaitingAside> aside(std::in_place, r.request);  // many callers may wait here at once
-    BuiltExport built = builds.get(build);
+    const SharePool::Holder caller = listingReader(r);
+    BuiltExport built = builds.get(build, &caller);
     aside.reset();
     if (built.busy) {
         r.response.set("Retry-After", "5");

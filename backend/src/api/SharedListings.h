@@ -1,13 +1,24 @@
 #pragma once
 // Large listings built once for every caller while their source is unchanged (SharedExport), sent
 // from where they are: their readers hold neither a copy nor a worker. One set of builds per
-// source alive, found by a weak reference to it, so a source made where an old one was never gets
-// the old one's listing.
+// listing of a source alive, found by a weak reference to it and the listing's name, so a source
+// made where an old one was never gets the old one's listing.
+//
+// A listing whose text shows live values (the store's values, the nodes' states) counts as its
+// version only what people change (`version`), and shows live values at most `freshFor` old: a
+// caller shares the newest build that holds every change answered before it asked. The builds
+// held count against 64 MiB per listing, only for builds made to refresh live values; beyond that
+// a caller that must see a newer change is charged for the build it makes, within its share of a
+// pool all listings draw on (listingPool in the source), so neither a busy store nor one client's
+// slow readers leave another caller without its listing.
 
 #include "api/ApiRequest.h"
 #include "api/SharedExport.h"
 #include "core/ChunkedText.h"
 
+#include <Poco/JSON/Object.h>
+
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,32 +26,45 @@
 
 namespace tvq {
 
-// The builds of `source`'s listing, made on first use with `version` (its count of changes) and
-// `names`. Listings held count against 64 MiB: a new one waits up to 10 s for room.
-SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const std::function<std::uint64_t()>& version,
-                              const SharedExport::Names& names);
+class Database;
 
-// The same for a source that counts its changes itself (`changes()`); `also` counts changes of
-// anything else its listing's text shows.
+// A listing whose text shows nothing but what `version` counts: never stale while it has not moved.
+constexpr std::chrono::milliseconds kUnchangedWhileSameVersion = std::chrono::milliseconds::max();
+// A listing that also shows live values: they may be this old.
+constexpr std::chrono::milliseconds kLiveValuesAge{1000};
+
+// The builds of `source`'s listing named `names`, made on first use with `version` (its count of
+// changes) and `freshFor`. A new build waits up to 10 s in all for room.
+SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const std::function<std::uint64_t()>& version,
+                              const SharedExport::Names& names,
+                              std::chrono::milliseconds freshFor = kUnchangedWhileSameVersion);
+
+// The same for a source that counts its changes itself (`changes()`) and shows nothing else.
 template <class Source>
-SharedExport& sharedListingOf(const std::shared_ptr<Source>& source, const SharedExport::Names& names,
-                              std::uint64_t (*also)() = nullptr) {
+SharedExport& sharedListingOf(const std::shared_ptr<Source>& source, const SharedExport::Names& names) {
     const std::weak_ptr<const Source> of = source;
-    const auto version = [of, also]() -> std::uint64_t {
+    const auto version = [of]() -> std::uint64_t {
         const std::shared_ptr<const Source> current = of.lock();
-        return (current ? current->changes() : 0) + (also ? also() : 0);
+        return current ? current->changes() : 0;
     };
     return sharedListingOf(std::static_pointer_cast<const void>(source), version, names);
 }
 
+// A listing read from `database` (and, with `freshFor`, live states beside it): current while no
+// write came to the database or through the REST API since it began.
+SharedExport& sharedDatabaseListingOf(const std::shared_ptr<Database>& database, const SharedExport::Names& names,
+                                      std::chrono::milliseconds freshFor = kUnchangedWhileSameVersion);
+
 // What `text` holds as a build to share; it starts again empty.
 BuiltExport builtText(ChunkedText& text);
+// A JSON array of `count` objects, each made by `objectAt` and written as POCO prints it.
+BuiltExport builtJsonObjects(std::size_t count, const std::function<Poco::JSON::Object::Ptr(std::size_t)>& objectAt);
 // A JSON array of the entries `next` writes (false when there is none left), built in pieces of
 // 1 MiB.
 BuiltExport builtJsonArray(const std::function<bool(std::string& entry)>& next);
 
-// Answers with the listing `builds` shares, made by `build` when none is current: 503 with
-// Retry-After when no room came, 500 when the build failed.
+// Answers with the listing `builds` shares, made by `build` when none is current (charged to the
+// caller): 503 with Retry-After when no room came, 500 when the build failed.
 void sendSharedListing(ApiRequest& r, SharedExport& builds, const std::function<BuiltExport()>& build);
 
 }  // namespace tvq

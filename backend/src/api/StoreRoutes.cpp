@@ -335,12 +335,19 @@ BuiltExport buildListing(const ValueStore& store) {
     return builtText(text);
 }
 
-// Built once for all who ask while the store and the settings are as they were when it began
-// (its text holds local times). It shows every caller the same entries: the role of the caller
-// changes nothing in it.
+// Built once for all who ask while nobody changed an entry or a setting since it began (its text
+// holds local times); the values devices and rules write may be a second old in it (the live
+// socket carries them). It shows every caller the same entries: the role of the caller changes
+// nothing in it.
 void listEntries(ApiRequest& r) {
     const std::shared_ptr<ValueStore> store = r.services.valueStore;
-    SharedExport& listings = sharedListingOf(store, {"store listings", "store listing failed"}, configWrites);
+    const std::weak_ptr<const ValueStore> of = store;
+    const auto edits = [of] {
+        const std::shared_ptr<const ValueStore> current = of.lock();
+        return (current ? current->edits() : 0) + configWrites();
+    };
+    SharedExport& listings =
+        sharedListingOf(store, edits, {"store listings", "store listing failed"}, kLiveValuesAge);
     sendSharedListing(r, listings, [&] { return buildListing(*store); });
 }
 

@@ -4,6 +4,7 @@
 #include "api/ApiRoutes.h"
 #include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
+#include "api/SharedListings.h"
 #include "api/ServiceTime.h"
 #include "api/VersionCheck.h"
 #include "automation/CronMatch.h"
@@ -66,10 +67,15 @@ std::string taskBodyProblem(const Poco::JSON::Object::Ptr& body, const std::stri
     return problem.empty() ? std::string() : "cron " + problem;
 }
 
+// Built once for all who ask while nothing was written (a task's payload holds up to 4 MiB, so
+// thousands of tasks are megabytes): readers share it.
 void listTasks(ApiRequest& r) {
-    Poco::JSON::Array::Ptr list = new Poco::JSON::Array;
-    for (const ScheduledTask& task : r.services.database->loadScheduledTasks()) list->add(scheduledTaskJson(task));
-    sendJsonArray(r.response, 200, list);
+    const std::shared_ptr<Database> database = r.services.database;
+    SharedExport& listings = sharedDatabaseListingOf(database, {"task listings", "task listing failed"});
+    sendSharedListing(r, listings, [&] {
+        const std::vector<ScheduledTask> tasks = database->loadScheduledTasks();
+        return builtJsonObjects(tasks.size(), [&](std::size_t i) { return scheduledTaskJson(tasks[i]); });
+    });
 }
 
 void createTask(ApiRequest& r) {

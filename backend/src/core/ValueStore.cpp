@@ -224,7 +224,7 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     }
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-        noteChange();
+        noteEdit();
         Impl::Seq seq = 0;
         if (const Impl::RefList* refs = impl_->bySource(kind, src)) {
             for (Impl::Ref r : *refs) {
@@ -309,7 +309,7 @@ bool ValueStore::loadEntry(Kind kind, const std::string& id, const std::string& 
     dp.active = active;
     dp.logEnabled = logEnabled;
     std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-    noteChange();
+    noteEdit();
     if (impl_->findId(kind, dp.id)) return false;
     impl_->append(kind, std::move(dp));
     return true;
@@ -355,7 +355,7 @@ bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplat
     }
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-        noteChange();
+        noteEdit();
         DataPoint* dp = impl_->get(kind, impl_->findId(kind, uuid));
         if (!dp) return false;
         before = *dp;
@@ -410,7 +410,7 @@ std::size_t ValueStore::setLogEnabledByName(Kind kind, const std::string& name, 
     }
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-        noteChange();
+        noteEdit();
         std::vector<Change> changes;
         for (auto& [seq, dp] : impl_->list(kind).items) {
             if (dp.name != name || dp.logEnabled == enabled) continue;
@@ -452,7 +452,7 @@ bool ValueStore::remove(Kind kind, const std::string& id, std::string* error, St
     }
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-        noteChange();
+        noteEdit();
         const Impl::Seq seq = impl_->findId(kind, uuid);
         const std::string blocker = impl_->removalBlocker(kind, seq);
         if (!blocker.empty()) {

@@ -98,6 +98,11 @@ public:
     // so one read before a snapshot is taken is at most as new as the snapshot): what was built
     // from the store is current while this has not moved since its build began.
     uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
+    // Of those, the ones people asked for (entries made, changed, removed or imported; not the
+    // values devices, rules and scripts write, nor firings and subscribe states), counted the same
+    // way: a listing that may show live values older than its build holds every edit made before
+    // it while this has not moved since its build began.
+    uint64_t edits() const { return edits_.load(std::memory_order_acquire); }
     // A long listing a page at a time, in list order, so it never holds a copy of the whole
     // list nor keeps ingest waiting: up to `count` entries of `kind` after `cursor`, which
     // starts at 0 and is moved past the entries copied, and no more once their texts reach
@@ -284,6 +289,11 @@ private:
 
     // With the entry lock held, by every operation that may change an entry.
     void noteChange() { changes_.fetch_add(1, std::memory_order_acq_rel); }
+    // The same, by an operation a person asked for (an edit, an import, the undoing of either).
+    void noteEdit() {
+        edits_.fetch_add(1, std::memory_order_acq_rel);
+        noteChange();
+    }
 
     std::unique_ptr<Impl> impl_;                 // lists and their indexes, under the entry lock
     std::unique_ptr<PersistQueue> persistQueue_; // changes on their way to the persist callback
@@ -295,6 +305,7 @@ private:
     std::shared_ptr<const Hooks> hooks_;         // replaced whole under the callback lock
     uint64_t nextListenerId_ = 1;
     std::atomic<uint64_t> changes_{0};
+    std::atomic<uint64_t> edits_{0};
 };
 
 } // namespace tvq

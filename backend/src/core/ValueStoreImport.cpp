@@ -42,7 +42,7 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
         // Every check runs before anything changes, so a rejected entry loses nothing, and the
         // whole step is atomic towards other writers of the store.
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-        noteChange();
+        noteEdit();
         Impl::Seq seq = impl_->findId(kind, uuid);
         Impl::Seq replacing = 0;
         if (seq) {

@@ -7,7 +7,7 @@ namespace tvq {
 
 void ValueStore::undoAdded(const std::vector<std::pair<Kind, DataPoint>>& added) {
     std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-    noteChange();
+    noteEdit();
     for (const auto& [kind, dp] : added)
         if (const Impl::Seq seq = impl_->findId(kind, dp.id)) impl_->erase(kind, seq);
 }
@@ -17,7 +17,7 @@ std::vector<std::pair<ValueStore::Kind, DataPoint>> ValueStore::undoRemoved(
     std::vector<std::pair<Kind, DataPoint>> back;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-        noteChange();
+        noteEdit();
         for (const auto& [kind, dp] : removed) {
             if (impl_->findId(kind, dp.id)) continue;
             impl_->append(kind, dp);
@@ -34,7 +34,7 @@ void ValueStore::undoChanged(const std::vector<std::pair<Kind, DataPoint>>& befo
     std::vector<DataPoint> restored;
     {
         std::lock_guard<std::recursive_mutex> lock(entryMutex_);
-        noteChange();
+        noteEdit();
         for (const auto& [kind, old] : before) {
             const Impl::Seq seq = impl_->findId(kind, old.id);
             DataPoint* dp = impl_->get(kind, seq);

@@ -58,6 +58,9 @@ public:
     // (every write but a task's firing time): an import takes its safety copy again when this
     // moved while the copy was being taken.
     uint64_t configurationChanges() const { return configurationChanges_.load(); }
+    // Writes so far, each counted as it begins and as it ends: a listing read from the database
+    // holds every write ended before it began while this has not moved since.
+    std::uint64_t writes() const { return writes_.load(); }
 
     // ---- nodes, data points, global variables, script rules ----
     void loadNodes(NodeManager& nodes);
@@ -161,6 +164,7 @@ private:
     Poco::Logger& logger_;
     WriteGate gate_;
     std::atomic<uint64_t> configurationChanges_{0};
+    std::atomic<std::uint64_t> writes_{0};
     std::recursive_mutex mutex_;
     std::unique_ptr<Poco::Data::Session> session_;
     // Reads of threads that are not writing: committed rows only, beside a batch in progress.

@@ -15,6 +15,11 @@ StoreResult Database::write(const std::string& what, Body&& body, bool logged, C
     const WriteGate::Share turn(&gate_);
     if (!turn)
         return refusedAsBusy(what);
+    ++writes_;
+    struct Ended {
+        std::atomic<std::uint64_t>& writes;
+        ~Ended() { ++writes; }
+    } const ended{writes_};
     try {
         body();
         if (carried == Carried::InExport)

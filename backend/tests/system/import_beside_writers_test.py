@@ -67,9 +67,10 @@ def main():
         if records.names() != kept:
             problems.append(f"after restart: {records.names()} where the last stored changes are {kept}")
         slowest_list = max(reader.slowest(path) for path in LISTS if path != MEASURED_ONLY)
+        each_list = ", ".join(f"{path} {reader.slowest(path):.2f} s" for path in LISTS)
         print(f"import beside writers ({rules} rules, {len(text) / 1e6:.0f} MB): import {took:.2f} s; "
               f"{len(changes.made)} changes, the slowest {changes.slowest():.2f} s; {len(reader.made)} list reads, "
-              f"the slowest {slowest_list:.2f} s (the store list {reader.slowest(MEASURED_ONLY):.2f} s)")
+              f"the slowest {slowest_list:.2f} s (each list's slowest: {each_list})")
     finally:
         stop(svc)
         shutil.rmtree(tmp, ignore_errors=True)

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Slow readers of a large list built from the database hold neither memory nor workers past one
+shared build: 4,000 scheduled tasks with 4 KB payloads (about 16 MB listed); six logged-in users,
+each from an address of its own, open 12 connections each for GET /api/scheduled-tasks and read
+1 KiB every 2 s. Meanwhile another user's GET of the list and a fresh login are timed, and the
+service's resident memory is watched. Every reader's list, read whole at the end, is the list.
+Prints the times and the peak memory; asserts every answer 200 within a hang bound and the memory
+under 600 MB (readers each building their own copy held 1.8-2.6 GB). bench/listing-readers prints
+the figures against the 1 s targets.
+Usage: task_list_readers_test.py <service executable> [--tasks N]"""
+import hashlib
+import json
+import sys
+import time
+import uuid
+from concurrent.futures import ThreadPoolExecutor
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from listing_readers import (FRESH_LOGIN, OTHER_USER, PeakRss, SlowReaders, login, logins, network, post_import,
+                             reader_address, set_password, timed_get)
+from running_service import HANG_SECONDS, free_port, run_table, start_service, status_kb, stop
+
+USERS, PER_USER = 6, 12
+PIECE, EVERY = 1024, 2.0
+# Read slowly this long: every reply has begun long before, and none is yet cut by the reply's pace.
+SLOW_SECONDS = 6
+RSS_BOUND_MB = 600  # one shared build holds about 100 MB; readers each building their own copy held 1.8-2.6 GB
+
+
+def task_config(tasks):
+    group = str(uuid.uuid4())
+    return {"format": "norvelcom-tolvareen-config", "formatVersion": 1,
+            "routingGroups": [{"id": group, "name": "studio", "description": "", "isDefault": False,
+                               "logEnabled": False, "subs": []}],
+            "scheduledTasks": [{"id": str(uuid.uuid4()), "name": f"task {i}", "enabled": True, "logEnabled": False,
+                                "cron": "0 0 1 1 *", "action": "routing-group", "targetId": group,
+                                "payload": f"{i} " + "p" * 4000} for i in range(tasks)]}
+
+
+def whole(s, got):
+    """Status, length and digest of a reply framed by the close (a shared listing's length is
+    not known as its head goes out), reading on (fast) from the `got` bytes taken before."""
+    data = bytearray(got)
+    read = 0
+    try:
+        while b"\r\n\r\n" not in data:
+            chunk = s.recv(1 << 16)
+            if not chunk:
+                return b"cut", len(data), b""
+            data += chunk
+        head, _, body = bytes(data).partition(b"\r\n\r\n")
+        digest, read = hashlib.sha256(body), len(body)
+        while chunk := s.recv(1 << 20):
+            digest.update(chunk)
+            read += len(chunk)
+    except OSError:
+        return b"cut", read, b""
+    return head.split(b" ", 2)[1], read, digest.digest()
+
+
+class Row:
+    def __init__(self, name):
+        self.name, self.figures, self.problems = name, {}, []
+
+
+def rows_of(executable, tmp, tasks):
+    port = free_port()
+    proc = start_service(executable, tmp, port, "[http]\nhost = 0.0.0.0\n")
+    row = Row(f"{USERS} users x {PER_USER} connections reading GET /api/scheduled-tasks ({tasks} tasks) "
+              f"{PIECE} B every {EVERY:.0f} s")
+    readers = None
+    try:
+        set_password(port)
+        post_import(port, task_config(tasks))
+        status, reference, _, _ = timed_get(port, "/api/scheduled-tasks")
+        assert status == 200 and len(json.loads(reference)) == tasks, status
+        cookies = logins(port, [reader_address(i) for i in range(USERS)])
+        other_cookie, _ = login(port, OTHER_USER)
+        idle_mb = status_kb(proc.pid, "VmRSS") / 1024
+        rss = PeakRss(proc.pid)
+        # Collected by the readers' own threads, not as a copy here: only their pace counts.
+        readers = SlowReaders(port, "/api/scheduled-tasks", cookies, USERS * PER_USER, PIECE, EVERY)
+        answered, gets, logins_took = [], [], []
+        while time.monotonic() < readers.first_asked + SLOW_SECONDS:
+            status, body, head, took = timed_get(port, "/api/scheduled-tasks", OTHER_USER, other_cookie)
+            answered.append(head)
+            gets.append(took)
+            if status != 200 or body != reference:
+                row.problems.append(f"another user's GET: {status}, {len(body)} of {len(reference)} bytes")
+            _, took = login(port, FRESH_LOGIN)
+            logins_took.append(took)
+        readers.stop_reading()
+        # All at once: a reader left waiting its turn would be cut by the reply's pace meanwhile.
+        with ThreadPoolExecutor(len(readers.sockets)) as pool:
+            reads = list(pool.map(lambda i: whole(readers.sockets[i], readers.got[i]), range(len(readers.sockets))))
+        peak = rss.stop()
+        expected = (b"200", len(reference), hashlib.sha256(reference).digest())
+        equal = sum(1 for read in reads if read == expected)
+        if equal != len(reads):
+            row.problems.append(f"{len(reads) - equal} of {len(reads)} readers' lists not whole and equal")
+        row.figures = {"listed bytes": len(reference), "another user's GET answered (its head), slowest s": max(answered),
+                       "another user's GET read whole, slowest s": max(gets),
+                       "a fresh login, slowest s": max(logins_took), "memory idle MB": idle_mb,
+                       "memory peak MB": peak, "whole and equal": f"{equal} of {len(reads)}"}
+        if max(gets + logins_took) > HANG_SECONDS / 2:
+            row.problems.append(f"a probe waited {max(gets + logins_took):.1f} s")
+        if peak > RSS_BOUND_MB:
+            row.problems.append(f"the service held {peak:.0f} MB")
+    finally:
+        if readers:
+            readers.close()
+        stop(proc)
+    return [row]
+
+
+def table(rows):
+    lines = ["| readers | figure | value |", "|---|---|---|"]
+    for r in rows:
+        for what, figure in r.figures.items():
+            lines.append(f"| {r.name} | {what} | {figure:.3f} |" if isinstance(figure, float) else
+                         f"| {r.name} | {what} | {figure} |")
+    return "\n".join(lines)
+
+
+if __name__ == "__main__":
+    count = int(sys.argv[sys.argv.index("--tasks") + 1]) if "--tasks" in sys.argv else 4000
+    sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp, count), table, "tvq-task-readers-", network))
