@@ -10,6 +10,29 @@ function focusables(root: HTMLElement): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => el.offsetParent !== null || el === document.activeElement);
 }
 
+// The last control focused outside every dialog: where the keyboard was before a dialog that
+// opened by itself (a login asked again) over no focused control.
+let lastOutside: HTMLElement | null = null;
+if (typeof document !== 'undefined')
+  document.addEventListener('focusin', (e) => {
+    if (e.target instanceof HTMLElement && e.target !== document.body && !e.target.closest('[role=dialog]')) lastOutside = e.target;
+  });
+
+// Back to what had the focus; when that is gone, disabled or the page itself, to the control
+// last used on the screen, else the screen's heading, never the page body.
+function giveFocusBack(opener: HTMLElement | null, box: HTMLElement): void {
+  const landed = () => document.activeElement instanceof HTMLElement && document.activeElement !== document.body;
+  for (const el of [opener, lastOutside]) {
+    if (!el || el === document.body || !el.isConnected || box.contains(el)) continue;
+    el.focus();
+    if (landed() && document.activeElement === el) return;
+  }
+  if (landed() && !box.contains(document.activeElement)) return;
+  const heading = document.querySelector<HTMLElement>('main h1') ?? document.getElementById('main');
+  if (heading && !heading.hasAttribute('tabindex')) heading.tabIndex = -1;
+  heading?.focus();
+}
+
 // A form inside a dialog tells it whether it holds unsaved changes, and closes it (its own Cancel)
 // through the same question the × button, Escape and a click beside it ask.
 interface DialogGuard {
@@ -79,7 +102,7 @@ export function Dialog(props: {
       release();
       document.removeEventListener('keydown', onKey);
       document.removeEventListener('focusin', keepInside);
-      if (opener && opener.isConnected) opener.focus();
+      giveFocusBack(opener, box);
     };
   }, []);
 
