@@ -20,6 +20,3 @@ describe('the Lua compiler in German', () => {
     expect(luaMessage('something new near x', 'de')).toBe('something new near x');
   });
 });
-
-const row = (rxDevice: string, rxChannel: string): GroupRow => ({ rxDevice, rxChannel, txDevice: 'Desk', txChannel: 'out' });
-const names = (rows: GroupRow[]) => rows.map((r) => `${r.rxDevice}:${r.rxChannel}`).join(' ');
