@@ -515,8 +515,8 @@ const T = {
     'The import is still running ({s} s): the service is storing the entries. Please wait; the result appears here.',
   ],
   wait_write: [
-    'Der Dienst antwortet noch nicht ({s} s): Er ist beschäftigt, etwa weil gerade ein Import gespeichert wird. Ihre Änderung ist unterwegs; die Antwort erscheint beim Knopf.',
-    'The service has not answered yet ({s} s): it is busy, for instance storing an import. Your change is on its way; the answer appears by the button.',
+    'Der Dienst antwortet noch nicht ({s} s): Er ist beschäftigt, etwa weil gerade ein Import gespeichert wird oder ein Gerät langsam antwortet. Ihre Anfrage ist unterwegs; die Antwort erscheint beim Knopf.',
+    'The service has not answered yet ({s} s): it is busy, for instance storing an import, or a device answers slowly. Your request is on its way; the answer appears by the button.',
   ],
 } as const;
 

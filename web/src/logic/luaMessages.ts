@@ -5,7 +5,7 @@
 type Rule = [RegExp, string];
 
 // "near <eof>": at the end of the code.
-const token = (near: string): string => (near === '<eof>' ? 'am Ende des Codes' : `bei ${near}`);
+const token = (near: string): string => (near === '<eof>' || near === "'<eof>'" ? 'am Ende des Codes' : `bei ${near}`);
 
 const GERMAN: Rule[] = [
   [/^'(.+)' expected \(to close '(.+)' at line (\d+)\) near (.+)$/, '„$1“ erwartet (schließt „$2“ aus Zeile $3) NEAR:$4'],

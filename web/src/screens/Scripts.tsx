@@ -151,6 +151,8 @@ export function ScriptsScreen() {
           if ('theirs' in outcome) {
             setSel({ ...outcome.theirs });
             setOpened(outcome.theirs);
+            acts.current += 1;
+            latest.current = { sel: outcome.theirs, opened: outcome.theirs };
             setElsewhere(null);
             setOk(t('stale_took_theirs'));
             return;
@@ -162,6 +164,9 @@ export function ScriptsScreen() {
       if (!next.id) next = { ...next, id: (await api<{ id: string }>('POST', '/api/rules', ruleBody(next))).id };
       setSel(next);
       setOpened(next);
+      // Reads begun before this point may hold the rule as it was before the save: dropped.
+      acts.current += 1;
+      latest.current = { sel: next, opened: next };
       setElsewhere(null);
       setOk(recreated ? st('gone_recreated') : t('saved'));
       load();
