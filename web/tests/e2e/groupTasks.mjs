@@ -407,6 +407,23 @@ try {
     if (tabs > 1) throw new Error(`${tabs} Tabs from Edit to "Add row"`);
     await ctx.close();
   });
+  await step('from the top of the page, Tab reaches the first Edit past the top bar and the new-group form, not through the navigation', async () => {
+    const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 1000 } });
+    const p = await ctx.newPage();
+    p.setDefaultTimeout(HANG_MS);
+    await openApp(p, base + '/routing-groups');
+    await p.locator('[data-testid=groups] tr button').first().waitFor();
+    await p.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
+    const onFirstEdit = () => p.evaluate(() => document.activeElement === document.querySelector('[data-testid=groups] tr button'));
+    let tabs = 0;
+    while (!(await onFirstEdit())) {
+      if (++tabs > 40) break;
+      await p.keyboard.press('Tab');
+    }
+    // Skip link, brand, manual, language; name, description, capture, Create: then Edit.
+    if (tabs > 10) throw new Error(`${tabs} Tabs from the top to the first Edit`);
+    await ctx.close();
+  });
   checks.check('no page errors', pageErrors.length === 0, pageErrors.join('; '));
 } catch (e) {
   checks.check('routing groups and tasks e2e run', false, e.stack || String(e));
