@@ -18,19 +18,34 @@ if (typeof document !== 'undefined')
     if (e.target instanceof HTMLElement && e.target !== document.body && !e.target.closest('[role=dialog]')) lastOutside = e.target;
   });
 
-// Back to what had the focus; when that is gone, disabled or the page itself, to the control
-// last used on the screen, else the screen's heading, never the page body.
+// The control itself, or, when the screen was drawn again meanwhile, the one that took its place:
+// the same kind with the same name, in the dialog on top or else on the screen.
+function sameControl(el: HTMLElement | null, box: HTMLElement): HTMLElement | null {
+  if (!el || el === document.body || box.contains(el)) return null;
+  if (el.isConnected) return el;
+  const name = el.getAttribute('name') ?? el.getAttribute('data-testid');
+  if (!name) return null;
+  const scope = topDialog(box) ?? document.getElementById('main');
+  return scope?.querySelector<HTMLElement>(`${el.tagName}[name="${CSS.escape(name)}"], ${el.tagName}[data-testid="${CSS.escape(name)}"]`) ?? null;
+}
+
+function topDialog(except: HTMLElement): HTMLElement | null {
+  const open = [...document.querySelectorAll<HTMLElement>('[role=dialog][aria-modal=true]')].filter((d) => d !== except);
+  return open[open.length - 1] ?? null;
+}
+
+// Back to what had the focus; when that is gone, disabled or the page itself, to the control last
+// used, else into the dialog still open or to the screen's heading, never the page body.
 function giveFocusBack(opener: HTMLElement | null, box: HTMLElement): void {
-  const landed = () => document.activeElement instanceof HTMLElement && document.activeElement !== document.body;
-  for (const el of [opener, lastOutside]) {
-    if (!el || el === document.body || !el.isConnected || box.contains(el)) continue;
-    el.focus();
-    if (landed() && document.activeElement === el) return;
+  const landed = () => document.activeElement instanceof HTMLElement && document.activeElement !== document.body && !box.contains(document.activeElement);
+  for (const el of [sameControl(opener, box), sameControl(lastOutside, box)]) {
+    el?.focus();
+    if (el && landed()) return;
   }
-  if (landed() && !box.contains(document.activeElement)) return;
-  const heading = document.querySelector<HTMLElement>('main h1') ?? document.getElementById('main');
-  if (heading && !heading.hasAttribute('tabindex')) heading.tabIndex = -1;
-  heading?.focus();
+  const under = topDialog(box);
+  const target = under ? (under.querySelector<HTMLElement>('.modal-body input, .modal-body select, .modal-body textarea') ?? under) : document.querySelector<HTMLElement>('main h1') ?? document.getElementById('main');
+  if (target && !target.hasAttribute('tabindex') && !/^(INPUT|SELECT|TEXTAREA|BUTTON|A)$/.test(target.tagName)) target.tabIndex = -1;
+  target?.focus();
 }
 
 // A form inside a dialog tells it whether it holds unsaved changes, and closes it (its own Cancel)
@@ -103,6 +118,15 @@ export function Dialog(props: {
       document.removeEventListener('keydown', onKey);
       document.removeEventListener('focusin', keepInside);
       giveFocusBack(opener, box);
+      // The closing may be part of a larger change of the page (a login that draws the screen
+      // again a moment later): for some frames after, a focus that fell to the page body is given
+      // back again.
+      let frames = 30;
+      const settle = () => {
+        if (!document.activeElement || document.activeElement === document.body) giveFocusBack(opener, box);
+        if (--frames > 0) requestAnimationFrame(settle);
+      };
+      requestAnimationFrame(settle);
     };
   }, []);
 
