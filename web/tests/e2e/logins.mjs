@@ -206,7 +206,9 @@ try {
         const at = document.activeElement;
         return !at || at === document.body ? 'the page body' : at.getAttribute('name') === 'name' && at.closest('[data-testid=node-form]') ? 'the name field' : at.outerHTML.slice(0, 80);
       });
-    await waitFor(async () => (await focused()) === 'the name field', HANG_MS, 'the keyboard back in the name field');
+    await waitFor(async () => (await focused()) === 'the name field', HANG_MS, 'the keyboard back in the name field').catch(async (e) => {
+      throw new Error(`${e.message}; it is on ${await focused()}`);
+    });
     await waitForLiveOpen(r);
     await form.locator('button', { hasText: 'Cancel' }).click();
     await form.waitFor({ state: 'detached', timeout: HANG_MS });
