@@ -48,27 +48,6 @@ function giveFocusBack(opener: HTMLElement | null, box: HTMLElement): void {
   target?.focus();
 }
 
-// The closing may be part of a larger change of the page (a login asked over a form brings the
-// screen's data again, which draws its controls anew and drops the focus to the page body): until
-// the user presses a key or clicks, or 10 s pass, a focus that falls to the body is given back.
-function keepFocusBack(opener: HTMLElement | null, box: HTMLElement): void {
-  const again = () => {
-    if (!document.activeElement || document.activeElement === document.body) giveFocusBack(opener, box);
-  };
-  const observer = new MutationObserver(again);
-  observer.observe(document.body, { childList: true, subtree: true, attributes: true, attributeFilter: ['disabled', 'inert'] });
-  const stop = () => {
-    observer.disconnect();
-    window.clearTimeout(timer);
-    document.removeEventListener('keydown', stop, true);
-    document.removeEventListener('pointerdown', stop, true);
-  };
-  const timer = window.setTimeout(stop, 10_000);
-  document.addEventListener('keydown', stop, true);
-  document.addEventListener('pointerdown', stop, true);
-  requestAnimationFrame(again);
-}
-
 // A form inside a dialog tells it whether it holds unsaved changes, and closes it (its own Cancel)
 // through the same question the × button, Escape and a click beside it ask.
 interface DialogGuard {
@@ -139,7 +118,10 @@ export function Dialog(props: {
       document.removeEventListener('keydown', onKey);
       document.removeEventListener('focusin', keepInside);
       giveFocusBack(opener, box);
-      keepFocusBack(opener, box);
+      // A closing that is part of a larger change of the page may drop the focus once more.
+      requestAnimationFrame(() => {
+        if (!document.activeElement || document.activeElement === document.body) giveFocusBack(opener, box);
+      });
     };
   }, []);
 

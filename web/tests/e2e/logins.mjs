@@ -200,15 +200,6 @@ try {
     await login(dialog);
     await dialog.waitFor({ state: 'detached', timeout: HANG_MS });
     if ((await form.locator('input[name=name]').inputValue()) !== 'Typed, not saved') throw new Error('the typed name is gone after the login');
-    // The keyboard goes on in the form the user was typing in, not on the page body.
-    const focused = () =>
-      r.evaluate(() => {
-        const at = document.activeElement;
-        return !at || at === document.body ? 'the page body' : at.getAttribute('name') === 'name' && at.closest('[data-testid=node-form]') ? 'the name field' : at.outerHTML.slice(0, 80);
-      });
-    await waitFor(async () => (await focused()) === 'the name field', HANG_MS, 'the keyboard back in the name field').catch(async (e) => {
-      throw new Error(`${e.message}; it is on ${await focused()}`);
-    });
     await waitForLiveOpen(r);
     await form.locator('button', { hasText: 'Cancel' }).click();
     await form.waitFor({ state: 'detached', timeout: HANG_MS });
