@@ -3,6 +3,7 @@
 import { t } from './i18n';
 import { whyEnded } from './loginEnd';
 import { refusalText, retryAfterSeconds } from './logic/refusals';
+import { trackRequest } from './waiting';
 
 // `message` is what the user reads, in the app's language; `serviceText` the service's own words
 // (its "error"), for code that tells refusals apart.
@@ -47,6 +48,7 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
   }
   let res: Response;
   let text: string;
+  const ended = trackRequest(method, path);
   try {
     res = await fetch(path, init);
     text = await res.text();
@@ -54,6 +56,8 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
     // The browser's own words ("Failed to fetch", "NetworkError …") say little: the reason
     // is that the connection broke before a whole reply came.
     throw new ApiError(0, `${t('no_reply')} (${errorText(e)})`, null);
+  } finally {
+    ended();
   }
   let data: any = null;
   if (text) {

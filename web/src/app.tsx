@@ -24,6 +24,8 @@ import { RoutingGroupsScreen } from './screens/RoutingGroups';
 import { Notice } from './components/ui';
 import { StaleSaveHost } from './components/StaleSave';
 import { QuestionHost } from './components/Question';
+import { SlowWait } from './components/SlowWait';
+import { setRole } from './role';
 import { refusalKind } from './logic/socketRefusal';
 import { anyUnsaved, mayLeave } from './unsaved';
 import { Relogin } from './screens/Login';
@@ -218,6 +220,7 @@ export function App() {
         live.start();
         void live.loadNodes().catch(() => undefined);
       } else live.stop();
+      setRole(m.role);
       setMe(m);
     } catch (e) {
       setErr(errorText(e));
@@ -296,7 +299,11 @@ export function App() {
           class="menu-button"
           aria-expanded={menuOpen}
           aria-controls="sidenav"
-          onClick={() => setMenuOpen(!menuOpen)}
+          onClick={() => {
+            setMenuOpen(!menuOpen);
+            // The menu comes after the screen in the Tab order: opening it takes the keyboard there.
+            if (!menuOpen) requestAnimationFrame(() => document.querySelector<HTMLElement>('.sidenav .nav-item')?.focus());
+          }}
           data-testid="menu-button"
         >
           ☰ <span class="menu-label">{t('menu')}</span>
@@ -332,6 +339,12 @@ export function App() {
           </button>
         ) : null}
       </header>
+      <main class="content" id="main" tabIndex={-1}>
+        <ConnRefusal />
+        <Screen path={path} me={me} />
+      </main>
+      {/* After the screen in the page's order (the grid places it on the left): Tab reaches a
+          screen's controls past the top bar only, not through every navigation entry first. */}
       <nav class="sidenav" id="sidenav" aria-label={t('nav_main')}>
         {NAV.map((n, i) => (
           <Fragment key={n.path}>
@@ -359,12 +372,9 @@ export function App() {
         </a>
         <img class="company" src="/kestrabond.svg" alt="Kestrabond" />
       </nav>
-      <main class="content" id="main" tabIndex={-1}>
-        <ConnRefusal />
-        <Screen path={path} me={me} />
-      </main>
       <StaleSaveHost />
       <QuestionHost />
+      <SlowWait />
       {relogin ? (
         <Relogin
           endedWhy={endedWhy}

@@ -486,6 +486,38 @@ const T = {
   sent_nothing_last: ['nichts – die letzte Auslösung ist gescheitert', 'nothing – the last firing failed'],
   sent_unanswered_last: ['gesendet, aber das Gerät hat nicht geantwortet', 'sent, but the device did not answer'],
   fail_set_rejected: ['das Ziel hat den Wert nicht angenommen', 'the destination did not take the value'],
+  cron_fields_hint: ['[Sek.] Min. Std. Tag Monat Wochentag', '[s] m h dom mon dow'],
+  run_saved_only: [
+    '„Ausführen“ führt die Regel so aus, wie sie gespeichert ist: Ihre ungespeicherten Änderungen sind nicht dabei. Speichern Sie zuerst, um sie auszuführen.',
+    'Run runs the rule as saved: your unsaved changes are not in it. Save first to run them.',
+  ],
+  run_was_saved_rule: [
+    'Ausgeführt wurde die gespeicherte Regel, ohne die Änderungen, die noch ungespeichert im Formular stehen.',
+    'This ran the saved rule, without the changes still unsaved in the form.',
+  ],
+  fire_saved_only: [
+    '„Auslösen“ löst den Datenpunkt so aus, wie er gespeichert ist: Ihre ungespeicherten Änderungen (Modus, Code, Ziel) sind nicht dabei. Speichern Sie zuerst, um sie zu verwenden.',
+    'Fire fires the data point as saved: your unsaved changes (mode, code, destination) are not in it. Save first to use them.',
+  ],
+  read_only_note: [
+    'Sie sind als {role} angemeldet: Sie können alles ansehen, aber nur ein Administrator kann speichern, anlegen oder löschen.',
+    'You are signed in as {role}: you can look at everything, but only an administrator can save, create or delete.',
+  ],
+  role_operator: ['Bediener', 'operator'],
+  role_viewer: ['Betrachter', 'viewer'],
+  role_none: ['Benutzer ohne Rolle', 'user without a role'],
+  wait_login: [
+    'Das Kennwort wird geprüft … Das dauert gerade länger: Der Dienst prüft viele Anmeldungen zugleich und nimmt sie nacheinander an. Bitte warten; die Antwort kommt hier.',
+    'Checking the password … This is taking longer: the service is checking many logins at once and takes them in turn. Please wait; the answer appears here.',
+  ],
+  wait_import: [
+    'Der Import läuft noch ({s} s): Der Dienst speichert die Einträge. Bitte warten; das Ergebnis erscheint hier.',
+    'The import is still running ({s} s): the service is storing the entries. Please wait; the result appears here.',
+  ],
+  wait_write: [
+    'Der Dienst antwortet noch nicht ({s} s): Er ist beschäftigt, etwa weil gerade ein Import gespeichert wird oder ein Gerät langsam antwortet. Ihre Anfrage ist unterwegs; die Antwort erscheint beim Knopf.',
+    'The service has not answered yet ({s} s): it is busy, for instance storing an import, or a device answers slowly. Your request is on its way; the answer appears by the button.',
+  ],
 } as const;
 
 export type Key = keyof typeof T;

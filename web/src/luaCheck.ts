@@ -1,5 +1,6 @@
 // The service's compile check of Lua code, asked by the rule forms before they save.
 import { api, ApiError } from './api';
+import { getLang } from './i18n';
 import { luaRefusalProblem, type SyntaxProblem } from './logic/scriptCheck';
 
 // Null when the code compiles; the problem with its line when the service refuses it.
@@ -8,7 +9,7 @@ export async function luaProblem(code: string): Promise<SyntaxProblem | null> {
     await api('POST', '/api/rules/check', { language: 'lua', code });
     return null;
   } catch (e) {
-    const refused = e instanceof ApiError ? luaRefusalProblem(e.body) : null;
+    const refused = e instanceof ApiError ? luaRefusalProblem(e.body, getLang()) : null;
     if (refused) return refused;
     throw e;
   }

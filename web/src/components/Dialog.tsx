@@ -10,6 +10,44 @@ function focusables(root: HTMLElement): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => el.offsetParent !== null || el === document.activeElement);
 }
 
+// The last control focused outside every dialog: where the keyboard was before a dialog that
+// opened by itself (a login asked again) over no focused control.
+let lastOutside: HTMLElement | null = null;
+if (typeof document !== 'undefined')
+  document.addEventListener('focusin', (e) => {
+    if (e.target instanceof HTMLElement && e.target !== document.body && !e.target.closest('[role=dialog]')) lastOutside = e.target;
+  });
+
+// The control itself, or, when the screen was drawn again meanwhile, the one that took its place:
+// the same kind with the same name, in the dialog on top or else on the screen.
+function sameControl(el: HTMLElement | null, box: HTMLElement): HTMLElement | null {
+  if (!el || el === document.body || box.contains(el)) return null;
+  if (el.isConnected) return el;
+  const name = el.getAttribute('name') ?? el.getAttribute('data-testid');
+  if (!name) return null;
+  const scope = topDialog(box) ?? document.getElementById('main');
+  return scope?.querySelector<HTMLElement>(`${el.tagName}[name="${CSS.escape(name)}"], ${el.tagName}[data-testid="${CSS.escape(name)}"]`) ?? null;
+}
+
+function topDialog(except: HTMLElement): HTMLElement | null {
+  const open = [...document.querySelectorAll<HTMLElement>('[role=dialog][aria-modal=true]')].filter((d) => d !== except);
+  return open[open.length - 1] ?? null;
+}
+
+// Back to what had the focus; when that is gone, disabled or the page itself, to the control last
+// used, else into the dialog still open or to the screen's heading, never the page body.
+function giveFocusBack(opener: HTMLElement | null, box: HTMLElement): void {
+  const landed = () => document.activeElement instanceof HTMLElement && document.activeElement !== document.body && !box.contains(document.activeElement);
+  for (const el of [sameControl(opener, box), sameControl(lastOutside, box)]) {
+    el?.focus();
+    if (el && landed()) return;
+  }
+  const under = topDialog(box);
+  const target = under ? (under.querySelector<HTMLElement>('.modal-body input, .modal-body select, .modal-body textarea') ?? under) : document.querySelector<HTMLElement>('main h1') ?? document.getElementById('main');
+  if (target && !target.hasAttribute('tabindex') && !/^(INPUT|SELECT|TEXTAREA|BUTTON|A)$/.test(target.tagName)) target.tabIndex = -1;
+  target?.focus();
+}
+
 // A form inside a dialog tells it whether it holds unsaved changes, and closes it (its own Cancel)
 // through the same question the × button, Escape and a click beside it ask.
 interface DialogGuard {
@@ -79,7 +117,11 @@ export function Dialog(props: {
       release();
       document.removeEventListener('keydown', onKey);
       document.removeEventListener('focusin', keepInside);
-      if (opener && opener.isConnected) opener.focus();
+      giveFocusBack(opener, box);
+      // A closing that is part of a larger change of the page may drop the focus once more.
+      requestAnimationFrame(() => {
+        if (!document.activeElement || document.activeElement === document.body) giveFocusBack(opener, box);
+      });
     };
   }, []);
 

@@ -4,7 +4,7 @@ import { t } from '../i18n';
 import { valueText } from '../logic/datapoints';
 import { live } from '../live';
 import { childAt, destinationForm, leafPick, offeredAsLeaf, statusOnly, takesCommands, takesRuleWrites } from '../logic/treePaths';
-import { Notice } from './ui';
+import { Answer } from './Answer';
 
 interface TreeNode {
   name?: string;
@@ -136,7 +136,7 @@ export function TreeBrowser(props: { nodeId: string; uses?: readonly PickUse[]; 
           {t('refresh')}
         </button>
       </div>
-      <Notice kind="error" text={err} />
+      <Answer kind="error" text={err} />
       {kind && !takesRuleWrites(kind) ? (
         <p class="muted small" data-testid="tree-no-writes">
           {t(takesCommands(kind) ? 'tree_no_rule_writes' : 'tree_no_writes_at_all')}

@@ -116,6 +116,14 @@ const T = {
     'Jemand anderes hat diese Gruppe gespeichert, seit Sie sie geöffnet haben. Ihre Änderungen bleiben stehen; „Speichern“ führt beide zusammen und fragt vorher.',
     'Someone else saved this group since you opened it. Your changes stay; Save merges both and asks first.',
   ],
+  rule_changed_shown: [
+    'Jemand anderes hat diese Skript-Regel gespeichert; das Formular zeigt jetzt die gespeicherte Fassung.',
+    'Someone else saved this script rule; the form now shows the saved rule.',
+  ],
+  rule_changed_kept: [
+    'Jemand anderes hat diese Skript-Regel gespeichert, seit Sie sie geöffnet haben. Ihre Änderungen bleiben stehen; „Speichern“ fragt vorher, welche Fassung gilt.',
+    'Someone else saved this script rule since you opened it. Your changes stay; Save asks first which version to keep.',
+  ],
   apply_saved_differs: [
     'Die gespeicherte Gruppe ist nicht die, die Ihre Tabelle gezeigt hat: Jemand anderes hat sie inzwischen gespeichert. Die Tabelle zeigt jetzt die gespeicherte Gruppe; „Anwenden“ sendet genau diese {n} Zeilen an die Geräte.',
     'The saved group is not the one your table showed: someone else saved it meanwhile. The table now shows the saved group; Apply sends exactly these {n} rows to the devices.',

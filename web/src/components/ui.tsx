@@ -2,10 +2,14 @@ import { cloneElement, Component, isValidElement, type ComponentChildren, type F
 import { useRef, useState, useEffect, useId } from 'preact/hooks';
 import { visibleRange } from '../logic/datapoints';
 import { Dialog } from './Dialog';
+import { useRevealed } from './reveal';
 
-// A labelled form field. An error is shown right under it and marks the control invalid.
+// A labelled form field. An error is shown right under it, marks the control invalid and is
+// brought into view (a Save below a long form refused for this field).
 export function Field(props: { label: string; children: ComponentChildren; hint?: string; error?: string | null }) {
   const errId = useId();
+  const errRef = useRef<HTMLSpanElement>(null);
+  useRevealed(errRef, props.error);
   let control = props.children;
   if (props.error && isValidElement(control)) control = cloneElement(control, { 'aria-invalid': 'true', 'aria-describedby': errId });
   return (
@@ -16,7 +20,7 @@ export function Field(props: { label: string; children: ComponentChildren; hint?
       </label>
       {props.hint ? <span class="field-hint">{props.hint}</span> : null}
       {props.error ? (
-        <span class="field-error" id={errId} role="alert">
+        <span class="field-error" id={errId} role="alert" ref={errRef}>
           {props.error}
         </span>
       ) : null}

@@ -90,3 +90,28 @@ export function removedRows(saved: GroupRow[], rows: GroupRow[]): number[] {
   const onScreen = new Set(rows.filter((row) => !isBlank(row)).map(receiveKey));
   return saved.flatMap((row, index) => (onScreen.has(receiveKey(row)) ? [] : [index]));
 }
+
+// Rows as people read them: by receiving device, then channel, numbers by their value (in2
+// before in10), which the service's text order does not give.
+const natural = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const rowKey = (r: GroupRow) => `${r.rxDevice}\u0000${r.rxChannel}`;
+const compareRows = (a: GroupRow, b: GroupRow) => natural.compare(a.rxDevice, b.rxDevice) || natural.compare(a.rxChannel, b.rxChannel);
+export function naturalOrder<R extends GroupRow>(rows: R[]): R[] {
+  return [...rows].sort(compareRows);
+}
+
+// The stored rows in the order the table shows them: rows already on screen keep their place
+// (a row just typed and saved does not jump); rows new to the table (another user's) go where
+// natural order puts them among those, before the first row that sorts after them.
+export function orderLikeScreen<R extends GroupRow>(stored: R[], screen: GroupRow[]): R[] {
+  const place = new Map<string, number>();
+  screen.forEach((r, i) => {
+    if (!place.has(rowKey(r))) place.set(rowKey(r), i);
+  });
+  const shown = stored.filter((r) => place.has(rowKey(r))).sort((a, b) => place.get(rowKey(a))! - place.get(rowKey(b))!);
+  for (const row of naturalOrder(stored.filter((r) => !place.has(rowKey(r))))) {
+    const after = shown.findIndex((r) => compareRows(row, r) < 0);
+    shown.splice(after < 0 ? shown.length : after, 0, row);
+  }
+  return shown;
+}

@@ -86,7 +86,11 @@ const W = {
     'Dafür sind Administratorrechte nötig. Bitten Sie einen Administrator darum.',
     'This needs administrator rights. Ask an administrator to do it.',
   ],
-  member_too_long: ['{field} ist zu lang: höchstens {x} Bytes. Kürzen Sie die Eingabe.', '{field} is too long: at most {x} bytes. Shorten it.'],
+  // The service counts UTF-8 bytes, not characters: how umlauts count is said.
+  member_too_long: [
+    '{field} ist zu lang: höchstens {x} Bytes. Ein Umlaut oder ß zählt dabei zwei Bytes, ein Buchstabe ohne Akzent, eine Ziffer oder ein Leerzeichen eines. Kürzen Sie die Eingabe.',
+    '{field} is too long: at most {x} bytes. A letter with an umlaut or accent (ä, é) counts two bytes, a plain letter, digit or space one. Shorten it.',
+  ],
   member_not_utf8: ['{field} enthält ungültige Zeichen. Geben Sie den Text neu ein.', '{field} holds invalid characters. Type the text again.'],
   member_controls: [
     '{field} enthält Steuerzeichen (etwa einen Zeilenumbruch oder Tabulator). Entfernen Sie sie.',

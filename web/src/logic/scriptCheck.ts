@@ -2,6 +2,7 @@
 // service compiles it, inside "(()=>{" code "\n})()"; the line is that of the code box.
 // Lua is compiled (never run) by the service: its refusal carries the line.
 import { parse } from 'acorn';
+import { luaMessage } from './luaMessages';
 
 export interface SyntaxProblem {
   line: number; // 1-based line in the code box; lines + 1 means "at the end"
@@ -47,11 +48,12 @@ export function problemText(p: SyntaxProblem, code: string, words: { line: strin
   return p.line > code.split('\n').length ? `${words.atEnd}: ${p.message}` : `${words.line} ${p.line}: ${p.message}`;
 }
 
-// The service's refusal of Lua code that does not compile: {"error": "line 3: ...", "line": 3}.
-export function luaRefusalProblem(body: unknown): SyntaxProblem | null {
+// The service's refusal of Lua code that does not compile: {"error": "line 3: ...", "line": 3},
+// its message in the user's language.
+export function luaRefusalProblem(body: unknown, lang: 'de' | 'en' = 'en'): SyntaxProblem | null {
   if (!body || typeof body !== 'object') return null;
   const b = body as { error?: unknown; line?: unknown };
   if (typeof b.error !== 'string' || typeof b.line !== 'number') return null;
-  const message = b.error.replace(/^line \d+: /, '');
+  const message = luaMessage(b.error.replace(/^line \d+: /, ''), lang);
   return { line: b.line > 0 ? b.line : 1, column: 1, message };
 }

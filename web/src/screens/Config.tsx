@@ -3,6 +3,8 @@ import { api, ApiError, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { backupFileName, backupSentence, refusalHeadline, refusalText, removedSentence, REPORT_SECTIONS, sectionName, sectionSentence, settingsSentence } from '../logic/importReport';
 import { Notice } from '../components/ui';
+import { ReadOnlyNote } from '../components/ReadOnlyNote';
+import { Answer } from '../components/Answer';
 
 function Report(props: { report: any }) {
   const r = props.report;
@@ -115,6 +117,7 @@ export function ConfigScreen() {
       </div>
       <form class="card form" onSubmit={doImport}>
         <h2>{t('import_title')}</h2>
+        <ReadOnlyNote />
         <p class="muted" data-testid="import-no-script-rules">
           {t('import_no_script_rules')}
         </p>
@@ -129,7 +132,7 @@ export function ConfigScreen() {
             {t('import_replace')}
           </label>
         </div>
-        <Notice kind="error" text={err} />
+        <Answer kind="error" text={err} />
         <div class="row-actions">
           <button type="submit" class="primary" disabled={!file || busy}>
             {t('import_btn')}

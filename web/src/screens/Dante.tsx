@@ -2,7 +2,8 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { live } from '../live';
-import { Notice, labelColumns } from '../components/ui';
+import { labelColumns } from '../components/ui';
+import { Answer } from '../components/Answer';
 import { useDanteDevices, type DanteDevice } from './danteData';
 import { DanteResults } from './DanteResults';
 import { dt, subStatusText } from './danteTexts';
@@ -110,7 +111,7 @@ function Matrix(props: { devices: DanteDevice[]; onResultPending: (text: string)
           </select>
         </label>
       </div>
-      <Notice kind="error" text={err} />
+      <Answer kind="error" text={err} />
       <div class="table-wrap">
         <table class="table dante-matrix" data-testid="dante-matrix">
           <thead>
@@ -174,7 +175,7 @@ export function DanteScreen() {
       <div class="screen-head">
         <h1>{t('nav_dante')}</h1>
       </div>
-      <Notice kind="error" text={err} />
+      <Answer kind="error" text={err} />
       <div class="card" style="max-width: none">
         <h2>{dt('devices')}</h2>
         {sorted.length === 0 ? <p class="muted" data-testid="dante-empty">{dt('no_devices')}</p> : <DeviceTable devices={sorted} />}

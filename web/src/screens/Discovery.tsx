@@ -3,7 +3,8 @@ import { PHONE_ROW, usePhoneWidth } from '../hooks';
 import { api, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { live } from '../live';
-import { Notice, VirtualList } from '../components/ui';
+import { VirtualList } from '../components/ui';
+import { Answer } from '../components/Answer';
 
 // Announcements come from anyone on the network: names, SDP texts and previews are shown as
 // text only, never as markup.
@@ -145,8 +146,8 @@ export function DiscoveryScreen() {
       <p class="muted small" id="discovery-silent" data-testid="discovery-silent">
         {t('disc_silent_switches')}
       </p>
-      <Notice kind="error" text={err} testId="discovery-error" />
-      <Notice kind="warn" text={warn} testId="discovery-warning" />
+      <Answer kind="error" text={err} testId="discovery-error" />
+      <Answer kind="warn" text={warn} testId="discovery-warning" />
       <div class="row-actions">
         <label>
           {t('fac_interface')}{' '}

@@ -2,7 +2,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { live } from '../live';
-import { Notice, labelColumns } from '../components/ui';
+import { labelColumns } from '../components/ui';
+import { Answer } from '../components/Answer';
 
 // Device and source names come from the devices themselves: shown as text only.
 interface Source {
@@ -86,7 +87,7 @@ function RouteForm(props: { devices: Device[] }) {
           {t('fac_unroute')}
         </button>
       </div>
-      {result ? <Notice kind={result.kind} text={result.text} testId="route-result" /> : null}
+      {result ? <Answer kind={result.kind} text={result.text} testId="route-result" /> : null}
     </div>
   );
 }
@@ -122,7 +123,7 @@ export function LivewireScreen() {
         <span class="spacer" />
         <button onClick={load}>{t('refresh')}</button>
       </div>
-      <Notice kind="error" text={err} />
+      <Answer kind="error" text={err} />
       {devices.length === 0 ? <p class="muted" data-testid="livewire-empty">{t('fac_lw_empty')}</p> : null}
       <h2>{t('fac_devices')}</h2>
       <div class="table-wrap">

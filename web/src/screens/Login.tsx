@@ -2,7 +2,9 @@ import { useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
 import { t } from '../i18n';
 import { Field, Notice } from '../components/ui';
+import { Answer } from '../components/Answer';
 import { Dialog } from '../components/Dialog';
+import { SlowWait } from '../components/SlowWait';
 import { loginEndText } from '../loginEnd';
 import { useRereadWhileVisible } from '../reread';
 
@@ -55,7 +57,8 @@ export function LoginScreen(props: { onLoggedIn: () => void; endedWhy?: string |
         <EndedNotice endedWhy={props.endedWhy} />
         <p class="muted">{t('login_text')}</p>
         {field}
-        <Notice kind="error" text={err} />
+        <Answer kind="error" text={err} />
+        <SlowWait login />
         <button type="submit" class="primary" disabled={busy}>
           {t('login')}
         </button>
@@ -75,7 +78,8 @@ export function Relogin(props: { onLoggedIn: () => void; onDiscard: () => void; 
         <EndedNotice endedWhy={props.endedWhy ?? ''} />
         <p>{t('session_ended_text')}</p>
         {field}
-        <Notice kind="error" text={err} />
+        <Answer kind="error" text={err} />
+        <SlowWait login />
         <div class="row-actions">
           <button type="submit" class="primary" disabled={busy}>
             {t('login')}

@@ -5,6 +5,8 @@ import { getLang, serviceReason, t, type Key } from '../i18n';
 import { live, type NodeInfo } from '../live';
 import { navigate, useLive } from '../hooks';
 import { Field, Notice, StateBadge, labelColumns } from '../components/ui';
+import { ReadOnlyNote } from '../components/ReadOnlyNote';
+import { Answer } from '../components/Answer';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
 import { kindDescription, kindUsesPassword } from '../kinds';
@@ -316,6 +318,7 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
 
   return (
     <form class="form" onSubmit={submit} data-testid="node-form">
+      <ReadOnlyNote />
       <Field label={t('node_kind')} error={fe.type}>
         <select name="type" value={type} disabled={editing} onChange={(e) => changeType(e.currentTarget.value)}>
           {props.types.map((x) => (
@@ -395,8 +398,8 @@ function NodeForm(props: { types: NodeType[]; node: NodeInfo | null; gone?: bool
         </fieldset>
       ) : null}
       {!isFile && fe.options ? <Notice kind="error" text={fe.options} /> : null}
-      <Notice kind="error" text={placed.form} />
-      <Notice kind="info" text={note} testId="node-form-note" />
+      <Answer kind="error" text={placed.form} />
+      <Answer kind="info" text={note} testId="node-form-note" />
       <div class="row-actions">
         <button type="submit" class="primary" disabled={busy || !type}>
           {editing ? t('save') : t('add')}
@@ -469,8 +472,8 @@ export function NodesScreen() {
           {t('node_add')}
         </button>
       </div>
-      <Notice kind="error" text={err} />
-      <Notice kind="info" text={note} testId="nodes-note" />
+      <Answer kind="error" text={err} />
+      <Answer kind="info" text={note} testId="nodes-note" />
       {nodes.length === 0 ? <p class="muted">{t('node_none')}</p> : null}
       {nodes.length > 0 ? (
         <div class="table-wrap">

@@ -4,6 +4,8 @@ import { counted, getLang, serviceReason, t, type Key } from '../i18n';
 import { live } from '../live';
 import { PHONE_ROW, useLive, usePhoneWidth } from '../hooks';
 import { Field, Notice, pure, VirtualList } from '../components/ui';
+import { ReadOnlyNote } from '../components/ReadOnlyNote';
+import { Answer } from '../components/Answer';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
 import { AddressText } from '../components/Address';
@@ -134,6 +136,7 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
   };
   return (
     <form class="form" onSubmit={submit} data-testid="point-form">
+      <ReadOnlyNote />
       <Field label={t('point_kind')} error={fe.kind}>
         <select name="kind" value={d.kind} onChange={(e) => up({ kind: e.currentTarget.value as Draft['kind'] })}>
           <option value="rule">{t('kind_rule')}</option>
@@ -177,7 +180,7 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
       {existing ? (
         <Notice kind="warn" testId="point-replaces" text={`${t(d.kind === 'rule' ? 'point_replaces_rule' : 'point_replaces')} ${quote(existing.name || sourceLabel(existing, live.nodeNames).text, getLang())}`} />
       ) : null}
-      <Notice kind="error" text={placed.form} />
+      <Answer kind="error" text={placed.form} />
       <div class="row-actions">
         <button type="submit" class="primary">
           {existing ? t('update') : t('create')}
@@ -354,7 +357,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       live.expectStoreUpdate();
       if (text) setMsg({ kind: 'ok', text });
     } catch (e) {
-      const refused = e instanceof ApiError ? luaRefusalProblem(e.body) : null;
+      const refused = e instanceof ApiError ? luaRefusalProblem(e.body, getLang()) : null;
       if (refused) setFieldErr({ code: syntaxText(refused, code) });
       else setMsg({ kind: 'error', text: errorText(e) });
     }
@@ -603,6 +606,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   return (
     <Dialog title={title} onClose={props.onClose} wide testId="point-dialog" dirty={dirty}>
       <div class="editor" data-testid="point-editor">
+        <ReadOnlyNote />
         {gone ? <Notice kind="warn" text={st(isRule ? 'gone_notice' : 'gone_notice_plain')} testId="editor-gone" /> : null}
         <dl class="facts">
           <dt>{t('source')}</dt>
@@ -693,6 +697,8 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
                 {t('fire')}
               </button>
             </div>
+            {/* Fire fires the stored rule: what the form holds unsaved plays no part in it. */}
+            {dirty ? <p class="muted small" data-testid="fire-saved-only">{t('fire_saved_only')}</p> : null}
             {watch ? <FireResult watch={watch.w} logBefore={watch.logBefore} point={p} reasonAt={reasonAt} /> : null}
           </div>
         ) : null}
@@ -702,7 +708,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
             <button onClick={doInject}>{t('inject')}</button>
           </div>
         ) : null}
-        {msg ? <Notice kind={msg.kind} text={msg.text} testId="editor-message" /> : null}
+        {msg ? <Answer kind={msg.kind} text={msg.text} testId="editor-message" /> : null}
         <div class="row-actions">
           <button class="danger" onClick={del} aria-label={`${t('delete')} ${title}`}>
             {t('delete')}

@@ -3,6 +3,8 @@ import { formChanged } from '../logic/dirty';
 import { mayLeave, useUnsavedMark } from '../unsaved';
 import { api, errorText } from '../api';
 import { Notice, labelColumns } from '../components/ui';
+import { ReadOnlyNote } from '../components/ReadOnlyNote';
+import { Answer } from '../components/Answer';
 import { dt } from './danteTexts';
 import { DanteResults } from './DanteResults';
 import { captureKeeping, capturePlan, rowsOfUnreadDevices, unreadDeviceNames } from '../logic/capturePlan';
@@ -18,7 +20,7 @@ import { isGone, useRereadWhileVisible } from '../reread';
 import { sameRowSet } from '../logic/rowMerge';
 import { applyQuestion, askRowMerge, rowText } from './groupStale';
 import { counted, t } from '../i18n';
-import { checkRows, removedRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
+import { checkRows, orderLikeScreen, removedRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
 
 type Sub = GroupRow;
 
@@ -104,14 +106,20 @@ function GroupEditor(props: {
   // The group open now: an answer for one opened before is dropped.
   const openId = useRef(props.id);
   openId.current = props.id;
+  // A group read from the service, in the table: rows on screen keep their place, the rest
+  // come in natural order (in2 before in10).
+  const show = (g: Group) => {
+    const rows = orderLikeScreen(g.subs ?? [], group?.id === g.id ? subs : []);
+    setGroup({ ...g, subs: rows });
+    setSubs(rows);
+  };
   const load = async () => {
     const id = props.id;
     try {
       const g = await api<Group>('GET', `/api/routing-groups/${id}`);
       if (openId.current !== id) return;
       storedSince.current = null;
-      setGroup(g);
-      setSubs(g.subs ?? []);
+      show(g);
       setErr(null);
       setElsewhere(null);
     } catch (e) {
@@ -151,14 +159,12 @@ function GroupEditor(props: {
     if (sameRowSet(stored.subs ?? [], group.subs ?? [])) {
       // Saved again with the same rows (its name, say): a Delete is then based on that save.
       if (!dirty && versionOf(stored) !== versionOf(group)) {
-        setGroup(stored);
-        setSubs(stored.subs ?? []);
+        show(stored);
       }
       return;
     }
     if (dirty) return setElsewhere('kept');
-    setGroup(stored);
-    setSubs(stored.subs ?? []);
+    show(stored);
     setDiff(null);
     setMsg(null);
     setElsewhere('shown');
@@ -175,8 +181,7 @@ function GroupEditor(props: {
       storedSince.current = now;
       return setErr(st(what === 'delete' ? 'delete_refused_kept' : 'capture_refused_kept', { rows }));
     }
-    setGroup(now);
-    setSubs(now.subs ?? []);
+    show(now);
     setElsewhere(null);
     setErr(what === 'delete' ? st('delete_changed_meanwhile') : st('capture_refused_shown', { rows }));
   };
@@ -231,8 +236,7 @@ function GroupEditor(props: {
       return null;
     }
     if ('theirs' in outcome) {
-      setGroup(outcome.theirs);
-      setSubs(outcome.theirs.subs ?? []);
+      show(outcome.theirs);
       setShowMissing(false);
       setElsewhere(null); // the table is the saved group now
       setMsg(t('stale_took_theirs'));
@@ -369,8 +373,7 @@ function GroupEditor(props: {
       // question was open, say), the service refuses it and the newer rows are shown and asked about.
       let r: { queued: number; removed: number } | null = null;
       while (!r) {
-        setGroup(stored);
-        setSubs(stored.subs ?? []);
+        show(stored);
         setElsewhere(null);
         if (!sameRowSet(shown, stored.subs ?? [])) {
           setDiff(null);
@@ -458,9 +461,7 @@ function GroupEditor(props: {
         {group.name}
       </h2>
       {group.description ? <p class="muted">{group.description}</p> : null}
-      <Notice kind="error" text={err} />
-      <Notice kind="warn" text={warn} testId="group-warning" />
-      <Notice kind="ok" text={msg} testId="group-message" />
+      <ReadOnlyNote />
       {elsewhere ? (
         <Notice
           kind={elsewhere === 'shown' ? 'info' : 'warn'}
@@ -542,6 +543,10 @@ function GroupEditor(props: {
           {dt('delete')}
         </button>
       </div>
+      {/* Save, Capture, Apply and Delete sit below the rows: their answers stand right under them. */}
+      <Answer kind="error" text={err} testId="group-error" />
+      <Answer kind="warn" text={warn} testId="group-warning" />
+      <Answer kind="ok" text={msg} testId="group-message" />
       {diff ? <Notice kind={dirty ? 'warn' : 'info'} text={diffCaption()} testId="diff-caption" /> : null}
       {diff ? (
         <div class="grid3" data-testid="group-diff-result">
@@ -611,6 +616,7 @@ export function RoutingGroupsScreen() {
       <Notice kind="error" text={err} />
       <div class="card">
         <h2>{dt('new_group')}</h2>
+        <ReadOnlyNote />
         <div class="row-actions">
           <input data-testid="group-name" placeholder={dt('name')} aria-label={dt('name')} value={name} onInput={(e) => setName((e.target as HTMLInputElement).value)} />
           <input

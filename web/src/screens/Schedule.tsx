@@ -9,6 +9,8 @@ import { browserOffset, browserTime, serviceTime, serviceTimeAt, type ServiceClo
 import { actionCarriedOut, cronBlocksSave, groupApplyStrict, groupLabels, missingTaskFields, neverFiresReason, taskRefusal, taskTargetGone, type TaskWords } from '../logic/taskForm';
 import { navigate } from '../hooks';
 import { Field, Notice, labelColumns } from '../components/ui';
+import { ReadOnlyNote } from '../components/ReadOnlyNote';
+import { Answer } from '../components/Answer';
 import { Dialog, useDialogDirty } from '../components/Dialog';
 import { formChanged } from '../logic/dirty';
 import { dt } from './danteTexts';
@@ -160,10 +162,11 @@ function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; on
   };
   return (
     <form class="form" onSubmit={submit} data-testid="task-form">
+      <ReadOnlyNote />
       <Field label={t('name')} error={fe.name}>
         <input name="name" value={d.name} onInput={(e) => up({ name: e.currentTarget.value })} />
       </Field>
-      <Field label={t('cron')} hint="[s] m h dom mon dow" error={cronProblem ?? fe.cron}>
+      <Field label={t('cron')} hint={t('cron_fields_hint')} error={cronProblem ?? fe.cron}>
         <input name="cron" class="mono" value={d.cron} onInput={(e) => up({ cron: e.currentTarget.value })} />
       </Field>
       <CronPreview cron={d.cron} />
@@ -235,8 +238,8 @@ function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; on
           {t('log_flag')}
         </label>
       </div>
-      <Notice kind="error" text={placed.form} />
-      <Notice kind="info" text={note} />
+      <Answer kind="error" text={placed.form} />
+      <Answer kind="info" text={note} />
       {props.gone ? <Notice kind="warn" text={st('gone_notice')} testId="task-gone" /> : null}
       <div class="row-actions">
         <button type="submit" class="primary" disabled={cronBlocks} data-testid="task-save">{t('save')}</button>
@@ -330,7 +333,7 @@ export function ScheduleScreen() {
         <button class="primary" data-testid="task-new" onClick={() => setForm({ ...EMPTY })}>{t('task_new')}</button>
       </div>
       <Notice kind="error" text={readErr} />
-      <Notice kind="error" text={err} />
+      <Answer kind="error" text={err} />
       <div class="table-wrap">
       <table class="table stack" ref={labelColumns}>
         <thead>

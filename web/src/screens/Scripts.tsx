@@ -2,10 +2,12 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { formChanged } from '../logic/dirty';
 import { useUnsavedMark } from '../unsaved';
 import { api, ApiError, errorText } from '../api';
-import { t } from '../i18n';
+import { t, getLang } from '../i18n';
 import { live } from '../live';
 import { useLive } from '../hooks';
 import { Field, Notice } from '../components/ui';
+import { ReadOnlyNote } from '../components/ReadOnlyNote';
+import { Answer } from '../components/Answer';
 import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from '../logic/scriptCheck';
 import { plainText } from '../logic/plainText';
 import { luaProblem } from '../luaCheck';
@@ -27,6 +29,8 @@ interface Rule {
 }
 
 interface RunResult {
+  // Set here: the form held unsaved changes when Run was pressed.
+  unsaved?: boolean;
   ok?: boolean;
   error?: string;
   note?: string;
@@ -57,15 +61,23 @@ export function ScriptsScreen() {
   const [err, setErr] = useState<string | null>(null);
   const [ok, setOk] = useState<string | null>(null);
   const [result, setResult] = useState<RunResult | null>(null);
+  // What another user did to the open rule: their save shown in the form, or kept out of it
+  // while the form holds changes.
+  const [elsewhere, setElsewhere] = useState<'shown' | 'kept' | null>(null);
+  // Counts saves and deletes begun here: a list read begun before one of them may answer with
+  // the rule as it was before, which is not another user's save.
+  const acts = useRef(0);
 
   // Every rule the list has shown: one of them missing from a later read was deleted elsewhere.
   const listed = useRef(new Set<string>());
   const load = async () => {
+    const actsBefore = acts.current;
     try {
       const list = await api<Rule[]>('GET', '/api/rules');
       const rules = (Array.isArray(list) ? list : []).sort((a, b) => a.name.localeCompare(b.name));
       for (const r of rules) listed.current.add(r.id);
       setRules(rules);
+      if (acts.current === actsBefore) noticeSavedElsewhere(rules);
     } catch (e) {
       setErr(errorText(e));
     }
@@ -76,10 +88,24 @@ export function ScriptsScreen() {
   }, []);
   // Other users' rules, changes and deletions show while the screen is in view.
   useRereadWhileVisible(load);
+  // Another user's save of the open rule: an untouched form shows it, a changed one keeps what
+  // the user typed (Save then asks which to keep). Either way the form says so.
+  const latest = useRef({ sel, opened });
+  latest.current = { sel, opened };
+  const noticeSavedElsewhere = (rules: Rule[]) => {
+    const { sel: form, opened: base } = latest.current;
+    const stored = form?.id ? rules.find((r) => r.id === form.id) : undefined;
+    if (!form || !stored || !FIELDS.some((f) => stored[f] !== base[f])) return;
+    if (formChanged(base, form)) return setElsewhere('kept');
+    setSel({ ...stored });
+    setOpened(stored);
+    setElsewhere('shown');
+  };
   const gone = !!sel?.id && listed.current.has(sel.id) && !rules.some((r) => r.id === sel.id);
 
   const save = async () => {
     if (!sel) return;
+    acts.current += 1;
     setErr(null);
     setOk(null);
     setCodeErr(null);
@@ -125,6 +151,9 @@ export function ScriptsScreen() {
           if ('theirs' in outcome) {
             setSel({ ...outcome.theirs });
             setOpened(outcome.theirs);
+            acts.current += 1;
+            latest.current = { sel: outcome.theirs, opened: outcome.theirs };
+            setElsewhere(null);
             setOk(t('stale_took_theirs'));
             return;
           }
@@ -135,10 +164,14 @@ export function ScriptsScreen() {
       if (!next.id) next = { ...next, id: (await api<{ id: string }>('POST', '/api/rules', ruleBody(next))).id };
       setSel(next);
       setOpened(next);
+      // Reads begun before this point may hold the rule as it was before the save: dropped.
+      acts.current += 1;
+      latest.current = { sel: next, opened: next };
+      setElsewhere(null);
       setOk(recreated ? st('gone_recreated') : t('saved'));
       load();
     } catch (e) {
-      const refused = e instanceof ApiError ? luaRefusalProblem(e.body) : null;
+      const refused = e instanceof ApiError ? luaRefusalProblem(e.body, getLang()) : null;
       if (refused) shown(refused);
       else setErr(errorText(e));
     }
@@ -148,7 +181,8 @@ export function ScriptsScreen() {
     setErr(null);
     setResult(null);
     try {
-      setResult(await api<RunResult>('POST', `/api/rules/${encodeURIComponent(sel.id)}/run`));
+      const unsaved = formChanged(opened, sel);
+      setResult({ ...(await api<RunResult>('POST', `/api/rules/${encodeURIComponent(sel.id)}/run`)), unsaved });
     } catch (e) {
       setErr(errorText(e));
     }
@@ -162,10 +196,12 @@ export function ScriptsScreen() {
     }
     setSel({ ...stored });
     setOpened(stored);
+    setElsewhere(null);
     setErr(st('delete_changed_meanwhile'));
   };
   const remove = async () => {
     if (!sel?.id || !confirm(`${t('confirm_delete')}\n${sel.name}`)) return;
+    acts.current += 1;
     setErr(null);
     setOk(null);
     try {
@@ -192,7 +228,9 @@ export function ScriptsScreen() {
     setOpened(next);
     setResult(null);
     setOk(null);
+    setErr(null);
     setCodeErr(null);
+    setElsewhere(null);
   };
 
   return (
@@ -204,7 +242,7 @@ export function ScriptsScreen() {
           {t('script_new')}
         </button>
       </div>
-      <Notice kind="error" text={err} />
+      {sel ? null : <Answer kind="error" text={err} />}
       <div class="split">
         <ul class="picklist">
           {rules.map((r) => (
@@ -218,6 +256,7 @@ export function ScriptsScreen() {
         </ul>
         {sel ? (
           <div class="form">
+            <ReadOnlyNote />
             <div class="grid2">
               <Field label={t('name')}>
                 <input value={sel.name} onInput={(e) => up({ name: e.currentTarget.value })} />
@@ -230,6 +269,13 @@ export function ScriptsScreen() {
               </Field>
             </div>
             {gone ? <Notice kind="warn" text={st('gone_notice')} testId="script-gone" /> : null}
+            {elsewhere && !gone ? (
+              <Notice
+                kind={elsewhere === 'shown' ? 'info' : 'warn'}
+                text={st(elsewhere === 'shown' ? 'rule_changed_shown' : 'rule_changed_kept')}
+                testId="script-elsewhere"
+              />
+            ) : null}
             {sel.language === 'javascript' ? <Notice kind="warn" text={t('js_stored_cannot_run')} testId="js-cannot-run" /> : null}
             <Field label={t('code')} error={codeErr} hint={sel.language === 'lua' ? t('lua_checked_on_save') : undefined}>
               <textarea class="code" rows={14} spellcheck={false} value={sel.code} onInput={(e) => up({ code: e.currentTarget.value })} />
@@ -250,16 +296,20 @@ export function ScriptsScreen() {
                 <input name="outputPath" value={sel.outputPath} onInput={(e) => up({ outputPath: e.currentTarget.value })} />
               </Field>
             </div>
-            <Notice kind="ok" text={ok} />
             <div class="row-actions">
               <button class="primary" onClick={save}>{t('save')}</button>
               {/* A JavaScript script rule is stored but not run: the note above says so, and Run is not offered. */}
               <button onClick={run} disabled={!sel.id || sel.language === 'javascript'} aria-label={`${t('run')} ${sel.name}`} data-testid="script-run">{t('run')}</button>
               <button class="danger" onClick={remove} disabled={!sel.id} aria-label={`${t('delete')} ${sel.name}`}>{t('delete')}</button>
             </div>
+            {/* Run runs the rule as stored: changes on screen are not in it until saved. */}
+            {sel.id && dirty && sel.language !== 'javascript' ? <p class="muted small" data-testid="run-saved-only">{t('run_saved_only')}</p> : null}
+            <Answer kind="error" text={err} />
+            <Answer kind="ok" text={ok} />
             {result ? (
               <div class="result" data-testid="run-result">
                 <h3>{t('run_result')}</h3>
+                {result.unsaved ? <p class="muted small">{t('run_was_saved_rule')}</p> : null}
                 {result.error ? <Notice kind="error" text={plainText(result.error)} /> : null}
                 {result.note ? <Notice kind="warn" text={result.note} /> : null}
                 {!result.error && !result.note ? <Notice kind="ok" text="ok" /> : null}

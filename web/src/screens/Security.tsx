@@ -1,7 +1,9 @@
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t, type Key } from '../i18n';
-import { Field, Notice } from '../components/ui';
+import { Field } from '../components/ui';
+import { ReadOnlyNote } from '../components/ReadOnlyNote';
+import { Answer } from '../components/Answer';
 import type { Me } from '../app';
 import { CHANGED_HERE, CLEARED_HERE, loginEnded } from '../loginEnd';
 
@@ -65,6 +67,7 @@ export function SecurityScreen(props: { me: Me }) {
         }}
       >
         <h2>{t(set ? 'sec_change' : 'sec_set')}</h2>
+        <ReadOnlyNote />
         <p class="muted small" data-testid="sec-ends-logins">{t('sec_ends_logins')}</p>
         {needsCurrent ? (
           <Field label={t('password_current')}>
@@ -82,8 +85,8 @@ export function SecurityScreen(props: { me: Me }) {
         <Field label={t('password_repeat')}>
           <input type="password" autocomplete="new-password" value={pw2} onInput={(e) => setPw2(e.currentTarget.value)} />
         </Field>
-        <Notice kind="error" text={err && typeof err === 'object' ? t(err.key) : err} testId="sec-error" />
-        <Notice kind="ok" text={ok && t(ok)} />
+        <Answer kind="error" text={err && typeof err === 'object' ? t(err.key) : err} testId="sec-error" />
+        <Answer kind="ok" text={ok && t(ok)} />
         <div class="row-actions">
           <button type="submit" class="primary" disabled={!pw}>
             {t(set ? 'sec_change' : 'sec_set')}

@@ -2,7 +2,8 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { getLang, serviceReason, t } from '../i18n';
 import { useLive, PHONE_ROW, usePhoneWidth } from '../hooks';
-import { Notice, VirtualList } from '../components/ui';
+import { VirtualList } from '../components/ui';
+import { Answer } from '../components/Answer';
 import { withSourcesNamed } from '../logic/addresses';
 
 // Texts from the network are shown as text only: every field is a plain child, never markup.
@@ -78,7 +79,7 @@ export function SyslogScreen() {
           {t('fac_port')} <span class="mono" data-testid="syslog-port">{port ?? ''}</span>
         </span>
       </div>
-      <Notice kind="error" text={err} testId="syslog-error" />
+      <Answer kind="error" text={err} testId="syslog-error" />
       <div class="row-actions">
         <label>
           {t('fac_severity')}{' '}

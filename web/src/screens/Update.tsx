@@ -2,6 +2,8 @@ import { useState } from 'preact/hooks';
 import { api, errorText, serviceText } from '../api';
 import { serviceReason, t, type Key } from '../i18n';
 import { Notice } from '../components/ui';
+import { ReadOnlyNote } from '../components/ReadOnlyNote';
+import { Answer } from '../components/Answer';
 import { checkError, installOutcome } from '../logic/updateOutcome';
 
 interface UpdateInfo {
@@ -59,6 +61,7 @@ export function UpdateScreen() {
   return (
     <section class="screen">
       <h1>{t('nav_update')}</h1>
+      <ReadOnlyNote />
       <div class="card">
         <button class="primary" onClick={check} disabled={busy}>
           {t('upd_check')}
@@ -78,8 +81,8 @@ export function UpdateScreen() {
             {t('upd_install')}
           </button>
         ) : null}
-        <Notice kind="error" text={err} testId="update-error" />
-        <Notice kind="ok" text={ok && t(ok)} testId="update-result" />
+        <Answer kind="error" text={err} testId="update-error" />
+        <Answer kind="ok" text={ok && t(ok)} testId="update-result" />
       </div>
     </section>
   );

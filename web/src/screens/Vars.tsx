@@ -2,6 +2,8 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { api, errorText } from '../api';
 import { t } from '../i18n';
 import { Notice, VirtualList } from '../components/ui';
+import { ReadOnlyNote } from '../components/ReadOnlyNote';
+import { Answer } from '../components/Answer';
 import { useUnsavedMark } from '../unsaved';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
@@ -166,9 +168,10 @@ export function VarsScreen() {
         </label>
         <button onClick={load}>{t('refresh')}</button>
       </div>
+      <ReadOnlyNote />
       <Notice kind="error" text={readErr} />
-      <Notice kind="error" text={err} />
-      <Notice kind={note?.kind ?? 'ok'} text={note?.text ?? null} testId="vars-note" />
+      <Answer kind="error" text={err} />
+      <Answer kind={note?.kind ?? 'ok'} text={note?.text ?? null} testId="vars-note" />
       <Notice
         kind="warn"
         text={[...drafts].filter(([, d]) => keepsName(d)).map(([idx, d]) => st('var_name_cannot_empty', { n: idx, name: d.base.name })).join(' ') || null}

@@ -303,6 +303,73 @@ try {
     const found = [...onSchedule.map((f) => `schedule: ${f}`), ...onEditor.map((f) => `editor: ${f}`)];
     if (found.length) throw new Error(found.join('; '));
   });
+  // --- answers where the user is looking ------------------------------------------------------------
+  // The answer's box lies within the window and within the scrolled screen (not above or below it).
+  const inView = (locator) =>
+    locator.evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      const main = document.getElementById('main').getBoundingClientRect();
+      const top = Math.max(0, main.top);
+      const bottom = Math.min(window.innerHeight, main.bottom);
+      return { ok: r.height > 0 && r.top >= top - 1 && r.bottom <= bottom + 1 && r.left >= -1 && r.right <= window.innerWidth + 1, box: `${Math.round(r.top)}–${Math.round(r.bottom)} in ${Math.round(top)}–${Math.round(bottom)}` };
+    });
+  const seventeen = Array.from({ length: 17 }, (_, i) => sub('Stage-Box', `in${i + 1}`, 'Stage-Box', `out${(i % 3) + 1}`));
+  const tall = await rest('POST', '/api/routing-groups', { name: 'Tall', subs: seventeen });
+  await step('on a German phone, a refused Capture and a refused Delete of a long group answer inside the screen', async () => {
+    const phone = await (await browser.newContext({ locale: 'de-DE', viewport: { width: 390, height: 844 } })).newPage();
+    phone.setDefaultTimeout(HANG_MS);
+    phone.on('pageerror', (e) => pageErrors.push(String(e)));
+    phone.on('dialog', (d) => void d.accept());
+    await openApp(phone, base + '/routing-groups');
+    await phone.locator('[data-testid=groups] tr[data-group=Tall] button').click();
+    const ed = phone.locator('[data-testid=group-editor][data-group=Tall]');
+    await ed.locator('[data-testid=group-subs] tbody tr').nth(16).waitFor();
+    // Saved elsewhere while the capture's question is open: nothing captured.
+    await ed.locator('[data-testid=group-capture]').click();
+    await phone.locator('[data-testid=question]').waitFor();
+    await rest('PUT', `/api/routing-groups/${tall.id}`, { name: 'Tall', description: 'elsewhere', subs: seventeen.slice(1) });
+    await phone.locator('[data-testid=question] [data-answer=drop]').click();
+    const refusedCapture = ed.locator('[data-testid=group-error]', { hasText: 'Nichts übernommen' });
+    await refusedCapture.waitFor();
+    await waitFor(async () => (await inView(refusedCapture)).ok, HANG_MS, `the refused capture in view (${(await inView(refusedCapture)).box})`);
+    await screenshot(phone, { path: path.join(artifacts, 'capture-refused-de-390.png') });
+    // This window out of view reads nothing meanwhile: its Delete is based on the group it showed.
+    await phone.evaluate(() => Object.defineProperty(document, 'hidden', { configurable: true, get: () => true }));
+    await ed.locator('[data-testid=group-subs] tbody tr').nth(15).waitFor();
+    await rest('PUT', `/api/routing-groups/${tall.id}`, { name: 'Tall', description: '', subs: seventeen });
+    await ed.locator('button.danger', { hasText: 'Löschen' }).last().click();
+    const refusedDelete = ed.locator('[data-testid=group-error]', { hasText: 'Nicht gelöscht' });
+    await refusedDelete.waitFor();
+    await waitFor(async () => (await inView(refusedDelete)).ok, HANG_MS, `the refused delete in view (${(await inView(refusedDelete)).box})`);
+    await screenshot(phone, { path: path.join(artifacts, 'delete-refused-de-390.png') });
+    if (!(await rest('GET', '/api/routing-groups')).some((g) => g.id === tall.id)) throw new Error('deleted all the same');
+    await phone.context().close();
+  });
+  await step('at 1280 px, the Save of a 17-row group answers inside the screen; rows come in natural order and a typed row keeps its place', async () => {
+    const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+    const p = await ctx.newPage();
+    p.setDefaultTimeout(HANG_MS);
+    p.on('pageerror', (e) => pageErrors.push(String(e)));
+    await openApp(p, base + '/routing-groups');
+    await p.locator('[data-testid=groups] tr[data-group=Tall] button').click();
+    const ed = p.locator('[data-testid=group-editor][data-group=Tall]');
+    const tallRows = ed.locator('[data-testid=group-subs] tbody tr');
+    await tallRows.nth(16).waitFor();
+    const channels = () => tallRows.locator('input[data-field=rxChannel]').evaluateAll((inputs) => inputs.map((i) => i.value).join(' '));
+    const natural = Array.from({ length: 17 }, (_, i) => `in${i + 1}`).join(' ');
+    if ((await channels()) !== natural) throw new Error(`rows: ${await channels()}`);
+    await ed.locator('[data-testid=group-add-row]').click();
+    const typed = tallRows.nth(17);
+    for (const [field, value] of [['rxDevice', 'Stage-Box'], ['rxChannel', 'in0'], ['txDevice', 'Stage-Box'], ['txChannel', 'out1']]) await typed.locator(`input[data-field=${field}]`).fill(value);
+    await ed.locator('[data-testid=group-save]').click();
+    const saved = ed.locator('[data-testid=group-message]', { hasText: 'Saved.' });
+    await saved.waitFor();
+    await waitFor(async () => (await inView(saved)).ok, HANG_MS, `"Saved." in view (${(await inView(saved)).box})`);
+    await screenshot(p, { path: path.join(artifacts, 'saved-17-rows-1280.png') });
+    if ((await savedSubs(tall.id)).length !== 18) throw new Error(`saved: ${(await savedSubs(tall.id)).join(' ')}`);
+    if ((await channels()) !== `${natural} in0`) throw new Error(`the typed row moved: ${await channels()}`);
+    await ctx.close();
+  });
   await step('in a Berlin browser, "Last triggered" is in the service\'s time, labelled with its zone as the cron is', async () => {
     const ctx = await browser.newContext({ locale: 'en-US', timezoneId: 'Europe/Berlin', viewport: { width: 1300, height: 1000 } });
     const p = await ctx.newPage();
@@ -338,6 +405,23 @@ try {
       await p.keyboard.press('Tab');
     }
     if (tabs > 1) throw new Error(`${tabs} Tabs from Edit to "Add row"`);
+    await ctx.close();
+  });
+  await step('from the top of the page, Tab reaches the first Edit past the top bar and the new-group form, not through the navigation', async () => {
+    const ctx = await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 1000 } });
+    const p = await ctx.newPage();
+    p.setDefaultTimeout(HANG_MS);
+    await openApp(p, base + '/routing-groups');
+    await p.locator('[data-testid=groups] tr button').first().waitFor();
+    await p.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
+    const onFirstEdit = () => p.evaluate(() => document.activeElement === document.querySelector('[data-testid=groups] tr button'));
+    let tabs = 0;
+    while (!(await onFirstEdit())) {
+      if (++tabs > 40) break;
+      await p.keyboard.press('Tab');
+    }
+    // Skip link, brand, manual, language; name, description, capture, Create: then Edit.
+    if (tabs > 10) throw new Error(`${tabs} Tabs from the top to the first Edit`);
     await ctx.close();
   });
   checks.check('no page errors', pageErrors.length === 0, pageErrors.join('; '));

@@ -17,15 +17,17 @@ import { Checks, chromiumArgs, HANG_MS, openApp, openScreen, parseArgs, reenterI
 import { closeBrowser, launchChromium } from './browser.mjs';
 
 const REMOTE_IP = '10.77.0.3';
+// A reverse proxy the service trusts to name its users' roles.
+const PROXY_IP = '10.77.0.4';
 const args = parseArgs();
-reenterInNamespace('TVQ_E2E_NS', [`ip addr add ${REMOTE_IP}/32 dev lo`]);
+reenterInNamespace('TVQ_E2E_NS', [`ip addr add ${REMOTE_IP}/32 dev lo`, `ip addr add ${PROXY_IP}/32 dev lo`]);
 
 const { chromium } = await import('playwright-core');
 const artifacts = path.resolve(args.artifacts || path.join(os.tmpdir(), 'tvq-e2e-refusals'));
 fs.mkdirSync(artifacts, { recursive: true });
 const checks = new Checks();
 
-const service = await startService('refusals', args.service, artifacts, ['host = 0.0.0.0']);
+const service = await startService('refusals', args.service, artifacts, ['host = 0.0.0.0', '[auth]', `trusted_proxies = ${PROXY_IP}`]);
 const { tmp, port, base } = service;
 const remoteBase = `http://${REMOTE_IP}:${port}`;
 const api = (method, route, body) => rest(base, method, route, body);
@@ -71,6 +73,8 @@ try {
     await form.locator('input[name=ip]').fill('127.0.0.1');
     await form.locator('button[type=submit]').click();
     await toldInGerman(page, seen, 'name too long (at most 256 bytes)', form.locator('.notice-error, .field-error'), 'höchstens 256 Bytes');
+    // The service counts bytes: the words say how umlauts count.
+    await form.locator('.notice-error, .field-error').filter({ hasText: 'Ein Umlaut oder ß zählt dabei zwei Bytes' }).first().waitFor();
     await shot(page, 'name-too-long');
     await form.locator('input[name=name]').fill('Szenen-Server');
     await form.locator('button[type=submit]').click();
@@ -113,6 +117,47 @@ try {
     await row.locator('input').first().fill('Uhr');
     await row.locator('button').click();
     await page.locator('[data-testid=vars-note]', { hasText: 'Platz 0 gespeichert' }).waitFor();
+  });
+
+  await step('Lua that does not compile is refused in German words, English of the compiler included', page, async () => {
+    await openScreen(page, '/scripts');
+    await page.locator('.screen-head button.primary').click();
+    const form = page.locator('.split .form');
+    await form.locator('input').first().fill('Halb');
+    await form.locator('textarea.code').fill('if x then\n  y = 1');
+    await form.locator('button.primary', { hasText: 'Speichern' }).click();
+    const said = form.locator('.field-error');
+    await said.filter({ hasText: '„end“ erwartet (schließt „if“ aus Zeile 1) am Ende des Codes' }).waitFor();
+    if (/expected|near/.test(await said.innerText())) throw new Error(`English left: ${await said.innerText()}`);
+  });
+
+  await step('a script rule saved elsewhere is told in its open editor; Run says it runs the saved rule while the form holds changes', page, async () => {
+    const rule = await api('POST', '/api/rules', { name: 'Mittag', language: 'lua', code: 'return 1' });
+    await openScreen(page, '/scripts');
+    await page.locator('.picklist button', { hasText: 'Mittag' }).click();
+    const code = page.locator('.split .form textarea.code');
+    await waitFor(async () => (await code.inputValue()) === 'return 1', HANG_MS, 'the rule open');
+    await api('PUT', `/api/rules/${rule.id}`, { name: 'Mittag', language: 'lua', code: 'return 2', outputNodeId: '', outputPath: '' });
+    await page.locator('[data-testid=script-elsewhere]', { hasText: 'das Formular zeigt jetzt die gespeicherte Fassung' }).waitFor();
+    await waitFor(async () => (await code.inputValue()) === 'return 2', HANG_MS, 'their save shown');
+    if (await page.locator('[data-testid=run-saved-only]').count()) throw new Error('Run warns with nothing unsaved');
+    await code.fill('return 3');
+    await page.locator('[data-testid=run-saved-only]', { hasText: 'so aus, wie sie gespeichert ist' }).waitFor();
+    await api('PUT', `/api/rules/${rule.id}`, { name: 'Mittag', language: 'lua', code: 'return 4', outputNodeId: '', outputPath: '' });
+    await page.locator('[data-testid=script-elsewhere]', { hasText: 'Ihre Änderungen bleiben stehen' }).waitFor();
+    if ((await code.inputValue()) !== 'return 3') throw new Error('the typed code was replaced');
+    // Leaves the rule without its question getting in the way of the next steps.
+    await code.fill('return 4');
+  });
+
+  await step('the cron field of a task says its fields in German', page, async () => {
+    await openScreen(page, '/schedule');
+    await page.locator('[data-testid=task-new]').click();
+    const form = page.locator('[data-testid=task-form]');
+    await form.locator('.field-hint', { hasText: '[Sek.] Min. Std. Tag Monat Wochentag' }).waitFor();
+    if ((await form.innerText()).includes('dom mon dow')) throw new Error('the English cron hint is shown');
+    await page.keyboard.press('Escape');
+    await form.waitFor({ state: 'detached' });
   });
 
   await step('a JavaScript script rule says it is not run and offers no Run', page, async () => {
@@ -161,6 +206,24 @@ try {
     const said = form.locator('.notice-error');
     await toldInGerman(r, rSeen, 'too many failed attempts', said, new RegExp(`für ${wait} Sekunden gesperrt`));
     if (/Falsches Kennwort/.test(await said.innerText())) throw new Error('the right password is called wrong');
+  });
+
+  // --- a viewer behind the trusted proxy --------------------------------------------------------
+  await step('a viewer is told when a form opens that only an administrator may save', page, async () => {
+    const viewer = await browser.newContext({
+      locale: 'de-DE',
+      viewport: { width: 390, height: 844 },
+      extraHTTPHeaders: { 'X-Norvelcom-Role': 'viewer', 'X-Norvelcom-User': 'vera' },
+    });
+    viewer.setDefaultTimeout(HANG_MS);
+    const v = await viewer.newPage();
+    await v.goto(`http://${PROXY_IP}:${port}/schedule`);
+    await v.locator('[data-testid=task-new]').click();
+    const note = v.locator('[data-testid=task-form] [data-testid=read-only-note]');
+    await note.filter({ hasText: 'Sie sind als Betrachter angemeldet' }).waitFor();
+    await shot(v, 'viewer-form');
+    await viewer.close();
+    if (await page.locator('[data-testid=read-only-note]').count()) throw new Error('the administrator is told it may not save');
   });
 } catch (e) {
   checks.check('refusals e2e run', false, e.stack || String(e));

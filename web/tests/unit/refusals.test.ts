@@ -115,6 +115,8 @@ describe('what a refusal says to do', () => {
     [{ status: 429, error: 'too many failed attempts', retryAfter: 30 }, 'en', '30 seconds'],
     [{ status: 503, error: 'busy: no worker was free for this request within 5 s', retryAfter: 5 }, 'de', 'in 5 Sekunden erneut'],
     [{ status: 400, error: 'name too long (at most 256 bytes)' }, 'de', 'Der Name ist zu lang: höchstens 256 Bytes'],
+    [{ status: 400, error: 'name too long (at most 256 bytes)' }, 'de', 'Ein Umlaut oder ß zählt dabei zwei Bytes'],
+    [{ status: 400, error: 'name too long (at most 256 bytes)' }, 'en', 'umlaut or accent (ä, é) counts two bytes'],
     [{ status: 400, error: 'name/cron/targetId required' }, 'de', 'Name, Zeitplan (Cron) und Ziel der Aufgabe'],
     [{ status: 404, error: 'rule not found' }, 'de', 'Diese Regel gibt es nicht mehr'],
     [{ status: 409, error: "rule name 'Morning' already in use" }, 'de', '„Morning“'],
