@@ -16,7 +16,7 @@ import time
 import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from listing_readers import (OTHER_USER, SlowReaders, login, logins, network, post_import, reader_address,
+from listing_readers import (figures_table, OTHER_USER, SlowReaders, login, logins, network, post_import, reader_address,
                              set_password, timed_get)
 from running_service import HANG_SECONDS, answer, call, free_port, run_table, start_service, stop, wait_for
 
@@ -151,15 +151,8 @@ def rows_of(executable, tmp, points):
     return [row]
 
 
-def table(rows):
-    lines = ["| readers | probe | slowest s |", "|---|---|---|"]
-    for r in rows:
-        for what, figure in r.figures.items():
-            lines.append(f"| {r.name} | {what} | {figure:.3f} |" if isinstance(figure, float) else
-                         f"| {r.name} | {what} | {figure} |")
-    return "\n".join(lines)
-
 
 if __name__ == "__main__":
     count = int(sys.argv[sys.argv.index("--points") + 1]) if "--points" in sys.argv else 6000
-    sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp, count), table, "tvq-busy-store-", network))
+    sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp, count),
+                       lambda rows: figures_table(rows, "probe | slowest s"), "tvq-busy-store-", network))

@@ -146,3 +146,13 @@ def post_import(port, config):
         assert r.status == 200, body[:300]
     finally:
         c.close()
+
+
+def figures_table(rows, figure_head):
+    """The figures of each row, one line each, under a head naming what the figure column holds."""
+    lines = [f"| readers | {figure_head} |", "|---|---|---|"]
+    for r in rows:
+        for what, figure in r.figures.items():
+            lines.append(f"| {r.name} | {what} | {figure:.3f} |" if isinstance(figure, float) else
+                         f"| {r.name} | {what} | {figure} |")
+    return "\n".join(lines)

@@ -16,7 +16,7 @@ import uuid
 from concurrent.futures import ThreadPoolExecutor
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from listing_readers import (FRESH_LOGIN, OTHER_USER, PeakRss, SlowReaders, login, logins, network, post_import,
+from listing_readers import (figures_table, FRESH_LOGIN, OTHER_USER, PeakRss, SlowReaders, login, logins, network, post_import,
                              reader_address, set_password, timed_get)
 from running_service import HANG_SECONDS, free_port, run_table, start_service, status_kb, stop
 
@@ -113,15 +113,8 @@ def rows_of(executable, tmp, tasks):
     return [row]
 
 
-def table(rows):
-    lines = ["| readers | figure | value |", "|---|---|---|"]
-    for r in rows:
-        for what, figure in r.figures.items():
-            lines.append(f"| {r.name} | {what} | {figure:.3f} |" if isinstance(figure, float) else
-                         f"| {r.name} | {what} | {figure} |")
-    return "\n".join(lines)
-
 
 if __name__ == "__main__":
     count = int(sys.argv[sys.argv.index("--tasks") + 1]) if "--tasks" in sys.argv else 4000
-    sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp, count), table, "tvq-task-readers-", network))
+    sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp, count),
+                       lambda rows: figures_table(rows, "figure | value"), "tvq-task-readers-", network))
