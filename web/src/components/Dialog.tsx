@@ -43,7 +43,8 @@ function giveFocusBack(opener: HTMLElement | null, box: HTMLElement): void {
     if (el && landed()) return;
   }
   const under = topDialog(box);
-  const target = under ? (under.querySelector<HTMLElement>('.modal-body input, .modal-body select, .modal-body textarea') ?? under) : document.querySelector<HTMLElement>('main h1') ?? document.getElementById('main');
+  const field = under?.querySelector<HTMLElement>(['input', 'select', 'textarea'].map((f) => `.modal-body ${f}:not([disabled]):not([type=hidden])`).join(', '));
+  const target = under ? (field ?? under) : document.querySelector<HTMLElement>('main h1') ?? document.getElementById('main');
   if (target && !target.hasAttribute('tabindex') && !/^(INPUT|SELECT|TEXTAREA|BUTTON|A)$/.test(target.tagName)) target.tabIndex = -1;
   target?.focus();
 }
@@ -89,13 +90,15 @@ export function Dialog(props: {
     if (!(dirty.current || formDirty.current) || confirm(t('discard_changes'))) props.onClose();
   };
   const guard = useRef<DialogGuard>({ formDirty, close: () => onClose.current() });
+  // What had the focus, read as the dialog is first drawn: a field inside that takes the focus as
+  // it is attached (the login's password field) does so before the effects below run.
+  const opener = useRef(document.activeElement instanceof HTMLElement ? document.activeElement : null);
   // Leaving the screen (the browser's Back button) asks as closing does. Layout effects: the
   // question, the keys and the focus are in place before the dialog is painted, so a key or a Back
   // that comes at once on a busy machine is never missed.
   useLayoutEffect(() => addUnsavedCheck(() => dirty.current || formDirty.current), []);
 
   useLayoutEffect(() => {
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const box = ref.current!;
     const body = box.querySelector<HTMLElement>('.modal-body');
     const first = box.querySelector<HTMLElement>('[autofocus]') ?? (body ? focusables(body)[0] : undefined);
@@ -117,10 +120,10 @@ export function Dialog(props: {
       release();
       document.removeEventListener('keydown', onKey);
       document.removeEventListener('focusin', keepInside);
-      giveFocusBack(opener, box);
+      giveFocusBack(opener.current, box);
       // A closing that is part of a larger change of the page may drop the focus once more.
       requestAnimationFrame(() => {
-        if (!document.activeElement || document.activeElement === document.body) giveFocusBack(opener, box);
+        if (!document.activeElement || document.activeElement === document.body) giveFocusBack(opener.current, box);
       });
     };
   }, []);

@@ -5,7 +5,8 @@
 // Remove in a form opened before another user set a new token asks, and the token stays.
 // Remote windows (an address of the namespace that is not loopback, so it has to log in): a
 // password change made elsewhere shows the login page within 10 s, without a click; with unsaved
-// work the "Login ended" question comes instead and the work is kept; after a restart of the
+// work the "Login ended" question comes instead, the work is kept and, once logged in again there,
+// the keyboard goes on in the field the user was typing in; after a restart of the
 // service the login page comes within 20 s; the admin who changes the password is told that this
 // ends every remote login, theirs included. Two tabs of one browser share its login: Log out in
 // either brings both to the login within 10 s, and neither gets live values any more.
@@ -189,10 +190,27 @@ try {
     await dialog.waitFor({ timeout: AFTER_PASSWORD_CHANGE_MS });
     await shot(r, 'relogin');
     if ((await form.locator('input[name=name]').inputValue()) !== 'Typed, not saved') throw new Error('the typed name is gone');
+    // The very field the user was typing in stays: the form is not drawn anew by the login.
+    await form.locator('input[name=name]').evaluate((el) => (el.dataset.typedIn = '1'));
     await login(dialog);
     await dialog.waitFor({ state: 'detached', timeout: HANG_MS });
     if ((await form.locator('input[name=name]').inputValue()) !== 'Typed, not saved') throw new Error('the typed name is gone after the login');
+    // The keyboard goes on in the field the user was typing in, not on the page body.
+    const focused = () =>
+      r.evaluate(() => {
+        const at = document.activeElement;
+        if (!at || at === document.body) return 'the page body';
+        if (at.getAttribute('name') === 'name' && at.closest('[data-testid=node-form]')) return at.dataset.typedIn ? 'the name field' : 'a name field drawn anew';
+        return at.outerHTML.slice(0, 80);
+      });
+    await waitFor(async () => (await focused()) === 'the name field', HANG_MS, 'the keyboard back in the name field').catch(async (e) => {
+      throw new Error(`${e.message}; it is on ${await focused()}`);
+    });
+    // Once the screen's live data is back, keys still go on in that field.
     await waitForLiveOpen(r);
+    await r.keyboard.press('End');
+    await r.keyboard.type(' more');
+    if ((await form.locator('input[name=name]').inputValue()) !== 'Typed, not saved more') throw new Error(`keys typed after the login went elsewhere; the keyboard is on ${await focused()}`);
     await form.locator('button', { hasText: 'Cancel' }).click();
     await form.waitFor({ state: 'detached', timeout: HANG_MS });
   });
