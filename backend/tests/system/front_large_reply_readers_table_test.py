@@ -139,7 +139,7 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
     row = Row(f"{READERS} logged-in users reading {path} {PIECE} B every {EVERY:.0f} s")
     row.bytes = len(reference)
     probes = Probes(port, other_cookie)
-    sockets, firsts = [], [b""] * READERS
+    sockets = []
     try:
         first_sent = None
         for source, cookie in zip(READER_FROM, cookies):
@@ -148,25 +148,29 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
             sockets.append(s)
             first_sent = first_sent or time.monotonic()
         done = threading.Event()
+        reads = [(None, b"")] * READERS
 
-        def read_slowly(i):
-            while not done.wait(EVERY):
-                firsts[i] += sockets[i].recv(PIECE)
-        t0 = time.monotonic()
+        # Slowly until told, then the rest at once on the same thread: no reader waits for a thread
+        # to start or for the probes to end, which a loaded machine could stretch past the pace.
+        def read(i):
+            got = b""
+            try:
+                while not done.wait(EVERY):
+                    got += sockets[i].recv(PIECE)
+                reads[i] = whole_reply(sockets[i], got)
+            except OSError as e:
+                reads[i] = (str(e), got)
 
-        slow = [threading.Thread(target=read_slowly, args=(i,), daemon=True) for i in range(READERS)]
-        for t in slow:
+        readers = [threading.Thread(target=read, args=(i,), daemon=True) for i in range(READERS)]
+        for t in readers:
             t.start()
         # The readers' pace, not a wait for an event. Counted from the first request: the pace of its
         # reply runs from then, however long a loaded machine takes to send the other 63.
         time.sleep(max(2 * EVERY, first_sent + SLOW_SECONDS - time.monotonic()))
         done.set()
-        for t in slow:
+        for t in readers:
             t.join()
         probes.stop()
-        # All at once: a reader left waiting its turn would be cut by the reply's pace meanwhile.
-        with ThreadPoolExecutor(READERS) as pool:
-            reads = list(pool.map(lambda i: whole_reply(sockets[i], firsts[i]), range(READERS)))
         for i, (status, body) in enumerate(reads):
             if status == 200 and unstamped(body) == unstamped(reference):
                 row.whole += 1

@@ -67,12 +67,15 @@ def timed_get(port, path, source="127.0.0.1", cookie=None):
 
 class SlowReaders:
     """Connections that each ask for `path` with a cookie of `cookies` (in turn) and then take
-    `piece` bytes every `every` s; `start_every` s apart. They keep the bytes they took."""
+    `piece` bytes every `every` s; `start_every` s apart. They keep the bytes they took. With
+    `then`, each reader's own thread calls then(socket, bytes taken) as soon as it is told to stop
+    reading slowly, its answer in `results`: no reader waits for another thread meanwhile."""
 
-    def __init__(self, port, path, cookies, connections, piece, every, start_every=0.0):
-        self.port, self.path, self.piece, self.every = port, path, piece, every
+    def __init__(self, port, path, cookies, connections, piece, every, start_every=0.0, then=None):
+        self.port, self.path, self.piece, self.every, self.then = port, path, piece, every, then
         self.done = threading.Event()
         self.got = [bytearray() for _ in range(connections)]
+        self.results = [None] * connections
         self.sockets = []
         self.threads = []
         self.first_asked = None
@@ -93,10 +96,12 @@ class SlowReaders:
             try:
                 got = self.sockets[i].recv(self.piece)
             except OSError:
-                return
+                break
             if not got:
-                return
+                break
             self.got[i] += got
+        if self.then:
+            self.results[i] = self.then(self.sockets[i], bytes(self.got[i]))
 
     def stop_reading(self):
         self.done.set()

@@ -11,9 +11,9 @@ Usage: task_list_readers_test.py <service executable> [--tasks N]"""
 import hashlib
 import json
 import sys
+import threading
 import time
 import uuid
-from concurrent.futures import ThreadPoolExecutor
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from listing_readers import (figures_table, FRESH_LOGIN, OTHER_USER, PeakRss, SlowReaders, login, logins, network, post_import,
@@ -79,20 +79,33 @@ def rows_of(executable, tmp, tasks):
         idle_mb = status_kb(proc.pid, "VmRSS") / 1024
         rss = PeakRss(proc.pid)
         # Collected by the readers' own threads, not as a copy here: only their pace counts.
-        readers = SlowReaders(port, "/api/scheduled-tasks", cookies, USERS * PER_USER, PIECE, EVERY)
+        readers = SlowReaders(port, "/api/scheduled-tasks", cookies, USERS * PER_USER, PIECE, EVERY, then=whole)
         answered, gets, logins_took = [], [], []
-        while time.monotonic() < readers.first_asked + SLOW_SECONDS:
-            status, body, head, took = timed_get(port, "/api/scheduled-tasks", OTHER_USER, other_cookie)
-            answered.append(head)
-            gets.append(took)
-            if status != 200 or body != reference:
-                row.problems.append(f"another user's GET: {status}, {len(body)} of {len(reference)} bytes")
-            _, took = login(port, FRESH_LOGIN)
-            logins_took.append(took)
+        probing = threading.Event()
+
+        # Beside the readers on a thread of its own, so that a probe under way never holds the
+        # readers past their slow phase (a reader taking nothing for 10 s is cut by the pace).
+        def probe():
+            while True:  # one round at least, however soon the slow phase ends
+                status, body, head, took = timed_get(port, "/api/scheduled-tasks", OTHER_USER, other_cookie)
+                answered.append(head)
+                gets.append(took)
+                if status != 200 or body != reference:
+                    row.problems.append(f"another user's GET: {status}, {len(body)} of {len(reference)} bytes")
+                _, took = login(port, FRESH_LOGIN)
+                logins_took.append(took)
+                if probing.is_set():
+                    return
+        prober = threading.Thread(target=probe, daemon=True)
+        prober.start()
+        # The readers' pace, not a wait for an event: counted from the first request, whose reply's
+        # pace runs from then.
+        time.sleep(max(0.0, readers.first_asked + SLOW_SECONDS - time.monotonic()))
+        # Each reader then reads the rest at once on its own thread.
         readers.stop_reading()
-        # All at once: a reader left waiting its turn would be cut by the reply's pace meanwhile.
-        with ThreadPoolExecutor(len(readers.sockets)) as pool:
-            reads = list(pool.map(lambda i: whole(readers.sockets[i], readers.got[i]), range(len(readers.sockets))))
+        reads = readers.results
+        probing.set()
+        prober.join()
         peak = rss.stop()
         expected = (b"200", len(reference), hashlib.sha256(reference).digest())
         equal = sum(1 for read in reads if read == expected)
