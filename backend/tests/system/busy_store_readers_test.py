@@ -16,7 +16,7 @@ import time
 import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from listing_readers import (figures_table, OTHER_USER, SlowReaders, login, logins, network, post_import, reader_address,
+from listing_readers import (Row, figures_table, OTHER_USER, SlowReaders, login, logins, network, post_import, reader_address,
                              set_password, timed_get)
 from running_service import HANG_SECONDS, answer, call, free_port, run_table, start_service, stop, wait_for
 
@@ -70,10 +70,6 @@ LIVE_PATH = "/UDP/lastMessage"
 def live_value(listing):
     return next((e.get("value") for kind in listing.values() for e in kind if e["path"] == LIVE_PATH), None)
 
-
-class Row:
-    def __init__(self, name):
-        self.name, self.figures, self.problems = name, {}, []
 
 
 def rows_of(executable, tmp, points):

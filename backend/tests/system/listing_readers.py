@@ -153,6 +153,11 @@ def post_import(port, config):
         c.close()
 
 
+class Row:
+    def __init__(self, name):
+        self.name, self.figures, self.problems = name, {}, []
+
+
 def figures_table(rows, figure_head):
     """The figures of each row, one line each, under a head naming what the figure column holds."""
     lines = [f"| readers | {figure_head} |", "|---|---|---|"]

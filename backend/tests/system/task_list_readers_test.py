@@ -16,7 +16,7 @@ import time
 import uuid
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from listing_readers import (figures_table, FRESH_LOGIN, OTHER_USER, PeakRss, SlowReaders, login, logins, network, post_import,
+from listing_readers import (Row, figures_table, FRESH_LOGIN, OTHER_USER, PeakRss, SlowReaders, login, logins, network, post_import,
                              reader_address, set_password, timed_get)
 from running_service import HANG_SECONDS, free_port, run_table, start_service, status_kb, stop
 
@@ -57,10 +57,6 @@ def whole(s, got):
         return b"cut", read, b""
     return head.split(b" ", 2)[1], read, digest.digest()
 
-
-class Row:
-    def __init__(self, name):
-        self.name, self.figures, self.problems = name, {}, []
 
 
 def rows_of(executable, tmp, tasks):
