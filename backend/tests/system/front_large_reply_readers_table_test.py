@@ -168,9 +168,9 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
         # reply runs from then, however long a loaded machine takes to send the other 63.
         time.sleep(max(2 * EVERY, first_sent + SLOW_SECONDS - time.monotonic()))
         done.set()
+        probes.stop()  # the probes measure the slow phase, not the readers' rush to the end
         for t in readers:
             t.join()
-        probes.stop()
         for i, (status, body) in enumerate(reads):
             if status == 200 and unstamped(body) == unstamped(reference):
                 row.whole += 1
