@@ -86,13 +86,15 @@ def unstamped(body):
 
 def whole_reply(s, got=b""):
     """Status and body of a reply framed by the close, reading on from `got`."""
-    data = bytearray(got)
+    # Pieces joined once at the end: 64 readers growing one buffer each copy it again and again,
+    # which on a loaded machine keeps a reader from its socket for seconds.
+    pieces = [bytes(got)]
     while True:
         chunk = s.recv(1 << 20)
         if not chunk:
             break
-        data += chunk
-    head, _, body = bytes(data).partition(b"\r\n\r\n")
+        pieces.append(chunk)
+    head, _, body = b"".join(pieces).partition(b"\r\n\r\n")
     return int(head.split(b" ", 2)[1]), body
 
 
