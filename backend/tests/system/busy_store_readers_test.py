@@ -147,7 +147,6 @@ def rows_of(executable, tmp, points):
     return [row]
 
 
-
 if __name__ == "__main__":
     count = int(sys.argv[sys.argv.index("--points") + 1]) if "--points" in sys.argv else 6000
     sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp, count),

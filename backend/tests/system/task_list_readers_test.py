@@ -122,7 +122,6 @@ def rows_of(executable, tmp, tasks):
     return [row]
 
 
-
 if __name__ == "__main__":
     count = int(sys.argv[sys.argv.index("--tasks") + 1]) if "--tasks" in sys.argv else 4000
     sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp, count),
