@@ -38,6 +38,10 @@ export function pageSteps(page, record, artifacts, prefix) {
         await fn();
       } catch (e) {
         await shot(`${prefix}-${++failed}.png`).catch(() => undefined);
+        // Playwright's call log says what the action waited for (a covering element, an element
+        // that never settled): kept beside the one-line verdict for a failure seen only in CI.
+        const lines = String(e?.message ?? e).split('\n').slice(1).filter((l) => l.trim()).slice(0, 16);
+        if (lines.length) console.log(lines.map((l) => `  | ${l}`).join('\n'));
         for (let i = 0; i < 3 && (await page.locator('[role=dialog]').count()); i++) await page.keyboard.press('Escape');
         throw e;
       }
