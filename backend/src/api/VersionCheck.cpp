@@ -2,6 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "service/JsonFields.h"
+#include "service/front/PacedSocket.h"
 
 #include <Poco/URI.h>
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace tvq {
@@ -27,6 +29,7 @@ struct KindLocks {
     std::condition_variable changed;
     std::size_t shared = 0; // writes of single records of the kind
     bool whole = false;     // an import holds the kind
+    bool importStores = false; // and every other kind: it stores, and ends in its own time
     std::size_t wholeWanted = 0; // imports waiting for the kind: new writes wait behind them
     // Per record while a write holds or awaits it: how many do, and whether one holds it.
     struct Record {
@@ -44,12 +47,67 @@ std::array<KindLocks, kKinds>& kindLocks() {
 KindLocks& locksOf(EditedRecord kind) { return kindLocks().at(static_cast<std::size_t>(kind)); }
 
 std::atomic<std::int64_t> waitMilliseconds{10000};
+std::atomic<bool> writesStopping{false};
 
 bool refusedBusy(ApiRequest& r) {
     r.response.set("Retry-After", "2");
     sendError(r.response, 503, kRecordWritesBusy);
     return false;
 }
+
+std::atomic<std::size_t> writesWaiting{0};
+
+// Counts a save or an import among those waiting for as long as it lives.
+class CountedWait {
+public:
+    CountedWait() { ++writesWaiting; }
+    ~CountedWait() { --writesWaiting; }
+    CountedWait(const CountedWait&) = delete;
+    CountedWait& operator=(const CountedWait&) = delete;
+};
+
+// A save's waits for its kind and then its record. Only time no storing import accounts for counts
+// against the bound: an import always ends, while a save that does not let go of its record, or an
+// import still waiting for one to let go of the kind, is the fault the bound is for. A wait behind
+// an import parks the request's worker aside (many saves may wait behind one import). The
+// service's stop ends the waits.
+class SaveWait {
+public:
+    SaveWait(ApiRequest& r, KindLocks& locks) : r_(r), locks_(locks), lock_(locks.mutex) {}
+
+    // Waits until `ready`: false when the bound ran out or the service stops.
+    template <class Ready>
+    bool until(Ready ready, bool parkAside) {
+        using Clock = std::chrono::steady_clock;
+        std::optional<CountedWait> counted;
+        while (!ready()) {
+            if (!counted) counted.emplace();
+            if (writesStopping.load()) return false;
+            if (parkAside && !aside_) {
+                lock_.unlock(); // stepping aside takes the front's lock
+                aside_.emplace(r_.request);
+                lock_.lock();
+                continue;
+            }
+            if (locks_.importStores) {
+                locks_.changed.wait(lock_);
+                continue;
+            }
+            if (left_ <= Clock::duration::zero()) return false;
+            const auto began = Clock::now();
+            locks_.changed.wait_until(lock_, began + left_);
+            left_ -= Clock::now() - began;
+        }
+        return true;
+    }
+
+private:
+    ApiRequest& r_;
+    KindLocks& locks_;
+    std::optional<WaitingAside> aside_; // declared before the lock: its end comes after the lock is let go
+    std::unique_lock<std::mutex> lock_;
+    std::chrono::steady_clock::duration left_ = std::chrono::milliseconds(waitMilliseconds.load());
+};
 
 }  // namespace
 
@@ -90,7 +148,7 @@ void RecordWriteHold::release() {
             }
         }
         if (kindShared_) --locks.shared;
-        if (kindWhole_) locks.whole = false;
+        if (kindWhole_) locks.whole = locks.importStores = false;
     }
     locks.changed.notify_all();
     kindShared_ = kindWhole_ = recordAwaited_ = recordHeld_ = false;
@@ -109,30 +167,28 @@ void RecordWriteHold::keepRecordOnly() {
 
 bool holdRecordWrites(ApiRequest& r, EditedRecord kind, const std::string& record, RecordWriteHold& hold) {
     hold = RecordWriteHold();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds.load());
     KindLocks& locks = locksOf(kind);
     hold.kind_ = kind;
-    std::unique_lock<std::mutex> lock(locks.mutex);
-    if (!locks.changed.wait_until(lock, deadline, [&] { return !locks.whole && locks.wholeWanted == 0; })) {
-        lock.unlock(); // the answer goes out under no lock of the kind
-        return refusedBusy(r);
+    {
+        SaveWait wait(r, locks);
+        if (wait.until([&] { return !locks.whole && locks.wholeWanted == 0; }, true)) {
+            ++locks.shared;
+            hold.kindShared_ = true;
+            if (record.empty()) return true;
+            KindLocks::Record& held = locks.byRecord[record];
+            ++held.holdersAndWaiters;
+            hold.record_ = record;
+            hold.recordAwaited_ = true;
+            // The map's entry stays while this write counts in it, so the reference holds across waits.
+            if (wait.until([&] { return !held.held; }, false)) {
+                held.held = true;
+                hold.recordHeld_ = true;
+                return true;
+            }
+        }
     }
-    ++locks.shared;
-    hold.kindShared_ = true;
-    if (record.empty()) return true;
-    KindLocks::Record& held = locks.byRecord[record];
-    ++held.holdersAndWaiters;
-    hold.record_ = record;
-    hold.recordAwaited_ = true;
-    // The map's entry stays while this write counts in it, so the reference holds across waits.
-    if (!locks.changed.wait_until(lock, deadline, [&] { return !held.held; })) {
-        lock.unlock();
-        hold = RecordWriteHold();
-        return refusedBusy(r);
-    }
-    held.held = true;
-    hold.recordHeld_ = true;
-    return true;
+    hold = RecordWriteHold(); // the answer goes out under no lock of the kind
+    return refusedBusy(r);
 }
 
 std::vector<RecordWriteHold> holdAllRecordWrites() {
@@ -142,16 +198,38 @@ std::vector<RecordWriteHold> holdAllRecordWrites() {
         std::unique_lock<std::mutex> lock(locks.mutex);
         // Wanted first, so a stream of saves that overlap one another cannot keep it waiting.
         ++locks.wholeWanted;
-        locks.changed.wait(lock, [&] { return !locks.whole && locks.shared == 0; });
+        const auto free = [&] { return !locks.whole && locks.shared == 0; };
+        if (!free()) {
+            const CountedWait counted;
+            locks.changed.wait(lock, free);
+        }
         --locks.wholeWanted;
         locks.whole = true;
         held[i].kind_ = static_cast<EditedRecord>(i);
         held[i].kindWhole_ = true;
     }
+    // From here it only stores: saves waiting for it wait as long as it takes.
+    for (KindLocks& locks : kindLocks()) {
+        {
+            std::lock_guard<std::mutex> lock(locks.mutex);
+            locks.importStores = true;
+        }
+        locks.changed.notify_all();
+    }
     return held;
 }
 
 void setRecordWriteWait(std::chrono::milliseconds wait) { waitMilliseconds.store(wait.count()); }
+
+std::size_t writesAwaitingRecords() { return writesWaiting.load(); }
+
+void stopRecordWrites(bool stopping) {
+    writesStopping.store(stopping);
+    for (KindLocks& locks : kindLocks()) {
+        { std::lock_guard<std::mutex> lock(locks.mutex); } // a waiter between its look and its wait sees it
+        locks.changed.notify_all();
+    }
+}
 
 std::string sentVersion(const Poco::JSON::Object::Ptr& body) {
     if (!body) return {};

@@ -50,16 +50,26 @@ private:
 
 // Takes the record's hold (`record`: its id, or for a record not made yet what names it; empty
 // holds the kind shared only). Another save of the record holds it for a moment, an import the
-// whole kind for as long as it runs: past a bounded wait the write is refused with 503, the
-// reason and Retry-After (nothing done), and false is returned.
+// whole kind for as long as it stores: the write waits for the import however long it stores, for
+// anything else (another save, an import still waiting for one) a bounded time. Past that, or
+// when the service stops, the write is refused with 503, the reason and Retry-After (nothing
+// done), and false is returned.
 bool holdRecordWrites(ApiRequest& r, EditedRecord kind, const std::string& record, RecordWriteHold& hold);
 
 // Every kind whole, taken in one order: held by a write of many records at once (an import),
 // so no versioned save lands between its check and the import, nor the other way round.
 std::vector<RecordWriteHold> holdAllRecordWrites();
 
-// How long a save waits for its kind's lock (10 s); tests shorten it.
+// How long a save waits for another save, or for an import that does not store yet (10 s); tests
+// shorten it.
 void setRecordWriteWait(std::chrono::milliseconds wait);
+
+// Saves and imports waiting now for a record or a kind another write holds.
+std::size_t writesAwaitingRecords();
+
+// The service stops: every save waiting for its record or kind is refused now, and those to come
+// are refused rather than wait. False lets them wait again.
+void stopRecordWrites(bool stopping = true);
 
 constexpr const char* kRecordWritesBusy =
     "busy: another save of this kind of record or a configuration import is in progress; try again";

@@ -1,6 +1,7 @@
 #include "service/TolvareenApp.h"
 
 #include "api/SharedExport.h"
+#include "api/VersionCheck.h"
 #include "automation/RuleEngine.h"
 #include "automation/Scheduler.h"
 #include "automation/SubscriptionManager.h"
@@ -464,8 +465,10 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         DeviceExchanges::process().stopAll();
         // Password checks waiting for a place end now too.
         PasswordCheckPool::shared().stop();
-        // So do exports and listings waiting for room for their build.
+        // So do exports and listings waiting for room for their build, and saves waiting for
+        // another save or an import.
         stopSharedExports();
+        stopRecordWrites();
         try {
             // Closes open connections and waits for the threads that served them.
             server.stop();

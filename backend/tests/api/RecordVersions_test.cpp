@@ -6,7 +6,6 @@
 
 #include "ApiTestEnv.h"
 
-#include "api/VersionCheck.h"
 #include "automation/Scheduler.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <tuple>
 
 namespace tvq {
 namespace {
@@ -517,32 +515,6 @@ TEST(RecordVersions, ANodesCredentialChangedElsewhereMakesItsFormStale) {
     EXPECT_EQ(removeToken.body.find("tok-789"), std::string::npos);
     for (const NodeRow& row : env.database->loadNodeRows())
         if (row.id == id) EXPECT_EQ(row.password, "tok-789");
-}
-
-// A save waits for its kind's lock only so long (an import holds every kind's lock while it
-// runs): past that it is refused with 503 and the reason, and nothing is stored.
-TEST(RecordVersions, ASaveWaitsForAnImportOnlySoLong) {
-    test::ApiTempDir dir;
-    ApiEnv env(dir.path());
-    const std::string id = jsonObject(env.call("POST", "/api/scheduled-tasks",
-                                               R"({"name":"t","cron":"0 * * * *","targetId":"g"})")
-                                          .body)
-                               ->getValue<std::string>("id");
-    setRecordWriteWait(std::chrono::milliseconds(50));
-    {
-        const auto held = holdAllRecordWrites();
-        for (const auto& [method, uri, body] : std::vector<std::tuple<std::string, std::string, std::string>>{
-                 {"PUT", "/api/scheduled-tasks/" + id, R"({"name":"late"})"},
-                 {"PUT", "/api/vars/1", R"({"name":"late"})"},
-                 {"DELETE", "/api/scheduled-tasks/" + id, ""}}) {
-            auto r = env.call(method, uri, body);
-            EXPECT_EQ(r.status, 503) << method << " " << uri;
-            EXPECT_EQ(r.body, std::string(R"({"error":")") + kRecordWritesBusy + R"(","ok":false})");
-        }
-    }
-    setRecordWriteWait(std::chrono::seconds(10));
-    EXPECT_EQ(jsonObject(env.call("GET", "/api/scheduled-tasks/" + id).body)->getValue<std::string>("name"), "t");
-    EXPECT_EQ(env.call("PUT", "/api/scheduled-tasks/" + id, R"({"name":"now"})").status, 200);
 }
 
 // A node removed elsewhere: a change or a removal says so with 404 and a reason.
