@@ -19,6 +19,7 @@ const SHOT_ATTEMPTS = 3;
 
 let launches = 0;
 const started = new WeakMap();
+const liveMarkers = new Set();
 
 // Resolves as `promise`, or rejects naming `what` when `ms` pass first.
 export function withDeadline(promise, ms, what) {
@@ -46,6 +47,7 @@ function killProcesses(marker) {
 }
 
 function forget(launch) {
+  liveMarkers.delete(launch.marker);
   killProcesses(launch.marker);
   launch.log?.end();
   fs.rmSync(launch.home, { recursive: true, force: true });
@@ -62,6 +64,7 @@ export async function launchChromium(chromium, options = {}, artifacts = null) {
       home: fs.mkdtempSync(path.join(os.tmpdir(), 'tvq-chromium-')),
       log: artifacts ? fs.createWriteStream(path.join(artifacts, `chromium-${n}.log`)) : null,
     };
+    liveMarkers.add(launch.marker);
     const logger = launch.log && {
       isEnabled: (name) => name === 'api',
       log: (name, severity, message) => launch.log.write(`${new Date().toISOString()} ${message}\n`),
@@ -122,4 +125,56 @@ export async function screenshot(page, options) {
       }
     }
   }
+}
+
+// What this test's Chromium processes are doing, one line per process: its type, nice value, CPU
+// seconds, and its threads grouped by state and kernel wait (R running, S sleeping, D in the
+// kernel's uninterruptible wait). Taken when a step waits unusually long, so a failure on a
+// machine we cannot look at says whether the browser was starved, blocked or busy.
+export function chromiumThreadStates() {
+  const mine = new Set();
+  for (const marker of liveMarkers) {
+    const found = spawnSync('pgrep', ['-f', '--', marker], { encoding: 'utf8' }).stdout ?? '';
+    for (const pid of found.split('\n').filter(Boolean)) mine.add(pid);
+  }
+  const children = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const ppid = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(pid);
+    } catch {
+      /* gone */
+    }
+  }
+  const all = [...mine];
+  for (let i = 0; i < all.length; i++) for (const c of children.get(all[i]) ?? []) all.push(c);
+  const lines = [];
+  for (const pid of all) {
+    try {
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const type = /--type=([a-z-]+)/.exec(cmd)?.[1] ?? 'browser';
+      const f = (s) => s.slice(s.lastIndexOf(')') + 2).split(' ');
+      const p = f(fs.readFileSync(`/proc/${pid}/stat`, 'utf8'));
+      const cpu = ((Number(p[11]) + Number(p[12])) / 100).toFixed(1);
+      const threads = new Map();
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        try {
+          const state = f(fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8'))[0];
+          const wchan = fs.readFileSync(`/proc/${pid}/task/${tid}/wchan`, 'utf8').trim() || '-';
+          const name = fs.readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim();
+          // Sleeping threads are counted; any other is named with where it waits.
+          const k = state === 'S' ? 'S' : `${state} ${name} ${wchan}`;
+          threads.set(k, (threads.get(k) ?? 0) + 1);
+        } catch {
+          /* ended */
+        }
+      }
+      lines.push(`${type} ${pid} nice ${p[16]} cpu ${cpu}s: ${[...threads].map(([k, n]) => `${n}×${k}`).join(', ')}`);
+    } catch {
+      /* gone */
+    }
+  }
+  return lines;
 }

@@ -6,7 +6,10 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { rest } from './load.mjs';
 import { appSettled, followRestCalls, HANG_MS, openScreen, screenShown } from './support.mjs';
-import { screenshot } from './browser.mjs';
+import { chromiumThreadStates, screenshot } from './browser.mjs';
+
+// How often a step under way notes its browser's state.
+const STALL_NOTE_MS = 20_000;
 
 const require = createRequire(import.meta.url);
 const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -34,9 +37,13 @@ export function pageSteps(page, record, artifacts, prefix) {
   let failed = 0;
   const step = (name, fn) =>
     record(name, async () => {
+      // A step still under way after this long has its browser's state noted, and said if it fails.
+      const noted = [];
+      const watch = setInterval(() => noted.push(`  | ${new Date().toISOString()} Chromium: ${chromiumThreadStates().join(' ;; ')}`), STALL_NOTE_MS);
       try {
         await fn();
       } catch (e) {
+        if (noted.length) console.log(noted.join('\n'));
         await shot(`${prefix}-${++failed}.png`).catch(() => undefined);
         // Playwright's call log says what the action waited for (a covering element, an element
         // that never settled): kept beside the one-line verdict for a failure seen only in CI.
@@ -44,6 +51,8 @@ export function pageSteps(page, record, artifacts, prefix) {
         if (lines.length) console.log(lines.map((l) => `  | ${l}`).join('\n'));
         for (let i = 0; i < 3 && (await page.locator('[role=dialog]').count()); i++) await page.keyboard.press('Escape');
         throw e;
+      } finally {
+        clearInterval(watch);
       }
     });
   followRestCalls(page);
