@@ -25,7 +25,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from front_slow_clients import connect
-from running_service import HANG_SECONDS, free_port, rest, run_table, service_output, start_service, stop
+from running_service import HANG_SECONDS, free_port, logged_in, rest, run_table, service_output, start_service, stop
 
 PASSWORD = "large-replies-pw"
 READERS = 64
@@ -214,15 +214,7 @@ def rows_of(executable, tmp):
         assert status == 200, answer
 
         def login(source):
-            # A login the password checks are too busy for is asked again, as the app does.
-            deadline = time.monotonic() + HANG_SECONDS
-            while True:
-                status, answer, cookie = rest(port, "POST", "/api/login", {"password": PASSWORD}, source)
-                if status != 503 or time.monotonic() > deadline:
-                    break
-                time.sleep(0.5)
-            assert status == 200 and cookie.startswith("tvq_session="), (source, status, answer)
-            return cookie
+            return logged_in(port, PASSWORD, source)[0]
 
         # As many at once as the password checks run (two, and one more for loopback).
         with ThreadPoolExecutor(3) as pool:

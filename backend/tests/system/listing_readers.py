@@ -12,7 +12,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 from front_slow_clients import connect
-from running_service import HANG_SECONDS, rest, status_kb
+from running_service import HANG_SECONDS, logged_in, rest, status_kb
 
 PASSWORD = "listing-readers-pw"
 OTHER_USER = "10.81.0.2"
@@ -32,17 +32,8 @@ def network():
 
 
 def login(port, source):
-    """(session cookie, seconds) of a login from `source`; a login the password checks are too
-    busy for is asked again, as the app does."""
-    t0 = time.monotonic()
-    deadline = t0 + HANG_SECONDS
-    while True:
-        status, reply, cookie = rest(port, "POST", "/api/login", {"password": PASSWORD}, source)
-        if status != 503 or time.monotonic() > deadline:
-            break
-        time.sleep(0.5)
-    assert status == 200 and cookie.startswith("tvq_session="), (source, status, reply)
-    return cookie, time.monotonic() - t0
+    """(session cookie, seconds) of a login from `source`."""
+    return logged_in(port, PASSWORD, source)
 
 
 def logins(port, sources):

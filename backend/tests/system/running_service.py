@@ -119,6 +119,20 @@ def rest(port, method, path, body=None, source="127.0.0.1", cookie=None):
         c.close()
 
 
+def logged_in(port, password, source="127.0.0.1"):
+    """(session cookie, seconds) of a login from `source`; a login the password checks are too
+    busy for (503) is asked again after a moment, as the app does."""
+    t0 = time.monotonic()
+    deadline = t0 + HANG_SECONDS
+    while True:
+        status, reply, cookie = rest(port, "POST", "/api/login", {"password": password}, source)
+        if status != 503 or time.monotonic() > deadline:
+            break
+        time.sleep(0.5)
+    assert status == 200 and cookie.startswith("tvq_session="), (source, status, reply)
+    return cookie, time.monotonic() - t0
+
+
 def ask_for_a_tree(port, node):
     """A tree request that the service may cut off by stopping; for a thread of its own."""
     try:
