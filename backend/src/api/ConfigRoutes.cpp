@@ -2,6 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/ListingHolds.h"
 #include "api/RouteSupport.h"
 #include "api/VersionCheck.h"
 #include "api/SharedExport.h"
@@ -121,6 +122,13 @@ bool readImportMode(const Poco::JSON::Object::Ptr& request, ImportMode& mode) {
     return !request->has("mode") || parseImportMode(jsonStringOr(request, "mode", ""), mode);
 }
 
+// What an import holds while it stores: the records no save may change meanwhile, and the
+// listings that show only what is stored (ListingHolds).
+struct ImportHolds {
+    std::vector<RecordWriteHold> records;
+    std::vector<std::shared_ptr<void>> listings;
+};
+
 const char* const kModeError = "mode must be \"append\" or \"replace\"";
 const char* const kConfigMissing = "\"config\" (the exported document) is required";
 
@@ -202,8 +210,13 @@ void importConfig(ApiRequest& r) {
     try {
         // No versioned save between a record's check and its write; held only while the import
         // stores, not while it checks the document or writes its safety copy.
-        const auto holdRecords = [] {
-            return ConfigTransfer::StoreHold(std::make_shared<std::vector<RecordWriteHold>>(holdAllRecordWrites()));
+        const auto holdRecords = [&r] {
+            auto holds = std::make_shared<ImportHolds>();
+            holds->records = holdAllRecordWrites();
+            // Taken once no save is under way, so they hold every save answered before.
+            holds->listings = {holdStoreListingAsItIs(r.services), holdNodeListingAsItIs(r.services),
+                               holdVariableListingAsItIs(r.services)};
+            return ConfigTransfer::StoreHold(holds);
         };
         report = makeTransfer(r).importConfigFrom(std::move(document), mode, &stored, holdRecords);
     } catch (const Poco::Exception& e) {

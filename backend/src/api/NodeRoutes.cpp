@@ -2,6 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/ListingHolds.h"
 #include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
 #include "api/SharedListings.h"
@@ -67,17 +68,21 @@ Poco::JSON::Array::Ptr nodesWithVersions(NodeManager& nodes, Database& db) {
     return list;
 }
 
-// Built once for all who ask while nothing was written; node states in it may be a second old (the
-// live socket carries them).
+// Built once for all who ask while no person changed a record; node states in it may be a second
+// old (the live socket carries them).
+SharedExport& nodeListings(const std::shared_ptr<Database>& database) {
+    return sharedDatabaseListingOf(database, {"node listings", "node listing failed"}, kLiveValuesAge);
+}
+
+BuiltExport buildNodeListing(NodeManager& nodes, Database& database) {
+    const Poco::JSON::Array::Ptr list = nodesWithVersions(nodes, database);
+    return builtJsonObjects(list->size(), [&](std::size_t i) { return list->getObject(static_cast<unsigned>(i)); });
+}
+
 void listNodes(ApiRequest& r) {
     const std::shared_ptr<NodeManager> nodes = r.services.nodeManager;
     const std::shared_ptr<Database> database = r.services.database;
-    SharedExport& listings =
-        sharedDatabaseListingOf(database, {"node listings", "node listing failed"}, kLiveValuesAge);
-    sendSharedListing(r, listings, [&] {
-        const Poco::JSON::Array::Ptr list = nodesWithVersions(*nodes, *database);
-        return builtJsonObjects(list->size(), [&](std::size_t i) { return list->getObject(static_cast<unsigned>(i)); });
-    });
+    sendSharedListing(r, nodeListings(database), [&] { return buildNodeListing(*nodes, *database); });
 }
 
 // The node as the list shows it, with its version; an object with the id alone when the list
@@ -220,6 +225,12 @@ void removeNode(ApiRequest& r, const std::string& id) {
 }
 
 }  // namespace
+
+std::shared_ptr<void> holdNodeListingAsItIs(const ApiServices& services) {
+    const std::shared_ptr<NodeManager> nodes = services.nodeManager;
+    const std::shared_ptr<Database> database = services.database;
+    return nodeListings(database).holdAsItIs([&] { return buildNodeListing(*nodes, *database); });
+}
 
 bool handleNodeTypeRoutes(ApiRequest& r) {
     if (!(r.is("GET") && r.at(1, "node-types"))) return false;

@@ -2,6 +2,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/ListingHolds.h"
 #include "api/LuaCodeRefusal.h"
 #include "api/RecordVersion.h"
 #include "api/RouteSupport.h"
@@ -270,10 +271,13 @@ BuiltExport buildVariableListing(const GlobalVars& vars) {
     });
 }
 
+SharedExport& variableListings(const std::shared_ptr<GlobalVars>& vars) {
+    return sharedListingOf(vars, {"variable listings", "variable listing failed"});
+}
+
 void listVariables(ApiRequest& r) {
     const std::shared_ptr<GlobalVars> vars = r.services.globalVars;
-    SharedExport& listings = sharedListingOf(vars, {"variable listings", "variable listing failed"});
-    sendSharedListing(r, listings, [&] { return buildVariableListing(*vars); });
+    sendSharedListing(r, variableListings(vars), [&] { return buildVariableListing(*vars); });
 }
 
 void listLogs(ApiRequest& r) {
@@ -291,6 +295,11 @@ void listLogs(ApiRequest& r) {
 }
 
 }  // namespace
+
+std::shared_ptr<void> holdVariableListingAsItIs(const ApiServices& services) {
+    const std::shared_ptr<GlobalVars> vars = services.globalVars;
+    return variableListings(vars).holdAsItIs([&] { return buildVariableListing(*vars); });
+}
 
 bool handleRuleRoutes(ApiRequest& r) {
     if (r.at(1, "rules")) {

@@ -12,7 +12,7 @@ std::atomic<bool> exportsStopping{false};
 using Builds = SharedBuilds<const std::deque<std::string>>;
 
 Builds::Limits buildLimits(const SharedExport::Limits& limits) {
-    return Builds::Limits{limits.bytes, limits.freshFor, limits.maxWait};
+    return Builds::Limits{limits.bytes, limits.freshFor, limits.maxWait, limits.readerShare};
 }
 
 }  // namespace
@@ -32,11 +32,23 @@ SharedExport::SharedExport(Limits limits, std::function<std::uint64_t()> version
 
 std::size_t SharedExport::bytesHeld() const { return builds_.bytesHeld(); }
 
-BuiltExport SharedExport::get(const std::function<BuiltExport()>& build, const SharePool::Holder* caller) {
-    const Builds::Built built = builds_.get([&] {
+namespace {
+
+std::function<Builds::Built()> madeBy(const std::function<BuiltExport()>& build) {
+    return [&build] {
         BuiltExport made = build();
         return Builds::Built{std::move(made.pieces), made.bytes, std::move(made.error), made.busy};
-    }, [] { return exportsStopping.load(); }, caller);
+    };
+}
+
+}  // namespace
+
+std::shared_ptr<void> SharedExport::holdAsItIs(const std::function<BuiltExport()>& build) {
+    return builds_.holdAsItIs(madeBy(build));
+}
+
+BuiltExport SharedExport::get(const std::function<BuiltExport()>& build, const SharePool::Holder* caller) {
+    const Builds::Built built = builds_.get(madeBy(build), [] { return exportsStopping.load(); }, caller);
     return BuiltExport{built.value, built.bytes, built.error, built.busy};
 }
 

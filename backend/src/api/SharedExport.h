@@ -46,15 +46,21 @@ public:
         std::size_t bytes = 128u * 1024 * 1024;
         std::chrono::milliseconds freshFor{10000};
         std::chrono::milliseconds maxWait{10000};
+        // With a pool: what the readers of one caller, and of one client, may hold of these builds.
+        std::uint64_t readerShare = 0;
     };
     SharedExport();
     SharedExport(Limits limits, std::function<std::uint64_t()> writes);
     // Builds of another text: `version` counts its source's changes, `names` name it in refusals;
-    // with `pool`, a caller that names itself is charged there for the builds it makes.
+    // with `pool` (the room of all builds together), the readers of a caller that names itself
+    // are charged for the builds they hold, within `readerShare`.
     SharedExport(Limits limits, std::function<std::uint64_t()> version, Names names,
                  std::shared_ptr<SharePool> pool = nullptr);
 
     BuiltExport get(const std::function<BuiltExport()>& build, const SharePool::Holder* caller = nullptr);
+    // While the hold lives every caller gets the build current now (made by `build` when none
+    // is): what the source shows meanwhile is not stored yet (an import under way).
+    std::shared_ptr<void> holdAsItIs(const std::function<BuiltExport()>& build);
     // Bytes of the builds readers still hold.
     std::size_t bytesHeld() const;
 

@@ -19,18 +19,21 @@ namespace tvq {
 
 namespace {
 
-// What one caller's builds of listings may hold while anyone reads them: 64 MiB (three of a store
-// of 18 MB, and never less than one build) a user and a client, 256 MiB in all, the last 64 MiB
-// for the administrator. Builds that only refresh live values do not come here: they share the
-// newest build once their listing's 64 MiB are held.
+// The room of all listings' builds while anyone reads them: 256 MiB in all, the last 64 MiB for
+// the administrator. Who reads a build is charged for it (kReaderShare), not who made it.
 std::shared_ptr<SharePool> listingPool() {
     constexpr std::uint64_t kMiB = 1024 * 1024;
     static const std::shared_ptr<SharePool> pool =
-        SharePool::create({256 * kMiB, 64 * kMiB, 64 * kMiB, 64 * kMiB, 0, 0});
+        SharePool::create({256 * kMiB, SharePool::kNoBound, 64 * kMiB, SharePool::kNoBound, 0, 0});
     return pool;
 }
 
-// Whose share of the pool a caller's build is charged to: its user (session, proxied user, else
+// What the readers of one caller (and of one client) may hold of one listing's builds: 64 MiB,
+// three of a store of 18 MB, and never less than one build. A share per listing, so the builds one
+// listing's readers hold never keep another listing waiting.
+constexpr std::uint64_t kReaderShare = 64u * 1024 * 1024;
+
+// Whose share a caller's readers are charged to: its user (session, proxied user, else
 // client network) and its client, as for the front's workers.
 SharePool::Holder listingReader(const ApiRequest& r) {
     const Caller caller = callerOf(r.request);
@@ -43,8 +46,9 @@ SharePool::Holder listingReader(const ApiRequest& r) {
 
 SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const std::function<std::uint64_t()>& version,
                               const SharedExport::Names& names, std::chrono::milliseconds freshFor) {
-    // 64 MiB: three listings of a store of 18 MB; a larger one always has room on its own.
-    const SharedExport::Limits limits{64u * 1024 * 1024, freshFor, std::chrono::milliseconds(10000)};
+    // 64 MiB of builds made to refresh live values: three listings of a store of 18 MB; a larger
+    // one always has room on its own.
+    const SharedExport::Limits limits{64u * 1024 * 1024, freshFor, std::chrono::milliseconds(10000), kReaderShare};
     struct Listing {
         std::weak_ptr<const void> of;
         std::string name;

@@ -4,13 +4,14 @@
 // listing of a source alive, found by a weak reference to it and the listing's name, so a source
 // made where an old one was never gets the old one's listing.
 //
-// A listing whose text shows live values (the store's values, the nodes' states) counts as its
-// version only what people change (`version`), and shows live values at most `freshFor` old: a
-// caller shares the newest build that holds every change answered before it asked. The builds
-// held count against 64 MiB per listing, only for builds made to refresh live values; beyond that
-// a caller that must see a newer change is charged for the build it makes, within its share of a
-// pool all listings draw on (listingPool in the source), so neither a busy store nor one client's
-// slow readers leave another caller without its listing.
+// A listing whose text shows live values (the store's values, the nodes' states, the tasks' last
+// firings) counts as its version only what people change (`version`), and shows live values at
+// most `freshFor` old: a caller shares the newest build that holds every change answered before
+// it asked. The builds held count against 64 MiB per listing, only for builds made to refresh
+// live values; beyond that a caller that must see a newer change makes a build, counted in a room
+// all listings share (listingPool in the source). Each caller's readers are charged for the
+// builds they read, a share per listing: neither a busy store nor another caller's slow readers
+// leave a caller without its listing.
 
 #include "api/ApiRequest.h"
 #include "api/SharedExport.h"
@@ -50,8 +51,8 @@ SharedExport& sharedListingOf(const std::shared_ptr<Source>& source, const Share
     return sharedListingOf(std::static_pointer_cast<const void>(source), version, names);
 }
 
-// A listing read from `database` (and, with `freshFor`, live states beside it): current while no
-// write came to the database or through the REST API since it began.
+// A listing read from `database` (and, with `freshFor`, live members beside it): current while no
+// write a person asked for came to the database or through the REST API since it began.
 SharedExport& sharedDatabaseListingOf(const std::shared_ptr<Database>& database, const SharedExport::Names& names,
                                       std::chrono::milliseconds freshFor = kUnchangedWhileSameVersion);
 

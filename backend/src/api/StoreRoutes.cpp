@@ -3,6 +3,7 @@
 
 #include "api/ApiReply.h"
 #include "api/ApiRoutes.h"
+#include "api/ListingHolds.h"
 #include "api/LuaCodeRefusal.h"
 #include "api/RecordVersion.h"
 #include "api/SharedListings.h"
@@ -339,19 +340,26 @@ BuiltExport buildListing(const ValueStore& store) {
 // holds local times); the values devices and rules write may be a second old in it (the live
 // socket carries them). It shows every caller the same entries: the role of the caller changes
 // nothing in it.
-void listEntries(ApiRequest& r) {
-    const std::shared_ptr<ValueStore> store = r.services.valueStore;
+SharedExport& storeListings(const std::shared_ptr<ValueStore>& store) {
     const std::weak_ptr<const ValueStore> of = store;
     const auto edits = [of] {
         const std::shared_ptr<const ValueStore> current = of.lock();
         return (current ? current->edits() : 0) + configWrites();
     };
-    SharedExport& listings =
-        sharedListingOf(store, edits, {"store listings", "store listing failed"}, kLiveValuesAge);
-    sendSharedListing(r, listings, [&] { return buildListing(*store); });
+    return sharedListingOf(store, edits, {"store listings", "store listing failed"}, kLiveValuesAge);
+}
+
+void listEntries(ApiRequest& r) {
+    const std::shared_ptr<ValueStore> store = r.services.valueStore;
+    sendSharedListing(r, storeListings(store), [&] { return buildListing(*store); });
 }
 
 }  // namespace
+
+std::shared_ptr<void> holdStoreListingAsItIs(const ApiServices& services) {
+    const std::shared_ptr<ValueStore> store = services.valueStore;
+    return storeListings(store).holdAsItIs([&] { return buildListing(*store); });
+}
 
 bool handleStoreRoutes(ApiRequest& r) {
     if (!r.at(1, "store")) return false;

@@ -183,20 +183,25 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
 
     ImportRun run{logger_};
 
-    // Safety copy of the current configuration. One taken again replaces the one before.
+    // Safety copy of the current configuration. One taken again replaces the one before; a
+    // refused import leaves no copy of its own behind.
     std::string backupPath;
+    const auto dropBackup = [&] {
+        if (!backupPath.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(backupPath, ec);
+        }
+    };
     const auto safetyCopyFailure = [&]() -> Object::Ptr {
         std::string path, error;
         bool diskFull = false;
         if (!takeSafetyCopy(path, error, diskFull)) {
             if (diskFull && storedOut)
                 *storedOut = StoreResult::diskFull();
+            dropBackup();
             return failure("backup", error);
         }
-        if (!backupPath.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(backupPath, ec);
-        }
+        dropBackup();
         backupPath = path;
         if (!path.empty())
             run.log(Poco::Message::PRIO_INFORMATION, "config import: safety copy written to " + path);

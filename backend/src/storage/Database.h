@@ -58,8 +58,9 @@ public:
     // (every write but a task's firing time): an import takes its safety copy again when this
     // moved while the copy was being taken.
     uint64_t configurationChanges() const { return configurationChanges_.load(); }
-    // Writes so far, each counted as it begins and as it ends: a listing read from the database
-    // holds every write ended before it began while this has not moved since.
+    // Writes so far but a task's firing time (a live member, like a node's state), each counted as
+    // it begins and as it ends: a listing read from the database holds every such write ended
+    // before it began while this has not moved since.
     std::uint64_t writes() const { return writes_.load(); }
 
     // ---- nodes, data points, global variables, script rules ----
@@ -144,8 +145,9 @@ private:
 
     // Runs body as one write: a failure is returned with its reason and, when logged, logged
     // as "<what> failed: ..." (defined in DatabaseWrite.h, for the implementation files).
-    // Whether a write may change what the configuration export carries.
-    enum class Carried { InExport, NotInExport };
+    // Whether a write may change what the configuration export carries; a live member (a task's
+    // firing time) neither is carried nor moves what listings count.
+    enum class Carried { InExport, NotInExport, LiveMember };
     template <class Body>
     StoreResult write(const std::string& what, Body&& body, bool logged = true,
                       Carried carried = Carried::InExport);

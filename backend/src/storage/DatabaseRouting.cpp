@@ -287,7 +287,7 @@ StoreResult Database::setTaskLastTriggered(const std::string& id, int64_t second
         Poco::Int64 s = seconds;
         Statement st(session());
         st << "UPDATE tq_1_scheduled_tasks SET last_triggered=? WHERE id=?", use(s), use(i), now;
-    }, false, Carried::NotInExport); // once per firing: a line each time would flood the log
+    }, false, Carried::LiveMember); // once per firing: a line each time would flood the log
 }
 
 } // namespace tvq

@@ -15,11 +15,18 @@ StoreResult Database::write(const std::string& what, Body&& body, bool logged, C
     const WriteGate::Share turn(&gate_);
     if (!turn)
         return refusedAsBusy(what);
-    ++writes_;
+    const bool counted = carried != Carried::LiveMember;
+    if (counted)
+        ++writes_;
     struct Ended {
         std::atomic<std::uint64_t>& writes;
-        ~Ended() { ++writes; }
-    } const ended{writes_};
+        bool counted;
+        ~Ended()
+        {
+            if (counted)
+                ++writes;
+        }
+    } const ended{writes_, counted};
     try {
         body();
         if (carried == Carried::InExport)

@@ -70,33 +70,35 @@ TEST(SharedExport, ReadersShareAFreshBuildUntilSomethingIsWritten) {
     }
 }
 
+constexpr std::size_t kMiB = 1024 * 1024;
+
 TEST(SharedExport, HeldBuildsCountAgainstTheBudgetUntilTheirReadersLetGo) {
-    Exports e(limits(0ms, 2500));
-    BuiltExport a = e.get();
-    BuiltExport b = e.get();
-    EXPECT_EQ(e.exports.bytesHeld(), 2000u);
+    Exports e(limits(0ms, 5 * kMiB / 2));
+    BuiltExport a = e.get(kMiB);
+    BuiltExport b = e.get(kMiB);
+    EXPECT_EQ(e.exports.bytesHeld(), 2 * kMiB);
     EXPECT_EQ(e.builds.load(), 2);
 
     // The budget is spent: with nothing written since, the newest build is the same
     // configuration and is shared however old it is.
-    BuiltExport c = e.get();
+    BuiltExport c = e.get(kMiB);
     EXPECT_EQ(c.pieces, b.pieces);
 
-    // After a write it is not: the new build waits for room, and its caller hears why.
+    // After a write it is not: the new build waits for room, and its caller hears why, in MiB.
     ++e.writes;
-    const BuiltExport refused = e.get();
+    const BuiltExport refused = e.get(kMiB);
     EXPECT_TRUE(refused.busy);
     EXPECT_FALSE(refused.pieces);
-    EXPECT_EQ(refused.error, "busy: exports still being sent hold 2000 of 2500 bytes; try again shortly");
+    EXPECT_EQ(refused.error, "busy: exports still being sent hold 2 MiB of 2.5 MiB; try again shortly");
 
     // Readers that let go give their bytes back.
     a = BuiltExport{};
-    EXPECT_EQ(e.exports.bytesHeld(), 1000u);
-    const BuiltExport after = e.get();
+    EXPECT_EQ(e.exports.bytesHeld(), kMiB);
+    const BuiltExport after = e.get(kMiB);
     EXPECT_TRUE(after.pieces);
     b = BuiltExport{};
     c = BuiltExport{};
-    EXPECT_EQ(e.exports.bytesHeld(), 1000u);
+    EXPECT_EQ(e.exports.bytesHeld(), kMiB);
 }
 
 TEST(SharedExport, ABuildWaitsForRoomWhileAReaderHoldsIt) {
@@ -148,55 +150,144 @@ SharePool::Holder caller(const std::string& key, const std::string& client = {})
     return SharePool::Holder{key, false, client};
 }
 
-TEST(SharedExport, CallersAreChargedForTheBuildsTheyMakeWithinTheirShare) {
-    // Builds of 1000 bytes, a budget of 2500 for builds that refresh live values, a share of 2500
-    // per caller and client in a pool of 10000.
-    const auto pool = SharePool::create({10000, 2500, 0, 2500, 0, 0});
-    Exports e(limits(0ms, 2500), pool);
+// Builds of 1 MiB; a budget of 2.5 MiB for builds that refresh live values; a share of 2.5 MiB
+// per caller and client for the builds their readers hold, in a room of 10 MiB for all builds,
+// the last 4 MiB for the administrator.
+SharedExport::Limits pooled(std::chrono::milliseconds freshFor) {
+    SharedExport::Limits l = limits(freshFor, 5 * kMiB / 2);
+    l.readerShare = 5 * kMiB / 2;
+    return l;
+}
+std::shared_ptr<SharePool> room() {
+    return SharePool::create({10 * kMiB, SharePool::kNoBound, 4 * kMiB, SharePool::kNoBound, 0, 0});
+}
+
+TEST(SharedExport, EachCallersReadersAreChargedForTheBuildsTheyHoldWithinTheirShare) {
+    const auto pool = room();
+    Exports e(pooled(0ms), pool);
     const SharePool::Holder slow = caller("slow reader", "network 10.0.0.1");
     const SharePool::Holder other = caller("another user", "network 10.0.0.2");
     const SharePool::Holder sameClient = caller("another login", "network 10.0.0.1");
 
     // The slow reader's readers hold two builds of it (the budget is full) and it asks again:
-    // nothing was written, so it shares the newest.
-    std::vector<BuiltExport> held{e.get(slow), e.get(slow)};
-    held.push_back(e.get(slow));
+    // nothing was written, so it shares the newest, charged once.
+    std::vector<BuiltExport> held{e.get(kMiB, &slow), e.get(kMiB, &slow)};
+    held.push_back(e.get(kMiB, &slow));
     EXPECT_EQ(held[2].pieces, held[1].pieces);
-    EXPECT_EQ(pool->heldBy("slow reader"), 2000u);
+    EXPECT_EQ(pool->inUse(), 2 * kMiB);
 
-    // After a write the newest holds too little: another user makes a build of its own beside
-    // what the slow reader holds, charged to it.
+    // After a write the newest holds too little: another user makes a build of its own.
     ++e.writes;
-    const BuiltExport others = e.get(other);
+    const BuiltExport others = e.get(kMiB, &other);
     ASSERT_TRUE(others.pieces);
-    EXPECT_EQ(pool->heldBy("another user"), 1000u);
+    EXPECT_EQ(pool->inUse(), 3 * kMiB) << "each build counts once in the room, whoever reads it";
 
-    // The slow reader shares that one (it holds the write).
-    held.push_back(e.get(slow));
-    EXPECT_EQ(held.back().pieces, others.pieces);
-
-    // After another write a login of the slow reader's client finds its client's share spent by
-    // the slow reader's readers, and hears why; another user still has room of its own.
-    ++e.writes;
-    const BuiltExport refused = e.get(sameClient);
+    // The slow reader shares that one (it holds the write), charged to its own share: 3 MiB
+    // would pass it, so it waits for its readers and hears why.
+    const BuiltExport refused = e.get(kMiB, &slow);
     EXPECT_TRUE(refused.busy);
     EXPECT_EQ(refused.error,
-              "busy: exports still being sent: one client may hold 2500 and holds 2000 bytes; try again shortly");
-    const BuiltExport othersAgain = e.get(other);
+              "busy: exports still being sent to this caller hold 2 MiB of its 2.5 MiB; try again shortly");
+    // A login of its client finds the client's share spent the same way; another user has room.
+    ++e.writes;
+    const BuiltExport refusedClient = e.get(kMiB, &sameClient);
+    EXPECT_TRUE(refusedClient.busy);
+    EXPECT_EQ(refusedClient.error,
+              "busy: exports still being sent to this caller's client hold 2 MiB of its 2.5 MiB; try again shortly");
+    const BuiltExport othersAgain = e.get(kMiB, &other);
     ASSERT_TRUE(othersAgain.pieces);
     EXPECT_NE(othersAgain.pieces, others.pieces);
-    EXPECT_EQ(e.get(slow).pieces, othersAgain.pieces) << "the slow reader shares the build holding every write";
 
-    // What the slow reader's readers let go is given back.
+    // What the slow reader's readers let go is given back; the builds others read stay counted.
     held.clear();
-    EXPECT_EQ(pool->heldBy("slow reader"), 0u);
-    EXPECT_EQ(pool->heldByClient("network 10.0.0.1"), 0u);
+    EXPECT_EQ(e.get(kMiB, &slow).pieces, othersAgain.pieces) << "the slow reader shares the build holding every write";
+    EXPECT_EQ(pool->inUse(), 2 * kMiB);
+}
+
+TEST(SharedExport, ABuildsChargeFollowsItsReadersNotItsMaker) {
+    // The administrator makes a build after its change; a colleague on a slow link reads it long
+    // after the administrator has. The administrator's own listings of every kind still have room.
+    const auto pool = room();
+    Exports store(pooled(std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline * 10)), pool);
+    Exports nodes(pooled(0ms), pool);
+    const SharePool::Holder admin{"administrator", true, "this machine"};
+    const SharePool::Holder colleague = caller("colleague", "network 10.0.0.2");
+
+    BuiltExport adminsRead = store.get(2 * kMiB, &admin);
+    const BuiltExport colleaguesRead = store.get(2 * kMiB, &colleague);
+    ASSERT_EQ(colleaguesRead.pieces, adminsRead.pieces);
+    adminsRead = BuiltExport{};  // the administrator has read it
+
+    // Its next change asks for a build of its own: its share holds nothing the colleague reads.
+    ++store.writes;
+    const BuiltExport again = store.get(2 * kMiB, &admin);
+    ASSERT_TRUE(again.pieces) << again.error;
+    EXPECT_NE(again.pieces, colleaguesRead.pieces);
+    // Another listing never waits on this one's charge.
+    for (int i = 0; i < 2; ++i) {
+        ++nodes.writes;
+        EXPECT_TRUE(nodes.get(2 * kMiB, &admin).pieces);
+    }
+}
+
+TEST(SharedExport, TheRoomOfAllBuildsKeepsItsLastPartForTheAdministrator) {
+    const auto pool = room();
+    Exports e(pooled(0ms), pool);
+    const SharePool::Holder a = caller("a", "network a"), b = caller("b", "network b"), c = caller("c", "network c");
+    const SharePool::Holder d = caller("d", "network d");
+    const SharePool::Holder admin{"administrator", true, "this machine"};
+    std::vector<BuiltExport> held;
+    for (const SharePool::Holder* who : {&a, &b, &c}) {
+        ++e.writes;
+        held.push_back(e.get(2 * kMiB, who));
+        ASSERT_TRUE(held.back().pieces) << held.back().error;
+    }
+    ++e.writes;
+    const BuiltExport refused = e.get(2 * kMiB, &d);
+    EXPECT_TRUE(refused.busy);
+    EXPECT_EQ(refused.error, "busy: listings still being sent hold all 6 MiB (the rest is kept for the administrator); "
+                             "try again shortly");
+    const BuiltExport admins = e.get(2 * kMiB, &admin);
+    ASSERT_TRUE(admins.pieces) << admins.error;
+    // Its build holds no change the others lack, but they may not read it out of its reserve.
+    const BuiltExport shared = e.get(2 * kMiB, &d);
+    EXPECT_TRUE(shared.busy);
+    EXPECT_EQ(shared.error, refused.error);
+    held.pop_back();
+    EXPECT_EQ(e.get(2 * kMiB, &d).pieces, admins.pieces) << "with room outside the reserve it is shared";
+}
+
+TEST(SharedExport, WhileHeldAsItIsEveryCallerGetsThatBuildAndNoneIsMade) {
+    const auto pool = room();
+    Exports e(pooled(0ms), pool);
+    const SharePool::Holder a = caller("a", "network a");
+    BuiltExport before = e.get(kMiB, &a);
+    std::shared_ptr<void> hold = e.exports.holdAsItIs([] { return BuiltExport{}; });
+    EXPECT_EQ(e.builds.load(), 1) << "the current build is kept, not made again";
+    ++e.writes;  // what changes meanwhile is not stored yet
+    EXPECT_EQ(e.get(kMiB, &a).pieces, before.pieces);
+    EXPECT_EQ(e.builds.load(), 1);
+    hold.reset();
+    EXPECT_NE(e.get(kMiB, &a).pieces, before.pieces);
+    EXPECT_EQ(e.builds.load(), 2);
+
+    // None current: the hold makes one, and keeps it after its caller lets go.
+    before = BuiltExport{};
+    ++e.writes;
+    hold = e.exports.holdAsItIs([] {
+        auto pieces = std::make_shared<const std::deque<std::string>>(1, std::string("as stored"));
+        return BuiltExport{pieces, 9, "", false};
+    });
+    ++e.writes;
+    const BuiltExport kept = e.get(kMiB, &a);
+    ASSERT_TRUE(kept.pieces);
+    EXPECT_EQ(kept.pieces->front(), "as stored");
+    EXPECT_EQ(e.builds.load(), 2);
 }
 
 TEST(SharedExport, ABusySourceIsSharedWhileNoPersonWroteAndItsBuildIsFresh) {
     const auto fresh = std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline * 10);
-    const auto pool = SharePool::create({10000, 2500, 0, 2500, 0, 0});
-    Exports e(limits(fresh, 2500), pool);
+    Exports e(pooled(fresh), room());
     const SharePool::Holder a = caller("a"), b = caller("b");
     const BuiltExport first = e.get(a);
     EXPECT_EQ(e.get(b).pieces, first.pieces) << "fresh and nothing written: shared";

@@ -2,6 +2,11 @@
 
 #include "storage/ConfigSource.h"
 
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/LocalDateTime.h>
+#include <Poco/Timespan.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -382,6 +387,38 @@ TEST_F(ConfigImportTest, TheSafetyCopyHoldsChangesAnsweredBeforeTheImportHoldsWr
             written += line.text.rfind("config import: safety copy written to ", 0) == 0;
         EXPECT_EQ(written, c.inCopy.empty() ? 1 : 2);
     }
+}
+
+TEST_F(ConfigImportTest, AnImportRefusedAtItsSecondSafetyCopyLeavesNoCopyOfItsOwn)
+{
+    fill();
+    const fs::path folder = fs::path(dir.str()) / "backup";
+    std::vector<std::string> planted;
+    Poco::JSON::Parser parser;
+    auto document =
+        parser.parse(header(R"("globalVars":[{"index":1,"value":"x"}])")).extract<Poco::JSON::Object::Ptr>();
+    auto report = stack.transfer().importConfigFrom(
+        std::make_unique<PocoConfigSource>(document), ImportMode::Append, nullptr, [&] {
+            // A change answered after the first copy asks for a second, and every number of the
+            // seconds it may be taken in is used already.
+            EXPECT_TRUE(stack.db->saveNode("33333333-3333-4333-8333-333333333333", "osc", "late desk", "127.0.0.1",
+                                           9000, "", ""));
+            const Poco::LocalDateTime now;
+            for (int second = 0; second < 30; ++second) {
+                const Poco::LocalDateTime then = now + Poco::Timespan(second, 0);
+                planted.push_back("config-before-import-" + Poco::DateTimeFormatter::format(then, "%Y%m%d-%H%M%S") +
+                                  "-99.json");
+                std::ofstream(folder / planted.back()) << "{}";
+            }
+            return ConfigTransfer::StoreHold();
+        });
+    EXPECT_FALSE(report->getValue<bool>("ok"));
+    EXPECT_EQ(report->getValue<std::string>("phase"), "backup");
+    EXPECT_NE(report->getValue<std::string>("error").find("too many safety copies within one second"),
+              std::string::npos);
+    std::sort(planted.begin(), planted.end());
+    EXPECT_EQ(backups(), planted) << "the import's first copy was left behind";
+    EXPECT_EQ(stack.vars->getValue(1), "") << "a refused import changed something";
 }
 
 TEST(ImportModeTest, ModeTextsIgnoreCaseButNotBlanks)

@@ -578,6 +578,25 @@ TEST_F(DatabaseTest, ScheduledTasksKeepTheirFiringAndCreationTimes)
     EXPECT_EQ(db->loadScheduledTasks().size(), 2u);
 }
 
+TEST_F(DatabaseTest, AFiringTimeIsNoChangeListingsCountButATaskSaveIs)
+{
+    ScheduledTask t;
+    t.id = "t1";
+    t.name = "every second";
+    t.cron = "* * * * * *";
+    t.targetId = "g";
+    ASSERT_TRUE(db->saveScheduledTask(t));
+    const std::uint64_t writes = db->writes();
+    const std::uint64_t carried = db->configurationChanges();
+    ASSERT_TRUE(db->setTaskLastTriggered("t1", 777));
+    ASSERT_TRUE(db->setTaskLastTriggeredAtOnce("t1", 778));
+    EXPECT_EQ(db->writes(), writes) << "a firing time made the task listing stale";
+    EXPECT_EQ(db->configurationChanges(), carried);
+    t.name = "renamed";
+    ASSERT_TRUE(db->saveScheduledTask(t));
+    EXPECT_EQ(db->writes(), writes + 2) << "a save counts as it begins and as it ends";
+}
+
 TEST(TaskActionTest, TextFormsAreExact)
 {
     EXPECT_EQ(parseTaskAction("rule-destination"), TaskAction::RuleDestination);
