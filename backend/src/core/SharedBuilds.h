@@ -247,6 +247,36 @@ private:
         s.latestBegun = begun;
     }
 
+    // Makes `mine`, the running build, by `build` without the lock (`lock` held when called and
+    // when it returns), counted as the newest when it has a value and charged to `room` and
+    // `share`; tells those who wait for it. What it made, null when it failed.
+    static std::shared_ptr<Held> makeAs(const std::shared_ptr<State>& state, std::unique_lock<std::recursive_mutex>& lock,
+                                        const std::shared_ptr<Build>& mine, const std::function<Built()>& build,
+                                        SharePool::Claim room, SharePool::Claim share, const SharePool::Holder* caller) {
+        State& s = *state;
+        s.running = mine;
+        const std::uint64_t versionBefore = s.version();
+        const Clock::time_point begun = Clock::now();
+        lock.unlock();
+        Built result;
+        try {
+            result = build();
+        } catch (...) {
+            result = Built{nullptr, 0, s.names.failed, false};
+        }
+        mine->error = result.error;
+        mine->busy = result.busy;
+        std::shared_ptr<Held> made;
+        if (result.value) made = heldOf(state, std::move(result), std::move(room), std::move(share), caller);
+        lock.lock();
+        if (made) noteNewest(s, made, versionBefore, begun);
+        mine->held = made;
+        mine->done = true;
+        s.running = nullptr;
+        s.changed.notify_all();
+        return made;
+    }
+
     // What a caller that asked at `asked` does now: share the newest build, make one (holding
     // `room` and `share` for it, with a pool), or wait.
     enum class Step { Share, Make, Wait };
@@ -349,34 +379,10 @@ typename SharedBuilds<T>::Built SharedBuilds<T>::get(const std::function<Built()
     }
     if (!awaited) awaited = std::make_shared<Build>();
     if (s.next == awaited) s.next = nullptr;
-    s.running = awaited;
     const std::shared_ptr<Build> mine = awaited;
-    const std::uint64_t versionBefore = s.version();
-    const Clock::time_point begun = Clock::now();
-    lock.unlock();
-    Built result;
-    try {
-        result = build();
-    } catch (...) {
-        result = Built{nullptr, 0, s.names.failed, false};
-    }
-    std::shared_ptr<Held> made;
-    if (result.value) made = heldOf(state, std::move(result), std::move(room), std::move(share), caller);
-    room.release();
-    share.release();
-    lock.lock();
-    Built mineResult{nullptr, 0, result.error, result.busy};
-    if (made) {
-        noteNewest(s, made, versionBefore, begun);
-        mineResult = handed(made);  // its share is taken already
-    }
-    mine->held = made;
-    mine->error = result.error;
-    mine->busy = result.busy;
-    mine->done = true;
-    s.running = nullptr;
-    s.changed.notify_all();
-    return mineResult;
+    const std::shared_ptr<Held> made = makeAs(state, lock, mine, build, std::move(room), std::move(share), caller);
+    if (!made) return Built{nullptr, 0, mine->error, mine->busy};
+    return handed(made);  // its share is taken already
 }
 
 template <class T>
@@ -403,28 +409,8 @@ std::shared_ptr<void> SharedBuilds<T>::holdAsItIs(const std::function<Built()>& 
         s.kept = s.latest.lock();
         if (s.kept) return hold;
     }
-    const auto mine = std::make_shared<Build>();
-    s.running = mine;
-    const std::uint64_t versionBefore = s.version();
-    const Clock::time_point begun = Clock::now();
-    lock.unlock();
-    Built result;
-    try {
-        result = build();
-    } catch (...) {
-        result = Built{nullptr, 0, s.names.failed, false};
-    }
-    std::shared_ptr<Held> made;
-    if (result.value) made = heldOf(state, std::move(result), {}, {}, nullptr);
-    lock.lock();
-    if (made) {
-        noteNewest(s, made, versionBefore, begun);
+    if (const std::shared_ptr<Held> made = makeAs(state, lock, std::make_shared<Build>(), build, {}, {}, nullptr))
         s.kept = made;
-    }
-    mine->held = made;
-    mine->done = true;
-    s.running = nullptr;
-    s.changed.notify_all();
     return hold;
 }
 

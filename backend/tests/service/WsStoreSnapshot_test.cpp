@@ -1,8 +1,10 @@
 // Browsers share the store's snapshot while the store has not changed since it was built; the
 // snapshots held count against a budget of bytes, a browser that finds no room waits up to its
 // bound and is then closed with the reason.
+#include "core/MibText.h"
 #include "core/ValueStore.h"
 #include "service/live/WsStoreSnapshot.h"
+
 #include "support/HangDeadline.h"
 #include "support/WsTestHub.h"
 
@@ -80,7 +82,7 @@ TEST(WsStoreSnapshot, HeldSnapshotsCountUntilTheLastHolderLetsGo)
     const WsStoreSnapshot::Result refused = snapshots.get();
     EXPECT_FALSE(refused.text);
     EXPECT_TRUE(refused.busy);
-    EXPECT_EQ(refused.refusal.rfind("busy: store snapshots still being sent hold " + std::to_string(size) + " of ", 0),
+    EXPECT_EQ(refused.refusal.rfind("busy: store snapshots still being sent hold " + mibText(size) + " of ", 0),
               0u)
         << refused.refusal;
 
@@ -136,7 +138,7 @@ TEST(WsStoreSnapshot, ABrowserWithoutRoomIsClosedWithTheReason)
     ASSERT_GE(close.size(), 2u);
     EXPECT_EQ((static_cast<unsigned char>(close[0]) << 8) | static_cast<unsigned char>(close[1]), 1013);
     EXPECT_EQ(close.substr(2).rfind("busy: store snapshots still being sent hold ", 0), 0u) << close;
-    EXPECT_NE(close.find(" of 1 bytes"), std::string::npos) << close;
+    EXPECT_NE(close.find(" of " + mibText(1) + ";"), std::string::npos) << close;
     EXPECT_TRUE(b.ended());
 
     // With room again the next browser gets its snapshot.

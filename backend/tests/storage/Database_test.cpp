@@ -580,6 +580,7 @@ TEST_F(DatabaseTest, ScheduledTasksKeepTheirFiringAndCreationTimes)
 
 TEST_F(DatabaseTest, AFiringTimeIsNoChangeListingsCountButATaskSaveIs)
 {
+    auto db = openDb();
     ScheduledTask t;
     t.id = "t1";
     t.name = "every second";

@@ -5,9 +5,14 @@ each from an address of its own, ask for GET /api/store a little over a second a
 gets a listing of a moment of its own) and read it at 40 KiB/s, holding it all along. Meanwhile,
 every 2 s for longer than the wait before a refusal, loopback renames a data point and asks for
 the listing, and another logged-in user asks for it after: every answer is 200 and holds the
-rename answered before it, and the subscribed value moves on between them. Prints the slowest of
-each; asserts only a hang bound (the README's figures come from bench/listing-readers).
-Usage: busy_store_readers_test.py <service executable> [--points N]"""
+rename answered before it, and the subscribed value moves on between them. Right after loopback's
+listing a colleague (a user of its own each round) opens the same listing, sharing loopback's
+build, and reads it slowly to the end (in the first N rounds with --colleagues N); loopback then
+lists every other kind: each is answered 200 (a build's charge follows its readers: loopback is
+never refused for what its colleagues read).
+Prints the slowest of each; asserts only a hang bound (the README's figures come from
+bench/listing-readers).
+Usage: busy_store_readers_test.py <service executable> [--points N] [--colleagues N]"""
 import json
 import socket
 import sys
@@ -25,6 +30,8 @@ PIECE, EVERY = 8192, 0.2  # 40 KiB/s: a 10 MB listing takes minutes
 PROBE_EVERY = 2.0
 PROBE_SECONDS = 14.0  # past the 10 s a listing waits for room before it is refused
 EDITED_PATH = "/edited-point"
+ROUNDS = int(PROBE_SECONDS / PROBE_EVERY) + 1
+OTHER_LISTS = ("/api/vars", "/api/nodes", "/api/scheduled-tasks", "/api/routing-groups", "/api/rules")
 
 
 def store_config(points):
@@ -72,12 +79,13 @@ def live_value(listing):
 
 
 
-def rows_of(executable, tmp, points):
+def rows_of(executable, tmp, points, colleague_rounds):
     port = free_port()
     proc = start_service(executable, tmp, port, "[http]\nhost = 0.0.0.0\n")
     row = Row(f"{READERS} users reading GET /api/store ({points} data points, a value changing 4 times a second) "
-              f"at {PIECE * 5 // 1024} KiB/s")
+              f"at {PIECE * 5 // 1024} KiB/s, {colleague_rounds} colleagues reading loopback's listings")
     readers = peer = None
+    slow_colleagues = []
     try:
         set_password(port)
         post_import(port, store_config(points))
@@ -99,13 +107,15 @@ def rows_of(executable, tmp, points):
         wait_for(lambda: live_value(entries(timed_get(port, "/api/store")[1])) not in (None, ""),
                  what="a live value in the listing")
         cookies = logins(port, [reader_address(i) for i in range(READERS)])
+        colleagues = logins(port, [reader_address(READERS + i) for i in range(colleague_rounds)])
         other_cookie, _ = login(port, OTHER_USER)
 
         readers = SlowReaders(port, "/api/store", cookies, READERS, PIECE, EVERY, start_every=1.2)
-        times = {"loopback's rename": [], "loopback's GET after it": [], "another user's GET": []}
+        times = {"loopback's rename": [], "loopback's GET after it": [], "another user's GET": [],
+                 "loopback's other lists": []}
         values = set()
         began = time.monotonic()
-        for i in range(int(PROBE_SECONDS / PROBE_EVERY) + 1):
+        for i in range(ROUNDS):
             round_began = time.monotonic()
             name = f"renamed {i}"
             t0 = time.monotonic()
@@ -125,6 +135,15 @@ def rows_of(executable, tmp, points):
                 if edited_name(listing) != name:
                     row.problems.append(f"round {i}: {who} showed {edited_name(listing)!r}, not {name!r}")
                 values.add(live_value(listing))
+                if who == "loopback's GET after it" and i < colleague_rounds:
+                    colleague = (reader_address(READERS + i), f"Cookie: {colleagues[i]}\r\n")
+                    slow_colleagues.append(SlowReaders(port, "/api/store", [], 1, PIECE, EVERY, callers=[colleague]))
+            for path in OTHER_LISTS:
+                status, body, _, took = timed_get(port, path)
+                times["loopback's other lists"].append(took)
+                if status != 200:
+                    row.problems.append(f"round {i}: loopback's GET {path} answered {status} after {took:.1f} s: "
+                                        f"{body[:200]!r}")
             time.sleep(max(0.0, round_began + PROBE_EVERY - time.monotonic()))
         row.figures = {who: max(t) for who, t in times.items()}
         row.figures["probing"] = time.monotonic() - began
@@ -136,11 +155,17 @@ def rows_of(executable, tmp, points):
         taken = [len(got) for got in readers.got]
         if min(taken) == 0:
             row.problems.append(f"a reader took nothing: {taken}")
+        wait_for(lambda: all(b"\r\n" in c.got[0] for c in slow_colleagues), what="every colleague's answer")
+        refused = [bytes(c.got[0][:12]) for c in slow_colleagues if not c.got[0].startswith(b"HTTP/1.1 200")]
+        if refused:
+            row.problems.append(f"{len(refused)} colleagues not answered 200: {refused[:4]}")
         row.figures["readers' bytes taken"] = sum(taken)
         row.figures["live values seen"] = len(values)
     finally:
         if readers:
             readers.close()
+        for colleague in slow_colleagues:
+            colleague.close()
         if peer and peer.thread.is_alive():
             peer.stop()
         stop(proc)
@@ -149,5 +174,6 @@ def rows_of(executable, tmp, points):
 
 if __name__ == "__main__":
     count = int(sys.argv[sys.argv.index("--points") + 1]) if "--points" in sys.argv else 6000
-    sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp, count),
+    colleague_rounds = int(sys.argv[sys.argv.index("--colleagues") + 1]) if "--colleagues" in sys.argv else ROUNDS
+    sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp, count, colleague_rounds),
                        lambda rows: figures_table(rows, "probe | slowest s"), "tvq-busy-store-", network))

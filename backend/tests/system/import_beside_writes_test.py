@@ -6,6 +6,8 @@ filled to within 2 MiB) or stores it, every change answered 2xx is in the runnin
 after a restart, each change answered with an error is in neither, and the import is as it
 answered: a refused one leaves nothing of it, a stored one is there whole. The refused import is
 repeated three times, since the writes that meet it fall into a window of a fraction of a second.
+Another caller reads the store's listing all along: no listing shows a rule of a refused import
+(its rules were listed while it stored).
 Usage: import_beside_writes_test.py <service executable>
 """
 import json
@@ -18,7 +20,7 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from import_beside import import_document, post_import
+from import_beside import Beside, import_document, post_import
 from running_service import (answer, call, data_root, free_port, in_private_network, start_service, stop,
                              verdict)
 
@@ -109,6 +111,14 @@ def held(port):
     }
 
 
+def listed_rules(port, marker, answered):
+    """(200, how many of the import's rules the store's listing shows while it is not answered)."""
+    status, store = answer(port, "GET", "/api/store")
+    if status != 200 or answered.is_set():
+        return status, 0
+    return status, sum(1 for e in store["rule"] if e["path"].startswith(f"/{marker}/"))
+
+
 def check_changes(made, now, where):
     """Every change answered 2xx is held (a global variable slot: unless a later stored change
     of the slot replaced it), every change answered otherwise is not."""
@@ -140,23 +150,35 @@ def imported_rules(now, marker):
 
 
 def run_import(port, tag, group, next_slot, marker, count, disk=None):
-    """Writers running, the import posted and answered, the writers stopped; (import answer, changes)."""
+    """Writers running, the import posted and answered, the writers stopped; (import answer, changes,
+    problems of the listings read beside it)."""
     document = json.dumps(import_document(marker, count))
     filler = fill_to_within(disk, ROOM_LEFT) if disk else None
     writers = Writers(port, tag, group, next_slot)
     writers.start()
+    answered = threading.Event()
+    # Only what is stored is listed: none of the import's rules before its answer.
+    lister = Beside(lambda i: [("listing", lambda: listed_rules(port, marker, answered))])
+    lister.start()
     try:
         time.sleep(0.2)  # the writers are under way before the import begins
         status, reply, _ = post_import(port, document)
+        answered.set()
         time.sleep(0.3)  # and go on past its answer
     finally:
         writers.stop()
+        lister.stop()
         if filler:
             os.remove(filler)
+    early = [rules for _, listing_status, _, rules in lister.made if listing_status == 200 and rules]
+    print(f"  {tag}: {len(lister.made)} store listings beside it, "
+          f"{len(early)} showing its rules before it was answered{': up to ' + str(max(early)) if early else ''}")
+    shown = [f"{tag}: {len(early)} store listings showed its rules before it was answered (up to {max(early)})"
+             ] if early and disk else []  # a stored import's rules are listed once stored, before its answer comes
     stored = sum(1 for m in writers.made if 200 <= m[2] < 300)
     print(f"  {tag}: import {status} {str(reply.get('error', '') if isinstance(reply, dict) else reply)[:100]}; "
           f"{len(writers.made)} changes beside it, {stored} answered 2xx, the slowest in {writers.slowest:.2f} s")
-    return status, reply, writers.made
+    return status, reply, writers.made, shown
 
 
 def main():
@@ -182,9 +204,10 @@ def main():
         rules_before = len(held(port)["rule paths"])
 
         for n in range(3):
-            status, reply, changes = run_import(port, f"refused{n}", group, next_slot, f"imp{n}", REFUSED_RULES,
-                                                disk=tmp)
+            status, reply, changes, shown = run_import(port, f"refused{n}", group, next_slot, f"imp{n}",
+                                                       REFUSED_RULES, disk=tmp)
             made += changes
+            problems += shown
             if status != 507 or not isinstance(reply, dict) or reply.get("error") != REFUSED_TEXT:
                 problems.append(f"refused import {n}: answered {status} {reply!r:.300}")
             now = held(port)
@@ -192,8 +215,9 @@ def main():
             if imported_rules(now, f"imp{n}") or len(now["rule paths"]) != rules_before:
                 problems.append(f"refused import {n}: the running service holds rules of it")
 
-        status, reply, changes = run_import(port, "stored", group, next_slot, "imps", STORED_RULES)
+        status, reply, changes, shown = run_import(port, "stored", group, next_slot, "imps", STORED_RULES)
         made += changes
+        problems += shown
         if status != 200 or not isinstance(reply, dict) or reply.get("rules", {}).get("added") != STORED_RULES:
             problems.append(f"stored import: answered {status} {reply!r:.300}")
         now = held(port)

@@ -42,12 +42,12 @@ def logins(port, sources):
         return [cookie for cookie, _ in pool.map(lambda s: login(port, s), sources)]
 
 
-def timed_get(port, path, source="127.0.0.1", cookie=None):
+def timed_get(port, path, source="127.0.0.1", cookie=None, headers=None):
     """(status, body, seconds until its head came, seconds until the whole body came) of one GET."""
     t0 = time.monotonic()
     c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(source, 0))
     try:
-        c.request("GET", path, headers={"Cookie": cookie} if cookie else {})
+        c.request("GET", path, headers={**({"Cookie": cookie} if cookie else {}), **(headers or {})})
         r = c.getresponse()
         answered = time.monotonic() - t0
         body = r.read()
@@ -57,12 +57,15 @@ def timed_get(port, path, source="127.0.0.1", cookie=None):
 
 
 class SlowReaders:
-    """Connections that each ask for `path` with a cookie of `cookies` (in turn) and then take
-    `piece` bytes every `every` s; `start_every` s apart. They keep the bytes they took. With
-    `then`, each reader's own thread calls then(socket, bytes taken) as soon as it is told to stop
-    reading slowly, its answer in `results`: no reader waits for another thread meanwhile."""
+    """Connections that each ask for `path` with a cookie of `cookies` (in turn, the i-th from
+    reader_address(i)) and then take `piece` bytes every `every` s; `start_every` s apart. They
+    keep the bytes they took. With `then`, each reader's own thread calls then(socket, bytes taken)
+    as soon as it is told to stop reading slowly, its answer in `results`: no reader waits for
+    another thread meanwhile. `callers`, when given, are (source address, header lines) in place
+    of the cookies: callers a trusted proxy names."""
 
-    def __init__(self, port, path, cookies, connections, piece, every, start_every=0.0, then=None):
+    def __init__(self, port, path, cookies, connections, piece, every, start_every=0.0, then=None, callers=None):
+        callers = callers or [(reader_address(i), f"Cookie: {cookie}\r\n") for i, cookie in enumerate(cookies)]
         self.port, self.path, self.piece, self.every, self.then = port, path, piece, every, then
         self.done = threading.Event()
         self.got = [bytearray() for _ in range(connections)]
@@ -73,9 +76,9 @@ class SlowReaders:
         for i in range(connections):
             if i and start_every:
                 time.sleep(start_every)  # each reader's listing is built at a moment of its own
-            user = i % len(cookies)
-            s = connect(port, reader_address(user), rcvbuf=4096)
-            s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nCookie: {cookies[user]}\r\n\r\n".encode())
+            source, head = callers[i % len(callers)]
+            s = connect(port, source, rcvbuf=4096)
+            s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n{head}\r\n".encode())
             self.first_asked = self.first_asked or time.monotonic()
             self.sockets.append(s)
             t = threading.Thread(target=self.read, args=(i,), daemon=True)
