@@ -18,8 +18,8 @@
 //   the maker's as any other's, within `readerShare` per caller and per client for this source:
 //   a build's charge follows its readers, so a caller is refused for want of a share only by its
 //   own readers, and the builds of one source never take the share another source's listing needs.
-//   The pool's total bounds the memory all hold; its reserve holds only builds that no one but
-//   privileged callers reads, so other callers' readers never take the administrator's room.
+//   The pool's total (with its reserve for privileged makers) bounds the memory all hold: a
+//   caller that shares a build adds nothing to it, and is never refused for room.
 // - while a hold on the build as it is lives (holdAsItIs), every caller gets the build current
 //   when it was taken and none is made: the source is being changed in ways not stored yet.
 
@@ -92,7 +92,6 @@ private:
         std::size_t bytes = 0;
         std::weak_ptr<State> state;
         SharePool::Claim room;  // its bytes in the pool's total
-        bool roomPrivileged = false;  // only privileged callers read it: it may use the reserve
         struct Reader {
             std::size_t handles = 0;
             SharePool::Claim share;  // of the caller's share, while any of its readers holds it
@@ -201,16 +200,6 @@ private:
                         refusal = shareRefusal(s, *caller, why);
                         return nullptr;
                     }
-                    // A build the administrator made may use the reserve only while no one else
-                    // reads it: the first other reader finds it room outside the reserve, or waits.
-                    if (h->roomPrivileged && !caller->privileged) {
-                        const SharePool::Holder plain{"", false, ""};
-                        if (s.pool->inUse() > s.pool->boundFor(plain, 0)) {
-                            refusal = roomRefusal(s, plain, 0);
-                            return nullptr;
-                        }
-                        h->roomPrivileged = false;
-                    }
                 }
                 it = h->readers.emplace(key, std::move(reader)).first;
             }
@@ -230,7 +219,6 @@ private:
         std::string ignored;
         if (room && made.bytes > room.held()) room.grow(made.bytes - room.held(), ignored);
         h->room = std::move(room);
-        h->roomPrivileged = caller && caller->privileged;
         if (share && caller) {
             const std::uint64_t places = state->placesFor(made.bytes);
             if (places > share.held()) share.grow(places - share.held(), ignored);

@@ -249,12 +249,8 @@ TEST(SharedExport, TheRoomOfAllBuildsKeepsItsLastPartForTheAdministrator) {
                              "try again shortly");
     const BuiltExport admins = e.get(2 * kMiB, &admin);
     ASSERT_TRUE(admins.pieces) << admins.error;
-    // Its build holds no change the others lack, but they may not read it out of its reserve.
-    const BuiltExport shared = e.get(2 * kMiB, &d);
-    EXPECT_TRUE(shared.busy);
-    EXPECT_EQ(shared.error, refused.error);
-    held.pop_back();
-    EXPECT_EQ(e.get(2 * kMiB, &d).pieces, admins.pieces) << "with room outside the reserve it is shared";
+    // Sharing it adds nothing to the room: it is never refused for room.
+    EXPECT_EQ(e.get(2 * kMiB, &d).pieces, admins.pieces);
 }
 
 TEST(SharedExport, WhileHeldAsItIsEveryCallerGetsThatBuildAndNoneIsMade) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A busy store's listing answers whatever its slow readers do. The store holds about 10 MB of
+"""A busy store's listing answers whatever its slow readers do. The store holds about 21 MB of
 data points and a subscribed value a UDP peer changes four times a second; six logged-in users,
 each from an address of its own, ask for GET /api/store a little over a second apart (so each
 gets a listing of a moment of its own) and read it at 40 KiB/s, holding it all along. Meanwhile,
@@ -7,9 +7,10 @@ every 2 s for longer than the wait before a refusal, loopback renames a data poi
 the listing, and another logged-in user asks for it after: every answer is 200 and holds the
 rename answered before it, and the subscribed value moves on between them. Right after loopback's
 listing a colleague (a user of its own each round) opens the same listing, sharing loopback's
-build, and reads it slowly to the end (in the first N rounds with --colleagues N); loopback then
-lists every other kind: each is answered 200 (a build's charge follows its readers: loopback is
-never refused for what its colleagues read).
+build, and reads it slowly to the end (in the first 4 rounds, N with --colleagues N: with each
+build charged to its maker while anyone read it, loopback's fourth was refused, and every list of
+loopback's after it); loopback then lists every other kind: each is answered 200 (a build's charge
+follows its readers: loopback is never refused for what its colleagues read).
 Prints the slowest of each; asserts only a hang bound (the README's figures come from
 bench/listing-readers).
 Usage: busy_store_readers_test.py <service executable> [--points N] [--colleagues N]"""
@@ -26,16 +27,17 @@ from listing_readers import (Row, figures_table, OTHER_USER, SlowReaders, login,
 from running_service import HANG_SECONDS, answer, call, free_port, run_table, start_service, stop, wait_for
 
 READERS = 6
-PIECE, EVERY = 8192, 0.2  # 40 KiB/s: a 10 MB listing takes minutes
+PIECE, EVERY = 8192, 0.2  # 40 KiB/s: a 21 MB listing takes minutes
 PROBE_EVERY = 2.0
 PROBE_SECONDS = 14.0  # past the 10 s a listing waits for room before it is refused
 EDITED_PATH = "/edited-point"
 ROUNDS = int(PROBE_SECONDS / PROBE_EVERY) + 1
+COLLEAGUE_ROUNDS = 4  # one past the rounds whose builds fill a caller's 64 MiB share of the store's 21 MB listing
 OTHER_LISTS = ("/api/vars", "/api/nodes", "/api/scheduled-tasks", "/api/routing-groups", "/api/rules")
 
 
 def store_config(points):
-    """`points` data points of about 1.7 KB each in the listing (6,000: about 10.5 MB)."""
+    """`points` data points, about 3.7 KB each in the listing with their subscribe entries (6,000: about 21 MB)."""
     return {"format": "norvelcom-tolvareen-config", "formatVersion": 1,
             "variables": [{"id": str(uuid.uuid4()), "name": f"studio level {i} " + "x" * 180, "protocol": "udp",
                            "ip": "127.0.0.1:9", "path": f"/level/{i}", "value": f"{i} " + "v" * 1300,
@@ -114,6 +116,7 @@ def rows_of(executable, tmp, points, colleague_rounds):
         times = {"loopback's rename": [], "loopback's GET after it": [], "another user's GET": [],
                  "loopback's other lists": []}
         values = set()
+        listed = 0
         began = time.monotonic()
         for i in range(ROUNDS):
             round_began = time.monotonic()
@@ -131,11 +134,15 @@ def rows_of(executable, tmp, points, colleague_rounds):
                 if status != 200:
                     row.problems.append(f"round {i}: {who} answered {status} after {took:.1f} s: {body[:200]!r}")
                     continue
+                listed = max(listed, len(body))
                 listing = entries(body)
                 if edited_name(listing) != name:
                     row.problems.append(f"round {i}: {who} showed {edited_name(listing)!r}, not {name!r}")
                 values.add(live_value(listing))
                 if who == "loopback's GET after it" and i < colleague_rounds:
+                    # Loopback's listing once the rename's request has ended (a listing begun before
+                    # that is not shared), and the colleague's within the second after it.
+                    timed_get(port, "/api/store")
                     colleague = (reader_address(READERS + i), f"Cookie: {colleagues[i]}\r\n")
                     slow_colleagues.append(SlowReaders(port, "/api/store", [], 1, PIECE, EVERY, callers=[colleague]))
             for path in OTHER_LISTS:
@@ -159,6 +166,7 @@ def rows_of(executable, tmp, points, colleague_rounds):
         refused = [bytes(c.got[0][:12]) for c in slow_colleagues if not c.got[0].startswith(b"HTTP/1.1 200")]
         if refused:
             row.problems.append(f"{len(refused)} colleagues not answered 200: {refused[:4]}")
+        row.figures["listed bytes"] = listed
         row.figures["readers' bytes taken"] = sum(taken)
         row.figures["live values seen"] = len(values)
     finally:
@@ -174,6 +182,6 @@ def rows_of(executable, tmp, points, colleague_rounds):
 
 if __name__ == "__main__":
     count = int(sys.argv[sys.argv.index("--points") + 1]) if "--points" in sys.argv else 6000
-    colleague_rounds = int(sys.argv[sys.argv.index("--colleagues") + 1]) if "--colleagues" in sys.argv else ROUNDS
+    colleague_rounds = int(sys.argv[sys.argv.index("--colleagues") + 1]) if "--colleagues" in sys.argv else COLLEAGUE_ROUNDS
     sys.exit(run_table(lambda tmp: rows_of(sys.argv[1], tmp, count, colleague_rounds),
                        lambda rows: figures_table(rows, "probe | slowest s"), "tvq-busy-store-", network))
