@@ -18,7 +18,8 @@
 //   the maker's as any other's, within `readerShare` per caller and per client for this source:
 //   a build's charge follows its readers, so a caller is refused for want of a share only by its
 //   own readers, and the builds of one source never take the share another source's listing needs.
-//   The pool's total (with its reserve for privileged makers) bounds the memory all hold: a
+//   The pool's total (with its reserve for privileged makers) bounds the builds all hold, each
+//   counted up to one share (the one build of a source larger than a share always fits): a
 //   caller that shares a build adds nothing to it, and is never refused for room.
 // - while a hold on the build as it is lives (holdAsItIs), every caller gets the build current
 //   when it was taken and none is made: the source is being changed in ways not stored yet.
@@ -208,8 +209,8 @@ private:
         return std::shared_ptr<T>(h->value.get(), [h, key](T*) { h->leave(key); });
     }
 
-    // A build made by this caller as one to hold, its bytes in the pool's total (`room`) and the
-    // caller's share (`share`) grown to its size where they can be.
+    // A build made by this caller as one to hold, its bytes (up to one share) in the pool's total
+    // (`room`) and the caller's share (`share`), grown to its size where they can be.
     static std::shared_ptr<Held> heldOf(const std::shared_ptr<State>& state, Built made, SharePool::Claim room,
                                         SharePool::Claim share, const SharePool::Holder* caller) {
         auto h = std::make_shared<Held>();
@@ -217,10 +218,10 @@ private:
         h->bytes = made.bytes;
         h->state = state;
         std::string ignored;
-        if (room && made.bytes > room.held()) room.grow(made.bytes - room.held(), ignored);
+        const std::uint64_t places = state->placesFor(made.bytes);
+        if (room && places > room.held()) room.grow(places - room.held(), ignored);
         h->room = std::move(room);
         if (share && caller) {
-            const std::uint64_t places = state->placesFor(made.bytes);
             if (places > share.held()) share.grow(places - share.held(), ignored);
             h->readers.emplace(caller->key, typename Held::Reader{0, std::move(share)});
         }
