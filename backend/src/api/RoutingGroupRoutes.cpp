@@ -323,7 +323,7 @@ void deleteGroup(ApiRequest& r, const std::string& id) {
         sendJsonText(r.response, 200, R"({"ok":true})");
 }
 
-// Built once for all who ask while nothing was written: readers share it.
+// Built once for all who ask while no person changed a record: readers share it.
 void listGroups(ApiRequest& r) {
     const std::shared_ptr<Database> database = r.services.database;
     SharedExport& listings = sharedDatabaseListingOf(database, {"routing group listings", "routing group listing failed"});

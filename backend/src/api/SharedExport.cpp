@@ -27,8 +27,8 @@ SharedExport::SharedExport(Limits limits, std::function<std::uint64_t()> writes)
     : SharedExport(limits, std::move(writes), Names{"exports", "export failed"}) {}
 
 SharedExport::SharedExport(Limits limits, std::function<std::uint64_t()> version, Names names,
-                           std::shared_ptr<SharePool> pool)
-    : builds_(buildLimits(limits), std::move(version), std::move(names), std::move(pool)) {}
+                           std::shared_ptr<SharePool> pool, std::function<std::uint64_t()> live)
+    : builds_(buildLimits(limits), std::move(version), std::move(names), std::move(pool), std::move(live)) {}
 
 std::size_t SharedExport::bytesHeld() const { return builds_.bytesHeld(); }
 

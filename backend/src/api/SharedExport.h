@@ -54,8 +54,10 @@ public:
     // Builds of another text: `version` counts its source's changes, `names` name it in refusals;
     // with `pool` (the room of all builds together), the readers of a caller that names itself
     // are charged for the builds they hold, within `readerShare`.
+    // `live`, when given, counts changes of what it shows beside (live values): a build begun while
+    // it stood where it stands now is fresh however old.
     SharedExport(Limits limits, std::function<std::uint64_t()> version, Names names,
-                 std::shared_ptr<SharePool> pool = nullptr);
+                 std::shared_ptr<SharePool> pool = nullptr, std::function<std::uint64_t()> live = {});
 
     BuiltExport get(const std::function<BuiltExport()>& build, const SharePool::Holder* caller = nullptr);
     // While the hold lives every caller gets the build current now (made by `build` when none

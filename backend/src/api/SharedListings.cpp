@@ -45,7 +45,8 @@ SharePool::Holder listingReader(const ApiRequest& r) {
 }  // namespace
 
 SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const std::function<std::uint64_t()>& version,
-                              const SharedExport::Names& names, std::chrono::milliseconds freshFor) {
+                              const SharedExport::Names& names, std::chrono::milliseconds freshFor,
+                              const std::function<std::uint64_t()>& live) {
     // 64 MiB of builds made to refresh live values: three listings of a store of 18 MB; a larger
     // one always has room on its own.
     const SharedExport::Limits limits{64u * 1024 * 1024, freshFor, std::chrono::milliseconds(10000), kReaderShare};
@@ -60,18 +61,35 @@ SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const s
     std::erase_if(listings, [](const Listing& listing) { return listing.of.expired(); });
     for (const Listing& listing : listings)
         if (listing.name == names.held && listing.of.lock() == source) return *listing.builds;
-    listings.push_back({source, names.held, std::make_shared<SharedExport>(limits, version, names, listingPool())});
+    listings.push_back(
+        {source, names.held, std::make_shared<SharedExport>(limits, version, names, listingPool(), live)});
     return *listings.back().builds;
 }
 
-SharedExport& sharedDatabaseListingOf(const std::shared_ptr<Database>& database, const SharedExport::Names& names,
-                                      std::chrono::milliseconds freshFor) {
+namespace {
+
+std::function<std::uint64_t()> databaseWrites(const std::shared_ptr<Database>& database) {
     const std::weak_ptr<const Database> of = database;
-    const auto writes = [of] {
+    return [of] {
         const std::shared_ptr<const Database> current = of.lock();
         return (current ? current->writes() : 0) + configWrites();
     };
-    return sharedListingOf(database, writes, names, freshFor);
+}
+
+}  // namespace
+
+SharedExport& sharedDatabaseListingOf(const std::shared_ptr<Database>& database, const SharedExport::Names& names,
+                                      std::chrono::milliseconds freshFor) {
+    return sharedListingOf(database, databaseWrites(database), names, freshFor);
+}
+
+SharedExport& sharedTaskListingOf(const std::shared_ptr<Database>& database, const SharedExport::Names& names) {
+    const std::weak_ptr<const Database> of = database;
+    const auto firings = [of] {
+        const std::shared_ptr<const Database> current = of.lock();
+        return current ? current->liveWrites() : 0;
+    };
+    return sharedListingOf(database, databaseWrites(database), names, kLiveValuesAge, firings);
 }
 
 BuiltExport builtText(ChunkedText& text) {

@@ -35,10 +35,12 @@ constexpr std::chrono::milliseconds kUnchangedWhileSameVersion = std::chrono::mi
 constexpr std::chrono::milliseconds kLiveValuesAge{1000};
 
 // The builds of `source`'s listing named `names`, made on first use with `version` (its count of
-// changes) and `freshFor`. A new build waits up to 10 s in all for room.
+// changes) and `freshFor`; with `live` (the count of its live members' changes) a build is fresh
+// however old while that has not moved. A new build waits up to 10 s in all for room.
 SharedExport& sharedListingOf(const std::shared_ptr<const void>& source, const std::function<std::uint64_t()>& version,
                               const SharedExport::Names& names,
-                              std::chrono::milliseconds freshFor = kUnchangedWhileSameVersion);
+                              std::chrono::milliseconds freshFor = kUnchangedWhileSameVersion,
+                              const std::function<std::uint64_t()>& live = {});
 
 // The same for a source that counts its changes itself (`changes()`) and shows nothing else.
 template <class Source>
@@ -55,6 +57,8 @@ SharedExport& sharedListingOf(const std::shared_ptr<Source>& source, const Share
 // write a person asked for came to the database or through the REST API since it began.
 SharedExport& sharedDatabaseListingOf(const std::shared_ptr<Database>& database, const SharedExport::Names& names,
                                       std::chrono::milliseconds freshFor = kUnchangedWhileSameVersion);
+// The same for a listing whose live members are the tasks' firing times in the database.
+SharedExport& sharedTaskListingOf(const std::shared_ptr<Database>& database, const SharedExport::Names& names);
 
 // What `text` holds as a build to share; it starts again empty.
 BuiltExport builtText(ChunkedText& text);
@@ -64,8 +68,8 @@ BuiltExport builtJsonObjects(std::size_t count, const std::function<Poco::JSON::
 // 1 MiB.
 BuiltExport builtJsonArray(const std::function<bool(std::string& entry)>& next);
 
-// Answers with the listing `builds` shares, made by `build` when none is current (charged to the
-// caller): 503 with Retry-After when no room came, 500 when the build failed.
+// Answers with the listing `builds` shares, made by `build` when none is current (the caller's
+// readers charged for it): 503 with Retry-After when no room came, 500 when the build failed.
 void sendSharedListing(ApiRequest& r, SharedExport& builds, const std::function<BuiltExport()>& build);
 
 }  // namespace tvq

@@ -346,7 +346,11 @@ SharedExport& storeListings(const std::shared_ptr<ValueStore>& store) {
         const std::shared_ptr<const ValueStore> current = of.lock();
         return (current ? current->edits() : 0) + configWrites();
     };
-    return sharedListingOf(store, edits, {"store listings", "store listing failed"}, kLiveValuesAge);
+    const auto changes = [of] {
+        const std::shared_ptr<const ValueStore> current = of.lock();
+        return current ? current->changes() : 0;
+    };
+    return sharedListingOf(store, edits, {"store listings", "store listing failed"}, kLiveValuesAge, changes);
 }
 
 void listEntries(ApiRequest& r) {

@@ -69,11 +69,10 @@ std::string taskBodyProblem(const Poco::JSON::Object::Ptr& body, const std::stri
 
 // Built once for all who ask while no person changed a record (a task's payload holds up to 4 MiB,
 // so thousands of tasks are megabytes): readers share it. A task's last firing in it may be a
-// second old, like a node's state in the node listing.
+// second old, like a node's state in the node listing, while tasks fire.
 void listTasks(ApiRequest& r) {
     const std::shared_ptr<Database> database = r.services.database;
-    SharedExport& listings =
-        sharedDatabaseListingOf(database, {"task listings", "task listing failed"}, kLiveValuesAge);
+    SharedExport& listings = sharedTaskListingOf(database, {"task listings", "task listing failed"});
     sendSharedListing(r, listings, [&] {
         const std::vector<ScheduledTask> tasks = database->loadScheduledTasks();
         return builtJsonObjects(tasks.size(), [&](std::size_t i) { return scheduledTaskJson(tasks[i]); });

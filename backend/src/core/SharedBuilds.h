@@ -64,9 +64,12 @@ public:
         std::string failed;  // "export failed"
     };
 
+    // `live`, when given, counts the changes of the live members: a build begun while it stood
+    // where it stands now is fresh however old it is.
     SharedBuilds(Limits limits, std::function<std::uint64_t()> version, Names names,
-                 std::shared_ptr<SharePool> pool = nullptr)
-        : state_(std::make_shared<State>(limits, std::move(version), std::move(names), std::move(pool))) {}
+                 std::shared_ptr<SharePool> pool = nullptr, std::function<std::uint64_t()> live = {})
+        : state_(std::make_shared<State>(limits, std::move(version), std::move(names), std::move(pool),
+                                         std::move(live))) {}
 
     // A build shared or made by `build`. `giveUp`, when given, is asked while the caller waits
     // (at least every 0.1 s): once it says so the wait ends as if it had run out. `caller`, with a
@@ -134,12 +137,14 @@ private:
         bool busy = false;
     };
     struct State {
-        State(Limits l, std::function<std::uint64_t()> v, Names n, std::shared_ptr<SharePool> p)
-            : limits(l), version(std::move(v)), names(std::move(n)), pool(std::move(p)),
+        State(Limits l, std::function<std::uint64_t()> v, Names n, std::shared_ptr<SharePool> p,
+              std::function<std::uint64_t()> lv)
+            : limits(l), version(std::move(v)), live(std::move(lv)), names(std::move(n)), pool(std::move(p)),
               readers(pool ? SharePool::create({SharePool::kNoBound, l.readerShare, 0, l.readerShare, 0, 0})
                            : nullptr) {}
         const Limits limits;
         const std::function<std::uint64_t()> version;
+        const std::function<std::uint64_t()> live;
         const Names names;
         const std::shared_ptr<SharePool> pool;     // the room of all sources' builds
         const std::shared_ptr<SharePool> readers;  // the shares of this source's readers
@@ -151,6 +156,7 @@ private:
         // The newest build, while a holder still has it.
         std::weak_ptr<Held> latest;
         std::uint64_t latestVersion = 0;
+        std::uint64_t latestLive = 0;
         Clock::time_point latestBegun{};
         std::size_t lastSize = 0;  // of the last build: what the next one makes room for
         std::size_t held = 0;      // bytes of the builds holders have
@@ -162,8 +168,10 @@ private:
         // Whether it was begun at most `freshFor` before `asked`, in whole milliseconds rounded up:
         // a freshness of milliseconds::max() (never stale) does not fit the clock's nanoseconds.
         bool freshFor(Clock::time_point asked) const {
+            if (live && live() == latestLive) return true;
             return std::chrono::ceil<std::chrono::milliseconds>(asked - latestBegun) <= limits.freshFor;
         }
+        std::uint64_t liveNow() const { return live ? live() : 0; }
         bool budgetFull() const { return held != 0 && held + lastSize > limits.bytes; }
         std::uint64_t placesFor(std::uint64_t bytes) const {
             return std::min<std::uint64_t>(bytes, std::max<std::uint64_t>(limits.readerShare, 1));
@@ -227,12 +235,15 @@ private:
         }
         return h;
     }
-    // Counts `h` as the newest build, begun at `begun` when the source's version was `version`.
-    static void noteNewest(State& s, const std::shared_ptr<Held>& h, std::uint64_t version, Clock::time_point begun) {
+    // Counts `h` as the newest build, begun at `begun` when the source's version was `version` and
+    // its live members' `live`.
+    static void noteNewest(State& s, const std::shared_ptr<Held>& h, std::uint64_t version, std::uint64_t live,
+                           Clock::time_point begun) {
         s.held += h->bytes;
         s.lastSize = h->bytes;
         s.latest = h;
         s.latestVersion = version;
+        s.latestLive = live;
         s.latestBegun = begun;
     }
 
@@ -245,6 +256,7 @@ private:
         State& s = *state;
         s.running = mine;
         const std::uint64_t versionBefore = s.version();
+        const std::uint64_t liveBefore = s.liveNow();
         const Clock::time_point begun = Clock::now();
         lock.unlock();
         Built result;
@@ -258,7 +270,7 @@ private:
         std::shared_ptr<Held> made;
         if (result.value) made = heldOf(state, std::move(result), std::move(room), std::move(share), caller);
         lock.lock();
-        if (made) noteNewest(s, made, versionBefore, begun);
+        if (made) noteNewest(s, made, versionBefore, liveBefore, begun);
         mine->held = made;
         mine->done = true;
         s.running = nullptr;

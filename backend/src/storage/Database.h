@@ -62,6 +62,9 @@ public:
     // it begins and as it ends: a listing read from the database holds every such write ended
     // before it began while this has not moved since.
     std::uint64_t writes() const { return writes_.load(); }
+    // Of those left out, the firing times written so far, counted the same way: a listing that
+    // shows them is as new as one built now while this has not moved since it began.
+    std::uint64_t liveWrites() const { return liveWrites_.load(); }
 
     // ---- nodes, data points, global variables, script rules ----
     void loadNodes(NodeManager& nodes);
@@ -167,6 +170,7 @@ private:
     WriteGate gate_;
     std::atomic<uint64_t> configurationChanges_{0};
     std::atomic<std::uint64_t> writes_{0};
+    std::atomic<std::uint64_t> liveWrites_{0};
     std::recursive_mutex mutex_;
     std::unique_ptr<Poco::Data::Session> session_;
     // Reads of threads that are not writing: committed rows only, beside a batch in progress.

@@ -15,18 +15,12 @@ StoreResult Database::write(const std::string& what, Body&& body, bool logged, C
     const WriteGate::Share turn(&gate_);
     if (!turn)
         return refusedAsBusy(what);
-    const bool counted = carried != Carried::LiveMember;
-    if (counted)
-        ++writes_;
+    std::atomic<std::uint64_t>& counted = carried == Carried::LiveMember ? liveWrites_ : writes_;
+    ++counted;
     struct Ended {
         std::atomic<std::uint64_t>& writes;
-        bool counted;
-        ~Ended()
-        {
-            if (counted)
-                ++writes;
-        }
-    } const ended{writes_, counted};
+        ~Ended() { ++writes; }
+    } const ended{counted};
     try {
         body();
         if (carried == Carried::InExport)

@@ -19,11 +19,14 @@ using namespace std::chrono_literals;
 
 struct Exports {
     std::atomic<std::uint64_t> writes{0};
+    std::atomic<std::uint64_t> live{0};  // changes of live members
     std::atomic<int> builds{0};
     SharedExport exports;
 
-    explicit Exports(SharedExport::Limits limits, std::shared_ptr<SharePool> pool = nullptr)
-        : exports(limits, [this] { return writes.load(); }, {"exports", "export failed"}, std::move(pool)) {}
+    explicit Exports(SharedExport::Limits limits, std::shared_ptr<SharePool> pool = nullptr, bool counted = false)
+        : exports(limits, [this] { return writes.load(); }, {"exports", "export failed"}, std::move(pool),
+                  counted ? std::function<std::uint64_t()>([this] { return live.load(); })
+                          : std::function<std::uint64_t()>()) {}
 
     BuiltExport get(std::size_t bytes = 1000, const SharePool::Holder* caller = nullptr) {
         return exports.get([&] {
@@ -278,6 +281,17 @@ TEST(SharedExport, WhileHeldAsItIsEveryCallerGetsThatBuildAndNoneIsMade) {
     const BuiltExport kept = e.get(kMiB, &a);
     ASSERT_TRUE(kept.pieces);
     EXPECT_EQ(kept.pieces->front(), "as stored");
+    EXPECT_EQ(e.builds.load(), 2);
+}
+
+TEST(SharedExport, ABuildWhoseLiveMembersDidNotChangeStaysFresh) {
+    Exports e(pooled(0ms), room(), true);
+    const SharePool::Holder a = caller("a"), b = caller("b");
+    const BuiltExport first = e.get(a);
+    std::this_thread::sleep_for(2ms);  // past a freshness of none
+    EXPECT_EQ(e.get(b).pieces, first.pieces) << "no task fired, no value moved: shared however old";
+    ++e.live;
+    EXPECT_NE(e.get(b).pieces, first.pieces) << "a live member changed and the build is older than its freshness";
     EXPECT_EQ(e.builds.load(), 2);
 }
 

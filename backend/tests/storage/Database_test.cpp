@@ -589,10 +589,12 @@ TEST_F(DatabaseTest, AFiringTimeIsNoChangeListingsCountButATaskSaveIs)
     ASSERT_TRUE(db->saveScheduledTask(t));
     const std::uint64_t writes = db->writes();
     const std::uint64_t carried = db->configurationChanges();
+    const std::uint64_t firings = db->liveWrites();
     ASSERT_TRUE(db->setTaskLastTriggered("t1", 777));
     ASSERT_TRUE(db->setTaskLastTriggeredAtOnce("t1", 778));
     EXPECT_EQ(db->writes(), writes) << "a firing time made the task listing stale";
     EXPECT_EQ(db->configurationChanges(), carried);
+    EXPECT_EQ(db->liveWrites(), firings + 4) << "each firing counts as it begins and as it ends";
     t.name = "renamed";
     ASSERT_TRUE(db->saveScheduledTask(t));
     EXPECT_EQ(db->writes(), writes + 2) << "a save counts as it begins and as it ends";
