@@ -518,14 +518,21 @@ TEST_F(DatabaseTest, DefaultMarkMovesAndUnknownIdsChangeNothing)
     EXPECT_EQ(count("SELECT COUNT(*) FROM tq_1_routing_groups WHERE is_default=1"), 0);
 }
 
+ScheduledTask scheduledTask(const std::string& id, const std::string& name, const std::string& cron,
+                            const std::string& target)
+{
+    ScheduledTask t;
+    t.id = id;
+    t.name = name;
+    t.cron = cron;
+    t.targetId = target;
+    return t;
+}
+
 TEST_F(DatabaseTest, ScheduledTasksKeepTheirFiringAndCreationTimes)
 {
     auto db = openDb();
-    ScheduledTask t;
-    t.id = "t1";
-    t.name = "b";
-    t.cron = "0 6 * * 1-5";
-    t.targetId = "g1";
+    ScheduledTask t = scheduledTask("t1", "b", "0 6 * * 1-5", "g1");
     t.createdAt = 100;
     t.lastTriggered = 0;
     ASSERT_TRUE(db->saveScheduledTask(t));
@@ -581,11 +588,7 @@ TEST_F(DatabaseTest, ScheduledTasksKeepTheirFiringAndCreationTimes)
 TEST_F(DatabaseTest, AFiringTimeIsNoChangeListingsCountButATaskSaveIs)
 {
     auto db = openDb();
-    ScheduledTask t;
-    t.id = "t1";
-    t.name = "every second";
-    t.cron = "* * * * * *";
-    t.targetId = "g";
+    ScheduledTask t = scheduledTask("t1", "every second", "* * * * * *", "g");
     ASSERT_TRUE(db->saveScheduledTask(t));
     const std::uint64_t writes = db->writes();
     const std::uint64_t carried = db->configurationChanges();
