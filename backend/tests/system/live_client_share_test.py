@@ -2,8 +2,8 @@
 """Live connections (WebSockets) have a share per login within each client beside the client's share.
 An office of 40 browsers behind one address, each logged in (a session and a device cookie of its
 own), opens two connections each: all 80 open. One of its browsers then opens all it can and stops
-at its own 8 and the client's 64 with 429; every other browser of the office still opens one more,
-and another address opens its own. Behind a trusted proxy that leaves login to the service, one
+at its own 8 and the client's 64 with 429, logged in again as well; every other browser of the
+office still opens one more, and another address opens its own. Behind a trusted proxy that leaves login to the service, one
 forwarded client logging in 3 times: its first login takes its own and the client's share, the others
 their own. Then one caller who knows the password logs in once from each of 47 addresses and opens
 all it can from each; another user's browser (two tabs of two connections), this machine and a
@@ -49,15 +49,18 @@ def open_until_refused(port, source, headers):
     raise AssertionError(f"{len(held)} live connections of one address taken")
 
 
-def browser_login(port, source):
+def browser_login(port, source, kept=None):
     """The cookies a browser at `source` keeps from its login (its session and its device), as a
-    Cookie header; a login the password checks are too busy for (503) is asked again after its
-    Retry-After, as the app does."""
+    Cookie header; `kept`: the header of those it brings. A login the password checks are too busy
+    for (503) is asked again after its Retry-After, as the app does."""
     deadline = time.monotonic() + HANG_SECONDS
+    headers = {"Content-Type": "application/json"}
+    if kept:
+        headers["Cookie"] = kept.removeprefix("Cookie: ").removesuffix("\r\n")
     while True:
         c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(source, 0))
         try:
-            c.request("POST", "/api/login", json.dumps({"password": PASSWORD}), {"Content-Type": "application/json"})
+            c.request("POST", "/api/login", json.dumps({"password": PASSWORD}), headers)
             r = c.getresponse()
             r.read()
             cookies = [v.split(";", 1)[0] for v in r.msg.get_all("Set-Cookie") or []]
@@ -89,6 +92,10 @@ def office(port, held):
     held += sockets
     assert status == 429 and reason.startswith("too many WebSocket connections from this address"), (status, reason)
     assert 2 + len(sockets) == OWN + CLIENT_SHARE, len(sockets)
+    # Nor does logging in again from the same browser give it more.
+    again = browser_login(port, OFFICE, browsers[0])
+    s, status, reason = upgrade(port, OFFICE, again)
+    assert s is None and status == 429, ("a second login of the browser that took all it could", status, reason)
     for n, cookie in enumerate(browsers[1:], 1):
         s, status, reason = upgrade(port, OFFICE, cookie)
         assert s is not None, f"office browser {n}'s third tab beside one that took all it could: {status} {reason}"
@@ -98,7 +105,8 @@ def office(port, held):
     assert s is not None, f"another address beside the office: {status} {reason}"
     held.append(s)
     return (f"an office of {OFFICE_BROWSERS} browsers at one address: {2 * OFFICE_BROWSERS} of "
-            f"{2 * OFFICE_BROWSERS} open in {opened:.2f} s; one of them stopped at {2 + len(sockets)} (429), "
+            f"{2 * OFFICE_BROWSERS} open in {opened:.2f} s; one of them stopped at {2 + len(sockets)} (429, logged "
+            "in again too), "
             f"the other {OFFICE_BROWSERS - 1} each opened a third, another address its own")
 
 
