@@ -20,10 +20,11 @@ namespace tvq {
 // the places. Within its client (its network, or the client a trusted proxy forwards) each login
 // has a few places of its own, and what its logins hold beyond those comes out of the client's
 // share: an office behind one address opens a few for each of its browsers, while one of its
-// logins takes no more than its own and the client's. A part of the places is only for callers holding few, so a browser with a few tabs
-// still gets in when holders of many have taken the rest, and the last places are kept for
-// this machine and a proxy's admins: no user's tabs, nor one caller's many logins, lock the
-// administrator out. A browser past a bound is refused with the reason.
+// logins takes no more than its own and the client's. A part of the places is only for callers
+// holding few, so a browser with a few tabs still gets in when holders of many have taken the
+// rest, and the last places are kept for this machine and a proxy's admins: no user's tabs, nor
+// one caller's many logins, lock the administrator out. A browser past a bound is refused with
+// the reason.
 class BrowserBound {
 public:
     // Descriptors of one connection: its socket and its wake-up socket (SocketWaker).
