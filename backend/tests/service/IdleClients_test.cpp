@@ -142,7 +142,9 @@ TEST_F(IdleClientsTest, ATrickledHeadIsDroppedToo) {
 // answer: the connections the front is closing hold none of its address's places, so round after
 // round of 40 requests in flight is answered, while what lingers of them stays bounded.
 TEST_F(IdleClientsTest, ConnectionsBeingClosedDoNotCountAgainstTheAddresssCap) {
-    const std::string request = "GET /health HTTP/1.1\r\nHost: 10.77.0.1\r\nConnection: close\r\n\r\n";
+    // An answer of known length: the front itself ends the connection after it, so by the time the
+    // client reads the end, the connection is the front's to linger on or close.
+    const std::string request = "GET /api/manifest HTTP/1.1\r\nHost: 10.77.0.1\r\nConnection: close\r\n\r\n";
     std::vector<Poco::Net::StreamSocket> answered; // kept open: the front lingers on each
     int ok = 0;
     int refused = 0;
@@ -161,8 +163,8 @@ TEST_F(IdleClientsTest, ConnectionsBeingClosedDoNotCountAgainstTheAddresssCap) {
             (reply.rfind("HTTP/1.1 200", 0) == 0 ? ok : refused) += 1;
             answered.push_back(socket);
         }
-        // At most 64 lingering, and the round's own until the front has taken them back from their workers.
-        EXPECT_LE(server_->front().openConnections(), 64u + 40u) << "what lingers of one address is bounded";
+        // At most 64 lingering, and the one the front may be ending as the client reads its end.
+        EXPECT_LE(server_->front().openConnections(), 64u + 1u) << "what lingers of one address is bounded";
     }
     std::cout << "requests on fresh connections, 40 in flight, answers kept open: " << ok << " answered 200, "
               << refused << " refused; the front holds " << server_->front().openConnections() << '\n';
