@@ -71,6 +71,26 @@ TEST_F(StoreRoutesTest, AnEntryWrittenAgainKeepsItsValueOnlyWhenAsked) {
     }
 }
 
+// Every edit stores the entry with the value a person set, never the one its device wrote since:
+// after a restart a rule edited while its source changed shows that value until the device sends.
+TEST_F(StoreRoutesTest, ADevicesValueNeverReachesTheDatabase) {
+    const std::string id = create("rule", R"({"name":"r","protocol":"osc","ip":"1.2.3.4","path":"/r","value":"set"})");
+    const std::string by = R"({"kind":"rule","id":")" + id + "\",";
+    for (const std::string& edit : {"mode|" + by + R"("mode":"string"})", "code|" + by + R"("code":"x"})",
+                                    "active|" + by + R"("active":true})", "log|" + by + R"("enabled":true})",
+                                    "destination|" + by + R"("destination":"osc://1.2.3.4/out"})"}) {
+        env_->valueStore->ingest("osc", "1.2.3.4", "/r", Poco::Dynamic::Var("live"));
+        const auto bar = edit.find('|');
+        auto reply = jsonObject(post("/api/store/" + edit.substr(0, bar), edit.substr(bar + 1)));
+        EXPECT_TRUE(reply->getValue<bool>("ok")) << edit;
+    }
+    env_.reset();
+    env_ = std::make_unique<ApiEnv>(dir_.path());
+    auto rule = jsonObject(env_->call("GET", "/api/store").body)->getArray("rule")->getObject(0);
+    EXPECT_EQ(rule->getValue<std::string>("value"), "set");
+    EXPECT_EQ(rule->getValue<std::string>("mode"), "string");
+}
+
 TEST_F(StoreRoutesTest, CreationErrors) {
     struct Case {
         const char* uri;
