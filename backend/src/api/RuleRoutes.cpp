@@ -189,7 +189,9 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     const std::string name = jsonStringOr(body, "name", "");
     // A rename that leaves the value as it is at the write: a value a rule writes meanwhile is
     // neither undone nor stored as a person's.
-    const bool keepValue = jsonBool(body, "keepValue").value_or(false);
+    const std::optional<bool> keepFlag = flagMemberOrRefused(r, body, "keepValue");
+    if (!keepFlag) return;
+    const bool keepValue = *keepFlag;
     if (keepValue && body->has("value"))
         return sendError(r.response, 400, "'keepValue' keeps the slot's value: send no 'value' with it");
     std::string value = keepValue ? std::string() : jsonStringOr(body, "value", "");

@@ -32,6 +32,19 @@ const T = {
     'Not deleted: someone else saved this since it was shown here. It now shows as saved; delete it again if you still mean to.',
   ],
   gone_recreated: ['Neu angelegt.', 'Created again.'],
+  // A store entry: its value is its device's (or a rule's), never a person's rename.
+  store_rename_keeps_value: [
+    'Der Wert bleibt, wie ihn sein Gerät oder eine Regel schreibt; „Speichern“ ändert nur den Namen.',
+    'The value stays as its device or a rule writes it; Save changes the name only.',
+  ],
+  store_gone_recreated: [
+    'Neu angelegt, unter einer neuen Kennung, als {variable}; den Wert bringt der nächste Wert seines Geräts.',
+    'Created again under a new id, as {variable}; its value comes with its device\'s next value.',
+  ],
+  store_renamed_meanwhile: [
+    'Jemand anderes hat diesen Datenpunkt umbenannt, seit Sie ihn geöffnet haben. Werte, die sein Gerät oder eine Regel schreibt, zählen hier nicht; sie bleiben, wie sie sind.',
+    'Someone else renamed this data point since you opened it. Values its device or a rule writes do not count here; they stay as they are.',
+  ],
   delete_refused_kept: [
     'Nicht gelöscht: Jemand anderes hat diese Gruppe gespeichert, seit sie hier gezeigt wurde; gespeichert sind jetzt {rows}. Ihre ungespeicherten Zeilen bleiben in der Tabelle; „Speichern“ führt sie mit der gespeicherten Gruppe zusammen und fragt vorher. Löschen Sie erneut, wenn Sie es weiterhin wollen.',
     'Not deleted: someone else saved this group since it was shown here; it now holds {rows} as saved. Your unsaved rows stay in the table; Save merges them with the saved group and asks first. Delete again if you still mean to.',
