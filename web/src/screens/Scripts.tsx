@@ -9,6 +9,8 @@ import { Field, Notice } from '../components/ui';
 import { ReadOnlyNote } from '../components/ReadOnlyNote';
 import { Answer } from '../components/Answer';
 import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from '../logic/scriptCheck';
+import { luaRunMessage } from '../logic/luaMessages';
+import { useRevealed } from '../components/reveal';
 import { plainText } from '../logic/plainText';
 import { luaProblem } from '../luaCheck';
 import { askGone, checkStale, saveAsked } from '../components/StaleSave';
@@ -61,6 +63,10 @@ export function ScriptsScreen() {
   const [err, setErr] = useState<string | null>(null);
   const [ok, setOk] = useState<string | null>(null);
   const [result, setResult] = useState<RunResult | null>(null);
+  // Each Run's result is brought into view when it comes (on a phone it is drawn below the fold).
+  const runs = useRef(0);
+  const resultRef = useRef<HTMLDivElement>(null);
+  useRevealed(resultRef, result ? String(runs.current) : null);
   // What another user did to the open rule: their save shown in the form, or kept out of it
   // while the form holds changes.
   const [elsewhere, setElsewhere] = useState<'shown' | 'kept' | null>(null);
@@ -108,6 +114,7 @@ export function ScriptsScreen() {
     acts.current += 1;
     setErr(null);
     setOk(null);
+    setResult(null);
     setCodeErr(null);
     const shown = (p: SyntaxProblem) => setCodeErr(problemText(p, sel.code, { line: t('syntax_line'), atEnd: t('syntax_at_end') }));
     const problem = checkScript(sel.language, sel.code);
@@ -178,11 +185,15 @@ export function ScriptsScreen() {
   };
   const run = async () => {
     if (!sel?.id) return;
+    // Run's result replaces whatever answered before (an earlier "Saved" would read as this run's).
     setErr(null);
+    setOk(null);
     setResult(null);
     try {
       const unsaved = formChanged(opened, sel);
-      setResult({ ...(await api<RunResult>('POST', `/api/rules/${encodeURIComponent(sel.id)}/run`)), unsaved });
+      const answer = await api<RunResult>('POST', `/api/rules/${encodeURIComponent(sel.id)}/run`);
+      runs.current += 1;
+      setResult({ ...answer, unsaved });
     } catch (e) {
       setErr(errorText(e));
     }
@@ -307,10 +318,10 @@ export function ScriptsScreen() {
             <Answer kind="error" text={err} />
             <Answer kind="ok" text={ok} />
             {result ? (
-              <div class="result" data-testid="run-result">
+              <div class="result" data-testid="run-result" ref={resultRef}>
                 <h3>{t('run_result')}</h3>
                 {result.unsaved ? <p class="muted small">{t('run_was_saved_rule')}</p> : null}
-                {result.error ? <Notice kind="error" text={plainText(result.error)} /> : null}
+                {result.error ? <Notice kind="error" text={luaRunMessage(plainText(result.error), getLang())} /> : null}
                 {result.note ? <Notice kind="warn" text={result.note} /> : null}
                 {!result.error && !result.note ? <Notice kind="ok" text="ok" /> : null}
                 <pre class="logbox">{logLines(result).map((l) => `[${l.level}] ${l.message}`).join('\n')}</pre>
