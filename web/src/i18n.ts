@@ -148,6 +148,10 @@ const T = {
     'Jemand anderes hat dies gespeichert, seit Sie es geöffnet haben. „Meine behalten“ speichert Ihre Änderungen; was Sie nicht geändert haben, behält die andere Fassung.',
     'Someone else saved this since you opened it. "Keep mine" saves your changes; what you did not change keeps the other version.',
   ],
+  stale_text_own_tab: [
+    'Sie haben dies in einem anderen Tab oder Fenster dieses Browsers gespeichert, seit es hier geöffnet wurde. „Meine behalten“ speichert die Änderungen dieses Tabs; was Sie hier nicht geändert haben, behält die Fassung des anderen Tabs.',
+    'You saved this in another tab or window of this browser since it was opened here. "Keep mine" saves this tab\'s changes; what you did not change here keeps the other tab\'s version.',
+  ],
   stale_keep_mine: ['Meine behalten', 'Keep mine'],
   stale_take_theirs: ['Die andere übernehmen', 'Take theirs'],
   stale_compare: ['Vergleichen', 'Compare'],

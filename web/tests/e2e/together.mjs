@@ -305,7 +305,7 @@ try {
     await saveIn(R.page, 0).click();
     await R.page.locator('[data-testid=vars-note]', { hasText: 'Slot 0 saved.' }).waitFor();
     await saveIn(L.page, 0).click();
-    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 0 was taken by someone else meanwhile ("studio_name"); "show_mode" is saved in slot 1.' }).waitFor();
+    await L.page.locator('[data-testid=vars-note]', { hasText: 'Someone else saved slot 0 meanwhile ("studio_name"); "show_mode" is saved in slot 1.' }).waitFor();
     await L.page.evaluate(() => delete document.hidden);
     const vars = (await api('GET', '/api/vars')).map((v) => `${v.idx}:${v.name}=${v.value}`).join(' ');
     if (vars !== '0:studio_name=Studio A 1:show_mode=live') throw new Error(`stored: ${vars}`);
@@ -409,7 +409,7 @@ try {
     await L.page.locator('[data-slot="2"] button').click();
     await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 2 saved.' }).waitFor();
     await api('PUT', '/api/vars/2', { name: 'clock_source', value: 'gps' });
-    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 2 was changed elsewhere since your save' }).waitFor();
+    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 2 was saved again by someone else since your save' }).waitFor();
   });
 
   // --- a node -------------------------------------------------------------------------------------
