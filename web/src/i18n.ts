@@ -519,8 +519,16 @@ const T = {
     'The import is still running ({s} s): the service is storing the entries. Please wait; the result appears here.',
   ],
   wait_write: [
-    'Der Dienst antwortet noch nicht ({s} s): Er ist beschäftigt, etwa weil gerade ein Import gespeichert wird oder ein Gerät langsam antwortet. Ihre Anfrage ist unterwegs; die Antwort erscheint beim Knopf.',
-    'The service has not answered yet ({s} s): it is busy, for instance storing an import, or a device answers slowly. Your request is on its way; the answer appears by the button.',
+    'Noch keine Antwort ({s} s). Ihre Anfrage ist unterwegs; die Antwort erscheint dort, wo Sie gefragt haben.',
+    'No answer yet ({s} s). Your request is on its way; the answer appears where you asked.',
+  ],
+  wait_busy: [
+    'Der Dienst antwortet noch nicht ({s} s): Er ist erreichbar, aber beschäftigt, etwa mit einem Import oder einem langsam antwortenden Gerät. Ihre Anfrage ist bei ihm; die Antwort erscheint dort, wo Sie gefragt haben.',
+    'The service has not answered yet ({s} s): it is reachable but busy, for instance storing an import or waiting for a slow device. It has your request; the answer appears where you asked.',
+  ],
+  wait_link: [
+    'Noch keine Antwort ({s} s): Die Verbindung zum Dienst ist langsam (auch eine kurze Rückfrage braucht über eine Sekunde). Ihre Anfrage ist unterwegs; die Antwort erscheint dort, wo Sie gefragt haben.',
+    'No answer yet ({s} s): the connection to the service is slow (a short check takes over a second too). Your request is on its way; the answer appears where you asked.',
   ],
 } as const;
 

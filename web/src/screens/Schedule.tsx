@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { oneAtATime } from '../logic/oneAtATime';
+import { inBackground } from '../waiting';
 import { api, errorText, serviceText } from '../api';
 import { getLang, t, type Key } from '../i18n';
 import { formatTime } from '../logic/datapoints';
@@ -56,7 +57,8 @@ export function CronPreview(props: { cron: string }) {
       return;
     }
     const timer = window.setTimeout(() => {
-      api<NextRuns>('GET', `/api/scheduled-tasks/next?cron=${encodeURIComponent(cron)}&count=5`)
+      // A preview beside the field: nobody waits for it as for an answer.
+      inBackground(() => api<NextRuns>('GET', `/api/scheduled-tasks/next?cron=${encodeURIComponent(cron)}&count=5`))
         .then((r) => current && setRuns({ cron, zone: r?.zone ?? '', next: Array.isArray(r?.next) ? r.next : [] }))
         .catch((e) => current && setRuns({ cron, error: errorText(e) }));
     }, 300);
