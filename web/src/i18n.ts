@@ -442,6 +442,10 @@ const T = {
   ],
   task_no_groups_option: ['(keine Routing-Gruppe vorhanden)', '(no routing group yet)'],
   task_group_gone: ['Gruppe gelöscht', 'group deleted'],
+  task_group_gone_not_saved: [
+    'Nicht gespeichert: Die gewählte Routing-Gruppe wurde inzwischen gelöscht. Wählen Sie eine andere Gruppe.',
+    'Not saved: the chosen routing group has been deleted meanwhile. Choose another group.',
+  ],
   task_group_gone_text: [
     'Die Routing-Gruppe dieser Aufgabe gibt es nicht mehr: Jede Auslösung bleibt ohne Wirkung. Wählen Sie eine andere Gruppe.',
     'The routing group of this task no longer exists: every firing does nothing. Choose another group.',

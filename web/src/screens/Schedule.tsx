@@ -148,6 +148,12 @@ function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; on
     if (Object.keys(empty).length) return;
     setNote(null);
     try {
+      // A group deleted since the list was read is not stored as the target: the task would
+      // apply nothing. The form stays open and says so under the target.
+      if (d.action === 'routing-group') {
+        const now = await api<Group[]>('GET', '/api/routing-groups').catch(() => null);
+        if (Array.isArray(now) && taskTargetGone(d, now)) return setMissing({ targetId: t('task_group_gone_not_saved') });
+      }
       // Another user's save since the form opened the task is not undone without a question.
       const outcome = await saveTask(opened, d, (id) => groups.find((g) => g.id === id)?.name ?? id);
       if ('theirs' in outcome) {
