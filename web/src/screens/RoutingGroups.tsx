@@ -99,6 +99,7 @@ function GroupEditor(props: {
   // (after a refused Delete or Capture): what a Delete is based on.
   const storedSince = useRef<Group | null>(null);
   const busy = useRef(false);
+  const savedRows = useRef<GroupRow[]>([]);
   // Counts Saves, Applies and the like begun here: a background read begun before one of them
   // may answer with rows older than those it stored, and is then dropped.
   const edits = useRef(0);
@@ -213,7 +214,9 @@ function GroupEditor(props: {
   };
   // Saves what is on screen; blank rows (nothing typed) are left out and said so. Rows someone
   // else saved since the group was opened are not undone without a question; null: not saved.
-  const saveRows = async (check: RowCheck): Promise<string | null> => {
+  // `then`: said with the merge question, what follows it (Apply's sending). `savedRows` holds the
+  // rows the last save stored, as merged.
+  const saveRows = async (check: RowCheck, then?: string): Promise<string | null> => {
     let outcome;
     try {
       const read = () => api<Group>('GET', `/api/routing-groups/${props.id}`);
@@ -221,7 +224,7 @@ function GroupEditor(props: {
         stored: await read(),
         reread: read,
         ask: async (now, again) => {
-          const o = await askRowMerge(group?.name ?? '', group?.subs ?? [], now.subs ?? [], check.ready, again);
+          const o = await askRowMerge(group?.name ?? '', group?.subs ?? [], now.subs ?? [], check.ready, again, then);
           return 'save' in o ? { save: { ...now, subs: o.save } } : 'theirs' in o ? { theirs: now } : o;
         },
         // The name and description are not edited here: kept as stored now. The version sent is
@@ -247,6 +250,7 @@ function GroupEditor(props: {
       return null;
     }
     setShowMissing(false);
+    savedRows.current = outcome.save.subs ?? check.ready;
     return check.blank.length ? `${dt('saved')} ${dt('blank_left_out', { n: check.blank.length })}` : dt('saved');
   };
   // The group was deleted elsewhere: created again from the screen (a new group), or let go.
@@ -351,14 +355,20 @@ function GroupEditor(props: {
         if (refuseIncomplete(check, 'not_applied')) return;
         const unsaved = unsavedRows(group?.subs ?? [], subs);
         const which = unsaved.length ? unsaved.map((i) => rowName(i, subs[i])).join('; ') : dt('apply_changes_only');
-        if (!confirm(dt('apply_save_first', { rows: which }))) {
+        // One question per press: when another user saved the group since, the merge question
+        // (which names the rows on screen) is it, and says that Apply follows; the rows it
+        // merged are what is sent, not asked about again.
+        const before = await api<Group>('GET', `/api/routing-groups/${props.id}`).catch(() => null);
+        const base = storedSince.current ?? group;
+        const savedElsewhere = !!before && !!base && versionOf(before) !== versionOf(base) && !sameRowSet(before.subs ?? [], base.subs ?? []);
+        if (!savedElsewhere && !confirm(dt('apply_save_first', { rows: which }))) {
           setMsg(dt('apply_cancelled'));
           return;
         }
-        const done = await saveRows(check);
+        const done = await saveRows(check, savedElsewhere ? dt('apply_after_merge') : undefined);
         if (done === null) return;
         saved = done;
-        shown = check.ready;
+        shown = savedRows.current;
         setDiff(null);
         props.onChanged();
       }

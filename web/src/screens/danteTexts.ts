@@ -92,6 +92,10 @@ const T = {
   diff: ['Vergleichen', 'Compare'],
   apply: ['Anwenden', 'Apply'],
   applied: ['Angewendet: {subs} und {removals} in Auftrag gegeben.', 'Applied: {subs} and {removals} queued.'],
+  apply_after_merge: [
+    '„Anwenden“ speichert danach die zusammengeführte Gruppe und sendet sie an die Geräte; „Abbrechen“ speichert und sendet nichts.',
+    'Apply then saves the merged group and sends it to the devices; Cancel saves and sends nothing.',
+  ],
   apply_save_first: [
     'Anwenden nimmt die gespeicherte Gruppe. Die Änderungen auf dem Bildschirm speichern und mit ihnen anwenden? Noch nicht gespeichert: {rows}.',
     'Apply sends the saved group. Save the changes on screen and apply the group with them? Not saved yet: {rows}.',
