@@ -18,7 +18,7 @@ import { askQuestion } from '../components/Question';
 import { st } from '../components/staleTexts';
 import { isGone, useRereadWhileVisible } from '../reread';
 import { sameRowSet } from '../logic/rowMerge';
-import { applyQuestion, askRowMerge, rowText } from './groupStale';
+import { applyQuestion, askRowMerge, rowText, savedSinceRows } from './groupStale';
 import { counted, t } from '../i18n';
 import { checkRows, orderLikeScreen, removedRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
 
@@ -301,6 +301,17 @@ function GroupEditor(props: {
       const kept = unread.map((i) => saved[i]);
       const keeping = captureKeeping(kept, devices);
       const text = [dt('capture_confirm', { name: group?.name ?? '', going: counted(plan.going, 'savedRow'), coming: counted(plan.coming, 'currentSub') })];
+      // Saved elsewhere since the table showed it: the question counts the stored rows, so it says
+      // so and which rows; a table without changes shows the stored group before it asks.
+      const base = storedSince.current ?? group;
+      if (base && !sameRowSet(base.subs ?? [], saved)) {
+        text.unshift(dt('capture_saved_elsewhere', { rows: counted(saved.length, 'savedRow') }), ...savedSinceRows(base.subs ?? [], saved));
+        if (!dirty) {
+          show(stored);
+          setElsewhere(null);
+          await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+        }
+      }
       if (unread.length)
         text.push(dt('capture_keep_unread', { names: unreadDeviceNames(saved, unread).join(', '), rows: unread.map((i) => rowName(i, saved[i])).join('; ') }));
       const unsaved = unsavedRows(group?.subs ?? [], subs);

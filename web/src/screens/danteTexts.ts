@@ -62,6 +62,10 @@ const T = {
     'No Dante device is known: capturing would empty the group. The group is left unchanged.',
   ],
   capture_title: ['Gruppe „{name}“ erfassen', 'Capture group "{name}"'],
+  capture_saved_elsewhere: [
+    'Jemand anderes hat diese Gruppe gespeichert, seit die Tabelle sie zeigte: Gespeichert sind jetzt {rows}.',
+    'Someone else saved this group since the table showed it: it now holds {rows} as saved.',
+  ],
   capture_confirm: [
     'In der Gruppe „{name}“ {going} durch {coming} ersetzen? Die Gruppe wird sofort gespeichert.',
     'Replace {going} of group "{name}" by {coming}? The group is saved at once.',

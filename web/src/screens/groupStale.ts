@@ -49,11 +49,15 @@ export async function askRowMerge(what: string, opened: GroupRow[], stored: Grou
 
 // What an Apply says before it sends a saved group that differs from what the table showed.
 export function applyQuestion(shown: GroupRow[], saved: GroupRow[]): string {
+  return [st('apply_saved_differs', { n: saved.length }), ...savedSinceRows(shown, saved), st('apply_now')].join('\n\n');
+}
+
+// The rows another user's save added, removed and changed against what the table showed.
+export function savedSinceRows(shown: GroupRow[], saved: GroupRow[]): string[] {
   const m = mergeRows(shown, saved, shown);
-  const lines = [st('apply_saved_differs', { n: saved.length })];
+  const lines: string[] = [];
   if (m.theirsAdded.length) lines.push(st('apply_added_rows', { rows: names(m.theirsAdded, m.stored) }));
   if (m.theirsRemoved.length) lines.push(st('apply_removed_rows', { rows: names(m.theirsRemoved, m.opened) }));
   if (m.theirsChanged.length) lines.push(st('apply_changed_rows', { rows: names(m.theirsChanged, m.stored) }));
-  lines.push(st('apply_now'));
-  return lines.join('\n\n');
+  return lines;
 }
