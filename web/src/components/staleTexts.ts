@@ -116,6 +116,22 @@ const T = {
     'Jemand anderes hat diese Gruppe gespeichert, seit Sie sie geöffnet haben. Ihre Änderungen bleiben stehen; „Speichern“ führt beide zusammen und fragt vorher.',
     'Someone else saved this group since you opened it. Your changes stay; Save merges both and asks first.',
   ],
+  rule_changed_shown_own_tab: [
+    'Sie haben diese Skript-Regel in einem anderen Tab oder Fenster dieses Browsers gespeichert; das Formular zeigt jetzt die gespeicherte Fassung.',
+    'You saved this script rule in another tab or window of this browser; the form now shows the saved rule.',
+  ],
+  rule_changed_kept_own_tab: [
+    'Sie haben diese Skript-Regel in einem anderen Tab oder Fenster dieses Browsers gespeichert, seit sie hier geöffnet wurde. Die Änderungen hier bleiben stehen; „Speichern“ fragt vorher, welche Fassung gilt.',
+    'You saved this script rule in another tab or window of this browser since it was opened here. The changes here stay; Save asks first which version to keep.',
+  ],
+  group_changed_shown_own_tab: [
+    'Sie haben diese Gruppe in einem anderen Tab oder Fenster dieses Browsers gespeichert; die Tabelle zeigt jetzt die gespeicherten Zeilen.',
+    'You saved this group in another tab or window of this browser; the table now shows the saved rows.',
+  ],
+  group_changed_kept_own_tab: [
+    'Sie haben diese Gruppe in einem anderen Tab oder Fenster dieses Browsers gespeichert, seit sie hier geöffnet wurde. Die Änderungen hier bleiben stehen; „Speichern“ führt beide zusammen und fragt vorher.',
+    'You saved this group in another tab or window of this browser since it was opened here. The changes here stay; Save merges both and asks first.',
+  ],
   rule_changed_shown: [
     'Jemand anderes hat diese Skript-Regel gespeichert; das Formular zeigt jetzt die gespeicherte Fassung.',
     'Someone else saved this script rule; the form now shows the saved rule.',

@@ -18,6 +18,7 @@ import { askQuestion } from '../components/Question';
 import { st } from '../components/staleTexts';
 import { isGone, useRereadWhileVisible } from '../reread';
 import { sameRowSet } from '../logic/rowMerge';
+import { savedInAnotherTab } from '../ownSaves';
 import { applyQuestion, askRowMerge, rowText, savedSinceRows } from './groupStale';
 import { counted, t } from '../i18n';
 import { checkRows, orderLikeScreen, removedRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
@@ -93,6 +94,8 @@ function GroupEditor(props: {
   const [showMissing, setShowMissing] = useState(false);
   // What another user did to the group while it is open here.
   const [elsewhere, setElsewhere] = useState<'shown' | 'kept' | 'gone' | null>(null);
+  // That save was made in another tab of this browser: the same login, not someone else.
+  const [elsewhereOwn, setElsewhereOwn] = useState(false);
   // A message for the group this editor turns to next (a group created again).
   const carried = useRef<string | null>(null);
   // The group as stored now while the table keeps the user's unsaved rows over an older one
@@ -164,6 +167,7 @@ function GroupEditor(props: {
       }
       return;
     }
+    setElsewhereOwn(savedInAnotherTab(versionOf(stored)));
     if (dirty) return setElsewhere('kept');
     show(stored);
     setDiff(null);
@@ -486,7 +490,7 @@ function GroupEditor(props: {
       {elsewhere ? (
         <Notice
           kind={elsewhere === 'shown' ? 'info' : 'warn'}
-          text={st(elsewhere === 'shown' ? 'group_changed_shown' : elsewhere === 'kept' ? 'group_changed_kept' : 'gone_notice')}
+          text={st(elsewhere === 'shown' ? (elsewhereOwn ? 'group_changed_shown_own_tab' : 'group_changed_shown') : elsewhere === 'kept' ? (elsewhereOwn ? 'group_changed_kept_own_tab' : 'group_changed_kept') : 'gone_notice')}
           testId="group-elsewhere"
         />
       ) : null}

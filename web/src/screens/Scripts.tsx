@@ -17,6 +17,7 @@ import { askGone, checkStale, saveAsked } from '../components/StaleSave';
 import { conflictCurrent, pathWithVersion, withVersion } from '../logic/versions';
 import { st } from '../components/staleTexts';
 import { useRereadWhileVisible } from '../reread';
+import { savedInAnotherTab } from '../ownSaves';
 import { savedSinceShown, type RefusedDelete } from '../logic/deleteBase';
 import type { Key } from '../i18n';
 
@@ -70,6 +71,8 @@ export function ScriptsScreen() {
   // What another user did to the open rule: their save shown in the form, or kept out of it
   // while the form holds changes.
   const [elsewhere, setElsewhere] = useState<'shown' | 'kept' | null>(null);
+  // That save was made in another tab of this browser: the same login, not someone else.
+  const [elsewhereOwn, setElsewhereOwn] = useState(false);
   // Counts saves and deletes begun here: a list read begun before one of them may answer with
   // the rule as it was before, which is not another user's save.
   const acts = useRef(0);
@@ -102,6 +105,7 @@ export function ScriptsScreen() {
     const { sel: form, opened: base } = latest.current;
     const stored = form?.id ? rules.find((r) => r.id === form.id) : undefined;
     if (!form || !stored || !FIELDS.some((f) => stored[f] !== base[f])) return;
+    setElsewhereOwn(savedInAnotherTab(stored.version));
     if (formChanged(base, form)) return setElsewhere('kept');
     setSel({ ...stored });
     setOpened(stored);
@@ -283,7 +287,7 @@ export function ScriptsScreen() {
             {elsewhere && !gone ? (
               <Notice
                 kind={elsewhere === 'shown' ? 'info' : 'warn'}
-                text={st(elsewhere === 'shown' ? 'rule_changed_shown' : 'rule_changed_kept')}
+                text={st(elsewhere === 'shown' ? (elsewhereOwn ? 'rule_changed_shown_own_tab' : 'rule_changed_shown') : elsewhereOwn ? 'rule_changed_kept_own_tab' : 'rule_changed_kept')}
                 testId="script-elsewhere"
               />
             ) : null}
