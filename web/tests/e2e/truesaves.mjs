@@ -1,7 +1,9 @@
 // End-to-end test that a save sends what the person changed, over the record as it is now, and
 // says what it stored. Two users, each logged in from an address of its own:
 // - a variable a rule feeds (a tally) renamed while the tally changes before and during the Save:
-//   the name is stored with no question, and the slot holds the tally's newest value;
+//   the name is stored with no question, and the slot holds the tally's newest value; the note of
+//   the save outlasts the tally's ticks; Compare shows what a person saved, not the rule's value;
+//   a rule's value written into the free slot being typed into blames no person;
 // - a node with a token (an HTTP device that logs "Authorization") and an MQTT node with a
 //   broker password, deleted by the other user while the form is open and created again: the
 //   question asks for the token, which reaches the device; the broker's password left empty is
@@ -145,7 +147,54 @@ try {
     if (stored.name !== 'studio1_tally' || stored.value !== 'OFF') throw new Error(`stored: ${JSON.stringify(stored)}`);
     await tally('ON');
     await waitFor(async () => (await slot1()).value === 'ON', HANG_MS, 'the rule still feeding the renamed slot');
+    // The rule's tick reaches the row; the note of the save stays: no person saved since.
+    await waitFor(async () => (await valueIn.inputValue()) === 'ON', HANG_MS, 'the row showing the tally ON after the save');
+    const note = await a.locator('[data-testid=vars-note]').textContent();
+    if (!note.includes('Slot 1 saved.') || /someone else|elsewhere/.test(note)) throw new Error(`after a tally tick the note says: ${note}`);
     await shot(a, 'var-renamed');
+  });
+
+  await step('Compare on a rule-fed slot shows what a person saved under "Saved now", not the rule\'s value', a, async () => {
+    const nameIn = a.locator('[data-slot="1"] input').first();
+    await nameIn.fill('studio1_onair');
+    // Another user sets a value by hand; the tally then writes over it.
+    await b.evaluate(async () => {
+      const res = await fetch('/api/vars/1', { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ value: 'REHEARSAL' }) });
+      if (!res.ok) throw new Error(`B's save: ${res.status}`);
+    });
+    await tally('OFF');
+    await waitFor(async () => (await slot1()).value === 'OFF', HANG_MS, 'the tally OFF over the hand value');
+    await a.locator('[data-slot="1"] button').click();
+    await stale(a).locator('[data-testid=stale-compare]').click();
+    const value = stale(a).locator('[data-testid=stale-diff] tr[data-field="Value"]');
+    const shown = await value.locator('td[data-col=theirs]').textContent();
+    if (shown !== 'REHEARSAL') throw new Error(`"Saved now" shows ${shown}: ${await value.textContent()}`);
+    await shot(a, 'var-compare-saved-value');
+    await stale(a).locator('[data-testid=stale-theirs]').click();
+    await a.locator('[data-testid=vars-note]', { hasText: 'The other version was taken' }).waitFor();
+  });
+
+  await step('a rule\'s value written into the free slot being typed into blames no person: the draft stays, and Save names that slot', a, async () => {
+    const feeds0 = (await api('POST', '/api/store/rule', { name: 'Studio 3 tally', protocol: 'e2e', ip: 'studio', path: '/studio3/tally', destination: 'lua:tvq.vars.set(0, value)' })).id;
+    await api('POST', '/api/store/active', { kind: 'rule', id: feeds0, active: true });
+    const slot0 = async () => (await api('GET', '/api/vars')).find((v) => v.idx === 0);
+    const nameIn = a.locator('[data-slot="0"] input').first();
+    await nameIn.fill('studio3_tally');
+    await api('POST', '/api/store/value', { protocol: 'e2e', ip: 'studio', path: '/studio3/tally', value: 'ON' });
+    await waitFor(async () => (await slot0())?.value === 'ON', HANG_MS, 'the rule\'s value in slot 0');
+    const note = a.locator('[data-testid=vars-note]', { hasText: 'A rule or device has written the value "ON" into slot 0 meanwhile' });
+    await note.waitFor();
+    const said = await note.textContent();
+    if (/someone else/i.test(said) || /""/.test(said)) throw new Error(`the note blames a person: ${said}`);
+    if ((await nameIn.inputValue()) !== 'studio3_tally') throw new Error('the draft left slot 0');
+    await shot(a, 'var-rule-wrote-free-slot');
+    await a.locator('[data-slot="0"] button').click();
+    await a.locator('[data-testid=vars-note]', { hasText: 'Slot 0 saved.' }).waitFor();
+    if (await stale(a).count()) throw new Error('asked though only a rule wrote');
+    const stored = await slot0();
+    if (stored.name !== 'studio3_tally' || stored.value !== 'ON') throw new Error(`stored: ${JSON.stringify(stored)}`);
+    const elsewhere = (await api('GET', '/api/vars')).filter((v) => v.name === 'studio3_tally' && v.idx !== 0);
+    if (elsewhere.length) throw new Error(`also stored in ${elsewhere.map((v) => v.idx).join(', ')}`);
   });
 
   const openNode = async (page, id) => {
