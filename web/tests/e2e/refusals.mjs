@@ -206,7 +206,8 @@ try {
     await said.waitFor();
     await waitFor(async () => {
       const box = await result.boundingBox();
-      return !!box && box.y >= 0 && box.y + box.height <= 844;
+      // Sub-pixel layout: a box ending at 844.2 px is in view.
+      return !!box && box.y >= -1 && box.y + box.height <= 845;
     }, HANG_MS, 'the result inside the viewport');
     const box = await result.boundingBox();
     console.log(`run result at ${Math.round(box.y)}-${Math.round(box.y + box.height)} px of 844`);
