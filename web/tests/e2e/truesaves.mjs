@@ -3,7 +3,9 @@
 // - a variable a rule feeds (a tally) renamed while the tally changes before and during the Save:
 //   the name is stored with no question, and the slot holds the tally's newest value; the note of
 //   the save outlasts the tally's ticks; Compare shows what a person saved, not the rule's value;
-//   a rule's value written into the free slot being typed into blames no person;
+//   a rule's value written into the free slot being typed into blames no person; a save in another
+//   tab of the same browser is told as the user's own; the wait note tells a busy service from a
+//   slow link and goes with the answer;
 // - a node with a token (an HTTP device that logs "Authorization") and an MQTT node with a
 //   broker password, deleted by the other user while the form is open and created again: the
 //   question asks for the token, which reaches the device; the broker's password left empty is
@@ -195,6 +197,60 @@ try {
     if (stored.name !== 'studio3_tally' || stored.value !== 'ON') throw new Error(`stored: ${JSON.stringify(stored)}`);
     const elsewhere = (await api('GET', '/api/vars')).filter((v) => v.name === 'studio3_tally' && v.idx !== 0);
     if (elsewhere.length) throw new Error(`also stored in ${elsewhere.map((v) => v.idx).join(', ')}`);
+  });
+
+  await step('a save made in another tab of the same browser is told as the user\'s own, not someone else\'s', a, async () => {
+    await api('POST', '/api/rules', { name: 'Tab rule', language: 'lua', code: 'return 1' });
+    await openScreen(a, '/scripts');
+    await a.locator('.picklist button', { hasText: 'Tab rule' }).click();
+    const tab = await a.context().newPage();
+    try {
+      await tab.goto(`http://${IP_A}:${port}/scripts`);
+      await waitForLiveOpen(tab);
+      await tab.locator('.picklist button', { hasText: 'Tab rule' }).click();
+      await tab.locator('.split .form textarea.code').fill('return 2');
+      await tab.locator('.split .form button.primary', { hasText: 'Save' }).click();
+      await tab.locator('.split .form .notice-ok', { hasText: 'Saved' }).waitFor();
+    } finally {
+      await tab.close();
+    }
+    const note = a.locator('[data-testid=script-elsewhere]');
+    await note.filter({ hasText: 'You saved this script rule in another tab or window of this browser' }).waitFor();
+    if (/someone else/i.test(await note.textContent())) throw new Error(`the note says: ${await note.textContent()}`);
+  });
+
+  await step('a wait note for a change held on its way says the service is busy, for a slow link that the link is slow, and goes with the answer', a, async () => {
+    const form = a.locator('.split .form');
+    const note = a.locator('[data-testid=slow-wait]');
+    // Held in this browser: the service itself answers a quick look at once.
+    await form.locator('textarea.code').fill('return 3');
+    const write = await holdRequest(a, '**/api/rules/*');
+    try {
+      await form.locator('button.primary', { hasText: 'Save' }).click();
+      await write.held;
+      await note.filter({ hasText: 'it is reachable but busy' }).waitFor();
+    } finally {
+      await write.release();
+    }
+    await form.locator('.notice-ok', { hasText: 'Saved' }).waitFor();
+    await note.waitFor({ state: 'detached' });
+    // A slow link: every request, the quick look included, takes seconds; the read a save makes
+    // before its write is waited for as well.
+    const cdp = await a.context().newCDPSession(a);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 5000, downloadThroughput: -1, uploadThroughput: -1 });
+    try {
+      await form.locator('textarea.code').fill('return 4');
+      await form.locator('button.primary', { hasText: 'Save' }).click();
+      await note.filter({ hasText: 'the connection to the service is slow' }).waitFor();
+      const said = await note.textContent();
+      if (/import|busy/.test(said)) throw new Error(`a slow link blamed on the service: ${said}`);
+    } finally {
+      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      await cdp.detach();
+    }
+    await form.locator('.notice-ok', { hasText: 'Saved' }).waitFor();
+    await note.waitFor({ state: 'detached' });
   });
 
   const openNode = async (page, id) => {
