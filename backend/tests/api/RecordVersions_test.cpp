@@ -435,12 +435,34 @@ TEST(RecordVersions, ARenameKeepingTheValueLeavesTheRulesValueLive) {
     auto listed = findIn(jsonArray(env->call("GET", "/api/vars").body), "1");
     EXPECT_EQ(listed->getValue<std::string>("name"), "studio1_tally");
     EXPECT_EQ(listed->getValue<std::string>("value"), "OFF by the rule");
+    // What a person saved is listed beside the rule's value, for an editor to compare with.
+    EXPECT_EQ(listed->getValue<std::string>("savedValue"), "OFF");
     EXPECT_EQ(versionOf(listed), jsonObject(rename.body)->getValue<std::string>("version"));
     env.reset();
     env = std::make_unique<ApiEnv>(dir.path());
     listed = findIn(jsonArray(env->call("GET", "/api/vars").body), "1");
     EXPECT_EQ(listed->getValue<std::string>("name"), "studio1_tally");
     EXPECT_EQ(listed->getValue<std::string>("value"), "OFF");
+}
+
+// A rule writing a value into a free slot is no person taking it: the slot keeps the free slot's
+// version, so a new variable typed into it meanwhile is stored there, named as typed, and the
+// rule's value stays live.
+TEST(RecordVersions, ARulesValueInAFreeSlotLeavesItFreeForANewVariable) {
+    const std::string freeSlot(32, '0');
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    env.globalVars->setLiveValue(3, "ON");
+    auto listed = findIn(jsonArray(env.call("GET", "/api/vars").body), "3");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(versionOf(listed), freeSlot);
+    EXPECT_EQ(listed->getValue<std::string>("savedValue"), "") << "no person saved a value here";
+    auto named = env.call("PUT", "/api/vars/3", R"({"name":"onair","keepValue":true)" + versionMember(freeSlot) + "}");
+    ASSERT_EQ(named.status, 200) << named.body;
+    listed = findIn(jsonArray(env.call("GET", "/api/vars").body), "3");
+    EXPECT_EQ(listed->getValue<std::string>("name"), "onair");
+    EXPECT_EQ(listed->getValue<std::string>("value"), "ON");
+    EXPECT_NE(versionOf(listed), freeSlot);
 }
 
 // A free slot is not listed, yet a new variable is written into one: it has a fixed version, so

@@ -45,9 +45,11 @@ const ruleForm = (p: DataPoint): RuleForm => ({ mode: p.mode || '1:1', code: p.c
 const MODES = ['1:1', 'string', 'lua', 'js'];
 let firstRenderMarked = false;
 const ROW = 34;
-// How often an open editor reads the whole store again to learn of a removal (some MB with
-// 10,000 entries, so not at the screens' usual pace).
-const STORE_REREAD_MS = 5000;
+// How often an open editor reads the whole store again to learn of a removal: once a second for a
+// store of up to SMALL_STORE entries, as quick as other records are told; a large one is some MB
+// per read (10,000 entries), so not at that pace.
+const SMALL_STORE = 2000;
+const storeRereadMs = (entries: number): number => (entries <= SMALL_STORE ? 1000 : 5000);
 
 // A tree to pick a parameter from; it offers only what the form can take (`uses`).
 function NodePicker(props: { uses: readonly PickUse[]; onPick: (nodeId: string, path: string, as: PickUse) => void }) {
@@ -323,9 +325,10 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   const gone = !now && p?.id === props.id;
   // No message tells of a removal: while the editor is open the store is read again now and then
   // (parsed off the page where it can be), so a deletion elsewhere shows before a Save.
+  const [rereadMs] = useState(() => storeRereadMs(l.points.count('rule') + l.points.count('store') + l.points.count('subscribe')));
   useRereadWhileVisible(async () => {
     if (now) live.reloadPointsSoon();
-  }, STORE_REREAD_MS);
+  }, rereadMs);
   const [mode, setMode] = useState(p?.mode || '1:1');
   const [code, setCode] = useState(p?.code ?? '');
   const [dest, setDest] = useState(p?.destination ?? '');

@@ -1,7 +1,11 @@
 // End-to-end test that a save sends what the person changed, over the record as it is now, and
 // says what it stored. Two users, each logged in from an address of its own:
 // - a variable a rule feeds (a tally) renamed while the tally changes before and during the Save:
-//   the name is stored with no question, and the slot holds the tally's newest value;
+//   the name is stored with no question, and the slot holds the tally's newest value; the note of
+//   the save outlasts the tally's ticks; Compare shows what a person saved, not the rule's value;
+//   a rule's value written into the free slot being typed into blames no person; a save in another
+//   tab of the same browser is told as the user's own; the wait note tells a busy service from a
+//   slow link and goes with the answer;
 // - a node with a token (an HTTP device that logs "Authorization") and an MQTT node with a
 //   broker password, deleted by the other user while the form is open and created again: the
 //   question asks for the token, which reaches the device; the broker's password left empty is
@@ -151,7 +155,108 @@ try {
     if (stored.name !== 'studio1_tally' || stored.value !== 'OFF') throw new Error(`stored: ${JSON.stringify(stored)}`);
     await tally('ON');
     await waitFor(async () => (await slot1()).value === 'ON', HANG_MS, 'the rule still feeding the renamed slot');
+    // The rule's tick reaches the row; the note of the save stays: no person saved since.
+    await waitFor(async () => (await valueIn.inputValue()) === 'ON', HANG_MS, 'the row showing the tally ON after the save');
+    const note = await a.locator('[data-testid=vars-note]').textContent();
+    if (!note.includes('Slot 1 saved.') || /someone else|elsewhere/.test(note)) throw new Error(`after a tally tick the note says: ${note}`);
     await shot(a, 'var-renamed');
+  });
+
+  await step('Compare on a rule-fed slot shows what a person saved under "Saved now", not the rule\'s value', a, async () => {
+    const nameIn = a.locator('[data-slot="1"] input').first();
+    await nameIn.fill('studio1_onair');
+    // Another user sets a value by hand; the tally then writes over it.
+    await b.evaluate(async () => {
+      const res = await fetch('/api/vars/1', { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ value: 'REHEARSAL' }) });
+      if (!res.ok) throw new Error(`B's save: ${res.status}`);
+    });
+    await tally('OFF');
+    await waitFor(async () => (await slot1()).value === 'OFF', HANG_MS, 'the tally OFF over the hand value');
+    await a.locator('[data-slot="1"] button').click();
+    await stale(a).locator('[data-testid=stale-compare]').click();
+    const value = stale(a).locator('[data-testid=stale-diff] tr[data-field="Value"]');
+    const shown = await value.locator('td[data-col=theirs]').textContent();
+    if (shown !== 'REHEARSAL') throw new Error(`"Saved now" shows ${shown}: ${await value.textContent()}`);
+    await shot(a, 'var-compare-saved-value');
+    await stale(a).locator('[data-testid=stale-theirs]').click();
+    await a.locator('[data-testid=vars-note]', { hasText: 'The other version was taken' }).waitFor();
+  });
+
+  await step('a rule\'s value written into the free slot being typed into blames no person: the draft stays, and Save names that slot', a, async () => {
+    const feeds0 = (await api('POST', '/api/store/rule', { name: 'Studio 3 tally', protocol: 'e2e', ip: 'studio', path: '/studio3/tally', destination: 'lua:tvq.vars.set(0, value)' })).id;
+    await api('POST', '/api/store/active', { kind: 'rule', id: feeds0, active: true });
+    const slot0 = async () => (await api('GET', '/api/vars')).find((v) => v.idx === 0);
+    const nameIn = a.locator('[data-slot="0"] input').first();
+    await nameIn.fill('studio3_tally');
+    await api('POST', '/api/store/value', { protocol: 'e2e', ip: 'studio', path: '/studio3/tally', value: 'ON' });
+    await waitFor(async () => (await slot0())?.value === 'ON', HANG_MS, 'the rule\'s value in slot 0');
+    const note = a.locator('[data-testid=vars-note]', { hasText: 'A rule or device has written the value "ON" into slot 0 meanwhile' });
+    await note.waitFor();
+    const said = await note.textContent();
+    if (/someone else/i.test(said) || /""/.test(said)) throw new Error(`the note blames a person: ${said}`);
+    if ((await nameIn.inputValue()) !== 'studio3_tally') throw new Error('the draft left slot 0');
+    await shot(a, 'var-rule-wrote-free-slot');
+    await a.locator('[data-slot="0"] button').click();
+    await a.locator('[data-testid=vars-note]', { hasText: 'Slot 0 saved.' }).waitFor();
+    if (await stale(a).count()) throw new Error('asked though only a rule wrote');
+    const stored = await slot0();
+    if (stored.name !== 'studio3_tally' || stored.value !== 'ON') throw new Error(`stored: ${JSON.stringify(stored)}`);
+    const elsewhere = (await api('GET', '/api/vars')).filter((v) => v.name === 'studio3_tally' && v.idx !== 0);
+    if (elsewhere.length) throw new Error(`also stored in ${elsewhere.map((v) => v.idx).join(', ')}`);
+  });
+
+  await step('a save made in another tab of the same browser is told as the user\'s own, not someone else\'s', a, async () => {
+    await api('POST', '/api/rules', { name: 'Tab rule', language: 'lua', code: 'return 1' });
+    await openScreen(a, '/scripts');
+    await a.locator('.picklist button', { hasText: 'Tab rule' }).click();
+    const tab = await a.context().newPage();
+    try {
+      await tab.goto(`http://${IP_A}:${port}/scripts`);
+      await waitForLiveOpen(tab);
+      await tab.locator('.picklist button', { hasText: 'Tab rule' }).click();
+      await tab.locator('.split .form textarea.code').fill('return 2');
+      await tab.locator('.split .form button.primary', { hasText: 'Save' }).click();
+      await tab.locator('.split .form .notice-ok', { hasText: 'Saved' }).waitFor();
+    } finally {
+      await tab.close();
+    }
+    const note = a.locator('[data-testid=script-elsewhere]');
+    await note.filter({ hasText: 'You saved this script rule in another tab or window of this browser' }).waitFor();
+    if (/someone else/i.test(await note.textContent())) throw new Error(`the note says: ${await note.textContent()}`);
+  });
+
+  await step('a wait note for a change held on its way says the service is busy, for a slow link that the link is slow, and goes with the answer', a, async () => {
+    const form = a.locator('.split .form');
+    const note = a.locator('[data-testid=slow-wait]');
+    // Held in this browser: the service itself answers a quick look at once.
+    await form.locator('textarea.code').fill('return 3');
+    const write = await holdRequest(a, '**/api/rules/*');
+    try {
+      await form.locator('button.primary', { hasText: 'Save' }).click();
+      await write.held;
+      await note.filter({ hasText: 'it is reachable but busy' }).waitFor();
+    } finally {
+      await write.release();
+    }
+    await form.locator('.notice-ok', { hasText: 'Saved' }).waitFor();
+    await note.waitFor({ state: 'detached' });
+    // A slow link: every request, the quick look included, takes seconds; the read a save makes
+    // before its write is waited for as well.
+    const cdp = await a.context().newCDPSession(a);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 5000, downloadThroughput: -1, uploadThroughput: -1 });
+    try {
+      await form.locator('textarea.code').fill('return 4');
+      await form.locator('button.primary', { hasText: 'Save' }).click();
+      await note.filter({ hasText: 'the connection to the service is slow' }).waitFor();
+      const said = await note.textContent();
+      if (/import|busy/.test(said)) throw new Error(`a slow link blamed on the service: ${said}`);
+    } finally {
+      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      await cdp.detach();
+    }
+    await form.locator('.notice-ok', { hasText: 'Saved' }).waitFor();
+    await note.waitFor({ state: 'detached' });
   });
 
   const openNode = async (page, id) => {
