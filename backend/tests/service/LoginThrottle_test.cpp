@@ -74,7 +74,9 @@ TEST_F(LoginThrottleTest, ARefusalHoldsTheClientOffAndImpatienceOrAWrongPassword
     const std::string user = "client 10.9.0.6 via 10.77.0.1";
     EXPECT_EQ(throttle_.rank(guesser), 0);
     EXPECT_EQ(throttle_.refusedBusy(guesser, 1s), 1);
+    EXPECT_EQ(throttle_.lineRank(guesser), 1) << "told to come back: behind those that were not";
     throttle_.failed(guesser);
+    EXPECT_EQ(throttle_.lineRank(guesser), 3) << "and a wrong password behind all of those";
     EXPECT_EQ(throttle_.rank(guesser), 1) << "wrong passwords count, refusals do not";
     EXPECT_EQ(throttle_.failures(guesser), 1);
     EXPECT_EQ(throttle_.heldOff(guesser), 1);

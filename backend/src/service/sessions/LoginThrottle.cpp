@@ -102,6 +102,14 @@ int LoginThrottle::rank(const std::string& key)
     return r ? r->failures + r->early : 0;
 }
 
+int LoginThrottle::lineRank(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    const auto now = now_();
+    const Record* r = liveRecord(key, now);
+    return r ? 2 * std::min(r->failures + r->early, 1 << 24) + (r->heldUntil > now ? 1 : 0) : 0;
+}
+
 int LoginThrottle::failures(const std::string& key)
 {
     std::lock_guard lock(mutex_);

@@ -55,6 +55,9 @@ public:
     // while held off since its record began (0 without one). Refusals themselves do not count:
     // a user turned away beside a crowd of guessers would soon stand as far back as they.
     int rank(const std::string& key);
+    // Where the client stands in the password-check line: by its rank, and at a rank behind those
+    // not held off now (a client told to come back later waits behind one that was not).
+    int lineRank(const std::string& key);
     // Its wrong passwords alone (0 without a record).
     int failures(const std::string& key);
     // Records a wrong password. Returns the length in seconds of the lock-out it starts,

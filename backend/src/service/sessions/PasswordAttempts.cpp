@@ -105,7 +105,7 @@ PasswordAttempt attemptAsDevice(const std::string& device, const std::string& pa
     LoginThrottle& devices = deviceThrottle();
     const std::string key = "device " + device;
     devices.heldOff(device); // counts a try back before its Retry-After
-    PasswordCheckPool::Caller caller{key, false, 0, true, key, [device] { return deviceThrottle().rank(device); }};
+    PasswordCheckPool::Caller caller{key, false, 0, true, key, [device] { return deviceThrottle().lineRank(device); }};
     PasswordCheckPool::Turn turn = enterLine(caller, {devices, device}, result, logger);
     if (!turn)
         return result;
@@ -161,7 +161,7 @@ PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, con
     }
     PasswordCheckPool::Caller caller{key, privileged, wrong, false, session};
     if (!privileged)
-        caller.rankNow = [key] { return LoginThrottle::shared().rank(key); };
+        caller.rankNow = [key] { return LoginThrottle::shared().lineRank(key); };
     PasswordCheckPool::Turn turn = enterLine(caller, {throttle, key}, result, logger);
     if (!turn)
         return result;
