@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """No client's logins end another user's session, and whoever knows the password keeps no
 newcomer out. Ten users log in from addresses of their own; one address then logs in 64 times
-more (each again after Retry-After): its own first session ends ("too-many-logins"), no user's
+more (four browsers at a time, each again after Retry-After): its own first session ends ("too-many-logins"), no user's
 does. Then a client sends the right password without a cookie from 300 addresses, back to back,
 while every 2 s a newcomer from an address of its own logs in (again after Retry-After): at least
 3 in 4 of them get in within 10 s, and every user's session is still live after it.
@@ -9,12 +9,12 @@ Usage: session_shares_test.py <service executable>
 """
 import shutil
 import sys
+from concurrent.futures import ThreadPoolExecutor
 import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from password_guessers import (PASSWORD, Flood, add_addresses, ask, config, login, login_burst,
-                               login_until_in)
+from password_guessers import PASSWORD, Flood, add_addresses, ask, config, login, login_until_in
 from running_service import free_port, in_private_network, start_service, stop
 
 PROXY = "10.79.0.1"
@@ -56,7 +56,10 @@ def main():
         users = {source: session_of(port, source) for source in USERS}
 
         first = session_of(port, ONE_CLIENT)
-        answers, seconds, _ = login_burst(port, [ONE_CLIENT] * 64, retry=True)
+        started = time.monotonic()
+        with ThreadPoolExecutor(4) as browsers:  # four browsers of it, each logging in 16 times
+            answers = list(browsers.map(lambda _: login_until_in(port, ONE_CLIENT)[0], range(64)))
+        seconds = time.monotonic() - started
         assert all(a.status == 200 for a in answers), [a for a in answers if a.status != 200]
         status, body = refusal(port, ONE_CLIENT, first)
         assert status == 401 and body.get("reason") == "too-many-logins", (status, body)
