@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """No client's logins end another user's session, and whoever knows the password keeps no
 newcomer out. Ten users log in from addresses of their own; one address then logs in 64 times
-more (four browsers at a time, each again after Retry-After): its own first session ends ("too-many-logins"), no user's
-does. Then a client sends the right password without a cookie from 300 addresses, back to back,
-while every 2 s a newcomer from an address of its own logs in (again after Retry-After): at least
-3 in 4 of them get in within 10 s, and every user's session is still live after it.
+more (four browsers at a time, each again after Retry-After): its own first session ends
+("too-many-logins"), no user's does. Then a client sends the right password without a cookie from
+300 addresses, back to back, while every 2 s a newcomer from an address of its own logs in (again
+after Retry-After): at least 3 in 4 of them get in within 10 s, and every user's session is still
+live after it.
 Usage: session_shares_test.py <service executable>
 """
 import shutil
