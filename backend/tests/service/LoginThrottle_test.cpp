@@ -100,6 +100,33 @@ TEST_F(LoginThrottleTest, ARefusalHoldsTheClientOffAndImpatienceOrAWrongPassword
     EXPECT_EQ(throttle_.rank(user), 1) << "one of its browsers came back early";
 }
 
+// An office's browsers, each told when its hold ends, come back then although another of them
+// began a newer hold meanwhile; a browser that comes back sooner is early, and its refusal owes it
+// no return.
+TEST_F(LoginThrottleTest, BrowsersComingBackAtTheirOwnRetryAfterAreNotEarlyAcrossHolds)
+{
+    const std::string office = "10.20.30.40";
+    EXPECT_EQ(throttle_.refusedBusy(office, 1s), 1);          // browser A: hold 0 .. 1 s
+    now_ += 300ms;
+    EXPECT_EQ(throttle_.heldOff(office), 1);                  // browser C, in the burst
+    EXPECT_EQ(throttle_.refusedBusy(office, 1s), 1);          // C: back at 1.3 s
+    now_ += 700ms;
+    EXPECT_EQ(throttle_.heldOff(office), 0) << "A is back as the hold ends";
+    EXPECT_EQ(throttle_.refusedBusy(office, 1s), 1);          // A again: hold 1 .. 2 s
+    now_ += 600ms;
+    EXPECT_EQ(throttle_.heldOff(office), 1);                  // C, 0.6 s into A's newer hold
+    EXPECT_EQ(throttle_.rank(office), 0) << "C came back when it was told";
+    EXPECT_EQ(throttle_.refusedBusy(office, 1s), 1);          // C: back at 2.6 s
+    now_ += 100ms;
+    EXPECT_EQ(throttle_.heldOff(office), 1);                  // a try nobody was told to make yet
+    EXPECT_EQ(throttle_.rank(office), 1);
+    throttle_.refusedBusy(office, 1s);                        // owes the early try nothing
+    now_ += 100ms;
+    EXPECT_TRUE(throttle_.early(office)) << "only the refusals of tries that waited owe a return";
+    now_ += 200ms;
+    EXPECT_FALSE(throttle_.early(office)) << "A's return, owed at 2 s";
+}
+
 TEST_F(LoginThrottleTest, AFullTableTellsWhomItForgets)
 {
     std::vector<std::pair<std::string, int>> forgotten;

@@ -360,6 +360,25 @@ TEST(PasswordCheckPool, DeviceHoldersStandAheadOfStrangersAndTakeTheLastPlaceInA
     ASSERT_TRUE(eventually([&] { return first->granted(); })) << first->refusal;
 }
 
+TEST(PasswordCheckPool, ADeviceHolderThatCameBackEarlyStandsBehindAStrangerThatDidNot)
+{
+    PasswordCheckPool pool(checkLimits(1, 0, 8));
+    auto running = enterNow(pool, {"r"});
+    Caller heedless{"device hammering", false, 0, true};
+    heedless.rankNow = [] { return 2; }; // one try back before its Retry-After
+    auto device = ask(pool, heedless);
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    Caller office{"office"};
+    office.rankNow = [] { return 1; }; // held off now, but came back when told
+    auto stranger = ask(pool, office);
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 2; }));
+    running.end();
+    ASSERT_TRUE(eventually([&] { return stranger->granted(); })) << stranger->refusal;
+    EXPECT_FALSE(device->done);
+    stranger->turn.end();
+    ASSERT_TRUE(eventually([&] { return device->granted(); })) << device->refusal;
+}
+
 TEST(PasswordCheckPool, AClientThatTurnsGuesserLosesItsPlacesInLine)
 {
     PasswordCheckPool pool(checkLimits(1, 0, 8));

@@ -75,7 +75,8 @@ int LoginThrottle::heldOff(const std::string& key)
     if (!liveRecord(key, now))
         return 0;
     Record& r = *records_.find(key);
-    if (pastGrace(r.heldSince, r.heldUntil, now)) {
+    r.lastTryEarly = cameBackEarly(r, now);
+    if (r.lastTryEarly) {
         addEarly(r.early);
         r.last = now;
     }
@@ -86,8 +87,22 @@ bool LoginThrottle::early(const std::string& key)
 {
     std::lock_guard lock(mutex_);
     const auto now = now_();
-    const Record* r = liveRecord(key, now);
-    return r && pastGrace(r->heldSince, r->heldUntil, now);
+    if (!liveRecord(key, now))
+        return false;
+    Record& r = *records_.find(key);
+    r.lastTryEarly = cameBackEarly(r, now);
+    return r.lastTryEarly;
+}
+
+bool LoginThrottle::cameBackEarly(Record& r, Clock::time_point now)
+{
+    while (!r.owed.empty() && r.owed.front() + kOwedFor < now)
+        r.owed.pop_front();
+    if (!r.owed.empty() && r.owed.front() <= now) {
+        r.owed.pop_front(); // a browser back when it was told, in a hold or after it
+        return false;
+    }
+    return pastGrace(r.heldSince, r.heldUntil, now);
 }
 
 void LoginThrottle::countEarly(const std::string& key)
@@ -173,6 +188,12 @@ int LoginThrottle::refusedBusy(const std::string& key, std::chrono::seconds hold
             r.heldUntil = now + hold;
         }
         left = std::max(1, wholeSecondsUntil(r.heldUntil, now));
+        if (!r.lastTryEarly) {
+            if (r.owed.size() >= kMaxOwed)
+                r.owed.pop_front();
+            r.owed.push_back(now + std::chrono::seconds(left));
+        }
+        r.lastTryEarly = false;
     });
     return left;
 }

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -35,6 +36,10 @@ public:
     // Tries in the first part of a hold are a burst sent before its refusal could be read (an
     // office's browsers at once), not a client coming back early.
     static constexpr std::chrono::milliseconds kBurstGrace{500};
+    // Returns owed to browsers told to come back (an office's, one each), and how long past its
+    // time one is still owed.
+    static constexpr std::size_t kMaxOwed = 64;
+    static constexpr std::chrono::seconds kOwedFor{30};
 
     explicit LoginThrottle(std::function<Clock::time_point()> now = Clock::now);
 
@@ -47,7 +52,8 @@ public:
     // Whole seconds left of the hold after a refusal; 0 when none. A try while held off past the
     // burst grace (the "Retry-After" ignored) counts against the client's rank.
     int heldOff(const std::string& key);
-    // The key is held off past the burst grace (a try now comes back early); counts nothing.
+    // The key is held off past the burst grace and no browser of it was told to come back by now
+    // (a try now comes back early); counts nothing against its rank, but takes up a return owed.
     bool early(const std::string& key);
     // Counts a try that came back early against the key's rank (one of its browsers did).
     void countEarly(const std::string& key);
@@ -64,7 +70,8 @@ public:
     // 0 when it starts none.
     int failed(const std::string& key);
     // Records a refusal that tells the client to come back after `hold`, unless it is held off
-    // already; the whole seconds until its hold ends, what "Retry-After" says.
+    // already; the whole seconds until its hold ends, what "Retry-After" says. Unless the try it
+    // answers came back early, the client is owed one return at that time.
     int refusedBusy(const std::string& key, std::chrono::seconds hold);
     // A right password: its wrong passwords and lock-out are cleared, its early tries stay.
     void succeeded(const std::string& key);
@@ -89,7 +96,14 @@ private:
         Clock::time_point lockedUntil{};
         Clock::time_point heldUntil{};
         Clock::time_point heldSince{};
+        // When each browser told to come back may do so, oldest first: one that comes back then
+        // is not early, though a newer hold begun by another browser of the client runs.
+        std::deque<Clock::time_point> owed;
+        bool lastTryEarly = false; // the try now being answered came back early: it is owed nothing
     };
+    // A try in the record's hold, past the burst grace, with no return owed by now; a return owed
+    // by now is taken up by any try.
+    static bool cameBackEarly(Record& r, Clock::time_point now);
     // The key's record, made when missing (room made first); null when the key is too long.
     Record* recordOf(const std::string& key, Clock::time_point now); // mutex_ held
     const Record* liveRecord(const std::string& key, Clock::time_point now); // mutex_ held

@@ -77,8 +77,11 @@ PasswordCheckPool::Order PasswordCheckPool::orderOf(const Caller& caller, std::u
     if (caller.privileged)
         return {kPrivileged, 0, 0, 0, arrival};
     const int rank = caller.rankNow ? caller.rankNow() : caller.rank;
+    // A client that guessed wrong or came back before its "Retry-After" stands behind every one
+    // that did neither, a device holder too (LoginThrottle::lineRank doubles what it counts).
+    const bool heedless = caller.rankNow ? rank >= 2 : rank > 0;
     const auto served = lastServed_.find(caller.key);
-    return {standingOf(caller), rank, places_->heldByClient(caller.key),
+    return {standingOf(caller) + (heedless ? kStandings : 0), rank, places_->heldByClient(caller.key),
             served == lastServed_.end() ? 0 : served->second, arrival};
 }
 

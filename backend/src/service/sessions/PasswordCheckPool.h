@@ -6,7 +6,8 @@
 // cookie as well, so neither waits behind strangers however many addresses they guess from.
 // A check that finds no place waits in a bounded line, and each time a place frees it goes to the
 // best-ranked waiting check by what its client has done up to now: privileged callers first, then
-// device holders, then strangers; within each, the lowest rank (wrong passwords, tries back before
+// device holders, then strangers, then (in the same order) clients that guessed wrong or came back
+// before their "Retry-After"; within each, the lowest rank (wrong passwords, tries back before
 // "Retry-After"), then the client with the fewest checks running now, then clients in turn (the
 // one served longest ago first), then the oldest. An office is one client of many browsers: its
 // logins wait side by side, up to waitingPerClient of them. A stranger with wrong passwords
@@ -112,8 +113,8 @@ private:
         SharePool::Claim claim;
     };
     enum Standing { kPrivileged, kDevice, kStranger, kStandings };
-    // Where a waiter stands now: standing, rank, its client's checks running, when its client was
-    // last served, arrival; lower goes first.
+    // Where a waiter stands now: standing (behind every standing when its client was heedless),
+    // rank, its client's checks running, when its client was last served, arrival; lower first.
     using Order = std::tuple<int, int, std::uint64_t, std::uint64_t, std::uint64_t>;
 
     static Standing standingOf(const Caller& caller);
