@@ -12,6 +12,7 @@
 #include "core/ChunkedText.h"
 #include "core/InputChecks.h"
 #include "core/JsonTextWriter.h"
+#include "core/SubscribeDeferral.h"
 #include "core/ValueStore.h"
 #include "service/JsonFields.h"
 
@@ -279,9 +280,20 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     const std::string sent = named.empty() ? std::string() : sentVersion(body);
     if (!entryStillCurrent(r, *kind, named, sent)) return;
     StoreResult stored;
+    const SubscribeDeferral deferred; // a subscribe the device had no room to wait for
     const std::string id = store.upsert(*kind, name, protocol, ip, path, valueMember(body), destination, &stored,
                                         [&hold] { hold.keepRecordOnly(); });
     if (!persisted(r, stored, kNotStored)) return;
+    if (!deferred.reason().empty()) {
+        // Stored, and subscribed without the caller: it comes back for the outcome rather than
+        // keep a worker (asking again finds the stored entry).
+        Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+        reply->set("error", deferred.reason());
+        reply->set("id", id);
+        reply->set("ok", false);
+        r.response.set("Retry-After", "1");
+        return sendJsonObject(r.response, 503, reply);
+    }
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("id", id);
     reply->set("ip", ip);

@@ -27,6 +27,15 @@ void WriteGate::setWait(std::chrono::milliseconds wait)
     wait_ = wait;
 }
 
+void WriteGate::stopWaits()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+    }
+    changed_.notify_all();
+}
+
 bool WriteGate::heldAloneHere() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -57,10 +66,10 @@ bool WriteGate::enterShare(bool waits)
     const bool passes = mine > 0 || (soleDepth_ > 0 && soleOwner_ == std::this_thread::get_id());
     if (!passes) {
         const auto free = [&] { return soleDepth_ == 0 && soleWanted_ == 0; };
-        if (!waits && !free())
+        if ((!waits || stopped_) && !free())
             return false;
         ++waiting_;
-        const bool granted = changed_.wait_for(lock, wait_, free);
+        const bool granted = changed_.wait_for(lock, wait_, [&] { return free() || stopped_; }) && free();
         --waiting_;
         if (!granted)
             return false;

@@ -28,6 +28,9 @@ public:
 
     // How long a writer waits for a transaction of another thread before it is refused.
     void setWait(std::chrono::milliseconds wait);
+    // The service stops: writers waiting for a transaction are refused now, and those that would
+    // wait for one later are refused at once. The transaction, and writers that need not wait, go on.
+    void stopWaits();
 
     // One writer's turn; false when the gate's wait ran out (then nothing is held).
     class Share {
@@ -80,6 +83,7 @@ private:
     std::size_t soleWanted_ = 0;  // transactions waiting for the gate: new shares wait behind them
     std::thread::id soleOwner_{}; // the thread that holds it alone, if any
     std::size_t soleDepth_ = 0;
+    bool stopped_ = false;
 };
 
 } // namespace tvq

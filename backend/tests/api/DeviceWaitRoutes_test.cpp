@@ -8,6 +8,7 @@
 #include "core/DeviceWaitBound.h"
 #include "core/GatedDeviceCalls.h"
 #include "core/WorkerPlace.h"
+#include "support/Eventually.h"
 #include "support/HangDeadline.h"
 
 #include <gtest/gtest.h>
@@ -95,8 +96,9 @@ TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
 
 // A data point subscribe waits on the node's subscribe (a console reading its tree first): the
 // worker parks on the node for it, and for the unsubscribe of its removal. With the node's share
-// of parked workers full (a flood), the subscribe is made all the same, the worker holding its
-// place: a stored source is never left unsubscribed.
+// of parked workers full (a flood), the request is answered 503 at once, keeping no worker, and
+// the data point stays stored: the subscription manager subscribes it on a thread of its own (a
+// stored source is never left unsubscribed), and unsubscribes a removed one likewise.
 TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
     test::ApiTempDir dir;
     ApiEnv env(dir.path());
@@ -138,11 +140,28 @@ TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
     std::string refusal;
     DeviceWaitBound::Parking flood = bound.park(node.get(), refusal);
     ASSERT_TRUE(flood);
-    const auto held = env.call("POST", "/api/store/subscribe", subscribeBody("/fader"));
-    EXPECT_EQ(held.status, 200) << held.body;
+    const auto deferred = env.call("POST", "/api/store/subscribe", subscribeBody("/fader"));
+    EXPECT_EQ(deferred.status, 503) << deferred.body;
+    EXPECT_EQ(deferred.header("Retry-After"), "1");
+    const auto answer = jsonObject(deferred.body);
+    EXPECT_EQ(answer->getValue<std::string>("error"),
+              "busy: 1 requests wait on this device already (at most 1); try again shortly - the data point is "
+              "stored and is subscribed once the device has room");
+    const std::string fader = answer->getValue<std::string>("id");
+    DataPoint stored;
+    EXPECT_TRUE(env.valueStore->find(ValueStore::Kind::Subscribe, fader, stored));
+    EXPECT_TRUE(test::eventually([&] { return node->subscribeCalls().size() == 2; }));
     EXPECT_EQ(node->subscribeCalls(), (std::vector<std::string>{"/gain", "/fader"}));
-    EXPECT_EQ(env.valueStore->subscribeError("node", id, "/fader"), "");
-    EXPECT_EQ(place.released, 2); // not given back for it
+    EXPECT_TRUE(test::eventually([&] { return env.valueStore->subscribeError("node", id, "/fader").empty(); }));
+    // Asked again: the stored entry, subscribed already.
+    const auto again = env.call("POST", "/api/store/subscribe", subscribeBody("/fader"));
+    EXPECT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(jsonObject(again.body)->getValue<std::string>("id"), fader);
+
+    EXPECT_EQ(env.call("DELETE", "/api/store/subscribe/" + fader).status, 200);
+    EXPECT_TRUE(test::eventually([&] { return node->unsubscribeCalls().size() == 2; }));
+    EXPECT_EQ(node->unsubscribeCalls(), (std::vector<std::string>{"/gain", "/fader"}));
+    EXPECT_EQ(place.released, 2); // not given back for either
     flood = DeviceWaitBound::Parking();
     bound.setLimits(before);
     env.workerPlace = nullptr;

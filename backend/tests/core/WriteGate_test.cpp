@@ -108,3 +108,32 @@ TEST(WriteGate, AShareAskedAtOnceIsRefusedWhileATransactionHoldsTheGate) {
 }
 
 } // namespace
+
+namespace {
+
+// The service's stop ends the waits behind a transaction at once, however long the gate's wait,
+// and a writer that would wait later is refused at once; the transaction's own writes and a
+// writer meeting a free gate still pass.
+TEST(WriteGate, TheStopRefusesWritersWaitingForATransaction) {
+    WriteGate gate(std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline));
+    {
+        WriteGate::Sole sole(gate);
+        std::atomic<int> refused{0};
+        std::thread waiting([&] {
+            if (!WriteGate::Share(&gate)) ++refused;
+        });
+        ASSERT_TRUE(waitFor([&] { return gate.waitingCallers() == 1; }));
+        gate.stopWaits();
+        waiting.join();
+        EXPECT_EQ(refused, 1);
+        std::thread later([&] {
+            if (!WriteGate::Share(&gate)) ++refused;
+        });
+        later.join();
+        EXPECT_EQ(refused, 2);
+        EXPECT_TRUE(WriteGate::Share(&gate)) << "the transaction's own write";
+    }
+    EXPECT_TRUE(WriteGate::Share(&gate)) << "a free gate";
+}
+
+} // namespace
