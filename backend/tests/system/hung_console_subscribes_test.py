@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Data point subscribes to an Ember+ console that answers KeepAlive and never a directory request:
 each subscribe waits on the console's tree (the first reads it, the others wait for that read).
-- Three logins of one address keep 34 subscribes each in flight, more than the 64 that may wait on
-  one device: those past it are answered 503 at once with Retry-After, saying the data point is
-  stored (the service subscribes it on its own). Meanwhile another user's GET /api/vars and a
-  fresh login from a third address are answered, each within PROBE_WITHIN (a hang bound, many
+- Three users, each logged in from an address of its own, keep 34 subscribes each in flight, more
+  than the 64 that may wait on one device: those past it are answered 503 at once with
+  Retry-After, saying the data point is stored (the service subscribes it on its own). Meanwhile
+  another user's GET /api/vars and a fresh login from a fifth address are answered, each within
+  PROBE_WITHIN (a hang bound, many
   times the 1 s these take on an idle machine; the times are printed). Every data point asked for
   is stored, whatever it was answered.
 - SIGTERM with 10 subscribes in flight ends the service within STOP_WITHIN (systemd's
@@ -28,7 +29,7 @@ from ember_silent_directory import EmberSilentDirectory, add_ember_node
 from running_service import (HANG_SECONDS, STOP_SECONDS, call, free_port, in_private_network, rest,
                              service_output, start_service, stop, verdict, wait_for)
 
-CLIENT = "10.78.0.2"    # three logins, each with its subscribes in flight
+CLIENTS = ("10.78.0.2", "10.78.0.5", "10.78.0.6")  # three users, each with its subscribes in flight
 OTHER = "10.78.0.3"     # another user reading the variables meanwhile
 NEWCOMER = "10.78.0.4"  # a fresh login meanwhile
 PASSWORD = "hung-console-pw"
@@ -44,14 +45,14 @@ READ_ANSWERED_IN = 12  # s: the node's wait for the console's root directory, wh
 
 class Subscribes:
     """`count` data point subscribes to the console at once, each on a thread of its own, each
-    made with the next of `cookies` from `source`."""
+    made with the next of `cookies` from the matching one of `sources`."""
 
-    def __init__(self, port, console, count, source="127.0.0.1", cookies=(None,), tag="gain"):
+    def __init__(self, port, console, count, sources=("127.0.0.1",), cookies=(None,), tag="gain"):
         self.answers = []
         self.lock = threading.Lock()
         self.threads = [threading.Thread(target=self.subscribe, daemon=True,
-                                         args=(port, console, f"/Ember+/Desk/{tag}-{i}", source,
-                                               cookies[i % len(cookies)]))
+                                         args=(port, console, f"/Ember+/Desk/{tag}-{i}",
+                                               sources[i % len(sources)], cookies[i % len(cookies)]))
                         for i in range(count)]
         for t in self.threads:
             t.start()
@@ -127,9 +128,9 @@ def beside_three_logins(service, tmp, problems):
         assert status == 200, (status, reply)
         console = add_ember_node(port, device)
         probed = device.connections()
-        cookies = [login(port, CLIENT) for _ in range(LOGINS)]
+        cookies = [login(port, client) for client in CLIENTS]
         reader = login(port, OTHER)
-        subscribes = Subscribes(port, console, LOGINS * EACH, CLIENT, cookies)
+        subscribes = Subscribes(port, console, LOGINS * EACH, CLIENTS, cookies)
         all_in_flight(svc, device, probed, subscribes, LOGINS * EACH, problems)
 
         (vars_status, _, _), vars_took = timed(lambda: rest(port, "GET", "/api/vars", source=OTHER, cookie=reader))
@@ -137,7 +138,7 @@ def beside_three_logins(service, tmp, problems):
                                                                 source=NEWCOMER))
         early = subscribes.answered()
         meanwhile = len(early)
-        print(f"beside {LOGINS} logins of one address with {EACH} subscribes each to a hung console in flight: "
+        print(f"beside {LOGINS} users with {EACH} subscribes each to a hung console in flight: "
               f"another user's GET /api/vars {vars_took:.2f} s, a fresh login {login_took:.2f} s "
               f"({meanwhile} of {LOGINS * EACH} subscribes answered meanwhile, the slowest of them in "
               f"{max((a[2] for a in early), default=0):.2f} s)")
@@ -203,7 +204,7 @@ def main():
     outer = in_private_network()
     if outer is not None:
         return outer
-    for address in (CLIENT, OTHER, NEWCOMER):
+    for address in (*CLIENTS, OTHER, NEWCOMER):
         subprocess.run(["ip", "addr", "add", f"{address}/32", "dev", "lo"], check=True)
     problems = []
     for case in (beside_three_logins, stop_beside_subscribes):
