@@ -11,8 +11,9 @@ import stores, from an address of its own.
   refused (503) with nothing of it stored, as a restart shows.
 The test imports 12,000 rules (14 MB); bench/import-beside-writers/saving-users runs it with
 52,000 (62 MB), --targets (1 s for each probe, 5 s from the import's answer to the process's end)
-and --stop-after 1.5 (SIGTERM 1.5 s after the import was posted, or once it stores if later).
-Usage: import_beside_saving_users_test.py <service executable> [--rules N] [--targets] [--stop-after S]"""
+and --stop-after 1.5 (SIGTERM 1.5 s after the import was posted, or once it stores if later; with
+--early, 1.5 s after it was posted, whatever it does then, the saves sent at once).
+Usage: import_beside_saving_users_test.py <service executable> [--rules N] [--targets] [--stop-after S] [--early]"""
 import http.client
 import json
 import shutil
@@ -45,6 +46,7 @@ def option(name, default, kind):
 
 RULES = option("--rules", 12000, int)
 STOP_AFTER = option("--stop-after", 0.0, float)
+EARLY = "--early" in sys.argv[2:]  # the saves and SIGTERM do not wait for the import to store
 
 
 class Saves:
@@ -152,8 +154,9 @@ def beside_the_import(service, tmp, text, stops, problems):
         reader = login(OTHER)[2]
         importing = Import(port, text)
         importing.start()
-        wait_for(lambda: STORING_LINE in service_output(svc) or importing.result is not None,
-                 what="the import storing")
+        if not (stops and EARLY):
+            wait_for(lambda: STORING_LINE in service_output(svc) or importing.result is not None,
+                     what="the import storing")
         saves = Saves(port, cookies, "stop" if stops else "beside")
         saves.all_sent()
         where = "the stop" if stops else "beside the import"

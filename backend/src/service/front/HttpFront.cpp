@@ -262,6 +262,8 @@ void HttpFront::frontLoop()
                 {
                     std::lock_guard lock(mutex_);
                     back.swap(returned_);
+                    if (!back.empty())
+                        frontIdle_.store(false); // their replies may go on waiting here (see drain)
                 }
                 for (auto& w : back)
                     takeBack(w);
