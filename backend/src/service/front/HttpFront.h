@@ -122,9 +122,9 @@ public:
     // The service stops and has ended its waits (devices, saves, builds): the front takes no
     // new work but answers it. Every request waiting for a worker, and every one that comes
     // meanwhile, is answered 503 with Retry-After; the requests being served finish and their
-    // replies go out; kept-alive connections close after their reply. Returns once nothing is
-    // served or waits to be sent, or at `until`, or later while `finishing` says a request must
-    // not be cut (an import storing).
+    // replies go out; kept-alive connections close after their reply; bodies arriving are read to
+    // their end and answered so. Returns once nothing is served, arrives or waits to be sent, or
+    // at `until`, or later while `finishing` says a request must not be cut (an import storing).
     void drain(std::chrono::steady_clock::time_point until, const std::function<bool()>& finishing = {});
     // Stops accepting, closes waiting connections, ends requests in progress by closing
     // their connections and joins every thread. Idempotent.

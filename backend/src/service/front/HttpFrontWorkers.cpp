@@ -167,7 +167,11 @@ void HttpFront::refuseWhileDraining()
         w.host = r.host;
         refuse(w, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, kStopping);
     }
-    frontIdle_.store(sending_.empty());
+    // A body still arriving (an import's) is read to its end and then answered as above: a
+    // client that sends its whole body before it reads would otherwise see only a reset.
+    const bool bodiesArriving = std::any_of(waiting_.begin(), waiting_.end(),
+                                            [](const auto& entry) { return entry.second.in && entry.second.in->inBody(); });
+    frontIdle_.store(sending_.empty() && !bodiesArriving);
     readyChanged_.notify_all(); // drain() looks again
 }
 
