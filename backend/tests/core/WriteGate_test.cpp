@@ -3,6 +3,9 @@
 // the transaction's own thread, so neither waits for itself.
 #include "core/WriteGate.h"
 
+#include "core/DeviceWaitBound.h"
+#include "core/WorkerPlace.h"
+
 #include "support/HangDeadline.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +137,61 @@ TEST(WriteGate, TheStopRefusesWritersWaitingForATransaction) {
         EXPECT_TRUE(WriteGate::Share(&gate)) << "the transaction's own write";
     }
     EXPECT_TRUE(WriteGate::Share(&gate)) << "a free gate";
+}
+
+} // namespace
+
+namespace {
+
+class CountingPlace : public WorkerPlace {
+public:
+    bool release() override { return ++released, true; }
+    void retake() override { ++retaken; }
+    std::atomic<int> released{0};
+    std::atomic<int> retaken{0};
+};
+
+// An HTTP worker waiting for a transaction gives its place back for the wait and takes it again
+// once granted; with the waits on the gate at their bound (as in a flood), it is refused at once.
+TEST(WriteGate, AWorkerWaitingForATransactionGivesItsPlaceBackOrIsRefusedAtOnce) {
+    WriteGate gate(std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline));
+    CountingPlace place;
+    std::atomic<bool> granted{false};
+    std::thread waiting;
+    {
+        WriteGate::Sole sole(gate);
+        waiting = std::thread([&] {
+            const WorkerPlace::Scope onAWorker(place);
+            granted = bool(WriteGate::Share(&gate));
+        });
+        ASSERT_TRUE(waitFor([&] { return gate.waitingCallers() == 1; }));
+        EXPECT_EQ(place.released, 1);
+        EXPECT_EQ(place.retaken, 0);
+    }
+    waiting.join();
+    EXPECT_EQ(place.retaken, 1);
+    EXPECT_TRUE(granted);
+
+    DeviceWaitBound& bound = DeviceWaitBound::httpWorkers();
+    const DeviceWaitBound::Limits before = bound.limits();
+    DeviceWaitBound::Limits one = before;
+    one.perDevice = 1;
+    bound.setLimits(one);
+    std::string refusal;
+    DeviceWaitBound::Parking flood = bound.park(&gate, refusal);
+    ASSERT_TRUE(flood);
+    {
+        WriteGate::Sole sole(gate);
+        std::thread worker([&] {
+            const WorkerPlace::Scope onAWorker(place);
+            granted = bool(WriteGate::Share(&gate));
+        });
+        worker.join(); // refused without waiting for the transaction
+        EXPECT_FALSE(granted);
+        EXPECT_EQ(place.released, 1);
+    }
+    flood = DeviceWaitBound::Parking();
+    bound.setLimits(before);
 }
 
 } // namespace
