@@ -8,6 +8,7 @@
 #include "core/DeviceWaitBound.h"
 #include "core/GatedDeviceCalls.h"
 #include "core/WorkerPlace.h"
+#include "support/CountingPlace.h"
 #include "support/Eventually.h"
 #include "support/HangDeadline.h"
 
@@ -22,17 +23,7 @@ namespace {
 using test::ApiEnv;
 using test::jsonObject;
 
-// The place of the API's workers: counted, never really given away.
-class CountingPlace : public WorkerPlace {
-public:
-    bool release() override {
-        ++released;
-        return true;
-    }
-    void retake() override { ++retaken; }
-    std::atomic<int> released{0};
-    std::atomic<int> retaken{0};
-};
+using test::CountingPlace; // the place of the API's workers
 
 TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
     test::ApiTempDir dir;

@@ -5,6 +5,7 @@
 
 #include "core/DeviceWaitBound.h"
 #include "core/WorkerPlace.h"
+#include "support/CountingPlace.h"
 
 #include "support/HangDeadline.h"
 
@@ -143,19 +144,11 @@ TEST(WriteGate, TheStopRefusesWritersWaitingForATransaction) {
 
 namespace {
 
-class CountingPlace : public WorkerPlace {
-public:
-    bool release() override { return ++released, true; }
-    void retake() override { ++retaken; }
-    std::atomic<int> released{0};
-    std::atomic<int> retaken{0};
-};
-
 // An HTTP worker waiting for a transaction gives its place back for the wait and takes it again
 // once granted; with the waits on the gate at their bound (as in a flood), it is refused at once.
 TEST(WriteGate, AWorkerWaitingForATransactionGivesItsPlaceBackOrIsRefusedAtOnce) {
     WriteGate gate(std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline));
-    CountingPlace place;
+    test::CountingPlace place;
     std::atomic<bool> granted{false};
     std::thread waiting;
     {
