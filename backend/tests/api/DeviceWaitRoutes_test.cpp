@@ -5,6 +5,7 @@
 #include "ApiTestEnv.h"
 
 #include "automation/SubscriptionManager.h"
+#include "core/DeviceExchanges.h"
 #include "core/DeviceWaitBound.h"
 #include "core/GatedDeviceCalls.h"
 #include "core/WorkerPlace.h"
@@ -156,6 +157,24 @@ TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
     flood = DeviceWaitBound::Parking();
     bound.setLimits(before);
     env.workerPlace = nullptr;
+}
+
+// A tree read when the service stops (its exchanges ended) is answered 503 with Retry-After, not
+// with what the ended read left.
+TEST(DeviceWaitRoutes, ATreeReadTheStopMetIsAnsweredBusy) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    auto added = env.call("POST", "/api/nodes", R"({"type":"fake","name":"Desk","ip":"10.0.0.5","port":8080})");
+    ASSERT_EQ(added.status, 201) << added.body;
+    const std::string tree = "/api/nodes/" + jsonObject(added.body)->getValue<std::string>("id") + "/tree";
+    EXPECT_EQ(env.call("GET", tree).status, 200);
+    DeviceExchanges::process().stopAll();
+    const auto stopped = env.call("GET", tree);
+    DeviceExchanges::process().resume();
+    EXPECT_EQ(stopped.status, 503) << stopped.body;
+    EXPECT_EQ(stopped.header("Retry-After"), "1");
+    EXPECT_EQ(jsonObject(stopped.body)->getValue<std::string>("error"), "the service is stopping; the tree was not read");
+    EXPECT_EQ(env.call("GET", tree).status, 200);
 }
 
 } // namespace
