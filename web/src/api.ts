@@ -4,6 +4,7 @@ import { t } from './i18n';
 import { whyEnded } from './loginEnd';
 import { refusalText, retryAfterSeconds } from './logic/refusals';
 import { trackRequest } from './waiting';
+import { toldOwnSave } from './ownSaves';
 
 // `message` is what the user reads, in the app's language; `serviceText` the service's own words
 // (its "error"), for code that tells refusals apart.
@@ -90,6 +91,7 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
     e.toldElsewhere = loginEnded && unauthorizedHook !== null;
     throw e;
   }
+  if (method !== 'GET' && method !== 'HEAD') toldOwnSave(data);
   return data as T;
 }
 

@@ -126,6 +126,14 @@ const W = {
     'Nicht gespeichert: Die Anfrage wollte den Wert der Variablen zugleich behalten und setzen. Laden Sie die Seite neu und speichern Sie erneut.',
     'Not saved: the request asked both to keep the variable\'s value and to set it. Reload the page and save again.',
   ],
+  keep_and_set_entry_value: [
+    'Nicht gespeichert: Die Anfrage wollte den Wert des Datenpunkts zugleich behalten und setzen. Laden Sie die Seite neu und speichern Sie erneut.',
+    'Not saved: the request asked both to keep the data point\'s value and to set it. Reload the page and save again.',
+  ],
+  keep_not_flag: [
+    'Nicht gespeichert: Die Anfrage sagte nicht eindeutig, ob der Wert bleiben soll („keepValue“ muss true oder false sein). Laden Sie die Seite neu und speichern Sie erneut.',
+    'Not saved: the request did not say plainly whether the value is to stay ("keepValue" must be true or false). Reload the page and save again.',
+  ],
   slot_range: ['Diesen Variablenplatz gibt es nicht. Laden Sie die Seite neu.', 'There is no such variable slot. Reload the page.'],
   count_range: ['Die Anzahl muss zwischen 1 und {x} liegen.', 'The count must be between 1 and {x}.'],
   name_not_emptied: [
@@ -215,6 +223,8 @@ const FIXED: Record<string, RefusalKey> = {
   'idx out of range': 'slot_range',
   idx: 'slot_range',
   "'keepValue' keeps the slot's value: send no 'value' with it": 'keep_and_set_value',
+  "'keepValue' keeps the entry's value: send no 'value' with it": 'keep_and_set_entry_value',
+  "'keepValue' must be true or false": 'keep_not_flag',
   'already up to date': 'up_to_date',
   'admin role required': 'admin_required',
   'a variable\'s name cannot be emptied; leave "name" out to keep it and change only the value': 'name_not_emptied',

@@ -81,6 +81,8 @@ const SERVICE_REFUSALS: Refusal[] = [
   { status: 431, error: 'the request head is larger than 65536 bytes' },
   { status: 400, error: 'the HTTP/1.1 request has no Host' },
   { status: 400, error: "'keepValue' keeps the slot's value: send no 'value' with it" },
+  { status: 400, error: "'keepValue' keeps the entry's value: send no 'value' with it" },
+  { status: 400, error: "'keepValue' must be true or false" },
 ];
 
 // Words of the service's texts that no German sentence of the app holds.

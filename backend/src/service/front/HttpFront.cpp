@@ -324,11 +324,9 @@ void HttpFront::frontLoop()
             c.socket.close();
         } catch (...) {
         }
-        if (c.counted)
-            release(c.host);
+        closingEnds(c);
     }
     closing_.clear();
-    closingUncounted_ = 0;
     for (auto& [fd, s] : sending_) {
         resetQuietly(s.socket);
         release(s.host);
@@ -568,10 +566,22 @@ void HttpFront::excuseLateness(Clock::duration gap)
 
 void HttpFront::release(const Poco::Net::IPAddress& host)
 {
+    (void)leaveAddress(host);
+    releaseTotal();
+}
+
+bool HttpFront::leaveAddress(const Poco::Net::IPAddress& host)
+{
     std::lock_guard lock(mutex_);
     auto it = open_.find(host);
     if (it != open_.end() && --it->second <= 0)
         open_.erase(it);
+    return !loopbackAddress(host) && !exemptLocked(host);
+}
+
+void HttpFront::releaseTotal()
+{
+    std::lock_guard lock(mutex_);
     if (total_ > 0)
         --total_;
 }
