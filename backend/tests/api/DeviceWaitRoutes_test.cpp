@@ -10,6 +10,7 @@
 #include "core/GatedDeviceCalls.h"
 #include "core/WorkerPlace.h"
 #include "support/CountingPlace.h"
+#include "support/DeviceFlood.h"
 #include "support/Eventually.h"
 #include "support/HangDeadline.h"
 
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 
 namespace tvq {
 namespace {
@@ -44,14 +46,8 @@ TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
     ASSERT_TRUE(env.valueStore->setActive(ValueStore::Kind::Rule, jsonObject(rule.body)->getValue<std::string>("id"), true));
 
     // The device's whole share taken, as by a flood of callers waiting on it.
-    DeviceWaitBound& bound = DeviceWaitBound::httpWorkers();
-    const DeviceWaitBound::Limits before = bound.limits();
-    DeviceWaitBound::Limits limits = before;
-    limits.perDevice = 1;
-    bound.setLimits(limits);
-    std::string refusal;
-    DeviceWaitBound::Parking flood = bound.park(env.fakes.node(id)->callGate(), refusal);
-    ASSERT_TRUE(flood);
+    auto flood = std::make_optional<test::DeviceFlood>(env.fakes.node(id)->callGate());
+    ASSERT_TRUE(*flood);
     const std::string busy = "busy: 1 requests wait on this device already (at most 1); try again shortly";
     const struct {
         const char* method;
@@ -77,13 +73,12 @@ TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
     ASSERT_EQ(env.fakes.node(id)->writes().size(), 1u);
 
     // With the share free again, the routes go through, each parked for its write.
-    flood = DeviceWaitBound::Parking();
+    flood.reset();
     for (const auto& route : routes) EXPECT_EQ(env.call(route.method, route.uri, route.body).status, 200) << route.uri;
     env.workerPlace = nullptr;
     EXPECT_EQ(env.fakes.node(id)->writes().size(), 3u);
     EXPECT_EQ(place.released, 2);
     EXPECT_EQ(place.retaken, 2);
-    bound.setLimits(before);
 }
 
 // A data point subscribe waits on the node's subscribe (a console reading its tree first): the
@@ -125,12 +120,7 @@ TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
     EXPECT_EQ(place.released, 2);
     EXPECT_EQ(place.retaken, 2);
 
-    const DeviceWaitBound::Limits before = bound.limits();
-    DeviceWaitBound::Limits limits = before;
-    limits.perDevice = 1;
-    bound.setLimits(limits);
-    std::string refusal;
-    DeviceWaitBound::Parking flood = bound.park(node.get(), refusal);
+    const test::DeviceFlood flood(node.get());
     ASSERT_TRUE(flood);
     const auto deferred = env.call("POST", "/api/store/subscribe", subscribeBody("/fader"));
     EXPECT_EQ(deferred.status, 503) << deferred.body;
@@ -154,8 +144,6 @@ TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
     EXPECT_TRUE(test::eventually([&] { return node->unsubscribeCalls().size() == 2; }));
     EXPECT_EQ(node->unsubscribeCalls(), (std::vector<std::string>{"/gain", "/fader"}));
     EXPECT_EQ(place.released, 2); // not given back for either
-    flood = DeviceWaitBound::Parking();
-    bound.setLimits(before);
     env.workerPlace = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "core/DeviceWaitBound.h"
 #include "core/WorkerPlace.h"
 #include "support/CountingPlace.h"
+#include "support/DeviceFlood.h"
 
 #include "support/HangDeadline.h"
 
@@ -165,13 +166,7 @@ TEST(WriteGate, AWorkerWaitingForATransactionGivesItsPlaceBackOrIsRefusedAtOnce)
     EXPECT_EQ(place.retaken, 1);
     EXPECT_TRUE(granted);
 
-    DeviceWaitBound& bound = DeviceWaitBound::httpWorkers();
-    const DeviceWaitBound::Limits before = bound.limits();
-    DeviceWaitBound::Limits one = before;
-    one.perDevice = 1;
-    bound.setLimits(one);
-    std::string refusal;
-    DeviceWaitBound::Parking flood = bound.park(&gate, refusal);
+    const test::DeviceFlood flood(&gate);
     ASSERT_TRUE(flood);
     {
         WriteGate::Sole sole(gate);
@@ -183,8 +178,6 @@ TEST(WriteGate, AWorkerWaitingForATransactionGivesItsPlaceBackOrIsRefusedAtOnce)
         EXPECT_FALSE(granted);
         EXPECT_EQ(place.released, 1);
     }
-    flood = DeviceWaitBound::Parking();
-    bound.setLimits(before);
 }
 
 } // namespace
