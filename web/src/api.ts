@@ -10,6 +10,8 @@ import { toldOwnSave } from './ownSaves';
 // (its "error"), for code that tells refusals apart.
 export class ApiError extends Error {
   public serviceText: string;
+  // Seconds the service said to wait before asking again ("Retry-After"), when it said.
+  public retryAfter: number | null = null;
   // A login that ended: the login page or the question over the screen tells it, not the screen.
   public toldElsewhere = false;
   constructor(
@@ -89,6 +91,7 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
     const retryAfter = retryAfterSeconds(res.headers?.get('Retry-After'));
     const e = new ApiError(res.status, refusalText({ status: res.status, error: msg, retryAfter, reason }), data, msg);
     e.toldElsewhere = loginEnded && unauthorizedHook !== null;
+    e.retryAfter = retryAfter;
     throw e;
   }
   if (method !== 'GET' && method !== 'HEAD') toldOwnSave(data);

@@ -42,6 +42,10 @@ const W = {
     'Gerade speichert jemand anderes einen Eintrag dieser Art, oder eine Konfiguration wird importiert; nichts wurde geändert. Versuchen Sie es in {wait} erneut.',
     'Someone else is saving an entry of this kind, or a configuration is being imported; nothing was changed. Try again in {wait}.',
   ],
+  one_login_at_a_time: [
+    'Dieser Browser meldet sich gerade schon an (in einem anderen Tab oder Fenster); Ihr Kennwort wurde nicht geprüft. Warten Sie auf diese Anmeldung, oder versuchen Sie es in {wait} erneut.',
+    'This browser is logging in already (in another tab or window); your password was not checked. Wait for that login, or try again in {wait}.',
+  ],
   busy_passwords: [
     'Der Dienst prüft gerade viele Kennwörter; Ihres wurde noch nicht geprüft. Versuchen Sie es in {wait} erneut.',
     'The service is checking many passwords right now; yours was not checked yet. Try again in {wait}.',
@@ -274,6 +278,9 @@ export function waitText(seconds: number, l: Lang = getLang()): string {
 }
 
 // The seconds of a "Retry-After" header (a number of seconds or an HTTP date); null when absent.
+// How the service begins its refusal of a second login of one browser while its first is checked.
+export const ONE_LOGIN_AT_A_TIME = 'one login at a time';
+
 export function retryAfterSeconds(header: string | null | undefined, now = Date.now()): number | null {
   if (!header) return null;
   const text = header.trim();
@@ -329,6 +336,7 @@ function known(r: Refusal, l: Lang): Placed | null {
   if (r.status === 503 || r.status === 429) {
     if (error.startsWith('busy: another save of this kind')) return { key: 'busy_saving', parts: { wait } };
     if (error.startsWith('password checks are busy')) return { key: 'busy_passwords', parts: { wait } };
+    if (error.startsWith(ONE_LOGIN_AT_A_TIME)) return { key: 'one_login_at_a_time', parts: { wait } };
     const off = /^(dante|discovery|livewire) off$|^(syslog) server unavailable$/.exec(error);
     if (off) return { key: 'service_off', parts: { x: off[1] ?? off[2] } };
     return { key: 'busy', parts: { wait } };

@@ -9,6 +9,7 @@ const SERVICE_REFUSALS: Refusal[] = [
   { status: 429, error: 'too many failed attempts', retryAfter: 30 },
   { status: 429, error: 'too many failed attempts' },
   { status: 503, error: 'password checks are busy; try again shortly', retryAfter: 1 },
+  { status: 503, error: "one login at a time: this browser's other login is still being checked; try again shortly", retryAfter: 1 },
   { status: 503, error: 'busy: another save of this kind of record or a configuration import is in progress; try again', retryAfter: 1 },
   { status: 503, error: 'busy: no worker was free for this request within 5 s', retryAfter: 5 },
   { status: 503, error: 'busy: no room within 2 s for the request', retryAfter: 1 },
