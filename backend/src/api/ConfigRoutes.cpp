@@ -177,6 +177,7 @@ void importFromPocoTree(ApiRequest& r, std::string& text, std::unique_ptr<Config
 }
 
 void importConfig(ApiRequest& r) {
+    const ImportUnderWay underWay;
     std::string text;
     if (!readImportBody(r.request, text)) {
         r.response.setKeepAlive(false);
@@ -202,8 +203,11 @@ void importConfig(ApiRequest& r) {
     try {
         // No versioned save between a record's check and its write; held only while the import
         // stores, not while it checks the document or writes its safety copy.
-        const auto holdRecords = [] {
-            return ConfigTransfer::StoreHold(std::make_shared<std::vector<RecordWriteHold>>(holdAllRecordWrites()));
+        const auto holdRecords = [&r]() -> std::optional<ConfigTransfer::StoreHold> {
+            auto held = std::make_shared<std::vector<RecordWriteHold>>(holdAllRecordWrites());
+            if (held->empty()) return std::nullopt; // the service stops: nothing is stored
+            logQuietly(r, Poco::Message::PRIO_INFORMATION, "config import: storing; saves wait until it ends");
+            return ConfigTransfer::StoreHold(std::move(held));
         };
         report = makeTransfer(r).importConfigFrom(std::move(document), mode, &stored, holdRecords);
     } catch (const Poco::Exception& e) {

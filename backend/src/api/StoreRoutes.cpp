@@ -12,6 +12,7 @@
 #include "core/ChunkedText.h"
 #include "core/InputChecks.h"
 #include "core/JsonTextWriter.h"
+#include "core/SubscribeDeferral.h"
 #include "core/ValueStore.h"
 #include "service/JsonFields.h"
 
@@ -290,6 +291,7 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     if (!named.empty() && !store.find(*kind, named, namedEntry)) return sendError(r.response, 404, kEntryGone);
     if (!entryStillCurrent(r, *kind, named, sent)) return;
     StoreResult stored;
+    const SubscribeDeferral deferred; // a subscribe the device had no room to wait for
     const std::string id =
         store.upsert(*kind, name, protocol, ip, path, *keepValue ? Poco::Dynamic::Var() : valueMember(body),
                      destination, &stored, [&hold] { hold.keepRecordOnly(); },
@@ -297,6 +299,16 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     if (!persisted(r, stored, kNotStored)) return;
     // Nothing to keep the value of: no entry of that source.
     if (id.empty()) return sendError(r.response, 404, kEntryGone);
+    if (!deferred.reason().empty()) {
+        // Stored, and subscribed without the caller: it comes back for the outcome rather than
+        // keep a worker (asking again finds the stored entry).
+        Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+        reply->set("error", deferred.reason());
+        reply->set("id", id);
+        reply->set("ok", false);
+        r.response.set("Retry-After", "1");
+        return sendJsonObject(r.response, 503, reply);
+    }
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("id", id);
     reply->set("ip", ip);

@@ -119,6 +119,13 @@ public:
     HttpFront& operator=(const HttpFront&) = delete;
 
     void start();
+    // The service stops and has ended its waits (devices, saves, builds): the front takes no
+    // new work but answers it. Every request waiting for a worker, and every one that comes
+    // meanwhile, is answered 503 with Retry-After; the requests being served finish and their
+    // replies go out; kept-alive connections close after their reply; bodies arriving are read to
+    // their end and answered so. Returns once nothing is served, arrives or waits to be sent, or
+    // at `until`, or later while `finishing` says a request must not be cut (an import storing).
+    void drain(std::chrono::steady_clock::time_point until, const std::function<bool()>& finishing = {});
     // Stops accepting, closes waiting connections, ends requests in progress by closing
     // their connections and joins every thread. Idempotent.
     void stop();
@@ -280,6 +287,9 @@ private:
     void dropExpired();
     // Answers 503 to the requests whose wait for a worker ran out.
     void refuseOverdue();
+    // While draining: answers 503 to the requests waiting for a worker, and tells drain() whether
+    // anything is left to send.
+    void refuseWhileDraining();
     // The front did not run for `gap` (its process stopped or starved): no request's wait counts it.
     void excuseLateness(Clock::duration gap);
     void admit(Waiting& waiting);
@@ -364,6 +374,8 @@ private:
     int epoll_ = -1;
     int wakeFd_ = -1;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> draining_{false};     // see drain()
+    std::atomic<bool> frontIdle_{false};    // draining, and the front has nothing left to send
     bool started_ = false;
     std::thread front_;
 
