@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Password guessers against the whole service, in a network namespace of its own.
-Crowd: 300 addresses x 2 connections send wrong passwords back to back (ignoring Retry-After) for
---seconds (40); meanwhile /health from loopback every 0.1 s, and a right-password login from a
-fresh remote address every ~2 s (a busy refusal with Retry-After counts as answered). Targets:
-/health p99 <= 0.5 s; every login answered within 2 s; logged in at least one time in four.
+Crowd: 300 addresses x 2 connections send wrong passwords (again 0.2 s after each answer, ignoring
+Retry-After) for --seconds (40); meanwhile /health from loopback every 0.1 s, and a right-password
+login from an address that never tried every ~2 s (a busy refusal with Retry-After counts as
+answered). Targets: /health p99 <= 0.5 s; every login answered within 2 s; let in at least 3 in 4.
 Proxy: a guesser behind the trusted proxy sends a wrong password each time its lock-out ends,
 a user behind the same proxy (another forwarded address) logs in every 3 s for --proxy-seconds
 (60); target: >= 90 % of the user's logins succeed.
@@ -17,10 +17,16 @@ again after a busy refusal's Retry-After; target: all in within 10 s.
 Sessions: four sessions send the right password back to back from 300 connections for
 --sessions-seconds (30) while 10 browsers with a device cookie and 10 without log in every 6 s
 (again after Retry-After); targets: >= 3 in 4 in within 2 s, no answer after 30 s.
+Office beside: 40 right logins at once from one address, each again after Retry-After, beside four
+sessions sending the right password on 300 connections, then beside 300 addresses x 2 guessing;
+target: all in within 10 s, no answer after 30 s.
+Holder: the right password without a cookie from 300 addresses back to back for --holder-seconds
+(60), ten users logged in before; a newcomer from an address of its own every ~2 s (again after
+Retry-After); targets: no user's session ended; newcomers >= 3 in 4 in within 10 s.
 Prints markdown for bench/RESULTS.md.
 Usage: run.py [--service PATH] [--seconds S] [--addresses N] [--proxy-seconds S] [--flood-seconds S]
-              [--sessions-seconds S] [--no-crowd] [--no-proxy] [--no-flood] [--no-burst] [--no-office]
-              [--no-sessions]"""
+              [--sessions-seconds S] [--holder-seconds S] [--no-crowd] [--no-proxy] [--no-flood]
+              [--no-burst] [--no-office] [--no-sessions] [--no-office-beside] [--no-holder]"""
 import argparse
 import contextlib
 import multiprocessing
@@ -35,9 +41,9 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "backend", "tests", "system"))
 sys.dont_write_bytecode = True
-from password_guessers import (PASSWORD, WRONG, Browser, Guessers, add_addresses,  # noqa: E402
+from password_guessers import (PASSWORD, WRONG, Browser, Flood, Guessers, add_addresses,  # noqa: E402
                                add_flood_networks, ask, config, flood_beside_browsers, forwarded_for, login,
-                               login_burst, logins_beside_sessions, percentile)
+                               login_burst, login_until_in, logins_beside_sessions, percentile, sessions_crowd)
 from running_service import cpu_ticks, free_port, in_private_network, start_service, stop  # noqa: E402
 
 PROXY = "10.79.0.1"
@@ -49,6 +55,13 @@ OFFICE_V6 = [f"fd00:79::{i + 1:x}" for i in range(40)]
 SESSIONS = [f"10.79.6.{i + 1}" for i in range(4)]
 KNOWN = [f"10.79.7.{i + 1}" for i in range(10)]
 NEW = [f"10.79.8.{i + 1}" for i in range(10)]
+USERS = [f"10.79.9.{i + 1}" for i in range(10)]
+HOLDER = [f"10.82.{i // 250}.{i % 250 + 1}" for i in range(300)]
+
+
+def newcomer(i):
+    """An address that never tried before."""
+    return f"10.81.{i // 250}.{i % 250 + 1}"
 
 
 def crowd_address(i):
@@ -56,7 +69,7 @@ def crowd_address(i):
 
 
 def guess_in_process(port, sources, seconds, counts):
-    crowd = Guessers(port, [(s, None) for s in sources])
+    crowd = Guessers(port, [(s, None) for s in sources], pause=0.2)
     time.sleep(seconds)
     crowd.close()
     counts.update(crowd.counts)
@@ -107,7 +120,7 @@ def crowd_case(executable, addresses, seconds):
         while time.monotonic() - t0 < seconds - 2:
             started = time.monotonic()
             try:
-                logins.append(login(port, FRESH, PASSWORD, timeout=30))
+                logins.append(login(port, newcomer(len(logins)), PASSWORD, timeout=30))
             except OSError as e:
                 logins.append(e)
             time.sleep(max(0.0, 2.0 - (time.monotonic() - started)))
@@ -154,7 +167,7 @@ def flood_case(executable, seconds):
 
 def burst_case(executable):
     with guessed_service(executable, "tvq-bench-burst-") as (_, port):
-        return login_burst(port, BURST)
+        return login_burst(port, BURST, retry=True)
 
 
 def office_case(executable):
@@ -166,6 +179,40 @@ def office_case(executable):
 def sessions_case(executable, seconds):
     with guessed_service(executable, "tvq-bench-sessions-", "::") as (_, port):
         return logins_beside_sessions(port, SESSIONS, KNOWN, NEW, 300, seconds)
+
+
+def office_beside_case(executable, crowd_of):
+    with guessed_service(executable, "tvq-bench-office-beside-") as (_, port):
+        crowd = crowd_of(port)
+        try:
+            time.sleep(2)  # the crowd under way
+            return login_burst(port, [OFFICE_V4] * 40, retry=True), crowd.close()
+        except BaseException:
+            crowd.close()
+            raise
+
+
+def holder_case(executable, seconds):
+    with guessed_service(executable, "tvq-bench-holder-") as (_, port):
+        users = {}
+        for source in USERS:
+            a = login(port, source, PASSWORD)
+            assert a.status == 200, a
+            users[source] = a.cookies["tvq_session"]
+        crowd = Flood(port, 300, callers=[(s, None) for s in HOLDER], password=PASSWORD)
+        newcomers = []
+        t0 = time.monotonic()
+        try:
+            time.sleep(2)
+            while time.monotonic() - t0 < seconds:
+                started = time.monotonic()
+                newcomers.append(login_until_in(port, newcomer(1000 + len(newcomers)))[0])
+                time.sleep(max(0.0, 2.0 - (time.monotonic() - started)))
+        finally:
+            counts = crowd.close()
+        ended = [s for s, token in users.items()
+                 if ask(port, "GET", "/api/nodes", source=s, headers={"Cookie": f"tvq_session={token}"}).status != 200]
+        return newcomers, counts, ended
 
 
 def main():
@@ -182,12 +229,15 @@ def main():
     parser.add_argument("--no-office", action="store_true")
     parser.add_argument("--no-sessions", action="store_true")
     parser.add_argument("--no-proxy", action="store_true")
+    parser.add_argument("--holder-seconds", type=float, default=60)
+    parser.add_argument("--no-office-beside", action="store_true")
+    parser.add_argument("--no-holder", action="store_true")
     args = parser.parse_args()
     outer = in_private_network()
     if outer is not None:
         return outer
-    add_addresses([PROXY, FRESH, OFFICE_V4] + BROWSERS[:8] + BURST + SESSIONS + KNOWN + NEW +
-                  [crowd_address(i) for i in range(args.addresses)])
+    add_addresses([PROXY, FRESH, OFFICE_V4] + BROWSERS[:8] + BURST + SESSIONS + KNOWN + NEW + USERS + HOLDER +
+                  [crowd_address(i) for i in range(args.addresses)] + [newcomer(i) for i in range(1200)])
     add_flood_networks()
     subprocess.run(["ip", "-6", "route", "add", "local", "fd00:79::/64", "dev", "lo"], check=True)
     print(f"Load average before: {' '.join(open('/proc/loadavg').read().split()[:3])}; {os.cpu_count()} cores\n")
@@ -203,7 +253,7 @@ def main():
               f"({len(health)} probes) |")
         print(f"| {name} | right login from a fresh address every ~2 s: answered within 2 s | every time | "
               f"{len(inside)} of {len(logins)} (slowest {max(a.seconds for a in answered):.2f} s) |")
-        print(f"| {name} | ... logged in | >= 1 in 4 | {len(ok)} of {len(logins)} |")
+        print(f"| {name} | ... let in | >= 3 in 4 | {len(ok)} of {len(logins)} |")
         refused = sorted({f"{a.status} {a.body}" for a in answered if a.status != 200})
         print(f"| {name} | ... answers other than 200 | - | {'; '.join(refused) or 'none'} |")
         print(f"| {name} | service CPU | - | {cpu:.0f} % of a core |")
@@ -226,9 +276,10 @@ def main():
               f"({len(health)} probes) |")
         print(f"| {name} | guessers' answers | - | {dict(sorted(guesses.items(), key=str))} |")
     if not args.no_burst:
-        answers, seconds, _ = burst_case(args.service)
-        print(f"| login burst: 40 right logins at once from 40 addresses | all in | within 10 s | "
-              f"{sum(1 for a in answers if a.status == 200)} of 40 in after {seconds:.2f} s |")
+        answers, seconds, refusals = burst_case(args.service)
+        print(f"| login burst: 40 right logins at once from 40 addresses, each again after Retry-After | all in | "
+              f"within 10 s | {sum(1 for a in answers if a.status == 200)} of 40 in after {seconds:.2f} s "
+              f"({refusals} busy refusals) |")
     if not args.no_office:
         for what, (answers, seconds, refusals) in office_case(args.service):
             print(f"| office burst: 40 right logins at once from {what}, each again after Retry-After | all in | "
@@ -243,6 +294,25 @@ def main():
               f"{max(a.seconds for a in logins):.2f} s; answers {sorted({a.status for a in logins})}) / "
               f"{max(a.slowest_try for a in logins):.2f} s |")
         print(f"| four sessions ... | sessions' answers | - | {dict(sorted(counts.items(), key=str))} |")
+    if not args.no_office_beside:
+        for what, crowd_of in (("four sessions sending the right password on 300 connections",
+                                lambda port: sessions_crowd(port, SESSIONS, 300)),
+                               ("300 addresses x 2 guessing",
+                                lambda port: Flood(port, 600, callers=[(crowd_address(i), None)
+                                                                       for i in range(300)], pause=0.2))):
+            (answers, seconds, refusals), counts = office_beside_case(args.service, crowd_of)
+            print(f"| office burst beside {what}: 40 right logins at once from one address, each again after "
+                  f"Retry-After | all in within 10 s / slowest single answer < 30 s | "
+                  f"{sum(1 for a in answers if a.status == 200)} of 40 in after {seconds:.2f} s ({refusals} busy "
+                  f"refusals) / {max(a.slowest_try for a in answers):.2f} s; crowd's answers "
+                  f"{dict(sorted(counts.items(), key=str))} |")
+    if not args.no_holder:
+        newcomers, counts, ended = holder_case(args.service, args.holder_seconds)
+        quick = sum(1 for a in newcomers if a.status == 200 and a.seconds <= 10)
+        print(f"| the right password without a cookie from 300 addresses back to back, {args.holder_seconds:.0f} s | "
+              f"other users' sessions ended / newcomers in within 10 s | none / >= 3 in 4 | {len(ended)} of "
+              f"{len(USERS)} / {quick} of {len(newcomers)} (slowest {max(a.seconds for a in newcomers):.2f} s); "
+              f"the crowd's answers {dict(sorted(counts.items(), key=str))} |")
     return 0
 
 

@@ -4,11 +4,14 @@ import { t } from './i18n';
 import { whyEnded } from './loginEnd';
 import { refusalText, retryAfterSeconds } from './logic/refusals';
 import { trackRequest } from './waiting';
+import { toldOwnSave } from './ownSaves';
 
 // `message` is what the user reads, in the app's language; `serviceText` the service's own words
 // (its "error"), for code that tells refusals apart.
 export class ApiError extends Error {
   public serviceText: string;
+  // Seconds the service said to wait before asking again ("Retry-After"), when it said.
+  public retryAfter: number | null = null;
   // A login that ended: the login page or the question over the screen tells it, not the screen.
   public toldElsewhere = false;
   constructor(
@@ -88,8 +91,10 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
     const retryAfter = retryAfterSeconds(res.headers?.get('Retry-After'));
     const e = new ApiError(res.status, refusalText({ status: res.status, error: msg, retryAfter, reason }), data, msg);
     e.toldElsewhere = loginEnded && unauthorizedHook !== null;
+    e.retryAfter = retryAfter;
     throw e;
   }
+  if (method !== 'GET' && method !== 'HEAD') toldOwnSave(data);
   return data as T;
 }
 

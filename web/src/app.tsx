@@ -25,6 +25,7 @@ import { Notice } from './components/ui';
 import { StaleSaveHost } from './components/StaleSave';
 import { QuestionHost } from './components/Question';
 import { SlowWait } from './components/SlowWait';
+import { focusScreenHeading } from './components/focusHeading';
 import { setRole } from './role';
 import { refusalKind } from './logic/socketRefusal';
 import { anyUnsaved, mayLeave } from './unsaved';
@@ -226,6 +227,20 @@ export function App() {
       setErr(errorText(e));
     }
   };
+  // A login from the login page: the keyboard goes on in the screen it opens (its heading), not
+  // on the page body the login form left.
+  const fromLogin = useRef(false);
+  const loggedIn = () => {
+    fromLogin.current = true;
+    return loadMe();
+  };
+  useEffect(() => {
+    if (!me?.authed || !fromLogin.current) return;
+    fromLogin.current = false;
+    requestAnimationFrame(() => {
+      if (document.activeElement === document.body || !document.activeElement) focusScreenHeading();
+    });
+  }, [me?.authed]);
   useEffect(() => {
     loadMe();
     // The login ended: the login page with why, or, over unsaved work, the login asked there.
@@ -265,7 +280,7 @@ export function App() {
       </div>
     );
   if (me.needsPassword) return <ClosedScreen onRetry={loadMe} endedWhy={endedWhy} />;
-  if (!me.authed) return <LoginScreen onLoggedIn={loadMe} endedWhy={endedWhy} />;
+  if (!me.authed) return <LoginScreen onLoggedIn={loggedIn} endedWhy={endedWhy} />;
 
   const current = path.replace(/\/+$/, '') || '/nodes';
   const isCurrent = (p: string) => current === p || (current === '/' && p === '/nodes');

@@ -148,6 +148,10 @@ const T = {
     'Jemand anderes hat dies gespeichert, seit Sie es geöffnet haben. „Meine behalten“ speichert Ihre Änderungen; was Sie nicht geändert haben, behält die andere Fassung.',
     'Someone else saved this since you opened it. "Keep mine" saves your changes; what you did not change keeps the other version.',
   ],
+  stale_text_own_tab: [
+    'Sie haben dies in einem anderen Tab oder Fenster dieses Browsers gespeichert, seit es hier geöffnet wurde. „Meine behalten“ speichert die Änderungen dieses Tabs; was Sie hier nicht geändert haben, behält die Fassung des anderen Tabs.',
+    'You saved this in another tab or window of this browser since it was opened here. "Keep mine" saves this tab\'s changes; what you did not change here keeps the other tab\'s version.',
+  ],
   stale_keep_mine: ['Meine behalten', 'Keep mine'],
   stale_take_theirs: ['Die andere übernehmen', 'Take theirs'],
   stale_compare: ['Vergleichen', 'Compare'],
@@ -438,6 +442,10 @@ const T = {
   ],
   task_no_groups_option: ['(keine Routing-Gruppe vorhanden)', '(no routing group yet)'],
   task_group_gone: ['Gruppe gelöscht', 'group deleted'],
+  task_group_gone_not_saved: [
+    'Nicht gespeichert: Die gewählte Routing-Gruppe wurde inzwischen gelöscht. Wählen Sie eine andere Gruppe.',
+    'Not saved: the chosen routing group has been deleted meanwhile. Choose another group.',
+  ],
   task_group_gone_text: [
     'Die Routing-Gruppe dieser Aufgabe gibt es nicht mehr: Jede Auslösung bleibt ohne Wirkung. Wählen Sie eine andere Gruppe.',
     'The routing group of this task no longer exists: every firing does nothing. Choose another group.',
@@ -515,8 +523,16 @@ const T = {
     'The import is still running ({s} s): the service is storing the entries. Please wait; the result appears here.',
   ],
   wait_write: [
-    'Der Dienst antwortet noch nicht ({s} s): Er ist beschäftigt, etwa weil gerade ein Import gespeichert wird oder ein Gerät langsam antwortet. Ihre Anfrage ist unterwegs; die Antwort erscheint beim Knopf.',
-    'The service has not answered yet ({s} s): it is busy, for instance storing an import, or a device answers slowly. Your request is on its way; the answer appears by the button.',
+    'Noch keine Antwort ({s} s). Ihre Anfrage ist unterwegs; die Antwort erscheint dort, wo Sie gefragt haben.',
+    'No answer yet ({s} s). Your request is on its way; the answer appears where you asked.',
+  ],
+  wait_busy: [
+    'Der Dienst antwortet noch nicht ({s} s): Er ist erreichbar, aber beschäftigt, etwa mit einem Import oder einem langsam antwortenden Gerät. Ihre Anfrage ist bei ihm; die Antwort erscheint dort, wo Sie gefragt haben.',
+    'The service has not answered yet ({s} s): it is reachable but busy, for instance storing an import or waiting for a slow device. It has your request; the answer appears where you asked.',
+  ],
+  wait_link: [
+    'Noch keine Antwort ({s} s): Die Verbindung zum Dienst ist langsam (auch eine kurze Rückfrage braucht über eine Sekunde). Ihre Anfrage ist unterwegs; die Antwort erscheint dort, wo Sie gefragt haben.',
+    'No answer yet ({s} s): the connection to the service is slow (a short check takes over a second too). Your request is on its way; the answer appears where you asked.',
   ],
 } as const;
 

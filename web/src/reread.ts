@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'preact/hooks';
 import { oneAtATime } from './logic/oneAtATime';
+import { inBackground } from './waiting';
 
 // What other users save reaches a screen by no live message: the screen reads it again every
 // few seconds while it is in view, and at once when it comes back into view. One read at a time;
@@ -10,7 +11,8 @@ export function useRereadWhileVisible(read: () => Promise<void>, everyMs = REREA
   const latest = useRef(read);
   latest.current = read;
   useEffect(() => {
-    const run = oneAtATime(() => latest.current());
+    // Repeated reads are nobody's wait: the slow-wait note leaves them out.
+    const run = oneAtATime(() => inBackground(() => latest.current()));
     const timer = window.setInterval(() => {
       if (!document.hidden) void run();
     }, everyMs);

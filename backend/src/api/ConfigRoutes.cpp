@@ -185,6 +185,7 @@ void importFromPocoTree(ApiRequest& r, std::string& text, std::unique_ptr<Config
 }
 
 void importConfig(ApiRequest& r) {
+    const ImportUnderWay underWay;
     std::string text;
     if (!readImportBody(r.request, text)) {
         r.response.setKeepAlive(false);
@@ -210,13 +211,15 @@ void importConfig(ApiRequest& r) {
     try {
         // No versioned save between a record's check and its write; held only while the import
         // stores, not while it checks the document or writes its safety copy.
-        const auto holdRecords = [&r] {
+        const auto holdRecords = [&r]() -> std::optional<ConfigTransfer::StoreHold> {
             auto holds = std::make_shared<ImportHolds>();
             holds->records = holdAllRecordWrites();
+            if (holds->records.empty()) return std::nullopt; // the service stops: nothing is stored
             // Taken once no save is under way, so they hold every save answered before.
             holds->listings = {holdStoreListingAsItIs(r.services), holdNodeListingAsItIs(r.services),
                                holdVariableListingAsItIs(r.services)};
-            return ConfigTransfer::StoreHold(holds);
+            logQuietly(r, Poco::Message::PRIO_INFORMATION, "config import: storing; saves wait until it ends");
+            return ConfigTransfer::StoreHold(std::move(holds));
         };
         report = makeTransfer(r).importConfigFrom(std::move(document), mode, &stored, holdRecords);
     } catch (const Poco::Exception& e) {

@@ -7,6 +7,7 @@
 #include "api/RouteSupport.h"
 #include "api/SharedListings.h"
 #include "api/VersionCheck.h"
+#include "core/DeviceExchanges.h"
 #include "core/InputChecks.h"
 #include "core/NodeManager.h"
 #include "core/FreeMemory.h"
@@ -262,7 +263,14 @@ bool handleNodeRoutes(ApiRequest& r) {
             sendError(r.response, 404, "node not found");
             return true;
         }
-        sendJsonArray(r.response, 200, node->tree());
+        const Poco::JSON::Array::Ptr tree = node->tree();
+        if (DeviceExchanges::process().stopping()) {
+            // The stop ended the read, or would have: what came is no tree of the device.
+            r.response.set("Retry-After", "1");
+            sendError(r.response, 503, std::string(DeviceExchanges::stoppingText()) + "; the tree was not read");
+            return true;
+        }
+        sendJsonArray(r.response, 200, tree);
         // A large tree's objects are freed by now; without this their pages stay with this
         // worker's arena, and each worker keeps its own.
         releaseFreeMemory();

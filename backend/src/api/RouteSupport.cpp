@@ -29,6 +29,14 @@ std::optional<bool> jsonBool(const Poco::JSON::Object::Ptr& obj, const std::stri
     }
 }
 
+std::optional<bool> flagMemberOrRefused(ApiRequest& r, const Poco::JSON::Object::Ptr& obj, const std::string& key) {
+    if (!obj || !obj->has(key)) return false;
+    const Poco::Dynamic::Var v = obj->get(key);
+    if (v.type() == typeid(bool)) return v.extract<bool>();
+    sendError(r.response, 400, "'" + key + "' must be true or false");
+    return std::nullopt;
+}
+
 void logQuietly(const ApiRequest& r, int priority, const std::string& text) {
     try {
         if (r.services.logger)

@@ -24,6 +24,11 @@ int64_t nowUnixSeconds();
 // or null, or it cannot be converted. Never throws.
 std::optional<bool> jsonBool(const Poco::JSON::Object::Ptr& obj, const std::string& key);
 
+// A member that is a flag and nothing else: JSON true or false. Absent gives false; anything
+// else (null, a number, a text such as "no", an object, an array) answers 400 "'<key>' must be
+// true or false" and returns nullopt, so no caller reads it as absent or as true.
+std::optional<bool> flagMemberOrRefused(ApiRequest& r, const Poco::JSON::Object::Ptr& obj, const std::string& key);
+
 // Writes a log line at the given priority; a failure while logging is ignored.
 void logQuietly(const ApiRequest& r, int priority, const std::string& text);
 

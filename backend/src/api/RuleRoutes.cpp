@@ -162,12 +162,15 @@ std::string variableVersion(std::size_t index, const std::string& name, const st
     return RecordVersion().number(static_cast<int64_t>(index)).text(name).text(edited).digest();
 }
 
-// The slot as the list shows it: the live value, and the version of what a person set.
+// The slot as the list shows it: the live value, and the version of what a person set; where a
+// rule or script wrote over a person's value, that value too ("savedValue"), so an editor can show
+// what a person saved beside what a rule wrote.
 Poco::JSON::Object::Ptr listedVariable(std::size_t index, const std::string& name, const std::string& value,
                                        const std::string& edited) {
     Poco::JSON::Object::Ptr obj = new Poco::JSON::Object;
     obj->set("idx", static_cast<Poco::UInt64>(index));
     obj->set("name", name);
+    if (edited != value) obj->set("savedValue", edited);
     obj->set("value", value);
     obj->set("version", variableVersion(index, name, edited));
     return obj;
@@ -190,7 +193,9 @@ void setVariable(ApiRequest& r, const std::string& segment) {
     const std::string name = jsonStringOr(body, "name", "");
     // A rename that leaves the value as it is at the write: a value a rule writes meanwhile is
     // neither undone nor stored as a person's.
-    const bool keepValue = jsonBool(body, "keepValue").value_or(false);
+    const std::optional<bool> keepFlag = flagMemberOrRefused(r, body, "keepValue");
+    if (!keepFlag) return;
+    const bool keepValue = *keepFlag;
     if (keepValue && body->has("value"))
         return sendError(r.response, 400, "'keepValue' keeps the slot's value: send no 'value' with it");
     std::string value = keepValue ? std::string() : jsonStringOr(body, "value", "");
@@ -261,6 +266,10 @@ BuiltExport buildVariableListing(const GlobalVars& vars) {
         text.integer(static_cast<int64_t>(index++));
         text.key("name");
         text.text(name);
+        if (edited != value) {
+            text.key("savedValue");
+            text.text(edited);
+        }
         text.key("value");
         text.text(value);
         text.key("version");

@@ -13,6 +13,7 @@
 #include "core/ChunkedText.h"
 #include "core/InputChecks.h"
 #include "core/JsonTextWriter.h"
+#include "core/SubscribeDeferral.h"
 #include "core/ValueStore.h"
 #include "service/JsonFields.h"
 
@@ -55,8 +56,8 @@ Poco::Dynamic::Var valueMember(const Poco::JSON::Object::Ptr& body) {
 
 constexpr const char* kEntryGone = "data point not found";
 
-// What a user sets on an entry; not its value, its firings or its update time, which the
-// devices and rules move on their own.
+// What a person sets on an entry, its value as a person last set it included; not the live
+// value, the firings or the update time, which the devices and rules move on their own.
 std::string entryVersion(Kind kind, const DataPoint& dp) {
     return RecordVersion()
         .text(ValueStore::kindName(kind))
@@ -71,6 +72,7 @@ std::string entryVersion(Kind kind, const DataPoint& dp) {
         .text(dp.code)
         .flag(dp.active)
         .flag(dp.logEnabled)
+        .text(dp.editedText())
         .digest();
 }
 
@@ -251,6 +253,12 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     const std::string destination = jsonStringOr(body, "destination", "");
     if (const std::string bad = checkMembers(body, kDataPointRules); !bad.empty())
         return sendError(r.response, 400, bad);
+    // A change that leaves the entry's value as it is at the write: a value a device or rule
+    // writes meanwhile is neither undone nor stored as a person's.
+    const std::optional<bool> keepValue = flagMemberOrRefused(r, body, "keepValue");
+    if (!keepValue) return;
+    if (*keepValue && body->has("value"))
+        return sendError(r.response, 400, "'keepValue' keeps the entry's value: send no 'value' with it");
     ValueStore& store = *r.services.valueStore;
 
     if (*kind != Kind::Rule) {
@@ -278,11 +286,30 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
                           heldEntry(*kind, named.empty() ? name + "|" + protocol + "|" + ip + "|" + path : named), hold))
         return;
     const std::string sent = named.empty() ? std::string() : sentVersion(body);
+    // The entry the caller names is changed, never made again: one removed meanwhile is refused,
+    // whether or not a version came with it.
+    DataPoint namedEntry;
+    if (!named.empty() && !store.find(*kind, named, namedEntry)) return sendError(r.response, 404, kEntryGone);
     if (!entryStillCurrent(r, *kind, named, sent)) return;
     StoreResult stored;
-    const std::string id = store.upsert(*kind, name, protocol, ip, path, valueMember(body), destination, &stored,
-                                        [&hold] { hold.keepRecordOnly(); });
+    const SubscribeDeferral deferred; // a subscribe the device had no room to wait for
+    const std::string id =
+        store.upsert(*kind, name, protocol, ip, path, *keepValue ? Poco::Dynamic::Var() : valueMember(body),
+                     destination, &stored, [&hold] { hold.keepRecordOnly(); },
+                     *keepValue ? ValueStore::ValueEdit::Keep : ValueStore::ValueEdit::Set);
     if (!persisted(r, stored, kNotStored)) return;
+    // Nothing to keep the value of: no entry of that source.
+    if (id.empty()) return sendError(r.response, 404, kEntryGone);
+    if (!deferred.reason().empty()) {
+        // Stored, and subscribed without the caller: it comes back for the outcome rather than
+        // keep a worker (asking again finds the stored entry).
+        Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+        reply->set("error", deferred.reason());
+        reply->set("id", id);
+        reply->set("ok", false);
+        r.response.set("Retry-After", "1");
+        return sendJsonObject(r.response, 503, reply);
+    }
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("id", id);
     reply->set("ip", ip);

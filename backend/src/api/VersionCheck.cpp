@@ -51,7 +51,7 @@ std::atomic<bool> writesStopping{false};
 
 bool refusedBusy(ApiRequest& r) {
     r.response.set("Retry-After", "2");
-    sendError(r.response, 503, kRecordWritesBusy);
+    sendError(r.response, 503, writesStopping.load() ? kRecordWritesStopping : kRecordWritesBusy);
     return false;
 }
 
@@ -69,8 +69,9 @@ public:
 // A save's waits for its kind and then its record. Only time no storing import accounts for counts
 // against the bound: an import always ends, while a save that does not let go of its record, or an
 // import still waiting for one to let go of the kind, is the fault the bound is for. A wait behind
-// an import parks the request's worker aside (many saves may wait behind one import). The
-// service's stop ends the waits.
+// an import parks the request's worker aside (many saves may wait behind one import); one that
+// finds no room aside (its user's share of such waits taken) is refused at once rather than keep
+// a worker others need. The service's stop ends the waits.
 class SaveWait {
 public:
     SaveWait(ApiRequest& r, KindLocks& locks) : r_(r), locks_(locks), lock_(locks.mutex) {}
@@ -87,6 +88,7 @@ public:
                 lock_.unlock(); // stepping aside takes the front's lock
                 aside_.emplace(r_.request);
                 lock_.lock();
+                if (aside_->keepsWorker()) return false;
                 continue;
             }
             if (locks_.importStores) {
@@ -201,9 +203,16 @@ std::vector<RecordWriteHold> holdAllRecordWrites() {
         const auto free = [&] { return !locks.whole && locks.shared == 0; };
         if (!free()) {
             const CountedWait counted;
-            locks.changed.wait(lock, free);
+            locks.changed.wait(lock, [&] { return free() || writesStopping.load(); });
         }
         --locks.wholeWanted;
+        if (writesStopping.load()) {
+            // The service stops before the import stores: it stores nothing (the kinds taken
+            // so far are let go as `held` goes).
+            lock.unlock();
+            locks.changed.notify_all();
+            return {};
+        }
         locks.whole = true;
         held[i].kind_ = static_cast<EditedRecord>(i);
         held[i].kindWhole_ = true;
@@ -218,6 +227,16 @@ std::vector<RecordWriteHold> holdAllRecordWrites() {
     }
     return held;
 }
+
+namespace {
+std::atomic<std::size_t> importsUnderWay{0};
+}  // namespace
+
+ImportUnderWay::ImportUnderWay() { ++importsUnderWay; }
+
+ImportUnderWay::~ImportUnderWay() { --importsUnderWay; }
+
+bool importUnderWay() { return importsUnderWay.load() > 0; }
 
 void setRecordWriteWait(std::chrono::milliseconds wait) { waitMilliseconds.store(wait.count()); }
 

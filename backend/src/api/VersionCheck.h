@@ -57,8 +57,22 @@ private:
 bool holdRecordWrites(ApiRequest& r, EditedRecord kind, const std::string& record, RecordWriteHold& hold);
 
 // Every kind whole, taken in one order: held by a write of many records at once (an import),
-// so no versioned save lands between its check and the import, nor the other way round.
+// so no versioned save lands between its check and the import, nor the other way round. Empty,
+// nothing held, once the service stops (stopRecordWrites): the import is to store nothing.
 std::vector<RecordWriteHold> holdAllRecordWrites();
+
+// Counts an import under way, from its document's check to its answer, for as long as it lives.
+class ImportUnderWay {
+public:
+    ImportUnderWay();
+    ~ImportUnderWay();
+    ImportUnderWay(const ImportUnderWay&) = delete;
+    ImportUnderWay& operator=(const ImportUnderWay&) = delete;
+};
+
+// Whether an import is under way: the service's stop lets it end (stored, or refused once the
+// stop came before it stored) and answer before it closes the connections.
+bool importUnderWay();
 
 // How long a save waits for another save, or for an import that does not store yet (10 s); tests
 // shorten it.
@@ -73,6 +87,7 @@ void stopRecordWrites(bool stopping = true);
 
 constexpr const char* kRecordWritesBusy =
     "busy: another save of this kind of record or a configuration import is in progress; try again";
+constexpr const char* kRecordWritesStopping = "the service is stopping; nothing was saved, try again once it runs";
 
 // The "version" member of a write's body; "" when the body sends none (or an empty one).
 std::string sentVersion(const Poco::JSON::Object::Ptr& body);

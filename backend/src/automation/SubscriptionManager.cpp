@@ -2,9 +2,13 @@
 
 #include "automation/SourceAddress.h"
 #include "core/ClientDeviceWait.h"
+#include "core/DeviceExchanges.h"
+#include "core/SubscribeDeferral.h"
 #include "core/SubscribeRefusal.h"
 
 #include <Poco/Exception.h>
+
+#include <cstdint>
 
 namespace tvq {
 
@@ -26,6 +30,8 @@ SubscriptionManager::SubscriptionManager(std::shared_ptr<NodeManager> nodes, std
 }
 
 SubscriptionManager::~SubscriptionManager() {
+    deferredSubscribes_.stop();
+    deferredUnsubscribes_.stop();
     if (store_) store_->setTemplateListener({});
     {
         std::lock_guard<std::mutex> lock(templateMutex_);
@@ -156,9 +162,9 @@ SubscriptionManager::callbackSource(const std::string& protocol, const std::stri
 //
 // Whichever way it goes, the add may wait on the device (its own subscribe, or another source's
 // under way): an HTTP worker parks on the node for it, so its place serves other requests
-// meanwhile. Refused a place (a flood of callers parked on the device, the stop), it subscribes
-// all the same, holding its worker: a source the store holds must be subscribed, and nothing
-// would subscribe it later.
+// meanwhile. Refused a place (a flood of callers parked on the device, the stop), it keeps no
+// worker either: a source the store holds must be subscribed, so the subscribe is made on the
+// deferred thread (or at the next start) and the request answered at once.
 void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
     {
@@ -169,6 +175,7 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     if (!node) return;
     std::string refusal;
     const DeviceWaitBound::Parking parked = parkForCaller(node.get(), refusal);
+    if (!refusal.empty() && deferSubscribe(entry, key, refusal)) return;
     const std::string id = node->id();
     auto source = callbackSource(entry.protocol, entry.ip);
     for (;;) {
@@ -220,6 +227,22 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
         subscribeParameter(entry, key, node, parameter);
         return;
     }
+}
+
+bool SubscriptionManager::deferSubscribe(const DataPoint& entry, const std::string& key, const std::string& refusal) {
+    if (DeviceExchanges::process().stopping()) {
+        SubscribeDeferral::note(refusal + " - the data point is stored and is subscribed when the service starts again");
+        return true;
+    }
+    const std::string id = entry.idText();
+    const bool queued = deferredSubscribes_.add(key, [this, id] {
+        DataPoint current; // the source may have been removed meanwhile
+        if (store_ && store_->find(ValueStore::Kind::Subscribe, id, current)) onSubscribeAdded(current);
+    });
+    if (!queued) return false;
+    logger_.information("Subscribe: " + key + " deferred (" + refusal + ")");
+    SubscribeDeferral::note(refusal + " - the data point is stored and is subscribed once the device has room");
+    return true;
 }
 
 void SubscriptionManager::subscribeParameter(const DataPoint& entry, const std::string& key,
@@ -289,6 +312,10 @@ void SubscriptionManager::subscribeParameter(const DataPoint& entry, const std::
     switch (outcome) {
     case Outcome::Refused:
         noteRefusal(entry, node->type(), refusal);
+        // Ended by the stop rather than refused by the device: the caller is told to come back.
+        if (DeviceExchanges::process().stopping())
+            SubscribeDeferral::note(std::string(DeviceExchanges::stoppingText()) +
+                                    " - the data point is stored and is subscribed when the service starts again");
         return;
     case Outcome::Replaced:
         logger_.information("Subscribe: " + key + " not recorded, node " + id + " was replaced or removed meanwhile");
@@ -371,7 +398,11 @@ void SubscriptionManager::onSubscribeRemoved(const DataPoint& entry) {
         std::string refusal;
         const auto node = last->node.lock();
         const DeviceWaitBound::Parking parked = node ? parkForCaller(node.get(), refusal) : DeviceWaitBound::Parking();
-        unsubscribeParameter(nodeId, last);
+        // Refused a place, it is made on the deferred thread: the removal is stored and answered.
+        if (refusal.empty() ||
+            !deferredUnsubscribes_.add(std::to_string(reinterpret_cast<std::uintptr_t>(last.get())),
+                                       [this, nodeId, last] { unsubscribeParameter(nodeId, last); }))
+            unsubscribeParameter(nodeId, last);
     }
     logger_.information("Unsubscribed: " + key);
 }

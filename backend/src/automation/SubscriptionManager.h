@@ -1,4 +1,5 @@
 #pragma once
+#include "automation/DeferredDeviceCalls.h"
 #include "automation/SourceFanout.h"
 #include "core/DataPoint.h"
 #include "core/GlobalVars.h"
@@ -40,6 +41,9 @@ public:
     SubscriptionManager& operator=(const SubscriptionManager&) = delete;
 
     // ---- sources ----
+    // A subscribe asked on an HTTP worker whose device has its full share of waiting requests
+    // is made on a thread of the manager's instead, and the request answered at once (see
+    // SubscribeDeferral); an unsubscribe likewise.
     void onSubscribeAdded(const DataPoint& entry);
     void onSubscribeRemoved(const DataPoint& entry);
     // Subscribes every stored source; called once at start-up after the data points are loaded.
@@ -107,6 +111,10 @@ private:
     void noteSubscribed(const DataPoint& entry);
     // The unsubscribe of a parameter no source holds any more.
     void unsubscribeParameter(const std::string& nodeId, const std::shared_ptr<Parameter>& parameter);
+    // A subscribe whose caller was refused a place among the device's waits (`refusal`): made on
+    // the deferred thread, or at the next start once the service stops; the reason is noted for
+    // the route. False when it could not be deferred (the caller subscribes as it is).
+    bool deferSubscribe(const DataPoint& entry, const std::string& key, const std::string& refusal);
     void eventLoop();
 
     // rules
@@ -174,6 +182,11 @@ private:
 
     std::mutex warningMutex_;
     std::unordered_map<std::string, std::chrono::steady_clock::time_point> warnings_;
+
+    // Subscribes and unsubscribes nobody waits for, each on a thread of its own: a subscribe may
+    // wait for an unsubscribe of its parameter, never the other way round.
+    DeferredDeviceCalls deferredSubscribes_;
+    DeferredDeviceCalls deferredUnsubscribes_;
 };
 
 } // namespace tvq

@@ -29,6 +29,22 @@ std::string valueText(const Poco::Dynamic::Var& value) {
     }
 }
 
+void DataPoint::setLiveValue(const Poco::Dynamic::Var& live) {
+    if (!liveWritten) {
+        edited = valueText(value);
+        liveWritten = true;
+    }
+    value = live;
+}
+
+void DataPoint::setEditedValue(const Poco::Dynamic::Var& set) {
+    value = set;
+    liveWritten = false;
+    edited.clear();
+}
+
+std::string DataPoint::editedText() const { return liveWritten ? edited : valueText(value); }
+
 const std::string& DataPointJsonWriter::localTimeText(const Poco::Timestamp& ts) {
     const std::time_t seconds = static_cast<std::time_t>(ts.epochMicroseconds() / 1000000);
     if (timeKnown_ && seconds == timeSecond_) return timeText_;

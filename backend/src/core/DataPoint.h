@@ -29,6 +29,17 @@ struct DataPoint {
     // Why the node refused to subscribe this entry's source; empty while it is subscribed or
     // not yet tried. The service's running state: never stored, exported or imported.
     std::string subscribeError;
+    // The value as a person last set it (REST, import, the database at start-up), held apart
+    // only once a device or rule wrote over it: what the database keeps, never a live value.
+    bool liveWritten = false;
+    std::string edited;
+
+    // A device's, rule's or script's value: the person's stays as it was.
+    void setLiveValue(const Poco::Dynamic::Var& live);
+    // A person's value: live and kept alike.
+    void setEditedValue(const Poco::Dynamic::Var& set);
+    // The person's value as text (the live one while nothing wrote over it).
+    std::string editedText() const;
 
     // Canonical 36-character lower-case form of the id (as Poco::UUID::toString writes it).
     std::string idText() const;

@@ -61,7 +61,15 @@ void takeBack(std::map<std::string, std::uint64_t>& held, const std::string& key
     if (it->second == 0) held.erase(it);
 }
 
+std::string inClient(const SharePool::Holder& holder) {
+    return holder.client + '\0' + holder.key;
+}
+
 } // namespace
+
+std::uint64_t SharePool::beyondOwn(std::uint64_t held) const {
+    return held > limits_.ownInClient ? held - limits_.ownInClient : 0;
+}
 
 bool SharePool::admit(const Holder& holder, std::uint64_t places, std::string& refusal, Refusal* why) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -72,10 +80,16 @@ bool SharePool::admit(const Holder& holder, std::uint64_t places, std::string& r
         refusal = "one caller may hold " + std::to_string(limits_.perKey) + " and holds " + std::to_string(own);
         return false;
     }
-    const std::uint64_t client = holder.client.empty() ? 0 : heldIn(byClient_, holder.client);
-    if (!holder.client.empty() && client + places > limits_.perClient) {
+    const bool hasClient = !holder.client.empty();
+    const std::uint64_t client = hasClient ? heldIn(byClient_, holder.client) : 0;
+    const std::uint64_t inItsClient = hasClient ? heldIn(byKeyInClient_, inClient(holder)) : 0;
+    const std::uint64_t charged = hasClient ? heldIn(chargedToClient_, holder.client) : 0;
+    const std::uint64_t charge = beyondOwn(inItsClient + places) - beyondOwn(inItsClient);
+    if (hasClient && charged + charge > limits_.perClient) {
         if (why) *why = Refusal::Client;
-        refusal = "one client may hold " + std::to_string(limits_.perClient) + " and holds " + std::to_string(client);
+        refusal = "one client may hold " + std::to_string(limits_.perClient);
+        if (limits_.ownInClient > 0) refusal += " beyond " + std::to_string(limits_.ownInClient) + " of each key";
+        refusal += " and holds " + std::to_string(charged);
         return false;
     }
     const bool few = holdsFew(holder, places);
@@ -92,7 +106,11 @@ bool SharePool::admit(const Holder& holder, std::uint64_t places, std::string& r
     inUse_ += places;
     if (places > 0) {
         byKey_[holder.key] = own + places;
-        if (!holder.client.empty()) byClient_[holder.client] = client + places;
+        if (hasClient) {
+            byClient_[holder.client] = client + places;
+            byKeyInClient_[inClient(holder)] = inItsClient + places;
+            if (charge > 0) chargedToClient_[holder.client] = charged + charge;
+        }
     }
     return true;
 }
@@ -117,7 +135,13 @@ void SharePool::giveBack(const Holder& holder, std::uint64_t places) {
     std::lock_guard<std::mutex> lock(mutex_);
     inUse_ -= places < inUse_ ? places : inUse_;
     takeBack(byKey_, holder.key, places);
-    if (!holder.client.empty()) takeBack(byClient_, holder.client, places);
+    if (holder.client.empty()) return;
+    takeBack(byClient_, holder.client, places);
+    const std::string key = inClient(holder);
+    const std::uint64_t held = heldIn(byKeyInClient_, key);
+    const std::uint64_t left = held - (places < held ? places : held);
+    takeBack(chargedToClient_, holder.client, beyondOwn(held) - beyondOwn(left));
+    takeBack(byKeyInClient_, key, places);
 }
 
 void SharePool::setTotal(std::uint64_t total) {
@@ -148,6 +172,11 @@ std::uint64_t SharePool::heldBy(const std::string& key) const {
 std::uint64_t SharePool::heldByClient(const std::string& client) const {
     std::lock_guard<std::mutex> lock(mutex_);
     return heldIn(byClient_, client);
+}
+
+std::uint64_t SharePool::chargedToClient(const std::string& client) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heldIn(chargedToClient_, client);
 }
 
 } // namespace tvq

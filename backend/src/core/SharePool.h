@@ -11,7 +11,11 @@
 // its key's, so a client that logs in many times holds no more than one client's share. Many
 // clients together may still fill the pool, so a part of it beside the reserve is only for
 // callers that hold few places (by key and by client): whoever holds many is refused first, and
-// a newcomer (a browser with a few tabs, another user's upload) still finds a place.
+// a newcomer (a browser with a few tabs, another user's upload) still finds a place. A pool may also
+// give each key a few places of its own within its client (ownInClient): then the client's share
+// binds only what its keys hold beyond those, so a client of many logins (an office behind one
+// address) holds a few for each, while one of its logins still takes no more than its own and the
+// client's share.
 //
 //   | open to everyone | only for callers holding few | reserve: privileged only |
 //
@@ -37,6 +41,9 @@ public:
         // (and privileged ones) may take the `forFew` places of the total beside the reserve.
         std::uint64_t fewPlaces = 0;
         std::uint64_t forFew = 0;
+        // Of a key's places within its client, how many count only against the key: the client's
+        // share binds what each of its keys holds beyond this many. 0: every place counts.
+        std::uint64_t ownInClient = 0;
     };
     // What stood in the way of a take: the holder's own share, its client's share, or the pool
     // (the part kept for callers holding few, or the reserve).
@@ -86,7 +93,9 @@ public:
     std::uint64_t boundFor(const Holder& holder, std::uint64_t places) const;
     std::uint64_t inUse() const;
     std::uint64_t heldBy(const std::string& key) const;
+    // Every place the client's keys hold, and of them those its share binds (beyond each key's own).
     std::uint64_t heldByClient(const std::string& client) const;
+    std::uint64_t chargedToClient(const std::string& client) const;
 
 private:
     explicit SharePool(Limits limits) : limits_(limits) {}
@@ -94,12 +103,16 @@ private:
     bool holdsFew(const Holder& holder, std::uint64_t places) const; // with mutex_ held
     std::uint64_t boundLocked(const Holder& holder, std::uint64_t places) const;
     void giveBack(const Holder& holder, std::uint64_t places);
+    // Of a key that holds `held` places within its client, how many the client's share binds.
+    std::uint64_t beyondOwn(std::uint64_t held) const;
 
     mutable std::mutex mutex_;
     Limits limits_;
     std::uint64_t inUse_ = 0;
     std::map<std::string, std::uint64_t> byKey_;
     std::map<std::string, std::uint64_t> byClient_;
+    std::map<std::string, std::uint64_t> chargedToClient_; // of byClient_: beyond each key's own
+    std::map<std::string, std::uint64_t> byKeyInClient_;   // by client, a NUL and the key
 };
 
 } // namespace tvq

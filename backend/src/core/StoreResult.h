@@ -18,6 +18,8 @@ struct StoreResult {
     static StoreResult diskFull() { return {Outcome::DiskFull, "the disk is full"}; }
     static StoreResult failed(std::string reason) { return {Outcome::Failed, std::move(reason)}; }
     static StoreResult busy() { return {Outcome::Busy, "the database is busy with another change - try again"}; }
+    // Refused since the service stops: asking again once it runs mends it (503).
+    static StoreResult stopping() { return {Outcome::Busy, "the service is stopping"}; }
 
     bool ok() const { return outcome == Outcome::Stored; }
     explicit operator bool() const { return ok(); }

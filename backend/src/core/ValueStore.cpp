@@ -209,7 +209,8 @@ bool ValueStore::isLiveTemplate(const DataPoint& dp) {
 std::string ValueStore::upsert(Kind kind, const std::string& name, const std::string& protocol,
                                const std::string& ip, const std::string& path, const Poco::Dynamic::Var& value,
                                const std::string& destination, StoreResult* stored,
-                               const std::function<void()>& storedAhead) {
+                               const std::function<void()>& storedAhead, ValueEdit valueEdit) {
+    const bool keepValue = valueEdit == ValueEdit::Keep;
     const SourceView src{protocol, ip, path};
     DataPoint entry;
     DataPoint before;
@@ -234,6 +235,10 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
                 }
             }
         }
+        if (!seq && keepValue) {
+            report(stored, StoreResult::stored());
+            return {};
+        }
         if (seq) {
             before = *impl_->get(kind, seq);
             if (kind == Kind::Rule) {
@@ -242,7 +247,7 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
             }
             DataPoint* dp = impl_->get(kind, seq);
             dp->name = name;
-            dp->value = value;
+            if (!keepValue) dp->setEditedValue(value);
             dp->updatedAt = Poco::Timestamp();
             entry = *dp;
         } else {
@@ -272,7 +277,8 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
             if (hasDerived) undo.emplace_back(Kind::Subscribe, derived);
             undoAdded(undo);
         } else {
-            undoChanged({{kind, before}});
+            // A kept value is the newest one: it stays.
+            undoChanged({{kind, before}}, keepValue);
         }
         return {};
     }

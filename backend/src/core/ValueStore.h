@@ -136,10 +136,14 @@ public:
     // empty when it was not stored.
     // storedAhead (when given) is called once the entry is stored, before a subscribe it adds
     // asks its device: a caller lets go there of what others need while the device answers.
+    // ValueEdit::Keep changes an existing entry and leaves its value as it is at the write (value
+    // is not read): a rename never writes back a value read earlier. With no such entry it makes
+    // none and returns empty, reporting nothing stored as no failure.
+    enum class ValueEdit { Set, Keep };
     std::string upsert(Kind kind, const std::string& name, const std::string& protocol, const std::string& ip,
                        const std::string& path, const Poco::Dynamic::Var& value,
                        const std::string& destination = std::string(), StoreResult* stored = nullptr,
-                       const std::function<void()>& storedAhead = {});
+                       const std::function<void()>& storedAhead = {}, ValueEdit valueEdit = ValueEdit::Set);
     // Puts one stored entry back at start-up; calls no callback and derives nothing. False
     // when the id does not parse or already exists in that kind's list.
     bool loadEntry(Kind kind, const std::string& id, const std::string& name, const std::string& protocol,

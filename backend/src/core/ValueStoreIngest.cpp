@@ -32,7 +32,7 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
             const auto& subs = (*entries)[static_cast<int>(Kind::Subscribe)];
             if (!subs.empty()) {
                 DataPoint& sub = subs.front()->second;
-                sub.value = value;
+                sub.setLiveValue(value);
                 sub.updatedAt = now;
                 known = true;
                 if (tell) changed.push_back(sub);
@@ -43,14 +43,14 @@ bool ValueStore::ingest(const std::string& protocol, const std::string& ip, cons
                 if (!store.variable.empty() && valueText(value) != valueText(store.value)) {
                     changedVariable = store.variable;
                 }
-                store.value = value;
+                store.setLiveValue(value);
                 store.updatedAt = now;
                 known = true;
                 if (tell) changed.push_back(store);
             }
             for (Impl::Ref r : rules) {
                 DataPoint& rule = r->second;
-                rule.value = value;
+                rule.setLiveValue(value);
                 rule.updatedAt = now;
                 known = true;
                 const bool fires = rule.active && !rule.destination.empty() && h->ruleTrigger;

@@ -54,8 +54,14 @@ void ValueStore::undoChanged(const std::vector<std::pair<Kind, DataPoint>>& befo
             dp->updatedAt = old.updatedAt;
             if (!settingsOnly) {
                 dp->value = old.value;
+                dp->liveWritten = old.liveWritten;
+                dp->edited = old.edited;
                 dp->lastFired = old.lastFired;
                 dp->sentValue = old.sentValue;
+            } else if (dp->editedText() != old.editedText()) {
+                // The live value stays; the person's value is again the one the database holds.
+                dp->edited = old.editedText();
+                dp->liveWritten = true;
             }
             restored.push_back(*dp);
         }

@@ -1,5 +1,7 @@
 #include "core/WriteGate.h"
 
+#include "core/ClientDeviceWait.h"
+
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,15 @@ void WriteGate::setWait(std::chrono::milliseconds wait)
     wait_ = wait;
 }
 
+void WriteGate::stopWaits()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+    }
+    changed_.notify_all();
+}
+
 bool WriteGate::heldAloneHere() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -52,15 +63,27 @@ std::size_t WriteGate::waitingCallers() const
 
 bool WriteGate::enterShare(bool waits)
 {
+    DeviceWaitBound::Parking parked; // let go after the lock below
     std::unique_lock<std::mutex> lock(mutex_);
     std::size_t& mine = mySharesLocked();
     const bool passes = mine > 0 || (soleDepth_ > 0 && soleOwner_ == std::this_thread::get_id());
     if (!passes) {
         const auto free = [&] { return soleDepth_ == 0 && soleWanted_ == 0; };
-        if (!waits && !free())
+        if ((!waits || stopped_) && !free())
             return false;
+        if (!free()) {
+            // The wait may last as long as an import stores: an HTTP worker gives its place back
+            // meanwhile, as for a wait on a device, and one refused that (a flood of such waits,
+            // the stop) is refused at once rather than keep a worker others need.
+            lock.unlock();
+            std::string refusal;
+            parked = parkForCaller(this, refusal);
+            lock.lock();
+            if (!refusal.empty())
+                return false;
+        }
         ++waiting_;
-        const bool granted = changed_.wait_for(lock, wait_, free);
+        const bool granted = changed_.wait_for(lock, wait_, [&] { return free() || stopped_; }) && free();
         --waiting_;
         if (!granted)
             return false;

@@ -14,7 +14,9 @@ namespace tvq {
 // up to the gate's wait, and are then refused as busy without having changed anything. Readers
 // do not wait here: the database serves them what is committed (a connection of their own).
 //
-// A writer takes its share before any lock of its own (the value store's edit lock, the
+// An HTTP worker waiting for a transaction gives its place among the workers back meanwhile
+// (parkForCaller, the gate standing for a device); past the bound of such waits it is refused at
+// once. A writer takes its share before any lock of its own (the value store's edit lock, the
 // database's), so that a transaction waiting for the gate never waits for a writer that waits
 // for the transaction. Shares and the sole hold are per thread and nest: the thread that holds
 // the gate alone passes its own shares, and a thread with a share passes a second one.
@@ -28,6 +30,9 @@ public:
 
     // How long a writer waits for a transaction of another thread before it is refused.
     void setWait(std::chrono::milliseconds wait);
+    // The service stops: writers waiting for a transaction are refused now, and those that would
+    // wait for one later are refused at once. The transaction, and writers that need not wait, go on.
+    void stopWaits();
 
     // One writer's turn; false when the gate's wait ran out (then nothing is held).
     class Share {
@@ -80,6 +85,7 @@ private:
     std::size_t soleWanted_ = 0;  // transactions waiting for the gate: new shares wait behind them
     std::thread::id soleOwner_{}; // the thread that holds it alone, if any
     std::size_t soleDepth_ = 0;
+    bool stopped_ = false;
 };
 
 } // namespace tvq

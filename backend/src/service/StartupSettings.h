@@ -27,12 +27,14 @@ HttpSettings readHttpSettings(const Poco::Util::AbstractConfiguration& cfg, Poco
 // a comma-separated address list, empty by default); both take effect at once.
 void applyAuthSettings(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger);
 
-// "ws.max_per_user": live connections one user (a proxy's user, a session, this machine, an
-// address) may hold at once; the default when missing, and when not a number of at least 1.
+// "ws.max_per_user": live connections one user (a proxy's user, a browser that logged in, a
+// session, this machine, an address) may hold at once; the default when missing, and when not a
+// number of at least 1.
 std::size_t readLiveConnectionsPerUser(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger);
 
 // "ws.max_per_client": live connections one client (its network, or the client a trusted proxy
-// forwards) may hold at once, whatever its logins; the default when missing or out of range.
+// forwards) may hold at once beyond the first few of each of its logins (BrowserBound::kOwnPerLogin);
+// the default when missing or out of range.
 std::size_t readLiveConnectionsPerClient(const Poco::Util::AbstractConfiguration& cfg, Poco::Logger& logger);
 
 // "database.dir" (relative to the data root) and "database.path" (an absolute path is used

@@ -49,6 +49,7 @@
 #include <Poco/Util/Option.h>
 #include <Poco/Util/OptionCallback.h>
 
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -59,6 +60,9 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitSoftware = 70;
+// How long the stop lets requests in progress finish and their replies go out (an import under
+// way longer): with the rest of the stop the process ends within 5 s.
+constexpr auto kStopGrace = std::chrono::milliseconds(2500);
 
 // Every object the running service consists of, released in reverse order of creation.
 struct Services {
@@ -469,7 +473,12 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // another save or an import.
         stopSharedExports();
         stopRecordWrites();
+        // Writes waiting for the database behind an import are refused now too.
+        s.database->writeGate().stopWaits();
         try {
+            // Every request waiting is answered (503, the waits above ended) and those being
+            // served finish, an import under way included (stored, or refused before it stores).
+            server.drain(std::chrono::steady_clock::now() + kStopGrace, [] { return importUnderWay(); });
             // Closes open connections and waits for the threads that served them.
             server.stop();
         } catch (const Poco::Exception& e) {

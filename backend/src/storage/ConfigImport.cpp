@@ -151,7 +151,7 @@ Object::Ptr ConfigTransfer::importConfig(Object::Ptr document, ImportMode mode)
 
 Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode,
                                              StoreResult* storedOut,
-                                             const std::function<StoreHold()>& holdWhileStoring)
+                                             const std::function<std::optional<StoreHold>()>& holdWhileStoring)
 {
     std::lock_guard<std::recursive_mutex> lock(ImportMutex::get());
 
@@ -221,7 +221,15 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     ValueStore::DeviceCallsAfter deviceCalls(*valueStore_);
     // What a take-back would need (one step per entry) is let go once the holds below are.
     ImportTakeBack takeBack;
-    const StoreHold held = holdWhileStoring ? holdWhileStoring() : nullptr;
+    const std::optional<StoreHold> held = holdWhileStoring ? holdWhileStoring() : StoreHold();
+    if (!held) {
+        // Refused its holds (the service stops): nothing is stored, and no copy of its own stays.
+        dropBackup();
+        if (storedOut)
+            *storedOut = StoreResult::stopping();
+        return failure("store", "the configuration was not stored: " + StoreResult::stopping().reason +
+                                    " - the configuration is as before the import");
+    }
 
     // One transaction for all database writes of this import, which holds the database's write
     // gate alone until the import has ended (taken back included): another caller's write waits

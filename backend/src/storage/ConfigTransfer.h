@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -54,13 +55,14 @@ public:
     // the running service taken back to what is stored, and *stored (when given) says why.
     // The document is read, checked and its safety copy written first; holdWhileStoring (when
     // given) is called only then, and what it returns is held until the store has ended, so a
-    // caller's holds on other writers last only as long as the store itself. When the database
+    // caller's holds on other writers last only as long as the store itself; no hold at all
+    // (nullopt: the service stops) ends the import with phase "store" and nothing stored. When the database
     // took a change while the copy was being written, the copy is taken again once the holds
     // are taken, so it holds every change answered before them.
     using StoreHold = std::shared_ptr<void>;
     Poco::JSON::Object::Ptr importConfigFrom(std::unique_ptr<ConfigSource> source, ImportMode mode,
                                              StoreResult* stored = nullptr,
-                                             const std::function<StoreHold()>& holdWhileStoring = {});
+                                             const std::function<std::optional<StoreHold>()>& holdWhileStoring = {});
 
     // True when no message was produced; fills doc with every entry that passed.
     static bool validateDocument(const Poco::JSON::Object& document, ImportDocument& doc, ValidationErrors& errors);

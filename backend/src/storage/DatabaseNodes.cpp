@@ -171,7 +171,8 @@ StoreResult Database::saveDataPoint(ValueStore::Kind kind, const DataPoint& dp)
         return refusedAsBusy("saveDataPoint");
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     const StoreResult result = write("saveDataPoint", [&] {
-        const std::string id = dp.idText(), k = kindText(kind), value = valueText(dp.value),
+        // The value a person set: one a device or rule wrote since never reaches the database.
+        const std::string id = dp.idText(), k = kindText(kind), value = dp.editedText(),
                           mode = dp.mode.empty() ? std::string("1:1") : dp.mode;
         if (!dataPointWriter_)
             dataPointWriter_ = std::make_unique<PreparedWrite>(

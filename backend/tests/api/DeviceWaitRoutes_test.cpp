@@ -5,15 +5,20 @@
 #include "ApiTestEnv.h"
 
 #include "automation/SubscriptionManager.h"
+#include "core/DeviceExchanges.h"
 #include "core/DeviceWaitBound.h"
 #include "core/GatedDeviceCalls.h"
 #include "core/WorkerPlace.h"
+#include "support/CountingPlace.h"
+#include "support/DeviceFlood.h"
+#include "support/Eventually.h"
 #include "support/HangDeadline.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
+#include <optional>
 
 namespace tvq {
 namespace {
@@ -21,17 +26,7 @@ namespace {
 using test::ApiEnv;
 using test::jsonObject;
 
-// The place of the API's workers: counted, never really given away.
-class CountingPlace : public WorkerPlace {
-public:
-    bool release() override {
-        ++released;
-        return true;
-    }
-    void retake() override { ++retaken; }
-    std::atomic<int> released{0};
-    std::atomic<int> retaken{0};
-};
+using test::CountingPlace; // the place of the API's workers
 
 TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
     test::ApiTempDir dir;
@@ -51,14 +46,8 @@ TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
     ASSERT_TRUE(env.valueStore->setActive(ValueStore::Kind::Rule, jsonObject(rule.body)->getValue<std::string>("id"), true));
 
     // The device's whole share taken, as by a flood of callers waiting on it.
-    DeviceWaitBound& bound = DeviceWaitBound::httpWorkers();
-    const DeviceWaitBound::Limits before = bound.limits();
-    DeviceWaitBound::Limits limits = before;
-    limits.perDevice = 1;
-    bound.setLimits(limits);
-    std::string refusal;
-    DeviceWaitBound::Parking flood = bound.park(env.fakes.node(id)->callGate(), refusal);
-    ASSERT_TRUE(flood);
+    auto flood = std::make_optional<test::DeviceFlood>(env.fakes.node(id)->callGate());
+    ASSERT_TRUE(*flood);
     const std::string busy = "busy: 1 requests wait on this device already (at most 1); try again shortly";
     const struct {
         const char* method;
@@ -84,19 +73,19 @@ TEST(DeviceWaitRoutes, AFullShareRefusesTheRouteWhileNodeThreadsStillWrite) {
     ASSERT_EQ(env.fakes.node(id)->writes().size(), 1u);
 
     // With the share free again, the routes go through, each parked for its write.
-    flood = DeviceWaitBound::Parking();
+    flood.reset();
     for (const auto& route : routes) EXPECT_EQ(env.call(route.method, route.uri, route.body).status, 200) << route.uri;
     env.workerPlace = nullptr;
     EXPECT_EQ(env.fakes.node(id)->writes().size(), 3u);
     EXPECT_EQ(place.released, 2);
     EXPECT_EQ(place.retaken, 2);
-    bound.setLimits(before);
 }
 
 // A data point subscribe waits on the node's subscribe (a console reading its tree first): the
 // worker parks on the node for it, and for the unsubscribe of its removal. With the node's share
-// of parked workers full (a flood), the subscribe is made all the same, the worker holding its
-// place: a stored source is never left unsubscribed.
+// of parked workers full (a flood), the request is answered 503 at once, keeping no worker, and
+// the data point stays stored: the subscription manager subscribes it on a thread of its own (a
+// stored source is never left unsubscribed), and unsubscribes a removed one likewise.
 TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
     test::ApiTempDir dir;
     ApiEnv env(dir.path());
@@ -131,21 +120,49 @@ TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
     EXPECT_EQ(place.released, 2);
     EXPECT_EQ(place.retaken, 2);
 
-    const DeviceWaitBound::Limits before = bound.limits();
-    DeviceWaitBound::Limits limits = before;
-    limits.perDevice = 1;
-    bound.setLimits(limits);
-    std::string refusal;
-    DeviceWaitBound::Parking flood = bound.park(node.get(), refusal);
+    const test::DeviceFlood flood(node.get());
     ASSERT_TRUE(flood);
-    const auto held = env.call("POST", "/api/store/subscribe", subscribeBody("/fader"));
-    EXPECT_EQ(held.status, 200) << held.body;
+    const auto deferred = env.call("POST", "/api/store/subscribe", subscribeBody("/fader"));
+    EXPECT_EQ(deferred.status, 503) << deferred.body;
+    EXPECT_EQ(deferred.header("Retry-After"), "1");
+    const auto answer = jsonObject(deferred.body);
+    EXPECT_EQ(answer->getValue<std::string>("error"),
+              "busy: 1 requests wait on this device already (at most 1); try again shortly - the data point is "
+              "stored and is subscribed once the device has room");
+    const std::string fader = answer->getValue<std::string>("id");
+    DataPoint stored;
+    EXPECT_TRUE(env.valueStore->find(ValueStore::Kind::Subscribe, fader, stored));
+    EXPECT_TRUE(test::eventually([&] { return node->subscribeCalls().size() == 2; }));
     EXPECT_EQ(node->subscribeCalls(), (std::vector<std::string>{"/gain", "/fader"}));
-    EXPECT_EQ(env.valueStore->subscribeError("node", id, "/fader"), "");
-    EXPECT_EQ(place.released, 2); // not given back for it
-    flood = DeviceWaitBound::Parking();
-    bound.setLimits(before);
+    EXPECT_TRUE(test::eventually([&] { return env.valueStore->subscribeError("node", id, "/fader").empty(); }));
+    // Asked again: the stored entry, subscribed already.
+    const auto again = env.call("POST", "/api/store/subscribe", subscribeBody("/fader"));
+    EXPECT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(jsonObject(again.body)->getValue<std::string>("id"), fader);
+
+    EXPECT_EQ(env.call("DELETE", "/api/store/subscribe/" + fader).status, 200);
+    EXPECT_TRUE(test::eventually([&] { return node->unsubscribeCalls().size() == 2; }));
+    EXPECT_EQ(node->unsubscribeCalls(), (std::vector<std::string>{"/gain", "/fader"}));
+    EXPECT_EQ(place.released, 2); // not given back for either
     env.workerPlace = nullptr;
+}
+
+// A tree read when the service stops (its exchanges ended) is answered 503 with Retry-After, not
+// with what the ended read left.
+TEST(DeviceWaitRoutes, ATreeReadTheStopMetIsAnsweredBusy) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    auto added = env.call("POST", "/api/nodes", R"({"type":"fake","name":"Desk","ip":"10.0.0.5","port":8080})");
+    ASSERT_EQ(added.status, 201) << added.body;
+    const std::string tree = "/api/nodes/" + jsonObject(added.body)->getValue<std::string>("id") + "/tree";
+    EXPECT_EQ(env.call("GET", tree).status, 200);
+    DeviceExchanges::process().stopAll();
+    const auto stopped = env.call("GET", tree);
+    DeviceExchanges::process().resume();
+    EXPECT_EQ(stopped.status, 503) << stopped.body;
+    EXPECT_EQ(stopped.header("Retry-After"), "1");
+    EXPECT_EQ(jsonObject(stopped.body)->getValue<std::string>("error"), "the service is stopping; the tree was not read");
+    EXPECT_EQ(env.call("GET", tree).status, 200);
 }
 
 } // namespace

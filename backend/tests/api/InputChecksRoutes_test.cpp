@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 namespace tvq {
 namespace {
@@ -77,6 +78,18 @@ TEST(InputChecksRoutes, BadInputIsRefusedWithItsReasonAndNothingIsStored) {
         const std::string what = std::string(c.method) + " " + c.uri + " " + c.body.substr(0, 120);
         EXPECT_EQ(reply.status, c.status) << what;
         EXPECT_EQ(test::jsonObject(reply.body)->getValue<std::string>("error"), c.error) << what;
+    }
+    // "keepValue" is a flag: anything but true or false is refused, never read as absent (which
+    // would empty the value) or as true.
+    for (const char* flag : {"null", "{}", "[]", R"("no")", R"("true")", "1"}) {
+        for (const auto& [method, uri, body] :
+             {std::tuple<const char*, std::string, std::string>{"PUT", "/api/vars/1", R"({"name":"v","keepValue":)"},
+              {"POST", "/api/store/store", R"({"name":"s","protocol":"udp","ip":"127.0.0.1","path":"/p","keepValue":)"}}) {
+            const auto reply = env.call(method, uri, body + flag + "}");
+            EXPECT_EQ(reply.status, 400) << uri << " " << flag;
+            EXPECT_EQ(test::jsonObject(reply.body)->getValue<std::string>("error"), "'keepValue' must be true or false")
+                << uri << " " << flag;
+        }
     }
     for (const char* list : {"/api/nodes", "/api/scheduled-tasks", "/api/rules", "/api/vars"})
         EXPECT_EQ(env.call("GET", list).body, "[]") << list;

@@ -156,7 +156,16 @@ TEST(LongLists, SharedListingsFollowEveryChangeOfTheirSource) {
     script.id = "script-1";
     script.name = "follow";
     const auto storeText = [&] { return store.snapshotText(); };
-    const auto varsText = [&] { return printed(vars.toJson()); };
+    // The whole list, with the value a person set beside a script's ("savedValue") where they differ.
+    const auto varsText = [&] {
+        Poco::JSON::Array::Ptr list = vars.toJson();
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            Poco::JSON::Object::Ptr slot = list->getObject(static_cast<unsigned>(i));
+            const std::string edited = vars.getEditedValue(slot->getValue<std::size_t>("idx"));
+            if (edited != slot->getValue<std::string>("value")) slot->set("savedValue", edited);
+        }
+        return printed(list);
+    };
     const auto rulesText = [&] { return printed(engine.listJson()); };
     const struct {
         const char* path;

@@ -106,6 +106,11 @@ void addUnattendedWrites(std::map<std::string, UnattendedAndEdits>& kinds) {
         env.valueStore->ingest("osc", "127.0.0.1:9", "/a", Poco::Dynamic::Var(std::to_string(++sent)));
     };
     kinds["data point"].unattendedMember = "value";
+    kinds["store entry"].unattendedWrite = [](ApiEnv& env, const std::string&) {
+        static int sent = 0;  // the tally its device sends
+        env.valueStore->ingest("mqtt", "127.0.0.1:1883", "/studio1/tally", Poco::Dynamic::Var("tally " + std::to_string(++sent)));
+    };
+    kinds["store entry"].unattendedMember = "value";
 }
 
 // Each field a person edits, one at a time.
@@ -152,6 +157,16 @@ void addPersonEdits(std::map<std::string, UnattendedAndEdits>& kinds) {
         };
     };
     kinds["data point"].personEdits = {setting("code"), setting("mode"), setting("active"), setting("log")};
+    const auto storeEntry = [](const std::string& member) {
+        return [member](ApiEnv& env, const std::string& id) {
+            return env.call("POST", "/api/store/store",
+                            R"({"id":")" + id + R"(","protocol":"mqtt","ip":"127.0.0.1:1883","path":"/studio1/tally",)" +
+                                member + "}");
+        };
+    };
+    // A rename keeping the value, and a value set by hand (which keeps the name only when sent).
+    kinds["store entry"].personEdits = {storeEntry(R"("name":"on air","keepValue":true)"),
+                                        storeEntry(R"("name":"on air","value":"set by hand")")};
 }
 
 std::vector<RecordKind> recordKinds() {
@@ -238,6 +253,25 @@ std::vector<RecordKind> recordKinds() {
                          return R"({"kind":"rule","id":")" + id + R"(","code":")" + mark + "\"" + versionMember(v) + "}";
                      },
                      [](const std::string& id) { return "/api/store/rule/" + id; }});
+    // A store entry's rename: the entry it names, its value kept as it is at the write.
+    kinds.push_back({"store entry", "name",
+                     [](ApiEnv& env) {
+                         return jsonObject(env.call("POST", "/api/store/store",
+                                                    R"({"name":"tally","protocol":"mqtt","ip":"127.0.0.1:1883",)"
+                                                    R"("path":"/studio1/tally","value":"OFF"})")
+                                               .body)
+                             ->getValue<std::string>("id");
+                     },
+                     [](ApiEnv& env, const std::string& id) {
+                         return findIn(jsonObject(env.call("GET", "/api/store").body)->getArray("store"), id);
+                     },
+                     "POST", [](const std::string&) { return std::string("/api/store/store"); },
+                     [](const std::string& id, const std::string& mark, const std::string& v) {
+                         return R"({"id":")" + id + R"(","name":")" + mark +
+                                R"(","protocol":"mqtt","ip":"127.0.0.1:1883","path":"/studio1/tally","keepValue":true)" +
+                                versionMember(v) + "}";
+                     },
+                     [](const std::string& id) { return "/api/store/store/" + id; }});
     return kinds;
 }
 
@@ -289,7 +323,7 @@ TEST(RecordVersions, AWriteIsCheckedAgainstTheVersionItWasBasedOn) {
         if (plainReply->has(kind.markKey))
             EXPECT_EQ(versionOf(plainReply), versionOf(kind.read(env, id)));
         else
-            EXPECT_EQ(plain.body, R"({"ok":true})");
+            EXPECT_FALSE(plainReply->has("version")) << plain.body;
         EXPECT_EQ(kind.read(env, id)->getValue<std::string>(kind.markKey), "plain");
 
         if (!kind.deleteUri) continue;
@@ -401,12 +435,34 @@ TEST(RecordVersions, ARenameKeepingTheValueLeavesTheRulesValueLive) {
     auto listed = findIn(jsonArray(env->call("GET", "/api/vars").body), "1");
     EXPECT_EQ(listed->getValue<std::string>("name"), "studio1_tally");
     EXPECT_EQ(listed->getValue<std::string>("value"), "OFF by the rule");
+    // What a person saved is listed beside the rule's value, for an editor to compare with.
+    EXPECT_EQ(listed->getValue<std::string>("savedValue"), "OFF");
     EXPECT_EQ(versionOf(listed), jsonObject(rename.body)->getValue<std::string>("version"));
     env.reset();
     env = std::make_unique<ApiEnv>(dir.path());
     listed = findIn(jsonArray(env->call("GET", "/api/vars").body), "1");
     EXPECT_EQ(listed->getValue<std::string>("name"), "studio1_tally");
     EXPECT_EQ(listed->getValue<std::string>("value"), "OFF");
+}
+
+// A rule writing a value into a free slot is no person taking it: the slot keeps the free slot's
+// version, so a new variable typed into it meanwhile is stored there, named as typed, and the
+// rule's value stays live.
+TEST(RecordVersions, ARulesValueInAFreeSlotLeavesItFreeForANewVariable) {
+    const std::string freeSlot(32, '0');
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    env.globalVars->setLiveValue(3, "ON");
+    auto listed = findIn(jsonArray(env.call("GET", "/api/vars").body), "3");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(versionOf(listed), freeSlot);
+    EXPECT_EQ(listed->getValue<std::string>("savedValue"), "") << "no person saved a value here";
+    auto named = env.call("PUT", "/api/vars/3", R"({"name":"onair","keepValue":true)" + versionMember(freeSlot) + "}");
+    ASSERT_EQ(named.status, 200) << named.body;
+    listed = findIn(jsonArray(env.call("GET", "/api/vars").body), "3");
+    EXPECT_EQ(listed->getValue<std::string>("name"), "onair");
+    EXPECT_EQ(listed->getValue<std::string>("value"), "ON");
+    EXPECT_NE(versionOf(listed), freeSlot);
 }
 
 // A free slot is not listed, yet a new variable is written into one: it has a fixed version, so
@@ -527,6 +583,54 @@ TEST(RecordVersions, AMissingNodeIsToldAsNotFound) {
          R"j({"error":"updateNode failed (id unknown?)","ok":false})j"},
         {"DELETE", "/api/nodes/" + id, "", 404, R"({"error":"node not found","ok":false})"},
     });
+}
+
+// A store entry fed by a device's tally, renamed by a person keeping its value: the device's
+// newest value stays live and the person's value is what the database keeps, so a restart shows
+// the name and never a tally value read before the rename. An entry removed meanwhile is not
+// made again by a rename that names it, nor by one that keeps a value it no longer has.
+TEST(RecordVersions, AStoreEntryRenameKeepingTheValueLeavesTheTallyLive) {
+    test::ApiTempDir dir;
+    auto env = std::make_unique<ApiEnv>(dir.path());
+    const std::string source = R"("protocol":"mqtt","ip":"127.0.0.1:1883","path":"/studio1/tally")";
+    auto made = env->call("POST", "/api/store/store", "{\"name\":\"tally\",\"value\":\"OFF\"," + source + "}");
+    ASSERT_EQ(made.status, 200) << made.body;
+    const std::string id = jsonObject(made.body)->getValue<std::string>("id");
+    const auto listed = [&] { return findIn(jsonObject(env->call("GET", "/api/store").body)->getArray("store"), id); };
+    const std::string seen = versionOf(listed());
+    env->valueStore->ingest("mqtt", "127.0.0.1:1883", "/studio1/tally", Poco::Dynamic::Var("ON"));
+    env->valueStore->ingest("mqtt", "127.0.0.1:1883", "/studio1/tally", Poco::Dynamic::Var("OFF by the device"));
+    auto rename = env->call("POST", "/api/store/store",
+                            R"({"id":")" + id + R"(","name":"on air","keepValue":true,"version":")" + seen + "\"," + source + "}");
+    ASSERT_EQ(rename.status, 200) << rename.body;
+    EXPECT_EQ(jsonObject(rename.body)->getValue<std::string>("id"), id);
+    EXPECT_EQ(listed()->getValue<std::string>("name"), "on air");
+    EXPECT_EQ(listed()->getValue<std::string>("value"), "OFF by the device");
+    EXPECT_EQ(versionOf(listed()), jsonObject(rename.body)->getValue<std::string>("version"));
+    env->valueStore->ingest("mqtt", "127.0.0.1:1883", "/studio1/tally", Poco::Dynamic::Var("ON"));
+    env.reset();
+    env = std::make_unique<ApiEnv>(dir.path());
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(listed()->getValue<std::string>("name"), "on air");
+    EXPECT_EQ(listed()->getValue<std::string>("value"), "OFF") << "the value a person set, not a device's";
+
+    ASSERT_EQ(env->call("DELETE", "/api/store/store/" + id).status, 200);
+    const std::string afterDelete = env->call("GET", "/api/store").body;
+    const struct {
+        const char* what;
+        std::string body;
+    } gone[] = {
+        {"named, with its version", R"({"id":")" + id + R"(","name":"late","keepValue":true,"version":")" + seen + "\"," + source + "}"},
+        {"named, no version", R"({"id":")" + id + R"(","name":"late","keepValue":true,)" + source + "}"},
+        {"named, with a value", R"({"id":")" + id + R"(","name":"late","value":"ON",)" + source + "}"},
+        {"by its source, keeping a value", R"({"name":"late","keepValue":true,)" + source + "}"},
+    };
+    for (const auto& c : gone) {
+        auto late = env->call("POST", "/api/store/store", c.body);
+        EXPECT_EQ(late.status, 404) << c.what << ": " << late.body;
+        EXPECT_EQ(jsonObject(late.body)->getValue<std::string>("error"), "data point not found") << c.what;
+        EXPECT_EQ(env->call("GET", "/api/store").body, afterDelete) << c.what << ": made again";
+    }
 }
 
 }  // namespace

@@ -125,6 +125,12 @@ TEST(RecordWriteWaits, SavesHeldByAnotherSaveOrByAnImportWaitingForOneAreRefused
     EXPECT_EQ(env.call("PUT", group, R"({"name":"now"})").status, 200);
 }
 
+void expectStopped(const Reply& r, const std::string& what) {
+    EXPECT_EQ(r.status, 503) << what;
+    EXPECT_EQ(r.header("Retry-After"), "2") << what;
+    EXPECT_EQ(r.body, std::string(R"({"error":")") + kRecordWritesStopping + R"(","ok":false})") << what;
+}
+
 // The service's stop ends a save's wait behind an import, and one that comes after does not wait.
 TEST(RecordWriteWaits, TheStopEndsTheWaitOfASaveBehindAnImport) {
     test::ApiTempDir dir;
@@ -138,10 +144,37 @@ TEST(RecordWriteWaits, TheStopEndsTheWaitOfASaveBehindAnImport) {
         ASSERT_TRUE(writesAwaiting(1));
         stopRecordWrites();
         ASSERT_EQ(waiting.wait_for(test::kHangDeadline), std::future_status::ready) << "the stop ended the wait";
-        expectBusy(waiting.get(), "a save waiting when the service stops");
-        expectBusy(env.call("PUT", task, R"({"name":"later"})"), "a save after the stop");
+        expectStopped(waiting.get(), "a save waiting when the service stops");
+        expectStopped(env.call("PUT", task, R"({"name":"later"})"), "a save after the stop");
     }
     EXPECT_EQ(nameAt(env, task), "t");
+}
+
+// An import the stop meets before it stores stores nothing: one waiting for a save to let go of
+// its kind, and one that comes after the stop, both get no holds.
+TEST(RecordWriteWaits, TheStopLeavesAnImportThatDidNotStoreYetWithoutHolds) {
+    test::ApiTempDir dir;
+    ApiEnv env(dir.path());
+    const std::string task = "/api/scheduled-tasks/" + madeTask(env);
+    env.database->setWriteWait(std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline));
+    const ShortWrites waitAsAlways(std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline));
+    std::future<Reply> save;
+    std::future<std::size_t> import;
+    {
+        Database::Batch transaction(*env.database); // keeps the save below in its write
+        ASSERT_TRUE(transaction.opened());
+        save = callAside(env, {"PUT", task, R"({"name":"first"})"});
+        ASSERT_TRUE(test::eventually([&] { return env.database->writeGate().waitingCallers() == 1; }));
+        import = std::async(std::launch::async, [] { return holdAllRecordWrites().size(); });
+        ASSERT_TRUE(writesAwaiting(1)) << "the import waits for the save's kind";
+        stopRecordWrites();
+        ASSERT_EQ(import.wait_for(test::kHangDeadline), std::future_status::ready) << "the stop ended its wait";
+        EXPECT_EQ(import.get(), 0u);
+        EXPECT_TRUE(holdAllRecordWrites().empty()) << "an import after the stop";
+    }
+    EXPECT_EQ(save.get().status, 200) << "the save that held its record was stored";
+    stopRecordWrites(false);
+    EXPECT_EQ(holdAllRecordWrites().size(), 6u) << "every kind, once the service runs again";
 }
 
 }  // namespace

@@ -49,6 +49,48 @@ TEST_F(StoreRoutesTest, CreateStoreEntrySurvivesRestart) {
     EXPECT_EQ(stores->getObject(0)->getValue<std::string>("id"), id);
 }
 
+// Written again under its source: "keepValue" false (or left out, as before) stores the value
+// sent, an absent one as empty; true leaves the value as the device last wrote it.
+TEST_F(StoreRoutesTest, AnEntryWrittenAgainKeepsItsValueOnlyWhenAsked) {
+    const std::string source = R"("protocol":"osc","ip":"1.2.3.4","path":"/a")";
+    post("/api/store/store", "{\"name\":\"a\",\"value\":\"1\"," + source + "}");
+    const struct {
+        std::string body;
+        std::string listed;
+    } cases[] = {
+        {"{\"name\":\"b\",\"keepValue\":true," + source + "}", "live"},
+        {"{\"name\":\"c\",\"keepValue\":false,\"value\":\"2\"," + source + "}", "2"},
+        {"{\"name\":\"d\",\"keepValue\":false," + source + "}", ""},
+        {"{\"name\":\"e\"," + source + "}", ""},
+    };
+    for (const auto& c : cases) {
+        env_->valueStore->ingest("osc", "1.2.3.4", "/a", Poco::Dynamic::Var("live"));
+        post("/api/store/store", c.body);
+        auto entry = jsonObject(env_->call("GET", "/api/store").body)->getArray("store")->getObject(0);
+        EXPECT_EQ(entry->getValue<std::string>("value"), c.listed) << c.body;
+    }
+}
+
+// Every edit stores the entry with the value a person set, never the one its device wrote since:
+// after a restart a rule edited while its source changed shows that value until the device sends.
+TEST_F(StoreRoutesTest, ADevicesValueNeverReachesTheDatabase) {
+    const std::string id = create("rule", R"({"name":"r","protocol":"osc","ip":"1.2.3.4","path":"/r","value":"set"})");
+    const std::string by = R"({"kind":"rule","id":")" + id + "\",";
+    for (const std::string& edit : {"mode|" + by + R"("mode":"string"})", "code|" + by + R"("code":"x"})",
+                                    "active|" + by + R"("active":true})", "log|" + by + R"("enabled":true})",
+                                    "destination|" + by + R"("destination":"osc://1.2.3.4/out"})"}) {
+        env_->valueStore->ingest("osc", "1.2.3.4", "/r", Poco::Dynamic::Var("live"));
+        const auto bar = edit.find('|');
+        auto reply = jsonObject(post("/api/store/" + edit.substr(0, bar), edit.substr(bar + 1)));
+        EXPECT_TRUE(reply->getValue<bool>("ok")) << edit;
+    }
+    env_.reset();
+    env_ = std::make_unique<ApiEnv>(dir_.path());
+    auto rule = jsonObject(env_->call("GET", "/api/store").body)->getArray("rule")->getObject(0);
+    EXPECT_EQ(rule->getValue<std::string>("value"), "set");
+    EXPECT_EQ(rule->getValue<std::string>("mode"), "string");
+}
+
 TEST_F(StoreRoutesTest, CreationErrors) {
     struct Case {
         const char* uri;
@@ -62,6 +104,8 @@ TEST_F(StoreRoutesTest, CreationErrors) {
         {"/api/store/rule", R"({"ip":"h"})", 400, R"({"error":"need protocol+ip+path","ok":false})"},
         {"/api/store/rule", R"({})", 400, R"({"error":"sourceless rule needs a name","ok":false})"},
         {"/api/store/rule", R"({"protocol":"osc","ip":"h"})", 400, R"({"error":"need protocol+ip+path","ok":false})"},
+        {"/api/store/store", R"({"protocol":"osc","ip":"h","path":"/a","value":"1","keepValue":true})", 400,
+         R"({"error":"'keepValue' keeps the entry's value: send no 'value' with it","ok":false})"},
     };
     for (const auto& c : cases) EXPECT_EQ(post(c.uri, c.body, c.status), c.reply) << c.uri << c.body;
 }

@@ -134,6 +134,53 @@ TEST(SharePool, AClientsShareAndThePartForFewTableOfCases) {
     }
 }
 
+// With places of its own for each key within its client, the client's share binds only what its
+// keys hold beyond them: many keys of one client each take theirs, one key takes its own and the
+// client's share and no more, and what it gives back frees the client's share first.
+TEST(SharePool, EachKeyHasPlacesOfItsOwnWithinItsClient) {
+    using R = SharePool::Refusal;
+    SharePool::Limits limits{/*total*/ 100, /*perKey*/ 6, /*reserve*/ 0, /*perClient*/ 3};
+    limits.ownInClient = 2;
+    auto pool = SharePool::create(limits);
+    const auto login = [](int n, const char* client = "client A") {
+        return SharePool::Holder{"login " + std::to_string(n), false, client};
+    };
+    std::string why;
+    R bound = R::None;
+    std::vector<SharePool::Claim> office;
+    for (int n = 0; n < 10; ++n) {
+        office.push_back(pool->take(login(n), 2, why));
+        ASSERT_TRUE(office.back()) << n << ": " << why;
+    }
+    EXPECT_EQ(pool->heldByClient("client A"), 20u);
+    EXPECT_EQ(pool->chargedToClient("client A"), 0u);
+
+    auto beyond = pool->take(login(0), 3, why);
+    ASSERT_TRUE(beyond) << why;
+    EXPECT_FALSE(pool->take(login(0), 1, why, &bound));
+    EXPECT_EQ(bound, R::Client);
+    EXPECT_EQ(why, "one client may hold 3 beyond 2 of each key and holds 3");
+    EXPECT_FALSE(pool->take(login(1), 1, why, &bound)) << "another login past its own draws on the full share";
+    EXPECT_EQ(bound, R::Client);
+    EXPECT_TRUE(pool->take(login(10), 2, why)) << "a new login takes its own: " << why;
+    auto elsewhere = pool->take(login(0, "client B"), 1, why);
+    EXPECT_TRUE(elsewhere) << "its own in another client: " << why;
+    EXPECT_FALSE(pool->take(login(0, "client B"), 1, why, &bound)) << "the key's share binds across clients";
+    EXPECT_EQ(bound, R::Share);
+
+    office[0] = SharePool::Claim(); // login 0 holds 3 in client A: 1 beyond its own
+    EXPECT_EQ(pool->chargedToClient("client A"), 1u);
+    auto more = pool->take(login(1), 2, why);
+    EXPECT_TRUE(more) << why;
+    EXPECT_EQ(pool->chargedToClient("client A"), 3u);
+    office.clear();
+    beyond = SharePool::Claim();
+    more = SharePool::Claim();
+    EXPECT_EQ(pool->heldByClient("client A"), 0u);
+    EXPECT_EQ(pool->chargedToClient("client A"), 0u);
+    EXPECT_TRUE(pool->take(login(5), 5, why)) << "the whole share again: " << why;
+}
+
 // What a client holds is given back with its claims, whichever key held them.
 TEST(SharePool, AClientsPlacesComeBackWithItsClaims) {
     auto pool = SharePool::create({10, 10, 0, 3, 0, 0});

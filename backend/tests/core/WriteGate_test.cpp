@@ -3,6 +3,11 @@
 // the transaction's own thread, so neither waits for itself.
 #include "core/WriteGate.h"
 
+#include "core/DeviceWaitBound.h"
+#include "core/WorkerPlace.h"
+#include "support/CountingPlace.h"
+#include "support/DeviceFlood.h"
+
 #include "support/HangDeadline.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +110,74 @@ TEST(WriteGate, AShareAskedAtOnceIsRefusedWhileATransactionHoldsTheGate) {
     const WriteGate::Share atOnce(&gate, WriteGate::Share::AtOnce{});
     EXPECT_TRUE(atOnce);
     EXPECT_TRUE(gate.heldHere());
+}
+
+} // namespace
+
+namespace {
+
+// The service's stop ends the waits behind a transaction at once, however long the gate's wait,
+// and a writer that would wait later is refused at once; the transaction's own writes and a
+// writer meeting a free gate still pass.
+TEST(WriteGate, TheStopRefusesWritersWaitingForATransaction) {
+    WriteGate gate(std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline));
+    {
+        WriteGate::Sole sole(gate);
+        std::atomic<int> refused{0};
+        std::thread waiting([&] {
+            if (!WriteGate::Share(&gate)) ++refused;
+        });
+        ASSERT_TRUE(waitFor([&] { return gate.waitingCallers() == 1; }));
+        gate.stopWaits();
+        waiting.join();
+        EXPECT_EQ(refused, 1);
+        std::thread later([&] {
+            if (!WriteGate::Share(&gate)) ++refused;
+        });
+        later.join();
+        EXPECT_EQ(refused, 2);
+        EXPECT_TRUE(WriteGate::Share(&gate)) << "the transaction's own write";
+    }
+    EXPECT_TRUE(WriteGate::Share(&gate)) << "a free gate";
+}
+
+} // namespace
+
+namespace {
+
+// An HTTP worker waiting for a transaction gives its place back for the wait and takes it again
+// once granted; with the waits on the gate at their bound (as in a flood), it is refused at once.
+TEST(WriteGate, AWorkerWaitingForATransactionGivesItsPlaceBackOrIsRefusedAtOnce) {
+    WriteGate gate(std::chrono::duration_cast<std::chrono::milliseconds>(test::kHangDeadline));
+    test::CountingPlace place;
+    std::atomic<bool> granted{false};
+    std::thread waiting;
+    {
+        WriteGate::Sole sole(gate);
+        waiting = std::thread([&] {
+            const WorkerPlace::Scope onAWorker(place);
+            granted = bool(WriteGate::Share(&gate));
+        });
+        ASSERT_TRUE(waitFor([&] { return gate.waitingCallers() == 1; }));
+        EXPECT_EQ(place.released, 1);
+        EXPECT_EQ(place.retaken, 0);
+    }
+    waiting.join();
+    EXPECT_EQ(place.retaken, 1);
+    EXPECT_TRUE(granted);
+
+    const test::DeviceFlood flood(&gate);
+    ASSERT_TRUE(flood);
+    {
+        WriteGate::Sole sole(gate);
+        std::thread worker([&] {
+            const WorkerPlace::Scope onAWorker(place);
+            granted = bool(WriteGate::Share(&gate));
+        });
+        worker.join(); // refused without waiting for the transaction
+        EXPECT_FALSE(granted);
+        EXPECT_EQ(place.released, 1);
+    }
 }
 
 } // namespace

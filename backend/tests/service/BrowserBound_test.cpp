@@ -1,5 +1,5 @@
 // WebSocket connections are bounded for as long as they last: those of one user and of one client
-// (its network, whatever its logins), and all browser connections together, by a fixed number and
+// (its network, beyond a few of each of its logins), and all browser connections together, by a fixed number and
 // by the descriptors and threads the process may still take, whoever the clients are; a refusal
 // says which bound and by how much, and a connection that ends gives its place back.
 #include "service/live/BrowserBound.h"
@@ -164,15 +164,18 @@ TEST(BrowserBound, ManyLoginsOfManyClientsLeaveRoomForANewcomerAndTheAdministrat
         return BrowserBound::Caller{"session " + std::to_string(login), "a session", false, client,
                                     client.substr(7)};
     };
-    // One login from one address: the client's share binds before the user's.
-    const std::size_t perClient = BrowserBound::kDefaultPerClient;
-    for (std::size_t i = 0; i < perClient; ++i)
+    // One login from one address: its own and the client's share bind before the user's.
+    const std::size_t perAddress = BrowserBound::kOwnPerLogin + BrowserBound::kDefaultPerClient;
+    for (std::size_t i = 0; i < perAddress; ++i)
         ASSERT_TRUE(open(attacker(0, 0))) << refusal;
     EXPECT_FALSE(open(attacker(0, 0)));
     EXPECT_EQ(why, BrowserBound::Refusal::Share);
-    EXPECT_EQ(refusal, "too many WebSocket connections from this address (at most 64 per client, setting "
-                       "ws.max_per_client): 10.9.0.0 holds 64");
-    EXPECT_FALSE(open(attacker(1, 0))) << "a second login from the address shares its client's share";
+    EXPECT_EQ(refusal, "too many WebSocket connections from this address (at most 64 per client beyond the first 8 "
+                       "of each login, setting ws.max_per_client): 10.9.0.0 holds 72, 64 of them beyond its "
+                       "logins' first");
+    for (std::size_t i = 0; i < BrowserBound::kOwnPerLogin; ++i)
+        ASSERT_TRUE(open(attacker(1, 0))) << "a second login from the address takes its own: " << refusal;
+    EXPECT_FALSE(open(attacker(1, 0))) << "and shares its client's share";
     // 46 more logins from 46 more addresses open one more each in turn while any gets one: every
     // client passes the few places together, then grows.
     for (bool any = true; any;) {
@@ -181,11 +184,40 @@ TEST(BrowserBound, ManyLoginsOfManyClientsLeaveRoomForANewcomerAndTheAdministrat
             any = open(attacker(login, login)) || any;
     }
     EXPECT_EQ(why, BrowserBound::Refusal::Pool);
-    EXPECT_LT(bound->open(), 47 * perClient) << "holders of many stop where the part for few begins";
+    EXPECT_LT(bound->open(), 47 * perAddress) << "holders of many stop where the part for few begins";
     // Another user, with four tabs of two connections each, and this machine get in.
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(open({"session other", "a session", false, "client 10.9.1.1", "10.9.1.1"})) << refusal;
     EXPECT_TRUE(open({"loopback 127.0.0.1", "this machine", true, "", ""})) << refusal;
+    held.clear();
+    EXPECT_EQ(bound->open(), 0u);
+}
+
+// An office behind one address: each of its 40 logins opens two tabs' worth, and one of them opening
+// all it can takes its own and the client's share, not the others' own; they and another address
+// still get in.
+TEST(BrowserBound, EachBrowserOfAnOfficeOpensItsOwnBesideOneThatTakesAll) {
+    auto bound = BrowserBound::create(BrowserBound::kMaxBrowsers, [] { return usageOf(0, SIZE_MAX, 0, SIZE_MAX); },
+                                      BrowserBound::Shares{});
+    Opener open{*bound};
+    auto& [held, refusal, why] = open.last;
+    const auto browser = [](int n) {
+        return BrowserBound::Caller{"device " + std::to_string(n), "a browser", false, "client 10.9.2.1", "10.9.2.1"};
+    };
+    for (int n = 0; n < 40; ++n)
+        for (int socket = 0; socket < 2; ++socket)
+            ASSERT_TRUE(open(browser(n))) << n << ": " << refusal;
+    std::size_t taken = 2;
+    while (open(browser(0)))
+        ++taken;
+    EXPECT_EQ(why, BrowserBound::Refusal::Share);
+    EXPECT_EQ(taken, BrowserBound::kOwnPerLogin + BrowserBound::kDefaultPerClient);
+    for (int n = 1; n < 40; ++n)
+        for (std::size_t socket = 2; socket < BrowserBound::kOwnPerLogin; ++socket)
+            EXPECT_TRUE(open(browser(n))) << n << ": " << refusal;
+    EXPECT_FALSE(open(browser(1))) << "past its own, the client's share is taken";
+    EXPECT_TRUE(open({"device other", "a browser", false, "client 10.9.2.2", "10.9.2.2"})) << refusal;
+    EXPECT_EQ(bound->open(), 40 * BrowserBound::kOwnPerLogin + BrowserBound::kDefaultPerClient + 1);
     held.clear();
     EXPECT_EQ(bound->open(), 0u);
 }

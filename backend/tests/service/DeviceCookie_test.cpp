@@ -1,5 +1,5 @@
 // A device cookie counts only as this service made it, unchanged, within its lifetime, under the
-// password it proved; a renewal spends the cookie before it.
+// password it proved; a renewal spends the cookie before it once the renewed one is shown.
 
 #include "service/sessions/DeviceCookie.h"
 #include "service/sessions/DeviceRenewals.h"
@@ -106,32 +106,53 @@ TEST(DeviceCookie, TheLoginSetsItForEveryPathOfTheSiteHttpOnlyAndLax)
         EXPECT_NE(header.find(attribute), std::string::npos) << attribute << " in " << header;
 }
 
-// Which cookies of renewed devices stand, the records capped at two devices.
-TEST(DeviceRenewals, ARenewalSpendsTheCookieBeforeItAndAForgottenRecordRaisesTheFloor)
+// Which cookies stand: a renewal spends the cookie before it once the renewed one is shown, the
+// records bounded per client and in all.
+TEST(DeviceRenewals, ARenewedCookieSpendsTheOneBeforeOnlyOnceItIsShown)
 {
-    DeviceRenewals renewals(2);
-    EXPECT_TRUE(renewals.current("a", 100, "a1")) << "a device never renewed: its cookie stands";
-    renewals.renewed("a", 110, "a2");
-    renewals.renewed("b", 120, "b2");
-    renewals.renewed("c", 130, "c2"); // forgets "a", renewed longest ago: the floor rises to 110
-    struct Case {
-        const char* what;
-        std::string device;
-        std::int64_t issued;
-        std::string mac;
-        bool current;
-    };
-    const Case cases[] = {
-        {"the renewed cookie", "b", 120, "b2", true},
-        {"the cookie before the renewal", "b", 100, "b1", false},
-        {"a copy of another issue at the same second", "b", 120, "b3", false},
-        {"a forgotten device's spent cookie", "a", 100, "a1", false},
-        {"a forgotten device's last cookie, at the floor", "a", 110, "a2", false},
-        {"an unrenewed device's cookie issued after the floor", "d", 111, "d1", true},
-        {"an unrenewed device's cookie issued before the floor", "e", 105, "e1", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(renewals.current(c.device, c.issued, c.mac), c.current) << c.what;
+    DeviceRenewals renewals(100, 8, 4);
+    EXPECT_TRUE(renewals.presented("old", {90, "o1"})) << "a cookie of a run before stands";
+    EXPECT_FALSE(renewals.presented("new", {110, "n1"})) << "a cookie of this run stands only as recorded";
+    renewals.issued("a", "client 1", {110, "a1"});
+    EXPECT_TRUE(renewals.presented("a", {110, "a1"}));
+    renewals.renewed("a", "client 1", {110, "a1"}, {120, "a2"});
+    EXPECT_TRUE(renewals.presented("a", {110, "a1"})) << "the answer that carried a2 may have been lost";
+    renewals.renewed("a", "client 1", {110, "a1"}, {125, "a3"});
+    EXPECT_FALSE(renewals.presented("a", {120, "a2"})) << "a renewal never shown, replaced by the next";
+    EXPECT_TRUE(renewals.presented("a", {125, "a3"})) << "the browser shows the renewed cookie";
+    EXPECT_FALSE(renewals.presented("a", {110, "a1"})) << "so the one before it is spent";
+    EXPECT_TRUE(renewals.presented("a", {125, "a3"}));
+
+    renewals.renewed("old", "client 1", {90, "o1"}, {130, "o2"});
+    EXPECT_TRUE(renewals.presented("old", {90, "o1"}));
+    EXPECT_TRUE(renewals.presented("old", {130, "o2"}));
+    EXPECT_FALSE(renewals.presented("old", {90, "o1"}));
+    EXPECT_FALSE(renewals.presented("old", {80, "o0"})) << "recorded: an older cookie of a run before is spent";
+
+    renewals.spend("a");
+    EXPECT_FALSE(renewals.presented("a", {125, "a3"})) << "spent: its standing was taken";
+}
+
+TEST(DeviceRenewals, OneClientsLoginsForgetOnlyItsOwnDevices)
+{
+    DeviceRenewals renewals(100, 8, 4);
+    for (int i = 0; i < 3; ++i)
+        renewals.issued("user " + std::to_string(i), "user client " + std::to_string(i), {110, "u"});
+    for (int i = 0; i < 50; ++i) // one client past its share, then many clients filling the table
+        renewals.issued("crowd " + std::to_string(i), "crowd " + std::to_string(i % 7 == 0 ? 0 : i % 3 + 1),
+                        {120, "c"});
+    EXPECT_LE(renewals.devices(), 8u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(renewals.presented("user " + std::to_string(i), {110, "u"})) << i;
+    EXPECT_TRUE(renewals.presented("crowd 49", {120, "c"})) << "the newest stands";
+    EXPECT_FALSE(renewals.presented("crowd 0", {120, "c"})) << "a forgotten one of this run stands no more";
+
+    renewals.renewed("old", "crowd 1", {90, "o1"}, {130, "o2"});
+    for (int i = 50; i < 60; ++i)
+        renewals.issued("crowd " + std::to_string(i), "crowd 1", {140, "c"});
+    EXPECT_FALSE(renewals.presented("old", {90, "o1"})) << "its cookie of a run before went under the floor";
+    EXPECT_FALSE(renewals.presented("other", {90, "x"})) << "as did every one issued as early";
+    EXPECT_TRUE(renewals.presented("other", {95, "x"})) << "a later one of a run before stands";
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <string>
@@ -64,6 +65,16 @@ public:
         if (request.getURI() == "/hold") holds_.hold();
         if (request.getURI() == "/aside") {
             const WaitingAside aside(request); // as callers waiting on one shared build do
+            holds_.hold();
+        }
+        if (request.getURI() == "/aside-or-busy") {
+            const WaitingAside aside(request); // as saves behind an import do
+            if (aside.keepsWorker()) {
+                response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
+                response.setContentLength(0);
+                response.send();
+                return;
+            }
             holds_.hold();
         }
         response.setContentLength(2);
@@ -196,6 +207,34 @@ TEST_F(FrontWorkerSharesTest, CallersWaitingOnASharedResultHoldNoWorker) {
     for (int i = 0; i < kWaiting; ++i) ask("/aside", "waiting user " + std::to_string(i));
     ASSERT_TRUE(holds_.waitForHeld(kWaiting));
     EXPECT_TRUE(answered(ask("/quick", "other user")));
+}
+
+// One user's waits aside take its share of them and the places given back, and no more: the
+// ones past that are told so at once (as saves behind an import are answered busy), none keeps a
+// worker, and another user is served beside them all.
+TEST_F(FrontWorkerSharesTest, WaitsAsidePastTheirUsersRoomAreAnsweredAtOnce) {
+    constexpr int kAsked = 12;
+    std::vector<std::shared_future<int>> asked;
+    for (int i = 0; i < kAsked; ++i) asked.push_back(ask("/aside-or-busy", "saving user"));
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangDeadline;
+    const auto told = [&] {
+        int n = 0;
+        for (const auto& reply : asked)
+            if (!pending(reply)) ++n;
+        return n;
+    };
+    while (holds_.count() + told() < kAsked && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int waiting = holds_.count();
+    std::printf("of %d waits aside of one user: %d wait, %d answered at once\n", kAsked, waiting, told());
+    EXPECT_EQ(waiting + told(), kAsked);
+    EXPECT_GE(waiting, 2) << "its share of waits aside";
+    EXPECT_GT(told(), 0);
+    for (const auto& reply : asked)
+        if (!pending(reply)) EXPECT_EQ(reply.get(), 503);
+    EXPECT_TRUE(answered(ask("/quick", "other user")));
+    holds_.release();
+    for (const auto& reply : asked) EXPECT_TRUE(reply.wait_for(test::kHangDeadline) == std::future_status::ready);
 }
 
 }  // namespace

@@ -138,6 +138,40 @@ TEST_F(IdleClientsTest, ATrickledHeadIsDroppedToo) {
     EXPECT_TRUE(closed || closedByServer(slow, 8));
 }
 
+// A client that sends each request on a fresh connection and keeps it open after reading the
+// answer: the connections the front is closing hold none of its address's places, so round after
+// round of 40 requests in flight is answered, while what lingers of them stays bounded.
+TEST_F(IdleClientsTest, ConnectionsBeingClosedDoNotCountAgainstTheAddresssCap) {
+    // An answer of known length: the front itself ends the connection after it, so by the time the
+    // client reads the end, the connection is the front's to linger on or close.
+    const std::string request = "GET /api/manifest HTTP/1.1\r\nHost: 10.77.0.1\r\nConnection: close\r\n\r\n";
+    std::vector<Poco::Net::StreamSocket> answered; // kept open: the front lingers on each
+    int ok = 0;
+    int refused = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Poco::Net::StreamSocket> inFlight;
+        for (int i = 0; i < 40; ++i) {
+            inFlight.push_back(connectFrom(kAttacker));
+            inFlight.back().sendBytes(request.data(), int(request.size()));
+        }
+        for (auto& socket : inFlight) {
+            socket.setReceiveTimeout(Poco::Timespan(test::kHangDeadline.count(), 0));
+            std::string reply;
+            char buf[1024];
+            for (int n; (n = socket.receiveBytes(buf, sizeof buf)) > 0;)
+                reply.append(buf, std::size_t(n));
+            (reply.rfind("HTTP/1.1 200", 0) == 0 ? ok : refused) += 1;
+            answered.push_back(socket);
+        }
+        // At most 64 lingering, and the one the front may be ending as the client reads its end.
+        EXPECT_LE(server_->front().openConnections(), 64u + 1u) << "what lingers of one address is bounded";
+    }
+    std::cout << "requests on fresh connections, 40 in flight, answers kept open: " << ok << " answered 200, "
+              << refused << " refused; the front holds " << server_->front().openConnections() << '\n';
+    EXPECT_EQ(ok, 160);
+    EXPECT_FALSE(log_.contains("refusing more"));
+}
+
 TEST_F(IdleClientsTest, KeptAliveConnectionsWaitWithoutAWorker) {
     // More idle kept-alive connections than workers; each may send its next request later.
     std::vector<std::unique_ptr<Poco::Net::HTTPClientSession>> sessions;

@@ -1,7 +1,8 @@
 // The places for password checks: a few at once, the last kept for privileged callers and the one
-// before for device holders; a line ordered by standing, rank and each client's checks in hand,
-// which guessers do not join, where an office's logins wait side by side up to its share and one
-// browser's once; every wait bounded and ended by stop().
+// before for device holders; a line ordered when a place frees, by standing, each client's rank
+// then, its checks running then and turns among clients, which guessers do not join, where an
+// office's logins wait side by side up to its share and one browser's once; every wait bounded by
+// what the pace of checks can meet, and ended by stop().
 
 #include "service/sessions/PasswordCheckPool.h"
 
@@ -184,7 +185,7 @@ TEST(PasswordCheckPool, OneBrowserLogsInOnceAtATimeAndAnOfficeUsesEveryOpenPlace
     auto session = enterNow(pool, {"office", false, 0, false, "session 1"});
     std::string refusal;
     EXPECT_FALSE(pool.enter({"elsewhere", false, 0, false, "session 1"}, refusal)) << "its login runs";
-    EXPECT_NE(refusal.find("busy"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("one login at a time"), std::string::npos) << refusal;
     auto waits = ask(pool, {"office", false, 0, false, "session 2"});
     ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
     EXPECT_FALSE(pool.enter({"office", false, 0, false, "session 2"}, refusal)) << "its login waits";
@@ -215,6 +216,79 @@ TEST(PasswordCheckPool, AWaitEndsAtItsBoundOrWhenTheServiceStops)
     std::string refusal;
     EXPECT_FALSE(pool.enter({"c", true}, refusal));
     EXPECT_EQ(refusal, "the service is stopping");
+}
+
+TEST(PasswordCheckPool, AFreedPlaceGoesByWhatEachClientHasDoneUpToNow)
+{
+    PasswordCheckPool pool(checkLimits(1, 0, 8));
+    std::atomic<int> firstRank{0};
+    auto running = enterNow(pool, {"r"});
+    Caller first{"came first"};
+    first.rankNow = [&] { return firstRank.load(); };
+    auto early = ask(pool, first);
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    auto patient = ask(pool, {"came second"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 2; }));
+    firstRank = 1; // its client came back before its Retry-After meanwhile
+    running.end();
+    ASSERT_TRUE(eventually([&] { return patient->granted(); })) << patient->refusal;
+    EXPECT_FALSE(early->done);
+    patient->turn.end();
+    ASSERT_TRUE(eventually([&] { return early->granted(); })) << early->refusal;
+}
+
+TEST(PasswordCheckPool, ClientsTakeTurnsWithinARank)
+{
+    PasswordCheckPool pool(checkLimits(1, 0, 8));
+    auto running = enterNow(pool, {"office"});
+    std::vector<std::unique_ptr<Asked>> office;
+    for (int i = 0; i < 2; ++i) {
+        office.push_back(ask(pool, {"office"}));
+        ASSERT_TRUE(eventually([&] { return pool.waiting() == office.size(); }));
+    }
+    auto other = ask(pool, {"other"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 3; }));
+    running.end(); // the office was served last: the other client's turn, though it came after
+    ASSERT_TRUE(eventually([&] { return other->granted(); })) << other->refusal;
+    other->turn.end();
+    ASSERT_TRUE(eventually([&] { return office[0]->granted(); })) << office[0]->refusal;
+    office[0]->turn.end();
+    ASSERT_TRUE(eventually([&] { return office[1]->granted(); })) << office[1]->refusal;
+}
+
+TEST(PasswordCheckPool, AWaitThePaceOfChecksCannotMeetIsRefusedAtOnce)
+{
+    // One place and checks of about a quarter second: within 100 ms only the first in line.
+    PasswordCheckPool pool(checkLimits(1, 0, 8, 100ms));
+    ASSERT_GE(pool.pace(), 100ms);
+    auto running = enterNow(pool, {"r"});
+    auto first = ask(pool, {"first", false, 0, false, "", [] { return 1; }});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    std::string refusal;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pool.enter({"second", false, 0, false, "", [] { return 2; }}, refusal));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms) << "answered at once, not at the bound";
+    EXPECT_NE(refusal.find("busy"), std::string::npos) << refusal;
+    auto better = ask(pool, {"better"});
+    ASSERT_TRUE(eventually([&] { return first->done.load(); }));
+    EXPECT_FALSE(first->granted()) << "a better-ranked login came after it: it is told at once";
+    ASSERT_TRUE(eventually([&] { return better->done.load(); })) << "the bound ends the wait";
+    EXPECT_FALSE(better->granted());
+}
+
+TEST(PasswordCheckPool, ASecondLoginOfOneBrowserIsToldItIsOneAtATime)
+{
+    PasswordCheckPool pool(checkLimits(1, 0, 8));
+    auto tab = enterNow(pool, {"home", false, 0, false, "device 1"});
+    std::string refusal;
+    PasswordCheckPool::Refused why = PasswordCheckPool::Refused::None;
+    EXPECT_FALSE(pool.enter({"home", false, 0, false, "device 1"}, refusal, &why));
+    EXPECT_EQ(why, PasswordCheckPool::Refused::OneAtATime);
+    EXPECT_EQ(refusal.rfind("one login at a time", 0), 0u) << refusal;
+    auto other = ask(pool, {"home", false, 0, false, "device 2"});
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    tab.end();
+    ASSERT_TRUE(eventually([&] { return other->granted(); })) << other->refusal;
 }
 
 enum class Met { Now, Waits, Refused };
@@ -284,6 +358,25 @@ TEST(PasswordCheckPool, DeviceHoldersStandAheadOfStrangersAndTakeTheLastPlaceInA
     EXPECT_FALSE(first->done) << "two device holders run: one in the open place";
     d1.end(); // one device holder left: it fills the device holders' place, the open one is free
     ASSERT_TRUE(eventually([&] { return first->granted(); })) << first->refusal;
+}
+
+TEST(PasswordCheckPool, ADeviceHolderThatCameBackEarlyStandsBehindAStrangerThatDidNot)
+{
+    PasswordCheckPool pool(checkLimits(1, 0, 8));
+    auto running = enterNow(pool, {"r"});
+    Caller heedless{"device hammering", false, 0, true};
+    heedless.rankNow = [] { return 2; }; // one try back before its Retry-After
+    auto device = ask(pool, heedless);
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 1; }));
+    Caller office{"office"};
+    office.rankNow = [] { return 1; }; // held off now, but came back when told
+    auto stranger = ask(pool, office);
+    ASSERT_TRUE(eventually([&] { return pool.waiting() == 2; }));
+    running.end();
+    ASSERT_TRUE(eventually([&] { return stranger->granted(); })) << stranger->refusal;
+    EXPECT_FALSE(device->done);
+    stranger->turn.end();
+    ASSERT_TRUE(eventually([&] { return device->granted(); })) << device->refusal;
 }
 
 TEST(PasswordCheckPool, AClientThatTurnsGuesserLosesItsPlacesInLine)

@@ -180,9 +180,26 @@ TEST(SessionAuthSessions, TokensAreUniqueLiveAndCapped) {
 
     // Filling the set past its cap drops the oldest session first.
     std::string last;
-    for (std::size_t i = 0; i < SessionAuth::kMaxSessions; ++i) last = SessionAuth::createSession();
+    for (std::size_t i = 0; i < SessionAuth::kMaxSessions; ++i)
+        last = SessionAuth::createSession("client " + std::to_string(i));
     EXPECT_FALSE(SessionAuth::sessionLive(first));
     EXPECT_TRUE(SessionAuth::sessionLive(last));
+}
+
+// One client's logins end its own oldest sessions past its share; in a full set those of the
+// client holding the most: no number of logins from one client, or from many clients of one
+// password holder, ends another user's session.
+TEST(SessionAuthSessions, OneClientsLoginsEndOnlyItsOwnSessions) {
+    std::vector<std::string> users;
+    for (int i = 0; i < 10; ++i) users.push_back(SessionAuth::createSession("user " + std::to_string(i)));
+    std::vector<std::string> own;
+    for (std::size_t i = 0; i < 2 * SessionAuth::kMaxSessionsPerClient; ++i)
+        own.push_back(SessionAuth::createSession("one client"));
+    EXPECT_FALSE(SessionAuth::sessionLive(own.front())) << "its own oldest ended";
+    EXPECT_TRUE(SessionAuth::sessionLive(own.back()));
+    for (std::size_t i = 0; i < 2 * SessionAuth::kMaxSessions; ++i)
+        SessionAuth::createSession("crowd " + std::to_string(i % 300));
+    for (const std::string& user : users) EXPECT_TRUE(SessionAuth::sessionLive(user)) << "a user's session ended";
 }
 
 TEST_F(SessionAuthFileTest, EveryEndOfASessionIsTold) {
@@ -194,8 +211,8 @@ TEST_F(SessionAuthFileTest, EveryEndOfASessionIsTold) {
     SessionAuth::destroySession(a);  // a second logout ends nothing
     ASSERT_TRUE(SessionAuth::setPassword("x"));
     ASSERT_TRUE(SessionAuth::setPassword(""));
-    const std::string oldest = SessionAuth::createSession();
-    for (std::size_t i = 0; i < SessionAuth::kMaxSessions; ++i) SessionAuth::createSession();
+    const std::string oldest = SessionAuth::createSession("first client");
+    for (std::size_t i = 0; i < SessionAuth::kMaxSessions; ++i) SessionAuth::createSession("client " + std::to_string(i));
     SessionAuth::onSessionsEnded(nullptr);
     SessionAuth::setPassword("");
     const std::vector<std::pair<std::string, std::string>> expected = {

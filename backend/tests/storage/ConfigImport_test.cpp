@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 using namespace tvq;
 using namespace tvq::test;
@@ -419,6 +420,31 @@ TEST_F(ConfigImportTest, AnImportRefusedAtItsSecondSafetyCopyLeavesNoCopyOfItsOw
     std::sort(planted.begin(), planted.end());
     EXPECT_EQ(backups(), planted) << "the import's first copy was left behind";
     EXPECT_EQ(stack.vars->getValue(1), "") << "a refused import changed something";
+}
+
+// An import refused its holds (the service stops once its document is checked and its safety copy
+// written) stores nothing, says why as a busy store, and leaves no copy of its own behind.
+TEST_F(ConfigImportTest, AnImportRefusedItsHoldsStoresNothingAndKeepsNoCopy)
+{
+    fill();
+    const std::string before = maskExportTime(stack.exportText(true));
+    Poco::JSON::Parser parser;
+    auto document = parser.parse(header(R"("globalVars":[{"index":1,"value":"x"}])")).extract<Poco::JSON::Object::Ptr>();
+    StoreResult stored;
+    bool asked = false;
+    auto report = stack.transfer().importConfigFrom(std::make_unique<PocoConfigSource>(document), ImportMode::Replace,
+                                                    &stored, [&]() -> std::optional<ConfigTransfer::StoreHold> {
+                                                        asked = true;
+                                                        return std::nullopt;
+                                                    });
+    EXPECT_TRUE(asked) << "asked once the copy was written";
+    EXPECT_FALSE(report->getValue<bool>("ok"));
+    EXPECT_EQ(report->getValue<std::string>("phase"), "store");
+    EXPECT_EQ(report->getValue<std::string>("error"),
+              "the configuration was not stored: the service is stopping - the configuration is as before the import");
+    EXPECT_EQ(stored.outcome, StoreResult::Outcome::Busy);
+    EXPECT_TRUE(backups().empty());
+    EXPECT_EQ(maskExportTime(stack.exportText(true)), before);
 }
 
 TEST(ImportModeTest, ModeTextsIgnoreCaseButNotBlanks)

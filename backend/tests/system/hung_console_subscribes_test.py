@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
 """Data point subscribes to an Ember+ console that answers KeepAlive and never a directory request:
 each subscribe waits on the console's tree (the first reads it, the others wait for that read).
-- Three logins of one address keep 8 subscribes each in flight; meanwhile another user's
-  GET /api/vars and a fresh login from a third address are answered, each within PROBE_WITHIN
-  (a hang bound, many times the 1 s these take on an idle machine; the times are printed).
+- Three users, each logged in from an address of its own, keep 34 subscribes each in flight, more
+  than the 64 that may wait on one device: those past it are answered 503 at once with
+  Retry-After, saying the data point is stored (the service subscribes it on its own). Meanwhile
+  another user's GET /api/vars and a fresh login from a fifth address are answered, each within
+  PROBE_WITHIN (a hang bound, many
+  times the 1 s these take on an idle machine; the times are printed). Every data point asked for
+  is stored, whatever it was answered.
 - SIGTERM with 10 subscribes in flight ends the service within STOP_WITHIN (systemd's
-  TimeoutStopSec is 30 s; the time is printed).
+  TimeoutStopSec is 30 s; the time is printed), and each of them is answered 503 with
+  Retry-After, none cut off.
 With --targets (bench/hung-console-subscribes/run) the bounds are the targets instead: 1 s for
 each probe, 5 s for the stop.
 Usage: hung_console_subscribes_test.py <service executable> [--targets]"""
+import http.client
+import json
 import shutil
 import signal
 import subprocess
@@ -19,14 +26,15 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from ember_silent_directory import EmberSilentDirectory, add_ember_node
-from running_service import (HANG_SECONDS, STOP_SECONDS, free_port, in_private_network, rest, service_output,
-                             start_service, stop, verdict, wait_for)
+from running_service import (HANG_SECONDS, STOP_SECONDS, call, free_port, in_private_network, rest,
+                             service_output, start_service, stop, verdict, wait_for)
 
-CLIENT = "10.78.0.2"    # three logins, each with its subscribes in flight
+CLIENTS = ("10.78.0.2", "10.78.0.5", "10.78.0.6")  # three users, each with its subscribes in flight
 OTHER = "10.78.0.3"     # another user reading the variables meanwhile
 NEWCOMER = "10.78.0.4"  # a fresh login meanwhile
 PASSWORD = "hung-console-pw"
-LOGINS, EACH = 3, 8
+LOGINS, EACH = 3, 34
+PER_DEVICE = 64        # subscribes that may wait on one device; the others are answered at once
 AT_STOP = 10
 TARGETS = "--targets" in sys.argv[2:]
 PROBE_WITHIN = 1.0 if TARGETS else 5.0
@@ -37,28 +45,34 @@ READ_ANSWERED_IN = 12  # s: the node's wait for the console's root directory, wh
 
 class Subscribes:
     """`count` data point subscribes to the console at once, each on a thread of its own, each
-    made with the next of `cookies` from `source`."""
+    made with the next of `cookies` from the matching one of `sources`."""
 
-    def __init__(self, port, console, count, source="127.0.0.1", cookies=(None,), tag="gain"):
+    def __init__(self, port, console, count, sources=("127.0.0.1",), cookies=(None,), tag="gain"):
         self.answers = []
         self.lock = threading.Lock()
         self.threads = [threading.Thread(target=self.subscribe, daemon=True,
-                                         args=(port, console, f"/Ember+/Desk/{tag}-{i}", source,
-                                               cookies[i % len(cookies)]))
+                                         args=(port, console, f"/Ember+/Desk/{tag}-{i}",
+                                               sources[i % len(sources)], cookies[i % len(cookies)]))
                         for i in range(count)]
         for t in self.threads:
             t.start()
 
     def subscribe(self, port, console, path, source, cookie):
         start = time.monotonic()
+        c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS, source_address=(source, 0))
+        headers = {}
         try:
-            status, reply, _ = rest(port, "POST", "/api/store/subscribe",
-                                    {"name": path, "protocol": "node", "ip": console, "path": path},
-                                    source=source, cookie=cookie)
-        except (OSError, ValueError) as e:  # the stop may cut a subscribe off
+            c.request("POST", "/api/store/subscribe",
+                      json.dumps({"name": path, "protocol": "node", "ip": console, "path": path}),
+                      {"Content-Type": "application/json", **({"Cookie": cookie} if cookie else {})})
+            r = c.getresponse()
+            status, reply, headers = r.status, json.loads(r.read() or b"null"), dict(r.getheaders())
+        except (OSError, ValueError, http.client.HTTPException) as e:  # a stop that cut it off
             status, reply = None, repr(e)
+        finally:
+            c.close()
         with self.lock:
-            self.answers.append((status, reply, time.monotonic() - start))
+            self.answers.append((status, reply, time.monotonic() - start, headers))
 
     def answered(self):
         with self.lock:
@@ -69,17 +83,27 @@ class Subscribes:
             t.join(HANG_SECONDS)
 
 
-def all_in_flight(svc, device, probed, count, problems):
-    """Waits until the first subscribe reads the console's tree and the other count - 1 wait for
-    that read. Subscribes that hold their workers keep the last of them from ever being served:
-    that is told as a problem once the console's read is near its end, and the test goes on."""
+def all_in_flight(svc, device, probed, subscribes, count, problems):
+    """Waits until the first subscribe reads the console's tree, the others that may wait on the
+    device wait for that read, and those past the device's bound are answered. Subscribes that
+    hold their workers keep the last of them from ever being served: that is told as a problem
+    once the console's read is near its end, and the test goes on."""
     wait_for(lambda: device.connections() > probed, what="a subscribe reading the console's tree")
     waiting = lambda: service_output(svc).count(WAITS_LINE)  # noqa: E731
+    parked = min(count, PER_DEVICE)
     try:
-        wait_for(lambda: waiting() >= count - 1, timeout=READ_ANSWERED_IN * 2 / 3)
+        wait_for(lambda: waiting() >= parked - 1 and len(subscribes.answered()) >= count - parked,
+                 timeout=READ_ANSWERED_IN * 2 / 3)
     except AssertionError:
-        problems.append(f"only {waiting()} of {count - 1} subscribes came to wait for the console's tree "
+        problems.append(f"only {waiting()} of {parked - 1} subscribes came to wait for the console's tree and "
+                        f"{len(subscribes.answered())} of {count - parked} past the device's bound were answered "
                         f"within {READ_ANSWERED_IN * 2 / 3:.0f} s: the others found no worker")
+
+
+def told_to_come_back(status, reply, headers):
+    """A 503 with Retry-After whose reason says the data point is stored."""
+    return (status == 503 and headers.get("Retry-After") and isinstance(reply, dict)
+            and "the data point is stored" in str(reply.get("error", "")))
 
 
 def login(port, source):
@@ -104,18 +128,20 @@ def beside_three_logins(service, tmp, problems):
         assert status == 200, (status, reply)
         console = add_ember_node(port, device)
         probed = device.connections()
-        cookies = [login(port, CLIENT) for _ in range(LOGINS)]
+        cookies = [login(port, client) for client in CLIENTS]
         reader = login(port, OTHER)
-        subscribes = Subscribes(port, console, LOGINS * EACH, CLIENT, cookies)
-        all_in_flight(svc, device, probed, LOGINS * EACH, problems)
+        subscribes = Subscribes(port, console, LOGINS * EACH, CLIENTS, cookies)
+        all_in_flight(svc, device, probed, subscribes, LOGINS * EACH, problems)
 
         (vars_status, _, _), vars_took = timed(lambda: rest(port, "GET", "/api/vars", source=OTHER, cookie=reader))
         (login_status, _, _), login_took = timed(lambda: rest(port, "POST", "/api/login", {"password": PASSWORD},
                                                                 source=NEWCOMER))
-        meanwhile = len(subscribes.answered())
-        print(f"beside {LOGINS} logins of one address with {EACH} subscribes each to a hung console in flight: "
+        early = subscribes.answered()
+        meanwhile = len(early)
+        print(f"beside {LOGINS} users with {EACH} subscribes each to a hung console in flight: "
               f"another user's GET /api/vars {vars_took:.2f} s, a fresh login {login_took:.2f} s "
-              f"({meanwhile} of {LOGINS * EACH} subscribes answered meanwhile)")
+              f"({meanwhile} of {LOGINS * EACH} subscribes answered meanwhile, the slowest of them in "
+              f"{max((a[2] for a in early), default=0):.2f} s)")
         for what, status, took in (("GET /api/vars", vars_status, vars_took), ("a login", login_status, login_took)):
             if status != 200 or took > PROBE_WITHIN:
                 problems.append(f"{what} answered {status} in {took:.2f} s (bound {PROBE_WITHIN} s)")
@@ -124,10 +150,20 @@ def beside_three_logins(service, tmp, problems):
 
         subscribes.join()
         answers = subscribes.answered()
-        refused = [a for a in answers if a[0] != 200]
-        print(f"the subscribes: {len(answers)} answered, the slowest in {max(a[2] for a in answers):.2f} s")
-        if len(answers) != LOGINS * EACH or refused:
-            problems.append(f"{len(answers)} subscribes answered, refused: {refused[:3]!r:.300}")
+        at_once = [a for a in answers if told_to_come_back(a[0], a[1], a[3])]
+        other = [a[:3] for a in answers if a[0] != 200 and a not in at_once]
+        print(f"the subscribes: {len(answers)} answered, {len(at_once)} of them at once with 503 (the slowest "
+              f"of those in {max((a[2] for a in at_once), default=0):.2f} s), the slowest in "
+              f"{max(a[2] for a in answers):.2f} s")
+        if len(answers) != LOGINS * EACH or other:
+            problems.append(f"{len(answers)} subscribes answered, refused otherwise: {other[:3]!r:.300}")
+        if len(at_once) != max(0, LOGINS * EACH - PER_DEVICE):
+            problems.append(f"{len(at_once)} subscribes were told to come back, "
+                            f"{LOGINS * EACH - PER_DEVICE} were past the device's bound")
+        stored = {e["path"] for e in call(port, "GET", "/api/store")["subscribe"]}
+        missing = [i for i in range(LOGINS * EACH) if f"/Ember+/Desk/gain-{i}" not in stored]
+        if missing:
+            problems.append(f"{len(missing)} data points asked for are not stored, e.g. gain-{missing[0]}")
     finally:
         stop(svc)
         device.close()
@@ -142,7 +178,7 @@ def stop_beside_subscribes(service, tmp, problems):
         console = add_ember_node(port, device)
         probed = device.connections()
         subscribes = Subscribes(port, console, AT_STOP, tag="fader")
-        all_in_flight(svc, device, probed, AT_STOP, problems)
+        all_in_flight(svc, device, probed, subscribes, AT_STOP, problems)
         start = time.monotonic()
         svc.send_signal(signal.SIGTERM)
         try:
@@ -154,6 +190,10 @@ def stop_beside_subscribes(service, tmp, problems):
         if took > STOP_WITHIN:
             problems.append(f"the service took {took:.2f} s to end after SIGTERM (bound {STOP_WITHIN} s)")
         subscribes.join()
+        cut = [a[:3] for a in subscribes.answered() if not told_to_come_back(a[0], a[1], a[3])]
+        if cut:
+            problems.append(f"{len(cut)} of {AT_STOP} subscribes in flight were not answered 503 with Retry-After "
+                            f"at the stop: {cut[:3]!r:.300}")
     finally:
         stop(svc)  # kills it, when it still runs, and checks how it ended
         device.close()
@@ -164,7 +204,7 @@ def main():
     outer = in_private_network()
     if outer is not None:
         return outer
-    for address in (CLIENT, OTHER, NEWCOMER):
+    for address in (*CLIENTS, OTHER, NEWCOMER):
         subprocess.run(["ip", "addr", "add", f"{address}/32", "dev", "lo"], check=True)
     problems = []
     for case in (beside_three_logins, stop_beside_subscribes):

@@ -2,9 +2,9 @@
 """Browsers that logged in before get in through a distributed guess flood: 300 connections send
 wrong passwords, each from an address not used just before (16,000 IPv4 addresses in rotation,
 and every fifth from a fresh address of one IPv6 /64), while 10 browsers that hold a device cookie
-log in every 6 s, two of them from inside the guessed /64. Every one of their logins is let in
-(none refused: without the device line they were answered 503 while the flood held every check),
-and /health from loopback is answered every time. How many got in within 2 s and /health's p99
+log in every 6 s, two of them from inside the guessed /64, each again after a busy refusal's
+Retry-After. Every one of them gets in (without the device line they were answered 503 while the
+flood held every check), and /health from loopback is answered every time. How many got in within 2 s and /health's p99
 are printed: on a small loaded machine they follow its pace, so the bench, which runs the flood
 for 60 s, holds them to at least 3 in 4 and 0.5 s.
 Usage: password_flood_test.py <service executable>
@@ -35,14 +35,16 @@ def main():
         port = free_port()
         svc = start_service(sys.argv[1], tmp, port, config(PROXY, "::"))
         assert ask(port, "POST", "/api/password", {"password": PASSWORD}, "::1").status == 200
-        health, logins, guesses = flood_beside_browsers(port, [Browser(port, s) for s in BROWSERS], FLOOD_SECONDS)
+        health, logins, guesses = flood_beside_browsers(port, [Browser(port, s) for s in BROWSERS], FLOOD_SECONDS,
+                                                        retry=True)
     finally:
         stop(svc)
         shutil.rmtree(tmp, ignore_errors=True)
     refused = [a for a in logins if a.status != 200]
     quick = [a for a in logins if a.seconds <= 2.0]
     print(f"flood {FLOOD_SECONDS} s, guessers' answers {dict(sorted(guesses.items(), key=str))}; "
-          f"browsers' logins {len(logins)}, within 2 s {len(quick)}, slowest {max(a.seconds for a in logins):.2f} s; "
+          f"browsers' logins {len(logins)}, within 2 s {len(quick)}, slowest {max(a.seconds for a in logins):.2f} s "
+          f"(slowest single answer {max(a.slowest_try for a in logins):.2f} s); "
           f"/health p99 {percentile(health, 0.99):.3f} s of {len(health)}")
     assert sum(guesses.values()) > 300 and not guesses.get(200), guesses
     assert not refused, refused

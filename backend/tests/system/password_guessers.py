@@ -173,13 +173,16 @@ class Guessers:
         return self.counts
 
 
-def login_until_in(port, source):
+def login_until_in(port, source, headers=None):
     """A right login, sent again after each busy refusal's Retry-After: (the last answer, the busy
-    refusals before it)."""
-    refusals = 0
+    refusals before it). The answer's `seconds` are timed from the first try, `slowest_try` is the
+    slowest single answer on the way."""
+    refusals, slowest, started = 0, 0.0, time.monotonic()
     while True:
-        a = login(port, source, PASSWORD)
-        if not a.busy:
+        a = login(port, source, PASSWORD, headers)
+        slowest = max(slowest, a.seconds)
+        if not a.busy or time.monotonic() - started > HANG_SECONDS:
+            a.seconds, a.slowest_try = time.monotonic() - started, slowest
             return a, refusals
         refusals += 1
         time.sleep(float(a.retry_after))
@@ -210,10 +213,10 @@ def login_burst(port, sources, retry=False):
     return answers, time.monotonic() - t0, sum(refusals)
 
 
-def _flood_process(port, connections, stop, counts, callers, password):
+def _flood_process(port, connections, stop, counts, callers, password, pause):
     random.seed()  # not the parent's sequence of IPv6 addresses
     callers = callers or [(flood_sources(), None)]
-    crowd = Guessers(port, [callers[i % len(callers)] for i in range(connections)], password=password)
+    crowd = Guessers(port, [callers[i % len(callers)] for i in range(connections)], pause, password)
     stop.wait()
     crowd.close()
     counts.put(crowd.counts)
@@ -221,15 +224,17 @@ def _flood_process(port, connections, stop, counts, callers, password):
 
 class Flood:
     """`connections` guessers, each guess from a fresh address (flood_sources), or each from one of
-    `callers` ((address, headers) pairs, in turn) sending `password`, in two processes of their own
-    so that the interpreter does not pace them. close() gives the answers' counts."""
+    `callers` ((address, headers) pairs, in turn) sending `password`, again `pause` s after each
+    answer, in two processes of their own so that the interpreter does not pace them. close() gives
+    the answers' counts."""
 
-    def __init__(self, port, connections=300, processes=2, callers=None, password=WRONG):
+    def __init__(self, port, connections=300, processes=2, callers=None, password=WRONG, pause=0.0):
         self._stop = multiprocessing.Event()
         self._counts = multiprocessing.Queue()
         self._processes = [multiprocessing.Process(target=_flood_process,
                                                    args=(port, connections // processes, self._stop, self._counts,
-                                                         callers[k::processes] if callers else None, password))
+                                                         callers[k::processes] if callers else None, password,
+                                                         pause))
                            for k in range(processes)]
         for p in self._processes:
             p.start()
@@ -280,8 +285,8 @@ def flood_beside_browsers(port, browsers, seconds, connections=300, every=6.0, c
             started = time.monotonic()
             a = b.login()
             slowest = a.seconds
-            while retry and a.busy and not done.is_set():
-                time.sleep(float(a.retry_after))
+            while retry and a.busy and time.monotonic() - started < HANG_SECONDS:
+                time.sleep(float(a.retry_after))  # told to come back: it does, until it is in
                 a = b.login()
                 slowest = max(slowest, a.seconds)
             a.seconds, a.slowest_try = time.monotonic() - started, slowest

@@ -1,4 +1,5 @@
 import { createContext, type ComponentChildren } from 'preact';
+import { focusScreenHeading } from './focusHeading';
 import { useContext, useEffect, useId, useLayoutEffect, useRef } from 'preact/hooks';
 import { t } from '../i18n';
 import { addUnsavedCheck } from '../unsaved';
@@ -44,9 +45,10 @@ function giveFocusBack(opener: HTMLElement | null, box: HTMLElement): void {
   }
   const under = topDialog(box);
   const field = under?.querySelector<HTMLElement>(['input', 'select', 'textarea'].map((f) => `.modal-body ${f}:not([disabled]):not([type=hidden])`).join(', '));
-  const target = under ? (field ?? under) : document.querySelector<HTMLElement>('main h1') ?? document.getElementById('main');
-  if (target && !target.hasAttribute('tabindex') && !/^(INPUT|SELECT|TEXTAREA|BUTTON|A)$/.test(target.tagName)) target.tabIndex = -1;
-  target?.focus();
+  if (!under) return focusScreenHeading();
+  const target = field ?? under;
+  if (!target.hasAttribute('tabindex') && !/^(INPUT|SELECT|TEXTAREA|BUTTON|A)$/.test(target.tagName)) target.tabIndex = -1;
+  target.focus();
 }
 
 // A form inside a dialog tells it whether it holds unsaved changes, and closes it (its own Cancel)

@@ -1,24 +1,46 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { t } from '../i18n';
-import { slowRequest } from '../waiting';
+import { onRequestEnded, probeCause, slowRequest, type Pending, type WaitCause } from '../waiting';
 
 const isLogin = (path: string) => path.startsWith('/api/login');
 
 // Says that a login or a change has been waiting for the service for seconds, and why, where a
 // dimmed button alone would say nothing. `login`: the login form's own wait; otherwise every
-// other change, shown at the foot of the window whatever is scrolled into view.
+// other request a person waits for, shown at the foot of the window whatever is scrolled into
+// view. Why it waits is looked at once per wait: a busy service and a slow link read alike here.
 export function SlowWait(props: { login?: boolean }) {
   const [text, setText] = useState<string | null>(null);
+  const cause = useRef<{ of: Pending; is: WaitCause; stop: () => void } | null>(null);
   useEffect(() => {
     const look = () => {
       const now = Date.now();
       const slow = slowRequest((path) => isLogin(path) === !!props.login, now);
-      if (!slow) return setText(null);
+      if (!slow) {
+        cause.current?.stop();
+        cause.current = null;
+        return setText(null);
+      }
+      if (props.login) return setText(t('wait_login'));
+      if (cause.current?.of !== slow) {
+        cause.current?.stop();
+        const c: { of: Pending; is: WaitCause; stop: () => void } = { of: slow, is: 'unknown', stop: () => undefined };
+        c.stop = probeCause((is) => {
+          c.is = is;
+          look();
+        });
+        cause.current = c;
+      }
       const s = String(Math.floor((now - slow.since) / 1000));
-      setText(props.login ? t('wait_login') : t(slow.path.startsWith('/api/config/import') ? 'wait_import' : 'wait_write').replace('{s}', s));
+      const key = slow.path.startsWith('/api/config/import') ? 'wait_import' : cause.current.is === 'service' ? 'wait_busy' : cause.current.is === 'link' ? 'wait_link' : 'wait_write';
+      setText(t(key).replace('{s}', s));
     };
     const timer = window.setInterval(look, 500);
-    return () => window.clearInterval(timer);
+    const off = onRequestEnded(look);
+    return () => {
+      window.clearInterval(timer);
+      off();
+      cause.current?.stop();
+    };
   }, [props.login]);
   if (!text) return null;
   return (

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { t } from '../i18n';
 import { stalePlan } from '../logic/staleRecord';
 import { conflictCurrent, versionOf } from '../logic/versions';
+import { savedInAnotherTab } from '../ownSaves';
 import { Dialog } from './Dialog';
 import { Field, labelColumns } from './ui';
 import { st } from './staleTexts';
@@ -213,7 +214,9 @@ export async function checkStale<T extends object>(opts: {
     theirs: show(x.field, x.theirs),
     mine: show(x.field, x.mine),
   }));
-  const c = await ask(opts.what, rows, [...ours, ...(opts.note ?? [])], opts.again, opts.text);
+  // The same login in another tab is no other person: the question says whose save it was.
+  const text = savedInAnotherTab(versionOf(opts.stored)) ? t('stale_text_own_tab') : opts.text;
+  const c = await ask(opts.what, rows, [...ours, ...(opts.note ?? [])], opts.again, text);
   return c === 'mine' ? { save: plan.mine } : c === 'theirs' ? { theirs: opts.stored } : { cancelled: true };
 }
 

@@ -32,6 +32,19 @@ const T = {
     'Not deleted: someone else saved this since it was shown here. It now shows as saved; delete it again if you still mean to.',
   ],
   gone_recreated: ['Neu angelegt.', 'Created again.'],
+  // A store entry: its value is its device's (or a rule's), never a person's rename.
+  store_rename_keeps_value: [
+    'Der Wert bleibt, wie ihn sein Gerät oder eine Regel schreibt; „Speichern“ ändert nur den Namen.',
+    'The value stays as its device or a rule writes it; Save changes the name only.',
+  ],
+  store_gone_recreated: [
+    'Neu angelegt, unter einer neuen Kennung, als {variable}; den Wert bringt der nächste Wert seines Geräts.',
+    'Created again under a new id, as {variable}; its value comes with its device\'s next value.',
+  ],
+  store_renamed_meanwhile: [
+    'Jemand anderes hat diesen Datenpunkt umbenannt, seit Sie ihn geöffnet haben. Werte, die sein Gerät oder eine Regel schreibt, zählen hier nicht; sie bleiben, wie sie sind.',
+    'Someone else renamed this data point since you opened it. Values its device or a rule writes do not count here; they stay as they are.',
+  ],
   delete_refused_kept: [
     'Nicht gelöscht: Jemand anderes hat diese Gruppe gespeichert, seit sie hier gezeigt wurde; gespeichert sind jetzt {rows}. Ihre ungespeicherten Zeilen bleiben in der Tabelle; „Speichern“ führt sie mit der gespeicherten Gruppe zusammen und fragt vorher. Löschen Sie erneut, wenn Sie es weiterhin wollen.',
     'Not deleted: someone else saved this group since it was shown here; it now holds {rows} as saved. Your unsaved rows stay in the table; Save merges them with the saved group and asks first. Delete again if you still mean to.',
@@ -116,6 +129,22 @@ const T = {
     'Jemand anderes hat diese Gruppe gespeichert, seit Sie sie geöffnet haben. Ihre Änderungen bleiben stehen; „Speichern“ führt beide zusammen und fragt vorher.',
     'Someone else saved this group since you opened it. Your changes stay; Save merges both and asks first.',
   ],
+  rule_changed_shown_own_tab: [
+    'Sie haben diese Skript-Regel in einem anderen Tab oder Fenster dieses Browsers gespeichert; das Formular zeigt jetzt die gespeicherte Fassung.',
+    'You saved this script rule in another tab or window of this browser; the form now shows the saved rule.',
+  ],
+  rule_changed_kept_own_tab: [
+    'Sie haben diese Skript-Regel in einem anderen Tab oder Fenster dieses Browsers gespeichert, seit sie hier geöffnet wurde. Die Änderungen hier bleiben stehen; „Speichern“ fragt vorher, welche Fassung gilt.',
+    'You saved this script rule in another tab or window of this browser since it was opened here. The changes here stay; Save asks first which version to keep.',
+  ],
+  group_changed_shown_own_tab: [
+    'Sie haben diese Gruppe in einem anderen Tab oder Fenster dieses Browsers gespeichert; die Tabelle zeigt jetzt die gespeicherten Zeilen.',
+    'You saved this group in another tab or window of this browser; the table now shows the saved rows.',
+  ],
+  group_changed_kept_own_tab: [
+    'Sie haben diese Gruppe in einem anderen Tab oder Fenster dieses Browsers gespeichert, seit sie hier geöffnet wurde. Die Änderungen hier bleiben stehen; „Speichern“ führt beide zusammen und fragt vorher.',
+    'You saved this group in another tab or window of this browser since it was opened here. The changes here stay; Save merges both and asks first.',
+  ],
   rule_changed_shown: [
     'Jemand anderes hat diese Skript-Regel gespeichert; das Formular zeigt jetzt die gespeicherte Fassung.',
     'Someone else saved this script rule; the form now shows the saved rule.',
@@ -134,12 +163,12 @@ const T = {
   apply_now: ['Jetzt anwenden?', 'Apply now?'],
   apply_not_sent: ['Nicht angewendet; die Tabelle zeigt die gespeicherte Gruppe.', 'Not applied; the table shows the saved group.'],
   var_slot_taken: [
-    'Platz {from} hat inzwischen jemand anderes belegt („{other}“); „{name}“ ist auf Platz {to} gespeichert.',
-    'Slot {from} was taken by someone else meanwhile ("{other}"); "{name}" is saved in slot {to}.',
+    'Platz {from} hat inzwischen jemand anderes gespeichert („{other}“); „{name}“ ist auf Platz {to} gespeichert.',
+    'Someone else saved slot {from} meanwhile ("{other}"); "{name}" is saved in slot {to}.',
   ],
   var_draft_moved: [
-    'Platz {from} hat inzwischen jemand anderes belegt („{other}“); Ihre Eingabe steht jetzt auf Platz {to}.',
-    'Slot {from} was taken by someone else meanwhile ("{other}"); what you typed is now in slot {to}.',
+    'Platz {from} hat inzwischen jemand anderes gespeichert („{other}“); Ihre Eingabe steht jetzt auf Platz {to}.',
+    'Someone else saved slot {from} meanwhile ("{other}"); what you typed is now in slot {to}.',
   ],
   var_free_slot_taken: [
     'Platz {n} war frei, als Sie darin zu tippen begannen; inzwischen steht darin die Variable „{other}“. „Meine behalten“ ersetzt sie durch Ihre; „Die andere übernehmen“ behält sie und verwirft Ihre Eingabe; „Abbrechen“ behält beide: Ihre Eingabe bleibt stehen, und „Speichern“ legt sie danach auf den nächsten freien Platz.',
@@ -154,8 +183,20 @@ const T = {
     'This slot was free when you began typing into it; someone else has saved a variable in it meanwhile.',
   ],
   var_changed_after_save: [
-    'Platz {n} wurde seit Ihrem Speichern anderswo geändert (von jemand anderem oder von einer Regel); er steht jetzt so da, wie er gespeichert ist: Name „{name}“, Wert „{value}“.',
-    'Slot {n} was changed elsewhere since your save (by someone else or by a rule); it now shows as stored: name "{name}", value "{value}".',
+    'Platz {n} wurde seit Ihrem Speichern von jemand anderem erneut gespeichert; er steht jetzt so da, wie er gespeichert ist: Name „{name}“, Wert „{value}“.',
+    'Slot {n} was saved again by someone else since your save; it now shows as stored: name "{name}", value "{value}".',
+  ],
+  var_changed_after_save_own_tab: [
+    'Platz {n} haben Sie seit diesem Speichern in einem anderen Tab oder Fenster dieses Browsers erneut gespeichert; er steht jetzt so da, wie er gespeichert ist: Name „{name}“, Wert „{value}“.',
+    'You saved slot {n} again in another tab or window of this browser since this save; it now shows as stored: name "{name}", value "{value}".',
+  ],
+  var_rule_wrote_free: [
+    'In Platz {n} hat eine Regel oder ein Gerät inzwischen den Wert „{value}“ geschrieben; gespeichert hat darin niemand etwas. Ihre Eingabe bleibt auf Platz {n}: „Speichern“ gibt diesem Platz Ihren Namen, und einen Wert, den Sie nicht eingegeben haben, schreibt weiter die Regel.',
+    'A rule or device has written the value "{value}" into slot {n} meanwhile; no person saved anything there. What you typed stays in slot {n}: Save gives this slot your name, and a value you did not type stays the rule\'s.',
+  ],
+  var_saved_rule_since: [
+    'Platz {n} gespeichert. Eine Regel oder ein Gerät hat seither den Wert „{value}“ geschrieben; gespeichert bleibt Ihrer.',
+    'Slot {n} saved. A rule or device has written the value "{value}" since; yours stays the saved one.',
   ],
   var_no_free_slot: ['Kein Platz ist mehr frei; nichts gespeichert.', 'No slot is free any more; nothing saved.'],
   secret_none: ['(keines)', '(none)'],

@@ -39,3 +39,54 @@ export function luaMessage(message: string, lang: 'de' | 'en'): string {
   }
   return message;
 }
+
+// What a running script raised: the chunk's name (the code's first line, as "[string "…"]") is
+// cut to "line N", and the common runtime errors are said in German. An error the script raises
+// itself (error("…")) stays as written.
+const KIND: Record<string, string> = {
+  local: 'lokale Variable',
+  global: 'globale Variable',
+  field: 'Feld',
+  upvalue: 'äußere Variable',
+  method: 'Methode',
+  constant: 'Konstante',
+};
+// "(local 't')" after a runtime error: which name held the value.
+const named = (kind: string | undefined, name: string | undefined): string => (kind ? ` (${KIND[kind] ?? kind} „${name}“)` : '');
+const OF = "(?: \\((local|global|field|upvalue|method|constant) '(.*)'\\))?$";
+
+const RUNTIME_GERMAN: [RegExp, (m: RegExpExecArray) => string][] = [
+  [new RegExp(`^attempt to index a (\\w+) value${OF}`), (m) => `Zugriff mit Index auf einen Wert vom Typ ${m[1]}${named(m[2], m[3])}`],
+  [new RegExp(`^attempt to call a (\\w+) value${OF}`), (m) => `Aufruf eines Werts vom Typ ${m[1]}${named(m[2], m[3])}`],
+  [new RegExp(`^attempt to perform arithmetic on a (\\w+) value${OF}`), (m) => `Rechnen mit einem Wert vom Typ ${m[1]}${named(m[2], m[3])}`],
+  [new RegExp(`^attempt to perform bitwise operation on a (\\w+) value${OF}`), (m) => `Bitoperation mit einem Wert vom Typ ${m[1]}${named(m[2], m[3])}`],
+  [new RegExp(`^attempt to concatenate a (\\w+) value${OF}`), (m) => `Verketten eines Werts vom Typ ${m[1]}${named(m[2], m[3])}`],
+  [new RegExp(`^attempt to get length of a (\\w+) value${OF}`), (m) => `Länge eines Werts vom Typ ${m[1]}${named(m[2], m[3])}`],
+  [/^attempt to compare two (\w+) values$/, (m) => `Zwei Werte vom Typ ${m[1]} lassen sich nicht vergleichen`],
+  [/^attempt to compare (\w+) with (\w+)$/, (m) => `${m[1]} lässt sich nicht mit ${m[2]} vergleichen`],
+  [/^attempt to perform 'n\/\/0'$/, () => 'Ganzzahldivision durch 0'],
+  [/^attempt to perform 'n%%0'$/, () => 'Divisionsrest durch 0'],
+  [/^attempt to assign to const variable '(.+)'$/, (m) => `Zuweisung an die Konstante „${m[1]}“`],
+  [/^number has no integer representation$/, () => 'Die Zahl hat keine ganzzahlige Darstellung'],
+  [/^bad argument #(\d+) to '(.+)' \((\w+) expected, got (.+)\)$/, (m) => `Ungültiges Argument Nr. ${m[1]} für „${m[2]}“ (${m[3]} erwartet, ${m[4] === 'no value' ? 'keiner angegeben' : `${m[4]} erhalten`})`],
+  [/^bad argument #(\d+) to '(.+)' \((.+)\)$/, (m) => `Ungültiges Argument Nr. ${m[1]} für „${m[2]}“ (${m[3]})`],
+  [/^stack overflow/, () => 'Stapelüberlauf (zu tiefe Rekursion)'],
+  [/^script time limit exceeded \((\d+) ms\)$/, (m) => `Zeitlimit des Skripts überschritten (${m[1]} ms)`],
+  [/^script memory limit of (.+) reached$/, (m) => `Speichergrenze des Skripts (${m[1]}) erreicht`],
+];
+
+// Up to the first '"]:<line>: ': the code's first line may hold quotes of its own.
+const CHUNK = /^\[string ".*?"\]:(\d+): /;
+
+export function luaRunMessage(message: string, lang: 'de' | 'en'): string {
+  const at = CHUNK.exec(message);
+  const text = at ? message.slice(at[0].length) : message;
+  const line = at ? `${lang === 'de' ? 'Zeile' : 'line'} ${at[1]}: ` : '';
+  if (lang !== 'de') return line + text;
+  for (const [pattern, german] of RUNTIME_GERMAN) {
+    const m = pattern.exec(text);
+    if (m) return line + german(m);
+  }
+  // A compile error met at run time reads as the compiler's.
+  return line + luaMessage(text, lang);
+}

@@ -42,6 +42,10 @@ const W = {
     'Gerade speichert jemand anderes einen Eintrag dieser Art, oder eine Konfiguration wird importiert; nichts wurde geändert. Versuchen Sie es in {wait} erneut.',
     'Someone else is saving an entry of this kind, or a configuration is being imported; nothing was changed. Try again in {wait}.',
   ],
+  one_login_at_a_time: [
+    'Dieser Browser meldet sich gerade schon an (in einem anderen Tab oder Fenster); Ihr Kennwort wurde nicht geprüft. Warten Sie auf diese Anmeldung, oder versuchen Sie es in {wait} erneut.',
+    'This browser is logging in already (in another tab or window); your password was not checked. Wait for that login, or try again in {wait}.',
+  ],
   busy_passwords: [
     'Der Dienst prüft gerade viele Kennwörter; Ihres wurde noch nicht geprüft. Versuchen Sie es in {wait} erneut.',
     'The service is checking many passwords right now; yours was not checked yet. Try again in {wait}.',
@@ -125,6 +129,14 @@ const W = {
   keep_and_set_value: [
     'Nicht gespeichert: Die Anfrage wollte den Wert der Variablen zugleich behalten und setzen. Laden Sie die Seite neu und speichern Sie erneut.',
     'Not saved: the request asked both to keep the variable\'s value and to set it. Reload the page and save again.',
+  ],
+  keep_and_set_entry_value: [
+    'Nicht gespeichert: Die Anfrage wollte den Wert des Datenpunkts zugleich behalten und setzen. Laden Sie die Seite neu und speichern Sie erneut.',
+    'Not saved: the request asked both to keep the data point\'s value and to set it. Reload the page and save again.',
+  ],
+  keep_not_flag: [
+    'Nicht gespeichert: Die Anfrage sagte nicht eindeutig, ob der Wert bleiben soll („keepValue“ muss true oder false sein). Laden Sie die Seite neu und speichern Sie erneut.',
+    'Not saved: the request did not say plainly whether the value is to stay ("keepValue" must be true or false). Reload the page and save again.',
   ],
   slot_range: ['Diesen Variablenplatz gibt es nicht. Laden Sie die Seite neu.', 'There is no such variable slot. Reload the page.'],
   count_range: ['Die Anzahl muss zwischen 1 und {x} liegen.', 'The count must be between 1 and {x}.'],
@@ -215,6 +227,8 @@ const FIXED: Record<string, RefusalKey> = {
   'idx out of range': 'slot_range',
   idx: 'slot_range',
   "'keepValue' keeps the slot's value: send no 'value' with it": 'keep_and_set_value',
+  "'keepValue' keeps the entry's value: send no 'value' with it": 'keep_and_set_entry_value',
+  "'keepValue' must be true or false": 'keep_not_flag',
   'already up to date': 'up_to_date',
   'admin role required': 'admin_required',
   'a variable\'s name cannot be emptied; leave "name" out to keep it and change only the value': 'name_not_emptied',
@@ -264,6 +278,9 @@ export function waitText(seconds: number, l: Lang = getLang()): string {
 }
 
 // The seconds of a "Retry-After" header (a number of seconds or an HTTP date); null when absent.
+// How the service begins its refusal of a second login of one browser while its first is checked.
+export const ONE_LOGIN_AT_A_TIME = 'one login at a time';
+
 export function retryAfterSeconds(header: string | null | undefined, now = Date.now()): number | null {
   if (!header) return null;
   const text = header.trim();
@@ -319,6 +336,7 @@ function known(r: Refusal, l: Lang): Placed | null {
   if (r.status === 503 || r.status === 429) {
     if (error.startsWith('busy: another save of this kind')) return { key: 'busy_saving', parts: { wait } };
     if (error.startsWith('password checks are busy')) return { key: 'busy_passwords', parts: { wait } };
+    if (error.startsWith(ONE_LOGIN_AT_A_TIME)) return { key: 'one_login_at_a_time', parts: { wait } };
     const off = /^(dante|discovery|livewire) off$|^(syslog) server unavailable$/.exec(error);
     if (off) return { key: 'service_off', parts: { x: off[1] ?? off[2] } };
     return { key: 'busy', parts: { wait } };

@@ -5,7 +5,8 @@
 // ("lua:…", "js:…" in a 1:1 rule) is the destination, so its errors are the destination's.
 // A refused write sent nothing, but a device that took the request and did not answer in time
 // ("sent, no answer within 5 s") may well have acted on it: that is told as sent, unanswered.
-import { serviceReason, t } from '../i18n';
+import { getLang, serviceReason, t } from '../i18n';
+import { luaRunMessage } from './luaMessages';
 import { destinationHint } from './destinationHint';
 import { isInlineScriptRule } from './ruleModes';
 
@@ -38,6 +39,9 @@ export function failureStory(text: string, rule: { mode?: string; destination?: 
   return { field: (rule.mode || '1:1') === '1:1' ? null : 'code', reason: text, notSent: false };
 }
 
+// A Lua rule's failure with the script's error in the screen's language.
+const luaSaid = (reason: string): string => (reason.startsWith('Rule lua: ') ? `Rule lua: ${luaRunMessage(reason.slice(10), getLang())}` : reason);
+
 function destinationStory(reason: string, kind: string | undefined): FailureStory {
   if (UNANSWERED.test(reason)) return { field: 'destination', reason, notSent: false, unanswered: true };
   const story: FailureStory = { field: 'destination', reason, notSent: true };
@@ -49,7 +53,7 @@ function destinationStory(reason: string, kind: string | undefined): FailureStor
 // The failure in the service's words, framed for the screen's language, with the paths the
 // kind takes after a refused path.
 export function failureReason(story: FailureStory): string {
-  const reason = story.field === 'destination' && story.reason !== t('fail_set_rejected') ? serviceReason(story.reason) : story.reason;
+  const reason = story.field === 'destination' && story.reason !== t('fail_set_rejected') ? serviceReason(story.reason) : luaSaid(story.reason);
   return story.pathHint ? `${reason}. ${story.pathHint}` : reason;
 }
 

@@ -8,7 +8,9 @@ export interface Slot {
   idx: number;
   name: string;
   value: string;
-  version?: string; // as the service gave it: a save based on it is refused once the slot changed
+  version?: string; // as the service gave it: a save based on it is refused once a person saved the slot
+  // The value as a person last saved it, where a rule or script has written another since.
+  savedValue?: string;
 }
 
 export interface Draft {
@@ -38,24 +40,39 @@ export interface Moved {
   from: number;
   to: number;
   other: string; // the name the other user gave the slot
+  value: string; // and its value (told where they gave no name)
 }
 
-// Drafts begun in a free slot that someone else has taken since, moved to the next free slot;
-// a draft with no free slot left stays where it is (its Save says so), and so does one whose
-// Save is under way (`saving`): that Save decides where it goes, or asks.
-export function moveTakenDrafts(slots: Map<number, Slot>, drafts: Map<number, Draft>, saving: ReadonlySet<number> = new Set()): { drafts: Map<number, Draft>; moved: Moved[] } {
+// Whether a person took a slot that was free when typing into it began: a rule's or script's
+// write of a value into it leaves it the free slot's version, a person's save does not.
+export const personTook = (base: Slot, now: Slot | undefined): boolean => !isFree(now) && personSavedSince(base, now!);
+
+// Drafts begun in a free slot that a person has taken since, moved to the next free slot; a draft
+// with no free slot left stays where it is (its Save says so), and so does one whose Save is under
+// way (`saving`): that Save decides where it goes, or asks. A free slot a rule wrote a value into
+// keeps its draft (`ruleWrote` lists them): the user may well be naming the rule's slot.
+export function moveTakenDrafts(
+  slots: Map<number, Slot>,
+  drafts: Map<number, Draft>,
+  saving: ReadonlySet<number> = new Set(),
+): { drafts: Map<number, Draft>; moved: Moved[]; ruleWrote: number[] } {
   const next = new Map(drafts);
   const moved: Moved[] = [];
+  const ruleWrote: number[] = [];
   for (const [idx, d] of drafts) {
     const now = slots.get(idx);
     if (!isFree(d.base) || isFree(now) || saving.has(idx)) continue;
+    if (!personTook(d.base, now)) {
+      ruleWrote.push(idx);
+      continue;
+    }
     const to = nextFreeSlot(slots, next, idx + 1);
     if (to === undefined) continue;
     next.delete(idx);
     next.set(to, { ...d, base: emptySlot(to) });
-    moved.push({ from: idx, to, other: now!.name });
+    moved.push({ from: idx, to, other: now!.name, value: now!.value });
   }
-  return { drafts: next, moved };
+  return { drafts: next, moved, ruleWrote };
 }
 
 type Typed = { name: string; value: string };
@@ -96,3 +113,6 @@ export function personSavedSince(opened: Slot, stored: Slot): boolean {
   if (opened.version !== undefined && stored.version !== undefined) return opened.version !== stored.version;
   return opened.name !== stored.name || opened.value !== stored.value;
 }
+
+// The value as a person last saved it (the live value unless a rule or script wrote since).
+export const savedValueOf = (s: Slot): string => s.savedValue ?? s.value;

@@ -6,6 +6,7 @@ import { Answer } from '../components/Answer';
 import { Dialog } from '../components/Dialog';
 import { SlowWait } from '../components/SlowWait';
 import { loginEndText } from '../loginEnd';
+import { loginInTurn, waitSeconds } from '../logic/loginInTurn';
 import { useRereadWhileVisible } from '../reread';
 
 // The keyboard starts in the password field: the control that had it (Log out, say) is gone.
@@ -26,7 +27,12 @@ function usePasswordLogin(onLoggedIn: () => void) {
     setBusy(true);
     setErr(null);
     try {
-      await api('POST', '/api/login', { password: pw });
+      // Another tab of this browser logging in at the same moment is followed, not raced.
+      await loginInTurn({
+        login: () => api('POST', '/api/login', { password: pw }),
+        loggedIn: async () => (await api<{ authed?: boolean }>('GET', '/api/me')).authed === true,
+        wait: waitSeconds,
+      });
       onLoggedIn();
     } catch (ex) {
       setErr(ex instanceof ApiError && ex.status === 401 ? t('wrong_password') : errorText(ex));

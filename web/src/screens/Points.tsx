@@ -30,6 +30,8 @@ import { askGone, checkStale, questionsSoFar } from '../components/StaleSave';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
 import { recreateRule } from './ruleRecreate';
+import { renameStoreEntry } from './storeRename';
+import { valueMembers } from '../logic/storeRename';
 import { fieldsToSend, splitSaveState } from '../logic/staleRecord';
 
 // What the rule editor edits, as the entry holds it.
@@ -43,9 +45,11 @@ const ruleForm = (p: DataPoint): RuleForm => ({ mode: p.mode || '1:1', code: p.c
 const MODES = ['1:1', 'string', 'lua', 'js'];
 let firstRenderMarked = false;
 const ROW = 34;
-// How often an open editor reads the whole store again to learn of a removal (some MB with
-// 10,000 entries, so not at the screens' usual pace).
-const STORE_REREAD_MS = 5000;
+// How often an open editor reads the whole store again to learn of a removal: once a second for a
+// store of up to SMALL_STORE entries, as quick as other records are told; a large one is some MB
+// per read (10,000 entries), so not at that pace.
+const SMALL_STORE = 2000;
+const storeRereadMs = (entries: number): number => (entries <= SMALL_STORE ? 1000 : 5000);
 
 // A tree to pick a parameter from; it offers only what the form can take (`uses`).
 function NodePicker(props: { uses: readonly PickUse[]; onPick: (nodeId: string, path: string, as: PickUse) => void }) {
@@ -121,7 +125,8 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
     const body: Record<string, unknown> = { name: d.name };
     if (!(d.kind === 'rule' && d.sourceless)) Object.assign(body, { protocol: d.protocol, ip: d.ip, path: d.path });
     if (d.kind === 'rule') body.destination = d.destination;
-    if (d.value !== '') body.value = d.value;
+    // Over an entry that exists: a value only when typed, else the entry keeps its live one.
+    Object.assign(body, valueMembers(d.value, !!existing));
     try {
       const before = new Set(live.points.list(d.kind).map((p) => p.id));
       const r = await api<{ id?: string }>('POST', `/api/store/${d.kind}`, body);
@@ -320,19 +325,24 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   const gone = !now && p?.id === props.id;
   // No message tells of a removal: while the editor is open the store is read again now and then
   // (parsed off the page where it can be), so a deletion elsewhere shows before a Save.
+  const [rereadMs] = useState(() => storeRereadMs(l.points.count('rule') + l.points.count('store') + l.points.count('subscribe')));
   useRereadWhileVisible(async () => {
     if (now) live.reloadPointsSoon();
-  }, STORE_REREAD_MS);
+  }, rereadMs);
   const [mode, setMode] = useState(p?.mode || '1:1');
   const [code, setCode] = useState(p?.code ?? '');
   const [dest, setDest] = useState(p?.destination ?? '');
   const [name, setName] = useState(p?.name ?? '');
+  // The name as the editor opened it (or last saved or took it): another's rename since is asked about.
+  const [openedName, setOpenedName] = useState(p?.name ?? '');
   const [active, setActive] = useState(!!p?.active);
   const [logOn, setLogOn] = useState(!!p?.logEnabled);
   const [byName, setByName] = useState(false);
   const [inject, setInject] = useState('');
   const [fireVal, setFireVal] = useState('');
   const [msg, setMsg] = useState<{ kind: 'ok' | 'error' | 'warn'; text: string } | null>(null);
+  // The answer of a store entry's rename stands under its own Save, not at the foot of the editor.
+  const [renameAnswered, setRenameAnswered] = useState(false);
   const [fieldErr, setFieldErr] = useState<{ name?: string; code?: string; destination?: string }>({});
   // The rule as the editor opened it (or last saved or took it): another's save since then is asked about.
   const [opened, setOpened] = useState<RuleForm | null>(p ? ruleForm(p) : null);
@@ -351,6 +361,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   const title = p.name || sourceLabel(p, l.nodeNames).text;
   const run = async (f: () => Promise<string | void>) => {
     setMsg(null);
+    setRenameAnswered(false);
     setFieldErr({});
     try {
       const text = await f();
@@ -507,15 +518,39 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       setWatch(null);
       return t('saved');
     });
-  // A store entry is renamed by writing it again under its source, with its current value.
+  // A store entry deleted elsewhere is made again only when the user asks: under a new id, with
+  // no value (one shown here was its device's, not the user's), which its device's next value fills.
+  const recreateStore = async (): Promise<string | void> => {
+    const choice = await askGone(title);
+    if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
+    if (choice === 'discard') return void props.onClose();
+    const again = await api<{ id: string }>('POST', '/api/store/store', { name, protocol: p.protocol, ip: p.ip, path: p.path });
+    const fresh = await api<Partial<Record<Kind, DataPoint[]>>>('GET', '/api/store');
+    const made = fresh?.store?.find((e) => e.id === again.id);
+    setOpenedName(name);
+    props.onRecreated(again.id);
+    live.reloadPointsSoon();
+    return st('store_gone_recreated', { variable: made?.variable ?? '—' });
+  };
+  // A store entry's rename sends the name alone: the value stays as its device or a rule wrote it.
   const saveName = () =>
     run(async () => {
+      setRenameAnswered(true);
+      let outcome;
       try {
-        await api('POST', '/api/store/store', { name, protocol: p.protocol, ip: p.ip, path: p.path, value: p.value });
+        outcome = gone ? { gone: true as const } : await renameStoreEntry({ what: title, entry: p, openedName, name, read: storedEntry });
       } catch (e) {
         setFieldErr({ name: errorText(e) });
         return;
       }
+      if ('gone' in outcome) return recreateStore();
+      if ('cancelled' in outcome) return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
+      if ('theirs' in outcome) {
+        setName(outcome.theirs.name);
+        setOpenedName(outcome.theirs.name);
+        return t('stale_took_theirs');
+      }
+      setOpenedName(name);
       return t('saved');
     });
   // A Delete refused because someone else saved the rule since the editor showed it: what the
@@ -644,11 +679,13 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
             <Field label={t('name')} error={fieldErr.name}>
               <input name="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
             </Field>
-            <button onClick={saveName} disabled={name === p.name} data-testid="point-rename">
+            <button onClick={saveName} disabled={name === openedName} data-testid="point-rename">
               {t('save')}
             </button>
           </div>
         ) : null}
+        {isStore ? <p class="muted small">{st('store_rename_keeps_value')}</p> : null}
+        {msg && renameAnswered ? <Answer kind={msg.kind} text={msg.text} testId="editor-message" /> : null}
         {isRule ? (
           <div class="form">
             <div class="grid2">
@@ -708,7 +745,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
             <button onClick={doInject}>{t('inject')}</button>
           </div>
         ) : null}
-        {msg ? <Answer kind={msg.kind} text={msg.text} testId="editor-message" /> : null}
+        {msg && !renameAnswered ? <Answer kind={msg.kind} text={msg.text} testId="editor-message" /> : null}
         <div class="row-actions">
           <button class="danger" onClick={del} aria-label={`${t('delete')} ${title}`}>
             {t('delete')}

@@ -18,7 +18,8 @@ import { askQuestion } from '../components/Question';
 import { st } from '../components/staleTexts';
 import { isGone, useRereadWhileVisible } from '../reread';
 import { sameRowSet } from '../logic/rowMerge';
-import { applyQuestion, askRowMerge, rowText } from './groupStale';
+import { savedInAnotherTab } from '../ownSaves';
+import { applyQuestion, askRowMerge, rowText, savedSinceRows } from './groupStale';
 import { counted, t } from '../i18n';
 import { checkRows, orderLikeScreen, removedRows, rowMarks, ROW_FIELDS, unsavedRows, type GroupRow, type RowCheck, type RowField } from '../logic/groupRows';
 
@@ -93,12 +94,15 @@ function GroupEditor(props: {
   const [showMissing, setShowMissing] = useState(false);
   // What another user did to the group while it is open here.
   const [elsewhere, setElsewhere] = useState<'shown' | 'kept' | 'gone' | null>(null);
+  // That save was made in another tab of this browser: the same login, not someone else.
+  const [elsewhereOwn, setElsewhereOwn] = useState(false);
   // A message for the group this editor turns to next (a group created again).
   const carried = useRef<string | null>(null);
   // The group as stored now while the table keeps the user's unsaved rows over an older one
   // (after a refused Delete or Capture): what a Delete is based on.
   const storedSince = useRef<Group | null>(null);
   const busy = useRef(false);
+  const savedRows = useRef<GroupRow[]>([]);
   // Counts Saves, Applies and the like begun here: a background read begun before one of them
   // may answer with rows older than those it stored, and is then dropped.
   const edits = useRef(0);
@@ -163,6 +167,7 @@ function GroupEditor(props: {
       }
       return;
     }
+    setElsewhereOwn(savedInAnotherTab(versionOf(stored)));
     if (dirty) return setElsewhere('kept');
     show(stored);
     setDiff(null);
@@ -213,7 +218,9 @@ function GroupEditor(props: {
   };
   // Saves what is on screen; blank rows (nothing typed) are left out and said so. Rows someone
   // else saved since the group was opened are not undone without a question; null: not saved.
-  const saveRows = async (check: RowCheck): Promise<string | null> => {
+  // `then`: said with the merge question, what follows it (Apply's sending). `savedRows` holds the
+  // rows the last save stored, as merged.
+  const saveRows = async (check: RowCheck, then?: string): Promise<string | null> => {
     let outcome;
     try {
       const read = () => api<Group>('GET', `/api/routing-groups/${props.id}`);
@@ -221,7 +228,7 @@ function GroupEditor(props: {
         stored: await read(),
         reread: read,
         ask: async (now, again) => {
-          const o = await askRowMerge(group?.name ?? '', group?.subs ?? [], now.subs ?? [], check.ready, again);
+          const o = await askRowMerge(group?.name ?? '', group?.subs ?? [], now.subs ?? [], check.ready, again, then);
           return 'save' in o ? { save: { ...now, subs: o.save } } : 'theirs' in o ? { theirs: now } : o;
         },
         // The name and description are not edited here: kept as stored now. The version sent is
@@ -247,6 +254,7 @@ function GroupEditor(props: {
       return null;
     }
     setShowMissing(false);
+    savedRows.current = outcome.save.subs ?? check.ready;
     return check.blank.length ? `${dt('saved')} ${dt('blank_left_out', { n: check.blank.length })}` : dt('saved');
   };
   // The group was deleted elsewhere: created again from the screen (a new group), or let go.
@@ -297,6 +305,17 @@ function GroupEditor(props: {
       const kept = unread.map((i) => saved[i]);
       const keeping = captureKeeping(kept, devices);
       const text = [dt('capture_confirm', { name: group?.name ?? '', going: counted(plan.going, 'savedRow'), coming: counted(plan.coming, 'currentSub') })];
+      // Saved elsewhere since the table showed it: the question counts the stored rows, so it says
+      // so and which rows; a table without changes shows the stored group before it asks.
+      const base = storedSince.current ?? group;
+      if (base && !sameRowSet(base.subs ?? [], saved)) {
+        text.unshift(dt('capture_saved_elsewhere', { rows: counted(saved.length, 'savedRow') }), ...savedSinceRows(base.subs ?? [], saved));
+        if (!dirty) {
+          show(stored);
+          setElsewhere(null);
+          await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+        }
+      }
       if (unread.length)
         text.push(dt('capture_keep_unread', { names: unreadDeviceNames(saved, unread).join(', '), rows: unread.map((i) => rowName(i, saved[i])).join('; ') }));
       const unsaved = unsavedRows(group?.subs ?? [], subs);
@@ -351,14 +370,20 @@ function GroupEditor(props: {
         if (refuseIncomplete(check, 'not_applied')) return;
         const unsaved = unsavedRows(group?.subs ?? [], subs);
         const which = unsaved.length ? unsaved.map((i) => rowName(i, subs[i])).join('; ') : dt('apply_changes_only');
-        if (!confirm(dt('apply_save_first', { rows: which }))) {
+        // One question per press: when another user saved the group since, the merge question
+        // (which names the rows on screen) is it, and says that Apply follows; the rows it
+        // merged are what is sent, not asked about again.
+        const before = await api<Group>('GET', `/api/routing-groups/${props.id}`).catch(() => null);
+        const base = storedSince.current ?? group;
+        const savedElsewhere = !!before && !!base && versionOf(before) !== versionOf(base) && !sameRowSet(before.subs ?? [], base.subs ?? []);
+        if (!savedElsewhere && !confirm(dt('apply_save_first', { rows: which }))) {
           setMsg(dt('apply_cancelled'));
           return;
         }
-        const done = await saveRows(check);
+        const done = await saveRows(check, savedElsewhere ? dt('apply_after_merge') : undefined);
         if (done === null) return;
         saved = done;
-        shown = check.ready;
+        shown = savedRows.current;
         setDiff(null);
         props.onChanged();
       }
@@ -465,7 +490,7 @@ function GroupEditor(props: {
       {elsewhere ? (
         <Notice
           kind={elsewhere === 'shown' ? 'info' : 'warn'}
-          text={st(elsewhere === 'shown' ? 'group_changed_shown' : elsewhere === 'kept' ? 'group_changed_kept' : 'gone_notice')}
+          text={st(elsewhere === 'shown' ? (elsewhereOwn ? 'group_changed_shown_own_tab' : 'group_changed_shown') : elsewhere === 'kept' ? (elsewhereOwn ? 'group_changed_kept_own_tab' : 'group_changed_kept') : 'gone_notice')}
           testId="group-elsewhere"
         />
       ) : null}

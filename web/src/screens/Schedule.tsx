@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { oneAtATime } from '../logic/oneAtATime';
+import { inBackground } from '../waiting';
 import { api, errorText, serviceText } from '../api';
 import { getLang, t, type Key } from '../i18n';
 import { formatTime } from '../logic/datapoints';
@@ -56,7 +57,8 @@ export function CronPreview(props: { cron: string }) {
       return;
     }
     const timer = window.setTimeout(() => {
-      api<NextRuns>('GET', `/api/scheduled-tasks/next?cron=${encodeURIComponent(cron)}&count=5`)
+      // A preview beside the field: nobody waits for it as for an answer.
+      inBackground(() => api<NextRuns>('GET', `/api/scheduled-tasks/next?cron=${encodeURIComponent(cron)}&count=5`))
         .then((r) => current && setRuns({ cron, zone: r?.zone ?? '', next: Array.isArray(r?.next) ? r.next : [] }))
         .catch((e) => current && setRuns({ cron, error: errorText(e) }));
     }, 300);
@@ -146,6 +148,12 @@ function TaskForm(props: { task: Task; groups: Group[] | null; gone: boolean; on
     if (Object.keys(empty).length) return;
     setNote(null);
     try {
+      // A group deleted since the list was read is not stored as the target: the task would
+      // apply nothing. The form stays open and says so under the target.
+      if (d.action === 'routing-group') {
+        const now = await api<Group[]>('GET', '/api/routing-groups').catch(() => null);
+        if (Array.isArray(now) && taskTargetGone(d, now)) return setMissing({ targetId: t('task_group_gone_not_saved') });
+      }
       // Another user's save since the form opened the task is not undone without a question.
       const outcome = await saveTask(opened, d, (id) => groups.find((g) => g.id === id)?.name ?? id);
       if ('theirs' in outcome) {

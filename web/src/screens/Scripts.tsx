@@ -9,12 +9,15 @@ import { Field, Notice } from '../components/ui';
 import { ReadOnlyNote } from '../components/ReadOnlyNote';
 import { Answer } from '../components/Answer';
 import { checkScript, luaRefusalProblem, problemText, type SyntaxProblem } from '../logic/scriptCheck';
+import { luaRunMessage } from '../logic/luaMessages';
+import { useRevealed } from '../components/reveal';
 import { plainText } from '../logic/plainText';
 import { luaProblem } from '../luaCheck';
 import { askGone, checkStale, saveAsked } from '../components/StaleSave';
 import { conflictCurrent, pathWithVersion, withVersion } from '../logic/versions';
 import { st } from '../components/staleTexts';
 import { useRereadWhileVisible } from '../reread';
+import { savedInAnotherTab } from '../ownSaves';
 import { savedSinceShown, type RefusedDelete } from '../logic/deleteBase';
 import type { Key } from '../i18n';
 
@@ -61,9 +64,15 @@ export function ScriptsScreen() {
   const [err, setErr] = useState<string | null>(null);
   const [ok, setOk] = useState<string | null>(null);
   const [result, setResult] = useState<RunResult | null>(null);
+  // Each Run's result is brought into view when it comes (on a phone it is drawn below the fold).
+  const runs = useRef(0);
+  const resultRef = useRef<HTMLDivElement>(null);
+  useRevealed(resultRef, result ? String(runs.current) : null);
   // What another user did to the open rule: their save shown in the form, or kept out of it
   // while the form holds changes.
   const [elsewhere, setElsewhere] = useState<'shown' | 'kept' | null>(null);
+  // That save was made in another tab of this browser: the same login, not someone else.
+  const [elsewhereOwn, setElsewhereOwn] = useState(false);
   // Counts saves and deletes begun here: a list read begun before one of them may answer with
   // the rule as it was before, which is not another user's save.
   const acts = useRef(0);
@@ -96,6 +105,7 @@ export function ScriptsScreen() {
     const { sel: form, opened: base } = latest.current;
     const stored = form?.id ? rules.find((r) => r.id === form.id) : undefined;
     if (!form || !stored || !FIELDS.some((f) => stored[f] !== base[f])) return;
+    setElsewhereOwn(savedInAnotherTab(stored.version));
     if (formChanged(base, form)) return setElsewhere('kept');
     setSel({ ...stored });
     setOpened(stored);
@@ -108,6 +118,7 @@ export function ScriptsScreen() {
     acts.current += 1;
     setErr(null);
     setOk(null);
+    setResult(null);
     setCodeErr(null);
     const shown = (p: SyntaxProblem) => setCodeErr(problemText(p, sel.code, { line: t('syntax_line'), atEnd: t('syntax_at_end') }));
     const problem = checkScript(sel.language, sel.code);
@@ -178,11 +189,15 @@ export function ScriptsScreen() {
   };
   const run = async () => {
     if (!sel?.id) return;
+    // Run's result replaces whatever answered before (an earlier "Saved" would read as this run's).
     setErr(null);
+    setOk(null);
     setResult(null);
     try {
       const unsaved = formChanged(opened, sel);
-      setResult({ ...(await api<RunResult>('POST', `/api/rules/${encodeURIComponent(sel.id)}/run`)), unsaved });
+      const answer = await api<RunResult>('POST', `/api/rules/${encodeURIComponent(sel.id)}/run`);
+      runs.current += 1;
+      setResult({ ...answer, unsaved });
     } catch (e) {
       setErr(errorText(e));
     }
@@ -272,7 +287,7 @@ export function ScriptsScreen() {
             {elsewhere && !gone ? (
               <Notice
                 kind={elsewhere === 'shown' ? 'info' : 'warn'}
-                text={st(elsewhere === 'shown' ? 'rule_changed_shown' : 'rule_changed_kept')}
+                text={st(elsewhere === 'shown' ? (elsewhereOwn ? 'rule_changed_shown_own_tab' : 'rule_changed_shown') : elsewhereOwn ? 'rule_changed_kept_own_tab' : 'rule_changed_kept')}
                 testId="script-elsewhere"
               />
             ) : null}
@@ -307,10 +322,10 @@ export function ScriptsScreen() {
             <Answer kind="error" text={err} />
             <Answer kind="ok" text={ok} />
             {result ? (
-              <div class="result" data-testid="run-result">
+              <div class="result" data-testid="run-result" ref={resultRef}>
                 <h3>{t('run_result')}</h3>
                 {result.unsaved ? <p class="muted small">{t('run_was_saved_rule')}</p> : null}
-                {result.error ? <Notice kind="error" text={plainText(result.error)} /> : null}
+                {result.error ? <Notice kind="error" text={luaRunMessage(plainText(result.error), getLang())} /> : null}
                 {result.note ? <Notice kind="warn" text={result.note} /> : null}
                 {!result.error && !result.note ? <Notice kind="ok" text="ok" /> : null}
                 <pre class="logbox">{logLines(result).map((l) => `[${l.level}] ${l.message}`).join('\n')}</pre>

@@ -7,7 +7,8 @@ import { Answer } from '../components/Answer';
 import { useUnsavedMark } from '../unsaved';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
-import { draftTouched, emptySlot, isFree, moveTakenDrafts, shownSlot, SLOT_COUNT, typedInto, type Draft, type Slot } from '../logic/varSlots';
+import { draftTouched, emptySlot, isFree, moveTakenDrafts, personSavedSince, shownSlot, SLOT_COUNT, typedInto, type Draft, type Slot } from '../logic/varSlots';
+import { savedInAnotherTab } from '../ownSaves';
 import { saveSlot } from './varSave';
 
 // A named slot whose name was emptied: the service keeps the name (it frees no slot).
@@ -53,8 +54,11 @@ export function VarsScreen() {
   const [drafts, setDrafts] = useState<Map<number, Draft>>(new Map());
   // Slots whose Save is under way (its question may be open): the list read meanwhile moves none of them.
   const saving = useRef(new Set<number>());
-  // The slot as the note about its Save saw it: changed since (elsewhere, or by a rule), the note says so.
+  // The slot as the note about its Save saw it: saved since by a person, the note says so (a rule's
+  // write moves no version and is no reason).
   const noted = useRef<Slot | null>(null);
+  // Free slots being typed into that a rule or device wrote a value into, told once each.
+  const ruleToldFor = useRef(new Set<number>());
   const slotOf = (idx: number) => slots.get(idx) ?? emptySlot(idx);
   const unsaved = [...drafts.values()].some(draftTouched);
   useUnsavedMark(unsaved);
@@ -71,22 +75,30 @@ export function VarsScreen() {
   const read = async (): Promise<Map<number, Slot>> => {
     const list = await api<Slot[]>('GET', '/api/vars');
     const m = new Map<number, Slot>();
-    for (const s of Array.isArray(list) ? list : []) m.set(Number(s.idx), { idx: Number(s.idx), name: s.name ?? '', value: s.value ?? '', version: s.version });
+    for (const s of Array.isArray(list) ? list : [])
+      m.set(Number(s.idx), { idx: Number(s.idx), name: s.name ?? '', value: s.value ?? '', version: s.version, savedValue: s.savedValue });
     return m;
   };
-  // Another user's variables show as they come; what this user typed into a slot they took
-  // since moves to the next free slot, and the screen says so.
+  // Another user's variables show as they come; what this user typed into a slot another person
+  // saved since moves to the next free slot, and the screen says so. A rule's value written into
+  // it leaves what was typed where it is, and the screen says a rule wrote it.
   const take = (m: Map<number, Slot>) => {
     setSlots(m);
     const was = noted.current;
     const now = was ? (m.get(was.idx) ?? emptySlot(was.idx)) : null;
-    if (was && now && (now.name !== was.name || now.value !== was.value)) {
+    if (was && now && personSavedSince(was, now)) {
       noted.current = null;
-      setNote({ kind: 'info', text: st('var_changed_after_save', { n: was.idx, name: now.name, value: now.value }) });
+      const key = savedInAnotherTab(now.version) ? 'var_changed_after_save_own_tab' : 'var_changed_after_save';
+      setNote({ kind: 'info', text: st(key, { n: was.idx, name: now.name, value: now.value }) });
     }
     setDrafts((cur) => {
-      const { drafts: next, moved } = moveTakenDrafts(m, cur, saving.current);
-      if (moved.length) setNote({ kind: 'warn', text: moved.map((x) => st('var_draft_moved', { from: x.from, to: x.to, other: x.other })).join(' ') });
+      const { drafts: next, moved, ruleWrote } = moveTakenDrafts(m, cur, saving.current);
+      const told = ruleToldFor.current;
+      for (const idx of told) if (!next.has(idx)) told.delete(idx);
+      const fresh = ruleWrote.filter((idx) => !told.has(idx));
+      for (const idx of fresh) told.add(idx);
+      if (moved.length) setNote({ kind: 'warn', text: moved.map((x) => st('var_draft_moved', { from: x.from, to: x.to, other: x.other || x.value })).join(' ') });
+      else if (fresh.length) setNote({ kind: 'info', text: fresh.map((n) => st('var_rule_wrote_free', { n, value: m.get(n)?.value ?? '' })).join(' ') });
       return moved.length ? next : cur;
     });
   };
@@ -112,6 +124,7 @@ export function VarsScreen() {
     setErr(null);
     setNote(null);
     noted.current = null;
+    ruleToldFor.current.delete(idx);
     saving.current.add(idx);
     try {
       const fresh = await read();
@@ -129,11 +142,17 @@ export function VarsScreen() {
           const after = await read();
           take(after);
           const kept = after.get(outcome.to) ?? emptySlot(outcome.to);
-          noted.current = kept;
+          // Based on this save's version: a later person's save is told, a rule's write is not.
+          noted.current = outcome.version ? { ...kept, version: outcome.version } : kept;
           const { name: sentName, value: sentValue } = outcome.sent;
-          if ((sentName !== undefined && kept.name !== sentName) || (sentValue !== undefined && kept.value !== sentValue))
+          // Stored as sent when the slot still has the version this save gave it: a different
+          // value beside it is a rule's, written since.
+          const asSaved = outcome.version !== undefined && kept.version === outcome.version;
+          const other = fresh.get(idx);
+          if (!asSaved && ((sentName !== undefined && kept.name !== sentName) || (sentValue !== undefined && kept.value !== sentValue)))
             setNote({ kind: 'warn', text: st('var_stored_otherwise', { n: outcome.to, name: kept.name, value: kept.value }) });
-          else if (outcome.to !== idx) setNote({ kind: 'warn', text: st('var_slot_taken', { from: idx, other: fresh.get(idx)?.name ?? '', name: draft.name, to: outcome.to }) });
+          else if (outcome.to !== idx) setNote({ kind: 'warn', text: st('var_slot_taken', { from: idx, other: other?.name || other?.value || '', name: draft.name, to: outcome.to }) });
+          else if (asSaved && sentValue !== undefined && kept.value !== sentValue) setNote({ kind: 'ok', text: st('var_saved_rule_since', { n: idx, value: kept.value }) });
           else if (nameKept) setNote({ kind: 'ok', text: st('var_name_kept', { n: idx, name: kept.name }) });
           else setNote({ kind: 'ok', text: st(isFree(kept) ? 'var_cleared' : 'var_saved', { n: idx }) });
           return;

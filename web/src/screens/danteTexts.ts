@@ -62,6 +62,10 @@ const T = {
     'No Dante device is known: capturing would empty the group. The group is left unchanged.',
   ],
   capture_title: ['Gruppe „{name}“ erfassen', 'Capture group "{name}"'],
+  capture_saved_elsewhere: [
+    'Jemand anderes hat diese Gruppe gespeichert, seit die Tabelle sie zeigte: Gespeichert sind jetzt {rows}.',
+    'Someone else saved this group since the table showed it: it now holds {rows} as saved.',
+  ],
   capture_confirm: [
     'In der Gruppe „{name}“ {going} durch {coming} ersetzen? Die Gruppe wird sofort gespeichert.',
     'Replace {going} of group "{name}" by {coming}? The group is saved at once.',
@@ -92,6 +96,10 @@ const T = {
   diff: ['Vergleichen', 'Compare'],
   apply: ['Anwenden', 'Apply'],
   applied: ['Angewendet: {subs} und {removals} in Auftrag gegeben.', 'Applied: {subs} and {removals} queued.'],
+  apply_after_merge: [
+    '„Anwenden“ speichert danach die zusammengeführte Gruppe und sendet sie an die Geräte; „Abbrechen“ speichert und sendet nichts.',
+    'Apply then saves the merged group and sends it to the devices; Cancel saves and sends nothing.',
+  ],
   apply_save_first: [
     'Anwenden nimmt die gespeicherte Gruppe. Die Änderungen auf dem Bildschirm speichern und mit ihnen anwenden? Noch nicht gespeichert: {rows}.',
     'Apply sends the saved group. Save the changes on screen and apply the group with them? Not saved yet: {rows}.',

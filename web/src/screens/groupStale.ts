@@ -27,7 +27,8 @@ function mergeNote(m: RowMerge): string[] {
 
 // Asked only when someone else saved the group since it was opened; "Keep mine" stores the rows
 // merged, "Take theirs" the group as saved now.
-export async function askRowMerge(what: string, opened: GroupRow[], stored: GroupRow[], screen: GroupRow[], again = false): Promise<StaleOutcome<GroupRow[]>> {
+// `then`: what follows the answer, said with the question (an Apply's sending).
+export async function askRowMerge(what: string, opened: GroupRow[], stored: GroupRow[], screen: GroupRow[], again = false, then?: string): Promise<StaleOutcome<GroupRow[]>> {
   const m = mergeRows(opened, stored, screen);
   if (!m.othersChanged) return { save: m.rows };
   const outcome = await checkStale<Rows>({
@@ -39,7 +40,7 @@ export async function askRowMerge(what: string, opened: GroupRow[], stored: Grou
     fields: m.keys,
     label: (k) => receiveName(String(k)),
     show: (_k, r) => (!r ? st('row_absent') : r.txDevice || r.txChannel ? `⇦ ${r.txDevice}:${r.txChannel}` : `⇦ ${st('row_no_sender')}`),
-    note: mergeNote(m),
+    note: then ? [...mergeNote(m), then] : mergeNote(m),
   });
   if ('save' in outcome) return { save: m.rows };
   if ('theirs' in outcome) return { theirs: stored };
@@ -48,11 +49,15 @@ export async function askRowMerge(what: string, opened: GroupRow[], stored: Grou
 
 // What an Apply says before it sends a saved group that differs from what the table showed.
 export function applyQuestion(shown: GroupRow[], saved: GroupRow[]): string {
+  return [st('apply_saved_differs', { n: saved.length }), ...savedSinceRows(shown, saved), st('apply_now')].join('\n\n');
+}
+
+// The rows another user's save added, removed and changed against what the table showed.
+export function savedSinceRows(shown: GroupRow[], saved: GroupRow[]): string[] {
   const m = mergeRows(shown, saved, shown);
-  const lines = [st('apply_saved_differs', { n: saved.length })];
+  const lines: string[] = [];
   if (m.theirsAdded.length) lines.push(st('apply_added_rows', { rows: names(m.theirsAdded, m.stored) }));
   if (m.theirsRemoved.length) lines.push(st('apply_removed_rows', { rows: names(m.theirsRemoved, m.opened) }));
   if (m.theirsChanged.length) lines.push(st('apply_changed_rows', { rows: names(m.theirsChanged, m.stored) }));
-  lines.push(st('apply_now'));
-  return lines.join('\n\n');
+  return lines;
 }

@@ -8,14 +8,15 @@ import { checkStale, saveAsked } from '../components/StaleSave';
 import { withVersion } from '../logic/versions';
 import { st } from '../components/staleTexts';
 import { t } from '../i18n';
-import { emptySlot, isFree, nextFreeSlot, personSavedSince, slotWriteBody, type Draft, type Slot } from '../logic/varSlots';
+import { emptySlot, isFree, nextFreeSlot, personSavedSince, personTook, savedValueOf, slotWriteBody, type Draft, type Slot } from '../logic/varSlots';
 
 // sent: the fields the write carried; a field not sent was left as the slot held it at the write.
-export type SlotSaved = { to: number; sent: { name?: string; value?: string } } | { theirs: Map<number, Slot> } | { cancelled: true } | { noFree: true };
+// version: the slot's version the service answered with (what this person's save made it).
+export type SlotSaved = { to: number; sent: { name?: string; value?: string }; version?: string } | { theirs: Map<number, Slot> } | { cancelled: true } | { noFree: true };
 
 const slotFrom = (idx: number, c: unknown): Slot => {
   const r = (c ?? {}) as Partial<Slot>;
-  return { idx, name: r.name ?? '', value: r.value ?? '', version: r.version };
+  return { idx, name: r.name ?? '', value: r.value ?? '', version: r.version, savedValue: r.savedValue };
 };
 
 // `read`: the slots as stored now ("Take theirs" shows what is stored at the moment of the answer).
@@ -26,18 +27,23 @@ export async function saveSlot(
   drafts: Map<number, Draft>,
   read: () => Promise<Map<number, Slot>>,
 ): Promise<SlotSaved> {
-  const typed = { name: draft.name, value: draft.value };
+  // A value the person left alone is theirs as opened, not the live value they happened to see.
+  const typed = { name: draft.name, value: draft.value !== draft.base.value ? draft.value : savedValueOf(draft.base) };
   let to = idx;
-  if (isFree(draft.base) && !isFree(fresh.get(idx))) {
+  // Only a person taking the free slot moves the new variable on: a rule's value written into it
+  // meanwhile stays, and the name typed is given to that slot.
+  if (isFree(draft.base) && personTook(draft.base, fresh.get(idx))) {
     const next = nextFreeSlot(fresh, drafts, idx + 1, idx);
     if (next === undefined || next === idx) return { noFree: true };
     to = next;
   }
-  const opened = { name: draft.base.name, value: draft.base.value };
+  // Compared as people saved them: a rule's live value is no one's save.
+  const opened = { name: draft.base.name, value: savedValueOf(draft.base) };
   // Only what the person changed, over the slot as it is at the write: whatever the question
   // showed of a field they left alone, the service keeps the newest.
   const sent = slotWriteBody(draft);
   let now = fresh;
+  let version: string | undefined;
   const outcome = await saveAsked<Slot>({
     stored: fresh.get(to) ?? emptySlot(to),
     reread: async () => {
@@ -51,7 +57,7 @@ export async function saveSlot(
         again,
         what: st('var_what', { n: to }),
         opened,
-        stored: { name: stored.name, value: stored.value },
+        stored: { name: stored.name, value: savedValueOf(stored), version: stored.version } as { name: string; value: string; version?: string },
         form: typed,
         fields: ['name', 'value'],
         label: (f) => t(f),
@@ -63,11 +69,12 @@ export async function saveSlot(
       return 'save' in o ? { save: { ...stored, ...o.save } } : 'theirs' in o ? { theirs: stored } : o;
     },
     write: async (_mine, basedOn) => {
-      await api('PUT', `/api/vars/${to}`, withVersion(sent, basedOn));
+      const reply = await api<{ version?: string } | null>('PUT', `/api/vars/${to}`, withVersion(sent, basedOn));
+      version = reply && typeof reply === 'object' && typeof reply.version === 'string' ? reply.version : undefined;
     },
     current: (c) => slotFrom(to, c),
   });
   if ('theirs' in outcome) return { theirs: now };
   if ('cancelled' in outcome) return outcome;
-  return { to, sent };
+  return { to, sent, version };
 }

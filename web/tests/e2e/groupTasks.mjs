@@ -228,6 +228,14 @@ try {
     await form.waitFor();
     const text = await form.textContent();
     if (!text.includes('(deleted group)') || !text.includes('no longer exists') || text.includes(night.id)) throw new Error(text);
+    // Save stores no target that is gone: the form stays open and says why under the target.
+    const before = (await rest('GET', '/api/scheduled-tasks')).find((x) => x.name === 'Nightly');
+    await form.locator('input[name=name]').fill('Nightly renamed');
+    await form.locator('button[type=submit]').click();
+    await form.locator('.field-error, [role=alert]', { hasText: 'Not saved: the chosen routing group has been deleted meanwhile' }).first().waitFor();
+    const after = (await rest('GET', '/api/scheduled-tasks')).find((x) => x.id === before.id);
+    if (after?.name !== 'Nightly' || after.version !== before.version) throw new Error(`stored all the same: ${JSON.stringify(after)}`);
+    await form.locator('input[name=name]').fill('Nightly');
     await form.locator('button', { hasText: 'Cancel' }).click();
     await form.waitFor({ state: 'detached' });
   });

@@ -168,9 +168,60 @@ try {
     if (await page.locator('[data-testid=script-run]').isEnabled()) throw new Error('Run is offered for a JavaScript script rule');
   });
 
-  // --- the lock-out, in a remote window ---------------------------------------------------------
+  // --- a German phone at a remote address: its login, then Run of a failing Lua rule ----------
   const password = 'richtiges-kennwort';
   await api('POST', '/api/password', { password });
+  const phoneCtx = await browser.newContext({ locale: 'de-DE', timezoneId: 'Europe/Berlin', viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  phoneCtx.setDefaultTimeout(HANG_MS);
+  const phone = await phoneCtx.newPage();
+  const phoneSeen = followRefusals(phone);
+  await phone.goto(remoteBase + '/scripts');
+
+  await step('after a login from the login page the keyboard is on the screen it opens, not the page body', phone, async () => {
+    const login = phone.locator('[data-testid=login]');
+    await login.locator('input[type=password]').fill(password);
+    await login.locator('button[type=submit]').click();
+    await phone.locator('main h1').waitFor();
+    await waitFor(
+      async () => phone.evaluate(() => document.activeElement !== document.body && !!document.activeElement?.closest('main')),
+      HANG_MS,
+      'the focus inside the screen',
+    );
+    const on = await phone.evaluate(() => `${document.activeElement?.tagName} ${document.activeElement?.textContent?.slice(0, 40)}`);
+    console.log(`focus after the login: ${on}`);
+  });
+
+  await step('Run of a failing Lua rule on the phone: its result in view, in German, the earlier "Gespeichert" gone', phone, async () => {
+    const lines = ['-- Kanal der Sendung', 'local t = nil', ...Array.from({ length: 10 }, (_, i) => `-- Zeile ${i + 3}`), 'return t.kanal'];
+    await api('POST', '/api/rules', { name: 'Sendung', language: 'lua', code: 'return 1' });
+    // The phone shows the script rules since its login; the new rule comes with their next read.
+    await phone.locator('.picklist button', { hasText: 'Sendung' }).click();
+    const form = phone.locator('.split .form');
+    await form.locator('textarea.code').fill(lines.join('\n'));
+    await form.locator('button.primary', { hasText: 'Speichern' }).click();
+    await form.locator('.notice-ok', { hasText: 'Gespeichert' }).waitFor();
+    await form.locator('[data-testid=script-run]').click();
+    const result = form.locator('[data-testid=run-result]');
+    const said = result.locator('.notice-error');
+    await said.waitFor();
+    await waitFor(async () => {
+      const box = await result.boundingBox();
+      // Sub-pixel layout: a box ending at 844.2 px is in view.
+      return !!box && box.y >= -1 && box.y + box.height <= 845;
+    }, HANG_MS, 'the result inside the viewport');
+    const box = await result.boundingBox();
+    console.log(`run result at ${Math.round(box.y)}-${Math.round(box.y + box.height)} px of 844`);
+    const text = await said.innerText();
+    if (!text.includes('Zeile 13: Zugriff mit Index auf einen Wert vom Typ nil (lokale Variable „t“)')) throw new Error(`the run says: ${text}`);
+    if (/attempt to|\[string/.test(text)) throw new Error(`English left: ${text}`);
+    if (await form.locator('.notice-ok', { hasText: 'Gespeichert' }).count()) throw new Error('the earlier "Gespeichert" still stands beside the failed run');
+    const english = phoneSeen.filter((r) => text.includes(r.error));
+    if (english.length) throw new Error(`English refusals shown: ${english.map((r) => r.error).join(' | ')}`);
+    await shot(phone, 'run-result-de-390');
+  });
+  await phoneCtx.close();
+
+  // --- the lock-out, in a remote window ---------------------------------------------------------
   const remote = await browser.newContext({ locale: 'de-DE', viewport: { width: 390, height: 844 } });
   remote.setDefaultTimeout(HANG_MS);
   const r = await remote.newPage();

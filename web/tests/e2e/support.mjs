@@ -106,22 +106,35 @@ export async function freePort(udp = false) {
 // The service of one browser test: a data root of its own in a fresh temporary folder, HTTP on
 // loopback at a free port (plus `config`, further lines of its configuration file), its output
 // in `<artifacts>/<name>-service-stdout.log`. stop() ends it and gives the sanitizer findings of
-// its output.
+// its output; restart() ends it and starts it again on the same data.
 export async function startService(name, executable, artifacts, config = []) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), `tvq-e2e-${name}-`));
   const root = path.join(tmp, 'Kestrabond', 'Norvelcom', 'Tolvareen');
   fs.mkdirSync(path.join(root, 'config'), { recursive: true });
   const port = await freePort();
   fs.writeFileSync(path.join(root, 'config', 'tolvareen.cfg'), ['[http]', 'host = 127.0.0.1', `port = ${port}`, ...config, ''].join('\n'));
-  const log = path.join(artifacts, `${name}-service-stdout.log`);
-  const out = fs.openSync(log, 'w');
-  const proc = spawn(executable, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', out, out] });
-  const service = { tmp, root, port, base: `http://127.0.0.1:${port}`, proc, exited: false };
-  proc.on('exit', () => (service.exited = true));
+  const service = { tmp, root, port, base: `http://127.0.0.1:${port}`, exited: false, runs: 0 };
+  let log;
+  const run = () => {
+    log = path.join(artifacts, `${name}${service.runs++ ? `-run${service.runs}` : ''}-service-stdout.log`);
+    const out = fs.openSync(log, 'w');
+    const proc = spawn(executable, [], { env: { ...process.env, PROGRAMDATA: tmp }, stdio: ['ignore', out, out] });
+    service.proc = proc;
+    service.exited = false;
+    proc.on('exit', () => (service.exited = true));
+  };
+  run();
   service.stop = async () => {
-    proc.kill('SIGTERM');
-    await new Promise((r) => (service.exited ? r() : proc.once('exit', r)));
+    service.proc.kill('SIGTERM');
+    await new Promise((r) => (service.exited ? r() : service.proc.once('exit', r)));
     return sanitizerReports(log);
+  };
+  // Stops it and starts it again on the same data root and port (its output in a log of its own);
+  // gives the sanitizer findings of the run that ended.
+  service.restart = async () => {
+    const reports = await service.stop();
+    run();
+    return reports;
   };
   return service;
 }

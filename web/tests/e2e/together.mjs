@@ -120,7 +120,7 @@ try {
     if (await edR.locator('[data-testid=group-message]').count()) throw new Error('R still says "Saved."');
   });
 
-  await step('Apply with a change on screen after another user\'s save: the save merges, the table shows the saved group, and Apply asks first', L.page, async () => {
+  await step('Apply with a change on screen after another user\'s save: one question, the merge, which says Apply follows; the merged group is sent', L.page, async () => {
     const edL = L.page.locator('[data-testid=group-editor]');
     const edR = R.page.locator('[data-testid=group-editor]');
     await removeRow(edL, 'in1'); // not saved
@@ -131,12 +131,13 @@ try {
     // down as it comes; Apply is clicked once it stands.
     await edL.locator('[data-testid=group-elsewhere]', { hasText: 'Your changes stay' }).waitFor();
     const before = L.asked.length;
-    L.answer(true, false); // save first: yes; apply the saved group: not yet
     await edL.locator('[data-testid=group-apply]').click();
+    await stale(L.page).locator('[data-testid=stale-note]', { hasText: 'Apply then saves the merged group and sends it to the devices' }).waitFor();
+    const note = await stale(L.page).locator('[data-testid=stale-note]').textContent();
+    if (!note.includes('The other user added these rows; they stay: Stage-Box:in5 ⇦ Desk:out5.')) throw new Error(`the question says: ${note}`);
     await stale(L.page).locator('[data-testid=stale-mine]').click();
-    await edL.locator('[data-testid=group-message]', { hasText: 'Not applied' }).waitFor();
-    const question = L.asked.slice(before).join(' | ');
-    if (!question.includes('Added: Stage-Box:in5 ⇦ Desk:out5.') || !question.includes('Apply sends exactly these 4 rows')) throw new Error(`asked: ${question}`);
+    await edL.locator('[data-testid=group-message]', { hasText: 'Applied:' }).waitFor();
+    if (L.asked.length !== before) throw new Error(`asked besides the merge: ${L.asked.slice(before).join(' | ')}`);
     if ((await shownRows(edL)) !== 'in2 in3 in4 in5') throw new Error(`the table shows: ${await shownRows(edL)}`);
     if ((await storedRows(group.id)) !== 'in2<out2 in3<out3 in4<out1 in5<out5') throw new Error(`stored: ${await storedRows(group.id)}`);
     // The table is the saved group now: Apply sends it without another question.
@@ -305,7 +306,7 @@ try {
     await saveIn(R.page, 0).click();
     await R.page.locator('[data-testid=vars-note]', { hasText: 'Slot 0 saved.' }).waitFor();
     await saveIn(L.page, 0).click();
-    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 0 was taken by someone else meanwhile ("studio_name"); "show_mode" is saved in slot 1.' }).waitFor();
+    await L.page.locator('[data-testid=vars-note]', { hasText: 'Someone else saved slot 0 meanwhile ("studio_name"); "show_mode" is saved in slot 1.' }).waitFor();
     await L.page.evaluate(() => delete document.hidden);
     const vars = (await api('GET', '/api/vars')).map((v) => `${v.idx}:${v.name}=${v.value}`).join(' ');
     if (vars !== '0:studio_name=Studio A 1:show_mode=live') throw new Error(`stored: ${vars}`);
@@ -409,7 +410,7 @@ try {
     await L.page.locator('[data-slot="2"] button').click();
     await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 2 saved.' }).waitFor();
     await api('PUT', '/api/vars/2', { name: 'clock_source', value: 'gps' });
-    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 2 was changed elsewhere since your save' }).waitFor();
+    await L.page.locator('[data-testid=vars-note]', { hasText: 'Slot 2 was saved again by someone else since your save' }).waitFor();
   });
 
   // --- a node -------------------------------------------------------------------------------------

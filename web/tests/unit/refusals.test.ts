@@ -9,6 +9,7 @@ const SERVICE_REFUSALS: Refusal[] = [
   { status: 429, error: 'too many failed attempts', retryAfter: 30 },
   { status: 429, error: 'too many failed attempts' },
   { status: 503, error: 'password checks are busy; try again shortly', retryAfter: 1 },
+  { status: 503, error: "one login at a time: this browser's other login is still being checked; try again shortly", retryAfter: 1 },
   { status: 503, error: 'busy: another save of this kind of record or a configuration import is in progress; try again', retryAfter: 1 },
   { status: 503, error: 'busy: no worker was free for this request within 5 s', retryAfter: 5 },
   { status: 503, error: 'busy: no room within 2 s for the request', retryAfter: 1 },
@@ -81,6 +82,8 @@ const SERVICE_REFUSALS: Refusal[] = [
   { status: 431, error: 'the request head is larger than 65536 bytes' },
   { status: 400, error: 'the HTTP/1.1 request has no Host' },
   { status: 400, error: "'keepValue' keeps the slot's value: send no 'value' with it" },
+  { status: 400, error: "'keepValue' keeps the entry's value: send no 'value' with it" },
+  { status: 400, error: "'keepValue' must be true or false" },
 ];
 
 // Words of the service's texts that no German sentence of the app holds.

@@ -39,9 +39,21 @@ describe('a new global variable goes to a slot that is free when it is saved', (
       [2, draft('clock', emptySlot(2))], // still free: stays
     ]);
     const { drafts: next, moved } = moveTakenDrafts(slots([0, 'studio_name'], [1, 'other']), drafts);
-    expect(moved).toEqual([{ from: 0, to: 3, other: 'studio_name' }]);
+    expect(moved).toEqual([{ from: 0, to: 3, other: 'studio_name', value: 'x' }]);
     expect([...next.keys()].sort()).toEqual([1, 2, 3]);
     expect(next.get(3)).toEqual({ name: 'show_mode', value: 'v', base: emptySlot(3) });
+  });
+
+  it.each([
+    ['a rule wrote a value into it: the draft stays, told as a rule\'s write', { idx: 0, name: '', value: 'ON', version: FREE_SLOT_VERSION }, [], [0]],
+    ['a person saved only a value into it: the draft moves', { idx: 0, name: '', value: 'ON', version: 'v1' }, [{ from: 0, to: 1, other: '', value: 'ON' }], []],
+    ['a person named it: the draft moves', { idx: 0, name: 'clock', value: '', version: 'v2' }, [{ from: 0, to: 1, other: 'clock', value: '' }], []],
+  ])('a free slot being typed into that %s', (_what, now, moved, ruleWrote) => {
+    const drafts = new Map<number, Draft>([[0, draft('onair', emptySlot(0))]]);
+    const out = moveTakenDrafts(new Map([[0, now as Slot]]), drafts);
+    expect(out.moved).toEqual(moved);
+    expect(out.ruleWrote).toEqual(ruleWrote);
+    expect([...out.drafts.keys()]).toEqual(moved.length ? [1] : [0]);
   });
 
   it('leaves a draft whose Save is under way where it is: that Save decides, or asks', () => {

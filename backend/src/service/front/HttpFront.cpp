@@ -117,6 +117,23 @@ void HttpFront::start()
         startThreadLocked();
 }
 
+void HttpFront::drain(Clock::time_point until, const std::function<bool()>& finishing)
+{
+    if (!started_ || stopping_.load() || draining_.exchange(true))
+        return;
+    wake();
+    readyChanged_.notify_all();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (serving_.empty() && returned_.empty() && ready_.empty() && frontIdle_.load())
+            return;
+        if (Clock::now() >= until && !(finishing && finishing()))
+            return;
+        // Woken as workers finish; the front's own progress is looked at every few ms.
+        readyChanged_.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
+
 void HttpFront::stop()
 {
     if (!started_ || stopping_.exchange(true))
@@ -245,6 +262,8 @@ void HttpFront::frontLoop()
                 {
                     std::lock_guard lock(mutex_);
                     back.swap(returned_);
+                    if (!back.empty())
+                        frontIdle_.store(false); // their replies may go on waiting here (see drain)
                 }
                 for (auto& w : back)
                     takeBack(w);
@@ -279,6 +298,8 @@ void HttpFront::frontLoop()
             otherDescriptors_ = open > held ? open - held : 0;
             nextCount_ = turn + std::chrono::seconds(1);
         }
+        if (draining_.load())
+            refuseWhileDraining();
         if (turn >= nextSweep_) {
             if (callersChanged_->exchange(false))
                 cutUnadmittedBodies();
@@ -295,13 +316,17 @@ void HttpFront::frontLoop()
         release(w.host);
     }
     waiting_.clear();
+    // Their replies are out: closed as after a linger (a reset could overtake a reply still on
+    // its way).
     for (auto& [fd, c] : closing_) {
-        resetQuietly(c.socket);
-        if (c.counted)
-            release(c.host);
+        (void)drain(fd, c);
+        try {
+            c.socket.close();
+        } catch (...) {
+        }
+        closingEnds(c);
     }
     closing_.clear();
-    closingUncounted_ = 0;
     for (auto& [fd, s] : sending_) {
         resetQuietly(s.socket);
         release(s.host);
@@ -541,10 +566,22 @@ void HttpFront::excuseLateness(Clock::duration gap)
 
 void HttpFront::release(const Poco::Net::IPAddress& host)
 {
+    (void)leaveAddress(host);
+    releaseTotal();
+}
+
+bool HttpFront::leaveAddress(const Poco::Net::IPAddress& host)
+{
     std::lock_guard lock(mutex_);
     auto it = open_.find(host);
     if (it != open_.end() && --it->second <= 0)
         open_.erase(it);
+    return !loopbackAddress(host) && !exemptLocked(host);
+}
+
+void HttpFront::releaseTotal()
+{
+    std::lock_guard lock(mutex_);
     if (total_ > 0)
         --total_;
 }

@@ -119,6 +119,13 @@ public:
     HttpFront& operator=(const HttpFront&) = delete;
 
     void start();
+    // The service stops and has ended its waits (devices, saves, builds): the front takes no
+    // new work but answers it. Every request waiting for a worker, and every one that comes
+    // meanwhile, is answered 503 with Retry-After; the requests being served finish and their
+    // replies go out; kept-alive connections close after their reply; bodies arriving are read to
+    // their end and answered so. Returns once nothing is served, arrives or waits to be sent, or
+    // at `until`, or later while `finishing` says a request must not be cut (an import storing).
+    void drain(std::chrono::steady_clock::time_point until, const std::function<bool()>& finishing = {});
     // Stops accepting, closes waiting connections, ends requests in progress by closing
     // their connections and joins every thread. Idempotent.
     void stop();
@@ -199,10 +206,12 @@ private:
     // connection before the client has read the reply. The rest of a refused body is read for a
     // few seconds and a few megabytes at most; after that, or with no body left, for a short
     // while and a few bytes more.
+    // It holds no place of its address: a client that opens a fresh connection per request is not
+    // refused for those whose replies it has read; lingering ones of an address are bounded apart.
     struct Closing {
         Poco::Net::StreamSocket socket;
         Poco::Net::IPAddress host;
-        bool counted = true;       // holds a place in open_ (a refused connection never did)
+        bool counted = true;       // counts in total_ and lingering_ (a refused connection never did)
         std::size_t bodyLeft = 0;  // bytes of a refused body still to come
         std::size_t budget = 0;    // bytes still read before the connection is cut
         Clock::time_point deadline;
@@ -278,6 +287,9 @@ private:
     void dropExpired();
     // Answers 503 to the requests whose wait for a worker ran out.
     void refuseOverdue();
+    // While draining: answers 503 to the requests waiting for a worker, and tells drain() whether
+    // anything is left to send.
+    void refuseWhileDraining();
     // The front did not run for `gap` (its process stopped or starved): no request's wait counts it.
     void excuseLateness(Clock::duration gap);
     void admit(Waiting& waiting);
@@ -296,6 +308,8 @@ private:
     bool drain(int fd, Closing& closing);
     void drainClosing(int fd);
     void endClosing(int fd);
+    // The bookkeeping of a closing connection that ends (its socket closes with it).
+    void closingEnds(const Closing& closing);
     // The loop's write side (HttpFrontSending.cpp). A connection back from its worker goes on:
     // sends what waits of its reply first, if anything, then is kept alive or closes.
     void takeBack(Waiting& back);
@@ -334,6 +348,9 @@ private:
     void giveBack(Poco::Net::StreamSocket& socket, const Poco::Net::IPAddress& host, bool closing = false,
                   std::size_t bodyLeft = 0);
     void release(const Poco::Net::IPAddress& host);
+    // It leaves its address's count (open_), still held in total_; whether its address is capped.
+    bool leaveAddress(const Poco::Net::IPAddress& host);
+    void releaseTotal();
     bool exemptLocked(const Poco::Net::IPAddress& host) const; // mutex_ held
     void wake();
 
@@ -357,6 +374,8 @@ private:
     int epoll_ = -1;
     int wakeFd_ = -1;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> draining_{false};     // see drain()
+    std::atomic<bool> frontIdle_{false};    // draining, and the front has nothing left to send
     bool started_ = false;
     std::thread front_;
 
@@ -365,6 +384,7 @@ private:
     std::unordered_map<int, Closing> closing_;
     std::unordered_map<int, Sending> sending_;
     std::size_t closingUncounted_ = 0;                    // of closing_: refused past an address's cap
+    std::map<Poco::Net::IPAddress, int> lingering_;       // of closing_, counted: per capped address
     std::vector<char> readBuffer_;
     std::vector<int> readAgain_;      // connections with more to read than one turn's share
     std::deque<std::pair<Clock::time_point, int>> pausedReads_; // in the order they resume

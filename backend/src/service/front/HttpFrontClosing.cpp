@@ -62,11 +62,8 @@ std::size_t HttpFront::shed(int keep)
         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
         Closing c = std::move(it->second);
         closing_.erase(it);
-        if (!c.counted)
-            --closingUncounted_;
         resetQuietly(c.socket);
-        if (c.counted)
-            release(c.host);
+        closingEnds(c);
         ++closed;
     }
     // Then replies waiting on their clients: the worker did its part.
@@ -181,14 +178,25 @@ void HttpFront::closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net:
     closing.bodyLeft = std::min({bodyLeft, limits_.maxBodyBytes, kLingerBodyBytes});
     closing.budget = closing.bodyLeft + kLingerBytes;
     closing.deadline = now + (closing.bodyLeft > 0 ? Clock::duration(kLingerWithBody) : Clock::duration(kLingerTime));
-    if ((counted || closingUncounted_ < kMaxClosingUncounted) && drain(fd, closing)) {
+    // Its reply is sent: the address's cap is for connections it still uses, so the place goes
+    // back now. Its lingering ones are bounded by as many again (a capped address's), past which
+    // the connection closes at once, as a refusal past kMaxClosingUncounted does.
+    bool room = closingUncounted_ < kMaxClosingUncounted;
+    if (counted) {
+        const bool capped = leaveAddress(host);
+        const auto lingering = lingering_.find(host);
+        room = !capped || lingering == lingering_.end() || lingering->second < limits_.maxConnectionsPerAddress;
+    }
+    if (room && drain(fd, closing)) {
         epoll_event ev{};
         ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
         ev.data.fd = fd;
         if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0) {
-            closing_.emplace(fd, std::move(closing));
-            if (!counted)
+            if (counted)
+                ++lingering_[host];
+            else
                 ++closingUncounted_;
+            closing_.emplace(fd, std::move(closing));
             return;
         }
     }
@@ -197,7 +205,7 @@ void HttpFront::closeAfterReply(Poco::Net::StreamSocket socket, const Poco::Net:
     } catch (...) {
     }
     if (counted)
-        release(host);
+        releaseTotal();
 }
 
 bool HttpFront::drain(int fd, Closing& closing)
@@ -252,8 +260,6 @@ void HttpFront::endClosing(int fd)
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     Closing closing = std::move(it->second);
     closing_.erase(it);
-    if (!closing.counted)
-        --closingUncounted_;
     // What came since the last read would turn the close into a reset that may overtake the end
     // of the reply still on its way: it is read first (within what the connection may still send).
     (void)drain(fd, closing);
@@ -261,8 +267,19 @@ void HttpFront::endClosing(int fd)
         closing.socket.close();
     } catch (...) {
     }
-    if (closing.counted)
-        release(closing.host);
+    closingEnds(closing);
+}
+
+void HttpFront::closingEnds(const Closing& closing)
+{
+    if (!closing.counted) {
+        if (closingUncounted_ > 0)
+            --closingUncounted_;
+        return;
+    }
+    if (auto it = lingering_.find(closing.host); it != lingering_.end() && --it->second <= 0)
+        lingering_.erase(it);
+    releaseTotal();
 }
 
 } // namespace tvq

@@ -24,7 +24,7 @@ PacedSocketImpl& pacedOf(Poco::Net::StreamSocket& socket)
 void HttpFront::takeBack(Waiting& back)
 {
     if (!pacedOf(back.socket).replyUnsent()) {
-        if (back.closing)
+        if (back.closing || draining_.load()) // the service stops: no next request is read
             closeAfterReply(std::move(back.socket), back.host, true, back.bodyLeft);
         else
             admit(back); // a next request may be there already, or in what came with the last
@@ -93,7 +93,7 @@ void HttpFront::sent(int fd)
     Sending s = std::move(it->second);
     sending_.erase(it);
     // A reply framed by the close ends the connection, its sending side shut only now.
-    if (s.closing || pacedOf(s.socket).sendShutDeferred()) {
+    if (s.closing || draining_.load() || pacedOf(s.socket).sendShutDeferred()) {
         closeAfterReply(std::move(s.socket), s.host, true, s.bodyLeft);
         return;
     }

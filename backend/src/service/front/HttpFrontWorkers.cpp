@@ -48,6 +48,8 @@ bool readsLargeBodies(const Poco::Net::HTTPRequestHandler* handler)
     return dynamic_cast<const ReadsLargeBodies*>(handler) != nullptr;
 }
 
+constexpr const char* kStopping = "the service is stopping; try again once it runs";
+
 // The WebSocket hub's own handler (the factory gives it unwrapped) for an upgrade of "/ws": it
 // takes the connection over and runs it on the hub's threads.
 bool handsOverToHub(const Poco::Net::HTTPServerRequest& request, const Poco::Net::HTTPRequestHandler* handler)
@@ -107,6 +109,10 @@ WorkerUser HttpFront::workerUser(const Poco::Net::HTTPRequest* head, const Calle
 
 void HttpFront::dispatch(Waiting& waiting, WorkerUser user)
 {
+    if (draining_.load()) {
+        refuse(waiting, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, kStopping);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         // The clients of an exempt address (a trusted proxy) that it names no user for are not
@@ -148,6 +154,27 @@ void HttpFront::refuseOverdue()
     }
 }
 
+void HttpFront::refuseWhileDraining()
+{
+    std::deque<Ready> ready;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(ready_);
+    }
+    for (auto& r : ready) {
+        Waiting w;
+        w.socket = std::move(r.socket);
+        w.host = r.host;
+        refuse(w, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, kStopping);
+    }
+    // A body still arriving (an import's) is read to its end and then answered as above: a
+    // client that sends its whole body before it reads would otherwise see only a reset.
+    const bool bodiesArriving = std::any_of(waiting_.begin(), waiting_.end(),
+                                            [](const auto& entry) { return entry.second.in && entry.second.in->inBody(); });
+    frontIdle_.store(sending_.empty() && !bodiesArriving);
+    readyChanged_.notify_all(); // drain() looks again
+}
+
 bool HttpFront::takeReady(Ready& out)
 {
     std::unique_lock lock(mutex_);
@@ -155,7 +182,8 @@ bool HttpFront::takeReady(Ready& out)
     for (;;) {
         if (stopping_.load())
             return false;
-        for (auto it = ready_.begin(); active_ < limits_.workers && it != ready_.end(); ++it) {
+        // While draining the front answers what waits (refuseWhileDraining).
+        for (auto it = ready_.begin(); !draining_.load() && active_ < limits_.workers && it != ready_.end(); ++it) {
             auto busy = busy_.find(it->user.key);
             const int held = busy == busy_.end() ? 0 : busy->second;
             if (held >= busyCap_ && !it->uncapped)
@@ -448,7 +476,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
             if (!session.socket().impl()->initialized())
                 break; // a WebSocket took the connection over
             // The next request, if any, is the front's to read: what came of it waits in the carry.
-            keep = session.getKeepAlive() && !stopping_.load();
+            keep = session.getKeepAlive() && !stopping_.load() && !draining_.load();
             break;
         }
         // A body the front did not read whole may still come: the connection ends after the

@@ -289,8 +289,12 @@ WaitingAside::WaitingAside(Poco::Net::HTTPServerRequest& request)
 {
     try {
         if (auto* plain = dynamic_cast<Poco::Net::HTTPServerRequestImpl*>(&request))
-            if (auto* paced = dynamic_cast<PacedSocketImpl*>(plain->socket().impl()); paced && paced->stepAside())
-                paced_ = paced;
+            if (auto* paced = dynamic_cast<PacedSocketImpl*>(plain->socket().impl())) {
+                if (paced->stepAside())
+                    paced_ = paced;
+                else
+                    keepsWorker_ = true;
+            }
     } catch (...) {
     }
 }

@@ -207,8 +207,13 @@ public:
     WaitingAside(const WaitingAside&) = delete;
     WaitingAside& operator=(const WaitingAside&) = delete;
 
+    // The request runs on a worker of the front and could not step aside (its user's share of
+    // such waits and the places given back are all taken): a wait now would keep the worker.
+    bool keepsWorker() const { return keepsWorker_; }
+
 private:
     PacedSocketImpl* paced_ = nullptr;
+    bool keepsWorker_ = false;
 };
 
 // Ends the request's reply as broken, so that its client sees it cut rather than whole: the

@@ -46,7 +46,8 @@ std::shared_ptr<BrowserBound> BrowserBound::create(std::size_t maxBrowsers, Usag
 BrowserBound::BrowserBound(std::size_t maxBrowsers, UsageReader usage, Shares shares)
     : max_(maxBrowsers), shares_(shares), usage_(usage ? std::move(usage) : UsageReader(NodeLimits::Usage::current)),
       places_(SharePool::create(
-          {maxBrowsers, shares.perUser, shares.reserve, shares.perClient, shares.fewPerCaller, forFew(maxBrowsers, shares)}))
+          {maxBrowsers, shares.perUser, shares.reserve, shares.perClient, shares.fewPerCaller, forFew(maxBrowsers, shares),
+           shares.ownPerLogin}))
 {
 }
 
@@ -72,10 +73,12 @@ BrowserBound::Claim BrowserBound::claim(const Caller& caller, std::string& refus
     Refusal bound = Refusal::None;
     claim.place_ = places_->take({caller.key, caller.privileged, caller.client}, 1, poolWhy, &bound);
     if (bound == Refusal::Client) {
-        // Its client's share: its many logins hold no more than one client's.
+        // Its client's share: beyond each login's own, its many logins hold no more than one client's.
         refusal = "too many WebSocket connections from this address (at most " + std::to_string(shares_.perClient) +
-                  " per client, setting ws.max_per_client): " + caller.clientLabel + " holds " +
-                  std::to_string(places_->heldByClient(caller.client));
+                  " per client beyond the first " + std::to_string(shares_.ownPerLogin) +
+                  " of each login, setting ws.max_per_client): " + caller.clientLabel + " holds " +
+                  std::to_string(places_->heldByClient(caller.client)) + ", " +
+                  std::to_string(places_->chargedToClient(caller.client)) + " of them beyond its logins' first";
         if (why)
             *why = Refusal::Share;
         return claim;

@@ -15,13 +15,16 @@ namespace tvq {
 // same host every remote browser arrives from one of those addresses. Each connection holds a
 // thread, two descriptors and its buffers for as long as it lasts; they come out of the same
 // process budget as the nodes' (NodeLimits), so neither can take what the other needs to
-// stay reachable. Each user (the user a trusted proxy names, else the session, else the
-// address; each loopback address one user) holds at most its share of the places, and so does
-// each client (its network, or the client a trusted proxy forwards), however many logins it
-// has. A part of the places is only for callers holding few, so a browser with a few tabs
-// still gets in when holders of many have taken the rest, and the last places are kept for
-// this machine and a proxy's admins: no user's tabs, nor one caller's many logins, lock the
-// administrator out. A browser past a bound is refused with the reason.
+// stay reachable. Each user (the user a trusted proxy names, else the browser a login came from,
+// else the session, else the address; each loopback address one user) holds at most its share of
+// the places. Within its client (its network, or the client a trusted proxy forwards) each login
+// has a few places of its own, and what its logins hold beyond those comes out of the client's
+// share: an office behind one address opens a few for each of its browsers, while one of its
+// logins takes no more than its own and the client's. A part of the places is only for callers
+// holding few, so a browser with a few tabs still gets in when holders of many have taken the
+// rest, and the last places are kept for this machine and a proxy's admins: no user's tabs, nor
+// one caller's many logins, lock the administrator out. A browser past a bound is refused with
+// the reason.
 class BrowserBound {
 public:
     // Descriptors of one connection: its socket and its wake-up socket (SocketWaker).
@@ -45,10 +48,14 @@ public:
     static constexpr std::size_t kDefaultPerUser = 100;
     // Of kMaxBrowsers, places only loopback and a proxy's admins may take.
     static constexpr std::size_t kAdminReserve = 100;
-    // Connections one client (its network) may hold at once, whatever its logins (setting
+    // Connections one client (its network) may hold at once beyond its logins' own (setting
     // "ws.max_per_client"): the front's own cap of connections per address
     // (HttpFrontLimits::maxConnectionsPerAddress).
     static constexpr std::size_t kDefaultPerClient = 64;
+    // Connections each login holds within its client that count only against the login: four
+    // tabs of two connections each, so that every browser of an office opens its tabs whatever
+    // one of them holds.
+    static constexpr std::size_t kOwnPerLogin = 8;
     // A caller holding at most this many connections (by user and by client) holds few: eight
     // tabs of two connections each.
     static constexpr std::size_t kFewPerCaller = 16;
@@ -63,6 +70,7 @@ public:
         std::size_t perClient = kDefaultPerClient;
         std::size_t fewPerCaller = kFewPerCaller;
         unsigned forFewPercent = kForFewPercent;
+        std::size_t ownPerLogin = kOwnPerLogin;
     };
     // Whom a connection counts against: the key may hold a session's token and is never shown.
     struct Caller {

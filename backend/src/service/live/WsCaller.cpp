@@ -2,6 +2,7 @@
 
 #include "core/Utf8Cut.h"
 #include "service/sessions/Caller.h"
+#include "service/sessions/DeviceCookie.h"
 
 namespace tvq {
 
@@ -27,6 +28,13 @@ BrowserBound::Caller liveShareOf(const Poco::Net::HTTPServerRequest& request) {
             return caller;
         }
         if (const std::string token = who.liveSession(); !token.empty()) {
+            // The browser it logged in from, when it shows its device cookie: a browser that logs
+            // in again and again is still one login of its client.
+            if (const std::string device = DeviceCookie::deviceOf(request); !device.empty()) {
+                caller.key = "device " + device;
+                caller.label = "a browser from " + address;
+                return caller;
+            }
             caller.key = "session " + token;
             caller.label = "a session from " + address;
             return caller;

@@ -20,7 +20,7 @@ struct WsCaller {
 WsCaller wsCallerOf(const Poco::Net::HTTPServerRequest& request);
 
 // Whose share of the live connections an upgrade request takes: the user a trusted proxy names,
-// else the session it is let in by, else the callers of a proxy with that role and no name, else
+// else the browser (its device cookie) of the session it is let in by, else that session, else the callers of a proxy with that role and no name, else
 // this machine's loopback address or the remote address; and beside it its client's share
 // (Caller::clientShare). Only privileged callers (this machine, a proxy's admin) may take the reserve.
 BrowserBound::Caller liveShareOf(const Poco::Net::HTTPServerRequest& request);

@@ -77,6 +77,15 @@ Caller callerOf(const Poco::Net::HTTPServerRequest& request)
     return stranger;
 }
 
+std::string lockOutKeyOf(const Poco::Net::HTTPServerRequest& request)
+{
+    try {
+        return callerOf(request).lockOutKey();
+    } catch (...) {
+        return "?";
+    }
+}
+
 std::string Caller::liveSession() const
 {
     return SessionAuth::passwordSet() && SessionAuth::sessionLive(sessionCookie) ? sessionCookie : std::string();

@@ -65,4 +65,7 @@ protected:
 // came another way (a test's). Never throws: a peer that cannot be read is a stranger.
 Caller callerOf(const Poco::Net::HTTPServerRequest& request);
 
+// callerOf(request).lockOutKey(), "?" when it cannot be told. Never throws.
+std::string lockOutKeyOf(const Poco::Net::HTTPServerRequest& request);
+
 } // namespace tvq

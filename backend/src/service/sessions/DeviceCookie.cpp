@@ -67,7 +67,7 @@ Signed standing(const Poco::Net::HTTPServerRequest& request)
     if (value.empty())
         return {};
     Signed cookie = read(value, now(), SessionAuth::passwordGeneration());
-    if (cookie.device.empty() || !DeviceRenewals::shared().current(cookie.device, cookie.issued, cookie.mac))
+    if (cookie.device.empty() || !DeviceRenewals::shared().presented(cookie.device, {cookie.issued, cookie.mac}))
         return {};
     return cookie;
 }
@@ -116,15 +116,19 @@ std::string deviceOf(const Poco::Net::HTTPServerRequest& request)
     return standing(request).device;
 }
 
-Poco::Net::HTTPCookie renew(const Poco::Net::HTTPServerRequest& request)
+Poco::Net::HTTPCookie renew(const Poco::Net::HTTPServerRequest& request, const std::string& client)
 {
-    const std::string device = standing(request).device;
+    const Signed brought = standing(request);
     const std::string generation = SessionAuth::passwordGeneration();
     const std::int64_t issued = now();
-    const std::string value = issue(issued, generation, device);
-    if (!device.empty()) {
-        const Signed renewed = read(value, issued, generation);
-        DeviceRenewals::shared().renewed(renewed.device, renewed.issued, renewed.mac);
+    const std::string value = issue(issued, generation, brought.device);
+    const Signed renewed = read(value, issued, generation);
+    if (!renewed.device.empty()) {
+        if (brought.device.empty())
+            DeviceRenewals::shared().issued(renewed.device, client, {renewed.issued, renewed.mac});
+        else
+            DeviceRenewals::shared().renewed(renewed.device, client, {brought.issued, brought.mac},
+                                             {renewed.issued, renewed.mac});
     }
     return make(value);
 }

@@ -41,14 +41,14 @@ struct Signed {
 Signed read(const std::string& value, std::int64_t at, const std::string& generation);
 
 // The device id of the request's cookie now: signed under the password that stands, and its
-// device's current cookie; "" otherwise.
+// device's current cookie (or its renewed one, which becomes the current one); "" otherwise.
 std::string deviceOf(const Poco::Net::HTTPServerRequest& request);
 
 // The cookie that carries `value`: httpOnly, SameSite=Lax, Path=/, the lifetime as its Max-Age.
 Poco::Net::HTTPCookie make(const std::string& value);
 
-// The cookie the login answer sets: the request's device renewed (its old cookie spent from now
-// on), or a new device.
-Poco::Net::HTTPCookie renew(const Poco::Net::HTTPServerRequest& request);
+// The cookie the login answer sets: the request's device renewed (the cookie it brought spent once
+// the browser shows the renewed one), or a new device of `client` (Caller::lockOutKey).
+Poco::Net::HTTPCookie renew(const Poco::Net::HTTPServerRequest& request, const std::string& client);
 
 } // namespace tvq::DeviceCookie

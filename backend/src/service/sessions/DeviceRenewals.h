@@ -1,11 +1,16 @@
 #pragma once
-// Which of a device's cookies is its current one. A login renews the device's cookie: the one
-// it brought is spent from then on, so a copy left behind (an older cookie of the same browser,
-// a stolen one) counts for nothing. The records are capped; forgetting one raises a floor
-// instead, and no cookie issued at or before the floor counts unless it is its device's recorded
-// current one: a spent cookie never stands again, at the cost that a browser whose cookie fell
-// below the floor logs in once as a new browser. Records live in memory: after a restart a
-// device's older cookies count again until its next login. Any thread.
+// Which of a device's cookies stand. A device this run issued a cookie to has a record: its
+// current cookie and, after a login renewed it, the renewed one. The renewed cookie spends the
+// current one only once the browser presents it: a browser whose login answer was lost still
+// holds the cookie it brought, and that keeps its standing until the new one is shown. A copy
+// left behind (an older cookie, a stolen one) counts for nothing once its device moved on.
+// Cookies issued before this run started (records live in memory) stand until their device's
+// next login records it. The records are bounded per client (the one that logged the device in)
+// and in all: a client past its share forgets its own oldest device, a full table forgets the
+// oldest device of the client that holds the most, so no number of logins from one client
+// forgets another's device. A forgotten device's cookies of this run stand no more; one made
+// from a cookie of a run before raises a floor under which such cookies stand no more either.
+// Any thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,25 +23,54 @@ namespace tvq {
 class DeviceRenewals {
 public:
     static constexpr std::size_t kMaxDevices = 4096;
+    static constexpr std::size_t kMaxDevicesPerClient = 64;
 
-    explicit DeviceRenewals(std::size_t maxDevices = kMaxDevices) : maxDevices_(maxDevices) {}
+    // `started`: when this run began (wall-clock seconds), the cookies issued before it are of a
+    // run before.
+    explicit DeviceRenewals(std::int64_t started, std::size_t maxDevices = kMaxDevices,
+                            std::size_t maxPerClient = kMaxDevicesPerClient);
 
     // The one the login route shares.
     static DeviceRenewals& shared();
 
-    // The cookie of `device` issued at `issued` with the MAC `mac` is the device's current one.
-    bool current(const std::string& device, std::int64_t issued, const std::string& mac) const;
-    // The device's cookie was renewed: the one issued at `issued` with `mac` is its current one.
-    void renewed(const std::string& device, std::int64_t issued, const std::string& mac);
-
-private:
-    struct Current {
+    struct Cookie {
         std::int64_t issued = 0;
         std::string mac;
     };
+
+    // The device's cookie stands: its current one, or its renewed one (which then becomes its
+    // current one, the one before spent).
+    bool presented(const std::string& device, const Cookie& cookie);
+    // A new device of `client` was issued its first cookie.
+    void issued(const std::string& device, const std::string& client, const Cookie& cookie);
+    // A login with the device's standing cookie `brought` renewed it to `renewed`: both stand
+    // until the browser presents `renewed`.
+    void renewed(const std::string& device, const std::string& client, const Cookie& brought, const Cookie& renewed);
+    // No cookie of the device stands any more (its standing was taken and its record is
+    // forgotten elsewhere).
+    void spend(const std::string& device);
+
+    std::size_t devices() const;
+
+private:
+    struct Record {
+        std::string client;
+        Cookie current;
+        Cookie renewed;
+        std::uint64_t touched = 0;
+        std::int64_t before = INT64_MIN; // the cookie of a run before it was made from
+    };
+    void makeRoomFor(const std::string& client); // mutex_ held
+    void forget(std::map<std::string, Record>::iterator it); // mutex_ held
+    Record& recordOf(const std::string& device, const std::string& client); // mutex_ held
+
+    const std::int64_t started_;
     const std::size_t maxDevices_;
+    const std::size_t maxPerClient_;
     mutable std::mutex mutex_;
-    std::map<std::string, Current> devices_;
+    std::map<std::string, Record> devices_;
+    std::map<std::string, std::size_t> perClient_;
+    std::uint64_t touches_ = 0;
     std::int64_t floor_ = INT64_MIN;
 };
 

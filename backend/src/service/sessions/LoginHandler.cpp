@@ -1,6 +1,7 @@
 #include "service/sessions/LoginHandler.h"
 
 #include "service/sessions/AuthReplies.h"
+#include "service/sessions/Caller.h"
 #include "service/sessions/DeviceCookie.h"
 #include "service/sessions/PasswordAttempts.h"
 #include "service/sessions/SessionAuth.h"
@@ -59,8 +60,11 @@ void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
     }
     // One browser, one login: a browser that still holds a live session (another tab logged
     // in) continues it, so a logout in any tab ends the login of every tab.
+    // Sessions and devices count against the client that logged them in: its logins end only its
+    // own oldest ones.
+    const std::string client = lockOutKeyOf(request);
     std::string token = SessionAuth::sessionCookie(request);
-    if (!SessionAuth::sessionLive(token)) token = SessionAuth::createSession();
+    if (!SessionAuth::sessionLive(token)) token = SessionAuth::createSession(client);
     if (token.empty()) {
         sendAuthJson(response, 500, R"({"ok":false,"error":"session create failed"})");
         return;
@@ -73,7 +77,7 @@ void LoginHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
         cookie.setMaxAge(SessionAuth::kSessionLifetimeSeconds);
         response.addCookie(cookie);
         // Renewed at each login: the browser's next login keeps its place beside a guessing crowd.
-        response.addCookie(DeviceCookie::renew(request));
+        response.addCookie(DeviceCookie::renew(request, client));
     } catch (const std::exception& e) {
         try {
             logger_.warning(std::string("Set session cookie failed: ") + e.what());

@@ -53,6 +53,21 @@ int LoginThrottle::retryAfter(const std::string& key)
     return r ? wholeSecondsUntil(r->lockedUntil, now) : 0;
 }
 
+namespace {
+
+bool pastGrace(const LoginThrottle::Clock::time_point since, const LoginThrottle::Clock::time_point until,
+               const LoginThrottle::Clock::time_point now)
+{
+    return now < until && now - since >= LoginThrottle::kBurstGrace;
+}
+
+void addEarly(int& early)
+{
+    early = std::min(early + 1, 1 << 20);
+}
+
+} // namespace
+
 int LoginThrottle::heldOff(const std::string& key)
 {
     std::lock_guard lock(mutex_);
@@ -60,10 +75,39 @@ int LoginThrottle::heldOff(const std::string& key)
     if (!liveRecord(key, now))
         return 0;
     Record& r = *records_.find(key);
-    const int left = wholeSecondsUntil(r.heldUntil, now);
-    if (left > 0)
-        r.early = std::min(r.early + 1, 1 << 20);
-    return left;
+    r.lastTryEarly = cameBackEarly(r, now);
+    if (r.lastTryEarly) {
+        addEarly(r.early);
+        r.last = now;
+    }
+    return wholeSecondsUntil(r.heldUntil, now);
+}
+
+bool LoginThrottle::early(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    const auto now = now_();
+    if (!liveRecord(key, now))
+        return false;
+    Record& r = *records_.find(key);
+    r.lastTryEarly = cameBackEarly(r, now);
+    return r.lastTryEarly;
+}
+
+bool LoginThrottle::cameBackEarly(Record& r, Clock::time_point now)
+{
+    while (!r.owed.empty() && r.owed.front() + kOwedFor < now)
+        r.owed.pop_front();
+    if (!r.owed.empty() && r.owed.front() <= now) {
+        r.owed.pop_front(); // a browser back when it was told, in a hold or after it
+        return false;
+    }
+    return pastGrace(r.heldSince, r.heldUntil, now);
+}
+
+void LoginThrottle::countEarly(const std::string& key)
+{
+    touch(key, [](Record& r, Clock::time_point) { addEarly(r.early); });
 }
 
 int LoginThrottle::rank(const std::string& key)
@@ -71,6 +115,27 @@ int LoginThrottle::rank(const std::string& key)
     std::lock_guard lock(mutex_);
     const Record* r = liveRecord(key, now_());
     return r ? r->failures + r->early : 0;
+}
+
+int LoginThrottle::lineRank(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    const auto now = now_();
+    const Record* r = liveRecord(key, now);
+    return r ? 2 * std::min(r->failures + r->early, 1 << 24) + (r->heldUntil > now ? 1 : 0) : 0;
+}
+
+int LoginThrottle::failures(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    const Record* r = liveRecord(key, now_());
+    return r ? r->failures : 0;
+}
+
+void LoginThrottle::onForgotten(Forgotten forgotten)
+{
+    std::lock_guard lock(mutex_);
+    forgotten_ = std::move(forgotten);
 }
 
 LoginThrottle::Record* LoginThrottle::recordOf(const std::string& key, Clock::time_point now)
@@ -114,15 +179,37 @@ void LoginThrottle::touch(const std::string& key, const std::function<void(Recor
     change(*r, now);
 }
 
-void LoginThrottle::refusedBusy(const std::string& key, std::chrono::seconds hold)
+int LoginThrottle::refusedBusy(const std::string& key, std::chrono::seconds hold)
 {
-    touch(key, [hold](Record& r, Clock::time_point now) { r.heldUntil = std::max(r.heldUntil, now + hold); });
+    int left = int(hold.count());
+    touch(key, [&](Record& r, Clock::time_point now) {
+        if (r.heldUntil <= now) {
+            r.heldSince = now;
+            r.heldUntil = now + hold;
+        }
+        left = std::max(1, wholeSecondsUntil(r.heldUntil, now));
+        if (!r.lastTryEarly) {
+            if (r.owed.size() >= kMaxOwed)
+                r.owed.pop_front();
+            r.owed.push_back(now + std::chrono::seconds(left));
+        }
+        r.lastTryEarly = false;
+    });
+    return left;
 }
 
 void LoginThrottle::succeeded(const std::string& key)
 {
     std::lock_guard lock(mutex_);
-    records_.erase(key);
+    Record* r = records_.find(key);
+    if (!r)
+        return;
+    if (r->early == 0 && r->heldUntil <= now_()) {
+        records_.erase(key);
+        return;
+    }
+    r->failures = 0;
+    r->lockedUntil = {};
 }
 
 std::size_t LoginThrottle::records()
@@ -148,7 +235,11 @@ void LoginThrottle::makeRoom(Clock::time_point now)
             victim = it;
     if (victim == items.end())
         victim = items.begin();
-    records_.erase(std::string(victim->first));
+    const std::string key = victim->first;
+    const int failures = victim->second.failures;
+    records_.erase(key);
+    if (forgotten_)
+        forgotten_(key, failures);
 }
 
 } // namespace tvq

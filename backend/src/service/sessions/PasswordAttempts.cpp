@@ -4,6 +4,7 @@
 #include "service/sessions/AuthReplies.h"
 #include "service/sessions/Caller.h"
 #include "service/sessions/DeviceCookie.h"
+#include "service/sessions/DeviceRenewals.h"
 #include "service/sessions/LoginThrottle.h"
 #include "service/sessions/PasswordCheckPool.h"
 #include "service/sessions/SessionAuth.h"
@@ -17,15 +18,6 @@
 namespace tvq {
 
 namespace {
-
-std::string keyOf(const Poco::Net::HTTPServerRequest& request)
-{
-    try {
-        return callerOf(request).lockOutKey();
-    } catch (...) {
-        return "?";
-    }
-}
 
 void warnQuietly(Poco::Logger& logger, const std::string& text)
 {
@@ -48,35 +40,75 @@ void logBusy(Poco::Logger& logger, const std::string& refusal)
     warnQuietly(logger, "Password checks turn clients away: " + refusal);
 }
 
-void busyRefusal(PasswordAttempt& result)
-{
-    result.retryAfter = kBusyRetryAfterSeconds;
-    result.busy = true;
-}
-
 // Wrong passwords of one device cookie, apart from those of addresses: a crowd guessing from the
 // browser's network costs the cookie nothing, and only wrong passwords sent with the cookie
-// count against it. Only cookies this service signed make records, so the records stay few.
+// count against it. Only cookies this service signed make records, so the records stay few. A
+// device whose standing its wrong passwords took does not stand again because a full table
+// forgot it: its cookies are spent then.
 LoginThrottle& deviceThrottle()
 {
-    static LoginThrottle devices;
+    static LoginThrottle& devices = [] () -> LoginThrottle& {
+        static LoginThrottle throttle;
+        throttle.onForgotten([](const std::string& device, int failures) {
+            if (failures >= kDeviceWrongPasswords)
+                DeviceRenewals::shared().spend(device);
+        });
+        return throttle;
+    }();
     return devices;
+}
+
+// One browser (a device, a session) told to wait for its other login: held off apart from its
+// client, so that the other browsers of an office are not.
+LoginThrottle& browserHolds()
+{
+    static LoginThrottle holds;
+    return holds;
+}
+
+// Who the login's tries count against: the client's throttle and key (or the device's).
+struct Counted {
+    LoginThrottle& throttle;
+    std::string key;
+};
+
+// Asks the line for a place. A refusal tells the caller when to come back and holds it off until
+// then: a try before that (past a burst's grace) ranks it, or its client, behind.
+PasswordCheckPool::Turn enterLine(const PasswordCheckPool::Caller& caller, const Counted& counted,
+                                  PasswordAttempt& result, Poco::Logger& logger)
+{
+    LoginThrottle& holds = browserHolds();
+    if (!caller.browser.empty() && holds.early(caller.browser))
+        counted.throttle.countEarly(counted.key); // back before its Retry-After
+    PasswordCheckPool::Refused why = PasswordCheckPool::Refused::None;
+    PasswordCheckPool::Turn turn = PasswordCheckPool::shared().enter(caller, result.refusal, &why);
+    if (turn)
+        return turn;
+    result.busy = true;
+    result.retryAfter = kBusyRetryAfterSeconds;
+    const auto hold = std::chrono::seconds(kBusyRetryAfterSeconds);
+    if (why == PasswordCheckPool::Refused::OneAtATime) {
+        result.retryAfter = holds.refusedBusy(caller.browser, hold);
+    } else if (why == PasswordCheckPool::Refused::Busy && !caller.privileged) {
+        result.retryAfter = counted.throttle.refusedBusy(counted.key, hold);
+        logBusy(logger, result.refusal);
+    }
+    return turn;
 }
 
 // A browser with a valid device cookie: its check stands in the device holders' line, keyed on
 // the device, one at a time, and neither its address's lock-out nor its hold after a busy
 // refusal applies.
-PasswordAttempt attemptAsDevice(const std::string& device, const std::string& password)
+PasswordAttempt attemptAsDevice(const std::string& device, const std::string& password, Poco::Logger& logger)
 {
     PasswordAttempt result;
     LoginThrottle& devices = deviceThrottle();
     const std::string key = "device " + device;
-    PasswordCheckPool::Turn turn =
-        PasswordCheckPool::shared().enter({key, false, devices.rank(device), true, key}, result.refusal);
-    if (!turn) {
-        busyRefusal(result);
+    devices.heldOff(device); // counts a try back before its Retry-After
+    PasswordCheckPool::Caller caller{key, false, 0, true, key, [device] { return deviceThrottle().lineRank(device); }};
+    PasswordCheckPool::Turn turn = enterLine(caller, {devices, device}, result, logger);
+    if (!turn)
         return result;
-    }
     result.ok = SessionAuth::verifyPassword(password);
     turn.end();
     if (result.ok)
@@ -106,23 +138,20 @@ PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, con
     // is checked like anyone's.
     const bool privileged = callerOf(request).privileged();
     const std::string session = privileged ? std::string() : sessionBrowser(request);
-    if (!privileged) {
-        const std::string device = DeviceCookie::deviceOf(request);
-        if (!device.empty() && deviceThrottle().rank(device) < kDeviceWrongPasswords)
-            return attemptAsDevice(device, password);
-    }
+    const std::string device = privileged ? std::string() : DeviceCookie::deviceOf(request);
+    if (!device.empty() && deviceThrottle().failures(device) < kDeviceWrongPasswords)
+        return attemptAsDevice(device, password, logger);
     PasswordAttempt result;
-    const std::string key = keyOf(request);
+    const std::string key = lockOutKeyOf(request);
     LoginThrottle& throttle = LoginThrottle::shared();
     result.retryAfter = throttle.retryAfter(key);
     if (result.retryAfter > 0)
         return result; // no hashing for a locked-out client either
-    const int rank = privileged ? 0 : throttle.rank(key);
-    // Only a client with wrong passwords behind it is held off: an office's browsers are not
-    // turned away together because one of them was.
-    if (rank > 0) {
-        // Told to come back later and back already: refused again before anything runs.
-        if (const int held = throttle.heldOff(key); held > 0) {
+    const int wrong = privileged ? 0 : throttle.failures(key);
+    if (!privileged) {
+        // Back before its Retry-After: ranks behind; a guesser is refused again before anything runs.
+        const int held = throttle.heldOff(key);
+        if (held > 0 && wrong > 0) {
             PasswordCheckPool::shared().turnedGuesser(key);
             result.retryAfter = held;
             result.busy = true;
@@ -130,23 +159,23 @@ PasswordAttempt attemptPassword(const Poco::Net::HTTPServerRequest& request, con
             return result;
         }
     }
-    PasswordCheckPool::Turn turn =
-        PasswordCheckPool::shared().enter({key, privileged, rank, false, session}, result.refusal);
-    if (!turn) {
-        busyRefusal(result);
-        if (rank > 0)
-            throttle.refusedBusy(key, std::chrono::seconds(kBusyRetryAfterSeconds));
-        logBusy(logger, result.refusal);
+    PasswordCheckPool::Caller caller{key, privileged, wrong, false, session};
+    if (!privileged)
+        caller.rankNow = [key] { return LoginThrottle::shared().lineRank(key); };
+    PasswordCheckPool::Turn turn = enterLine(caller, {throttle, key}, result, logger);
+    if (!turn)
         return result;
-    }
     // A lock-out that began while this check waited holds for it too.
     result.retryAfter = throttle.retryAfter(key);
-    if (result.retryAfter > 0)
+    if (result.retryAfter > 0) {
         return result;
+    }
     result.ok = SessionAuth::verifyPassword(password);
     turn.end();
     if (result.ok) {
         throttle.succeeded(key);
+        if (!device.empty())
+            deviceThrottle().succeeded(device); // the right password clears the device's wrong ones
         return result;
     }
     if (!privileged)

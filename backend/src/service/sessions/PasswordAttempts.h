@@ -18,7 +18,8 @@ struct PasswordAttempt {
     std::string refusal;
 };
 
-// How long a client refused because the checks were busy is told to wait, and held off.
+// How long a client refused because the checks were busy, or a browser refused because its other
+// login is being checked, is told to wait, and held off.
 constexpr int kBusyRetryAfterSeconds = 1;
 // Wrong passwords sent with one device cookie before it stands as a stranger's browser again
 // (until a quiet quarter of an hour forgets them, or a right password clears them).
@@ -26,7 +27,9 @@ constexpr int kDeviceWrongPasswords = 5;
 
 // Checks the password unless the client is locked out or no place for the check came within a
 // bounded wait. A wrong password counts against the client (its lock-out is logged once, when it
-// starts); a right one clears it. The client is its throttle key (Caller::lockOutKey), or, for a
+// starts); a right one clears it, and the wrong ones of the device cookie it brought. A refusal
+// (busy, or one login at a time for the browser) holds the client, or the browser, off for the
+// "Retry-After" it tells; a try before that ranks the client behind in the line. The client is its throttle key (Caller::lockOutKey), or, for a
 // browser with a valid device cookie (DeviceCookie.h), its device: its wrong passwords count
 // against the cookie alone, and its check has places of its own. A caller with a live session is
 // no privileged one here: its check is its browser's, one at a time, in its client's share.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace tvq {
 
@@ -34,6 +35,7 @@ PasswordCheckPool::Turn& PasswordCheckPool::Turn::operator=(Turn&& other) noexce
         pool_ = std::exchange(other.pool_, nullptr);
         claim_ = std::move(other.claim_);
         standing_ = other.standing_;
+        since_ = other.since_;
     }
     return *this;
 }
@@ -41,7 +43,7 @@ PasswordCheckPool::Turn& PasswordCheckPool::Turn::operator=(Turn&& other) noexce
 void PasswordCheckPool::Turn::end()
 {
     if (claim_ && pool_)
-        pool_->ended(claim_, standing_);
+        pool_->ended(claim_, standing_, std::chrono::steady_clock::now() - since_);
     claim_.release();
 }
 
@@ -70,10 +72,41 @@ PasswordCheckPool::Standing PasswordCheckPool::standingOf(const Caller& caller)
     return caller.privileged ? kPrivileged : caller.device ? kDevice : kStranger;
 }
 
-PasswordCheckPool::Place PasswordCheckPool::placeOf(const Caller& caller)
+PasswordCheckPool::Order PasswordCheckPool::orderOf(const Caller& caller, std::uint64_t arrival) const
 {
-    const std::size_t inHand = caller.privileged ? 0 : places_->heldByClient(caller.key) + waitingOf(caller.key);
-    return {standingOf(caller), caller.privileged ? 0 : caller.rank, inHand, arrivals_++};
+    if (caller.privileged)
+        return {kPrivileged, 0, 0, 0, arrival};
+    const int rank = caller.rankNow ? caller.rankNow() : caller.rank;
+    // A client that guessed wrong or came back before its "Retry-After" stands behind every one
+    // that did neither, a device holder too (LoginThrottle::lineRank doubles what it counts).
+    const bool heedless = caller.rankNow ? rank >= 2 : rank > 0;
+    const auto served = lastServed_.find(caller.key);
+    return {standingOf(caller) + (heedless ? kStandings : 0), rank, places_->heldByClient(caller.key),
+            served == lastServed_.end() ? 0 : served->second, arrival};
+}
+
+std::vector<PasswordCheckPool::Waiter*> PasswordCheckPool::ordered() const
+{
+    std::vector<std::pair<Order, Waiter*>> orders;
+    orders.reserve(line_.size());
+    for (Waiter* waiter : line_)
+        orders.emplace_back(orderOf(waiter->caller, waiter->arrival), waiter);
+    std::sort(orders.begin(), orders.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Waiter*> line;
+    line.reserve(orders.size());
+    for (const auto& [order, waiter] : orders)
+        line.push_back(waiter);
+    return line;
+}
+
+std::size_t PasswordCheckPool::withinWait(Standing standing) const
+{
+    const std::size_t places = standing == kPrivileged ? limits_.checks + limits_.deviceReserve + limits_.reserve
+                               : standing == kDevice   ? limits_.checks + limits_.deviceReserve
+                                                       : limits_.checks;
+    const auto pace = std::max<std::chrono::microseconds>(pace_, std::chrono::milliseconds(1));
+    const auto rounds = static_cast<std::size_t>(std::chrono::microseconds(limits_.maxWait) / pace);
+    return std::max<std::size_t>(1, places * std::max<std::size_t>(1, rounds));
 }
 
 SharePool::Holder PasswordCheckPool::holderOf(const Caller& caller)
@@ -96,8 +129,15 @@ SharePool::Claim PasswordCheckPool::tryTake(const Caller& caller, SharePool::Ref
     }
     std::string unused;
     auto claim = places_->take(holderOf(caller), 1, unused, &why);
-    if (claim)
+    if (claim) {
         ++runningBy_[standing];
+        lastServed_[caller.key] = ++grants_;
+        if (lastServed_.size() > 2 * limits_.waiting + 4096) {
+            // Only who was served lately matters for turns: forget the rest.
+            for (auto it = lastServed_.begin(); it != lastServed_.end();)
+                it = grants_ - it->second > 4096 ? lastServed_.erase(it) : std::next(it);
+        }
+    }
     return claim;
 }
 
@@ -106,6 +146,7 @@ void PasswordCheckPool::granted(Turn& turn, SharePool::Claim claim, const Caller
     turn.pool_ = this;
     turn.claim_ = std::move(claim);
     turn.standing_ = standingOf(caller);
+    turn.since_ = std::chrono::steady_clock::now();
 }
 
 bool PasswordCheckPool::browserAlreadyIn(const Caller& caller) const
@@ -114,7 +155,7 @@ bool PasswordCheckPool::browserAlreadyIn(const Caller& caller) const
         return false;
     if (places_->heldBy(caller.browser) > 0)
         return true;
-    for (const auto& [place, waiter] : line_)
+    for (const Waiter* waiter : line_)
         if (waiter->caller.browser == caller.browser)
             return true;
     return false;
@@ -123,7 +164,7 @@ bool PasswordCheckPool::browserAlreadyIn(const Caller& caller) const
 std::size_t PasswordCheckPool::waitingOf(const std::string& key) const
 {
     std::size_t waiting = 0;
-    for (const auto& [place, waiter] : line_)
+    for (const Waiter* waiter : line_)
         waiting += waiter->caller.key == key;
     return waiting;
 }
@@ -133,44 +174,60 @@ bool PasswordCheckPool::guesser(const Caller& caller)
     return !caller.privileged && !caller.device && caller.rank > 0;
 }
 
-PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::string& refusal)
+PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::string& refusal, Refused* why)
 {
     Turn turn;
+    Refused refused = Refused::None;
     const auto busy = [&] {
+        refused = Refused::Busy;
         refusal = "password checks are busy (" + std::to_string(places_->inUse()) + " running, " +
                   std::to_string(line_.size()) + " waiting); try again shortly";
     };
+    const auto tell = [&] {
+        if (why)
+            *why = refused;
+    };
     std::unique_lock lock(mutex_);
     if (stopping_) {
+        refused = Refused::Stopping;
         refusal = kStopping;
+        tell();
         return turn;
     }
     if (browserAlreadyIn(caller)) {
-        busy(); // a browser sends one login at a time: the second is no user's
+        // A browser sends one login at a time: its other login is still running or waiting.
+        refused = Refused::OneAtATime;
+        refusal = "one login at a time: this browser's other login is still being checked; try again shortly";
+        tell();
         return turn;
     }
-    const Place place = placeOf(caller);
     // A place is free while others wait only when none of them may take it (the reserve):
     // taking it passes nobody.
-    SharePool::Refusal why = SharePool::Refusal::None;
-    if (auto claim = tryTake(caller, why)) {
+    SharePool::Refusal took = SharePool::Refusal::None;
+    if (auto claim = tryTake(caller, took)) {
         granted(turn, std::move(claim), caller);
         return turn;
     }
-    const auto wait = guesser(caller) ? limits_.guesserWait : limits_.maxWait;
-    if (wait <= std::chrono::milliseconds::zero() || waitingOf(caller.key) >= limits_.waitingPerClient ||
-        (line_.size() >= limits_.waiting && !makeRoom(place))) {
+    const auto wait = std::min(guesser(caller) ? limits_.guesserWait : limits_.maxWait, limits_.maxWait);
+    if (wait <= std::chrono::milliseconds::zero() || waitingOf(caller.key) >= limits_.waitingPerClient) {
         busy();
+        tell();
         return turn;
     }
     Waiter me;
     me.caller = caller;
-    line_.emplace(place, &me);
+    me.arrival = arrivals_++;
+    line_.push_back(&me);
+    if (!trimLine(&me)) {
+        busy();
+        tell();
+        return turn;
+    }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     WorkerPlace* given = givePlace(lock);
     changed_.wait_until(lock, deadline, [&] { return me.state != State::Waiting; });
     if (me.state == State::Waiting) {
-        line_.erase(place);
+        line_.erase(std::find(line_.begin(), line_.end(), &me));
         me.state = State::Refused;
     }
     if (given) {
@@ -180,48 +237,77 @@ PasswordCheckPool::Turn PasswordCheckPool::enter(const Caller& caller, std::stri
     }
     if (me.state == State::Granted) {
         granted(turn, std::move(me.claim), caller);
-    } else if (stopping_) {
+        return turn;
+    }
+    if (stopping_) {
+        refused = Refused::Stopping;
         refusal = kStopping;
     } else {
         busy();
     }
+    tell();
     return turn;
 }
 
-bool PasswordCheckPool::makeRoom(const Place& place)
+void PasswordCheckPool::refuse(Waiter* waiter)
 {
-    if (line_.empty() || !(place < std::prev(line_.end())->first))
-        return false;
-    // The newcomer ranks ahead of the last in line: that one is told to come back.
-    auto last = std::prev(line_.end());
-    last->second->state = State::Refused;
-    line_.erase(last);
+    waiter->state = State::Refused;
+    line_.erase(std::find(line_.begin(), line_.end(), waiter));
     changed_.notify_all();
-    return true;
+}
+
+bool PasswordCheckPool::trimLine(const Waiter* newcomer)
+{
+    // Whoever stands so far back that the places would not come to it within maxWait, by the pace
+    // checks have run at, is told to come back now rather than then.
+    const std::vector<Waiter*> line = ordered();
+    bool stays = true;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        Waiter* waiter = line[at];
+        const bool past = at >= withinWait(standingOf(waiter->caller)) || at >= limits_.waiting;
+        if (!past)
+            continue;
+        if (waiter == newcomer) {
+            line_.erase(std::find(line_.begin(), line_.end(), waiter));
+            stays = false;
+        } else {
+            refuse(waiter);
+        }
+    }
+    return stays;
 }
 
 void PasswordCheckPool::handOut()
 {
-    // In line order while places last; privileged callers stand first, so whoever finds no
-    // place leaves none for anyone behind it either.
-    for (auto it = line_.begin(); it != line_.end();) {
-        Waiter& waiter = *it->second;
-        SharePool::Refusal why = SharePool::Refusal::None;
-        auto claim = tryTake(waiter.caller, why);
-        if (!claim)
+    // Each freed place to the best-ranked waiter that may take it, by what each client has done
+    // up to now; again while places last.
+    for (;;) {
+        bool gave = false;
+        for (Waiter* waiter : ordered()) {
+            SharePool::Refusal why = SharePool::Refusal::None;
+            auto claim = tryTake(waiter->caller, why);
+            if (!claim)
+                continue;
+            waiter->claim = std::move(claim);
+            waiter->state = State::Granted;
+            line_.erase(std::find(line_.begin(), line_.end(), waiter));
+            changed_.notify_all();
+            gave = true;
             break;
-        waiter.claim = std::move(claim);
-        waiter.state = State::Granted;
-        it = line_.erase(it);
-        changed_.notify_all();
+        }
+        if (!gave)
+            return;
     }
 }
 
-void PasswordCheckPool::ended(SharePool::Claim& claim, int standing)
+void PasswordCheckPool::ended(SharePool::Claim& claim, int standing, std::chrono::steady_clock::duration took)
 {
     std::lock_guard lock(mutex_);
     claim.release();
     --runningBy_[standing];
+    // The pace of checks, what a wait is reckoned by: a quarter of each new one's time.
+    const auto tookUs = std::chrono::duration_cast<std::chrono::microseconds>(took);
+    pace_ = (3 * pace_ + std::min<std::chrono::microseconds>(tookUs, std::chrono::seconds(10))) / 4;
     handOut();
 }
 
@@ -233,23 +319,17 @@ void PasswordCheckPool::turnedGuesser(const std::string& key)
 
 void PasswordCheckPool::refuseWaitingStrangers(const std::string& key)
 {
-    for (auto it = line_.begin(); it != line_.end();) {
-        Waiter& waiter = *it->second;
-        if (waiter.caller.key != key || standingOf(waiter.caller) != kStranger) {
-            ++it;
-            continue;
-        }
-        waiter.state = State::Refused;
-        it = line_.erase(it);
-        changed_.notify_all();
-    }
+    const std::vector<Waiter*> line = line_;
+    for (Waiter* waiter : line)
+        if (waiter->caller.key == key && standingOf(waiter->caller) == kStranger)
+            refuse(waiter);
 }
 
 void PasswordCheckPool::stop()
 {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (auto& [place, waiter] : line_)
+    for (Waiter* waiter : line_)
         waiter->state = State::Refused;
     line_.clear();
     changed_.notify_all();
@@ -264,6 +344,12 @@ std::size_t PasswordCheckPool::waiting() const
 {
     std::lock_guard lock(mutex_);
     return line_.size();
+}
+
+std::chrono::milliseconds PasswordCheckPool::pace() const
+{
+    std::lock_guard lock(mutex_);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(pace_);
 }
 
 } // namespace tvq

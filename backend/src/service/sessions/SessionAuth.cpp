@@ -32,7 +32,12 @@ struct State {
     std::mutex mutex;
     std::string path;
     std::string record;
-    std::map<std::string, Clock::time_point> sessions;  // token -> created
+    struct Session {
+        Clock::time_point created;
+        std::string client;
+    };
+    std::map<std::string, Session> sessions;  // token -> session
+    std::map<std::string, std::size_t> perClient;
     // Why recent sessions ended, so a refused request can say it; the oldest is forgotten
     // first past kMaxEndedRemembered.
     std::map<std::string, const char*> endedWhy;
@@ -51,6 +56,36 @@ Poco::Logger& log() {
 
 bool expired(Clock::time_point created, Clock::time_point now) {
     return now - created >= std::chrono::seconds(kSessionLifetimeSeconds);
+}
+
+// Caller holds the mutex.
+void dropSession(State& st, std::map<std::string, State::Session>::iterator it) {
+    const auto owner = st.perClient.find(it->second.client);
+    if (owner != st.perClient.end() && --owner->second == 0) st.perClient.erase(owner);
+    st.sessions.erase(it);
+}
+
+// The oldest session of `client`; caller holds the mutex.
+std::map<std::string, State::Session>::iterator oldestOf(State& st, const std::string& client) {
+    auto oldest = st.sessions.end();
+    for (auto it = st.sessions.begin(); it != st.sessions.end(); ++it)
+        if (it->second.client == client && (oldest == st.sessions.end() || it->second.created < oldest->second.created))
+            oldest = it;
+    return oldest;
+}
+
+// The oldest session of the clients holding the most; caller holds the mutex.
+std::map<std::string, State::Session>::iterator oldestOfBusiest(State& st) {
+    auto oldest = st.sessions.end();
+    std::size_t most = 0;
+    for (auto it = st.sessions.begin(); it != st.sessions.end(); ++it) {
+        const std::size_t count = st.perClient[it->second.client];
+        if (count > most || (count == most && it->second.created < oldest->second.created)) {
+            most = count;
+            oldest = it;
+        }
+    }
+    return oldest;
 }
 
 constexpr std::size_t kMaxEndedRemembered = 4 * kMaxSessions;
@@ -198,6 +233,7 @@ bool replacePassword(const std::string& password) {
     for (const auto& session : st.sessions)
         rememberEnded(st, session.first, record.empty() ? kWhyPasswordCleared : kWhyPasswordChanged);
     st.sessions.clear();
+    st.perClient.clear();
     if (record.empty())
         log().information("UI password cleared -- remote login disabled");
     else
@@ -287,9 +323,9 @@ bool sessionLive(const std::string& token) {
     std::lock_guard<std::mutex> lock(st.mutex);
     auto it = st.sessions.find(token);
     if (it == st.sessions.end()) return false;
-    if (expired(it->second, Clock::now())) {
+    if (expired(it->second.created, Clock::now())) {
         rememberEnded(st, token, kWhyExpired);
-        st.sessions.erase(it);
+        dropSession(st, it);
         return false;
     }
     return true;
@@ -303,7 +339,7 @@ std::string whyEnded(const std::string& token) {
     return it == st.endedWhy.end() ? std::string(kWhyRestarted) : std::string(it->second);
 }
 
-std::string createSession() {
+std::string createSession(const std::string& client) {
     const std::string token = randomHex() + randomHex();
     if (token.empty()) return token;
     std::vector<std::pair<std::string, const char*>> ended;
@@ -311,26 +347,34 @@ std::string createSession() {
         State& st = state();
         std::lock_guard<std::mutex> lock(st.mutex);
         const auto now = Clock::now();
-        if (st.sessions.size() >= kMaxSessions) {
+        const auto full = [&] {
+            const auto own = st.perClient.find(client);
+            return st.sessions.size() >= kMaxSessions || (own != st.perClient.end() && own->second >= kMaxSessionsPerClient);
+        };
+        if (full()) {
             for (auto it = st.sessions.begin(); it != st.sessions.end();) {
-                if (!expired(it->second, now)) {
+                if (!expired(it->second.created, now)) {
                     ++it;
                     continue;
                 }
                 ended.emplace_back(it->first, kWhyExpired);
                 rememberEnded(st, it->first, kWhyExpired);
-                it = st.sessions.erase(it);
+                auto gone = it++;
+                dropSession(st, gone);
             }
         }
-        while (st.sessions.size() >= kMaxSessions) {
-            auto oldest = st.sessions.begin();
-            for (auto it = st.sessions.begin(); it != st.sessions.end(); ++it)
-                if (it->second < oldest->second) oldest = it;
+        while (full()) {
+            // The client's own oldest past its share; otherwise the busiest client's.
+            const auto own = st.perClient.find(client);
+            const bool ownShare = own != st.perClient.end() && own->second >= kMaxSessionsPerClient;
+            const auto oldest = ownShare ? oldestOf(st, client) : oldestOfBusiest(st);
+            if (oldest == st.sessions.end()) break;
             ended.emplace_back(oldest->first, kWhyTooManyLogins);
             rememberEnded(st, oldest->first, kWhyTooManyLogins);
-            st.sessions.erase(oldest);
+            dropSession(st, oldest);
         }
-        st.sessions[token] = now;
+        st.sessions[token] = {now, client};
+        ++st.perClient[client];
     }
     for (const auto& [gone, why] : ended) tellEnded(gone, why);
     return token;
@@ -342,8 +386,12 @@ void destroySession(const std::string& token) {
     {
         State& st = state();
         std::lock_guard<std::mutex> lock(st.mutex);
-        ended = st.sessions.erase(token) > 0;
-        if (ended) rememberEnded(st, token, kWhyLoggedOut);
+        const auto it = st.sessions.find(token);
+        ended = it != st.sessions.end();
+        if (ended) {
+            dropSession(st, it);
+            rememberEnded(st, token, kWhyLoggedOut);
+        }
     }
     if (ended) tellEnded(token, kWhyLoggedOut);
 }

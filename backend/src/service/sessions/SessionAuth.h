@@ -14,7 +14,11 @@ namespace tvq::SessionAuth {
 constexpr const char* kCookieName = "tvq_session";
 constexpr int kIterations = 200000;
 constexpr int kSessionLifetimeSeconds = 604800;  // seven days, as the cookie
-constexpr std::size_t kMaxSessions = 1000;        // the oldest is dropped past this
+// Sessions in all and per client: past its share a client's login ends that client's oldest
+// session; in a full set it ends the oldest session of the client holding the most, so no number
+// of logins from one client ends another's session.
+constexpr std::size_t kMaxSessions = 1000;
+constexpr std::size_t kMaxSessionsPerClient = 64;
 
 // Remembers the password file and loads it. A missing, empty or malformed file means no password.
 void init(const std::string& path);
@@ -49,8 +53,8 @@ std::string sessionCookie(const Poco::Net::HTTPServerRequest& request);
 // loopback nor vouched for by a proxy), else "".
 std::string admittingSession(const Poco::Net::HTTPServerRequest& request);
 
-// A new live token (64 hex characters), or "" when none could be made.
-std::string createSession();
+// A new live token (64 hex characters) of `client` (Caller::lockOutKey), or "" when none could be made.
+std::string createSession(const std::string& client = "");
 // Ends the session (a logout); the listener hears of it with the reason "logged out".
 void destroySession(const std::string& token);
 
