@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace tvq::nodes {
 
@@ -54,6 +55,9 @@ std::string ExchangeDeadline::expiredText() const {
 std::string ExchangeDeadline::waitExpiredText() const { return "no answer within " + secondsText(eachWait_) + " s"; }
 
 void ExchangeDeadline::throwExpired() const {
+    // A socket's time-out set to the rest may fire a hair before this clock reaches the end: the
+    // deadline has passed for whoever catches what is thrown.
+    std::this_thread::sleep_until(end_);
     const std::string text = expiredText();
     noteMissedDeadline(text);
     throw Poco::TimeoutException(text);
