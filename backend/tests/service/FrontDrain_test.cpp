@@ -4,6 +4,7 @@
 // the drain's time; past that time, the drain ends without waiting for the rest.
 
 #include "support/HangDeadline.h"
+#include "support/HeldRequests.h"
 #include "support/LogCapture.h"
 
 #include "FrontTestServer.h"
@@ -28,39 +29,14 @@ using Clock = std::chrono::steady_clock;
 
 // "/wait" keeps its worker until the test ends the waits, as the stop ends a save's wait, and is
 // then answered 503; every other request is answered 200 at once.
-struct Waits {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int waiting = 0;
-    bool ended = false;
-
-    void wait() {
-        std::unique_lock lock(mutex);
-        ++waiting;
-        changed.notify_all();
-        changed.wait(lock, [this] { return ended; });
-    }
-    void end() {
-        std::lock_guard lock(mutex);
-        ended = true;
-        changed.notify_all();
-    }
-    bool waitForWaiting(int n) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, test::kHangDeadline, [&] { return waiting >= n; });
-    }
-    bool isEnded() {
-        std::lock_guard lock(mutex);
-        return ended;
-    }
-};
+using Waits = test::HeldRequests;
 
 class WaitHandler : public Poco::Net::HTTPRequestHandler {
 public:
     explicit WaitHandler(Waits& waits) : waits_(waits) {}
     void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override {
         if (request.getURI() == "/wait") {
-            waits_.wait();
+            waits_.hold();
             response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
             response.set("Retry-After", "1");
             response.setContentLength(7);
@@ -99,7 +75,7 @@ protected:
         front_->start();
     }
     void TearDown() override {
-        waits_.end();
+        waits_.release();
         front_->stop();
     }
     std::future<test::Reply> ask(const std::string& path) {
@@ -112,7 +88,7 @@ protected:
         std::vector<std::future<test::Reply>> kept;
         kept.push_back(ask("/wait"));
         kept.push_back(ask("/wait"));
-        EXPECT_TRUE(waits_.waitForWaiting(2));
+        EXPECT_TRUE(waits_.waitForHeld(2));
         return kept;
     }
     template <class Reached>
@@ -147,14 +123,14 @@ TEST_F(FrontDrainTest, EveryRequestIsAnsweredAndWorkThatMustEndEndsPastTheDrains
 
     // Its time is over at once, but the kept requests must end (as an import under way must).
     auto drained = std::async(std::launch::async, [this] {
-        front_->drain(Clock::now(), [this] { return !waits_.isEnded(); });
+        front_->drain(Clock::now(), [this] { return !waits_.isReleased(); });
     });
     for (auto& reply : queued) expectTurnedAway(reply, "a request waiting for a worker");
     auto late = ask("/quick");
     expectTurnedAway(late, "a request that came during the drain");
     EXPECT_EQ(drained.wait_for(0s), std::future_status::timeout) << "the kept requests have not ended";
 
-    waits_.end(); // the stop ended their waits: they answer
+    waits_.release(); // the stop ended their waits: they answer
     ASSERT_EQ(drained.wait_for(test::kHangDeadline), std::future_status::ready);
     for (auto& reply : kept) {
         ASSERT_EQ(reply.wait_for(test::kHangDeadline), std::future_status::ready);
@@ -169,8 +145,8 @@ TEST_F(FrontDrainTest, TheDrainEndsAtItsTimeWhenNothingMustEnd) {
     auto kept = keepBothWorkers();
     auto drained = std::async(std::launch::async, [this] { front_->drain(Clock::now() + 50ms); });
     ASSERT_EQ(drained.wait_for(test::kHangDeadline), std::future_status::ready);
-    EXPECT_FALSE(waits_.isEnded());
-    waits_.end();
+    EXPECT_FALSE(waits_.isReleased());
+    waits_.release();
     front_->stop();
     for (auto& reply : kept) reply.wait();
 }

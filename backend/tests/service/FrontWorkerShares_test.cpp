@@ -7,6 +7,7 @@
 #include "service/front/HttpFront.h"
 #include "service/front/PacedSocket.h"
 #include "support/HangDeadline.h"
+#include "support/HeldRequests.h"
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -31,32 +32,7 @@
 namespace tvq {
 namespace {
 
-struct SharedHolds {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int held = 0;
-    bool released = false;
-
-    void hold() {
-        std::unique_lock lock(mutex);
-        ++held;
-        changed.notify_all();
-        changed.wait(lock, [this] { return released; });
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    bool waitForHeld(int n) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, test::kHangDeadline, [&] { return held >= n; });
-    }
-    int count() {
-        std::lock_guard lock(mutex);
-        return held;
-    }
-};
+using SharedHolds = test::HeldRequests;
 
 class HoldingHandler : public Poco::Net::HTTPRequestHandler {
 public:
