@@ -4,8 +4,8 @@
 // budget of bytes:
 // - a caller shares the newest build while a holder still has it and it holds what the caller
 //   must see: the source's version (a count of the changes people make) the same as when it
-//   began, and begun at most `freshFor` before the caller asked (what else it shows, live values,
-//   may be that old). Past `freshFor` it is shared only when the builds held fill the budget, or
+//   began, and begun at most `freshFor` (or as long as the newest build took, when longer) before
+//   the caller asked (what else it shows, live values, may be that old). Past `freshFor` it is shared only when the builds held fill the budget, or
 //   the caller has no room for a build of its own, and the version is still the same;
 // - a caller whose build cannot start at once waits for the build after the running one and
 //   shares it: that build starts after the caller asked, so it holds every change made before;
@@ -158,6 +158,7 @@ private:
         std::uint64_t latestVersion = 0;
         std::uint64_t latestLive = 0;
         Clock::time_point latestBegun{};
+        Clock::duration latestTook{};  // how long the newest build took to make
         std::size_t lastSize = 0;  // of the last build: what the next one makes room for
         std::size_t held = 0;      // bytes of the builds holders have
         std::size_t holds = 0;     // holds on the build as it is (holdAsItIs)
@@ -167,9 +168,15 @@ private:
         bool newestIsCurrent() const { return !latest.expired() && latestVersion == version(); }
         // Whether it was begun at most `freshFor` before `asked`, in whole milliseconds rounded up:
         // a freshness of milliseconds::max() (never stale) does not fit the clock's nanoseconds.
+        // Where live members may be stale at all, they may be as old as one build takes: on a
+        // starved machine a build longer than `freshFor` would otherwise be stale for everyone
+        // who asked while it was made, and each would wait for one of its own.
         bool freshFor(Clock::time_point asked) const {
             if (live && live() == latestLive) return true;
-            return std::chrono::ceil<std::chrono::milliseconds>(asked - latestBegun) <= limits.freshFor;
+            const auto allowed = limits.freshFor.count() == 0
+                                     ? limits.freshFor
+                                     : std::max(limits.freshFor, std::chrono::ceil<std::chrono::milliseconds>(latestTook));
+            return std::chrono::ceil<std::chrono::milliseconds>(asked - latestBegun) <= allowed;
         }
         std::uint64_t liveNow() const { return live ? live() : 0; }
         bool budgetFull() const { return held != 0 && held + lastSize > limits.bytes; }
@@ -245,6 +252,7 @@ private:
         s.latestVersion = version;
         s.latestLive = live;
         s.latestBegun = begun;
+        s.latestTook = Clock::now() - begun;
     }
 
     // Makes `mine`, the running build, by `build` without the lock (`lock` held when called and
