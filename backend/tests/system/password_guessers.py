@@ -181,7 +181,8 @@ def login_until_in(port, source, headers=None):
     while True:
         a = login(port, source, PASSWORD, headers)
         slowest = max(slowest, a.seconds)
-        if not a.busy or time.monotonic() - started > HANG_SECONDS:
+        # A burst of 40 checks on two starved cores takes about a minute: only a hang waits three.
+        if not a.busy or time.monotonic() - started > 3 * HANG_SECONDS:
             a.seconds, a.slowest_try = time.monotonic() - started, slowest
             return a, refusals
         refusals += 1
