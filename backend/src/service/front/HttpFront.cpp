@@ -123,12 +123,23 @@ void HttpFront::drain(Clock::time_point until, const std::function<bool()>& fini
         return;
     wake();
     readyChanged_.notify_all();
+    const Clock::duration grace = until - Clock::now();
+    bool heldOpen = false; // past `until` for work that must end
     std::unique_lock lock(mutex_);
     for (;;) {
         if (serving_.empty() && returned_.empty() && ready_.empty() && frontIdle_.load())
             return;
-        if (Clock::now() >= until && !(finishing && finishing()))
-            return;
+        if (Clock::now() >= until) {
+            if (finishing && finishing()) {
+                heldOpen = true;
+            } else if (heldOpen) {
+                // That work has ended: its request's answer is still to be made and sent.
+                heldOpen = false;
+                until = Clock::now() + grace;
+            } else {
+                return;
+            }
+        }
         // Woken as workers finish; the front's own progress is looked at every few ms.
         readyChanged_.wait_for(lock, std::chrono::milliseconds(10));
     }

@@ -124,7 +124,8 @@ public:
     // meanwhile, is answered 503 with Retry-After; the requests being served finish and their
     // replies go out; kept-alive connections close after their reply; bodies arriving are read to
     // their end and answered so. Returns once nothing is served, arrives or waits to be sent, or
-    // at `until`, or later while `finishing` says a request must not be cut (an import storing).
+    // at `until`, or later while `finishing` says a request must not be cut (an import storing),
+    // and once it has ended, for as long again as `until` gave, so that its answer goes out.
     void drain(std::chrono::steady_clock::time_point until, const std::function<bool()>& finishing = {});
     // Stops accepting, closes waiting connections, ends requests in progress by closing
     // their connections and joins every thread. Idempotent.
