@@ -3,6 +3,7 @@ import { inBackground, onRequestEnded, PROBE_MS, probeCause, slowRequest, SLOW_M
 
 describe('a request a person waits for', () => {
   it('is told once it has waited long, oldest first, reads too but not repeated background reads, and no more once it ended', () => {
+    vi.useFakeTimers(); // every request tracked at the same moment, however slow the machine
     const now = Date.now();
     const before = trackRequest('GET', '/api/vars'); // the read a save makes before its write
     const background = inBackground(() => trackRequest('GET', '/api/rules'));
@@ -18,6 +19,7 @@ describe('a request a person waits for', () => {
     login();
     background();
     expect(slowRequest(() => true, now + SLOW_MS + 10)).toBeNull();
+    vi.useRealTimers();
   });
 
   it('tells its end at once to whoever listens', () => {
