@@ -7,6 +7,7 @@
 #include "core/DeviceExchanges.h"
 #include "core/DeviceWaitBound.h"
 #include "core/WorkerPlace.h"
+#include "support/CountingPlace.h"
 #include "support/HangDeadline.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A worker place that counts what is done with it; `canRelease` false acts as a server out of
-// threads.
-class CountingPlace : public WorkerPlace {
-public:
-    bool release() override {
-        ++released;
-        return canRelease;
-    }
-    void retake() override { ++retaken; }
-
-    std::atomic<int> released{0};
-    std::atomic<int> retaken{0};
-    bool canRelease = true;
-};
+using test::CountingPlace;
 
 // Waits for a state other threads bring about; false only on a hang.
 template <class Reached>

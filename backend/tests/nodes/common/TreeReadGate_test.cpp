@@ -3,6 +3,7 @@
 #include "nodes/common/TreeBuilders.h"
 #include "nodes/common/TreeReadGate.h"
 #include "support/CompactJson.h"
+#include "support/CountingPlace.h"
 #include "support/EarlierRead.h"
 
 #include <gtest/gtest.h>
@@ -166,16 +167,7 @@ TEST(TreeReadGate, TheEarlierNoteSitsInsideEachDevice) {
 // share of parked workers full (a flood), no read is made: the caller gets what callers during a
 // read get, and reads resume once the share has room.
 TEST(TreeReadGate, AReadParksItsWorkerAndAFullShareMakesNoRead) {
-    class CountingPlace : public tvq::WorkerPlace {
-    public:
-        bool release() override {
-            ++released;
-            return true;
-        }
-        void retake() override { ++retaken; }
-        int released = 0;
-        int retaken = 0;
-    } place;
+    tvq::test::CountingPlace place;
     const tvq::WorkerPlace::Scope onAWorker(place);
     TreeReadGate gate;
     const auto busy = [] { return treeNamed("busy"); };
