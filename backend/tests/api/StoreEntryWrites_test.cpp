@@ -136,7 +136,7 @@ TEST_F(StoreEntryWritesTest, AWriteByIdTheEntryCannotTakeIsRefused) {
 // source; a rule: its source and destination); one made meanwhile is answered 409 with the entry
 // as listed, and nothing is written over it.
 TEST_F(StoreEntryWritesTest, ACreateNeverWritesOverAnEntryMadeMeanwhile) {
-    const std::string store = create("store", R"({"name":"Tally (A)","value":"ON",)" + kSource + "}");
+    const std::string store = create("store", R"({"name":"Tally A","value":"ON",)" + kSource + "}");
     const std::string rule = create("rule", R"({"name":"r","destination":"osc://5.6.7.8/a",)" + kSource + "}");
     deviceSends("live");
     const struct {
@@ -145,8 +145,8 @@ TEST_F(StoreEntryWritesTest, ACreateNeverWritesOverAnEntryMadeMeanwhile) {
         std::string body;
         std::string existing;  // the entry a 409 carries; "" for a create that makes one
     } cases[] = {
-        {"store entry of that source", "store", R"({"create":true,"name":"Tally (B)",)" + kSource + "}", store},
-        {"with a value too", "store", R"({"create":true,"name":"Tally (B)","value":"",)" + kSource + "}", store},
+        {"store entry of that source", "store", R"({"create":true,"name":"Tally B",)" + kSource + "}", store},
+        {"with a value too", "store", R"({"create":true,"name":"Tally B","value":"",)" + kSource + "}", store},
         {"rule of that source and destination", "rule",
          R"({"create":true,"name":"r2","destination":"osc://5.6.7.8/a",)" + kSource + "}", rule},
         {"rule of another destination", "rule", R"({"create":true,"name":"r3","destination":"osc://5.6.7.8/z",)" + kSource + "}",
