@@ -5,7 +5,9 @@
 //   asked (Compare shows A's entry), and taking theirs leaves A's entry with its name and the
 //   tally's newest value, and B's screen never says it created anything;
 // - a data point rule fed by the same tally: the same, and "Keep mine" then saves B's change over
-//   A's rule by its id, the rest of A's rule staying as A made it.
+//   A's rule by its id, the rest of A's rule staying as A made it;
+// - the form for a new entry whose source someone else created while its create was on its way:
+//   asked the same, and "Keep mine" updates their entry.
 // Runs inside a private network namespace (loopback, plus two addresses on it that count as other
 // machines, which have to log in).
 //
@@ -199,6 +201,42 @@ try {
     const stored = await ofSource('rule');
     if (stored.length !== 1 || stored[0].id !== made.id || stored[0].active || stored[0].mode !== 'string' || stored[0].code !== 'A: {{value}}')
       throw new Error(`stored: ${JSON.stringify(stored)}`);
+    await closeEditor(a);
+    await closeEditor(b);
+  });
+
+  await step('the form for a new entry whose source someone else created meanwhile asks, and Keep mine updates their entry by its id', b, async () => {
+    const path2 = '/MQTT/studio2/tally';
+    const ofPath = async () => (await api('GET', '/api/store')).store.filter((e) => e.ip === studio && e.path === path2);
+    await openScreen(b, '/points');
+    await b.getByRole('tab', { name: /^Store/ }).click();
+    await b.locator('[data-testid=point-add]').click();
+    const form = b.locator('[data-testid=point-form]');
+    await form.locator('select[name=kind]').selectOption('store');
+    await form.locator('input[name=name]').fill('Studio 2 (B)');
+    await form.locator('input[name=protocol]').fill('node');
+    await form.locator('select[name=ip]').selectOption(studio);
+    await form.locator('input[name=path]').fill(path2);
+    // Someone else's entry of that source is made while B's create is on its way.
+    let sent;
+    await b.route('**/api/store/store', async (route) => {
+      sent = route.request().postDataJSON();
+      await api('POST', '/api/store/store', { name: 'Studio 2 (A)', ...source, path: path2 });
+      await route.continue();
+    });
+    await form.locator('button[type=submit]', { hasText: 'Create' }).click();
+    await stale(b).waitFor();
+    await b.unroute('**/api/store/store');
+    if (sent?.create !== true) throw new Error(`sent: ${JSON.stringify(sent)}`);
+    if ((await ofPath()).length !== 1 || (await ofPath())[0].name !== 'Studio 2 (A)') throw new Error(`written over: ${JSON.stringify(await ofPath())}`);
+    const row = await comparedRow('Name');
+    if (row !== '(empty) | Studio 2 (A) | Studio 2 (B)') throw new Error(`compared: ${row}`);
+    await stale(b).locator('[data-testid=stale-mine]').click();
+    const done = b.locator('[data-testid=point-done]');
+    await done.waitFor();
+    if (!(await done.textContent()).includes('"Studio 2 (B)" updated')) throw new Error(`said: ${await done.textContent()}`);
+    const stored = await ofPath();
+    if (stored.length !== 1 || stored[0].name !== 'Studio 2 (B)') throw new Error(`stored: ${JSON.stringify(stored)}`);
   });
 } catch (e) {
   checks.check('recreate e2e run', false, e.stack || String(e));
