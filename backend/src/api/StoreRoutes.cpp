@@ -241,6 +241,53 @@ void fireRule(ApiRequest& r) {
     sendJsonObject(r.response, 200, reply);
 }
 
+// The entry's value as the body sets it: "keepValue" or no "value" at all leaves an existing
+// entry's value as it is at the write (a device's or rule's newest stays); only a value a person
+// sent replaces it. With "keepValue" no entry is made either.
+ValueStore::ValueEdit valueEditOf(const Poco::JSON::Object::Ptr& body, bool keepValue) {
+    if (keepValue) return ValueStore::ValueEdit::Keep;
+    return body->has("value") ? ValueStore::ValueEdit::Set : ValueStore::ValueEdit::KeepExisting;
+}
+
+void replyWritten(ApiRequest& r, const std::string& id, const std::string& protocol, const std::string& ip,
+                  const std::string& path, const std::string& sent, Kind kind) {
+    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
+    reply->set("id", id);
+    reply->set("ip", ip);
+    reply->set("ok", true);
+    reply->set("path", path);
+    reply->set("protocol", protocol);
+    addVersionAfter(r, reply, sent, kind, id);
+    sendJsonObject(r.response, 200, reply);
+}
+
+// A body that names an entry by "id": that entry is changed (its name, its value as the body
+// sets it, a rule's destination), never another one nor a new one. Its source stays its own.
+void rewriteNamedEntry(ApiRequest& r, Kind kind, const std::string& named, const Poco::JSON::Object::Ptr& body,
+                       ValueStore::ValueEdit valueEdit, const std::string& name, const std::string& protocol,
+                       const std::string& ip, const std::string& path, const std::string& destination) {
+    ValueStore& store = *r.services.valueStore;
+    RecordWriteHold hold;
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, heldEntry(kind, named), hold)) return;
+    const std::string sent = sentVersion(body);
+    // One removed meanwhile is refused, whether or not a version came with it.
+    DataPoint entry;
+    if (!store.find(kind, named, entry)) return sendError(r.response, 404, kEntryGone);
+    if (entry.protocol != protocol || entry.ip != ip || entry.path != path)
+        return sendError(r.response, 400,
+                         "the source of an entry cannot be changed: send its own protocol, ip and path, or create "
+                         "an entry for the other source");
+    if (!entryStillCurrent(r, kind, named, sent)) return;
+    StoreResult stored;
+    DataPoint clash;
+    const bool written = store.rewrite(kind, named, name, valueMember(body), valueEdit, destination, &stored, &clash);
+    if (!persisted(r, stored, kNotStored)) return;
+    if (!clash.id.isNull())
+        return sendConflict(r, "a rule of this source with this destination exists already", listedEntry(kind, clash));
+    if (!written) return sendError(r.response, 404, kEntryGone);
+    replyWritten(r, named, protocol, ip, path, sent, kind);
+}
+
 void upsertEntry(ApiRequest& r, const std::string& kindText) {
     const std::optional<Kind> kind = kindOf(kindText);
     if (!kind) return sendError(r.response, 400, kBadKind);
@@ -259,6 +306,12 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     if (!keepValue) return;
     if (*keepValue && body->has("value"))
         return sendError(r.response, 400, "'keepValue' keeps the entry's value: send no 'value' with it");
+    // A create only: an entry of that source made meanwhile (by someone else) is not written over.
+    const std::optional<bool> createOnly = flagMemberOrRefused(r, body, "create");
+    if (!createOnly) return;
+    const std::string named = jsonStringOr(body, "id", "");
+    if (*createOnly && !named.empty())
+        return sendError(r.response, 400, "'create' makes a new entry: send no 'id' with it");
     ValueStore& store = *r.services.valueStore;
 
     if (*kind != Kind::Rule) {
@@ -278,26 +331,26 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
     }
 
     if (*kind == Kind::Rule && refusedDestination(r, destination)) return;
-    // A version is checked against the entry the caller names by "id" (the one it saw).
-    // The entry the caller names, else the one its source and name make.
-    const std::string named = jsonStringOr(body, "id", "");
+    const ValueStore::ValueEdit valueEdit = valueEditOf(body, *keepValue);
+    if (!named.empty())
+        return rewriteNamedEntry(r, *kind, named, body, valueEdit, name, protocol, ip, path, destination);
+    // Writes of one source (a rule's: and destination) are held one at a time, so of two creates
+    // at once one makes the entry and the other finds it. A source-less rule's is new: its name.
+    const std::string matched = protocol + "|" + ip + "|" + path + "|" + (*kind == Kind::Rule ? destination : "");
     RecordWriteHold hold;
-    if (!holdRecordWrites(r, EditedRecord::DataPoint,
-                          heldEntry(*kind, named.empty() ? name + "|" + protocol + "|" + ip + "|" + path : named), hold))
+    if (!holdRecordWrites(r, EditedRecord::DataPoint, heldEntry(*kind, protocol == "manual" ? name + "|" + matched : matched),
+                          hold))
         return;
-    const std::string sent = named.empty() ? std::string() : sentVersion(body);
-    // The entry the caller names is changed, never made again: one removed meanwhile is refused,
-    // whether or not a version came with it.
-    DataPoint namedEntry;
-    if (!named.empty() && !store.find(*kind, named, namedEntry)) return sendError(r.response, 404, kEntryGone);
-    if (!entryStillCurrent(r, *kind, named, sent)) return;
     StoreResult stored;
+    DataPoint existing;
     const SubscribeDeferral deferred; // a subscribe the device had no room to wait for
-    const std::string id =
-        store.upsert(*kind, name, protocol, ip, path, *keepValue ? Poco::Dynamic::Var() : valueMember(body),
-                     destination, &stored, [&hold] { hold.keepRecordOnly(); },
-                     *keepValue ? ValueStore::ValueEdit::Keep : ValueStore::ValueEdit::Set);
+    const std::string id = store.upsert(
+        *kind, name, protocol, ip, path, *keepValue ? Poco::Dynamic::Var() : valueMember(body), destination, &stored,
+        [&hold] { hold.keepRecordOnly(); }, valueEdit,
+        *createOnly ? ValueStore::Creation::CreateOnly : ValueStore::Creation::CreateOrUpdate, &existing);
     if (!persisted(r, stored, kNotStored)) return;
+    if (!existing.id.isNull())
+        return sendConflict(r, "created meanwhile: an entry of this source exists already", listedEntry(*kind, existing));
     // Nothing to keep the value of: no entry of that source.
     if (id.empty()) return sendError(r.response, 404, kEntryGone);
     if (!deferred.reason().empty()) {
@@ -310,14 +363,7 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
         r.response.set("Retry-After", "1");
         return sendJsonObject(r.response, 503, reply);
     }
-    Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
-    reply->set("id", id);
-    reply->set("ip", ip);
-    reply->set("ok", true);
-    reply->set("path", path);
-    reply->set("protocol", protocol);
-    addVersionAfter(r, reply, sent, *kind, id);
-    sendJsonObject(r.response, 200, reply);
+    replyWritten(r, id, protocol, ip, path, {}, *kind);
 }
 
 void removeEntry(ApiRequest& r, const std::string& kindText, const std::string& id) {

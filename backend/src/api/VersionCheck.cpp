@@ -271,12 +271,16 @@ std::string sentVersion(const ApiRequest& r) {
 bool versionStillCurrent(ApiRequest& r, const std::string& sent, const std::string& current,
                          const Poco::JSON::Object::Ptr& currentRecord) {
     if (sent.empty() || sent == current) return true;
+    sendConflict(r, kStaleVersion, currentRecord);
+    return false;
+}
+
+void sendConflict(ApiRequest& r, const std::string& error, const Poco::JSON::Object::Ptr& currentRecord) {
     Poco::JSON::Object::Ptr reply = new Poco::JSON::Object;
     reply->set("current", currentRecord);
-    reply->set("error", std::string(kStaleVersion));
+    reply->set("error", error);
     reply->set("ok", false);
     sendJsonObject(r.response, 409, reply);
-    return false;
 }
 
 }  // namespace tvq

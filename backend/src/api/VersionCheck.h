@@ -101,4 +101,8 @@ constexpr const char* kStaleVersion = "saved elsewhere meanwhile: this is the re
 bool versionStillCurrent(ApiRequest& r, const std::string& sent, const std::string& current,
                          const Poco::JSON::Object::Ptr& currentRecord);
 
+// 409 {"current": currentRecord, "error": error, "ok": false}: the write found the record other
+// than the caller took it to be and stored nothing.
+void sendConflict(ApiRequest& r, const std::string& error, const Poco::JSON::Object::Ptr& currentRecord);
+
 }  // namespace tvq

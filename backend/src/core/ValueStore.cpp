@@ -209,8 +209,9 @@ bool ValueStore::isLiveTemplate(const DataPoint& dp) {
 std::string ValueStore::upsert(Kind kind, const std::string& name, const std::string& protocol,
                                const std::string& ip, const std::string& path, const Poco::Dynamic::Var& value,
                                const std::string& destination, StoreResult* stored,
-                               const std::function<void()>& storedAhead, ValueEdit valueEdit) {
-    const bool keepValue = valueEdit == ValueEdit::Keep;
+                               const std::function<void()>& storedAhead, ValueEdit valueEdit, Creation creation,
+                               DataPoint* existing) {
+    const bool keepValue = valueEdit != ValueEdit::Set;
     const SourceView src{protocol, ip, path};
     DataPoint entry;
     DataPoint before;
@@ -235,7 +236,12 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
                 }
             }
         }
-        if (!seq && keepValue) {
+        if (!seq && valueEdit == ValueEdit::Keep) {
+            report(stored, StoreResult::stored());
+            return {};
+        }
+        if (seq && creation == Creation::CreateOnly) {
+            if (existing) *existing = *impl_->get(kind, seq);
             report(stored, StoreResult::stored());
             return {};
         }
@@ -348,7 +354,8 @@ bool assignIfDifferent(T& field, const T& value) {
     }
 
 bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplates,
-                            const std::function<bool(DataPoint&)>& change, StoreResult* stored) {
+                            const std::function<bool(DataPoint&)>& change, StoreResult* stored,
+                            bool keepLiveValue) {
     Poco::UUID uuid;
     if (!parseUuid(id, uuid)) return false;
     DataPoint before;
@@ -375,13 +382,51 @@ bool ValueStore::applyField(Kind kind, const std::string& id, bool notifyTemplat
     const StoreResult result = persistThrough(ticket, *h);
     report(stored, result);
     if (!result) {
-        undoChanged({{kind, before}});
+        undoChanged({{kind, before}}, keepLiveValue);
         return false;
     }
     edit.unlock();
     for (const auto& [lid, listener] : h->listeners) callSafely(listener, copy);
     if (notifyTemplates && kind == Kind::Rule && isLiveTemplate(copy)) notifyTemplateRules({copy.idText()});
     return true;
+}
+
+bool ValueStore::rewrite(Kind kind, const std::string& id, const std::string& name, const Poco::Dynamic::Var& value,
+                         ValueEdit valueEdit, const std::string& destination, StoreResult* stored,
+                         DataPoint* clash) {
+    bool found = false;
+    bool clashed = false;
+    StoreResult result;
+    const auto change = [&](DataPoint& dp) {
+        found = true;
+        bool changed = false;
+        if (kind == Kind::Rule && dp.destination != destination) {
+            // One rule per source and destination: the database keeps no second.
+            if (const Impl::RefList* refs = impl_->bySource(kind, SourceView{dp.protocol, dp.ip, dp.path})) {
+                for (Impl::Ref r : *refs) {
+                    if (r->second.destination != destination) continue;
+                    if (clash) *clash = r->second;
+                    clashed = true;
+                    return false;
+                }
+            }
+            dp.destination = destination;
+            changed = true;
+        }
+        if (dp.name != name) {
+            if (kind == Kind::Rule) impl_->setRuleName(impl_->findId(kind, dp.id), name);
+            dp.name = name;
+            changed = true;
+        }
+        if (valueEdit == ValueEdit::Set) {
+            dp.setEditedValue(value);
+            changed = true;
+        }
+        return changed;
+    };
+    applyField(kind, id, true, change, &result, valueEdit != ValueEdit::Set);
+    report(stored, result);
+    return found && !clashed && result.ok();
 }
 
 TVQ_VALUESTORE_SETTER(setActive, active, bool, true)

@@ -138,12 +138,24 @@ public:
     // asks its device: a caller lets go there of what others need while the device answers.
     // ValueEdit::Keep changes an existing entry and leaves its value as it is at the write (value
     // is not read): a rename never writes back a value read earlier. With no such entry it makes
-    // none and returns empty, reporting nothing stored as no failure.
-    enum class ValueEdit { Set, Keep };
+    // none and returns empty, reporting nothing stored as no failure. ValueEdit::KeepExisting
+    // leaves an existing entry's value the same way and gives a new entry `value`.
+    // Creation::CreateOnly makes the entry only when none matches: one that does is copied into
+    // *existing (when given), nothing is written and empty is returned, reporting no failure.
+    enum class ValueEdit { Set, Keep, KeepExisting };
+    enum class Creation { CreateOrUpdate, CreateOnly };
     std::string upsert(Kind kind, const std::string& name, const std::string& protocol, const std::string& ip,
                        const std::string& path, const Poco::Dynamic::Var& value,
                        const std::string& destination = std::string(), StoreResult* stored = nullptr,
-                       const std::function<void()>& storedAhead = {}, ValueEdit valueEdit = ValueEdit::Set);
+                       const std::function<void()>& storedAhead = {}, ValueEdit valueEdit = ValueEdit::Set,
+                       Creation creation = Creation::CreateOrUpdate, DataPoint* existing = nullptr);
+    // Changes the entry with that id: its name, its value unless valueEdit keeps it, and for a
+    // rule its destination. Its source stays. A rule cannot take the destination of another rule
+    // of its source: that rule is copied into *clash (when given) and nothing is written. True
+    // when the entry exists and was stored (also when nothing changed).
+    bool rewrite(Kind kind, const std::string& id, const std::string& name, const Poco::Dynamic::Var& value,
+                 ValueEdit valueEdit, const std::string& destination, StoreResult* stored = nullptr,
+                 DataPoint* clash = nullptr);
     // Puts one stored entry back at start-up; calls no callback and derives nothing. False
     // when the id does not parse or already exists in that kind's list.
     bool loadEntry(Kind kind, const std::string& id, const std::string& name, const std::string& protocol,
@@ -261,9 +273,11 @@ private:
     // Asks the subscribe (or unsubscribe) of dp now, or keeps it for this thread's DeviceCallsAfter.
     void askDevice(bool subscribe, const DataPoint& dp, const Hooks& h);
     void updateHooks(const std::function<void(Hooks&)>& change);
-    // The setter family: change returns whether the field really changed.
+    // The setter family: change returns whether the field really changed. With keepLiveValue,
+    // an edit that was not stored gives back the settings only (a value that arrived stays).
     bool applyField(Kind kind, const std::string& id, bool notifyTemplates,
-                    const std::function<bool(DataPoint&)>& change, StoreResult* stored);
+                    const std::function<bool(DataPoint&)>& change, StoreResult* stored,
+                    bool keepLiveValue = false);
     // markFired / setSentValue: change(entry, now) the entry, stamp it and tell the listeners.
     template <class Edit>
     bool touchAndBroadcast(Kind kind, const Poco::UUID& id, const Edit& change);

@@ -49,8 +49,8 @@ TEST_F(StoreRoutesTest, CreateStoreEntrySurvivesRestart) {
     EXPECT_EQ(stores->getObject(0)->getValue<std::string>("id"), id);
 }
 
-// Written again under its source: "keepValue" false (or left out, as before) stores the value
-// sent, an absent one as empty; true leaves the value as the device last wrote it.
+// Written again under its source: a value sent is stored; with none sent (or "keepValue" true)
+// the value stays as the device last wrote it.
 TEST_F(StoreRoutesTest, AnEntryWrittenAgainKeepsItsValueOnlyWhenAsked) {
     const std::string source = R"("protocol":"osc","ip":"1.2.3.4","path":"/a")";
     post("/api/store/store", "{\"name\":\"a\",\"value\":\"1\"," + source + "}");
@@ -60,8 +60,9 @@ TEST_F(StoreRoutesTest, AnEntryWrittenAgainKeepsItsValueOnlyWhenAsked) {
     } cases[] = {
         {"{\"name\":\"b\",\"keepValue\":true," + source + "}", "live"},
         {"{\"name\":\"c\",\"keepValue\":false,\"value\":\"2\"," + source + "}", "2"},
-        {"{\"name\":\"d\",\"keepValue\":false," + source + "}", ""},
-        {"{\"name\":\"e\"," + source + "}", ""},
+        {"{\"name\":\"d\",\"keepValue\":false," + source + "}", "live"},
+        {"{\"name\":\"e\"," + source + "}", "live"},
+        {"{\"name\":\"f\",\"value\":\"\"," + source + "}", ""},
     };
     for (const auto& c : cases) {
         env_->valueStore->ingest("osc", "1.2.3.4", "/a", Poco::Dynamic::Var("live"));

@@ -76,6 +76,10 @@ struct Edit {
 const Edit kEdits[] = {
     {"create", [](StoreUnderTest& s, StoreResult& r) { return !s.store.upsert(Kind::Store, "new", "node", "n", "/new", std::string("1"), "", &r).empty(); }},
     {"update by source", [](StoreUnderTest& s, StoreResult& r) { return !s.store.upsert(Kind::Store, "renamed", "node", "n", "/s", std::string("9"), "", &r).empty(); }},
+    {"rewrite by id", [](StoreUnderTest& s, StoreResult& r) {
+         return s.store.rewrite(Kind::Rule, s.ruleId, "renamed", std::string("7"), ValueStore::ValueEdit::Set, "node://d/y", &r); }},
+    {"rewrite by id keeping the value", [](StoreUnderTest& s, StoreResult& r) {
+         return s.store.rewrite(Kind::Store, s.storeId, "renamed", {}, ValueStore::ValueEdit::Keep, "", &r); }},
     {"code", [](StoreUnderTest& s, StoreResult& r) { return s.store.setCode(Kind::Rule, s.ruleId, "x", &r); }},
     {"mode", [](StoreUnderTest& s, StoreResult& r) { return s.store.setMode(Kind::Rule, s.ruleId, "string", &r); }},
     {"destination", [](StoreUnderTest& s, StoreResult& r) { return s.store.setDestination(Kind::Rule, s.ruleId, "node://d/y", &r); }},

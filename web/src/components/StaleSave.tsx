@@ -30,6 +30,8 @@ interface Question {
   again?: boolean;
   // What happened, where the record's own words say it better than "someone else saved this".
   text?: string;
+  // The same for the title (someone else created what this save meant to create).
+  title?: string;
   answer: (c: Choice) => void;
 }
 
@@ -48,11 +50,11 @@ let post: ((q: Question | GoneQuestion | null) => void) | null = null;
 let questionsPut = 0;
 export const questionsSoFar = (): number => questionsPut;
 
-function ask(what: string, rows: Row[], note?: string[], again?: boolean, text?: string): Promise<Choice> {
+function ask(what: string, rows: Row[], note?: string[], again?: boolean, text?: string, title?: string): Promise<Choice> {
   questionsPut++;
   return new Promise((resolve) => {
     if (!post) return resolve('cancel');
-    post({ what, rows, note, again, text, answer: resolve });
+    post({ what, rows, note, again, text, title, answer: resolve });
   });
 }
 
@@ -123,7 +125,7 @@ export function StaleSaveHost() {
   };
   const show = (text: string) => (text === '' ? <span class="muted">{t('stale_empty')}</span> : text);
   return (
-    <Dialog title={t('stale_title')} onClose={() => answer('cancel')} wide testId="stale-save">
+    <Dialog title={q.title ?? t('stale_title')} onClose={() => answer('cancel')} wide testId="stale-save">
       <p>
         <strong>{q.what}</strong>
       </p>
@@ -203,9 +205,13 @@ export async function checkStale<T extends object>(opts: {
   text?: string;
   // What this save stored before the service refused the rest: said as the user's own.
   done?: Partial<T>;
+  // Asked even when the other's record differs in no field from the one opened: it was made
+  // meanwhile by someone else, in place of what this save meant to create.
+  always?: boolean;
+  title?: string;
 }): Promise<StaleOutcome<T>> {
   const plan = stalePlan(opts.opened, opts.stored, opts.form, opts.fields, opts.done);
-  if (plan.othersChanged.length === 0) return { save: plan.mine };
+  if (plan.othersChanged.length === 0 && !opts.always) return { save: plan.mine };
   const ours = plan.ours.length ? [st('split_stored_note', { fields: plan.ours.map((f) => headed(opts.label(f))).join(', ') })] : [];
   const show = opts.show ?? ((_f: keyof T, v: T[keyof T]) => (v === undefined || v === null ? '' : String(v)));
   const rows = plan.fields.map((x) => ({
@@ -216,7 +222,7 @@ export async function checkStale<T extends object>(opts: {
   }));
   // The same login in another tab is no other person: the question says whose save it was.
   const text = savedInAnotherTab(versionOf(opts.stored)) ? t('stale_text_own_tab') : opts.text;
-  const c = await ask(opts.what, rows, [...ours, ...(opts.note ?? [])], opts.again, text);
+  const c = await ask(opts.what, rows, [...ours, ...(opts.note ?? [])], opts.again, text, opts.title);
   return c === 'mine' ? { save: plan.mine } : c === 'theirs' ? { theirs: opts.stored } : { cancelled: true };
 }
 

@@ -30,7 +30,9 @@ import { askGone, checkStale, questionsSoFar } from '../components/StaleSave';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
 import { recreateRule } from './ruleRecreate';
+import { createdMeanwhile } from '../logic/createdMeanwhile';
 import { renameStoreEntry } from './storeRename';
+import { saveOverCreated } from './createOver';
 import { valueMembers } from '../logic/storeRename';
 import { fieldsToSend, splitSaveState } from '../logic/staleRecord';
 
@@ -79,6 +81,8 @@ interface Done {
   updated: boolean;
   label: string;
   id?: string;
+  // Someone else created it meanwhile, and the user kept their entry: nothing was stored.
+  keptTheirs?: boolean;
 }
 
 interface Draft {
@@ -127,13 +131,30 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
     if (d.kind === 'rule') body.destination = d.destination;
     // Over an entry that exists: a value only when typed, else the entry keeps its live one.
     Object.assign(body, valueMembers(d.value, !!existing));
+    // Meant as a new entry: one someone else made meanwhile is asked about, never written over.
+    if (!existing) body.create = true;
+    const label = d.name || existing?.name || `${d.protocol}://${d.ip}${d.path}`;
     try {
       const before = new Set(live.points.list(d.kind).map((p) => p.id));
       const r = await api<{ id?: string }>('POST', `/api/store/${d.kind}`, body);
       live.reloadPointsSoon();
-      const label = d.name || existing?.name || `${d.protocol}://${d.ip}${d.path}`;
       const id = typeof r?.id === 'string' ? r.id : undefined;
       props.onDone({ updated: !!id && before.has(id), label, id });
+    } catch (ex) {
+      const theirs = createdMeanwhile(ex);
+      if (theirs) return overCreated(body, theirs, label);
+      setErr(errorText(ex));
+      setErrService(serviceText(ex));
+    }
+  };
+  const overCreated = async (sent: Record<string, unknown>, theirs: DataPoint, label: string) => {
+    const typed = (x: Draft) => ({ name: x.name, value: x.value, destination: x.destination });
+    try {
+      const answer = await saveOverCreated({ what: label, kind: d.kind, sent, opened: typed(opened), form: typed(d), theirs });
+      if ('cancelled' in answer) return setErr(t('stale_not_saved'));
+      live.reloadPointsSoon();
+      const shown = 'saved' in answer ? label : answer.theirs.name || label;
+      props.onDone({ updated: 'saved' in answer, keptTheirs: 'theirs' in answer, label: shown, id: theirs.id });
     } catch (ex) {
       setErr(errorText(ex));
       setErrService(serviceText(ex));
@@ -374,9 +395,9 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
     }
   };
   // The entry as stored now, with its version (the live feed carries none); undefined once gone.
-  const storedEntry = async (): Promise<DataPoint | undefined> => {
+  const storedEntry = async (id = p.id): Promise<DataPoint | undefined> => {
     const fresh = await api<Partial<Record<Kind, DataPoint[]>>>('GET', '/api/store');
-    return fresh?.[props.kind]?.find((e) => e.id === p.id);
+    return fresh?.[props.kind]?.find((e) => e.id === id);
   };
   const showForm = (f: RuleForm) => {
     setMode(f.mode);
@@ -394,7 +415,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       }
       // A destination the mode cannot use fails at every firing: said under the field, and asked.
       if (destProblem && !confirm(`${destinationProblemText(destProblem, mode)}\n\n${t('save_anyway')}`)) return;
-      const base = { kind: props.kind, id: p.id };
+      let base = { kind: props.kind, id: p.id };
       // Lua is compiled by the service (never run): asked first, so nothing is half saved.
       if (mode === 'lua') {
         const refused = await luaProblem(code);
@@ -407,24 +428,67 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       const names = (fs: (keyof RuleForm)[]) => fs.map(label).join(', ');
       // The entry as stored now, with its version (the live feed carries none): the writes are
       // based on it, and a save someone made since is asked about.
-      const entry = gone ? undefined : await storedEntry();
+      let entry = gone ? undefined : await storedEntry();
+      // A node's address by the node's name, as the form shows it.
+      const show = (f: keyof RuleForm, v: RuleForm[keyof RuleForm]) =>
+        typeof v === 'boolean' ? (v ? '✓' : '✗') : f === 'dest' ? addressLabel(String(v), l.nodeNames).text : String(v);
+      // What this save stores: the form, or what the user kept of it over a rule someone else
+      // created again meanwhile, based on the rule as it is then.
+      let mine = form;
+      let openedBasis = opened;
+      let overCreated = false;
       if (gone || !entry) {
         const choice = await askGone(title);
         if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
         if (choice === 'discard') return void props.onClose();
-        const again = await recreateRule(p, form);
-        props.onRecreated(again.id);
-        if (!again.notStored.length) {
-          setOpened(form);
-          return st('gone_recreated');
+        let again;
+        try {
+          again = await recreateRule(p, form);
+        } catch (e) {
+          // Someone else created it again first: nothing of theirs is written over unasked.
+          const theirs = createdMeanwhile(e);
+          if (!theirs) throw e;
+          const answer = await checkStale({
+            always: true,
+            title: t('created_title'),
+            text: t('created_again_meanwhile'),
+            what: title,
+            opened: opened ?? form,
+            stored: ruleForm(theirs),
+            form,
+            fields: RULE_FIELDS,
+            label,
+            show,
+          });
+          if ('cancelled' in answer) return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
+          props.onRecreated(theirs.id);
+          live.reloadPointsSoon();
+          if ('theirs' in answer) {
+            showForm(ruleForm(theirs));
+            setOpened(ruleForm(theirs));
+            return t('created_took_theirs');
+          }
+          entry = theirs;
+          base = { kind: props.kind, id: theirs.id };
+          mine = answer.save;
+          openedBasis = ruleForm(theirs);
+          overCreated = true;
         }
-        // Created with part of the form: the editor stands on what is stored, the rest stays typed.
-        setOpened(again.stored);
-        setMsg({ kind: 'error', text: st('recreated_partly', { notStored: names(again.notStored), error: errorText(again.failed) }) });
-        return;
+        if (again) {
+          props.onRecreated(again.id);
+          if (!again.notStored.length) {
+            setOpened(form);
+            return st('gone_recreated');
+          }
+          // Created with part of the form: the editor stands on what is stored, the rest stays typed.
+          setOpened(again.stored);
+          setMsg({ kind: 'error', text: st('recreated_partly', { notStored: names(again.notStored), error: errorText(again.failed) }) });
+          return;
+        }
       }
+      if (!entry) return;
       // Someone else's save since the editor opened the rule is not undone without a question.
-      const from = opened ?? ruleForm(entry);
+      const from = openedBasis ?? ruleForm(entry);
       let stored = ruleForm(entry);
       // Each write is based on the version the one before it gave back; saved again meanwhile,
       // the service refuses the write with the entry as stored now, and the question is asked
@@ -436,7 +500,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       const done: Partial<RuleForm> = {};
       // Ended part way: the editor stands on what is stored, and says which fields are and are not.
       const endedPartly = (current: RuleForm, error?: string): boolean => {
-        const split = splitSaveState(from, form, current, RULE_FIELDS, done);
+        const split = splitSaveState(from, mine, current, RULE_FIELDS, done);
         if (!split.stored.length) return false;
         setOpened(split.openedNow);
         const fields = { stored: names(split.stored), notStored: names(split.notStored) || '—' };
@@ -452,20 +516,19 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
           what: title,
           opened: from,
           stored,
-          form,
+          form: mine,
           done,
           fields: RULE_FIELDS,
           label,
-          // A node's address by the node's name, as the form shows it.
-          show: (f, v) => (typeof v === 'boolean' ? (v ? '✓' : '✗') : f === 'dest' ? addressLabel(String(v), l.nodeNames).text : String(v)),
+          show,
         });
         asked = asked || questionsSoFar() !== questionsBefore;
         if ('theirs' in outcome) {
           // Read at the moment of the answer: someone may have saved again while it was asked.
-          const now = await storedEntry();
+          const now = await storedEntry(base.id);
           if (!now) throw new ApiError(404, st('gone_notice_plain'), null);
           const theirs = ruleForm(now);
-          const kept = splitSaveState(from, form, theirs, RULE_FIELDS, done).stored;
+          const kept = splitSaveState(from, mine, theirs, RULE_FIELDS, done).stored;
           showForm(theirs);
           setOpened(theirs);
           return kept.length ? st('split_took_theirs', { fields: names(kept) }) : t('stale_took_theirs');
@@ -516,21 +579,67 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
       showForm(next);
       // What a hand fire did belongs to the rule as it was.
       setWatch(null);
-      return t('saved');
+      return overCreated ? t('created_mine_saved') : t('saved');
     });
   // A store entry deleted elsewhere is made again only when the user asks: under a new id, with
   // no value (one shown here was its device's, not the user's), which its device's next value fills.
+  // Sent as a create only: one someone else made again meanwhile is asked about, never written over.
   const recreateStore = async (): Promise<string | void> => {
     const choice = await askGone(title);
     if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
     if (choice === 'discard') return void props.onClose();
-    const again = await api<{ id: string }>('POST', '/api/store/store', { name, protocol: p.protocol, ip: p.ip, path: p.path });
+    let again: { id: string };
+    try {
+      again = await api<{ id: string }>('POST', '/api/store/store', { create: true, name, protocol: p.protocol, ip: p.ip, path: p.path });
+    } catch (e) {
+      const theirs = createdMeanwhile(e);
+      if (!theirs) throw e;
+      return overStoreCreated(theirs);
+    }
     const fresh = await api<Partial<Record<Kind, DataPoint[]>>>('GET', '/api/store');
     const made = fresh?.store?.find((e) => e.id === again.id);
     setOpenedName(name);
     props.onRecreated(again.id);
     live.reloadPointsSoon();
     return st('store_gone_recreated', { variable: made?.variable ?? '—' });
+  };
+  // Someone else created the entry again first: asked whether the name typed here goes over theirs
+  // (by its id, with its version; its value stays its device's) or theirs is taken.
+  const overStoreCreated = async (theirs: DataPoint): Promise<string | void> => {
+    const answer = await checkStale({
+      always: true,
+      title: t('created_title'),
+      text: t('created_again_meanwhile'),
+      what: title,
+      opened: { name: openedName },
+      stored: { name: theirs.name },
+      form: { name },
+      fields: ['name'],
+      label: () => t('name'),
+    });
+    if ('cancelled' in answer) return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
+    props.onRecreated(theirs.id);
+    live.reloadPointsSoon();
+    if ('theirs' in answer) {
+      setName(theirs.name);
+      setOpenedName(theirs.name);
+      return t('created_took_theirs');
+    }
+    // Renamed someone may have renamed again since: asked about as any rename.
+    const outcome = await renameStoreEntry({ what: title, entry: theirs, openedName: theirs.name, name: answer.save.name, read: () => storedEntry(theirs.id) });
+    if ('gone' in outcome) throw new ApiError(404, st('gone_notice_plain'), null);
+    if ('cancelled' in outcome) {
+      setOpenedName(theirs.name);
+      return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
+    }
+    if ('theirs' in outcome) {
+      setName(outcome.theirs.name);
+      setOpenedName(outcome.theirs.name);
+      return t('created_took_theirs');
+    }
+    setName(answer.save.name);
+    setOpenedName(answer.save.name);
+    return t('created_mine_saved');
   };
   // A store entry's rename sends the name alone: the value stays as its device or a rule wrote it.
   const saveName = () =>
@@ -880,6 +989,7 @@ const PointRow = pure(function PointRow(props: PointRowProps) {
 // refused, with the node's reason.
 function DoneNotice(props: { done: { kind: Kind } & Done; lang: string }) {
   const { done, lang } = props;
+  if (done.keptTheirs) return <Notice kind="warn" testId="point-done" text={`${t('created_form_took_theirs')} ${quote(done.label, lang)}`} />;
   const text = `${quote(done.label, lang)} ${t(done.updated ? (done.kind === 'rule' ? 'point_updated_rule' : 'point_updated') : 'point_created')}`;
   const refused = done.id ? live.points.get(done.kind, done.id)?.subscribeError : undefined;
   if (refused)

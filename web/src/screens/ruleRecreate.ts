@@ -1,6 +1,7 @@
 // A rule deleted by another user while its editor was open, created again from the editor: the
 // same name and source (a rule without a source gets a new one, as any new such rule does) and
-// every field as on screen.
+// every field as on screen. It is sent as a create only: one someone else made meanwhile in its
+// place is refused (409 with that rule) and nothing is written over it.
 import { api } from '../api';
 import type { DataPoint } from '../logic/datapoints';
 
@@ -16,7 +17,7 @@ export interface RuleFields {
 // and one refused leaves the rule created with the settings stored before it (`failed`: why).
 export async function recreateRule(p: DataPoint, f: RuleFields): Promise<{ id: string; stored: RuleFields; notStored: (keyof RuleFields)[]; failed?: unknown }> {
   const source = p.protocol === 'manual' ? {} : { protocol: p.protocol, ip: p.ip, path: p.path };
-  const { id } = await api<{ id: string }>('POST', '/api/store/rule', { name: p.name, ...source, destination: f.dest });
+  const { id } = await api<{ id: string }>('POST', '/api/store/rule', { create: true, name: p.name, ...source, destination: f.dest });
   const base = { kind: 'rule', id };
   const stored: RuleFields = { mode: '1:1', code: '', dest: f.dest, active: false, logOn: false };
   // A rule in Lua always holds code that compiles: the code goes first.
