@@ -1,12 +1,14 @@
 // UI texts in German and English (the manuals come in seven languages). German is the default unless the browser prefers English
 // or the user picked a language (kept in localStorage).
 
+import { SCRIPT_ERROR_TEXTS } from './scriptErrorTexts';
 import { SESSION_TEXTS } from './sessionTexts';
 
 export type Lang = 'de' | 'en';
 
 const T = {
   ...SESSION_TEXTS,
+  ...SCRIPT_ERROR_TEXTS,
   appName: ['Tolvareen', 'Tolvareen'],
   nav_nodes: ['Knoten', 'Nodes'],
   nav_points: ['Datenpunkte', 'Data points'],
