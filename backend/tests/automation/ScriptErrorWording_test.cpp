@@ -4,14 +4,14 @@
 #include "automation/JsSandbox.h"
 #include "automation/LuaSandbox.h"
 #include "automation/ScriptFixture.h"
+#include "support/ReadFile.h"
 
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <chrono>
 
 namespace tvq {
 namespace {
@@ -19,11 +19,9 @@ namespace {
 using test::RunOutcome;
 
 Poco::JSON::Object::Ptr errorTable() {
-    std::ifstream file(std::string(TVQ_SOURCE_DIR) + "/web/tests/unit/script-errors.json");
-    std::stringstream text;
-    text << file.rdbuf();
     Poco::JSON::Parser parser;
-    return parser.parse(text.str()).extract<Poco::JSON::Object::Ptr>();
+    return parser.parse(test::readFile(std::string(TVQ_SOURCE_DIR) + "/web/tests/unit/script-errors.json"))
+        .extract<Poco::JSON::Object::Ptr>();
 }
 
 class ScriptErrorWordingTest : public ::testing::Test, protected test::ScriptFixture {
