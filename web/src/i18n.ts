@@ -2,6 +2,7 @@
 // or the user picked a language (kept in localStorage).
 
 import { CREATE_TEXTS } from './createTexts';
+import { SCRIPT_ERROR_TEXTS } from './scriptErrorTexts';
 import { SESSION_TEXTS } from './sessionTexts';
 
 export type Lang = 'de' | 'en';
@@ -9,6 +10,7 @@ export type Lang = 'de' | 'en';
 const T = {
   ...SESSION_TEXTS,
   ...CREATE_TEXTS,
+  ...SCRIPT_ERROR_TEXTS,
   appName: ['Tolvareen', 'Tolvareen'],
   nav_nodes: ['Knoten', 'Nodes'],
   nav_points: ['Datenpunkte', 'Data points'],

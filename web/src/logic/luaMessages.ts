@@ -1,6 +1,7 @@
 // The Lua compiler's messages in the user's language. The compiler words them in English; the
 // common ones are said in German here, the rest (and every name and code piece quoted in them)
 // stay as the compiler wrote them.
+import { t } from '../i18n';
 
 type Rule = [RegExp, string];
 
@@ -41,7 +42,7 @@ export function luaMessage(message: string, lang: 'de' | 'en'): string {
 }
 
 // What a running script raised: the chunk's name (the code's first line, as "[string "…"]") is
-// cut to "line N", and the common runtime errors are said in German. An error the script raises
+// cut to "Line N", and the common runtime errors are said in German. An error the script raises
 // itself (error("…")) stays as written.
 const KIND: Record<string, string> = {
   local: 'lokale Variable',
@@ -55,25 +56,59 @@ const KIND: Record<string, string> = {
 const named = (kind: string | undefined, name: string | undefined): string => (kind ? ` (${KIND[kind] ?? kind} „${name}“)` : '');
 const OF = "(?: \\((local|global|field|upvalue|method|constant) '(.*)'\\))?$";
 
-const RUNTIME_GERMAN: [RegExp, (m: RegExpExecArray) => string][] = [
+// The operations of "attempt to add a 'string' with a 'number'", which the string library says
+// when a text that is no number meets arithmetic.
+const OPERATION: Record<string, string> = {
+  add: 'Addition',
+  sub: 'Subtraktion',
+  mul: 'Multiplikation',
+  div: 'Division',
+  mod: 'Restbildung',
+  pow: 'Potenzierung',
+  idiv: 'Ganzzahldivision',
+};
+const FOR_PART: Record<string, string> = { limit: 'Die Grenze', 'initial value': 'Der Startwert', step: 'Die Schrittweite' };
+
+type Runtime = [RegExp, (m: RegExpExecArray) => string];
+
+// What a script and its sandbox's limits have in common with the JavaScript sandbox.
+export const LIMITS_GERMAN: Runtime[] = [
+  [/^script time limit exceeded \((\d+) ms\)$/, (m) => `Zeitlimit des Skripts überschritten (${m[1]} ms)`],
+  [/^(?:not enough memory \()?script memory limit of (.+) reached\)?$/, (m) => `Speichergrenze des Skripts (${m[1]}) erreicht`],
+];
+
+const RUNTIME_GERMAN: Runtime[] = [
   [new RegExp(`^attempt to index a (\\w+) value${OF}`), (m) => `Zugriff mit Index auf einen Wert vom Typ ${m[1]}${named(m[2], m[3])}`],
   [new RegExp(`^attempt to call a (\\w+) value${OF}`), (m) => `Aufruf eines Werts vom Typ ${m[1]}${named(m[2], m[3])}`],
   [new RegExp(`^attempt to perform arithmetic on a (\\w+) value${OF}`), (m) => `Rechnen mit einem Wert vom Typ ${m[1]}${named(m[2], m[3])}`],
   [new RegExp(`^attempt to perform bitwise operation on a (\\w+) value${OF}`), (m) => `Bitoperation mit einem Wert vom Typ ${m[1]}${named(m[2], m[3])}`],
   [new RegExp(`^attempt to concatenate a (\\w+) value${OF}`), (m) => `Verketten eines Werts vom Typ ${m[1]}${named(m[2], m[3])}`],
   [new RegExp(`^attempt to get length of a (\\w+) value${OF}`), (m) => `Länge eines Werts vom Typ ${m[1]}${named(m[2], m[3])}`],
+  [/^attempt to unm a '(\w+)' with a '\w+'$/, (m) => `Negation eines Werts vom Typ ${m[1]} nicht möglich`],
+  [/^attempt to (add|sub|mul|div|mod|pow|idiv) a '(\w+)' with a '(\w+)'$/, (m) => `${OPERATION[m[1]]} eines Werts vom Typ ${m[2]} und eines Werts vom Typ ${m[3]} nicht möglich`],
   [/^attempt to compare two (\w+) values$/, (m) => `Zwei Werte vom Typ ${m[1]} lassen sich nicht vergleichen`],
   [/^attempt to compare (\w+) with (\w+)$/, (m) => `${m[1]} lässt sich nicht mit ${m[2]} vergleichen`],
-  [/^attempt to perform 'n\/\/0'$/, () => 'Ganzzahldivision durch 0'],
-  [/^attempt to perform 'n%%0'$/, () => 'Divisionsrest durch 0'],
+  [/^attempt to perform 'n\/\/0'$|^attempt to divide by zero$/, () => 'Ganzzahldivision durch 0'],
+  [/^attempt to perform 'n%%?0'$/, () => 'Divisionsrest durch 0'],
   [/^attempt to assign to const variable '(.+)'$/, (m) => `Zuweisung an die Konstante „${m[1]}“`],
   [/^number has no integer representation$/, () => 'Die Zahl hat keine ganzzahlige Darstellung'],
+  [/^bad 'for' (limit|initial value|step) \((\w+) expected, got (.+)\)$/, (m) => `„for“: ${FOR_PART[m[1]]} muss vom Typ ${m[2]} sein (${m[3]} erhalten)`],
+  [/^'for' step is zero$/, () => '„for“: Die Schrittweite ist 0'],
   [/^bad argument #(\d+) to '(.+)' \((\w+) expected, got (.+)\)$/, (m) => `Ungültiges Argument Nr. ${m[1]} für „${m[2]}“ (${m[3]} erwartet, ${m[4] === 'no value' ? 'keiner angegeben' : `${m[4]} erhalten`})`],
-  [/^bad argument #(\d+) to '(.+)' \((.+)\)$/, (m) => `Ungültiges Argument Nr. ${m[1]} für „${m[2]}“ (${m[3]})`],
+  [/^bad argument #(\d+) to '(.+)' \((.+)\)$/, (m) => `Ungültiges Argument Nr. ${m[1]} für „${m[2]}“ (${runtimeGerman(m[3]) ?? m[3]})`],
   [/^stack overflow/, () => 'Stapelüberlauf (zu tiefe Rekursion)'],
-  [/^script time limit exceeded \((\d+) ms\)$/, (m) => `Zeitlimit des Skripts überschritten (${m[1]} ms)`],
-  [/^script memory limit of (.+) reached$/, (m) => `Speichergrenze des Skripts (${m[1]}) erreicht`],
+  [/^not enough memory$/, () => 'Nicht genug Speicher'],
+  [/^lua runtime error$/, () => 'Laufzeitfehler (ohne Meldung)'],
+  ...LIMITS_GERMAN,
 ];
+
+function runtimeGerman(text: string): string | undefined {
+  for (const [pattern, german] of RUNTIME_GERMAN) {
+    const m = pattern.exec(text);
+    if (m) return german(m);
+  }
+  return undefined;
+}
 
 // Up to the first '"]:<line>: ': the code's first line may hold quotes of its own.
 const CHUNK = /^\[string ".*?"\]:(\d+): /;
@@ -81,12 +116,8 @@ const CHUNK = /^\[string ".*?"\]:(\d+): /;
 export function luaRunMessage(message: string, lang: 'de' | 'en'): string {
   const at = CHUNK.exec(message);
   const text = at ? message.slice(at[0].length) : message;
-  const line = at ? `${lang === 'de' ? 'Zeile' : 'line'} ${at[1]}: ` : '';
+  const line = at ? `${t('script_line', lang)} ${at[1]}: ` : '';
   if (lang !== 'de') return line + text;
-  for (const [pattern, german] of RUNTIME_GERMAN) {
-    const m = pattern.exec(text);
-    if (m) return line + german(m);
-  }
   // A compile error met at run time reads as the compiler's.
-  return line + luaMessage(text, lang);
+  return line + (runtimeGerman(text) ?? luaMessage(text, lang));
 }

@@ -6,7 +6,9 @@
 // A refused write sent nothing, but a device that took the request and did not answer in time
 // ("sent, no answer within 5 s") may well have acted on it: that is told as sent, unanswered.
 import { getLang, serviceReason, t } from '../i18n';
+import { jsRunMessage } from './jsMessages';
 import { luaRunMessage } from './luaMessages';
+import { plainText } from './plainText';
 import { destinationHint } from './destinationHint';
 import { isInlineScriptRule } from './ruleModes';
 
@@ -39,8 +41,22 @@ export function failureStory(text: string, rule: { mode?: string; destination?: 
   return { field: (rule.mode || '1:1') === '1:1' ? null : 'code', reason: text, notSent: false };
 }
 
-// A Lua rule's failure with the script's error in the screen's language.
-const luaSaid = (reason: string): string => (reason.startsWith('Rule lua: ') ? `Rule lua: ${luaRunMessage(reason.slice(10), getLang())}` : reason);
+// An inline destination script's failure ends with what it ran with: " (src <source> value=<value>)".
+const RAN_WITH = /^([\s\S]*) \(src (\S*) value=([\s\S]*)\)$/;
+
+// A script's failure in the screen's language: the kind of rule in the user's words, then the
+// script's error with the line it failed on (the service's line reads "Rule lua: …", "Rule js: …").
+function scriptSaid(reason: string): string {
+  const kind = SCRIPT_FAILED.exec(reason);
+  if (!kind) return reason;
+  const lang = getLang();
+  const rest = reason.slice(kind[0].length);
+  const inline = RAN_WITH.exec(rest);
+  const error = plainText(inline ? inline[1] : rest);
+  const said = kind[1] === 'lua' ? luaRunMessage(error, lang) : jsRunMessage(error, lang);
+  const ranWith = inline ? ` (${t('script_ran_with').replace('{source}', inline[2]).replace('{value}', inline[3])})` : '';
+  return `${t(kind[1] === 'lua' ? 'script_rule_lua' : 'script_rule_js')}: ${said}${ranWith}`;
+}
 
 function destinationStory(reason: string, kind: string | undefined): FailureStory {
   if (UNANSWERED.test(reason)) return { field: 'destination', reason, notSent: false, unanswered: true };
@@ -53,7 +69,8 @@ function destinationStory(reason: string, kind: string | undefined): FailureStor
 // The failure in the service's words, framed for the screen's language, with the paths the
 // kind takes after a refused path.
 export function failureReason(story: FailureStory): string {
-  const reason = story.field === 'destination' && story.reason !== t('fail_set_rejected') ? serviceReason(story.reason) : luaSaid(story.reason);
+  const script = SCRIPT_FAILED.test(story.reason);
+  const reason = story.field === 'destination' && !script && story.reason !== t('fail_set_rejected') ? serviceReason(story.reason) : scriptSaid(story.reason);
   return story.pathHint ? `${reason}. ${story.pathHint}` : reason;
 }
 

@@ -3,7 +3,8 @@
 // source uses, a rule deleted elsewhere, a lock-out after wrong passwords) is told in the app's
 // German words, saying what to do; the lock-out names how long to wait, and the right password
 // typed while locked out is told the same wait. Every "error" text of a refusal the page received
-// is looked for on screen. (The full list of the service's refusals is checked against the app's
+// is looked for on screen; a rule's script that fails on a device's value is told in German with
+// the line it failed on. (The full list of the service's refusals is checked against the app's
 // table in tests/unit/refusals.test.ts.) A JavaScript script rule offers no Run.
 // The remote window reaches the service at an address of the namespace that is not loopback, so
 // it has to log in and its wrong passwords count.
@@ -258,6 +259,33 @@ try {
     await toldInGerman(r, rSeen, 'too many failed attempts', said, new RegExp(`für ${wait} Sekunden gesperrt`));
     if (/Falsches Kennwort/.test(await said.innerText())) throw new Error('the right password is called wrong');
   });
+
+  // --- a rule's script fails on what a device sent -----------------------------------------------
+  for (const [name, mode, code, said, english] of [
+    // A device sends "ON" where the code expects a number.
+    ['Pegel plus eins', 'lua', '-- Pegel des Mischpults\nlocal pegel = value\nreturn pegel + 1', 'Lua-Regel: Zeile 3: Addition eines Werts vom Typ string und eines Werts vom Typ number nicht möglich', /attempt to|\[string|Rule lua/],
+    ['Kanal lesen', 'js', '// Kanal der Sendung\nconst t = null;\nreturn t.kanal;', 'JavaScript-Regel: Zeile 3: „t“ ist null (hat keine Eigenschaften)', /TypeError|@<rule>|Rule js/],
+  ]) {
+    await step(`a ${mode} rule that fails on the value "ON": the reason in German with its line, no English`, page, async () => {
+      const path = `/tally/${mode}`;
+      const made = await api('POST', '/api/store/rule', { name, protocol: 'e2e', ip: 'studio', path, destination: 'tvq://dummy' });
+      for (const [setting, body] of [['code', { code }], ['mode', { mode }], ['active', { active: true }]])
+        await api('POST', `/api/store/${setting}`, { kind: 'rule', id: made.id, ...body });
+      await openScreen(page, '/points');
+      const row = page.locator(`[data-point-id="${made.id}"]`);
+      await row.waitFor();
+      await api('POST', '/api/store/value', { protocol: 'e2e', ip: 'studio', path, value: 'ON' });
+      await waitFor(async () => (await row.getAttribute('data-failed')) === 'true', HANG_MS, 'the row marked failed');
+      await row.click();
+      const ed = page.locator('[data-testid=point-editor]');
+      const under = ed.locator('.field:has(textarea[name=code]) .field-error');
+      await under.filter({ hasText: said }).waitFor();
+      const shown = await ed.innerText();
+      if (english.test(shown)) throw new Error(`English left: ${shown}`);
+      await shot(page, `script-error-${mode}`);
+      await page.keyboard.press('Escape');
+    });
+  }
 
   // --- a viewer behind the trusted proxy --------------------------------------------------------
   await step('a viewer is told when a form opens that only an administrator may save', page, async () => {

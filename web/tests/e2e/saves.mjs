@@ -90,10 +90,10 @@ export async function saveChecks({ page, base, step: record, artifacts, waitFor 
       const success = shown.filter((s) => s.startsWith('sent') || s.includes('✓'));
       if (success.length) throw new Error(`a success was shown: ${success.join(' / ')}; every outcome shown, in order: ${shown.join(' / ')}`);
       await jsRow.click();
-      // The script's error stands under its code, as written.
+      // The script's error stands under its code, as written, with the line its stack names.
       const under = await page.locator('[data-testid=point-editor] .field:has(textarea[name=code]) .field-error').innerText();
-      if (under.includes('\\x0A')) throw new Error(`escapes shown: ${under}`);
-      if (!/boom once more\n@<rule>:1:/.test(under)) throw new Error(`not the line written: ${under}`);
+      if (under.includes('\\x0A') || under.includes('@<rule>')) throw new Error(`escapes or the stack shown: ${under}`);
+      if (!/JavaScript rule: Line 1: boom once more$/.test(under)) throw new Error(`not the line written: ${under}`);
       await shot('71-js-error-plain.png');
       await page.keyboard.press('Escape');
     });

@@ -199,7 +199,7 @@ export async function uxChecks({ page, base, step: record, artifacts, waitFor })
       // The service's own words for the failure, from the live log feed, stand under the code.
       if (!/sent nothing/.test(text) || !/Reason: see Code/.test(text)) throw new Error(`outcome: ${text}`);
       const under = ed.locator('.field:has(textarea[name=code]) .field-error');
-      await waitFor(async () => (mode === 'lua' ? /Rule lua: / : /Rule js: /).test(await under.innerText()), HANG_MS, 'the reason under the code');
+      await waitFor(async () => (mode === 'lua' ? /Lua rule: / : /JavaScript rule: /).test(await under.innerText()), HANG_MS, 'the reason under the code');
       if (await ed.locator('.notice-ok').count()) throw new Error('a success notice is still shown');
       await shot(`44-fire-${name}.png`);
       await page.keyboard.press('Escape');

@@ -23,15 +23,15 @@ describe('the Lua compiler in German', () => {
 
 describe("a running script's error in German", () => {
   it.each([
-    [`[string "local t = nil"]:2: attempt to index a nil value (local 't')`, "Zeile 2: Zugriff mit Index auf einen Wert vom Typ nil (lokale Variable „t“)", "line 2: attempt to index a nil value (local 't')"],
-    [`[string "x = "a" .. b"]:1: attempt to concatenate a nil value (global 'b')`, 'Zeile 1: Verketten eines Werts vom Typ nil (globale Variable „b“)', "line 1: attempt to concatenate a nil value (global 'b')"],
+    [`[string "local t = nil"]:2: attempt to index a nil value (local 't')`, "Zeile 2: Zugriff mit Index auf einen Wert vom Typ nil (lokale Variable „t“)", "Line 2: attempt to index a nil value (local 't')"],
+    [`[string "x = "a" .. b"]:1: attempt to concatenate a nil value (global 'b')`, 'Zeile 1: Verketten eines Werts vom Typ nil (globale Variable „b“)', "Line 1: attempt to concatenate a nil value (global 'b')"],
     ["attempt to call a nil value (field 'send')", 'Aufruf eines Werts vom Typ nil (Feld „send“)', "attempt to call a nil value (field 'send')"],
     ['attempt to perform arithmetic on a string value', 'Rechnen mit einem Wert vom Typ string', 'attempt to perform arithmetic on a string value'],
     ['attempt to compare number with nil', 'number lässt sich nicht mit nil vergleichen', 'attempt to compare number with nil'],
     ["bad argument #1 to 'insert' (table expected, got nil)", 'Ungültiges Argument Nr. 1 für „insert“ (table erwartet, nil erhalten)', "bad argument #1 to 'insert' (table expected, got nil)"],
     ['script time limit exceeded (200 ms)', 'Zeitlimit des Skripts überschritten (200 ms)', 'script time limit exceeded (200 ms)'],
     // The script's own error() stays as it wrote it.
-    [`[string "error('Kanal fehlt')"]:1: Kanal fehlt`, 'Zeile 1: Kanal fehlt', 'line 1: Kanal fehlt'],
+    [`[string "error('Kanal fehlt')"]:1: Kanal fehlt`, 'Zeile 1: Kanal fehlt', 'Line 1: Kanal fehlt'],
   ])('%s', (raw, german, english) => {
     expect(luaRunMessage(raw, 'de')).toBe(german);
     expect(luaRunMessage(raw, 'en')).toBe(english);

@@ -9,9 +9,9 @@ describe('a failed firing told as one story', () => {
     ['Rule string → node://n/p = on (FAIL: no node with id n)', 'string', 'node://n/p', 'destination', 'no node with id n', true],
     ["Rule dispatch: incomplete destination 'tvq://dummy'", '1:1', 'tvq://dummy', 'destination', "incomplete destination 'tvq://dummy'", true],
     ['Rule fired (set rejected): node://n/p', '1:1', 'node://n/p', 'destination', t('fail_set_rejected'), true],
-    ['Rule lua: [string "rule"]:1: boom', 'lua', 'node://n/p', 'code', 'Rule lua: [string "rule"]:1: boom', false, 'Rule lua: Zeile 1: boom'],
-    ['Rule js: Error: boom', 'js', 'tvq://dummy', 'code', 'Rule js: Error: boom', false],
-    ['Rule lua: boom (src e2e://h/x value=4)', '1:1', 'lua:error("boom")', 'destination', 'Rule lua: boom (src e2e://h/x value=4)', false],
+    ['Rule lua: [string "rule"]:1: boom', 'lua', 'node://n/p', 'code', 'Rule lua: [string "rule"]:1: boom', false, 'Lua-Regel: Zeile 1: boom'],
+    ['Rule js: Error: boom', 'js', 'tvq://dummy', 'code', 'Rule js: Error: boom', false, 'JavaScript-Regel: boom'],
+    ['Rule lua: boom (src e2e://h/x value=4)', '1:1', 'lua:error("boom")', 'destination', 'Rule lua: boom (src e2e://h/x value=4)', false, 'Lua-Regel: boom (Quelle e2e://h/x, Wert 4)'],
     ['Template warning', 'string', 'node://n/p', 'code', 'Template warning', false],
     ['Something else', '1:1', 'node://n/p', null, 'Something else', false],
   ])('%s', (text, mode, destination, field, reason, notSent, shown?: string) => {
