@@ -16,6 +16,8 @@ p99 and slowest are printed against the 0.5 s target.
 Usage: front_large_reply_readers_table_test.py <service executable>"""
 import http.client
 import re
+import socket
+import struct
 import subprocess
 import sys
 import threading
@@ -94,8 +96,35 @@ def whole_reply(s, got=b""):
         if not chunk:
             break
         pieces.append(chunk)
-    head, _, body = b"".join(pieces).partition(b"\r\n\r\n")
+    return framed(b"".join(pieces))
+
+
+def framed(data):
+    head, _, body = data.partition(b"\r\n\r\n")
     return int(head.split(b" ", 2)[1]), body
+
+
+def rest_of_reply(s, got):
+    """Status and body of a reply framed by the close, its slow start `got` already read. The
+    socket's buffer is grown and each read waits inside the kernel for a large piece: the reader
+    takes the rest as fast as the kernel brings it, needing hardly any of the test's own time, so
+    that 64 of them on a starved machine still read far faster than a reply's pace asks. (Woken
+    for every few KiB of a small buffer, they did not, and the service rightly cut them.)"""
+    for option in (getattr(socket, "SO_RCVBUFFORCE", None), socket.SO_RCVBUF):
+        try:
+            s.setsockopt(socket.SOL_SOCKET, option, 16 << 20)
+            break
+        except (OSError, TypeError):
+            continue
+    s.settimeout(None)  # blocking: MSG_WAITALL waits in the kernel, bounded by SO_RCVTIMEO
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVTIMEO, struct.pack("ll", int(HANG_SECONDS), 0))
+    pieces, buffer = [bytes(got)], bytearray(4 << 20)
+    while True:
+        n = s.recv_into(buffer, len(buffer), socket.MSG_WAITALL)
+        if not n:
+            break
+        pieces.append(bytes(buffer[:n]))
+    return framed(b"".join(pieces))
 
 
 class Probes:
@@ -143,34 +172,34 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
     probes = Probes(port, other_cookie)
     sockets = []
     try:
-        first_sent = None
+        sent_at = []
         for source, cookie in zip(READER_FROM, cookies):
             s = connect(port, source, rcvbuf=4096)
             s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nCookie: {cookie}\r\n\r\n".encode())
             sockets.append(s)
-            first_sent = first_sent or time.monotonic()
-        done = threading.Event()
+            sent_at.append(time.monotonic())
         reads = [(None, b"")] * READERS
 
-        # Slowly until told, then the rest at once on the same thread: no reader waits for a thread
-        # to start or for the probes to end, which a loaded machine could stretch past the pace.
+        # Each reader reads slowly for SLOW_SECONDS from its own request (the pace of its reply runs
+        # from then, however long a loaded machine takes to send the other 63), then the rest at
+        # once on the same thread: no reader waits for a thread to start or for the others.
         def read(i):
             got = b""
             try:
-                while not done.wait(EVERY):
+                while time.monotonic() + EVERY < sent_at[i] + SLOW_SECONDS:
+                    time.sleep(EVERY)
                     got += sockets[i].recv(PIECE)
-                reads[i] = whole_reply(sockets[i], got)
+                reads[i] = rest_of_reply(sockets[i], got)
             except OSError as e:
                 reads[i] = (str(e), got)
 
         readers = [threading.Thread(target=read, args=(i,), daemon=True) for i in range(READERS)]
         for t in readers:
             t.start()
-        # The readers' pace, not a wait for an event. Counted from the first request: the pace of its
-        # reply runs from then, however long a loaded machine takes to send the other 63.
-        time.sleep(max(2 * EVERY, first_sent + SLOW_SECONDS - time.monotonic()))
-        done.set()
-        probes.stop()  # the probes measure the slow phase, not the readers' rush to the end
+        # The readers' pace, not a wait for an event: the probes measure the slow phase, not the
+        # readers' rush to the end.
+        time.sleep(max(0.0, sent_at[-1] + SLOW_SECONDS - time.monotonic()))
+        probes.stop()
         for t in readers:
             t.join()
         for i, (status, body) in enumerate(reads):
