@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A large reply holds no worker: 64 logged-in users, each from a loopback address of its own
 (127.0.1.x), ask for the export of a configuration of 6,000 data points (about 8 MB, past each
-address's share of the reply budget) and read it 1 KiB every 2 s for a few seconds. Meanwhile /health from loopback
+address's share of the reply budget) and read it slowly for a few seconds: 16 KiB every 0.25 s,
+twice the least pace a reply's client must keep (32 KiB/s while its window is closed), so a reader
+the machine starves for a while is not taken for one that stopped. Meanwhile /health from loopback
 and from a fresh remote address, and another user's GET /api/vars (logged in from a remote
 address, no administrator) are asked one after the other every 0.25 s. The export is one shared
 build that the front sends from where it is, so the slow readers hold neither copies nor workers.
@@ -35,10 +37,13 @@ POINTS = 6000
 READER_FROM = [f"127.0.1.{i + 1}" for i in range(READERS)]
 FRESH = "10.80.0.1"       # /health from an address that holds nothing
 OTHER_USER = "10.80.0.2"  # a logged-in user who is no administrator
-PIECE, EVERY = 1024, 2.0
-# Read slowly this long: every reply has begun and its worker is done long before, and no
-# reader is yet cut by the reply's pace (at 1 KiB in 2 s the kernel shows a client that takes
-# nothing for 10 s: its window stays closed until it has read what its socket holds).
+# Each read earns twice the waiting it costs: a reader's allowance grows by half a second every
+# read, so a stall of the test's own threads uses up only what it had earned (up to the reply's
+# 10 s gap, which only a hang reaches). A socket buffer of a few pieces keeps nearly all of the
+# reply waiting in the service meanwhile.
+PIECE, EVERY = 16 * 1024, 0.25
+READER_BUFFER = 4 * PIECE
+# Read slowly this long: every reply has begun and its worker is done long before.
 SLOW_SECONDS = 5
 # Far above any scheduling delay on a loaded machine, far below the waits held workers caused
 # (15 s and more; 26 s beside readers of the store).
@@ -167,14 +172,14 @@ class Row:
 
 
 def readers_row(proc, port, path, reference, cookies, other_cookie):
-    row = Row(f"{READERS} logged-in users reading {path} {PIECE} B every {EVERY:.0f} s")
+    row = Row(f"{READERS} logged-in users reading {path} {PIECE} B every {EVERY} s")
     row.bytes = len(reference)
     probes = Probes(port, other_cookie)
     sockets = []
     try:
         sent_at = []
         for source, cookie in zip(READER_FROM, cookies):
-            s = connect(port, source, rcvbuf=4096)
+            s = connect(port, source, rcvbuf=READER_BUFFER)
             s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nCookie: {cookie}\r\n\r\n".encode())
             sockets.append(s)
             sent_at.append(time.monotonic())

@@ -28,8 +28,8 @@ import json
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from import_beside import Saves, check_saves, import_document, post_import
-from running_service import (HANG_SECONDS, STOP_SECONDS, call, free_port, in_private_network, service_output,
-                             start_service, stop, verdict, wait_for)
+from running_service import (HANG_SECONDS, STOP_SECONDS, call, free_port, in_private_network, seconds_to_end,
+                             service_output, start_service, stop, verdict, wait_for)
 
 STORING_LINE = "config import: storing; saves wait until it ends"
 NOT_STORED = "the configuration was not stored: the service is stopping - the configuration is as before the import"
@@ -148,13 +148,7 @@ def stop_beside_the_import(service, tmp, text, problems):
         saves.all_sent()
         callers = FreshCallers(port)
         wait_for(lambda: callers.answered or callers.unanswered, what="a caller's first answer")
-        signalled = time.monotonic()
-        svc.send_signal(signal.SIGTERM)
-        try:
-            svc.wait(timeout=STOP_SECONDS)
-        except subprocess.TimeoutExpired:
-            pass
-        took = time.monotonic() - signalled
+        took = seconds_to_end(svc)
         callers.stop()
         starved.end()
         starved = None
