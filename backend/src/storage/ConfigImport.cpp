@@ -190,7 +190,7 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
                        "the file contains no configuration items - refusing to replace the whole configuration with "
                        "nothing");
 
-    // Nor is a safety copy taken for it.
+    // The service stops: an import that has not begun to store stores nothing, nor takes a safety copy.
     if (ImportCutoff::set())
         return refusedAtStop(storedOut);
 

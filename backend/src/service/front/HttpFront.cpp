@@ -52,7 +52,8 @@ int reserveOf(const HttpFrontLimits& limits)
 
 HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
                      Poco::Net::HTTPServerParams::Ptr params, HttpFrontLimits limits, Poco::Logger& logger)
-    : factory_(std::move(factory)), socket_(socket), port_(socket.address().port()), params_(std::move(params)), limits_(limits),
+    : factory_(std::move(factory)), socket_(socket), port_(socket.address().port()), params_(std::move(params)),
+      limits_(limits),
       busyCap_(limits.maxBusyPerUser > 0 ? limits.maxBusyPerUser : std::max(1, (limits.workers - reserveOf(limits)) / 2)),
       reserve_(reserveOf(limits)),
       largeBodies_(LargeBodyGate::Limits{}),
