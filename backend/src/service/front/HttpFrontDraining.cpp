@@ -60,11 +60,11 @@ void HttpFront::stopListening()
     (void)::setsockopt(listenFd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
     acceptAll(true);
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listenFd, nullptr);
-    listening_.store(false);
     try {
         socket_.close();
     } catch (...) {
     }
+    listening_.store(false);
 }
 
 bool HttpFront::requestsArriving()
