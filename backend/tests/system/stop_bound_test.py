@@ -15,6 +15,7 @@ signal until the process has ended.
 The test's own clients run on the other cores, so the verdict rests on what the service does, not
 on how fast they run. With --loaded the service is not moved: the busy loops run on every core.
 Usage: stop_bound_test.py <service executable> [--rules N] [--targets] [--loaded]"""
+import json
 import os
 import shutil
 import signal
@@ -24,7 +25,6 @@ import sys
 import tempfile
 import threading
 import time
-import json
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from import_beside import Saves, check_saves, import_document, post_import
