@@ -4,6 +4,8 @@
 #include "core/RandomUuid.h"
 #include "core/ValueStoreImpl.h"
 
+#include <unordered_map>
+
 namespace tvq {
 
 namespace {
@@ -279,8 +281,8 @@ std::string ValueStore::upsert(Kind kind, const std::string& name, const std::st
     report(stored, result);
     if (!result) {
         if (added) {
-            std::vector<std::pair<Kind, DataPoint>> undo{{kind, entry}};
-            if (hasDerived) undo.emplace_back(Kind::Subscribe, derived);
+            std::vector<std::pair<Kind, Poco::UUID>> undo{{kind, entry.id}};
+            if (hasDerived) undo.emplace_back(Kind::Subscribe, derived.id);
             undoAdded(undo);
         } else {
             // A kept value is the newest one: it stays.
@@ -554,8 +556,22 @@ ValueStore::DeviceCallsAfter::DeviceCallsAfter(ValueStore& store) : store_(store
 
 ValueStore::DeviceCallsAfter::~DeviceCallsAfter() {
     deviceCallsAfterHere = outer_;
+    // A subscribe that an unsubscribe of the same entry follows (an import taken back) asks the
+    // device for nothing: both are left out.
+    std::vector<bool> skip(calls_.size(), false);
+    std::unordered_map<std::string, std::size_t> subscribed;
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        const auto& [subscribe, dp] = calls_[i];
+        if (subscribe) {
+            subscribed[dp.idText()] = i;
+        } else if (const auto it = subscribed.find(dp.idText()); it != subscribed.end()) {
+            skip[it->second] = skip[i] = true;
+            subscribed.erase(it);
+        }
+    }
     const auto h = store_.hooks();
-    for (const auto& [subscribe, dp] : calls_) callSafely(subscribe ? h->subscribeAdded : h->subscribeRemoved, dp);
+    for (std::size_t i = 0; i < calls_.size(); ++i)
+        if (!skip[i]) callSafely(calls_[i].first ? h->subscribeAdded : h->subscribeRemoved, calls_[i].second);
 }
 
 void ValueStore::askDevice(bool subscribe, const DataPoint& dp, const Hooks& h) {

@@ -293,8 +293,8 @@ private:
     void tellUnsubscribed(Kind kind, const DataPoint& erased, const DataPoint* derived);
     // ---- undoing an edit that was not stored (under the edit lock, without the entry lock) ----
     // Subscriptions follow an edit only once it is stored, so these touch none.
-    // Takes the entries back out.
-    void undoAdded(const std::vector<std::pair<Kind, DataPoint>>& added);
+    // Takes the entries back out (by kind and id).
+    void undoAdded(const std::vector<std::pair<Kind, Poco::UUID>>& added);
     // Puts removed entries back; returns those that were missing and are back.
     std::vector<std::pair<Kind, DataPoint>> undoRemoved(const std::vector<std::pair<Kind, DataPoint>>& removed);
     // Gives changed entries their settings as they were; listeners hear it. With

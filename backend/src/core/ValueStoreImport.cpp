@@ -148,9 +148,9 @@ ValueStore::ImportResult ValueStore::importEntry(Kind kind, const DataPointEntry
     const StoreResult storedResult = persistThrough(ticket, *h);
     report(stored, storedResult);
     if (!storedResult) {
-        std::vector<std::pair<Kind, DataPoint>> added;
-        if (result == ImportResult::Added) added.emplace_back(kind, imported);
-        if (hasDerived) added.emplace_back(Kind::Subscribe, derived);
+        std::vector<std::pair<Kind, Poco::UUID>> added;
+        if (result == ImportResult::Added) added.emplace_back(kind, imported.id);
+        if (hasDerived) added.emplace_back(Kind::Subscribe, derived.id);
         undoAdded(added);
         if (result == ImportResult::Updated) undoChanged({{kind, before}});
         std::vector<std::pair<Kind, DataPoint>> removed;

@@ -5,11 +5,12 @@
 
 namespace tvq {
 
-void ValueStore::undoAdded(const std::vector<std::pair<Kind, DataPoint>>& added) {
+void ValueStore::undoAdded(const std::vector<std::pair<Kind, Poco::UUID>>& added) {
+    if (added.empty()) return;
     std::lock_guard<std::recursive_mutex> lock(entryMutex_);
     noteEdit();
-    for (const auto& [kind, dp] : added)
-        if (const Impl::Seq seq = impl_->findId(kind, dp.id)) impl_->erase(kind, seq);
+    for (const auto& [kind, id] : added)
+        if (const Impl::Seq seq = impl_->findId(kind, id)) impl_->erase(kind, seq);
 }
 
 std::vector<std::pair<ValueStore::Kind, DataPoint>> ValueStore::undoRemoved(
@@ -77,20 +78,26 @@ void ValueStore::takeBackImport(const std::deque<ImportUndo>& steps,
     std::vector<std::pair<Kind, DataPoint>> back;
     {
         std::lock_guard<std::recursive_mutex> edit(editMutex_);
+        // The entries the steps added are taken out together, up to a step that also changed or
+        // replaced one: a large import's take-back costs little more than its entries' removal
+        // (the service's stop waits for it).
+        std::vector<std::pair<Kind, Poco::UUID>> added;
         for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-            std::vector<std::pair<Kind, DataPoint>> added;
-            if (step->result == ImportResult::Added) added.emplace_back(step->kind, step->imported);
+            if (step->result == ImportResult::Added) added.emplace_back(step->kind, step->imported.id);
             if (step->derived) {
-                added.emplace_back(Kind::Subscribe, *step->derived);
+                added.emplace_back(Kind::Subscribe, step->derived->id);
                 unsubscribe.push_back(*step->derived);
             }
+            if (step->result != ImportResult::Updated && !step->replaced && !step->replacedDerived) continue;
             undoAdded(added);
+            added.clear();
             if (step->result == ImportResult::Updated) undoChanged({{step->kind, step->before}}, true);
             std::vector<std::pair<Kind, DataPoint>> replaced;
             if (step->replaced) replaced.emplace_back(step->kind, *step->replaced);
             if (step->replacedDerived) replaced.emplace_back(Kind::Subscribe, *step->replacedDerived);
             for (auto& entry : undoRemoved(replaced)) back.push_back(std::move(entry));
         }
+        undoAdded(added);
         for (auto& entry : undoRemoved(removed)) back.push_back(std::move(entry));
     }
     // Subscriptions follow once memory is whole again, as after any stored edit.

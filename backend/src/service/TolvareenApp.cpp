@@ -40,6 +40,7 @@
 #include "service/live/WsRegistry.h"
 #include "storage/DataPointPersistence.h"
 #include "storage/Database.h"
+#include "storage/ImportCutoff.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPServerParams.h>
@@ -60,9 +61,15 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitSoftware = 70;
-// How long the stop lets requests in progress finish and their replies go out (an import under
-// way longer): with the rest of the stop the process ends within 5 s.
+// The stop ends within 10 s of its signal at any load, each part within its share, counted
+// from the signal: requests in progress finish and their replies go out within kStopGrace; an
+// import under way may store as long, past which it is rolled back (which takes about as long as
+// it stored, on a starved machine) and answered; at kDrainUntil whatever is still unanswered is
+// cut, and the rest of the stop (the threads joined, the devices closed, the objects freed) has
+// what is left.
 constexpr auto kStopGrace = std::chrono::milliseconds(2500);
+constexpr auto kImportStoresUntil = kStopGrace;
+constexpr auto kDrainUntil = std::chrono::milliseconds(8000);
 
 // Every object the running service consists of, released in reverse order of creation.
 struct Services {
@@ -463,6 +470,8 @@ int TolvareenApp::main(const std::vector<std::string>&) {
             log.error("waitForTerminationRequest failed: " + e.displayText());
         }
 
+        const auto stopBegan = std::chrono::steady_clock::now();
+        ImportCutoff::at(stopBegan + kImportStoresUntil);
         logQuietly(log, Poco::Message::PRIO_INFORMATION, "Stop-Signal - tolvareen faehrt herunter ...");
         // Device exchanges in progress end now, and any that would start: the HTTP workers and
         // the rule dispatch joined below must not wait on a device first.
@@ -476,9 +485,10 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         // Writes waiting for the database behind an import are refused now too.
         s.database->writeGate().stopWaits();
         try {
-            // Every request waiting is answered (503, the waits above ended) and those being
-            // served finish, an import under way included (stored, or refused before it stores).
-            server.drain(std::chrono::steady_clock::now() + kStopGrace, [] { return importUnderWay(); });
+            // The front stops listening; every request waiting is answered (503, the waits above
+            // ended) and those being served finish, an import under way included (stored, or
+            // rolled back at its cutoff, and answered).
+            server.drain(stopBegan + kStopGrace, [] { return importUnderWay(); }, stopBegan + kDrainUntil);
             // Closes open connections and waits for the threads that served them.
             server.stop();
         } catch (const Poco::Exception& e) {

@@ -5,6 +5,7 @@
 #include "storage/ConfigSource.h"
 #include "storage/ConfigTransfer.h"
 #include "storage/Database.h"
+#include "storage/ImportCutoff.h"
 #include "storage/ImportMutex.h"
 #include "storage/ImportTakeBack.h"
 
@@ -69,6 +70,15 @@ bool sameSubs(std::vector<RoutingGroupSub> a, std::vector<RoutingGroupSub> b)
     return a == b;
 }
 
+// The service stops before the import stores: nothing of it is stored.
+Object::Ptr refusedAtStop(StoreResult* storedOut)
+{
+    if (storedOut)
+        *storedOut = StoreResult::stopping();
+    return failure("store", "the configuration was not stored: " + StoreResult::stopping().reason +
+                                " - the configuration is as before the import");
+}
+
 } // namespace
 
 // Counters and the skipped list of one import.
@@ -84,10 +94,13 @@ struct ConfigTransfer::ImportRun {
     int removedInPlace = 0; // entries removed by an append (a changed source that was then refused)
     StoreResult stored;     // the first write the database did not take; the import stops there
 
-    // Whether the write was stored (and every one before it).
+    // Whether the write was stored (and every one before it). Past the stop's cutoff nothing
+    // more is: the import ends there and all of it is rolled back.
     bool keep(const StoreResult& result)
     {
         stored &= result;
+        if (stored.ok() && ImportCutoff::passed())
+            stored = StoreResult::stopping();
         return stored.ok();
     }
 
@@ -177,6 +190,10 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
                        "the file contains no configuration items - refusing to replace the whole configuration with "
                        "nothing");
 
+    // The service stops: an import that has not begun to store stores nothing, nor takes a safety copy.
+    if (ImportCutoff::set())
+        return refusedAtStop(storedOut);
+
     NodeManager::RoomHold room;
     if (const std::string refusal = nodeBoundRefusal(doc, mode, room); !refusal.empty())
         return failure("validate", refusal);
@@ -225,10 +242,7 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
     if (!held) {
         // Refused its holds (the service stops): nothing is stored, and no copy of its own stays.
         dropBackup();
-        if (storedOut)
-            *storedOut = StoreResult::stopping();
-        return failure("store", "the configuration was not stored: " + StoreResult::stopping().reason +
-                                    " - the configuration is as before the import");
+        return refusedAtStop(storedOut);
     }
 
     // One transaction for all database writes of this import, which holds the database's write
@@ -490,7 +504,11 @@ Object::Ptr ConfigTransfer::importConfigFrom(std::unique_ptr<ConfigSource> sourc
             return notStored();
         ++settingsSet;
     }
-    if (!run.keep(batch.commit()))
+    // The cutoff is looked at before the commit, never after it: a commit that began ends.
+    if (!run.keep(StoreResult::stored()))
+        return notStored();
+    run.stored &= batch.commit();
+    if (!run.stored.ok())
         return notStored();
     if (settingsSet > 0)
         run.warnings->add(std::string("the settings (discovery, syslog) take effect at the next service start"));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -127,5 +128,38 @@ INSTANTIATE_TEST_SUITE_P(Edits, ValueStoreNotStored, ::testing::ValuesIn(kEdits)
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// An import taken back before its device calls were made (they wait for its end) asks the devices
+// nothing: neither the subscribes of the entries it added nor their unsubscribes.
+TEST(ValueStoreNotStored, AnImportTakenBackAsksTheDevicesNothing) {
+    ValueStore store;
+    int calls = 0;
+    store.setSubscribeCallbacks([&](const DataPoint&) { ++calls; }, [&](const DataPoint&) { ++calls; });
+    const std::multiset<std::string> before = contents(store);
+    {
+        ValueStore::DeviceCallsAfter after(store);
+        std::deque<ValueStore::ImportUndo> steps;
+        for (const char* id : {"a1b2c3d4-0000-4000-8000-000000000001", "a1b2c3d4-0000-4000-8000-000000000002"}) {
+            DataPointEntry entry = imported(id, std::string("/imp/") + id);
+            entry.variable = std::string("var0009") + id[35];
+            ValueStore::ImportUndo undo;
+            std::string error;
+            ASSERT_EQ(store.importEntry(Kind::Store, entry, &error, nullptr, &undo), ValueStore::ImportResult::Added)
+                << error;
+            steps.push_back(std::move(undo));
+        }
+        store.takeBackImport(steps, {});
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(contents(store), before);
+
+    // Kept, the same import subscribes its sources once it has ended.
+    {
+        ValueStore::DeviceCallsAfter after(store);
+        store.importEntry(Kind::Store, imported("a1b2c3d4-0000-4000-8000-000000000003", "/imp/3"));
+        EXPECT_EQ(calls, 0);
+    }
+    EXPECT_EQ(calls, 1);
+}
 
 }  // namespace

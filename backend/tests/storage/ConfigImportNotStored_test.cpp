@@ -2,6 +2,8 @@
 // of it: the database keeps the configuration it held before, and so does the running service.
 #include "ConfigTransferSupport.h"
 
+#include "storage/ImportCutoff.h"
+
 #include <Poco/Data/Session.h>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,56 @@ TEST(ConfigImportNotStored, EndsWithTheReasonAndStoresNothingOfIt)
     reopened.loadDataPoints(stored);
     EXPECT_TRUE(stored.stores().empty());
     EXPECT_TRUE(stored.subscribes().empty());
+}
+
+TEST(ConfigImportNotStored, AnImportStillStoringAtTheStopsCutoffIsRolledBack)
+{
+    const std::string before =
+        kHeader + R"("variables":[{"id":"55555555-5555-4555-8555-555555555555","name":"level","protocol":"udp",)"
+        R"("ip":"10.0.0.1:9000","path":"/lvl","value":"7","variable":"var00001"}],)"
+        R"("globalVars":[{"index":0,"name":"studio","value":"A"}]})";
+    std::string entries;
+    for (int i = 0; i < 40; ++i)
+        entries += std::string(i ? "," : "") + R"({"id":"57575757-5757-4757-8757-5757575757)" +
+                   (i < 10 ? "0" : "") + std::to_string(i) + R"(","name":"new )" + std::to_string(i) +
+                   R"(","protocol":"udp","ip":"10.0.0.3:9000","path":"/new/)" + std::to_string(i) +
+                   R"(","value":"1","variable":"var)" + std::to_string(10000 + i) + R"("})";
+    const std::string importing = kHeader + R"("variables":[)" + entries + R"(],)" +
+                                  R"("globalVars":[{"index":0,"name":"studio","value":"B"}]})";
+    // The stop's cutoff passes while the import stores (its 20th entry is in the running service),
+    // or had passed before it began to store.
+    struct Case {
+        const char* name;
+        bool midway;
+    };
+    for (const Case c : {Case{"passes midway", true}, Case{"passed before", false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Poco::AutoPtr<LogCapture> capture;
+        StorageStack stack{dir, capturingLogger(capture)};
+        ASSERT_TRUE(stack.import(before, ImportMode::Append)->getValue<bool>("ok"));
+        const std::vector<std::string> running = runningState(stack);
+        bool cut = false;
+        stack.store->addListener([&](const DataPoint& dp) {
+            if (dp.name == "new 19" && !cut) {
+                cut = true;
+                ImportCutoff::at(ImportCutoff::Clock::now());
+            }
+        });
+        if (!c.midway)
+            ImportCutoff::at(ImportCutoff::Clock::now());
+        const auto report = stack.import(importing, ImportMode::Append);
+        ImportCutoff::clear();
+        if (c.midway)
+            ASSERT_TRUE(cut) << "the import stored its 20th entry before the cutoff";
+        ASSERT_FALSE(report->getValue<bool>("ok"));
+        EXPECT_EQ(report->getValue<std::string>("phase"), "store");
+        EXPECT_EQ(report->getValue<std::string>("error"),
+                  "the configuration was not stored: the service is stopping - the configuration is as before the import");
+        EXPECT_EQ(runningState(stack), running);
+        StorageStack reopened{dir, stack.logger};
+        EXPECT_EQ(runningState(reopened), running);
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A large reply holds no worker: 64 logged-in users, each from a loopback address of its own
 (127.0.1.x), ask for the export of a configuration of 6,000 data points (about 8 MB, past each
-address's share of the reply budget) and read it 1 KiB every 2 s for a few seconds. Meanwhile /health from loopback
+address's share of the reply budget) and read it slowly for a few seconds: 16 KiB every 0.25 s,
+twice the least pace a reply's client must keep (32 KiB/s while its window is closed), so a reader
+the machine starves for a while is not taken for one that stopped. Meanwhile /health from loopback
 and from a fresh remote address, and another user's GET /api/vars (logged in from a remote
 address, no administrator) are asked one after the other every 0.25 s. The export is one shared
 build that the front sends from where it is, so the slow readers hold neither copies nor workers.
@@ -16,6 +18,8 @@ p99 and slowest are printed against the 0.5 s target.
 Usage: front_large_reply_readers_table_test.py <service executable>"""
 import http.client
 import re
+import socket
+import struct
 import subprocess
 import sys
 import threading
@@ -33,10 +37,13 @@ POINTS = 6000
 READER_FROM = [f"127.0.1.{i + 1}" for i in range(READERS)]
 FRESH = "10.80.0.1"       # /health from an address that holds nothing
 OTHER_USER = "10.80.0.2"  # a logged-in user who is no administrator
-PIECE, EVERY = 1024, 2.0
-# Read slowly this long: every reply has begun and its worker is done long before, and no
-# reader is yet cut by the reply's pace (at 1 KiB in 2 s the kernel shows a client that takes
-# nothing for 10 s: its window stays closed until it has read what its socket holds).
+# Each read earns twice the waiting it costs: a reader's allowance grows by half a second every
+# read, so a stall of the test's own threads uses up only what it had earned (up to the reply's
+# 10 s gap, which only a hang reaches). A socket buffer of a few pieces keeps nearly all of the
+# reply waiting in the service meanwhile.
+PIECE, EVERY = 16 * 1024, 0.25
+READER_BUFFER = 4 * PIECE
+# Read slowly this long: every reply has begun and its worker is done long before.
 SLOW_SECONDS = 5
 # Far above any scheduling delay on a loaded machine, far below the waits held workers caused
 # (15 s and more; 26 s beside readers of the store).
@@ -94,8 +101,35 @@ def whole_reply(s, got=b""):
         if not chunk:
             break
         pieces.append(chunk)
-    head, _, body = b"".join(pieces).partition(b"\r\n\r\n")
+    return framed(b"".join(pieces))
+
+
+def framed(data):
+    head, _, body = data.partition(b"\r\n\r\n")
     return int(head.split(b" ", 2)[1]), body
+
+
+def rest_of_reply(s, got):
+    """Status and body of a reply framed by the close, its slow start `got` already read. The
+    socket's buffer is grown and each read waits inside the kernel for a large piece: the reader
+    takes the rest as fast as the kernel brings it, needing hardly any of the test's own time, so
+    that 64 of them on a starved machine still read far faster than a reply's pace asks. (Woken
+    for every few KiB of a small buffer, they did not, and the service rightly cut them.)"""
+    for option in (getattr(socket, "SO_RCVBUFFORCE", None), socket.SO_RCVBUF):
+        try:
+            s.setsockopt(socket.SOL_SOCKET, option, 16 << 20)
+            break
+        except (OSError, TypeError):
+            continue
+    s.settimeout(None)  # blocking: MSG_WAITALL waits in the kernel, bounded by SO_RCVTIMEO
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVTIMEO, struct.pack("ll", int(HANG_SECONDS), 0))
+    pieces, buffer = [bytes(got)], bytearray(4 << 20)
+    while True:
+        n = s.recv_into(buffer, len(buffer), socket.MSG_WAITALL)
+        if not n:
+            break
+        pieces.append(bytes(buffer[:n]))
+    return framed(b"".join(pieces))
 
 
 class Probes:
@@ -138,39 +172,39 @@ class Row:
 
 
 def readers_row(proc, port, path, reference, cookies, other_cookie):
-    row = Row(f"{READERS} logged-in users reading {path} {PIECE} B every {EVERY:.0f} s")
+    row = Row(f"{READERS} logged-in users reading {path} {PIECE} B every {EVERY} s")
     row.bytes = len(reference)
     probes = Probes(port, other_cookie)
     sockets = []
     try:
-        first_sent = None
+        sent_at = []
         for source, cookie in zip(READER_FROM, cookies):
-            s = connect(port, source, rcvbuf=4096)
+            s = connect(port, source, rcvbuf=READER_BUFFER)
             s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nCookie: {cookie}\r\n\r\n".encode())
             sockets.append(s)
-            first_sent = first_sent or time.monotonic()
-        done = threading.Event()
+            sent_at.append(time.monotonic())
         reads = [(None, b"")] * READERS
 
-        # Slowly until told, then the rest at once on the same thread: no reader waits for a thread
-        # to start or for the probes to end, which a loaded machine could stretch past the pace.
+        # Each reader reads slowly for SLOW_SECONDS from its own request (the pace of its reply runs
+        # from then, however long a loaded machine takes to send the other 63), then the rest at
+        # once on the same thread: no reader waits for a thread to start or for the others.
         def read(i):
             got = b""
             try:
-                while not done.wait(EVERY):
+                while time.monotonic() + EVERY < sent_at[i] + SLOW_SECONDS:
+                    time.sleep(EVERY)
                     got += sockets[i].recv(PIECE)
-                reads[i] = whole_reply(sockets[i], got)
+                reads[i] = rest_of_reply(sockets[i], got)
             except OSError as e:
                 reads[i] = (str(e), got)
 
         readers = [threading.Thread(target=read, args=(i,), daemon=True) for i in range(READERS)]
         for t in readers:
             t.start()
-        # The readers' pace, not a wait for an event. Counted from the first request: the pace of its
-        # reply runs from then, however long a loaded machine takes to send the other 63.
-        time.sleep(max(2 * EVERY, first_sent + SLOW_SECONDS - time.monotonic()))
-        done.set()
-        probes.stop()  # the probes measure the slow phase, not the readers' rush to the end
+        # The readers' pace, not a wait for an event: the probes measure the slow phase, not the
+        # readers' rush to the end.
+        time.sleep(max(0.0, sent_at[-1] + SLOW_SECONDS - time.monotonic()))
+        probes.stop()
         for t in readers:
             t.join()
         for i, (status, body) in enumerate(reads):

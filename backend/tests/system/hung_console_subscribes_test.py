@@ -17,7 +17,6 @@ Usage: hung_console_subscribes_test.py <service executable> [--targets]"""
 import http.client
 import json
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -26,7 +25,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from ember_silent_directory import EmberSilentDirectory, add_ember_node
-from running_service import (HANG_SECONDS, STOP_SECONDS, call, free_port, in_private_network, rest,
+from running_service import (HANG_SECONDS, call, free_port, in_private_network, rest, seconds_to_end,
                              service_output, start_service, stop, verdict, wait_for)
 
 CLIENTS = ("10.78.0.2", "10.78.0.5", "10.78.0.6")  # three users, each with its subscribes in flight
@@ -179,13 +178,7 @@ def stop_beside_subscribes(service, tmp, problems):
         probed = device.connections()
         subscribes = Subscribes(port, console, AT_STOP, tag="fader")
         all_in_flight(svc, device, probed, subscribes, AT_STOP, problems)
-        start = time.monotonic()
-        svc.send_signal(signal.SIGTERM)
-        try:
-            svc.wait(timeout=STOP_SECONDS)
-        except subprocess.TimeoutExpired:
-            pass
-        took = time.monotonic() - start
+        took = seconds_to_end(svc)
         print(f"SIGTERM with {AT_STOP} subscribes to a hung console in flight: the service ended in {took:.2f} s")
         if took > STOP_WITHIN:
             problems.append(f"the service took {took:.2f} s to end after SIGTERM (bound {STOP_WITHIN} s)")

@@ -131,3 +131,66 @@ def last_stored(made):
         if 200 <= status < 300:
             last[kind] = name
     return last
+
+
+class Saves:
+    """`each` saves of global variables (a slot each) for every (source address, cookie or None) of
+    `senders`, all at once, a thread each; (slot, name, status, reply, headers, seconds) of each
+    once answered (status None: cut off)."""
+
+    def __init__(self, port, senders, each, tag, first_slot):
+        self.answers, self.lock, self.sent = [], threading.Lock(), threading.Semaphore(0)
+        self.threads = []
+        for u, (source, cookie) in enumerate(senders):
+            for i in range(each):
+                slot = first_slot + u * each + i
+                self.threads.append(threading.Thread(target=self.save, daemon=True,
+                                                     args=(port, source, cookie, slot, f"{tag}-{slot}")))
+        for t in self.threads:
+            t.start()
+
+    def save(self, port, source, cookie, slot, name):
+        began = time.monotonic()
+        c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS * 2, source_address=(source, 0))
+        status, reply, headers = None, None, {}
+        try:
+            c.request("PUT", f"/api/vars/{slot}", json.dumps({"name": name, "value": name}),
+                      {"Content-Type": "application/json", **({"Cookie": cookie} if cookie else {})})
+            self.sent.release()
+            r = c.getresponse()
+            status, reply, headers = r.status, json.loads(r.read() or b"null"), dict(r.getheaders())
+        except (OSError, ValueError, http.client.HTTPException) as e:
+            reply = repr(e)
+        finally:
+            c.close()
+        with self.lock:
+            self.answers.append((slot, name, status, reply, headers, time.monotonic() - began))
+
+    def all_sent(self):
+        for _ in self.threads:
+            assert self.sent.acquire(timeout=HANG_SECONDS), "a save was never sent"
+
+    def join(self):
+        for t in self.threads:
+            t.join(HANG_SECONDS * 2)
+        with self.lock:
+            return list(self.answers)
+
+
+def refused_with_reason(a):
+    _, _, status, reply, headers, _ = a
+    return status == 503 and headers.get("Retry-After") and isinstance(reply, dict) and reply.get("error")
+
+
+def check_saves(answers, sent, problems, where):
+    """All `sent` saves answered: stored, or refused with a reason and Retry-After. Prints the counts."""
+    stored = [a for a in answers if a[2] is not None and 200 <= a[2] < 300]
+    refused = [a for a in answers if refused_with_reason(a)]
+    other = [a for a in answers if a not in stored and a not in refused]
+    if len(answers) != sent or other:
+        problems.append(f"{where}: {len(answers)} saves answered, neither stored nor refused with a reason: "
+                        f"{[(a[0], a[2], a[3]) for a in other[:3]]!r:.300}")
+    print(f"  {where}: {len(stored)} saves stored, {len(refused)} refused (the slowest refusal in "
+          f"{max((a[5] for a in refused), default=0):.2f} s, the slowest save in "
+          f"{max((a[5] for a in answers), default=0):.2f} s)")
+    return stored, refused

@@ -24,7 +24,7 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from import_beside import import_document, post_import
+from import_beside import Saves, check_saves, import_document, post_import
 from running_service import (HANG_SECONDS, STOP_SECONDS, call, free_port, in_private_network, rest, service_output,
                              start_service, stop, verdict, wait_for)
 
@@ -47,68 +47,6 @@ def option(name, default, kind):
 RULES = option("--rules", 12000, int)
 STOP_AFTER = option("--stop-after", 0.0, float)
 EARLY = "--early" in sys.argv[2:]  # the saves and SIGTERM do not wait for the import to store
-
-
-class Saves:
-    """Each user's saves at once, a thread each; (slot, name, status, reply, headers, seconds) of
-    each once answered (status None: cut off)."""
-
-    def __init__(self, port, cookies, tag):
-        self.answers, self.lock, self.sent = [], threading.Lock(), threading.Semaphore(0)
-        self.threads = []
-        for u, (source, cookie) in enumerate(zip(USERS, cookies)):
-            for i in range(EACH):
-                slot = FIRST_SLOT + u * EACH + i
-                self.threads.append(threading.Thread(target=self.save, daemon=True,
-                                                     args=(port, source, cookie, slot, f"{tag}-{slot}")))
-        for t in self.threads:
-            t.start()
-
-    def save(self, port, source, cookie, slot, name):
-        began = time.monotonic()
-        c = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_SECONDS * 2, source_address=(source, 0))
-        status, reply, headers = None, None, {}
-        try:
-            c.request("PUT", f"/api/vars/{slot}", json.dumps({"name": name, "value": name}),
-                      {"Content-Type": "application/json", "Cookie": cookie})
-            self.sent.release()
-            r = c.getresponse()
-            status, reply, headers = r.status, json.loads(r.read() or b"null"), dict(r.getheaders())
-        except (OSError, ValueError, http.client.HTTPException) as e:
-            reply = repr(e)
-        finally:
-            c.close()
-        with self.lock:
-            self.answers.append((slot, name, status, reply, headers, time.monotonic() - began))
-
-    def all_sent(self):
-        for _ in self.threads:
-            assert self.sent.acquire(timeout=HANG_SECONDS), "a save was never sent"
-
-    def join(self):
-        for t in self.threads:
-            t.join(HANG_SECONDS * 2)
-        with self.lock:
-            return list(self.answers)
-
-
-def refused_with_reason(a):
-    _, _, status, reply, headers, _ = a
-    return status == 503 and headers.get("Retry-After") and isinstance(reply, dict) and reply.get("error")
-
-
-def check_saves(answers, problems, where):
-    """Every save answered: stored, or refused with a reason and Retry-After. Prints the counts."""
-    stored = [a for a in answers if a[2] is not None and 200 <= a[2] < 300]
-    refused = [a for a in answers if refused_with_reason(a)]
-    other = [a for a in answers if a not in stored and a not in refused]
-    if len(answers) != len(USERS) * EACH or other:
-        problems.append(f"{where}: {len(answers)} saves answered, neither stored nor refused with a reason: "
-                        f"{[(a[0], a[2], a[3]) for a in other[:3]]!r:.300}")
-    print(f"  {where}: {len(stored)} saves stored, {len(refused)} refused (the slowest refusal in "
-          f"{max((a[5] for a in refused), default=0):.2f} s, the slowest save in "
-          f"{max((a[5] for a in answers), default=0):.2f} s)")
-    return stored, refused
 
 
 def check_after_restart(port, stored, refused, import_stored, problems):
@@ -157,7 +95,7 @@ def beside_the_import(service, tmp, text, stops, problems):
         if not (stops and EARLY):
             wait_for(lambda: STORING_LINE in service_output(svc) or importing.result is not None,
                      what="the import storing")
-        saves = Saves(port, cookies, "stop" if stops else "beside")
+        saves = Saves(port, list(zip(USERS, cookies)), EACH, "stop" if stops else "beside", FIRST_SLOT)
         saves.all_sent()
         where = "the stop" if stops else "beside the import"
         if stops:
@@ -181,7 +119,7 @@ def beside_the_import(service, tmp, text, stops, problems):
             import_stored = status == 200
             if status not in (200, 503):
                 problems.append(f"the import was answered {status} {reply!r:.300} at the stop")
-            stored, refused = check_saves(saves.join(), problems, where)
+            stored, refused = check_saves(saves.join(), len(USERS) * EACH, problems, where)
             stop(svc)
             svc = start_service(service, tmp, port, "[http]\nhost = 0.0.0.0\n")
         else:
@@ -199,7 +137,7 @@ def beside_the_import(service, tmp, text, stops, problems):
             import_stored = status == 200 and isinstance(reply, dict) and reply.get("rules", {}).get("added") == RULES
             if not import_stored:
                 problems.append(f"the import answered {status} {reply!r:.300}")
-            stored, refused = check_saves(saves.join(), problems, where)
+            stored, refused = check_saves(saves.join(), len(USERS) * EACH, problems, where)
             stop(svc)
             svc = start_service(service, tmp, port)
         check_after_restart(port, stored, refused, import_stored, problems)

@@ -325,6 +325,18 @@ def check_service_end(proc, signalled, killed):
     os.remove(proc.tvq_output)
 
 
+def seconds_to_end(proc):
+    """SIGTERM, then the seconds until the process ended (STOP_SECONDS or more when it did not;
+    it is then left running for stop() to kill)."""
+    signalled = time.monotonic()
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(timeout=STOP_SECONDS)
+    except subprocess.TimeoutExpired:
+        pass
+    return time.monotonic() - signalled
+
+
 def stop(proc):
     """SIGTERM, then SIGKILL after STOP_SECONDS. For a service that start_service started,
     also checks how it ended (check_service_end)."""

@@ -52,7 +52,8 @@ int reserveOf(const HttpFrontLimits& limits)
 
 HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Poco::Net::ServerSocket& socket,
                      Poco::Net::HTTPServerParams::Ptr params, HttpFrontLimits limits, Poco::Logger& logger)
-    : factory_(std::move(factory)), socket_(socket), params_(std::move(params)), limits_(limits),
+    : factory_(std::move(factory)), socket_(socket), port_(socket.address().port()), params_(std::move(params)),
+      limits_(limits),
       busyCap_(limits.maxBusyPerUser > 0 ? limits.maxBusyPerUser : std::max(1, (limits.workers - reserveOf(limits)) / 2)),
       reserve_(reserveOf(limits)),
       largeBodies_(LargeBodyGate::Limits{}),
@@ -115,34 +116,6 @@ void HttpFront::start()
     std::lock_guard lock(mutex_);
     for (int i = 0; i < limits_.workers; ++i)
         startThreadLocked();
-}
-
-void HttpFront::drain(Clock::time_point until, const std::function<bool()>& finishing)
-{
-    if (!started_ || stopping_.load() || draining_.exchange(true))
-        return;
-    wake();
-    readyChanged_.notify_all();
-    const Clock::duration grace = until - Clock::now();
-    bool heldOpen = false; // past `until` for work that must end
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        if (serving_.empty() && returned_.empty() && ready_.empty() && frontIdle_.load())
-            return;
-        if (Clock::now() >= until) {
-            if (finishing && finishing()) {
-                heldOpen = true;
-            } else if (heldOpen) {
-                // That work has ended: its request's answer is still to be made and sent.
-                heldOpen = false;
-                until = Clock::now() + grace;
-            } else {
-                return;
-            }
-        }
-        // Woken as workers finish; the front's own progress is looked at every few ms.
-        readyChanged_.wait_for(lock, std::chrono::milliseconds(10));
-    }
 }
 
 void HttpFront::stop()
@@ -264,7 +237,7 @@ void HttpFront::frontLoop()
         }
         for (int i = 0; i < n && !stopping_.load(); ++i) {
             const int fd = events[i].data.fd;
-            if (fd == listenFd) {
+            if (fd == listenFd && listening_.load()) {
                 continue; // taken every turn, below
             } else if (fd == wakeFd_) {
                 uint64_t count = 0;
@@ -290,8 +263,10 @@ void HttpFront::frontLoop()
         // New connections are taken every turn, not only when the listening socket's turn comes:
         // behind a crowd whose thousands of connections are ready, that turn would come only
         // after all of theirs, and a new caller would wait in the listen queue meanwhile.
-        if (!stopping_.load())
+        if (!stopping_.load() && !draining_.load())
             acceptAll();
+        else if (!stopping_.load() && listening_.load())
+            stopListening();
         boundMemory();
         // The loop turns at least every 100 ms: a longer gap is time the front did not run.
         const auto turn = Clock::now();
@@ -322,11 +297,7 @@ void HttpFront::frontLoop()
         if (crowdLeft_.held(waiting_.size() + closing_.size() + sending_.size()))
             releaseFreeMemory();
     }
-    for (auto& [fd, w] : waiting_) {
-        resetQuietly(w.socket);
-        release(w.host);
-    }
-    waiting_.clear();
+    answerUnreadAtStop();
     // Their replies are out: closed as after a linger (a reset could overtake a reply still on
     // its way).
     for (auto& [fd, c] : closing_) {
@@ -345,7 +316,7 @@ void HttpFront::frontLoop()
     sending_.clear();
 }
 
-void HttpFront::acceptAll()
+void HttpFront::acceptAll(bool all)
 {
     const int listenFd = socket_.impl()->sockfd();
     bool shedForAccept = false;
@@ -354,7 +325,7 @@ void HttpFront::acceptAll()
     // holding its descriptor) wait for the next turn beyond the reach of shed(). The rest stay in
     // the listen queue for the next turn, which comes at once.
     const int most = std::clamp(descriptorReserve_ / 4, 1, kAcceptPerTurn);
-    for (int taken = 0; taken < most; ++taken) {
+    for (int taken = 0; all || taken < most; ++taken) {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) {

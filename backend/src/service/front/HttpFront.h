@@ -120,18 +120,24 @@ public:
 
     void start();
     // The service stops and has ended its waits (devices, saves, builds): the front takes no
-    // new work but answers it. Every request waiting for a worker, and every one that comes
-    // meanwhile, is answered 503 with Retry-After; the requests being served finish and their
-    // replies go out; kept-alive connections close after their reply; bodies arriving are read to
-    // their end and answered so. Returns once nothing is served, arrives or waits to be sent, or
-    // at `until`, or later while `finishing` says a request must not be cut (an import storing),
-    // and once it has ended, for as long again as `until` gave, so that its answer goes out.
-    void drain(std::chrono::steady_clock::time_point until, const std::function<bool()>& finishing = {});
+    // new work but answers what it took. It stops listening first, so a new connection is
+    // refused at its connect (those already queued are taken and answered). Every request
+    // waiting for a worker, every one read or being read meanwhile, is answered 503 with
+    // Retry-After and the connection closes after it; the requests being served finish and their
+    // replies go out; kept-alive connections close after their reply, idle ones at once; bodies
+    // arriving are read to their end and answered so. Returns once nothing is served, arrives or
+    // waits to be sent, or at `until`, or later while `finishing` says a request must not be cut
+    // (an import storing), and once it has ended, for as long again as `until` gave, so that its
+    // answer goes out; never past `latest`.
+    void drain(std::chrono::steady_clock::time_point until, const std::function<bool()>& finishing = {},
+               std::chrono::steady_clock::time_point latest = std::chrono::steady_clock::time_point::max());
     // Stops accepting, closes waiting connections, ends requests in progress by closing
     // their connections and joins every thread. Idempotent.
     void stop();
 
-    Poco::UInt16 port() const { return socket_.address().port(); }
+    Poco::UInt16 port() const { return port_; }
+    // Whether the front still listens (it stops at the drain's start). Any thread.
+    bool listening() const { return listening_.load(); }
 
     // Addresses exempt from the per-address caps besides loopback (trusted reverse proxies,
     // whose every client shares their address). Any thread.
@@ -239,7 +245,17 @@ private:
     };
 
     void frontLoop();
-    void acceptAll();
+    // Takes new connections from the listen queue: a turn's share, or with `all` every one queued.
+    void acceptAll(bool all = false);
+    // The drain began: no new connection completes its handshake, those queued are taken (their
+    // requests are answered), then the listening socket closes.
+    void stopListening();
+    // While draining: idle kept-alive connections close; whether a connection still brings a
+    // request (one begun, or a new one accepted from the queue that has sent nothing yet).
+    bool requestsArriving();
+    // The front's loop ends: a request begun is answered 503 when the front was draining (else
+    // reset), a connection that sent nothing closes.
+    void answerUnreadAtStop();
     // Reads what the connection sent and takes it on; until the socket is empty, or, with
     // `shortReadEmpties` (woken by bytes alone), until a read gives less than it asked.
     void examine(int fd, bool shortReadEmpties = false);
@@ -357,6 +373,8 @@ private:
 
     Poco::Net::HTTPRequestHandlerFactory::Ptr factory_;
     Poco::Net::ServerSocket socket_;
+    const Poco::UInt16 port_;
+    std::atomic<bool> listening_{true};
     Poco::Net::HTTPServerParams::Ptr params_;
     const HttpFrontLimits limits_;
     const int busyCap_;

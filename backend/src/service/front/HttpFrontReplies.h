@@ -9,6 +9,9 @@
 
 namespace tvq {
 
+// Why a request is turned away while the service stops (503).
+inline constexpr const char* kStoppingReason = "the service is stopping; try again once it runs";
+
 // Closes with a reset: the client learns at once that nothing more will be read or sent, and
 // the connection's buffers are freed now rather than after a last send times out.
 void resetQuietly(Poco::Net::StreamSocket& socket);

@@ -48,8 +48,6 @@ bool readsLargeBodies(const Poco::Net::HTTPRequestHandler* handler)
     return dynamic_cast<const ReadsLargeBodies*>(handler) != nullptr;
 }
 
-constexpr const char* kStopping = "the service is stopping; try again once it runs";
-
 // The WebSocket hub's own handler (the factory gives it unwrapped) for an upgrade of "/ws": it
 // takes the connection over and runs it on the hub's threads.
 bool handsOverToHub(const Poco::Net::HTTPServerRequest& request, const Poco::Net::HTTPRequestHandler* handler)
@@ -110,7 +108,7 @@ WorkerUser HttpFront::workerUser(const Poco::Net::HTTPRequest* head, const Calle
 void HttpFront::dispatch(Waiting& waiting, WorkerUser user)
 {
     if (draining_.load()) {
-        refuse(waiting, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, kStopping);
+        refuse(waiting, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, kStoppingReason);
         return;
     }
     {
@@ -152,27 +150,6 @@ void HttpFront::refuseOverdue()
         refuse(w, HTTPResponse::HTTP_SERVICE_UNAVAILABLE,
                "busy: no worker was free for this request within " + std::to_string(seconds) + " s");
     }
-}
-
-void HttpFront::refuseWhileDraining()
-{
-    std::deque<Ready> ready;
-    {
-        std::lock_guard lock(mutex_);
-        ready.swap(ready_);
-    }
-    for (auto& r : ready) {
-        Waiting w;
-        w.socket = std::move(r.socket);
-        w.host = r.host;
-        refuse(w, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, kStopping);
-    }
-    // A body still arriving (an import's) is read to its end and then answered as above: a
-    // client that sends its whole body before it reads would otherwise see only a reset.
-    const bool bodiesArriving = std::any_of(waiting_.begin(), waiting_.end(),
-                                            [](const auto& entry) { return entry.second.in && entry.second.in->inBody(); });
-    frontIdle_.store(sending_.empty() && !bodiesArriving);
-    readyChanged_.notify_all(); // drain() looks again
 }
 
 bool HttpFront::takeReady(Ready& out)
