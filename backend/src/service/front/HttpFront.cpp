@@ -61,7 +61,10 @@ HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Po
       replyBudget_(SharePool::create(limits.replyBuffer)),
       asideWaits_(SharePool::create({std::uint64_t(4 * limits.workers), std::uint64_t(busyCap_),
                                      std::uint64_t(std::max(1, limits.workers / 4))})),
-      readBuffer_(64 * 1024)
+      readBuffer_(64 * 1024),
+      connectionShares_(ConnectionShares::create({std::size_t(std::max(1, limits.maxConnectionsPerAddress)),
+                                                  std::size_t(std::max(0, limits.ownConnectionsPerLogin)),
+                                                  std::size_t(std::max(0, limits.connectionsKeptForOthers))}))
 {
     if (limits_.workers < 1)
         throw Poco::InvalidArgumentException("HTTP front needs at least one worker thread");
@@ -407,22 +410,12 @@ void HttpFront::acceptAll()
             std::lock_guard lock(mutex_);
             const bool capped = !loopbackAddress(w.host) && !exemptLocked(w.host);
             int& count = open_[w.host];
-            if (capped && count >= limits_.maxConnectionsPerAddress) {
+            // Those in their logins' own places are not the address's.
+            if (capped && count - int(connectionShares_->ownAt(w.host)) >= limits_.maxConnectionsPerAddress) {
                 refused = true;
                 if (count == 0)
                     open_.erase(w.host);
-                const auto now = Clock::now();
-                if (refusedLogged_.size() >= 1024) // many refused addresses: forget the old ones
-                    std::erase_if(refusedLogged_, [&](const auto& entry) {
-                        return now - entry.second >= std::chrono::minutes(1);
-                    });
-                if (refusedLogged_.size() >= 4096)
-                    refusedLogged_.clear(); // it only spaces out log lines
-                auto& last = refusedLogged_[w.host];
-                if (last == Clock::time_point{} || now - last >= std::chrono::minutes(1)) {
-                    last = now;
-                    logRefusal = true;
-                }
+                logRefusal = firstRefusalInAWhileLocked(w.host);
             } else {
                 ++count;
                 ++total_;
@@ -441,6 +434,20 @@ void HttpFront::acceptAll()
         w.deadline = w.since + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
         admit(w); // the request may have come with the connection
     }
+}
+
+bool HttpFront::firstRefusalInAWhileLocked(const Poco::Net::IPAddress& host)
+{
+    const auto now = Clock::now();
+    if (refusedLogged_.size() >= 1024) // many refused addresses: forget the old ones
+        std::erase_if(refusedLogged_, [&](const auto& entry) { return now - entry.second >= std::chrono::minutes(1); });
+    if (refusedLogged_.size() >= 4096)
+        refusedLogged_.clear(); // it only spaces out log lines
+    auto& last = refusedLogged_[host];
+    if (last != Clock::time_point{} && now - last < std::chrono::minutes(1))
+        return false;
+    last = now;
+    return true;
 }
 
 void HttpFront::admit(Waiting& waiting)
@@ -470,7 +477,7 @@ void HttpFront::addWaiting(Waiting& waiting)
     noteHeld(waiting);
     if (waiting.since == Clock::time_point{})
         waiting.since = Clock::now();
-    waiting_.emplace(fd, waiting);
+    waiting_.emplace(fd, std::move(waiting)); // its socket stays referenced: sockets copy on a move
 }
 
 void HttpFront::removeWaiting(int fd)
