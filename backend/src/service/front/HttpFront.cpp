@@ -272,15 +272,7 @@ void HttpFront::frontLoop()
             } else if (fd == wakeFd_) {
                 uint64_t count = 0;
                 (void)::read(wakeFd_, &count, sizeof count);
-                std::vector<Waiting> back;
-                {
-                    std::lock_guard lock(mutex_);
-                    back.swap(returned_);
-                    if (!back.empty())
-                        frontIdle_.store(false); // their replies may go on waiting here (see drain)
-                }
-                for (auto& w : back)
-                    takeBack(w);
+                takeBackReturned();
             } else if (closing_.count(fd) != 0) {
                 drainClosing(fd);
             } else if (sending_.count(fd) != 0) {
@@ -348,8 +340,25 @@ void HttpFront::frontLoop()
     sending_.clear();
 }
 
+void HttpFront::takeBackReturned()
+{
+    std::vector<Waiting> back;
+    {
+        std::lock_guard lock(mutex_);
+        back.swap(returned_);
+        if (!back.empty())
+            frontIdle_.store(false); // their replies may go on waiting here (see drain)
+    }
+    for (auto& w : back)
+        takeBack(w);
+}
+
 void HttpFront::acceptAll()
 {
+    // Connections whose workers finished since the turn began first: one whose answer its client
+    // has read and that closes gives its address's place back before the client's next connection
+    // is counted, however late in the turn the worker handed it over.
+    takeBackReturned();
     const int listenFd = socket_.impl()->sockfd();
     bool shedForAccept = false;
     // A turn takes only a part of the reserve: a crowd that reconnects as fast as it is taken would

@@ -337,6 +337,8 @@ private:
     // The loop's write side (HttpFrontSending.cpp). A connection back from its worker goes on:
     // sends what waits of its reply first, if anything, then is kept alive or closes.
     void takeBack(Waiting& back);
+    void takeBackReturned(); // every connection its worker handed back
+
     void sendMore(int fd);
     // Once a turn: cuts the replies whose clients take nothing by the reply's pace.
     void watchSending();
