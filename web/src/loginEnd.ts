@@ -3,9 +3,10 @@
 // through one hook, with why: the app then shows the login page with the reason, or asks for
 // the login over a screen that holds unsaved work.
 import { t, type Key, type Lang, getLang } from './i18n';
+import { TOO_MANY_LOGINS } from './logic/socketRefusal';
 
 // Why texts of the app's own, beside those the service sends ("logged out", "password changed",
-// "password cleared", "expired", "too many logins").
+// "password cleared", "expired", and TOO_MANY_LOGINS).
 export const CHANGED_HERE = 'password changed here';
 export const CLEARED_HERE = 'password cleared here';
 
@@ -39,6 +40,7 @@ const WHY_KEYS: Record<string, Key> = {
   expired: 'login_ended_expired',
   'password changed': 'login_ended_password_changed',
   'password cleared': 'login_ended_password_cleared',
+  [TOO_MANY_LOGINS]: 'login_ended_too_many_logins',
   [CHANGED_HERE]: 'login_ended_changed_here',
   [CLEARED_HERE]: 'login_ended_cleared_here',
 };

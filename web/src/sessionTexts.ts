@@ -26,6 +26,10 @@ export const SESSION_TEXTS = {
     'Ihre Anmeldung ist beendet: Der Dienst wurde neu gestartet. Melden Sie sich wieder an.',
     'Your login has ended: the service was restarted. Log in again.',
   ],
+  login_ended_too_many_logins: [
+    'Sie wurden abgemeldet, weil von dieser Adresse aus zu viele Sitzungen geöffnet wurden. Melden Sie sich wieder an.',
+    'You were signed out because too many sessions were opened from this address. Log in again.',
+  ],
   login_ended_expired: ['Ihre Anmeldung ist abgelaufen. Melden Sie sich wieder an.', 'Your login has expired. Log in again.'],
   login_ended_other: [
     'Ihre Anmeldung ist beendet (der Dienst wurde neu gestartet, oder sie ist abgelaufen). Melden Sie sich wieder an.',

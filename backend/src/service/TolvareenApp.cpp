@@ -437,6 +437,7 @@ int TolvareenApp::main(const std::vector<std::string>&) {
         server.setWorkerUser(workerUser);
         server.setRefusedByHead(refusedByHead);
         server.setLoginRefusal(loginRefusalBody);
+        server.setConnectionLogin(connectionLogin);
         // A login that ends ends its uploads still arriving as well as its browser connections.
         SessionAuth::onSessionsEnded([hub = std::weak_ptr<WsRegistry>(s.wsRegistry),
                                       uploads = server.callersChangedSignal()](const std::string& token,

@@ -155,5 +155,22 @@ TEST(DeviceRenewals, OneClientsLoginsForgetOnlyItsOwnDevices)
     EXPECT_TRUE(renewals.presented("other", {95, "x"})) << "a later one of a run before stands";
 }
 
+// A browser that keeps showing its cookie keeps its record beside any number of new devices of
+// its own client: the one forgotten for room is the one issued or shown longest ago.
+TEST(DeviceRenewals, ADeviceItsBrowserKeepsShowingIsNotForgotten)
+{
+    DeviceRenewals renewals(100, 16, 4);
+    renewals.issued("browser", "office", {110, "b"});
+    renewals.issued("idle", "office", {110, "i"});
+    for (int i = 0; i < 32; ++i) { // a script logging in without its cookie, each run a new device
+        ASSERT_TRUE(renewals.presented("browser", {110, "b"})) << "login " << i;
+        renewals.issued("script " + std::to_string(i), "office", {120, "s"});
+    }
+    EXPECT_TRUE(renewals.presented("browser", {110, "b"}));
+    EXPECT_FALSE(renewals.presented("idle", {110, "i"})) << "the device not shown since went first";
+    EXPECT_FALSE(renewals.presented("script 0", {120, "s"}));
+    EXPECT_TRUE(renewals.presented("script 31", {120, "s"}));
+}
+
 } // namespace
 } // namespace tvq

@@ -202,6 +202,48 @@ TEST(SessionAuthSessions, OneClientsLoginsEndOnlyItsOwnSessions) {
     for (const std::string& user : users) EXPECT_TRUE(SessionAuth::sessionLive(user)) << "a user's session ended";
 }
 
+// Past a client's share the session ended for room is its least recently used one, never one
+// its browser keeps using (a request after each login) or one with a live socket open, however
+// many logins come from its address; the one ended is told why.
+TEST(SessionAuthSessions, ASessionInUseOutlastsAnyNumberOfLoginsBesideIt) {
+    const std::string office = "office behind one address";
+    const std::string browser = SessionAuth::createSession(office);
+    const std::string quiet = SessionAuth::createSession(office);  // logged in, then never used
+    const std::string tab = SessionAuth::createSession(office);    // a live socket open, no requests
+    SessionAuth::liveSocketOpened(tab);
+    std::vector<std::string> script;
+    for (std::size_t i = 0; i < 2 * SessionAuth::kMaxSessionsPerClient; ++i) {
+        script.push_back(SessionAuth::createSession(office));
+        ASSERT_TRUE(SessionAuth::sessionLive(browser)) << "ended after login " << i;
+    }
+    EXPECT_FALSE(SessionAuth::sessionLive(quiet)) << "logged in and never used: ended";
+    EXPECT_EQ(SessionAuth::whyEnded(quiet), SessionAuth::kWhyTooManyLogins);
+    EXPECT_TRUE(SessionAuth::sessionLive(tab)) << "a live socket keeps its session in use";
+    EXPECT_TRUE(SessionAuth::sessionLive(script.back()));
+    EXPECT_FALSE(SessionAuth::sessionLive(script.front())) << "the script's own oldest logins went";
+
+    // Its socket closed, the tab's session is one of the least used again.
+    SessionAuth::liveSocketClosed(tab);
+    for (std::size_t i = 0; i < SessionAuth::kMaxSessionsPerClient; ++i) {
+        SessionAuth::createSession(office);
+        ASSERT_TRUE(SessionAuth::sessionLive(browser));
+    }
+    EXPECT_FALSE(SessionAuth::sessionLive(tab));
+}
+
+// In a full set the client holding the most gives up its least used session, not the busy one.
+TEST(SessionAuthSessions, AFullSetEndsTheBusiestClientsLeastUsedSession) {
+    const std::string used = SessionAuth::createSession("busiest client");
+    const std::string unused = SessionAuth::createSession("busiest client");
+    for (int i = 0; i < 8; ++i) SessionAuth::createSession("busiest client");
+    EXPECT_TRUE(SessionAuth::sessionLive(used));
+    for (std::size_t i = 0; i < SessionAuth::kMaxSessions; ++i) {
+        SessionAuth::createSession("one of many " + std::to_string(i));
+        ASSERT_TRUE(SessionAuth::sessionLive(used)) << i;
+    }
+    EXPECT_FALSE(SessionAuth::sessionLive(unused));
+}
+
 TEST_F(SessionAuthFileTest, EveryEndOfASessionIsTold) {
     SessionAuth::init(path_);
     std::vector<std::pair<std::string, std::string>> told;
@@ -216,7 +258,7 @@ TEST_F(SessionAuthFileTest, EveryEndOfASessionIsTold) {
     SessionAuth::onSessionsEnded(nullptr);
     SessionAuth::setPassword("");
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {a, "logged out"}, {"", "password changed"}, {"", "password cleared"}, {oldest, "too many logins"}};
+        {a, "logged out"}, {"", "password changed"}, {"", "password cleared"}, {oldest, SessionAuth::kWhyTooManyLogins}};
     EXPECT_EQ(told, expected);
 }
 
@@ -237,7 +279,7 @@ TEST_F(SessionAuthFileTest, WhyASessionEndedIsRemembered) {
         {loggedOut, "logged out"},
         {changed, "password changed"},
         {cleared, "password cleared"},
-        {crowded, "too many logins"},
+        {crowded, SessionAuth::kWhyTooManyLogins},
         {std::string(64, 'b'), "the service restarted"},
         {"", ""},
     };

@@ -10,6 +10,9 @@ export interface SocketProbe {
   why?: string; // why the login ended, as the refusal's body says ("" when it does not)
 }
 
+// Why the service ended a session for room, as it words it.
+export const TOO_MANY_LOGINS = 'signed out because too many sessions were opened from this address';
+
 // Why a refusal for lack of a login says the login ended ("reason" of its body), as the live
 // connection words it; undefined when it does not say.
 const REFUSAL_WHY: Record<string, string> = {
@@ -18,7 +21,7 @@ const REFUSAL_WHY: Record<string, string> = {
   cleared: 'password cleared',
   restarted: 'restarted',
   expired: 'expired',
-  'too-many-logins': 'too many logins',
+  'too-many-logins': TOO_MANY_LOGINS,
   'login-required': '',
 };
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { LOGIN_ENDED_CODE, loginEndedWhy, probeRefusedSocket } from '../../src/logic/socketRefusal';
+import { LOGIN_ENDED_CODE, loginEndedWhy, probeRefusedSocket, TOO_MANY_LOGINS, whyEnded } from '../../src/logic/socketRefusal';
+import { refusalText } from '../../src/logic/refusals';
 import { authReasonText, CHANGED_HERE, loginEndText, moreTelling } from '../../src/loginEnd';
 import { secretForBody } from '../../src/components/NodeSecretField';
 import { t } from '../../src/i18n';
@@ -13,6 +14,11 @@ describe('a live connection the service ends or refuses for the login', () => {
     [LOGIN_ENDED_CODE, 'login ended: password changed', 'password changed'],
     [LOGIN_ENDED_CODE, 'login ended: logged out', 'logged out'],
     [LOGIN_ENDED_CODE, 'login ended', ''],
+    [
+      LOGIN_ENDED_CODE,
+      'login ended: signed out because too many sessions were opened from this address',
+      'signed out because too many sessions were opened from this address',
+    ],
     [1000, 'login ended: logged out', null],
     [1006, '', null],
     [1013, 'too many browser connections', null],
@@ -41,6 +47,18 @@ describe('a live connection the service ends or refuses for the login', () => {
     expect(loginEndText('expired')).toBe(t('login_ended_expired'));
     expect(loginEndText('restarted')).toBe(t('login_ended_restarted'));
     expect(loginEndText('')).toBe(t('login_ended_other'));
+  });
+
+  // A session ended for room: the login page says so in the user's language, from the live
+  // connection's close, a refused request's reason, or the text of its error.
+  it.each([
+    ['de', 'Sie wurden abgemeldet, weil von dieser Adresse aus zu viele Sitzungen geöffnet wurden. Melden Sie sich wieder an.'],
+    ['en', 'You were signed out because too many sessions were opened from this address. Log in again.'],
+  ] as const)('says in %s why a session ended for room', (l, text) => {
+    expect(loginEndText(TOO_MANY_LOGINS, l)).toBe(text);
+    expect(loginEndText(whyEnded({ reason: 'too-many-logins' }) ?? '', l)).toBe(text);
+    expect(authReasonText(`login ended: ${TOO_MANY_LOGINS}`, l)).toBe(text);
+    expect(refusalText({ status: 401, error: `login required: ${TOO_MANY_LOGINS}`, reason: 'too-many-logins' }, l)).toBe(text);
   });
 
   it('says the service\'s login texts in the app\'s language and passes others on', () => {

@@ -153,7 +153,10 @@ describe('why a refusal for lack of a login says the login ended', () => {
     [{ error: 'login required', reason: 'cleared' }, 'password cleared'],
     [{ error: 'login required', reason: 'restarted' }, 'restarted'],
     [{ error: 'login required', reason: 'expired' }, 'expired'],
-    [{ error: 'login ended: too many logins', reason: 'too-many-logins' }, 'too many logins'],
+    [
+      { error: 'login required: signed out because too many sessions were opened from this address', reason: 'too-many-logins' },
+      'signed out because too many sessions were opened from this address',
+    ],
     [{ error: 'login required', reason: 'login-required' }, ''],
     [{ error: 'login required', reason: 'something new' }, ''],
     [{ error: 'login required' }, undefined],

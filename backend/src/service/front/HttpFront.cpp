@@ -62,7 +62,10 @@ HttpFront::HttpFront(Poco::Net::HTTPRequestHandlerFactory::Ptr factory, const Po
       replyBudget_(SharePool::create(limits.replyBuffer)),
       asideWaits_(SharePool::create({std::uint64_t(4 * limits.workers), std::uint64_t(busyCap_),
                                      std::uint64_t(std::max(1, limits.workers / 4))})),
-      readBuffer_(64 * 1024)
+      readBuffer_(64 * 1024),
+      connectionShares_(ConnectionShares::create({std::size_t(std::max(1, limits.maxConnectionsPerAddress)),
+                                                  std::size_t(std::max(0, limits.ownConnectionsPerLogin)),
+                                                  std::size_t(std::max(0, limits.connectionsKeptForOthers))}))
 {
     if (limits_.workers < 1)
         throw Poco::InvalidArgumentException("HTTP front needs at least one worker thread");
@@ -242,15 +245,7 @@ void HttpFront::frontLoop()
             } else if (fd == wakeFd_) {
                 uint64_t count = 0;
                 (void)::read(wakeFd_, &count, sizeof count);
-                std::vector<Waiting> back;
-                {
-                    std::lock_guard lock(mutex_);
-                    back.swap(returned_);
-                    if (!back.empty())
-                        frontIdle_.store(false); // their replies may go on waiting here (see drain)
-                }
-                for (auto& w : back)
-                    takeBack(w);
+                takeBackReturned();
             } else if (closing_.count(fd) != 0) {
                 drainClosing(fd);
             } else if (sending_.count(fd) != 0) {
@@ -316,8 +311,25 @@ void HttpFront::frontLoop()
     sending_.clear();
 }
 
+void HttpFront::takeBackReturned()
+{
+    std::vector<Waiting> back;
+    {
+        std::lock_guard lock(mutex_);
+        back.swap(returned_);
+        if (!back.empty())
+            frontIdle_.store(false); // their replies may go on waiting here (see drain)
+    }
+    for (auto& w : back)
+        takeBack(w);
+}
+
 void HttpFront::acceptAll(bool all)
 {
+    // Connections whose workers finished since the turn began first: one whose answer its client
+    // has read and that closes gives its address's place back before the client's next connection
+    // is counted, however late in the turn the worker handed it over.
+    takeBackReturned();
     const int listenFd = socket_.impl()->sockfd();
     bool shedForAccept = false;
     // A turn takes only a part of the reserve: a crowd that reconnects as fast as it is taken would
@@ -378,22 +390,12 @@ void HttpFront::acceptAll(bool all)
             std::lock_guard lock(mutex_);
             const bool capped = !loopbackAddress(w.host) && !exemptLocked(w.host);
             int& count = open_[w.host];
-            if (capped && count >= limits_.maxConnectionsPerAddress) {
+            // Those in their logins' own places are not the address's.
+            if (capped && count - int(connectionShares_->ownAt(w.host)) >= limits_.maxConnectionsPerAddress) {
                 refused = true;
                 if (count == 0)
                     open_.erase(w.host);
-                const auto now = Clock::now();
-                if (refusedLogged_.size() >= 1024) // many refused addresses: forget the old ones
-                    std::erase_if(refusedLogged_, [&](const auto& entry) {
-                        return now - entry.second >= std::chrono::minutes(1);
-                    });
-                if (refusedLogged_.size() >= 4096)
-                    refusedLogged_.clear(); // it only spaces out log lines
-                auto& last = refusedLogged_[w.host];
-                if (last == Clock::time_point{} || now - last >= std::chrono::minutes(1)) {
-                    last = now;
-                    logRefusal = true;
-                }
+                logRefusal = firstRefusalInAWhileLocked(w.host);
             } else {
                 ++count;
                 ++total_;
@@ -412,6 +414,20 @@ void HttpFront::acceptAll(bool all)
         w.deadline = w.since + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
         admit(w); // the request may have come with the connection
     }
+}
+
+bool HttpFront::firstRefusalInAWhileLocked(const Poco::Net::IPAddress& host)
+{
+    const auto now = Clock::now();
+    if (refusedLogged_.size() >= 1024) // many refused addresses: forget the old ones
+        std::erase_if(refusedLogged_, [&](const auto& entry) { return now - entry.second >= std::chrono::minutes(1); });
+    if (refusedLogged_.size() >= 4096)
+        refusedLogged_.clear(); // it only spaces out log lines
+    auto& last = refusedLogged_[host];
+    if (last != Clock::time_point{} && now - last < std::chrono::minutes(1))
+        return false;
+    last = now;
+    return true;
 }
 
 void HttpFront::admit(Waiting& waiting)
@@ -441,7 +457,7 @@ void HttpFront::addWaiting(Waiting& waiting)
     noteHeld(waiting);
     if (waiting.since == Clock::time_point{})
         waiting.since = Clock::now();
-    waiting_.emplace(fd, waiting);
+    waiting_.emplace(fd, std::move(waiting)); // its socket stays referenced: sockets copy on a move
 }
 
 void HttpFront::removeWaiting(int fd)

@@ -11,6 +11,7 @@
 #include "core/CrowdLeft.h"
 #include "core/SharePool.h"
 #include "core/TransferPace.h"
+#include "service/front/ConnectionShares.h"
 #include "service/front/HttpFrontIncoming.h"
 #include "service/front/LargeBodyGate.h"
 #include "service/front/SpoolBudget.h"
@@ -53,7 +54,14 @@ struct HttpFrontLimits {
     std::chrono::milliseconds readyWait{30000};
     Poco::Timespan headTimeout{10, 0};  // from accept (or the first byte after keep-alive) to a whole head
     std::size_t maxHeadBytes = 32768;   // a longer head is answered 431
-    int maxConnectionsPerAddress = 64;  // open connections of one remote address; more are refused
+    // Open connections of one remote address that are not in a login's own places (below); more
+    // are refused. Counted from accept: until its request names a login a connection is the address's.
+    int maxConnectionsPerAddress = 64;
+    // Once a request on a connection names a login (see setConnectionLogin), the connection moves
+    // to that login's own places, this many per login; and of the address's places no one login
+    // nor the callers without one together take the last connectionsKeptForOthers.
+    int ownConnectionsPerLogin = 8;
+    int connectionsKeptForOthers = 16;
     // Workers one user (see setWorkerUser) may hold at once, so that others always find one
     // beside the administrator's reserve; its further requests wait. 0: half of the workers
     // outside the reserve (at least one).
@@ -163,6 +171,12 @@ public:
     // for a missing login, with why). Without it, "login required" with no why. Before start.
     using LoginRefusal = std::function<std::string(const Poco::Net::HTTPRequest& head)>;
     void setLoginRefusal(LoginRefusal refusal) { loginRefusal_ = std::move(refusal); }
+    // Whom a request's connection counts against (ConnectionShares): the login it names, whose own
+    // places it moves to, or the part of its address's callers without one it stays among. Without
+    // it no connection moves, and the address's places are its only bound. Before start.
+    using ConnectionLogin =
+        std::function<ConnectionShares::Holder(const Poco::Net::HTTPRequest& head, const Caller& caller)>;
+    void setConnectionLogin(ConnectionLogin login) { connectionLogin_ = std::move(login); }
     // Logins ended (a logout, a password changed or cleared): bodies still arriving from a caller
     // no longer admitted are cut within a turn of the front (401) and their spool given back. What
     // to call then, from any thread; it may outlive the front.
@@ -207,6 +221,8 @@ private:
         bool paused = false;                       // its reads wait (see pauseSmallReads)
         std::size_t inMemory = 0;                  // bytes of `in` held in memory, in heldInMemory_
         bool heldBack = false;                     // unread while memory is short (see holdBack)
+        ConnectionShares::Place place;             // its login's own place, or its holder's in its address's
+        std::string placeRefusal;                  // its holder holds its part of the address's places
     };
     // A connection whose reply is sent and whose sending side is shut: what the client still
     // sends is read and dropped until it closes too, so that the close never resets the
@@ -234,6 +250,7 @@ private:
         bool closing = false;
         std::size_t bodyLeft = 0;
         Clock::duration lastLook{}; // on the front's own clock (clientTime_)
+        ConnectionShares::Place place;
     };
     struct Ready {
         Poco::Net::StreamSocket socket;
@@ -242,6 +259,7 @@ private:
         std::shared_ptr<const Caller> caller;
         SharePool::Holder user;  // whose share of the workers it takes
         bool uncapped = false;   // the user stands for the many clients of an exempt address
+        ConnectionShares::Place place;
     };
 
     void frontLoop();
@@ -278,6 +296,11 @@ private:
     void cutUnadmittedBodies();
     bool knownCaller(const Caller& caller) const;
     bool refusedByHead(const Poco::Net::HTTPRequest& head, const Caller& caller) const;
+    // Moves a capped address's connection to the place its request's login belongs in; sets
+    // placeRefusal when its holder has no room.
+    void placeConnection(Waiting& waiting, const Poco::Net::HTTPRequest& head);
+    // A refusal of `host` past one of its caps is logged the first time in a minute. mutex_ held.
+    bool firstRefusalInAWhileLocked(const Poco::Net::IPAddress& host);
     SpoolBudget::Caller spoolCaller(const Caller& caller) const;
     std::shared_ptr<IncomingRequest> newIncoming() const;
     // The descriptor `fd` is in the reserve, or none was left: closes the connections that have
@@ -330,6 +353,8 @@ private:
     // The loop's write side (HttpFrontSending.cpp). A connection back from its worker goes on:
     // sends what waits of its reply first, if anything, then is kept alive or closes.
     void takeBack(Waiting& back);
+    void takeBackReturned(); // every connection its worker handed back
+
     void sendMore(int fd);
     // Once a turn: cuts the replies whose clients take nothing by the reply's pace.
     void watchSending();
@@ -362,8 +387,8 @@ private:
     // The worker's bookkeeping of a connection it served: its user's share, the stop list.
     void finishServing(const Poco::Net::SocketImpl* socket, const std::string& user);
     // Hands the worker's `socket` to the loop and empties it while the lock is held.
-    void giveBack(Poco::Net::StreamSocket& socket, const Poco::Net::IPAddress& host, bool closing = false,
-                  std::size_t bodyLeft = 0);
+    void giveBack(Poco::Net::StreamSocket& socket, const Poco::Net::IPAddress& host, ConnectionShares::Place place,
+                  bool closing = false, std::size_t bodyLeft = 0);
     void release(const Poco::Net::IPAddress& host);
     // It leaves its address's count (open_), still held in total_; whether its address is capped.
     bool leaveAddress(const Poco::Net::IPAddress& host);
@@ -425,6 +450,8 @@ private:
     WorkerUserOf workerUserOf_;
     RefusedByHead refusedByHead_;
     LoginRefusal loginRefusal_;
+    ConnectionLogin connectionLogin_;
+    const std::shared_ptr<ConnectionShares> connectionShares_;
     const std::shared_ptr<std::atomic<bool>> callersChanged_ = std::make_shared<std::atomic<bool>>(false);
     // Connections held at once from which their leaving gives memory back: a crowd's heads and
     // in-memory bodies would stay with the allocator otherwise, hundreds of megabytes.

@@ -2,6 +2,7 @@
 
 #include "core/Utf8Cut.h"
 #include "service/sessions/AuthReplies.h"
+#include "service/sessions/DeviceCookie.h"
 #include "service/sessions/SessionAuth.h"
 
 #include <Poco/Net/NameValueCollection.h>
@@ -35,6 +36,26 @@ SpoolBudget::Caller spoolCaller(const Caller& caller)
     } catch (...) {
     }
     return {"address " + address, address, privileged, client};
+}
+
+ConnectionShares::Holder connectionLogin(const Poco::Net::HTTPRequest& head, const Caller& caller)
+{
+    try {
+        if (caller.needsLogin()) {
+            // The browser, while its device cookie stands: logging in again from it gives no more.
+            if (const std::string device = DeviceCookie::deviceOf(head); !device.empty())
+                return {"device " + device, true};
+            if (const std::string token = caller.liveSession(); !token.empty())
+                return {"session " + token, true};
+        }
+        // A new browser's login is on its way to a login: callers that only look around do not
+        // keep it out.
+        const std::string path = head.getURI().substr(0, head.getURI().find('?'));
+        if (path == "/api/login" || path == "/api/login/")
+            return {"logging in", false, "logins being checked"};
+    } catch (...) {
+    }
+    return {};
 }
 
 } // namespace tvq

@@ -4,6 +4,7 @@
 // admit, a live session) has its body read at the pace of any upload; everyone else is a
 // stranger, whose request is timed as a whole. And whom its spooled body is charged to.
 
+#include "service/front/ConnectionShares.h"
 #include "service/front/SpoolBudget.h"
 #include "service/sessions/Caller.h"
 
@@ -18,6 +19,11 @@ namespace tvq {
 // address it comes from), else its address; beside it its client (Caller::clientShare). Only a
 // privileged caller may take the reserve.
 SpoolBudget::Caller spoolCaller(const Caller& caller);
+
+// Whom a connection of this caller counts against (HttpFront::setConnectionLogin): the login of
+// the browser its standing device cookie names, else of its live session; without one, a login
+// being made (a request to "/api/login"), else the address's other callers without a login.
+ConnectionShares::Holder connectionLogin(const Poco::Net::HTTPRequest& head, const Caller& caller);
 
 // The 401 body for a request whose login is missing or ended, as the API answers it.
 std::string loginRefusalBody(const Poco::Net::HTTPRequest& head);

@@ -125,8 +125,23 @@ void HttpFront::examine(int fd, bool shortReadEmpties)
             at += used;
             if (inBody)
                 toBody += used;
-            if (event == IncomingRequest::Event::HeadWhole)
+            if (event == IncomingRequest::Event::HeadWhole) {
                 event = beginBody(w);
+                if (!w.placeRefusal.empty()) {
+                    // Its holder holds its part of the address's connections.
+                    Waiting done = std::move(w);
+                    removeWaiting(fd);
+                    bool log = false;
+                    {
+                        std::lock_guard lock(mutex_);
+                        log = firstRefusalInAWhileLocked(done.host);
+                    }
+                    if (log)
+                        logger_.warning("HTTP front: " + done.placeRefusal);
+                    refuse(done, HTTPResponse::HTTP_TOO_MANY_REQUESTS, done.placeRefusal);
+                    return;
+                }
+            }
             switch (event) {
             case IncomingRequest::Event::More:
                 continue;
@@ -177,6 +192,10 @@ IncomingRequest::Event HttpFront::beginBody(Waiting& w)
     // Who sends it, decided here once for the front and the handler alike.
     w.caller = std::make_shared<const Caller>(decideCaller(head ? *head : Poco::Net::HTTPRequest(), w.host));
     w.stranger = !(head && knownCaller(*w.caller));
+    if (head)
+        placeConnection(w, *head);
+    if (!w.placeRefusal.empty())
+        return w.in->leaveBody(); // refused: none of its body is read
     // A stranger's request stays timed as a whole (its head's deadline); a known caller's body
     // keeps the pace instead, counted from now.
     if (!w.stranger)
@@ -198,6 +217,26 @@ IncomingRequest::Event HttpFront::beginBody(Waiting& w)
         (void)::send(w.socket.impl()->sockfd(), goOn.data(), goOn.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     }
     return event;
+}
+
+void HttpFront::placeConnection(Waiting& w, const Poco::Net::HTTPRequest& head)
+{
+    if (!connectionLogin_ || w.place.own())
+        return; // nobody to move, or moved already
+    {
+        std::lock_guard lock(mutex_);
+        if (loopbackAddress(w.host) || exemptLocked(w.host))
+            return; // no cap to share
+    }
+    ConnectionShares::Holder holder;
+    try {
+        holder = connectionLogin_(head, *w.caller);
+    } catch (...) {
+    }
+    std::string refusal;
+    w.place = connectionShares_->place(w.host, holder, std::move(w.place), refusal);
+    if (!w.place)
+        w.placeRefusal = refusal.empty() ? std::string("no connection place is left") : refusal;
 }
 
 bool HttpFront::refusedByHead(const Poco::Net::HTTPRequest& head, const Caller& caller) const

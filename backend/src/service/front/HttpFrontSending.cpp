@@ -36,6 +36,7 @@ void HttpFront::takeBack(Waiting& back)
     sending.host = back.host;
     sending.closing = back.closing;
     sending.bodyLeft = back.bodyLeft;
+    sending.place = std::move(back.place);
     // Woken once the socket has room again; a next request that comes meanwhile waits unread in
     // the socket until the reply is out.
     epoll_event ev{};
@@ -101,6 +102,7 @@ void HttpFront::sent(int fd)
     Waiting w;
     w.socket = std::move(s.socket);
     w.host = s.host;
+    w.place = std::move(s.place);
     w.keptAlive = true;
     w.deadline = Clock::now() + std::chrono::microseconds(params_->getKeepAliveTimeout().totalMicroseconds());
     admit(w);

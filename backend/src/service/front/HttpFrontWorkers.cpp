@@ -117,7 +117,7 @@ void HttpFront::dispatch(Waiting& waiting, WorkerUser user)
         // one user: they are not held to one user's share.
         const bool uncapped = user.byAddress && exemptLocked(waiting.host);
         ready_.push_back(Ready{waiting.socket, waiting.host, Clock::now() + limits_.readyWait, waiting.caller,
-                               std::move(user.holder), uncapped});
+                               std::move(user.holder), uncapped, std::move(waiting.place)});
         // The front lets go of the connection before a worker can take it, so the worker
         // holds the last reference and frees it. A release by the front after the worker
         // finished would free it here, ordered after the worker's use only by the socket's
@@ -485,7 +485,7 @@ void HttpFront::serve(Ready& ready, bool& finished)
     finishServing(key, user);
     finished = true;
     if (keep || linger)
-        giveBack(socket, host, linger, linger ? bodyLeft : 0);
+        giveBack(socket, host, std::move(ready.place), linger, linger ? bodyLeft : 0);
     else
         release(host);
 }
@@ -521,8 +521,8 @@ void HttpFront::endCut(PacedSocketImpl& paced, const Poco::Net::IPAddress& host)
     }
 }
 
-void HttpFront::giveBack(Poco::Net::StreamSocket& socket, const Poco::Net::IPAddress& host, bool closing,
-                         std::size_t bodyLeft)
+void HttpFront::giveBack(Poco::Net::StreamSocket& socket, const Poco::Net::IPAddress& host,
+                         ConnectionShares::Place place, bool closing, std::size_t bodyLeft)
 {
     {
         std::lock_guard lock(mutex_);
@@ -535,6 +535,7 @@ void HttpFront::giveBack(Poco::Net::StreamSocket& socket, const Poco::Net::IPAdd
             w.socket = socket;
             socket = Poco::Net::StreamSocket();
             w.host = host;
+            w.place = std::move(place); // a kept-alive connection stays where it counts
             w.keptAlive = true;
             w.closing = closing;
             w.bodyLeft = bodyLeft;

@@ -1,6 +1,7 @@
 #include "service/live/WsRegistry.h"
 
 #include "core/FreeMemory.h"
+#include "service/sessions/SessionAuth.h"
 
 #include <algorithm>
 
@@ -23,11 +24,13 @@ WsRegistry::Subscriber::Subscriber(std::unique_ptr<WsFrameSocket> socket, uint64
       budget_(budget ? std::move(budget) : std::make_shared<WsSendBudget>())
 {
     budget_->subscriberJoined();
+    SessionAuth::liveSocketOpened(session_); // an open live socket keeps its login in use
 }
 
 WsRegistry::Subscriber::~Subscriber()
 {
     leaveBudget();
+    SessionAuth::liveSocketClosed(session_);
 }
 
 void WsRegistry::Subscriber::leaveBudget()

@@ -41,9 +41,13 @@ std::string loginRefusalReason(const std::string& token) {
 std::string loginRequiredBody(const std::string& token) {
     try {
         Poco::JSON::Object body;
-        body.set("error", std::string(kLoginRequired));
+        const std::string reason = loginRefusalReason(token);
+        // Ended for room: the browser's user is told it was not their doing, nor the service's.
+        body.set("error", reason == "too-many-logins"
+                              ? std::string(kLoginRequired) + ": " + SessionAuth::kWhyTooManyLogins
+                              : std::string(kLoginRequired));
         body.set("ok", false);
-        body.set("reason", loginRefusalReason(token));
+        body.set("reason", reason);
         std::ostringstream text;
         body.stringify(text);
         return text.str();

@@ -23,8 +23,9 @@ void drainRequestBody(Poco::Net::HTTPServerRequest& request);
 // Never throws.
 void sendAuthJson(Poco::Net::HTTPServerResponse& response, int status, const std::string& text);
 
-// A request that needs a login it does not carry: "error" is always this text; why the login
-// ended goes in "reason" alone (loginRefusalReason).
+// A request that needs a login it does not carry: "error" begins with this text; why the login
+// ended goes in "reason" (loginRefusalReason), and only a session ended for room says more in
+// "error" ("login required: signed out because too many sessions were opened from this address").
 constexpr const char* kLoginRequired = "login required";
 
 // Why a request with this session token is refused a login, as the browser tells the cases
@@ -32,7 +33,8 @@ constexpr const char* kLoginRequired = "login required";
 // "restarted", or "login-required" for no token at all.
 std::string loginRefusalReason(const std::string& token);
 
-// {"error": "login required", "ok": false, "reason": loginRefusalReason(token)}; never throws.
+// {"error": "login required", "ok": false, "reason": loginRefusalReason(token)}, the error longer
+// for "too-many-logins" as above; never throws.
 std::string loginRequiredBody(const std::string& token);
 
 // The "password" member of a JSON object body (another JSON value in its text form); "" for an

@@ -49,7 +49,7 @@ std::string macOf(const std::string& part, const std::string& generation)
     return hex(mac.data(), mac.size());
 }
 
-std::string cookieValue(const Poco::Net::HTTPServerRequest& request)
+std::string cookieValue(const Poco::Net::HTTPRequest& request)
 {
     try {
         Poco::Net::NameValueCollection cookies;
@@ -61,7 +61,7 @@ std::string cookieValue(const Poco::Net::HTTPServerRequest& request)
 }
 
 // The request's cookie as it stands now: signed under the password that stands, not spent.
-Signed standing(const Poco::Net::HTTPServerRequest& request)
+Signed standing(const Poco::Net::HTTPRequest& request)
 {
     const std::string value = cookieValue(request);
     if (value.empty())
@@ -111,7 +111,7 @@ Signed read(const std::string& value, std::int64_t at, const std::string& genera
     return {part.substr(0, kIdBytes * 2), issued, mac};
 }
 
-std::string deviceOf(const Poco::Net::HTTPServerRequest& request)
+std::string deviceOf(const Poco::Net::HTTPRequest& request)
 {
     return standing(request).device;
 }

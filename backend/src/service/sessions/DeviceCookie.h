@@ -42,7 +42,7 @@ Signed read(const std::string& value, std::int64_t at, const std::string& genera
 
 // The device id of the request's cookie now: signed under the password that stands, and its
 // device's current cookie (or its renewed one, which becomes the current one); "" otherwise.
-std::string deviceOf(const Poco::Net::HTTPServerRequest& request);
+std::string deviceOf(const Poco::Net::HTTPRequest& request);
 
 // The cookie that carries `value`: httpOnly, SameSite=Lax, Path=/, the lifetime as its Max-Age.
 Poco::Net::HTTPCookie make(const std::string& value);

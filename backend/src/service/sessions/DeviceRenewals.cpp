@@ -34,12 +34,15 @@ bool DeviceRenewals::presented(const std::string& device, const Cookie& cookie)
     Record& r = found->second;
     if (cookie.mac.empty())
         return false;
-    if (cookie.mac == r.current.mac)
+    if (cookie.mac == r.current.mac) {
+        r.touched = ++touches_; // shown by its browser: in use, the last of its client's to forget
         return true;
+    }
     if (cookie.mac != r.renewed.mac)
         return false;
     r.current = r.renewed; // the browser has the renewed cookie: the one before is spent
     r.renewed = {};
+    r.touched = ++touches_;
     return true;
 }
 
@@ -96,8 +99,8 @@ DeviceRenewals::Record& DeviceRenewals::recordOf(const std::string& device, cons
 
 void DeviceRenewals::makeRoomFor(const std::string& client)
 {
-    // Past the client's share its own oldest device goes; in a full table the oldest device of the
-    // client holding the most.
+    // Past the client's share its own least recently used device goes (the one whose cookie was
+    // issued or shown longest ago); in a full table that of the client holding the most.
     std::string from;
     const auto own = perClient_.find(client);
     if (own != perClient_.end() && own->second >= maxPerClient_) {

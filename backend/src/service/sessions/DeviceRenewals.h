@@ -6,9 +6,10 @@
 // left behind (an older cookie, a stolen one) counts for nothing once its device moved on.
 // Cookies issued before this run started (records live in memory) stand until their device's
 // next login records it. The records are bounded per client (the one that logged the device in)
-// and in all: a client past its share forgets its own oldest device, a full table forgets the
-// oldest device of the client that holds the most, so no number of logins from one client
-// forgets another's device. A forgotten device's cookies of this run stand no more; one made
+// and in all: a client past its share forgets its own least recently used device (the one whose
+// cookie was issued or shown longest ago), a full table that of the client that holds the most,
+// so no number of logins from one client forgets another's device, nor one its browser keeps
+// showing. A forgotten device's cookies of this run stand no more; one made
 // from a cookie of a run before raises a floor under which such cookies stand no more either.
 // Any thread.
 

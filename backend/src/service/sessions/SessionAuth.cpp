@@ -35,6 +35,8 @@ struct State {
     struct Session {
         Clock::time_point created;
         std::string client;
+        Clock::time_point lastUsed;  // its last request, login or live-socket check
+        std::size_t liveSockets = 0; // live sockets open under it: in use however long they are quiet
     };
     std::map<std::string, Session> sessions;  // token -> session
     std::map<std::string, std::size_t> perClient;
@@ -65,27 +67,34 @@ void dropSession(State& st, std::map<std::string, State::Session>::iterator it) 
     st.sessions.erase(it);
 }
 
-// The oldest session of `client`; caller holds the mutex.
-std::map<std::string, State::Session>::iterator oldestOf(State& st, const std::string& client) {
-    auto oldest = st.sessions.end();
-    for (auto it = st.sessions.begin(); it != st.sessions.end(); ++it)
-        if (it->second.client == client && (oldest == st.sessions.end() || it->second.created < oldest->second.created))
-            oldest = it;
-    return oldest;
+// Whether `a` is to end before `b` when room is made: a session with no live socket open before
+// one with, then the least recently used.
+bool endsBefore(const State::Session& a, const State::Session& b) {
+    if ((a.liveSockets == 0) != (b.liveSockets == 0)) return a.liveSockets == 0;
+    return a.lastUsed < b.lastUsed;
 }
 
-// The oldest session of the clients holding the most; caller holds the mutex.
-std::map<std::string, State::Session>::iterator oldestOfBusiest(State& st) {
-    auto oldest = st.sessions.end();
+// The session of `client` to end for room; caller holds the mutex.
+std::map<std::string, State::Session>::iterator leastUsedOf(State& st, const std::string& client) {
+    auto chosen = st.sessions.end();
+    for (auto it = st.sessions.begin(); it != st.sessions.end(); ++it)
+        if (it->second.client == client && (chosen == st.sessions.end() || endsBefore(it->second, chosen->second)))
+            chosen = it;
+    return chosen;
+}
+
+// The session to end for room among those of the clients holding the most; caller holds the mutex.
+std::map<std::string, State::Session>::iterator leastUsedOfBusiest(State& st) {
+    auto chosen = st.sessions.end();
     std::size_t most = 0;
     for (auto it = st.sessions.begin(); it != st.sessions.end(); ++it) {
         const std::size_t count = st.perClient[it->second.client];
-        if (count > most || (count == most && it->second.created < oldest->second.created)) {
+        if (count > most || (count == most && endsBefore(it->second, chosen->second))) {
             most = count;
-            oldest = it;
+            chosen = it;
         }
     }
-    return oldest;
+    return chosen;
 }
 
 constexpr std::size_t kMaxEndedRemembered = 4 * kMaxSessions;
@@ -323,12 +332,35 @@ bool sessionLive(const std::string& token) {
     std::lock_guard<std::mutex> lock(st.mutex);
     auto it = st.sessions.find(token);
     if (it == st.sessions.end()) return false;
-    if (expired(it->second.created, Clock::now())) {
+    const auto now = Clock::now();
+    if (expired(it->second.created, now)) {
         rememberEnded(st, token, kWhyExpired);
         dropSession(st, it);
         return false;
     }
+    // Every admitted request asks this: its session is in use now.
+    it->second.lastUsed = now;
     return true;
+}
+
+void liveSocketOpened(const std::string& token) {
+    if (token.empty()) return;
+    State& st = state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    if (auto it = st.sessions.find(token); it != st.sessions.end()) {
+        ++it->second.liveSockets;
+        it->second.lastUsed = Clock::now();
+    }
+}
+
+void liveSocketClosed(const std::string& token) {
+    if (token.empty()) return;
+    State& st = state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    if (auto it = st.sessions.find(token); it != st.sessions.end() && it->second.liveSockets > 0) {
+        --it->second.liveSockets;
+        it->second.lastUsed = Clock::now();
+    }
 }
 
 std::string whyEnded(const std::string& token) {
@@ -364,16 +396,17 @@ std::string createSession(const std::string& client) {
             }
         }
         while (full()) {
-            // The client's own oldest past its share; otherwise the busiest client's.
+            // The client's own least used past its share; otherwise the busiest client's. A
+            // session its browser keeps using stays, however many logins come beside it.
             const auto own = st.perClient.find(client);
             const bool ownShare = own != st.perClient.end() && own->second >= kMaxSessionsPerClient;
-            const auto oldest = ownShare ? oldestOf(st, client) : oldestOfBusiest(st);
-            if (oldest == st.sessions.end()) break;
-            ended.emplace_back(oldest->first, kWhyTooManyLogins);
-            rememberEnded(st, oldest->first, kWhyTooManyLogins);
-            dropSession(st, oldest);
+            const auto chosen = ownShare ? leastUsedOf(st, client) : leastUsedOfBusiest(st);
+            if (chosen == st.sessions.end()) break;
+            ended.emplace_back(chosen->first, kWhyTooManyLogins);
+            rememberEnded(st, chosen->first, kWhyTooManyLogins);
+            dropSession(st, chosen);
         }
-        st.sessions[token] = {now, client};
+        st.sessions[token] = {now, client, now, 0};
         ++st.perClient[client];
     }
     for (const auto& [gone, why] : ended) tellEnded(gone, why);

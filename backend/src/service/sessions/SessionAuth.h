@@ -14,9 +14,11 @@ namespace tvq::SessionAuth {
 constexpr const char* kCookieName = "tvq_session";
 constexpr int kIterations = 200000;
 constexpr int kSessionLifetimeSeconds = 604800;  // seven days, as the cookie
-// Sessions in all and per client: past its share a client's login ends that client's oldest
-// session; in a full set it ends the oldest session of the client holding the most, so no number
-// of logins from one client ends another's session.
+// Sessions in all and per client: past its share a client's login ends that client's least
+// recently used session; in a full set it ends the least recently used session of the client
+// holding the most, so no number of logins from one client ends another's session, nor one its
+// browser keeps using. A session with a live socket open is in use however quiet it is: it ends
+// for room only after every session of that client without one.
 constexpr std::size_t kMaxSessions = 1000;
 constexpr std::size_t kMaxSessionsPerClient = 64;
 
@@ -46,8 +48,11 @@ bool isAuthorized(const Poco::Net::HTTPServerRequest& request);
 // Neither loopback nor vouched for by a proxy, and no password set: remote access is closed.
 bool blockedWithoutPassword(const Poco::Net::HTTPServerRequest& request);
 bool hasValidSession(const Poco::Net::HTTPServerRequest& request);
-// The token names a live, unexpired session.
+// The token names a live, unexpired session; a live one counts as used now.
 bool sessionLive(const std::string& token);
+// A live socket of the session opened or closed: while one is open the session is in use.
+void liveSocketOpened(const std::string& token);
+void liveSocketClosed(const std::string& token);
 std::string sessionCookie(const Poco::Net::HTTPServerRequest& request);
 // The session a request is let in by: its cookie's token when it needs a login at all (neither
 // loopback nor vouched for by a proxy), else "".
@@ -59,7 +64,7 @@ std::string createSession(const std::string& client = "");
 void destroySession(const std::string& token);
 
 // Told whenever sessions end, so that what they opened (live sockets) ends with them: the token
-// of one session (logged out, or the oldest dropped past kMaxSessions), or "" for every session
+// of one session (logged out, or the least used ended for room), or "" for every session
 // (the password set or cleared), and why in a few words. Called after the sessions are gone,
 // outside the lock, on the thread that ended them; it must not block. One listener; null removes it.
 using SessionsEndedListener = std::function<void(const std::string& token, const std::string& why)>;
@@ -67,7 +72,7 @@ void onSessionsEnded(SessionsEndedListener listener);
 constexpr const char* kWhyLoggedOut = "logged out";
 constexpr const char* kWhyPasswordChanged = "password changed";
 constexpr const char* kWhyPasswordCleared = "password cleared";
-constexpr const char* kWhyTooManyLogins = "too many logins";
+constexpr const char* kWhyTooManyLogins = "signed out because too many sessions were opened from this address";
 constexpr const char* kWhyExpired = "expired";
 // A token this run never handed out: most likely one of a run before (sessions end with the process).
 constexpr const char* kWhyRestarted = "the service restarted";
