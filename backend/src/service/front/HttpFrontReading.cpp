@@ -6,6 +6,7 @@
 
 #include "service/front/HttpFrontReplies.h"
 #include "service/front/PacedSocket.h"
+#include "service/sessions/ClientNetwork.h"
 
 #include <Poco/String.h>
 
