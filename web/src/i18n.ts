@@ -2,11 +2,13 @@
 // or the user picked a language (kept in localStorage).
 
 import { SESSION_TEXTS } from './sessionTexts';
+import { ANSWER_TEXTS } from './answerTexts';
 
 export type Lang = 'de' | 'en';
 
 const T = {
   ...SESSION_TEXTS,
+  ...ANSWER_TEXTS,
   appName: ['Tolvareen', 'Tolvareen'],
   nav_nodes: ['Knoten', 'Nodes'],
   nav_points: ['Datenpunkte', 'Data points'],
@@ -381,8 +383,8 @@ const T = {
   ],
   save_anyway: ['Trotzdem speichern?', 'Save anyway?'],
   no_reply: [
-    'Der Dienst hat nicht geantwortet: die Verbindung brach ab, bevor eine Antwort kam. Ob er die Anfrage ausgeführt hat, ist nicht bekannt',
-    'The service did not answer: the connection broke before a reply came. Whether it carried out the request is not known',
+    'Der Dienst hat nicht zu Ende geantwortet: Die Verbindung brach ab, während seine Antwort kam. Ob er die Anfrage ausgeführt hat, ist nicht bekannt; laden Sie die Seite neu, um zu sehen, was gespeichert ist.',
+    'The service did not finish its answer: the connection broke while the reply came. Whether it carried out the request is not known; reload the page to see what is stored.',
   ],
   fire_zero: ['Keine Regel dieses Namens wurde ausgelöst.', 'No rule of this name fired.'],
   import_done_append: ['Import abgeschlossen (ergänzt).', 'Import done (appended).'],
@@ -576,6 +578,9 @@ export function onLang(f: () => void): () => void {
   listeners.add(f);
   return () => listeners.delete(f);
 }
+
+// The whole table, for the check that every language names the same parameters.
+export const TEXTS: Readonly<Record<Key, readonly [string, string]>> = T;
 
 export function t(key: Key, l: Lang = lang): string {
   return T[key][l === 'de' ? 0 : 1];

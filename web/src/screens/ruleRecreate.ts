@@ -2,6 +2,7 @@
 // same name and source (a rule without a source gets a new one, as any new such rule does) and
 // every field as on screen.
 import { api } from '../api';
+import { postEntry } from '../logic/storedLater';
 import type { DataPoint } from '../logic/datapoints';
 
 export interface RuleFields {
@@ -16,7 +17,8 @@ export interface RuleFields {
 // and one refused leaves the rule created with the settings stored before it (`failed`: why).
 export async function recreateRule(p: DataPoint, f: RuleFields): Promise<{ id: string; stored: RuleFields; notStored: (keyof RuleFields)[]; failed?: unknown }> {
   const source = p.protocol === 'manual' ? {} : { protocol: p.protocol, ip: p.ip, path: p.path };
-  const { id } = await api<{ id: string }>('POST', '/api/store/rule', { name: p.name, ...source, destination: f.dest });
+  // A source subscribed later is the service's to finish: the rule is made either way.
+  const id = (await postEntry('rule', { name: p.name, ...source, destination: f.dest })).id ?? '';
   const base = { kind: 'rule', id };
   const stored: RuleFields = { mode: '1:1', code: '', dest: f.dest, active: false, logOn: false };
   // A rule in Lua always holds code that compiles: the code goes first.
