@@ -1,6 +1,4 @@
 // Every text with parameters is filled wherever it is shown: a "{name}" never reaches a screen.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { TEXTS } from '../../src/i18n';
 import { STALE_TEXTS } from '../../src/components/staleTexts';
@@ -29,12 +27,10 @@ describe('the texts table', () => {
   });
 });
 
-function sources(dir: string): string[] {
-  return readdirSync(dir).flatMap((f) => {
-    const p = path.join(dir, f);
-    return statSync(p).isDirectory() ? sources(p) : /\.tsx?$/.test(f) ? [p] : [];
-  });
-}
+// The app's sources, by their path under src/.
+const SOURCES = Object.entries(import.meta.glob('../../src/**/*.{ts,tsx}', { query: '?raw', import: 'default', eager: true }) as Record<string, string>).map(
+  ([file, src]) => [file.replace('../../src/', ''), src] as const,
+);
 
 // The text from `open` (an opening bracket) to its closing one.
 function bracketed(src: string, open: number): string {
@@ -98,9 +94,7 @@ interface Call {
 // Every call of `fn` with a literal key (or keys, in a choice between literals) in the sources.
 function calls(fn: string, table: Table): Call[] {
   const found: Call[] = [];
-  const root = path.resolve(__dirname, '../../src');
-  for (const file of sources(root)) {
-    const src = readFileSync(file, 'utf8');
+  for (const [file, src] of SOURCES) {
     for (const m of src.matchAll(new RegExp(`(?<![\\w.])${fn}\\(`, 'g'))) {
       const open = m.index! + fn.length;
       const args = bracketed(src, open);
@@ -108,7 +102,7 @@ function calls(fn: string, table: Table): Call[] {
       const first = args.slice(1, -1).split(',')[0];
       const named = [...first.matchAll(/'(\w+)'/g)].map((k) => k[1]).filter((k) => k in table);
       if (!named.length || !keys.length) continue;
-      const where = `${path.relative(root, file)}:${src.slice(0, m.index).split('\n').length}`;
+      const where = `${file}:${src.slice(0, m.index).split('\n').length}`;
       let given: string[] | null;
       if (fn === 't') {
         // Filled by the `.replace('{name}', …)` calls right after it.
