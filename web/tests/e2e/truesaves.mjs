@@ -194,6 +194,7 @@ try {
     await note.waitFor();
     const said = await note.textContent();
     if (/someone else/i.test(said) || /""/.test(said)) throw new Error(`the note blames a person: ${said}`);
+    if (/\{\w+\}/.test(said)) throw new Error(`the note shows a placeholder: ${said}`);
     if ((await nameIn.inputValue()) !== 'studio3_tally') throw new Error('the draft left slot 0');
     await shot(a, 'var-rule-wrote-free-slot');
     await a.locator('[data-slot="0"] button').click();
