@@ -16,7 +16,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { rest } from './load.mjs';
-import { Checks, chromiumArgs, HANG_MS, openApp, openScreen, parseArgs, reenterInNamespace, startService, stepsWithShots, waitFor } from './support.mjs';
+import { appSettled, Checks, chromiumArgs, HANG_MS, openApp, parseArgs, reenterInNamespace, startService, stepsWithShots, waitFor } from './support.mjs';
 import { closeBrowser, launchChromium } from './browser.mjs';
 
 const FLOODERS = ['10.77.0.2', '10.77.0.3', '10.77.0.4'];
@@ -142,7 +142,8 @@ try {
   await step('the note on a free slot a rule wrote into while it was typed into names the slot, no placeholder', page, async () => {
     const feeder = (await api('POST', '/api/store/rule', { name: 'Studio tally', protocol: 'e2e', ip: 'studio', path: '/tally', destination: 'lua:tvq.vars.set(0, value)' })).id;
     await api('POST', '/api/store/active', { kind: 'rule', id: feeder, active: true });
-    await openScreen(page, '/vars');
+    await openApp(page, base + '/variables'); // the phone's navigation sits behind its menu button
+    await appSettled(page);
     await page.locator('[data-slot="0"] input').first().fill('studio_tally');
     await api('POST', '/api/store/value', { protocol: 'e2e', ip: 'studio', path: '/tally', value: 'ON' });
     const note = page.locator('[data-testid=vars-note]', { hasText: 'In Platz 0 hat eine Regel oder ein Gerät' });
@@ -174,7 +175,7 @@ try {
         if (response.status() === 503 && body?.stored === true) return route.fulfill({ response });
       }
     });
-    await openScreen(page, '/points');
+    await openApp(page, base + '/points');
     await page.locator('[data-testid=point-add]').click();
     const form = page.locator('[data-testid=point-form]');
     await form.locator('select[name=kind]').selectOption('subscribe');
