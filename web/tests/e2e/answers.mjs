@@ -127,8 +127,10 @@ try {
     ['JavaScript', js],
   ]) {
     await step(`on the phone, Fire's answer for a rule whose ${what} code fails stands in view`, page, async () => {
-      await page.locator(`[data-point-id="${id}"]`).click();
       const editor = page.locator('[data-testid=point-editor]');
+      if (await editor.count()) await page.keyboard.press('Escape'); // left open by a step that failed
+      await editor.waitFor({ state: 'detached' });
+      await page.locator(`[data-point-id="${id}"]`).click();
       await editor.locator('[data-testid=point-fire]').click();
       const answer = editor.locator('[data-testid=fire-result]');
       await waitFor(async () => (await answer.textContent())?.startsWith('Die Regel wurde ausgelöst, hat aber nichts gesendet'), HANG_MS, 'the answer that nothing was sent');
