@@ -1,6 +1,8 @@
 // End-to-end test that every answer of the app is true and in view, on a German phone (390×844,
 // Europe/Berlin):
 // - Fire on a data point rule whose Lua or JavaScript code fails: the answer is scrolled into view;
+// - another person's rename of an open store entry: told before Save, and after Save and Keep mine
+//   by keyboard the focus stays on Save;
 // - a rule's value written into a free slot being typed into: the note names the slot throughout;
 // - a subscribe to an Ember+ console whose subscribes fill the 64 places that may wait on one
 //   device (it answers KeepAlive and never a directory request, so each subscribe waits on its
@@ -153,6 +155,39 @@ try {
     const said = await note.textContent();
     if (/[{}]/.test(said) || !said.includes('Ihre Eingabe bleibt auf Platz 0:')) throw new Error(`the note says: ${said}`);
     await shot(page, 'free-slot-note');
+  });
+
+  await step("another person's rename of an open store entry is told before Save, and Keep mine leaves the keyboard on Save", page, async () => {
+    const source = { protocol: 'e2e', ip: 'studio', path: '/on-air' };
+    const entry = (await api('POST', '/api/store/store', { name: 'On air', ...source })).id;
+    const renameElsewhere = (name) => api('POST', '/api/store/store', { id: entry, name, ...source, keepValue: true });
+    await openApp(page, base + '/points');
+    await page.getByRole('tab', { name: /^Speicher/ }).click();
+    await page.locator(`[data-point-id="${entry}"]`).click();
+    const editor = page.locator('[data-testid=point-editor]');
+    const nameField = editor.locator('input[name=name]');
+    const told = editor.locator('[data-testid=store-renamed-elsewhere]');
+    await renameElsewhere('On air (Regie)');
+    await told.filter({ hasText: '„On air (Regie)“ umbenannt; das Formular zeigt jetzt diesen Namen' }).waitFor();
+    if ((await nameField.inputValue()) !== 'On air (Regie)') throw new Error(`the field holds ${await nameField.inputValue()}`);
+    await nameField.fill('On air (Studio)');
+    await renameElsewhere('On air (Technik)');
+    await told.filter({ hasText: '„On air (Technik)“ umbenannt, seit Sie ihn geöffnet haben' }).waitFor();
+    if ((await nameField.inputValue()) !== 'On air (Studio)') throw new Error(`the field holds ${await nameField.inputValue()}`);
+    // By keyboard alone: Save, then Keep mine.
+    await editor.locator('[data-testid=point-rename]').focus();
+    await page.keyboard.press('Enter');
+    const question = page.locator('[data-testid=stale-save]');
+    await question.locator('[data-testid=stale-mine]').focus();
+    await page.keyboard.press('Enter');
+    await editor.locator('[data-testid=editor-message]', { hasText: 'Gespeichert' }).waitFor();
+    const focused = () => page.evaluate(() => document.activeElement?.getAttribute('data-testid') ?? document.activeElement?.tagName);
+    await waitFor(async () => (await focused()) === 'point-rename', HANG_MS, `the focus on Save (it is on ${await focused()})`);
+    const stored = (await api('GET', '/api/store')).store.find((e) => e.id === entry);
+    if (stored?.name !== 'On air (Studio)') throw new Error(`stored: ${JSON.stringify(stored)}`);
+    if (await told.count()) throw new Error(`still told: ${await told.textContent()}`);
+    await page.keyboard.press('Escape');
+    await editor.waitFor({ state: 'detached' });
   });
 
   await step('a subscribe the service stored for when the device has room is told as stored', page, async () => {
