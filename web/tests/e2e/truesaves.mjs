@@ -412,13 +412,15 @@ try {
 
   await step("a store entry renamed after the other user's rename: asked, the tally beside it asks nothing", a, async () => {
     const edA = await openEntry(a, onAir);
+    // Typed before the other's rename: the field keeps it, and the editor says so before Save.
+    await edA.locator('input[name=name]').fill('On air (A)');
     const edB = await openEntry(b, onAir);
     await edB.locator('input[name=name]').fill('On air (B)');
     await edB.locator('[data-testid=point-rename]').click();
     await edB.locator('[data-testid=editor-message]', { hasText: 'Saved' }).waitFor();
     await closeEditor(b);
+    await edA.locator('[data-testid=store-renamed-elsewhere]', { hasText: 'Someone else renamed this data point to "On air (B)" since you opened it' }).waitFor();
     await tallyOnAir(onAir, 'ON');
-    await edA.locator('input[name=name]').fill('On air (A)');
     await edA.locator('[data-testid=point-rename]').click();
     await stale(a).waitFor();
     const said = await stale(a).locator('[data-testid=stale-text]').textContent();
