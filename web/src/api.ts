@@ -53,12 +53,19 @@ export async function api<T = any>(method: string, path: string, body?: unknown)
   let text: string;
   const ended = trackRequest(method, path);
   try {
-    res = await fetch(path, init);
-    text = await res.text();
-  } catch (e) {
-    // The browser's own words ("Failed to fetch", "NetworkError …") say little: the reason
-    // is that the connection broke before a whole reply came.
-    throw new ApiError(0, `${t('no_reply')} (${errorText(e)})`, null);
+    try {
+      res = await fetch(path, init);
+    } catch {
+      // No reply began: the service is not running or the way to it is down. The browser's own
+      // words ("Failed to fetch", "NetworkError …") say neither, nor what to do.
+      throw new ApiError(0, t('unreachable'), null);
+    }
+    try {
+      text = await res.text();
+    } catch {
+      // The connection broke while the reply came: whether the request was carried out is not known.
+      throw new ApiError(0, t('no_reply'), null);
+    }
   } finally {
     ended();
   }

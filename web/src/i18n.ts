@@ -4,6 +4,7 @@
 import { CREATE_TEXTS } from './createTexts';
 import { SCRIPT_ERROR_TEXTS } from './scriptErrorTexts';
 import { SESSION_TEXTS } from './sessionTexts';
+import { ANSWER_TEXTS } from './answerTexts';
 
 export type Lang = 'de' | 'en';
 
@@ -11,6 +12,7 @@ const T = {
   ...SESSION_TEXTS,
   ...CREATE_TEXTS,
   ...SCRIPT_ERROR_TEXTS,
+  ...ANSWER_TEXTS,
   appName: ['Tolvareen', 'Tolvareen'],
   nav_nodes: ['Knoten', 'Nodes'],
   nav_points: ['Datenpunkte', 'Data points'],
@@ -385,8 +387,8 @@ const T = {
   ],
   save_anyway: ['Trotzdem speichern?', 'Save anyway?'],
   no_reply: [
-    'Der Dienst hat nicht geantwortet: die Verbindung brach ab, bevor eine Antwort kam. Ob er die Anfrage ausgeführt hat, ist nicht bekannt',
-    'The service did not answer: the connection broke before a reply came. Whether it carried out the request is not known',
+    'Der Dienst hat nicht zu Ende geantwortet: Die Verbindung brach ab, während seine Antwort kam. Ob er die Anfrage ausgeführt hat, ist nicht bekannt; laden Sie die Seite neu, um zu sehen, was gespeichert ist.',
+    'The service did not finish its answer: the connection broke while the reply came. Whether it carried out the request is not known; reload the page to see what is stored.',
   ],
   fire_zero: ['Keine Regel dieses Namens wurde ausgelöst.', 'No rule of this name fired.'],
   import_done_append: ['Import abgeschlossen (ergänzt).', 'Import done (appended).'],
@@ -580,6 +582,9 @@ export function onLang(f: () => void): () => void {
   listeners.add(f);
   return () => listeners.delete(f);
 }
+
+// The whole table, for the check that every language names the same parameters.
+export const TEXTS: Readonly<Record<Key, readonly [string, string]>> = T;
 
 export function t(key: Key, l: Lang = lang): string {
   return T[key][l === 'de' ? 0 : 1];

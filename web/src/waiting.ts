@@ -4,15 +4,28 @@
 // follow other users are left out: nobody waits for them.
 export const SLOW_MS = 2000;
 
+// One act a person waits for (a Save, say) is often several requests one after another, each
+// quick on a slow link: their wait is counted from the first of them. Requests that follow one
+// another with a gap shorter than STRETCH_GAP_MS are one stretch; a longer gap (the person
+// answering a question, or nothing to do) begins a new one.
+export const STRETCH_GAP_MS = 300;
+
+export interface Stretch {
+  since: number;
+}
+
 export interface Pending {
   path: string;
   since: number;
   read: boolean;
+  stretch: Stretch;
 }
 
 const pending = new Set<Pending>();
 const ended = new Set<() => void>();
 let background = 0;
+let stretch: Stretch | null = null;
+let lastEnd = -Infinity;
 
 // Runs `start` (which sends its first request at once) as a background read: not waited for.
 export function inBackground<T>(start: () => T): T {
@@ -29,10 +42,13 @@ export function inBackground<T>(start: () => T): T {
 export function trackRequest(method: string, path: string): () => void {
   const read = method === 'GET' || method === 'HEAD';
   if (read && background > 0) return () => undefined;
-  const p = { path, since: Date.now(), read };
+  const now = Date.now();
+  if (!stretch || (pending.size === 0 && now - lastEnd > STRETCH_GAP_MS)) stretch = { since: now };
+  const p = { path, since: now, read, stretch };
   pending.add(p);
   return () => {
     pending.delete(p);
+    if (pending.size === 0) lastEnd = Date.now();
     for (const f of ended) f();
   };
 }
@@ -42,11 +58,12 @@ export function onRequestEnded(f: () => void): () => void {
   return () => ended.delete(f);
 }
 
-// The longest-waiting request that passes `which`, once it has waited SLOW_MS; null otherwise.
+// The longest-waiting request that passes `which`, once its stretch has waited SLOW_MS; null
+// otherwise. Its stretch says since when the person waits.
 export function slowRequest(which: (path: string) => boolean, now = Date.now()): Pending | null {
   let oldest: Pending | null = null;
   for (const p of pending) if (which(p.path) && (!oldest || p.since < oldest.since)) oldest = p;
-  return oldest && now - oldest.since >= SLOW_MS ? oldest : null;
+  return oldest && now - oldest.stretch.since >= SLOW_MS ? oldest : null;
 }
 
 // Why a request waits, as far as the app can tell: a quick look at the service (`/health`, which

@@ -360,6 +360,7 @@ void upsertEntry(ApiRequest& r, const std::string& kindText) {
         reply->set("error", deferred.reason());
         reply->set("id", id);
         reply->set("ok", false);
+        reply->set("stored", true);
         r.response.set("Retry-After", "1");
         return sendJsonObject(r.response, 503, reply);
     }

@@ -129,6 +129,7 @@ TEST(DeviceWaitRoutes, ASubscribeParksItsWorkerWhileTheNodeSubscribes) {
     EXPECT_EQ(answer->getValue<std::string>("error"),
               "busy: 1 requests wait on this device already (at most 1); try again shortly - the data point is "
               "stored and is subscribed once the device has room");
+    EXPECT_TRUE(answer->optValue("stored", false)); // the app tells it as stored, not as a refusal
     const std::string fader = answer->getValue<std::string>("id");
     DataPoint stored;
     EXPECT_TRUE(env.valueStore->find(ValueStore::Kind::Subscribe, fader, stored));

@@ -1,6 +1,7 @@
 // Texts of what the app says when another user saved or deleted what this user has open
 // (German, English).
 import { getLang } from '../i18n';
+import { fillText, type TextVars } from '../fillText';
 
 const T = {
   gone_title: ['Inzwischen anderswo gelöscht', 'Deleted elsewhere meanwhile'],
@@ -226,8 +227,9 @@ const T = {
 
 export type StaleKey = keyof typeof T;
 
-export function st(key: StaleKey, vars: Record<string, string | number> = {}): string {
-  let text: string = T[key][getLang() === 'de' ? 0 : 1];
-  for (const [k, v] of Object.entries(vars)) text = text.replace(`{${k}}`, () => String(v)); // a name with "$&" stays as typed
-  return text;
+export function st(key: StaleKey, vars: TextVars = {}): string {
+  return fillText(T[key][getLang() === 'de' ? 0 : 1], vars);
 }
+
+// The table itself, for the check that every language names the same parameters.
+export const STALE_TEXTS: Readonly<Record<string, readonly [string, string]>> = T;

@@ -35,20 +35,20 @@ const W = {
     'Too many wrong passwords in a row: login from this computer is locked for a while. Wait a little, then try again.',
   ],
   busy: [
-    'Der Dienst ist gerade ausgelastet; nichts wurde geändert. Versuchen Sie es in {wait} erneut.',
-    'The service is busy right now; nothing was changed. Try again in {wait}.',
+    'Der Dienst ist gerade ausgelastet; nichts wurde geändert. Versuchen Sie es {when} erneut.',
+    'The service is busy right now; nothing was changed. Try again {when}.',
   ],
   busy_saving: [
-    'Gerade speichert jemand anderes einen Eintrag dieser Art, oder eine Konfiguration wird importiert; nichts wurde geändert. Versuchen Sie es in {wait} erneut.',
-    'Someone else is saving an entry of this kind, or a configuration is being imported; nothing was changed. Try again in {wait}.',
+    'Gerade speichert jemand anderes einen Eintrag dieser Art, oder eine Konfiguration wird importiert; nichts wurde geändert. Versuchen Sie es {when} erneut.',
+    'Someone else is saving an entry of this kind, or a configuration is being imported; nothing was changed. Try again {when}.',
   ],
   one_login_at_a_time: [
-    'Dieser Browser meldet sich gerade schon an (in einem anderen Tab oder Fenster); Ihr Kennwort wurde nicht geprüft. Warten Sie auf diese Anmeldung, oder versuchen Sie es in {wait} erneut.',
-    'This browser is logging in already (in another tab or window); your password was not checked. Wait for that login, or try again in {wait}.',
+    'Dieser Browser meldet sich gerade schon an (in einem anderen Tab oder Fenster); Ihr Kennwort wurde nicht geprüft. Warten Sie auf diese Anmeldung, oder versuchen Sie es {when} erneut.',
+    'This browser is logging in already (in another tab or window); your password was not checked. Wait for that login, or try again {when}.',
   ],
   busy_passwords: [
-    'Der Dienst prüft gerade viele Kennwörter; Ihres wurde noch nicht geprüft. Versuchen Sie es in {wait} erneut.',
-    'The service is checking many passwords right now; yours was not checked yet. Try again in {wait}.',
+    'Der Dienst prüft gerade viele Kennwörter; Ihres wurde noch nicht geprüft. Versuchen Sie es {when} erneut.',
+    'The service is checking many passwords right now; yours was not checked yet. Try again {when}.',
   ],
   service_off: [
     'Dieser Teil des Dienstes ist ausgeschaltet oder nicht bereit ({x}). Schalten Sie ihn in der Konfiguration des Dienstes ein, oder fragen Sie den Administrator.',
@@ -169,6 +169,9 @@ const W = {
   ],
   unknown: ['Der Dienst hat abgelehnt. Seine Meldung (englisch): „{x}“.', 'The service refused: {x}.'],
 } satisfies Record<string, Pair>;
+
+// The table itself, for the check that every language names the same parameters.
+export const REFUSAL_TEXTS: Readonly<Record<string, Pair>> = W;
 
 export type RefusalKey = keyof typeof W;
 
@@ -320,6 +323,8 @@ function requiredRefusal(error: string, l: Lang): Placed | null {
 function known(r: Refusal, l: Lang): Placed | null {
   const error = r.error.trim();
   const wait = waitText(r.retryAfter ?? 1, l);
+  // A wait that has passed (a count-down at its end, or "Retry-After: 0") says "now".
+  const when = r.retryAfter === 0 ? (l === 'de' ? 'jetzt' : 'now') : `in ${wait}`;
   if (r.status === 429 && error === 'too many failed attempts')
     return r.retryAfter != null ? { key: 'locked_out', parts: { wait } } : { key: 'locked_out_no_wait' };
   if (FIXED[error]) return { key: FIXED[error] };
@@ -334,12 +339,12 @@ function known(r: Refusal, l: Lang): Placed | null {
   const member = memberRefusal(error, l) ?? requiredRefusal(error, l);
   if (member) return member;
   if (r.status === 503 || r.status === 429) {
-    if (error.startsWith('busy: another save of this kind')) return { key: 'busy_saving', parts: { wait } };
-    if (error.startsWith('password checks are busy')) return { key: 'busy_passwords', parts: { wait } };
-    if (error.startsWith(ONE_LOGIN_AT_A_TIME)) return { key: 'one_login_at_a_time', parts: { wait } };
+    if (error.startsWith('busy: another save of this kind')) return { key: 'busy_saving', parts: { when } };
+    if (error.startsWith('password checks are busy')) return { key: 'busy_passwords', parts: { when } };
+    if (error.startsWith(ONE_LOGIN_AT_A_TIME)) return { key: 'one_login_at_a_time', parts: { when } };
     const off = /^(dante|discovery|livewire) off$|^(syslog) server unavailable$/.exec(error);
     if (off) return { key: 'service_off', parts: { x: off[1] ?? off[2] } };
-    return { key: 'busy', parts: { wait } };
+    return { key: 'busy', parts: { when } };
   }
   if (r.status === 408 || /^the request( head| body)? did not arrive/.test(error)) return { key: 'too_slow' };
   // The front's checks of the request's framing: a browser's own request never fails them.

@@ -1,17 +1,21 @@
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
 import { getLang, t } from '../i18n';
 import { backupFileName, backupSentence, refusalHeadline, refusalText, removedSentence, REPORT_SECTIONS, sectionName, sectionSentence, settingsSentence } from '../logic/importReport';
 import { Notice } from '../components/ui';
 import { ReadOnlyNote } from '../components/ReadOnlyNote';
 import { Answer } from '../components/Answer';
+import { useRevealed } from '../components/reveal';
 
 function Report(props: { report: any }) {
   const r = props.report;
   const lang = getLang();
+  // Each import's report is brought into view when it comes (on a phone it is drawn below the fold).
+  const ref = useRef<HTMLDivElement>(null);
+  useRevealed(ref, r);
   if (!r || typeof r !== 'object') return null;
   return (
-    <div class="result" data-testid="import-report">
+    <div class="result" data-testid="import-report" ref={ref}>
       <h3>{t('import_report')}</h3>
       {r.ok ? (
         <Notice kind="ok" text={r.mode === 'replace' ? t('import_done_replace') : t('import_done_append')} />

@@ -4,6 +4,8 @@ import { failureReason, type DanteResult } from '../logic/danteResults';
 import { getLang } from '../i18n';
 import { useDanteResults } from './danteData';
 import { dt } from './danteTexts';
+import { useRef } from 'preact/hooks';
+import { useRevealed } from '../components/reveal';
 
 // When the outcome was known, and who asked: a user, or a task that applies a group on its own.
 function whenAndWho(r: DanteResult): string {
@@ -15,11 +17,14 @@ function whenAndWho(r: DanteResult): string {
 
 export function DanteResults(props: { pending?: string | null }) {
   const results = useDanteResults();
+  // What Apply waits for is its answer: brought into view as it comes (on a phone, below the fold).
+  const pendingRef = useRef<HTMLParagraphElement>(null);
+  useRevealed(pendingRef, !!props.pending); // once as it comes, not again as its count falls
   return (
     <div class="card" style="max-width: none">
       <h2>{dt('results')}</h2>
       {props.pending ? (
-        <p class="small muted" data-testid="dante-pending" role="status">
+        <p class="small muted" data-testid="dante-pending" role="status" ref={pendingRef}>
           {props.pending}
         </p>
       ) : null}

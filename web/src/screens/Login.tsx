@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { api, ApiError, errorText } from '../api';
 import { t } from '../i18n';
 import { Field, Notice } from '../components/ui';
@@ -7,6 +7,7 @@ import { Dialog } from '../components/Dialog';
 import { SlowWait } from '../components/SlowWait';
 import { loginEndText } from '../loginEnd';
 import { loginInTurn, waitSeconds } from '../logic/loginInTurn';
+import { refusalText } from '../logic/refusals';
 import { useRereadWhileVisible } from '../reread';
 
 // The keyboard starts in the password field: the control that had it (Log out, say) is gone.
@@ -20,12 +21,16 @@ const focusOnce = (el: HTMLInputElement | null) => {
 // The password and its check, shared by the login page and the login asked over a screen.
 function usePasswordLogin(onLoggedIn: () => void) {
   const [pw, setPw] = useState('');
-  const [err, setErr] = useState<string | null>(null);
+  const [failed, setErr] = useState<string | null>(null);
+  // A busy refusal names a wait: it is counted down, and says "now" once it has passed.
+  const [busyUntil, setBusyUntil] = useState<{ refusal: ApiError; until: number } | null>(null);
   const [busy, setBusy] = useState(false);
+  const err = useCountedDown(busyUntil) ?? failed;
   const submit = async (e: Event) => {
     e.preventDefault();
     setBusy(true);
     setErr(null);
+    setBusyUntil(null);
     try {
       // Another tab of this browser logging in at the same moment is followed, not raced.
       await loginInTurn({
@@ -35,7 +40,9 @@ function usePasswordLogin(onLoggedIn: () => void) {
       });
       onLoggedIn();
     } catch (ex) {
-      setErr(ex instanceof ApiError && ex.status === 401 ? t('wrong_password') : errorText(ex));
+      if (ex instanceof ApiError && ex.status === 503 && ex.retryAfter !== null && !ex.toldElsewhere)
+        setBusyUntil({ refusal: ex, until: Date.now() + ex.retryAfter * 1000 });
+      else setErr(ex instanceof ApiError && ex.status === 401 ? t('wrong_password') : errorText(ex));
     } finally {
       setBusy(false);
     }
@@ -46,6 +53,21 @@ function usePasswordLogin(onLoggedIn: () => void) {
     </Field>
   );
   return { submit, field, err, busy };
+}
+
+// The refusal's words with the seconds still to wait, each second anew; null without one.
+function useCountedDown(busy: { refusal: ApiError; until: number } | null): string | null {
+  const [, tick] = useState(0);
+  const left = busy ? Math.max(0, Math.ceil((busy.until - Date.now()) / 1000)) : 0;
+  useEffect(() => {
+    if (!busy || left === 0) return;
+    const timer = window.setTimeout(() => tick((n) => n + 1), Math.min(1000, busy.until - Date.now() - (left - 1) * 1000));
+    return () => window.clearTimeout(timer);
+  });
+  if (!busy) return null;
+  const r = busy.refusal;
+  const reason = r.body && typeof r.body === 'object' ? (r.body as { reason?: unknown }).reason : undefined;
+  return refusalText({ status: r.status, error: r.serviceText, retryAfter: left, reason: typeof reason === 'string' ? reason : undefined });
 }
 
 // Why the login ended, when it did (null: the first login of this window).

@@ -4,6 +4,7 @@ import { getLang } from '../i18n';
 import { live } from '../live';
 import { useLangRefresh, useLive } from '../hooks';
 import { Field, Notice } from '../components/ui';
+import { Answer } from '../components/Answer';
 import { MonitorLink, type MonitorState } from '../logic/monitorLink';
 import { MonitorPlayer, type PlayerReport } from '../logic/monitorPlayer';
 import { startRequest, streamsFromPackets, type DiscoveryPacket, type MonitorStream } from '../logic/monitorStreams';
@@ -301,10 +302,10 @@ export function MonitorScreen() {
               {tm('packets')}: {packets}
             </span>
           </div>
-          <Notice kind="error" text={error ? tm('err_service') + error : null} testId="monitor-error" />
+          <Answer kind="error" text={error ? tm('err_service') + error : null} testId="monitor-error" />
           <Notice kind="warn" text={restarted > 0 && state === 'starting' ? tm('err_restarted').replace('{n}', String(restarted)) : null} testId="monitor-restarted" />
-          <Notice kind="error" text={state === 'failed' && !error ? tm('err_browser_failed') : null} testId="monitor-browser-failed" />
-          <Notice kind="warn" text={played?.state === 'refused' ? tm('err_play') + played.reason : null} testId="monitor-play-refused" />
+          <Answer kind="error" text={state === 'failed' && !error ? tm('err_browser_failed') : null} testId="monitor-browser-failed" />
+          <Answer kind="warn" text={played?.state === 'refused' ? tm('err_play') + played.reason : null} testId="monitor-play-refused" />
         </div>
       </div>
       <div class="card meters" data-testid="monitor-meter" data-audio={played?.state ?? 'none'} data-attached={played?.attached ?? 0}>

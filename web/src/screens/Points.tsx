@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { api, ApiError, errorText, serviceText } from '../api';
 import { counted, getLang, serviceReason, t, type Key } from '../i18n';
+import { tf } from '../fillText';
 import { live } from '../live';
 import { PHONE_ROW, useLive, usePhoneWidth } from '../hooks';
 import { Field, Notice, pure, VirtualList } from '../components/ui';
@@ -35,6 +36,7 @@ import { renameStoreEntry } from './storeRename';
 import { saveOverCreated } from './createOver';
 import { valueMembers } from '../logic/storeRename';
 import { fieldsToSend, splitSaveState } from '../logic/staleRecord';
+import { postEntry, type Later } from '../logic/storedLater';
 
 // What the rule editor edits, as the entry holds it.
 type RuleForm = { mode: string; code: string; dest: string; active: boolean; logOn: boolean };
@@ -83,6 +85,8 @@ interface Done {
   id?: string;
   // Someone else created it meanwhile, and the user kept their entry: nothing was stored.
   keptTheirs?: boolean;
+  // Stored, its source subscribed by the service later: once its device has room, or once it runs again.
+  later?: Later;
 }
 
 interface Draft {
@@ -136,10 +140,9 @@ function CreateForm(props: { initial: Partial<Draft>; onDone: (done: Done) => vo
     const label = d.name || existing?.name || `${d.protocol}://${d.ip}${d.path}`;
     try {
       const before = new Set(live.points.list(d.kind).map((p) => p.id));
-      const r = await api<{ id?: string }>('POST', `/api/store/${d.kind}`, body);
+      const { id, later } = await postEntry(d.kind, body);
       live.reloadPointsSoon();
-      const id = typeof r?.id === 'string' ? r.id : undefined;
-      props.onDone({ updated: !!id && before.has(id), label, id });
+      props.onDone({ updated: !!id && before.has(id), label, id, later });
     } catch (ex) {
       const theirs = createdMeanwhile(ex);
       if (theirs) return overCreated(body, theirs, label);
@@ -258,25 +261,25 @@ function FireResult(props: { watch: FireWatch; point: DataPoint; logBefore: LogE
   });
   const lang = getLang();
   const when = formatTime(props.point.lastFired, lang);
-  if (outcome.kind === 'waiting') return <Notice kind="info" text={t('fire_waiting')} testId="fire-result" />;
-  if (outcome.kind === 'none') return <Notice kind="warn" text={t('fire_none')} testId="fire-result" />;
-  if (outcome.kind === 'ran') return <Notice kind="ok" text={`${t('fire_script_ran')} (${when}).`} testId="fire-result" />;
+  if (outcome.kind === 'waiting') return <Answer kind="info" text={t('fire_waiting')} testId="fire-result" />;
+  if (outcome.kind === 'none') return <Answer kind="warn" text={t('fire_none')} testId="fire-result" />;
+  if (outcome.kind === 'ran') return <Answer kind="ok" text={`${t('fire_script_ran')} (${when}).`} testId="fire-result" />;
   if (props.watch.inlineScript && failedNow)
-    return <Notice kind="warn" text={`${t('fire_script_failed')} (${when}). ${reasonSee(props.reasonAt)}`} testId="fire-result" />;
+    return <Answer kind="warn" text={`${t('fire_script_failed')} (${when}). ${reasonSee(props.reasonAt)}`} testId="fire-result" />;
   if (outcome.kind === 'sent')
     return (
-      <Notice
+      <Answer
         kind="ok"
         testId="fire-result"
         text={`${t('fire_sent')} ${quote(valueText(props.point.sentValue), lang)} → ${addressLabel(props.point.destination, live.nodeNames).text} (${formatTime(props.point.lastFired, lang)})`}
       />
     );
-  if (!props.watch.hasDestination) return <Notice kind="info" text={`${t('fire_no_destination')} (${when}).`} testId="fire-result" />;
+  if (!props.watch.hasDestination) return <Answer kind="info" text={`${t('fire_no_destination')} (${when}).`} testId="fire-result" />;
   // The sentence says what went out (nothing, or a value the device did not answer) and where the
   // editor shows why.
   const story = failedNow ? ruleFailureStory(failedNow.text, props.point) : null;
   const why = story ? reasonSee(props.reasonAt) : t('fire_no_reason_yet');
-  return <Notice kind="warn" text={`${t(story?.unanswered ? 'fire_sent_unanswered' : 'fire_nothing_sent')} ${when}. ${why}`} testId="fire-result" />;
+  return <Answer kind="warn" text={`${t(story?.unanswered ? 'fire_sent_unanswered' : 'fire_nothing_sent')} ${when}. ${why}`} testId="fire-result" />;
 }
 
 // Where the editor shows the reason of a rule's failure: under the field it concerns, else in the
@@ -368,6 +371,24 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   // The rule as the editor opened it (or last saved or took it): another's save since then is asked about.
   const [opened, setOpened] = useState<RuleForm | null>(p ? ruleForm(p) : null);
   const [watch, setWatch] = useState<{ w: FireWatch; logBefore: LogEntry | undefined } | null>(null);
+  // Another person's rename of the open store entry, as the live list brings it: an untouched
+  // name field shows it, a changed one keeps what the user typed (Save then asks which to keep).
+  const [renamedElsewhere, setRenamedElsewhere] = useState<{ name: string; shown: boolean } | null>(null);
+  const renaming = useRef(false);
+  const nameNow = useRef({ name, openedName });
+  nameNow.current = { name, openedName };
+  const storedName = props.kind === 'store' ? now?.name : undefined;
+  useEffect(() => {
+    const typed = nameNow.current;
+    // This editor's own rename comes back as it is answered, with the name it sent.
+    if (storedName === undefined || renaming.current || storedName === typed.openedName) return;
+    const shown = typed.name === typed.openedName;
+    if (shown) {
+      setName(storedName);
+      setOpenedName(storedName);
+    }
+    setRenamedElsewhere({ name: storedName, shown });
+  }, [storedName]);
   // After a refused Delete that kept what the user typed: the rule as stored then, which a Delete
   // is based on while the form still stands on `opened`.
   const refusedDelete = useRef<RefusedDelete<RuleForm> | null>(null);
@@ -588,9 +609,9 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
     const choice = await askGone(title);
     if (choice === 'cancel') return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
     if (choice === 'discard') return void props.onClose();
-    let again: { id: string };
+    let again: { id?: string };
     try {
-      again = await api<{ id: string }>('POST', '/api/store/store', { create: true, name, protocol: p.protocol, ip: p.ip, path: p.path });
+      again = await postEntry('store', { create: true, name, protocol: p.protocol, ip: p.ip, path: p.path });
     } catch (e) {
       const theirs = createdMeanwhile(e);
       if (!theirs) throw e;
@@ -599,7 +620,7 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
     const fresh = await api<Partial<Record<Kind, DataPoint[]>>>('GET', '/api/store');
     const made = fresh?.store?.find((e) => e.id === again.id);
     setOpenedName(name);
-    props.onRecreated(again.id);
+    if (again.id) props.onRecreated(again.id);
     live.reloadPointsSoon();
     return st('store_gone_recreated', { variable: made?.variable ?? '—' });
   };
@@ -643,25 +664,36 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
   };
   // A store entry's rename sends the name alone: the value stays as its device or a rule wrote it.
   const saveName = () =>
-    run(async () => {
-      setRenameAnswered(true);
-      let outcome;
-      try {
-        outcome = gone ? { gone: true as const } : await renameStoreEntry({ what: title, entry: p, openedName, name, read: storedEntry });
-      } catch (e) {
-        setFieldErr({ name: errorText(e) });
-        return;
-      }
-      if ('gone' in outcome) return recreateStore();
-      if ('cancelled' in outcome) return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
-      if ('theirs' in outcome) {
-        setName(outcome.theirs.name);
-        setOpenedName(outcome.theirs.name);
-        return t('stale_took_theirs');
-      }
-      setOpenedName(name);
-      return t('saved');
-    });
+    name === openedName
+      ? undefined
+      : run(async () => {
+          setRenameAnswered(true);
+          setRenamedElsewhere(null);
+          renaming.current = true;
+          try {
+            return await renameOrAsk();
+          } finally {
+            renaming.current = false;
+          }
+        });
+  const renameOrAsk = async (): Promise<string | void> => {
+    let outcome;
+    try {
+      outcome = gone ? { gone: true as const } : await renameStoreEntry({ what: title, entry: p, openedName, name, read: storedEntry });
+    } catch (e) {
+      setFieldErr({ name: errorText(e) });
+      return;
+    }
+    if ('gone' in outcome) return recreateStore();
+    if ('cancelled' in outcome) return void setMsg({ kind: 'warn', text: t('stale_not_saved') });
+    if ('theirs' in outcome) {
+      setName(outcome.theirs.name);
+      setOpenedName(outcome.theirs.name);
+      return t('stale_took_theirs');
+    }
+    setOpenedName(name);
+    return t('saved');
+  };
   // A Delete refused because someone else saved the rule since the editor showed it: what the
   // user typed stays (Save asks about their changes first); an untouched form shows their save.
   const deleteRefused = (entry: DataPoint) => {
@@ -788,10 +820,18 @@ function Editor(props: { kind: Kind; id: string; onClose: () => void; onRecreate
             <Field label={t('name')} error={fieldErr.name}>
               <input name="name" value={name} onInput={(e) => setName(e.currentTarget.value)} />
             </Field>
-            <button onClick={saveName} disabled={name === openedName} data-testid="point-rename">
+            {/* Not disabled once saved: a disabled button would drop the keyboard's focus to the page. */}
+            <button onClick={saveName} aria-disabled={name === openedName || undefined} data-testid="point-rename">
               {t('save')}
             </button>
           </div>
+        ) : null}
+        {isStore && renamedElsewhere ? (
+          <Notice
+            kind={renamedElsewhere.shown ? 'info' : 'warn'}
+            text={tf(renamedElsewhere.shown ? 'store_renamed_shown' : 'store_renamed_kept', { name: renamedElsewhere.name })}
+            testId="store-renamed-elsewhere"
+          />
         ) : null}
         {isStore ? <p class="muted small">{st('store_rename_keeps_value')}</p> : null}
         {msg && renameAnswered ? <Answer kind={msg.kind} text={msg.text} testId="editor-message" /> : null}
@@ -992,9 +1032,11 @@ function DoneNotice(props: { done: { kind: Kind } & Done; lang: string }) {
   if (done.keptTheirs) return <Notice kind="warn" testId="point-done" text={`${t('created_form_took_theirs')} ${quote(done.label, lang)}`} />;
   const text = `${quote(done.label, lang)} ${t(done.updated ? (done.kind === 'rule' ? 'point_updated_rule' : 'point_updated') : 'point_created')}`;
   const refused = done.id ? live.points.get(done.kind, done.id)?.subscribeError : undefined;
+  if (done.later && !refused)
+    return <Answer kind="info" testId="point-done" text={`${quote(done.label, lang)} ${t(done.later === 'restart' ? 'point_stored_at_restart' : 'point_stored_deferred')}`} />;
   if (refused)
-    return <Notice kind="warn" testId="point-done" text={`${text.replace(/\.$/, '')}, ${t('point_created_refused')} ${serviceReason(refused)}`} />;
-  return <Notice kind="ok" testId="point-done" text={text} />;
+    return <Answer kind="warn" testId="point-done" text={`${text.replace(/\.$/, '')}, ${t('point_created_refused')} ${serviceReason(refused)}`} />;
+  return <Answer kind="ok" testId="point-done" text={text} />;
 }
 
 export function PointsScreen() {

@@ -309,7 +309,7 @@ function GroupEditor(props: {
       // so and which rows; a table without changes shows the stored group before it asks.
       const base = storedSince.current ?? group;
       if (base && !sameRowSet(base.subs ?? [], saved)) {
-        text.unshift(dt('capture_saved_elsewhere', { rows: counted(saved.length, 'savedRow') }), ...savedSinceRows(base.subs ?? [], saved));
+        text.unshift(dt('capture_saved_elsewhere', { rows: counted(saved.length, 'row') }), ...savedSinceRows(base.subs ?? [], saved));
         if (!dirty) {
           show(stored);
           setElsewhere(null);

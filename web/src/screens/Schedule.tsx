@@ -340,7 +340,8 @@ export function ScheduleScreen() {
         <span class="spacer" />
         <button class="primary" data-testid="task-new" onClick={() => setForm({ ...EMPTY })}>{t('task_new')}</button>
       </div>
-      <Notice kind="error" text={readErr} />
+      {/* A service out of reach fails the Save and the read after it alike: said once. */}
+      <Notice kind="error" text={readErr !== err ? readErr : null} />
       <Answer kind="error" text={err} />
       <div class="table-wrap">
       <table class="table stack" ref={labelColumns}>

@@ -1,7 +1,6 @@
 import { useState } from 'preact/hooks';
 import { api, errorText, serviceText } from '../api';
 import { serviceReason, t, type Key } from '../i18n';
-import { Notice } from '../components/ui';
 import { ReadOnlyNote } from '../components/ReadOnlyNote';
 import { Answer } from '../components/Answer';
 import { checkError, installOutcome } from '../logic/updateOutcome';
@@ -74,8 +73,8 @@ export function UpdateScreen() {
             <dd class="mono">{info.latest || '—'}</dd>
           </dl>
         ) : null}
-        {info?.error ? <Notice kind="error" text={checkErrorText(info.error)} testId="update-check-error" /> : null}
-        {info && !info.error ? <Notice kind="info" text={info.available ? t('upd_available') : t('upd_none')} /> : null}
+        {info?.error ? <Answer kind="error" text={checkErrorText(info.error)} testId="update-check-error" /> : null}
+        {info && !info.error ? <Answer kind="info" text={info.available ? t('upd_available') : t('upd_none')} /> : null}
         {info?.available && !info.error ? (
           <button onClick={install} disabled={busy}>
             {t('upd_install')}

@@ -7,7 +7,7 @@ import { Answer } from '../components/Answer';
 import { useUnsavedMark } from '../unsaved';
 import { useRereadWhileVisible } from '../reread';
 import { st } from '../components/staleTexts';
-import { draftTouched, emptySlot, isFree, moveTakenDrafts, personSavedSince, shownSlot, SLOT_COUNT, typedInto, type Draft, type Slot } from '../logic/varSlots';
+import { draftTouched, emptySlot, isFree, moveTakenDrafts, personSavedSince, savedValueOf, shownSlot, SLOT_COUNT, typedInto, type Draft, type Slot } from '../logic/varSlots';
 import { savedInAnotherTab } from '../ownSaves';
 import { saveSlot } from './varSave';
 
@@ -89,7 +89,8 @@ export function VarsScreen() {
     if (was && now && personSavedSince(was, now)) {
       noted.current = null;
       const key = savedInAnotherTab(now.version) ? 'var_changed_after_save_own_tab' : 'var_changed_after_save';
-      setNote({ kind: 'info', text: st(key, { n: was.idx, name: now.name, value: now.value }) });
+      // The value the person saved, not one a rule or device wrote since.
+      setNote({ kind: 'info', text: st(key, { n: was.idx, name: now.name, value: savedValueOf(now) }) });
     }
     setDrafts((cur) => {
       const { drafts: next, moved, ruleWrote } = moveTakenDrafts(m, cur, saving.current);
@@ -188,7 +189,8 @@ export function VarsScreen() {
         <button onClick={load}>{t('refresh')}</button>
       </div>
       <ReadOnlyNote />
-      <Notice kind="error" text={readErr} />
+      {/* A service out of reach fails the Save and the read after it alike: said once. */}
+      <Notice kind="error" text={readErr !== err ? readErr : null} />
       <Answer kind="error" text={err} />
       <Answer kind={note?.kind ?? 'ok'} text={note?.text ?? null} testId="vars-note" />
       <Notice

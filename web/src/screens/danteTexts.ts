@@ -1,5 +1,6 @@
 // Texts of the Dante, RAVENNA and routing-group screens (German, English).
 import { getLang } from '../i18n';
+import { fillText, type TextVars } from '../fillText';
 
 const T = {
   devices: ['Geräte', 'Devices'],
@@ -168,8 +169,9 @@ export function subStatusText(status: string): string {
 
 export type DanteKey = keyof typeof T;
 
-export function dt(key: DanteKey, vars: Record<string, string | number> = {}): string {
-  let text = T[key][getLang() === 'de' ? 0 : 1];
-  for (const [k, v] of Object.entries(vars)) text = text.replace(`{${k}}`, () => String(v)); // a name with "$&" stays as typed
-  return text;
+export function dt(key: DanteKey, vars: TextVars = {}): string {
+  return fillText(T[key][getLang() === 'de' ? 0 : 1], vars);
 }
+
+// The table itself, for the check that every language names the same parameters.
+export const DANTE_TEXTS: Readonly<Record<string, readonly string[]>> = T;

@@ -3,6 +3,7 @@
 // every field as on screen. It is sent as a create only: one someone else made meanwhile in its
 // place is refused (409 with that rule) and nothing is written over it.
 import { api } from '../api';
+import { postEntry } from '../logic/storedLater';
 import type { DataPoint } from '../logic/datapoints';
 
 export interface RuleFields {
@@ -17,7 +18,8 @@ export interface RuleFields {
 // and one refused leaves the rule created with the settings stored before it (`failed`: why).
 export async function recreateRule(p: DataPoint, f: RuleFields): Promise<{ id: string; stored: RuleFields; notStored: (keyof RuleFields)[]; failed?: unknown }> {
   const source = p.protocol === 'manual' ? {} : { protocol: p.protocol, ip: p.ip, path: p.path };
-  const { id } = await api<{ id: string }>('POST', '/api/store/rule', { create: true, name: p.name, ...source, destination: f.dest });
+  // A source subscribed later is the service's to finish: the rule is made either way.
+  const id = (await postEntry('rule', { create: true, name: p.name, ...source, destination: f.dest })).id ?? '';
   const base = { kind: 'rule', id };
   const stored: RuleFields = { mode: '1:1', code: '', dest: f.dest, active: false, logOn: false };
   // A rule in Lua always holds code that compiles: the code goes first.

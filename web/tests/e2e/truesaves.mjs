@@ -194,6 +194,7 @@ try {
     await note.waitFor();
     const said = await note.textContent();
     if (/someone else/i.test(said) || /""/.test(said)) throw new Error(`the note blames a person: ${said}`);
+    if (/\{\w+\}/.test(said)) throw new Error(`the note shows a placeholder: ${said}`);
     if ((await nameIn.inputValue()) !== 'studio3_tally') throw new Error('the draft left slot 0');
     await shot(a, 'var-rule-wrote-free-slot');
     await a.locator('[data-slot="0"] button').click();
@@ -411,13 +412,15 @@ try {
 
   await step("a store entry renamed after the other user's rename: asked, the tally beside it asks nothing", a, async () => {
     const edA = await openEntry(a, onAir);
+    // Typed before the other's rename: the field keeps it, and the editor says so before Save.
+    await edA.locator('input[name=name]').fill('On air (A)');
     const edB = await openEntry(b, onAir);
     await edB.locator('input[name=name]').fill('On air (B)');
     await edB.locator('[data-testid=point-rename]').click();
     await edB.locator('[data-testid=editor-message]', { hasText: 'Saved' }).waitFor();
     await closeEditor(b);
+    await edA.locator('[data-testid=store-renamed-elsewhere]', { hasText: 'Someone else renamed this data point to "On air (B)" since you opened it' }).waitFor();
     await tallyOnAir(onAir, 'ON');
-    await edA.locator('input[name=name]').fill('On air (A)');
     await edA.locator('[data-testid=point-rename]').click();
     await stale(a).waitFor();
     const said = await stale(a).locator('[data-testid=stale-text]').textContent();

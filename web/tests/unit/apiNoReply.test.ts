@@ -7,14 +7,15 @@ describe('a request that gets no reply', () => {
   afterEach(() => vi.unstubAllGlobals());
 
   it.each([
-    ['the connection fails before the reply', () => Promise.reject(new TypeError('Failed to fetch')), 'Failed to fetch'],
-    ['the connection breaks in the middle of the body', () => Promise.resolve({ ok: true, status: 200, text: () => Promise.reject(new TypeError('network error')) }), 'network error'],
-  ])('says so in the app\'s words when %s, with the browser\'s words after them', async (_, answer, browserWords) => {
+    ['no reply begins (the service is down)', () => Promise.reject(new TypeError('Failed to fetch')), 'unreachable', 'Failed to fetch'],
+    ['the connection breaks in the middle of the body', () => Promise.resolve({ ok: true, status: 200, text: () => Promise.reject(new TypeError('network error')) }), 'no_reply', 'network error'],
+  ] as const)('says so once, in the app\'s words alone, when %s', async (_, answer, key, browserWords) => {
     vi.stubGlobal('fetch', vi.fn(answer));
     const error = await api('POST', '/api/store/rule/run', { name: 'x' }).catch((e) => e);
     expect(error).toBeInstanceOf(ApiError);
     expect(error.status).toBe(0);
-    expect(error.message).toBe(`${t('no_reply')} (${browserWords})`);
+    expect(error.message).toBe(t(key));
+    expect(error.message).not.toContain(browserWords);
   });
 
   it('keeps the service\'s own reason for a reply with an error, framed as the service\'s words', async () => {

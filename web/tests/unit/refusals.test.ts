@@ -9,6 +9,7 @@ const SERVICE_REFUSALS: Refusal[] = [
   { status: 429, error: 'too many failed attempts', retryAfter: 30 },
   { status: 429, error: 'too many failed attempts' },
   { status: 503, error: 'password checks are busy; try again shortly', retryAfter: 1 },
+  { status: 503, error: 'password checks are busy (2 running, 0 waiting); try again shortly', retryAfter: 1 },
   { status: 503, error: "one login at a time: this browser's other login is still being checked; try again shortly", retryAfter: 1 },
   { status: 503, error: 'busy: another save of this kind of record or a configuration import is in progress; try again', retryAfter: 1 },
   { status: 503, error: 'busy: no worker was free for this request within 5 s', retryAfter: 5 },
@@ -124,6 +125,9 @@ describe('what a refusal says to do', () => {
     [{ status: 404, error: 'rule not found' }, 'de', 'Diese Regel gibt es nicht mehr'],
     [{ status: 409, error: "rule name 'Morning' already in use" }, 'de', '„Morning“'],
     [{ status: 401, error: 'login required', reason: 'password-changed' }, 'de', 'Das Kennwort wurde geändert'],
+    // A count-down at its end: the wait has passed.
+    [{ status: 503, error: 'password checks are busy (2 running, 0 waiting); try again shortly', retryAfter: 0 }, 'de', 'Versuchen Sie es jetzt erneut.'],
+    [{ status: 503, error: 'busy: no worker was free for this request within 5 s', retryAfter: 0 }, 'en', 'Try again now.'],
   ] as const)('%o in %s names %s', (r, l, part) => expect(refusalText(r, l)).toContain(part));
 
   it('reads Retry-After as seconds or as a date', () => {

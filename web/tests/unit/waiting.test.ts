@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { inBackground, onRequestEnded, PROBE_MS, probeCause, slowRequest, SLOW_MS, trackRequest, type WaitCause } from '../../src/waiting';
+import { inBackground, onRequestEnded, PROBE_MS, probeCause, slowRequest, SLOW_MS, STRETCH_GAP_MS, trackRequest, type WaitCause } from '../../src/waiting';
 
 describe('a request a person waits for', () => {
   it('is told once it has waited long, oldest first, reads too but not repeated background reads, and no more once it ended', () => {
@@ -19,6 +19,28 @@ describe('a request a person waits for', () => {
     login();
     background();
     expect(slowRequest(() => true, now + SLOW_MS + 10)).toBeNull();
+    vi.useRealTimers();
+  });
+
+  // A Save over a slow link: each of its requests quicker than SLOW_MS, the Save as a whole not.
+  it.each([
+    ['one after another: the person waits for the whole Save', 10, true],
+    ['a question answered between them: the wait begins again', STRETCH_GAP_MS + 500, false],
+  ])('counts requests %s', (_what, gap, told) => {
+    vi.useFakeTimers();
+    vi.setSystemTime(Date.now() + 3_600_000); // well past the requests of the cases before
+    const begun = Date.now();
+    const read = trackRequest('GET', '/api/store');
+    vi.advanceTimersByTime(SLOW_MS - 800);
+    read();
+    vi.advanceTimersByTime(gap);
+    const write = trackRequest('POST', '/api/store/code');
+    vi.advanceTimersByTime(SLOW_MS - 800);
+    const slow = slowRequest(() => true);
+    expect(slow?.path ?? null).toBe(told ? '/api/store/code' : null);
+    if (told) expect(slow!.stretch.since).toBe(begun);
+    write();
+    expect(slowRequest(() => true)).toBeNull();
     vi.useRealTimers();
   });
 
