@@ -12,9 +12,11 @@ After a while each reader takes the rest at once: every whole read is byte-equal
 next one). The same with readers of the store's listing (GET /api/store, about 18 MB), also one
 build shared by every reader while the store is unchanged, sent from where it is.
 
-Pass or fail rests on every probe answered, none waiting anywhere near the worker wait (seconds,
-where held workers made them wait 15 s and more), and every read whole and equal; the probes'
-p99 and slowest are printed against the 0.5 s target.
+Pass or fail rests on every probe answered, each kind of probe answered at least once while every
+reader still holds its reply unread (workers held by the readers answered none before the readers
+let go: 15 s and more), and every read whole and equal. How fast a probe is answered depends on
+how fast the test's own threads run on a loaded machine, so it is no verdict: the probes' p99 and
+slowest are printed against the 0.5 s target.
 Usage: front_large_reply_readers_table_test.py <service executable>"""
 import http.client
 import re
@@ -44,10 +46,8 @@ OTHER_USER = "10.80.0.2"  # a logged-in user who is no administrator
 PIECE, EVERY = 16 * 1024, 0.25
 READER_BUFFER = 4 * PIECE
 # Read slowly this long: every reply has begun and its worker is done long before.
-SLOW_SECONDS = 5
-# Far above any scheduling delay on a loaded machine, far below the waits held workers caused
-# (15 s and more; 26 s beside readers of the store).
-PATHS = {"/api/config/export": 5.0, "/api/store": 5.0}
+SLOW_SECONDS = 8
+PATHS = ("/api/config/export", "/api/store")
 
 
 def network():
@@ -141,6 +141,7 @@ class Probes:
                      ("another user's GET /api/vars", "/api/vars", OTHER_USER, cookie)]
         self.port = port
         self.times = {name: [] for name, *_ in self.asks}
+        self.spans = {name: [] for name, *_ in self.asks}  # (asked, answered) on the monotonic clock
         self.failed = []
         self.done = threading.Event()
         self.thread = threading.Thread(target=self.run, daemon=True)
@@ -150,8 +151,10 @@ class Probes:
         while not self.done.wait(0.25):
             for name, path, source, cookie in self.asks:
                 try:
+                    asked = time.monotonic()
                     status, took = timed(self.port, path, source, cookie)
                     self.times[name].append(took)
+                    self.spans[name].append((asked, time.monotonic()))
                     if status != 200:
                         self.failed.append(f"{name}: {status}")
                 except OSError as e:
@@ -176,8 +179,10 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
     row.bytes = len(reference)
     probes = Probes(port, other_cookie)
     sockets = []
+    sent_at = []
+    first_at = [None] * READERS  # when each reader got the first bytes of its reply
+    begun_at = held_until = 0.0
     try:
-        sent_at = []
         for source, cookie in zip(READER_FROM, cookies):
             s = connect(port, source, rcvbuf=READER_BUFFER)
             s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nCookie: {cookie}\r\n\r\n".encode())
@@ -194,6 +199,8 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
                 while time.monotonic() + EVERY < sent_at[i] + SLOW_SECONDS:
                     time.sleep(EVERY)
                     got += sockets[i].recv(PIECE)
+                    if got and first_at[i] is None:
+                        first_at[i] = time.monotonic()
                 reads[i] = rest_of_reply(sockets[i], got)
             except OSError as e:
                 reads[i] = (str(e), got)
@@ -207,6 +214,10 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
         probes.stop()
         for t in readers:
             t.join()
+        held_until = sent_at[0] + SLOW_SECONDS
+        begun_at = max((at for at in first_at if at is not None), default=held_until)
+        if None in first_at:
+            row.problems.append(f"{first_at.count(None)} readers got nothing in their slow phase")
         for i, (status, body) in enumerate(reads):
             if status == 200 and unstamped(body) == unstamped(reference):
                 row.whole += 1
@@ -228,8 +239,12 @@ def readers_row(proc, port, path, reference, cookies, other_cookie):
             continue
         p99 = times[min(len(times) - 1, int(len(times) * 0.99))]
         row.figures[name] = (len(times), times[len(times) // 2], p99, times[-1])
-        if times[-1] > PATHS[path]:
-            row.problems.append(f"{name} waited {times[-1]:.1f} s")
+        # From the moment every reply has begun until the first reader leaves its slow phase, every
+        # reader holds its reply unread: a probe asked and answered then was answered beside them,
+        # which workers held by the readers would not do.
+        if not any(begun_at <= asked and answered < held_until for asked, answered in probes.spans[name]):
+            row.problems.append(f"{name}: not asked and answered while all {READERS} readers held their "
+                                f"replies (slowest {times[-1]:.1f} s)")
     if probes.failed:
         row.problems.append(f"probes failed: {probes.failed[:4]}")
     if row.problems:
