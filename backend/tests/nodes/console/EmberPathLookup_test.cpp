@@ -4,6 +4,7 @@
 
 #include "nodes/console/EmberPlusImpl.h"
 #include "core/DeviceExchanges.h"
+#include "core/SubscribeRefusal.h"
 #include "peers/EmberTreeFlood.h"
 #include "peers/S101Fake.h"
 #include "support/HangDeadline.h"
@@ -65,8 +66,17 @@ TEST(EmberPathLookup, APathTheDeviceFailedFailsAtOnceTheSecondTimeWithTheReason)
     EXPECT_FALSE(node.subscribe("/Ember+/Console/Gain", [](const std::string&, const std::string&) {}));
     EXPECT_EQ(silent.connections(), asked);
     EXPECT_EQ(log.count("(remembered from a lookup ", Poco::Message::PRIO_WARNING), 3u);
-    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Console/Gain' not found on device: Timeout: no GetDirectory "
+    // A device that did not answer has not said the path is missing: the subscribe is owed.
+    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Console/Gain' not looked up: Timeout: no GetDirectory "
                              "reply: more than 1 s (remembered from a lookup "));
+
+    // The paced retry of an owed subscribe asks the device again, and is still owed.
+    SubscribeRefusal retry(true);
+    EXPECT_FALSE(node.subscribe("/Ember+/Console/Gain", [](const std::string&, const std::string&) {}));
+    EXPECT_GT(silent.connections(), asked);
+    EXPECT_TRUE(retry.unanswered()) << retry.reason();
+    EXPECT_EQ(retry.reason().rfind("'/Console/Gain' not looked up: Timeout: no GetDirectory reply", 0), 0u)
+        << retry.reason();
 }
 
 TEST(EmberPathLookup, AMissingPathIsRememberedUntilTheTreeIsReadAgain) {
@@ -175,7 +185,11 @@ TEST(EmberPathLookup, DisconnectEndsTheWaitsForALookup) {
         ASSERT_TRUE(ready(*call));
         EXPECT_FALSE(call->get());
     }
-    EXPECT_EQ(log.count("not found on device: Exchange stopped: the node was stopped"), 3u);
+    // The sets fail; the subscribe is owed (a stop is no fact about the path).
+    EXPECT_EQ(log.count("not found on device: Exchange stopped: the node was stopped"), 2u);
+    EXPECT_EQ(log.count("Ember+ subscribe: '/Channel-4/Parameter-1' not looked up: Exchange stopped: the node was "
+                        "stopped"),
+              1u);
     EXPECT_EQ(flood.requests(), 1);
     flood.release();
 
