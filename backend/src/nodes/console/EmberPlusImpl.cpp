@@ -436,7 +436,9 @@ EmberPlusImpl::Resolve EmberPlusImpl::resolve(const char* caller, const std::str
             logger().information(std::string("Ember+ ") + caller + ": '" + rel + "' waits for the lookup under way");
             continue;
         }
-        if (!lookupEnded_.wait_until(lock, waitUntil, [&] { return !lookingUp_ || lookupStops_ != stops; })) {
+        const uint64_t ends = lookupEnds_;
+        if (!lookupEnded_.wait_until(lock, waitUntil,
+                                     [&] { return !lookingUp_ || lookupEnds_ != ends || lookupStops_ != stops; })) {
             why = "another path is being looked up on the device (waited " +
                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kPathLookupBudget).count()) +
                   " s for its end)";
@@ -450,6 +452,7 @@ EmberPlusImpl::Resolve EmberPlusImpl::resolve(const char* caller, const std::str
             {
                 std::lock_guard<std::mutex> lock(node.lookupMutex_);
                 node.lookingUp_ = false;
+                ++node.lookupEnds_;
             }
             node.lookupEnded_.notify_all();
         }

@@ -124,9 +124,10 @@ private:
     EmberTreeLimits treeLimits;
     bool treeCutReported = false;  // the last tree was cut
 
-    std::mutex lookupMutex_; // guards the next three
+    std::mutex lookupMutex_; // guards the next four
     std::condition_variable lookupEnded_;
     bool lookingUp_ = false;   // a path lookup is under way
+    uint64_t lookupEnds_ = 0;  // lookups ended: a waiter sees its lookup end though the next took the turn
     uint64_t lookupStops_ = 0; // raised by disconnect: the waits for a lookup end
     EmberLookupMemory lookupMemory_;
     std::mutex cacheMutex;
