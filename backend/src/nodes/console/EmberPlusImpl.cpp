@@ -215,6 +215,18 @@ EmberTreeLimits EmberPlusImpl::limitsWithin(const ExchangeDeadline& deadline) {
 
 namespace {
 
+// Whether a node of the tree holds the error leaf of a directory request it did not answer.
+bool holdsErrorLeaf(const Poco::JSON::Array::Ptr& entries) {
+    if (!entries) return false;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        Poco::JSON::Object::Ptr entry = entries->getObject(static_cast<unsigned>(i));
+        if (!entry) continue;
+        if (entry->optValue<std::string>("type", "") == "error") return true;
+        if (holdsErrorLeaf(entry->getArray("children"))) return true;
+    }
+    return false;
+}
+
 Poco::JSON::Array::Ptr busyTree() {
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
     addErrorLeaf(children, "(the provider is being read \xE2\x80\x94 no earlier answer yet)");
@@ -252,10 +264,12 @@ Poco::JSON::Array::Ptr EmberPlusImpl::readTree(const EmberTreeLimits& limits, Tr
             children->add(info);
         }
         bool warn = false;
+        const bool unanswered = holdsErrorLeaf(children);
         {
             std::lock_guard<std::mutex> lock(treeFetchMutex);
             warn = !cut.empty() && !treeCutReported;
             treeCutReported = !cut.empty();
+            treeUnanswered = unanswered;
         }
         if (warn)
             logger().warning("Ember+ tree of " + host() + ":" + std::to_string(port()) + " cut: " + cut +
@@ -495,9 +509,11 @@ EmberPlusImpl::Resolve EmberPlusImpl::walkToPath(const std::string& rel, std::ve
     bool treeCut = false;
     {
         std::lock_guard<std::mutex> lock(treeFetchMutex);
-        treeCut = treeCutReported;
+        treeCut = treeCutReported || treeUnanswered;
     }
     // A whole tree that holds the path's depth answers for the device: the path is not there.
+    // A tree with a node that did not answer its directory request does not: the path may lie
+    // below that node.
     if (!treeCut && splitPath(rel).size() <= static_cast<std::size_t>(kTreeDepth) + 1) return Resolve::NotFound;
     std::optional<EmberPathEntry> found;
     try {

@@ -120,9 +120,10 @@ private:
     // destructor can let the kept tree go before it hands free memory back.
     std::unique_ptr<TreeReadGate> treeGate_ = std::make_unique<TreeReadGate>();
     DeviceExchanges::Group exchanges_;  // ends this node's device exchanges at disconnect
-    std::mutex treeFetchMutex; // guards treeLimits and treeCutReported
+    std::mutex treeFetchMutex; // guards treeLimits, treeCutReported and treeUnanswered
     EmberTreeLimits treeLimits;
     bool treeCutReported = false;  // the last tree was cut
+    bool treeUnanswered = false;   // a node of the last tree did not answer its directory request
 
     std::mutex lookupMutex_; // guards the next four
     std::condition_variable lookupEnded_;

@@ -24,6 +24,10 @@ using tvq::test::EmberTreeFlood;
 using tvq::test::kHangDeadline;
 using tvq::test::LogCapture;
 using tvq::test::S101Fake;
+using tvq::test::directoryPath;
+using tvq::test::glowNode;
+using tvq::test::glowParameter;
+using tvq::test::glowRoot;
 using tvq::test::ValueInbox;
 using namespace std::chrono_literals;
 
@@ -77,6 +81,40 @@ TEST(EmberPathLookup, APathTheDeviceFailedFailsAtOnceTheSecondTimeWithTheReason)
     EXPECT_TRUE(retry.unanswered()) << retry.reason();
     EXPECT_EQ(retry.reason().rfind("'/Console/Gain' not looked up: Timeout: no GetDirectory reply", 0), 0u)
         << retry.reason();
+}
+
+// A node of the tree that does not answer its directory request leaves the paths below it
+// unknown, not missing: a subscribe of one is owed (the device did not answer), while a path an
+// answered node lacks is missing.
+TEST(EmberPathLookup, APathBelowANodeThatDidNotAnswerIsNotMissing) {
+    namespace glow = tvq::nodes::ember::glow;
+    LogCapture log;
+    S101Fake fake; // node 1 never answers its directory request
+    fake.onRequest([&fake](const tvq::nodes::ember::GlowElement& request) {
+        const auto path = directoryPath(request);
+        if (path && path->empty()) fake.sendGlow(glowRoot({glowNode(1, "Console"), glowNode(2, "Other")}));
+        if (path == std::vector<uint32_t>{2}) {
+            tvq::nodes::ember::GlowElement other;
+            other.type = glow::QualifiedNode;
+            other.path = {2};
+            other.identifier = "Other";
+            other.children = {glowParameter(1, "Gain", tvq::nodes::ember::GlowValue::ofInteger(3))};
+            fake.sendGlow(glowRoot({other}));
+        }
+    });
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", fake.port(), "", &log.logger());
+    const auto dropped = [](const std::string&, const std::string&) {};
+
+    SubscribeRefusal below;
+    EXPECT_FALSE(node.subscribe("/Ember+/Console/Gain", dropped));
+    EXPECT_TRUE(below.unanswered()) << below.reason();
+    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Console/Gain' not looked up: ")) << below.reason();
+
+    SubscribeRefusal lacking;
+    EXPECT_FALSE(node.subscribe("/Ember+/Other/Missing", dropped));
+    EXPECT_FALSE(lacking.unanswered()) << lacking.reason();
+    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Other/Missing' not found on device"));
+    node.disconnect();
 }
 
 TEST(EmberPathLookup, AMissingPathIsRememberedUntilTheTreeIsReadAgain) {
