@@ -6,6 +6,10 @@ export const ANSWER_TEXTS = {
     'ist gespeichert. Sein Gerät hat gerade keinen Platz für ein weiteres Abonnement: Der Dienst abonniert den Datenpunkt, sobald es Platz hat, und dann kommen seine Werte. Sie müssen nichts weiter tun.',
     'is stored. Its device has no room for another subscription right now: the service subscribes the data point once it has room, and its values come then. There is nothing more to do.',
   ],
+  point_stored_unanswered: [
+    'ist gespeichert. Sein Gerät hat auf das Abonnement nicht rechtzeitig geantwortet: Der Dienst abonniert den Datenpunkt, sobald es antwortet, und dann kommen seine Werte. Sie müssen nichts weiter tun.',
+    'is stored. Its device did not answer the subscription in time: the service subscribes the data point once it answers, and its values come then. There is nothing more to do.',
+  ],
   point_stored_at_restart: [
     'ist gespeichert. Der Dienst wird gerade beendet: Er abonniert den Datenpunkt, sobald er wieder läuft, und dann kommen seine Werte.',
     'is stored. The service is stopping: it subscribes the data point once it runs again, and its values come then.',

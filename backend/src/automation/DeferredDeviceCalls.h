@@ -1,9 +1,9 @@
 #pragma once
-// Device calls nobody waits for: a subscribe or unsubscribe asked by a request whose device has
-// its full share of waiting requests already is made here, on one thread of its own, in the
-// order asked, while the request is answered at once. One call per key at most is queued (a key
-// asked again while queued stands for both), so the queue is as long as the sources and
-// parameters the store holds at most.
+// Device calls nobody waits for: an unsubscribe asked by a request whose device has its full
+// share of waiting requests already is made here, on one thread of its own, in the order asked,
+// while the request is answered at once. One call per key at most is queued (a key asked again
+// while queued stands for both), so the queue is as long as the parameters the store holds at
+// most.
 
 #include <condition_variable>
 #include <deque>

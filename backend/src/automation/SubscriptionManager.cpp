@@ -14,7 +14,8 @@ namespace tvq {
 
 SubscriptionManager::SubscriptionManager(std::shared_ptr<NodeManager> nodes, std::shared_ptr<ValueStore> store,
                                          std::shared_ptr<GlobalVars> globals, Poco::Logger& logger)
-    : nodes_(std::move(nodes)), store_(std::move(store)), globals_(std::move(globals)), logger_(logger) {
+    : nodes_(std::move(nodes)), store_(std::move(store)), globals_(std::move(globals)), logger_(logger),
+      owed_([this](const std::string&, const std::string& entryId) { retryOwed(entryId); }) {
     if (store_) {
         store_->setSubscribeCallbacks([this](const DataPoint& e) { onSubscribeAdded(e); },
                                       [this](const DataPoint& e) { onSubscribeRemoved(e); });
@@ -30,7 +31,7 @@ SubscriptionManager::SubscriptionManager(std::shared_ptr<NodeManager> nodes, std
 }
 
 SubscriptionManager::~SubscriptionManager() {
-    deferredSubscribes_.stop();
+    owed_.stop();
     deferredUnsubscribes_.stop();
     if (store_) store_->setTemplateListener({});
     {
@@ -175,8 +176,8 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     if (!node) return;
     std::string refusal;
     const DeviceWaitBound::Parking parked = parkForCaller(node.get(), refusal);
-    if (!refusal.empty() && deferSubscribe(entry, key, refusal)) return;
     const std::string id = node->id();
+    if (!refusal.empty() && deferSubscribe(entry, key, id, refusal)) return;
     auto source = callbackSource(entry.protocol, entry.ip);
     for (;;) {
         std::shared_ptr<Parameter> parameter;
@@ -229,20 +230,31 @@ void SubscriptionManager::onSubscribeAdded(const DataPoint& entry) {
     }
 }
 
-bool SubscriptionManager::deferSubscribe(const DataPoint& entry, const std::string& key, const std::string& refusal) {
+bool SubscriptionManager::deferSubscribe(const DataPoint& entry, const std::string& key, const std::string& nodeId,
+                                         const std::string& refusal) {
     if (DeviceExchanges::process().stopping()) {
         SubscribeDeferral::note(refusal + " - the data point is stored and is subscribed when the service starts again");
         return true;
     }
-    const std::string id = entry.idText();
-    const bool queued = deferredSubscribes_.add(key, [this, id] {
-        DataPoint current; // the source may have been removed meanwhile
-        if (store_ && store_->find(ValueStore::Kind::Subscribe, id, current)) onSubscribeAdded(current);
-    });
-    if (!queued) return false;
+    if (!owed_.owe(nodeId, key, entry.idText(), false)) return false;
     logger_.information("Subscribe: " + key + " deferred (" + refusal + ")");
     SubscribeDeferral::note(refusal + " - the data point is stored and is subscribed once the device has room");
     return true;
+}
+
+bool SubscriptionManager::oweUnanswered(const DataPoint& entry, const std::string& key, const std::string& nodeId,
+                                        const std::string& refusal) {
+    if (!owed_.owe(nodeId, key, entry.idText(), true)) return false;
+    logger_.information("Subscribe: " + key + " owed until the device answers (" + refusal + ")");
+    SubscribeDeferral::note(refusal + " - the data point is stored and is subscribed once the device answers");
+    return true;
+}
+
+void SubscriptionManager::retryOwed(const std::string& entryId) {
+    DataPoint current; // the source may have been removed meanwhile
+    if (!store_ || !store_->find(ValueStore::Kind::Subscribe, entryId, current)) return;
+    const SubscribeRefusal retrying(true);
+    onSubscribeAdded(current);
 }
 
 void SubscriptionManager::subscribeParameter(const DataPoint& entry, const std::string& key,
@@ -267,14 +279,18 @@ void SubscriptionManager::subscribeParameter(const DataPoint& entry, const std::
     } callEnd{*this, parameter};
 
     bool ok = false;
-    std::string refusal; // the node's own reason when it refuses
+    std::string refusal;     // the node's own reason when it refuses
+    bool unanswered = false; // the device did not answer: the subscribe is owed
     try {
         std::shared_ptr<SourceFanout> fanout = parameter->fanout;
         const SubscribeRefusal noted;
         ok = node->subscribe(entry.path, [fanout](const std::string& path, const std::string& value) {
             fanout->deliver(path, value);
         });
-        if (!ok) refusal = noted.reason();
+        if (!ok) {
+            refusal = noted.reason();
+            unanswered = noted.unanswered();
+        }
     } catch (const Poco::Exception& e) {
         logger_.error("Plugin subscribe failed: " + e.displayText());
         refusal = "subscribe failed: " + e.displayText();
@@ -311,11 +327,16 @@ void SubscriptionManager::subscribeParameter(const DataPoint& entry, const std::
     }
     switch (outcome) {
     case Outcome::Refused:
-        noteRefusal(entry, node->type(), refusal);
         // Ended by the stop rather than refused by the device: the caller is told to come back.
-        if (DeviceExchanges::process().stopping())
+        if (DeviceExchanges::process().stopping()) {
+            if (!unanswered) noteRefusal(entry, node->type(), refusal);
             SubscribeDeferral::note(std::string(DeviceExchanges::stoppingText()) +
                                     " - the data point is stored and is subscribed when the service starts again");
+            return;
+        }
+        // A device that did not answer has not said the path is missing.
+        if (unanswered && oweUnanswered(entry, key, id, refusal)) return;
+        noteRefusal(entry, node->type(), refusal);
         return;
     case Outcome::Replaced:
         logger_.information("Subscribe: " + key + " not recorded, node " + id + " was replaced or removed meanwhile");
@@ -323,6 +344,7 @@ void SubscriptionManager::subscribeParameter(const DataPoint& entry, const std::
     case Outcome::Recorded:
         noteSubscribed(entry);
         logger_.information("Subscribed: " + key);
+        owed_.deviceAnswers(id);
         return;
     case Outcome::SourceGone:
     case Outcome::NobodyLeft:
@@ -369,6 +391,7 @@ void SubscriptionManager::unsubscribeParameter(const std::string& nodeId, const 
 
 void SubscriptionManager::onSubscribeRemoved(const DataPoint& entry) {
     const std::string key = sourceKey(entry);
+    owed_.drop(key);
     std::shared_ptr<Parameter> last;
     std::string nodeId;
     {
@@ -489,6 +512,7 @@ void SubscriptionManager::handleNodeEvents(const std::deque<QueuedEvent>& events
         if (e.event == NodeEvent::Replaced || e.event == NodeEvent::Removed) {
             const auto keys = dropSubscriptionsOfNode(e.nodeId);
             if (e.event == NodeEvent::Removed) {
+                owed_.dropDevice(e.nodeId);
                 for (const std::string& key : keys) dropped.erase(key);
                 if (!keys.empty())
                     logger_.information("Node " + e.nodeId + " removed: " + std::to_string(keys.size()) +
@@ -524,6 +548,7 @@ void SubscriptionManager::handleNodeEvents(const std::deque<QueuedEvent>& events
         if (isRecorded(key)) ++tally.established;
     }
     for (const std::string& nodeId : built) {
+        owed_.deviceAnswers(nodeId); // what it still owes is asked of the new node at once
         auto it = tallies.find(nodeId);
         if (it == tallies.end()) continue;
         logger_.information("Node " + nodeId +

@@ -1,5 +1,6 @@
 #pragma once
 #include "automation/DeferredDeviceCalls.h"
+#include "automation/OwedSubscribes.h"
 #include "automation/SourceFanout.h"
 #include "core/DataPoint.h"
 #include "core/GlobalVars.h"
@@ -43,7 +44,9 @@ public:
     // ---- sources ----
     // A subscribe asked on an HTTP worker whose device has its full share of waiting requests
     // is made on a thread of the manager's instead, and the request answered at once (see
-    // SubscribeDeferral); an unsubscribe likewise.
+    // SubscribeDeferral); an unsubscribe likewise. A subscribe whose device did not answer is
+    // owed likewise and made once the device answers (OwedSubscribes); only a refusal of the
+    // node's own (the path does not exist) is final.
     void onSubscribeAdded(const DataPoint& entry);
     void onSubscribeRemoved(const DataPoint& entry);
     // Subscribes every stored source; called once at start-up after the data points are loaded.
@@ -111,10 +114,17 @@ private:
     void noteSubscribed(const DataPoint& entry);
     // The unsubscribe of a parameter no source holds any more.
     void unsubscribeParameter(const std::string& nodeId, const std::shared_ptr<Parameter>& parameter);
-    // A subscribe whose caller was refused a place among the device's waits (`refusal`): made on
-    // the deferred thread, or at the next start once the service stops; the reason is noted for
-    // the route. False when it could not be deferred (the caller subscribes as it is).
-    bool deferSubscribe(const DataPoint& entry, const std::string& key, const std::string& refusal);
+    // A subscribe whose caller was refused a place among the device's waits (`refusal`): owed,
+    // or made at the next start once the service stops; the reason is noted for the route. False
+    // when it could not be deferred (the caller subscribes as it is).
+    bool deferSubscribe(const DataPoint& entry, const std::string& key, const std::string& nodeId,
+                        const std::string& refusal);
+    // A subscribe the device did not answer (`refusal` says how): owed until it answers, the
+    // reason noted for the route. False when it could not be owed (it is refused as any other).
+    bool oweUnanswered(const DataPoint& entry, const std::string& key, const std::string& nodeId,
+                       const std::string& refusal);
+    // The paced retry of an owed subscribe (on the owed thread of its device).
+    void retryOwed(const std::string& entryId);
     void eventLoop();
 
     // rules
@@ -183,10 +193,11 @@ private:
     std::mutex warningMutex_;
     std::unordered_map<std::string, std::chrono::steady_clock::time_point> warnings_;
 
-    // Subscribes and unsubscribes nobody waits for, each on a thread of its own: a subscribe may
-    // wait for an unsubscribe of its parameter, never the other way round.
-    DeferredDeviceCalls deferredSubscribes_;
+    // Unsubscribes nobody waits for, on a thread of their own; subscribes nobody waits for are
+    // owed (on threads of their own): a subscribe may wait for an unsubscribe of its parameter,
+    // never the other way round.
     DeferredDeviceCalls deferredUnsubscribes_;
+    OwedSubscribes owed_;
 };
 
 } // namespace tvq

@@ -1,5 +1,9 @@
 #include "automation/SubscriptionManager.h"
+#include "core/SubscribeDeferral.h"
+#include "core/WorkerPlace.h"
 #include "facility/SyslogServer.h"
+#include "support/CountingPlace.h"
+#include "support/DeviceFlood.h"
 #include "support/Eventually.h"
 #include "support/FakeNode.h"
 #include "support/HangDeadline.h"
@@ -9,6 +13,7 @@
 
 #include <algorithm>
 #include <future>
+#include <optional>
 #include <thread>
 
 using namespace tvq;
@@ -585,4 +590,110 @@ TEST(SubscriptionManager, AddsAndRemovesMeetingASlowSubscribeStayConsistent) {
         ASSERT_TRUE(node->publish("/a", "6"));
         EXPECT_EQ(storeValue(rig, ids["later"]), "6");
     }
+}
+
+namespace {
+
+// A rig whose node "src" is added and its add event handled: the sources added next are
+// subscribed by the calls the test makes, not by that event's pass.
+std::shared_ptr<FakeNode> addSourceNode(Rig& rig) {
+    rig.store->upsert(Kind::Store, "warm", "node", "src", "/w", Poco::Dynamic::Var());
+    EXPECT_TRUE(rig.nodes->addNodeWithId("src", "fake", "src", "127.0.0.1", 9000, "", ""));
+    EXPECT_TRUE(rig.log.waitFor("Node src added: 1 of 1 source subscription(s) established"));
+    return rig.fakes.node("src");
+}
+
+} // namespace
+
+// A subscribe that could not be made is owed, not given up: deferred past the device's bound of
+// waiting callers, not answered by the device in time, or its node away. The caller is told so;
+// the entry shows no error meanwhile; the manager makes it on a thread of its own, paced, once
+// the device answers, exactly once.
+TEST(SubscriptionManager, AnOwedSubscribeIsMadeOnceTheDeviceAnswers) {
+    enum class Way { Deferred, TimedOut, NodeAway };
+    struct Case {
+        const char* what;
+        Way way;
+        const char* nodeSays; // every try of the node until it answers
+        const char* told;     // what the caller's route reads
+    };
+    const Case cases[] = {
+        {"deferred past the device's bound, then not answered", Way::Deferred, "'/in' not looked up: Timeout",
+         "busy: 1 requests wait on this device already (at most 1); try again shortly - the data point is stored "
+         "and is subscribed once the device has room"},
+        {"timed out", Way::TimedOut, "'/in' not looked up: Timeout: no GetDirectory reply within 12 s",
+         "'/in' not looked up: Timeout: no GetDirectory reply within 12 s - the data point is stored and is "
+         "subscribed once the device answers"},
+        {"node away", Way::NodeAway, "the node is not connected",
+         "the node is not connected - the data point is stored and is subscribed once the device answers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        auto node = addSourceNode(rig);
+        node->setSubscribeResult(false, c.nodeSays, true);
+        std::string id;
+        std::string told;
+        {
+            test::CountingPlace place; // an HTTP worker, as the store route's
+            std::optional<WorkerPlace::Scope> worker;
+            std::optional<test::DeviceFlood> flood;
+            if (c.way == Way::Deferred) {
+                worker.emplace(place);
+                flood.emplace(node.get());
+                ASSERT_TRUE(*flood);
+            }
+            const SubscribeDeferral deferral;
+            id = rig.store->upsert(Kind::Store, "gain", "node", "src", "/in", Poco::Dynamic::Var());
+            told = deferral.reason();
+        }
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(rig.store->subscribeError("node", "src", "/in"), "") << "owed, not refused";
+        ASSERT_TRUE(tvq::test::eventually([&] { return node->retriedSubscribes() >= 1; })) << "never tried again";
+        EXPECT_TRUE(rig.log.contains("Subscribe: node://src/in owed until the device answers"));
+        EXPECT_FALSE(rig.log.contains("Subscribed: node://src/in"));
+
+        if (c.way == Way::NodeAway) {
+            // The node connects again (here: replaced by one that takes the path).
+            ASSERT_TRUE(rig.nodes->updateNode("src", "src", "127.0.0.1", 9000, "", ""));
+            node = rig.fakes.node("src");
+        } else {
+            node->setSubscribeResult(true); // the console answers
+        }
+        ASSERT_TRUE(rig.log.waitFor("Subscribed: node://src/in"));
+        ASSERT_TRUE(node->publish("/in", "7"));
+        EXPECT_EQ(storeValue(rig, id), "7");
+        const auto paths = node->subscribedPaths();
+        EXPECT_EQ(std::count(paths.begin(), paths.end(), "/in"), 1);
+        EXPECT_EQ(rig.store->subscribeError("node", "src", "/in"), "");
+        EXPECT_EQ(rig.log.count("Subscribed: node://src/in"), 1u) << "subscribed twice";
+    }
+}
+
+// Only the node's own refusal (the path does not exist) gives a source up, with its reason.
+TEST(SubscriptionManager, APathTheDeviceLacksIsNotOwed) {
+    Rig rig;
+    auto node = addSourceNode(rig);
+    node->setSubscribeResult(false, "'/in' not found on device: no entry of that name on the device");
+    const SubscribeDeferral deferral;
+    rig.store->upsert(Kind::Store, "gain", "node", "src", "/in", Poco::Dynamic::Var());
+    EXPECT_EQ(deferral.reason(), "");
+    EXPECT_EQ(rig.store->subscribeError("node", "src", "/in"),
+              "'/in' not found on device: no entry of that name on the device");
+    EXPECT_FALSE(rig.log.contains("owed until the device answers"));
+}
+
+// A source removed while owed owes nothing: the device's line goes on without it.
+TEST(SubscriptionManager, ARemovedSourceDropsWhatItOwed) {
+    Rig rig;
+    auto node = addSourceNode(rig);
+    node->setSubscribeResult(false, "'/x' not looked up: Timeout", true);
+    const std::string gone = rig.store->upsert(Kind::Store, "gone", "node", "src", "/gone", Poco::Dynamic::Var());
+    rig.store->upsert(Kind::Store, "kept", "node", "src", "/kept", Poco::Dynamic::Var());
+    ASSERT_TRUE(rig.log.contains("Subscribe: node://src/gone owed until the device answers"));
+    ASSERT_TRUE(rig.store->remove(Kind::Store, gone));
+    node->setSubscribeResult(true);
+    ASSERT_TRUE(rig.log.waitFor("Subscribed: node://src/kept"));
+    EXPECT_EQ(node->subscribedPaths(), (std::vector<std::string>{"/kept", "/w"}));
+    EXPECT_FALSE(rig.log.contains("Subscribed: node://src/gone"));
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <optional>
 #include <vector>
 
 namespace tvq::test {
@@ -73,6 +74,17 @@ private:
     std::vector<tvq::nodes::ember::GlowElement> requests_;
     std::thread thread_;
 };
+
+// The numeric path a GetDirectory asks for; nullopt for other requests.
+inline std::optional<std::vector<uint32_t>> directoryPath(const tvq::nodes::ember::GlowElement& request) {
+    namespace glow = tvq::nodes::ember::glow;
+    if (request.children.size() != 1) return std::nullopt;
+    const tvq::nodes::ember::GlowElement& e = request.children[0];
+    if (e.type == glow::Command && e.number == glow::GetDirectory) return std::vector<uint32_t>{};
+    if (e.type == glow::QualifiedNode && e.children.size() == 1 && e.children[0].number == glow::GetDirectory)
+        return e.path;
+    return std::nullopt;
+}
 
 // The root collection of a request or reply holding the given elements.
 tvq::nodes::ember::GlowElement glowRoot(std::vector<tvq::nodes::ember::GlowElement> elements);

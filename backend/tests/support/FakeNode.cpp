@@ -76,8 +76,10 @@ bool FakeNode::subscribe(const std::string& path, ValueCallback callback) {
     changed_.notify_all();
     changed_.wait(lock, [this] { return !subscribesHeld_; });
     --heldSubscribes_;
+    if (SubscribeRefusal::retrying()) ++retriedSubscribes_;
     if (!subscribeResult_) {
-        if (!subscribeRefusal_.empty()) SubscribeRefusal::note(subscribeRefusal_);
+        if (subscribeUnanswered_) SubscribeRefusal::noteUnanswered(subscribeRefusal_);
+        else if (!subscribeRefusal_.empty()) SubscribeRefusal::note(subscribeRefusal_);
         return false;
     }
     subscribers_[path] = std::make_shared<const ValueCallback>(std::move(callback));
@@ -149,10 +151,16 @@ void FakeNode::setSetRefusal(std::string warning) {
     setRefusal_ = std::move(warning);
 }
 
-void FakeNode::setSubscribeResult(bool result, std::string refusal) {
+void FakeNode::setSubscribeResult(bool result, std::string refusal, bool unanswered) {
     std::lock_guard<std::mutex> lock(mutex_);
     subscribeResult_ = result;
     subscribeRefusal_ = std::move(refusal);
+    subscribeUnanswered_ = unanswered;
+}
+
+int FakeNode::retriedSubscribes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return retriedSubscribes_;
 }
 
 bool FakeNode::publish(const std::string& path, const std::string& value) {

@@ -60,8 +60,11 @@ public:
     void setSetResult(bool result);
     // A set that answers false first logs `warning` (when not empty), as node kinds tell why.
     void setSetRefusal(std::string warning);
-    // A refused subscribe notes `refusal` as its reason (SubscribeRefusal) when one is given.
-    void setSubscribeResult(bool result, std::string refusal = {});
+    // A refused subscribe notes `refusal` as its reason (SubscribeRefusal) when one is given;
+    // `unanswered` notes it as a device that did not answer (the subscribe is owed).
+    void setSubscribeResult(bool result, std::string refusal = {}, bool unanswered = false);
+    // Subscribes made inside the paced retry of an owed one (SubscribeRefusal::retrying).
+    int retriedSubscribes() const;
     // disconnect() counts and changes state as usual, then throws std::runtime_error.
     void setDisconnectThrows(bool fail);
 
@@ -106,6 +109,8 @@ private:
     bool setResult_ = true;
     bool subscribeResult_ = true;
     std::string subscribeRefusal_;
+    bool subscribeUnanswered_ = false;
+    int retriedSubscribes_ = 0;
     std::string setRefusal_;
     bool disconnectThrows_ = false;
     std::string options_;

@@ -15,8 +15,8 @@ import tempfile
 import threading
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from ember_provider import Provider, modules_dir
-from running_service import call, free_port, in_private_network, service_output, start_service, stop, wait_for
+from ember_provider import Provider, modules_in_private_network
+from running_service import call, free_port, service_output, start_service, stop, wait_for
 
 # Desk / 3 banks / 3 groups / 3 strips / 4 sections / 24 integer parameters: 6 levels, 2,740 entries,
 # 148 nodes, so one tree walk is 149 GetDirectory requests.
@@ -89,11 +89,7 @@ def arrivals(provider, targets, first_value):
 
 def main():
     service = os.path.abspath(sys.argv[1])
-    if shutil.which("node") is None:
-        print("skipped: node missing")
-        return 77
-    modules = modules_dir(service)  # npm ci needs the network: before the namespace
-    outer = in_private_network()
+    modules, outer = modules_in_private_network(service)
     if outer is not None:
         return outer
     tmp = tempfile.mkdtemp(prefix="tvq-ember-burst-")

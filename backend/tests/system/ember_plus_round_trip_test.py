@@ -12,8 +12,8 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from ember_provider import Provider, modules_dir
-from running_service import call, free_port, in_private_network, start_service, stop, wait_for
+from ember_provider import Provider, modules_in_private_network
+from running_service import call, free_port, start_service, stop, wait_for
 
 
 def find(entries, *names):
@@ -31,11 +31,7 @@ def store_value(port, name):
 
 def main():
     service = os.path.abspath(sys.argv[1])
-    if shutil.which("node") is None:
-        print("skipped: node missing")
-        return 77
-    modules = modules_dir(service)  # npm ci needs the network: before the namespace
-    outer = in_private_network()
+    modules, outer = modules_in_private_network(service)
     if outer is not None:
         return outer
     tmp = tempfile.mkdtemp(prefix="tvq-ember-")

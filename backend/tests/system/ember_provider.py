@@ -3,6 +3,7 @@ whole-system tests: installed once per build tree from the committed lock file, 
 loopback port with a tree file, and asked over its stdin."""
 import json
 import os
+import shutil
 import subprocess
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,14 +34,29 @@ def modules_dir(service):
     return os.path.join(target, "node_modules")
 
 
-class Provider:
-    """reply_delay_ms: every request is handled that long after it arrived, as a slow device."""
+def modules_in_private_network(service):
+    """node-emberplus installed (the install needs the network, so first), then the calling test
+    run again in a network of its own (running_service.in_private_network). Gives (modules, None)
+    in there, else (None, the exit code of the inner run; 77 when node is missing)."""
+    from running_service import in_private_network
+    if shutil.which("node") is None:
+        print("skipped: node missing")
+        return None, 77
+    modules = modules_dir(service)
+    outer = in_private_network()
+    return (None, outer) if outer is not None else (modules, None)
 
-    def __init__(self, modules, port, tree=TREE, reply_delay_ms=0):
+
+class Provider:
+    """reply_delay_ms: every request is handled that long after it arrived, as a slow device.
+    delay_file: the delay is read from that file at every request instead (see provider.js)."""
+
+    def __init__(self, modules, port, tree=TREE, reply_delay_ms=0, delay_file=None):
         self.port = port
+        env = dict(os.environ, TVQ_PEER_DELAY_FILE=delay_file) if delay_file else None
         self.proc = subprocess.Popen(["node", os.path.join(PEER, "provider.js"), modules, "127.0.0.1", str(port),
                                       tree, str(reply_delay_ms)],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
         line = self.proc.stdout.readline().strip()
         assert line == f"listening {port}", line
 

@@ -3,7 +3,9 @@
 each subscribe waits on the console's tree (the first reads it, the others wait for that read).
 - Three users, each logged in from an address of its own, keep 34 subscribes each in flight, more
   than the 64 that may wait on one device: those past it are answered 503 at once with
-  Retry-After, saying the data point is stored (the service subscribes it on its own). Meanwhile
+  Retry-After, saying the data point is stored (the service subscribes it on its own); those that
+  waited for the console's tree, once that read ends unanswered, 503 saying the data point is
+  subscribed once the device answers. Meanwhile
   another user's GET /api/vars and a fresh login from a fifth address are answered, each within
   PROBE_WITHIN (a hang bound, many
   times the 1 s these take on an idle machine; the times are printed). Every data point asked for
@@ -149,11 +151,14 @@ def beside_three_logins(service, tmp, problems):
 
         subscribes.join()
         answers = subscribes.answered()
-        at_once = [a for a in answers if told_to_come_back(a[0], a[1], a[3])]
-        other = [a[:3] for a in answers if a[0] != 200 and a not in at_once]
+        told = [a for a in answers if told_to_come_back(a[0], a[1], a[3])]
+        at_once = [a for a in told if "once the device has room" in a[1]["error"]]
+        # The console's tree read ends unanswered: what waited for it is owed, never "not found".
+        owed = [a for a in told if "once the device answers" in a[1]["error"]]
+        other = [a[:3] for a in answers if a not in at_once and a not in owed]
         print(f"the subscribes: {len(answers)} answered, {len(at_once)} of them at once with 503 (the slowest "
-              f"of those in {max((a[2] for a in at_once), default=0):.2f} s), the slowest in "
-              f"{max(a[2] for a in answers):.2f} s")
+              f"of those in {max((a[2] for a in at_once), default=0):.2f} s), {len(owed)} owed once the console's "
+              f"read ended (503), the slowest in {max(a[2] for a in answers):.2f} s")
         if len(answers) != LOGINS * EACH or other:
             problems.append(f"{len(answers)} subscribes answered, refused otherwise: {other[:3]!r:.300}")
         if len(at_once) != max(0, LOGINS * EACH - PER_DEVICE):

@@ -36,7 +36,7 @@ import { renameStoreEntry } from './storeRename';
 import { saveOverCreated } from './createOver';
 import { valueMembers } from '../logic/storeRename';
 import { fieldsToSend, splitSaveState } from '../logic/staleRecord';
-import { postEntry, type Later } from '../logic/storedLater';
+import { postEntry, storedLaterText, type Later } from '../logic/storedLater';
 
 // What the rule editor edits, as the entry holds it.
 type RuleForm = { mode: string; code: string; dest: string; active: boolean; logOn: boolean };
@@ -1033,7 +1033,7 @@ function DoneNotice(props: { done: { kind: Kind } & Done; lang: string }) {
   const text = `${quote(done.label, lang)} ${t(done.updated ? (done.kind === 'rule' ? 'point_updated_rule' : 'point_updated') : 'point_created')}`;
   const refused = done.id ? live.points.get(done.kind, done.id)?.subscribeError : undefined;
   if (done.later && !refused)
-    return <Answer kind="info" testId="point-done" text={`${quote(done.label, lang)} ${t(done.later === 'restart' ? 'point_stored_at_restart' : 'point_stored_deferred')}`} />;
+    return <Answer kind="info" testId="point-done" text={`${quote(done.label, lang)} ${t(storedLaterText(done.later))}`} />;
   if (refused)
     return <Answer kind="warn" testId="point-done" text={`${text.replace(/\.$/, '')}, ${t('point_created_refused')} ${serviceReason(refused)}`} />;
   return <Answer kind="ok" testId="point-done" text={text} />;

@@ -6,9 +6,17 @@ EmberLookupMemory::EmberLookupMemory(std::chrono::milliseconds holdFor, std::siz
     : holdFor_(holdFor), maxPaths_(maxPaths == 0 ? 1 : maxPaths) {}
 
 void EmberLookupMemory::rememberMissing(const std::string& path, const std::string& reason, Clock::time_point now) {
+    rememberPath(path, Miss{reason, now, false});
+}
+
+void EmberLookupMemory::rememberUnanswered(const std::string& path, const std::string& reason, Clock::time_point now) {
+    rememberPath(path, Miss{reason, now, true});
+}
+
+void EmberLookupMemory::rememberPath(const std::string& path, Miss miss) {
     std::lock_guard<std::mutex> lock(mutex_);
     const bool fresh = paths_.find(path) == paths_.end();
-    paths_[path] = Miss{reason, now};
+    paths_[path] = std::move(miss);
     if (fresh) order_.push_back(path);
     while (paths_.size() > maxPaths_ && !order_.empty()) {
         paths_.erase(order_.front());
@@ -25,18 +33,29 @@ void EmberLookupMemory::rememberMissing(const std::string& path, const std::stri
 
 void EmberLookupMemory::rememberDeviceFailure(const std::string& reason, Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
-    device_ = Miss{reason, now};
+    device_ = Miss{reason, now, true};
 }
 
 std::optional<std::string> EmberLookupMemory::recall(const std::string& path, Clock::time_point now) {
+    bool unanswered = false;
+    return recall(path, unanswered, now);
+}
+
+std::optional<std::string> EmberLookupMemory::recall(const std::string& path, bool& unanswered, Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = paths_.find(path);
     if (it != paths_.end()) {
-        if (now - it->second.at < holdFor_) return told(it->second, now);
+        if (now - it->second.at < holdFor_) {
+            unanswered = it->second.unanswered;
+            return told(it->second, now);
+        }
         paths_.erase(it);
     }
     if (device_) {
-        if (now - device_->at < holdFor_) return told(*device_, now);
+        if (now - device_->at < holdFor_) {
+            unanswered = true;
+            return told(*device_, now);
+        }
         device_.reset();
     }
     return std::nullopt;

@@ -29,11 +29,16 @@ public:
 
     // The path is not on the device; reason says how that was learnt.
     void rememberMissing(const std::string& path, const std::string& reason, Clock::time_point now = Clock::now());
+    // The device did not answer the walk to the path: it may be there all the same.
+    void rememberUnanswered(const std::string& path, const std::string& reason, Clock::time_point now = Clock::now());
     // The device failed a lookup: every path not yet known fails with this reason for a while.
     void rememberDeviceFailure(const std::string& reason, Clock::time_point now = Clock::now());
     // Why a lookup of path would fail now, as "<reason> (remembered from a lookup 12 s ago)";
     // nothing when no failure is remembered for it.
     std::optional<std::string> recall(const std::string& path, Clock::time_point now = Clock::now());
+    // The same; `unanswered` tells whether the failure was the device not answering (rather than
+    // the path missing).
+    std::optional<std::string> recall(const std::string& path, bool& unanswered, Clock::time_point now = Clock::now());
     void forget();
 
     std::size_t pathsRemembered() const;
@@ -42,7 +47,9 @@ private:
     struct Miss {
         std::string reason;
         Clock::time_point at;
+        bool unanswered = false;
     };
+    void rememberPath(const std::string& path, Miss miss);
     std::string told(const Miss& miss, Clock::time_point now) const;
 
     const std::chrono::milliseconds holdFor_;

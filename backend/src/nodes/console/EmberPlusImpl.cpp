@@ -215,6 +215,18 @@ EmberTreeLimits EmberPlusImpl::limitsWithin(const ExchangeDeadline& deadline) {
 
 namespace {
 
+// Whether a node of the tree holds the error leaf of a directory request it did not answer.
+bool holdsErrorLeaf(const Poco::JSON::Array::Ptr& entries) {
+    if (!entries) return false;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        Poco::JSON::Object::Ptr entry = entries->getObject(static_cast<unsigned>(i));
+        if (!entry) continue;
+        if (entry->optValue<std::string>("type", "") == "error") return true;
+        if (holdsErrorLeaf(entry->getArray("children"))) return true;
+    }
+    return false;
+}
+
 Poco::JSON::Array::Ptr busyTree() {
     Poco::JSON::Array::Ptr children = new Poco::JSON::Array;
     addErrorLeaf(children, "(the provider is being read \xE2\x80\x94 no earlier answer yet)");
@@ -252,10 +264,12 @@ Poco::JSON::Array::Ptr EmberPlusImpl::readTree(const EmberTreeLimits& limits, Tr
             children->add(info);
         }
         bool warn = false;
+        const bool unanswered = holdsErrorLeaf(children);
         {
             std::lock_guard<std::mutex> lock(treeFetchMutex);
             warn = !cut.empty() && !treeCutReported;
             treeCutReported = !cut.empty();
+            treeUnanswered = unanswered;
         }
         if (warn)
             logger().warning("Ember+ tree of " + host() + ":" + std::to_string(port()) + " cut: " + cut +
@@ -355,7 +369,7 @@ EmberPlusImpl::Resolve EmberPlusImpl::ensureNameCache(const ExchangeDeadline& de
             limits = limitsWithin(deadline);
         } catch (const Poco::Exception& e) {
             why = e.message();
-            return Resolve::NotFound;
+            return Resolve::Unanswered;
         }
         bool readHere = false;
         TreeReadOutcome outcome;
@@ -376,7 +390,7 @@ EmberPlusImpl::Resolve EmberPlusImpl::ensureNameCache(const ExchangeDeadline& de
                 logger().warning("Ember+ name-cache walk failed: " + outcome.failure);
                 why = outcome.failure;
                 if (!outcome.stopped) lookupMemory_.rememberDeviceFailure(outcome.failure);
-                return Resolve::NotFound;
+                return Resolve::Unanswered;
             }
             break;
         }
@@ -419,14 +433,11 @@ EmberPlusImpl::Resolve EmberPlusImpl::resolve(const char* caller, const std::str
     bool waited = false; // told the log once
     for (;;) {
         if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
-        if (std::optional<std::string> remembered = lookupMemory_.recall(rel)) {
-            why = *remembered;
-            return Resolve::NotFound;
-        }
+        if (std::optional<Resolve> known = remembered(rel, why)) return *known;
         std::unique_lock<std::mutex> lock(lookupMutex_);
         if (lookupStops_ != stops) {
             why = ExchangeStoppedException("the node was stopped").displayText();
-            return Resolve::NotFound;
+            return Resolve::Unanswered;
         }
         if (!lookingUp_) {
             lookingUp_ = true;
@@ -439,7 +450,9 @@ EmberPlusImpl::Resolve EmberPlusImpl::resolve(const char* caller, const std::str
             logger().information(std::string("Ember+ ") + caller + ": '" + rel + "' waits for the lookup under way");
             continue;
         }
-        if (!lookupEnded_.wait_until(lock, waitUntil, [&] { return !lookingUp_ || lookupStops_ != stops; })) {
+        const uint64_t ends = lookupEnds_;
+        if (!lookupEnded_.wait_until(lock, waitUntil,
+                                     [&] { return !lookingUp_ || lookupEnds_ != ends || lookupStops_ != stops; })) {
             why = "another path is being looked up on the device (waited " +
                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kPathLookupBudget).count()) +
                   " s for its end)";
@@ -453,6 +466,7 @@ EmberPlusImpl::Resolve EmberPlusImpl::resolve(const char* caller, const std::str
             {
                 std::lock_guard<std::mutex> lock(node.lookupMutex_);
                 node.lookingUp_ = false;
+                ++node.lookupEnds_;
             }
             node.lookupEnded_.notify_all();
         }
@@ -460,14 +474,22 @@ EmberPlusImpl::Resolve EmberPlusImpl::resolve(const char* caller, const std::str
     return lookUp(rel, numericPath, type, ExchangeDeadline(kPathLookupBudget), why);
 }
 
+std::optional<EmberPlusImpl::Resolve> EmberPlusImpl::remembered(const std::string& rel, std::string& why) {
+    bool unanswered = false;
+    std::optional<std::string> told = lookupMemory_.recall(rel, unanswered);
+    if (!told) return std::nullopt;
+    // The retry of an owed subscribe is paced by its caller, one at a time per node: it may ask
+    // a device that did not answer lately, which a rule firing many times a second may not.
+    if (unanswered && SubscribeRefusal::retrying()) return std::nullopt;
+    why = *told;
+    return unanswered ? Resolve::Unanswered : Resolve::NotFound;
+}
+
 EmberPlusImpl::Resolve EmberPlusImpl::lookUp(const std::string& rel, std::vector<int32_t>& numericPath,
                                              std::string* type, const ExchangeDeadline& deadline, std::string& why) {
     // The lookup that just ended may have found the path, or learnt that it is missing.
     if (lookupCachedPath(rel, numericPath, type)) return Resolve::Found;
-    if (std::optional<std::string> remembered = lookupMemory_.recall(rel)) {
-        why = *remembered;
-        return Resolve::NotFound;
-    }
+    if (std::optional<Resolve> known = remembered(rel, why)) return *known;
     bool cacheEmpty = false;
     {
         std::lock_guard<std::mutex> lock(cacheMutex);
@@ -487,24 +509,27 @@ EmberPlusImpl::Resolve EmberPlusImpl::walkToPath(const std::string& rel, std::ve
     bool treeCut = false;
     {
         std::lock_guard<std::mutex> lock(treeFetchMutex);
-        treeCut = treeCutReported;
+        treeCut = treeCutReported || treeUnanswered;
     }
     // A whole tree that holds the path's depth answers for the device: the path is not there.
+    // A tree with a node that did not answer its directory request does not: the path may lie
+    // below that node.
     if (!treeCut && splitPath(rel).size() <= static_cast<std::size_t>(kTreeDepth) + 1) return Resolve::NotFound;
     std::optional<EmberPathEntry> found;
     try {
         found = walkToEmberPath(host(), port(), rel, limitsWithin(deadline), &exchanges_);
     } catch (const ExchangeStoppedException& e) {
         why = e.displayText();
-        return Resolve::NotFound;
+        return Resolve::Unanswered;
     } catch (const Poco::Exception& e) {
+        // No connection, or no reply in time: the device has not said the path is missing.
         logger().warning("Ember+ walk to '" + rel + "' failed: " + e.displayText());
         why = e.displayText();
-        lookupMemory_.rememberMissing(rel, why);
-        return Resolve::NotFound;
+        lookupMemory_.rememberUnanswered(rel, why);
+        return Resolve::Unanswered;
     } catch (...) {
         why = "unknown error";
-        return Resolve::NotFound;
+        return Resolve::Unanswered;
     }
     if (!found) {
         why = "no entry of that name on the device";
@@ -541,6 +566,7 @@ bool EmberPlusImpl::set(const std::string& path, const std::string& value) {
         logger().warning("Ember+ set: bad path '" + path + "'");
         return false;
     case Resolve::NotFound:
+    case Resolve::Unanswered:
         logger().warning("Ember+ set: '" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
         return false;
     case Resolve::Busy:
@@ -584,9 +610,11 @@ bool EmberPlusImpl::subscribe(const std::string& path, ValueCallback callback) {
         logger().warning("Ember+ subscribe: '" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
         SubscribeRefusal::note("'" + rel + "' not found on device" + (why.empty() ? "" : ": " + why));
         return false;
+    case Resolve::Unanswered:
     case Resolve::Busy:
+        // The device did not tell whether the path is there: the subscribe is owed, not refused.
         logger().warning("Ember+ subscribe: '" + rel + "' not looked up: " + why);
-        SubscribeRefusal::note("'" + rel + "' not looked up: " + why);
+        SubscribeRefusal::noteUnanswered("'" + rel + "' not looked up: " + why);
         return false;
     case Resolve::Found:
         break;

@@ -81,9 +81,15 @@ private:
     // a caller that comes while one runs waits for its end (at most one lookup budget, and no
     // longer than a disconnect) and then looks again, so the cache that lookup filled answers it.
     // What a lookup did not find is remembered (EmberLookupMemory), so asking again fails at once.
-    // `why` tells the reason of NotFound (empty for a path the whole tree lacks) and of Busy.
-    // `caller` ("set", "subscribe") names the caller in the line that tells it waits.
-    enum class Resolve { Bad, NotFound, Busy, Found };
+    // NotFound: the device says the path is not there. Unanswered: the device did not answer the
+    // lookup in time (or the node stopped it), so the path may well be there. Busy: another lookup
+    // held the turn too long, or there was no place to wait. `why` tells the reason (empty for a
+    // path the whole tree lacks). `caller` ("set", "subscribe") names the caller in the line that
+    // tells it waits.
+    enum class Resolve { Bad, NotFound, Unanswered, Busy, Found };
+    // What the lookup memory says of the path, when it answers for it: a device that did not
+    // answer is asked again by the paced retry of an owed subscribe (SubscribeRefusal::retrying).
+    std::optional<Resolve> remembered(const std::string& rel, std::string& why);
     Resolve resolve(const char* caller, const std::string& path, std::string& rel,
                     std::vector<int32_t>& numericPath, std::string* type, std::string& why);
     // With the lookup turn held: the path when the lookup that held the turn before found it,
@@ -114,13 +120,15 @@ private:
     // destructor can let the kept tree go before it hands free memory back.
     std::unique_ptr<TreeReadGate> treeGate_ = std::make_unique<TreeReadGate>();
     DeviceExchanges::Group exchanges_;  // ends this node's device exchanges at disconnect
-    std::mutex treeFetchMutex; // guards treeLimits and treeCutReported
+    std::mutex treeFetchMutex; // guards treeLimits, treeCutReported and treeUnanswered
     EmberTreeLimits treeLimits;
     bool treeCutReported = false;  // the last tree was cut
+    bool treeUnanswered = false;   // a node of the last tree did not answer its directory request
 
-    std::mutex lookupMutex_; // guards the next three
+    std::mutex lookupMutex_; // guards the next four
     std::condition_variable lookupEnded_;
     bool lookingUp_ = false;   // a path lookup is under way
+    uint64_t lookupEnds_ = 0;  // lookups ended: a waiter sees its lookup end though the next took the turn
     uint64_t lookupStops_ = 0; // raised by disconnect: the waits for a lookup end
     EmberLookupMemory lookupMemory_;
     std::mutex cacheMutex;

@@ -4,6 +4,7 @@
 
 #include "nodes/console/EmberPlusImpl.h"
 #include "core/DeviceExchanges.h"
+#include "core/SubscribeRefusal.h"
 #include "peers/EmberTreeFlood.h"
 #include "peers/S101Fake.h"
 #include "support/HangDeadline.h"
@@ -23,6 +24,10 @@ using tvq::test::EmberTreeFlood;
 using tvq::test::kHangDeadline;
 using tvq::test::LogCapture;
 using tvq::test::S101Fake;
+using tvq::test::directoryPath;
+using tvq::test::glowNode;
+using tvq::test::glowParameter;
+using tvq::test::glowRoot;
 using tvq::test::ValueInbox;
 using namespace std::chrono_literals;
 
@@ -65,8 +70,51 @@ TEST(EmberPathLookup, APathTheDeviceFailedFailsAtOnceTheSecondTimeWithTheReason)
     EXPECT_FALSE(node.subscribe("/Ember+/Console/Gain", [](const std::string&, const std::string&) {}));
     EXPECT_EQ(silent.connections(), asked);
     EXPECT_EQ(log.count("(remembered from a lookup ", Poco::Message::PRIO_WARNING), 3u);
-    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Console/Gain' not found on device: Timeout: no GetDirectory "
+    // A device that did not answer has not said the path is missing: the subscribe is owed.
+    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Console/Gain' not looked up: Timeout: no GetDirectory "
                              "reply: more than 1 s (remembered from a lookup "));
+
+    // The paced retry of an owed subscribe asks the device again, and is still owed.
+    SubscribeRefusal retry(true);
+    EXPECT_FALSE(node.subscribe("/Ember+/Console/Gain", [](const std::string&, const std::string&) {}));
+    EXPECT_GT(silent.connections(), asked);
+    EXPECT_TRUE(retry.unanswered()) << retry.reason();
+    EXPECT_EQ(retry.reason().rfind("'/Console/Gain' not looked up: Timeout: no GetDirectory reply", 0), 0u)
+        << retry.reason();
+}
+
+// A node of the tree that does not answer its directory request leaves the paths below it
+// unknown, not missing: a subscribe of one is owed (the device did not answer), while a path an
+// answered node lacks is missing.
+TEST(EmberPathLookup, APathBelowANodeThatDidNotAnswerIsNotMissing) {
+    namespace glow = tvq::nodes::ember::glow;
+    LogCapture log;
+    S101Fake fake; // node 1 never answers its directory request
+    fake.onRequest([&fake](const tvq::nodes::ember::GlowElement& request) {
+        const auto path = directoryPath(request);
+        if (path && path->empty()) fake.sendGlow(glowRoot({glowNode(1, "Console"), glowNode(2, "Other")}));
+        if (path == std::vector<uint32_t>{2}) {
+            tvq::nodes::ember::GlowElement other;
+            other.type = glow::QualifiedNode;
+            other.path = {2};
+            other.identifier = "Other";
+            other.children = {glowParameter(1, "Gain", tvq::nodes::ember::GlowValue::ofInteger(3))};
+            fake.sendGlow(glowRoot({other}));
+        }
+    });
+    EmberPlusImpl node("e1", "desk", "127.0.0.1", fake.port(), "", &log.logger());
+    const auto dropped = [](const std::string&, const std::string&) {};
+
+    SubscribeRefusal below;
+    EXPECT_FALSE(node.subscribe("/Ember+/Console/Gain", dropped));
+    EXPECT_TRUE(below.unanswered()) << below.reason();
+    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Console/Gain' not looked up: ")) << below.reason();
+
+    SubscribeRefusal lacking;
+    EXPECT_FALSE(node.subscribe("/Ember+/Other/Missing", dropped));
+    EXPECT_FALSE(lacking.unanswered()) << lacking.reason();
+    EXPECT_TRUE(log.contains("Ember+ subscribe: '/Other/Missing' not found on device"));
+    node.disconnect();
 }
 
 TEST(EmberPathLookup, AMissingPathIsRememberedUntilTheTreeIsReadAgain) {
@@ -175,7 +223,11 @@ TEST(EmberPathLookup, DisconnectEndsTheWaitsForALookup) {
         ASSERT_TRUE(ready(*call));
         EXPECT_FALSE(call->get());
     }
-    EXPECT_EQ(log.count("not found on device: Exchange stopped: the node was stopped"), 3u);
+    // The sets fail; the subscribe is owed (a stop is no fact about the path).
+    EXPECT_EQ(log.count("not found on device: Exchange stopped: the node was stopped"), 2u);
+    EXPECT_EQ(log.count("Ember+ subscribe: '/Channel-4/Parameter-1' not looked up: Exchange stopped: the node was "
+                        "stopped"),
+              1u);
     EXPECT_EQ(flood.requests(), 1);
     flood.release();
 

@@ -17,6 +17,7 @@ using tvq::nodes::EmberPlusImpl;
 using tvq::test::LogCapture;
 using tvq::test::childNamed;
 using tvq::test::S101Fake;
+using tvq::test::directoryPath;
 using tvq::test::glowNode;
 using tvq::test::glowParameter;
 using tvq::test::glowRoot;
@@ -27,16 +28,6 @@ namespace {
 ember::GlowElement withAccess(ember::GlowElement p, int64_t access) {
     p.access = access;
     return p;
-}
-
-// The numeric path a GetDirectory asks for; nullopt for other requests.
-std::optional<std::vector<uint32_t>> directoryPath(const ember::GlowElement& request) {
-    if (request.children.size() != 1) return std::nullopt;
-    const ember::GlowElement& e = request.children[0];
-    if (e.type == ember::glow::Command && e.number == ember::glow::GetDirectory) return std::vector<uint32_t>{};
-    if (e.type == ember::glow::QualifiedNode && e.children.size() == 1 && e.children[0].number == ember::glow::GetDirectory)
-        return e.path;
-    return std::nullopt;
 }
 
 // A desk: node 1 "Console" (answered wrapped in a QualifiedNode, with a KeepAlive request in

@@ -21,12 +21,16 @@ const readline = require('readline');
 const [modulesDir, host, port, treeFile, delayArg] = process.argv.slice(2);
 const replyDelayMs = delayArg ? Number(delayArg) : Number(process.env.TVQ_PEER_DELAY || 0) * 1000;
 // TVQ_PEER_DELAY_FILE: the delay in seconds is read from that file at every request, so a test
-// turns the provider silent, slow or prompt while it runs.
+// turns the provider silent, slow or prompt while it runs. "until <ms since the epoch>" in it
+// holds every request until that moment, as a console that hangs and then answers all at once.
 const delayFile = process.env.TVQ_PEER_DELAY_FILE || '';
 function currentDelayMs() {
     if (delayFile) {
         try {
-            return Number(fs.readFileSync(delayFile, 'utf8').trim() || 0) * 1000;
+            const text = fs.readFileSync(delayFile, 'utf8').trim();
+            const until = /^until (\d+)$/.exec(text);
+            if (until) return Math.max(0, Number(until[1]) - Date.now());
+            return Number(text || 0) * 1000;
         } catch (e) {
             // unreadable for a moment (being written): the fixed delay
         }
