@@ -440,7 +440,7 @@ def targets(only=None):
 def prepare(service, cases):
     """What must happen before the network namespace: node-emberplus needs npm's registry."""
     if any(t.type == "ember-plus" for t in cases):
-        from ember_plus_round_trip_test import modules_dir
+        from ember_provider import modules_dir
         EmberPeer.modules = modules_dir(service)
 
 
