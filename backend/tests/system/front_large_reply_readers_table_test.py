@@ -46,7 +46,7 @@ OTHER_USER = "10.80.0.2"  # a logged-in user who is no administrator
 PIECE, EVERY = 16 * 1024, 0.25
 READER_BUFFER = 4 * PIECE
 # Read slowly this long: every reply has begun and its worker is done long before.
-SLOW_SECONDS = 8
+SLOW_SECONDS = 5
 PATHS = ("/api/config/export", "/api/store")
 
 
