@@ -384,23 +384,8 @@ void HttpFront::acceptAll(bool all)
             }
             logAtLimit(shed(fd), 0);
         }
-        bool refused = false;
         bool logRefusal = false;
-        {
-            std::lock_guard lock(mutex_);
-            const bool capped = !loopbackAddress(w.host) && !exemptLocked(w.host);
-            int& count = open_[w.host];
-            // Those in their logins' own places are not the address's.
-            if (capped && count - int(connectionShares_->ownAt(w.host)) >= limits_.maxConnectionsPerAddress) {
-                refused = true;
-                if (count == 0)
-                    open_.erase(w.host);
-                logRefusal = firstRefusalInAWhileLocked(w.host);
-            } else {
-                ++count;
-                ++total_;
-            }
-        }
+        const bool refused = !takeAddressPlace(w.host, logRefusal);
         if (refused) {
             const std::string reason = w.host.toString() + " holds " +
                                        std::to_string(limits_.maxConnectionsPerAddress) +
@@ -414,6 +399,23 @@ void HttpFront::acceptAll(bool all)
         w.deadline = w.since + std::chrono::microseconds(limits_.headTimeout.totalMicroseconds());
         admit(w); // the request may have come with the connection
     }
+}
+
+bool HttpFront::takeAddressPlace(const Poco::Net::IPAddress& host, bool& logRefusal)
+{
+    std::lock_guard lock(mutex_);
+    const bool capped = !loopbackAddress(host) && !exemptLocked(host);
+    int& count = open_[host];
+    // Those in their logins' own places are not the address's.
+    if (capped && count - int(connectionShares_->ownAt(host)) >= limits_.maxConnectionsPerAddress) {
+        if (count == 0)
+            open_.erase(host);
+        logRefusal = firstRefusalInAWhileLocked(host);
+        return false;
+    }
+    ++count;
+    ++total_;
+    return true;
 }
 
 bool HttpFront::firstRefusalInAWhileLocked(const Poco::Net::IPAddress& host)

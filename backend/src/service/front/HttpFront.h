@@ -299,6 +299,13 @@ private:
     // Moves a capped address's connection to the place its request's login belongs in; sets
     // placeRefusal when its holder has no room.
     void placeConnection(Waiting& waiting, const Poco::Net::HTTPRequest& head);
+    // Places in the connection shares of `host`'s connections whose clients have closed (waiting
+    // for a next request, or answered and handed back by their workers), given back now rather
+    // than at the loop's next turn; `except` is the connection asking. How many were given back.
+    std::size_t givePlacesOfClosedClients(const Poco::Net::IPAddress& host, int except);
+    // One more connection of `host` counted, unless it holds its cap (then false, and whether the
+    // refusal is the first in a while, to be logged).
+    bool takeAddressPlace(const Poco::Net::IPAddress& host, bool& logRefusal);
     // A refusal of `host` past one of its caps is logged the first time in a minute. mutex_ held.
     bool firstRefusalInAWhileLocked(const Poco::Net::IPAddress& host);
     SpoolBudget::Caller spoolCaller(const Caller& caller) const;

@@ -236,6 +236,13 @@ void HttpFront::placeConnection(Waiting& w, const Poco::Net::HTTPRequest& head)
     }
     std::string refusal;
     w.place = connectionShares_->place(w.host, holder, std::move(w.place), refusal);
+    // A client that closes a connection once it has read its answer and opens the next at once
+    // finds the one it closed still counted until the loop's next turn (a busy turn is long):
+    // such places are given back first, and only a share still full is refused.
+    if (!w.place && givePlacesOfClosedClients(w.host, w.socket.impl()->sockfd()) > 0) {
+        refusal.clear();
+        w.place = connectionShares_->place(w.host, holder, {}, refusal);
+    }
     if (!w.place)
         w.placeRefusal = refusal.empty() ? std::string("no connection place is left") : refusal;
 }
