@@ -96,7 +96,10 @@ TEST_F(IdleClientsTest, AThousandIdleOrSlowConnectionsFromOneAddressHoldUpNobody
         }
     }
     EXPECT_TRUE(log_.waitFor("HTTP front: 10.77.0.2 holds 64 connections, refusing more"));
-    EXPECT_LE(server_->front().openConnections(), 64u);
+    // Bodies refused unread close after their answer and give their place back at once; they
+    // linger a while, at most as many again.
+    EXPECT_LE(server_->front().connectionsOf(Poco::Net::IPAddress(kAttacker)), 64u);
+    EXPECT_LE(server_->front().openConnections(), 2 * 64u);
 
     std::chrono::steady_clock::duration slowest{};
     for (int i = 0; i < 20; ++i) {

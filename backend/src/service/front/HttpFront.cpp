@@ -192,6 +192,13 @@ std::size_t HttpFront::openConnections() const
     return total_;
 }
 
+std::size_t HttpFront::connectionsOf(const Poco::Net::IPAddress& host) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = open_.find(host);
+    return it == open_.end() ? 0 : std::size_t(std::max(it->second, 0));
+}
+
 std::size_t HttpFront::requestsWaitingForWorker() const
 {
     std::lock_guard lock(mutex_);

@@ -187,6 +187,8 @@ public:
 
     // Connections held now: in the waiting room, waiting for a worker, or being served.
     std::size_t openConnections() const;
+    // Connections of `host` that count against its cap (those closing after their answer do not).
+    std::size_t connectionsOf(const Poco::Net::IPAddress& host) const;
     // Bytes held by large bodies in flight, and large bodies waiting for room at the gate.
     std::size_t largeBodyBytesHeld() const { return largeBodies_.bytesHeld(); }
     std::size_t largeBodiesWaiting() const { return largeBodies_.waiting(); }
